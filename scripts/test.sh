@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the sanitizer build (ASan + UBSan) with all tests and the
+# benchmarks compiled, then a ThreadSanitizer build of the concurrency tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
