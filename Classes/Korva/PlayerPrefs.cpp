@@ -1,0 +1,42 @@
+#include "Classes/Korva/PlayerPrefs.h"
+
+#include <mutex>
+#include <string>
+
+#include "Platform/Foundation/UserDefaults.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Strings/Format.h"
+
+namespace
+{
+// The standard user defaults; a file that could not be read is reported once.
+UserDefaults& Defaults()
+{
+    UserDefaults& defaults = UserDefaults::Standard();
+    static std::once_flag s_Reported;
+    std::call_once(s_Reported, [&defaults] {
+        const UserDefaults::LoadStatus status = defaults.GetLoadStatus();
+        if (status == UserDefaults::LoadStatus::Corrupt || status == UserDefaults::LoadStatus::Unreadable)
+            ErrorString(Format("PlayerPrefs: the preferences %s; starting with empty preferences.", defaults.GetLoadError().c_str()));
+    });
+    return defaults;
+}
+
+std::string ToStd(const EngineString& text) { return std::string(text.data(), text.size()); }
+}
+
+EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString& defaultValue)
+{
+    std::string value;
+    if (!Defaults().GetString(ToStd(key), value))
+        return defaultValue;
+    return EngineString(value.data(), value.size());
+}
+
+bool PlayerPrefs::SetString(const EngineString& key, const EngineString& value)
+{
+    UserDefaults& defaults = Defaults();
+    if (!defaults.SetString(ToStd(key), ToStd(value)))
+        ErrorString(Format("PlayerPrefs: could not save '%s': %s", key.c_str(), defaults.GetWriteError().c_str()));
+    return true;
+}

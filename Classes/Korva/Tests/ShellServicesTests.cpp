@@ -1,0 +1,160 @@
+#include "Classes/Korva/PlayerPrefs.h"
+#include "Classes/Korva/ShellServices.h"
+#include "Classes/Korva/SystemInfo.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/UserDefaults.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/CommandLine/CommandLine.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// One scratch folder for the process: the system log file and the preferences
+// folder are taken once, on first use, so every test of this binary shares them.
+fs::path ScratchFolder()
+{
+    static const fs::path s_Folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "korva-shell-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return fs::path();
+        return fs::path(pattern);
+    }();
+    return s_Folder;
+}
+
+class ScratchEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { fs::remove_all(ScratchFolder()); }
+};
+const auto* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScratchEnvironment);
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> s_Logged;
+void OnLog(const char* message, const char*, LogType, bool) { s_Logged.push_back(message); }
+bool Quiet(LogType, const char*, va_list) { return false; }
+}
+
+TEST(ShellServices, ProcessorCountIsPositiveAndKept)
+{
+    const int count = GetProcessorCount();
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, sysconf(_SC_NPROCESSORS_CONF));
+    EXPECT_EQ(GetProcessorCount(), count);
+}
+
+TEST(ShellServices, ConsoleHookCopiesTheTextToTheSystemLogAndLetsItThrough)
+{
+    const fs::path logFile = ScratchFolder() / "system.log";
+    setenv("KORVA_SYSTEM_LOG_FILE", logFile.c_str(), 1);
+    SetConsolePrintHook(&KorvaConsolePrintHook);
+    testing::internal::CaptureStdout();
+    PrintConsole("%s has %d%% of %s\n", "format", 100, "%s and %n stay text");
+    LogMessage("logged", 0, "", 12, kLogError);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    SetConsolePrintHook(nullptr);
+    unsetenv("KORVA_SYSTEM_LOG_FILE");
+
+    const std::string expected = "format has 100% of %s and %n stay text\nlogged\n \n(Filename:  Line: 12)\n\n";
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(ReadFile(logFile), expected);
+}
+
+TEST(ShellServices, ParseCommandLineReachesTheCommandLineModule)
+{
+    const char* args[] = {"/app/korva", "-batchmode", "-logFile", "out.txt"};
+    KorvaParseCommandLine(4, args);
+    EXPECT_TRUE(IsBatchMode());
+    EXPECT_EQ(GetFirstCommandLineValue("logFile"), "out.txt");
+    SetBatchMode(false);
+    KorvaParseCommandLine(0, nullptr);
+    EXPECT_FALSE(HasCommandLineFlag("batchmode"));
+}
+
+TEST(ShellServices, FoldersComeFromTheEnvironment)
+{
+    const fs::path documents = ScratchFolder() / "Documents";
+    setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
+    EXPECT_EQ(GetDocumentsPathString(), documents.c_str());
+    unsetenv("KORVA_DOCUMENTS_PATH");
+
+    const fs::path caches = ScratchFolder() / "Caches";
+    setenv("KORVA_CACHES_PATH", caches.c_str(), 1);
+    EXPECT_EQ(GetCachesPathString(), caches.c_str());
+    unsetenv("KORVA_CACHES_PATH");
+}
+
+TEST(PlayerPrefs, CorruptStoreIsReportedOnceThenStringsPersist)
+{
+    const fs::path folder = ScratchFolder() / "Preferences";
+    fs::create_directories(folder);
+    std::ofstream(folder / "UserDefaults.prefs", std::ios::binary) << "not a preferences file\n";
+    UserDefaults::SetStorageFolder(folder.c_str());
+
+    GetGlobalCallbacks().logMessage.Register(&OnLog);
+    SetConsolePrintHook(&Quiet);
+    EXPECT_EQ(PlayerPrefs::GetString("korva.cloud_userid", "none"), "none");
+    EXPECT_EQ(PlayerPrefs::GetString("korva.cloud_userid"), "");
+    ASSERT_EQ(s_Logged.size(), 1u);
+    EXPECT_NE(s_Logged[0].find("PlayerPrefs: the preferences '"), std::string::npos) << s_Logged[0];
+    EXPECT_NE(s_Logged[0].find("is corrupt"), std::string::npos) << s_Logged[0];
+    SetConsolePrintHook(nullptr);
+    GetGlobalCallbacks().logMessage.Unregister(&OnLog);
+
+    EXPECT_TRUE(PlayerPrefs::SetString("korva.cloud_userid", "abc123"));
+    EXPECT_TRUE(PlayerPrefs::SetString("korva.player_sessionid", "18446744073709551615"));
+    EXPECT_EQ(PlayerPrefs::GetString("korva.cloud_userid", "none"), "abc123");
+
+    // A value of another type is not a string.
+    UserDefaults::Standard().SetInteger("roomName", 12);
+    EXPECT_EQ(PlayerPrefs::GetString("roomName", "default"), "default");
+
+    // The file holds the values for the next run.
+    UserDefaults nextRun(UserDefaults::DefaultFilePath());
+    std::string value;
+    EXPECT_TRUE(nextRun.GetString("korva.player_sessionid", value));
+    EXPECT_EQ(value, "18446744073709551615");
+}
+
+TEST(SystemInfo, LanguageValueFromTheTagTable)
+{
+    struct Case
+    {
+        const char* tag;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"en", 10},      {"en-GB", 10},  {"de_CH.UTF-8", 15}, {"zh-Hans", 40}, {"zh-Hans-CN", 40}, {"zh-Hant", 41},
+        {"zh_TW", 41},   {"zh-HK", 41},  {"zh-CN", 6},        {"iw", 17},      {"in", 20},         {"nb-NO", 26},
+        {"sr-Latn", 31}, {"hr", 31},     {"vi", 39},          {"af", 0},       {"x", 42},          {"", 42},
+        {"qq", 42},      {nullptr, 42},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemInfo::SystemLanguageFromTag(c.tag), c.expected) << (c.tag ? c.tag : "null");
+
+    // The environment is read once, on the first call: only this test calls it.
+    setenv("LANGUAGE", "pt_BR:en", 1);
+    EXPECT_EQ(SystemInfo::GetSystemLanguage(), 28);
+    setenv("LANGUAGE", "fr", 1);
+    EXPECT_EQ(SystemInfo::GetSystemLanguage(), 28);
+    unsetenv("LANGUAGE");
+}

@@ -1,0 +1,324 @@
+#include "Runtime/Logging/LogAssert.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <tuple>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Strings/Format.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+const char kNoStackTraceText[] = "Stacktrace is not supported on this platform.";
+
+// Set during start-up (command line, scripting bridge, application shell) and read
+// by every logging thread afterwards; atomics keep late changes well defined.
+std::atomic<int32_t> s_StackTraceModes[kLogTypeCount] = {
+    kStackTraceScriptOnly, // Error
+    kStackTraceScriptOnly, // Assert
+    kStackTraceScriptOnly, // Warning
+    kStackTraceNone,       // Log
+    kStackTraceScriptOnly, // Exception
+    kStackTraceScriptOnly, // plain
+};
+std::atomic<StackTraceProvider> s_StackTraceProvider{nullptr};
+std::atomic<ConsolePrintHook> s_ConsolePrintHook{nullptr};
+
+// Set while this thread prints an entry: whatever the callbacks or the console
+// hook log meanwhile is dropped instead of recursing.
+thread_local bool t_PrintingLogEntry = false;
+
+class PrintingScope
+{
+public:
+    PrintingScope() { t_PrintingLogEntry = true; }
+    ~PrintingScope() { t_PrintingLogEntry = false; }
+    PrintingScope(const PrintingScope&) = delete;
+    PrintingScope& operator=(const PrintingScope&) = delete;
+};
+
+FILE* ConsoleStream()
+{
+    static FILE* const s_Stream = stdout;
+    return s_Stream;
+}
+
+int32_t StackTraceModeOf(LogType type) { return s_StackTraceModes[type].load(std::memory_order_relaxed); }
+
+// The messages LogMessageOnce has seen. Lives until static destruction; a message
+// logged after that is logged every time, as before the set existed.
+struct OnceKey
+{
+    LabelledEngineString<MemLabel::Utility> message;
+    uint32_t mode;
+    int32_t instanceID;
+
+    bool operator<(const OnceKey& other) const
+    {
+        return std::tie(message, mode, instanceID) < std::tie(other.message, other.mode, other.instanceID);
+    }
+};
+
+std::atomic<bool> s_OnceSetDestroyed{false};
+
+struct OnceSet
+{
+    // Any thread may log once; taken only around the lookup, never while logging.
+    Mutex mutex;
+    std::set<OnceKey, std::less<OnceKey>, stl_allocator<OnceKey, MemLabel::Utility>> keys;
+
+    ~OnceSet() { s_OnceSetDestroyed.store(true); }
+};
+
+OnceSet* GetOnceSet()
+{
+    if (s_OnceSetDestroyed.load())
+        return nullptr;
+    static OnceSet s_LogMessages;
+    return &s_LogMessages;
+}
+
+void PrintConsoleTyped(LogType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void PrintConsoleTyped(LogType type, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    PrintConsoleV(type, format, arguments);
+    va_end(arguments);
+}
+
+// The console printer by mode bits; an assert without 0x200000 prints as an error.
+LogType PrinterTypeFromMode(uint32_t mode)
+{
+    if (mode & 0x404)
+        return kLogTypeLog;
+    if (mode & 0x280)
+        return kLogTypeWarning;
+    if (mode & 0x200000)
+        return kLogTypeAssert;
+    return kLogTypeError;
+}
+
+void PrintLogEntryUnguarded(const LogEntry& entry)
+{
+    const char* message = entry.message != nullptr ? entry.message : "";
+    const LogType type = LogTypeFromMode(entry.mode);
+    GetGlobalCallbacks().logMessage.Invoke(message, entry.strippedStackTrace != nullptr ? entry.strippedStackTrace : "", type,
+                                           Thread::CurrentThreadIsMainThread());
+
+    EngineString fullText(message);
+    if (entry.stackTrace != nullptr)
+    {
+        fullText += '\n';
+        fullText += entry.stackTrace;
+    }
+
+    const LogType printer = PrinterTypeFromMode(entry.mode);
+    if (StackTraceModeOf(type) != kStackTraceNone || (entry.mode & 0x300) != 0)
+    {
+        char prefix[32] = "";
+        if (entry.errorNumber != 0)
+            FormatBuffer(prefix, sizeof(prefix), "Error: %i ", entry.errorNumber);
+        const bool multiLine = strchr(fullText.c_str(), '\n') != nullptr;
+        PrintConsoleTyped(printer, "%s %s(%sFilename: %s Line: %i)%s", fullText.c_str(), multiLine ? "\n" : "", prefix,
+                          entry.file != nullptr ? entry.file : "", entry.line, multiLine ? "\n\n" : "\n");
+    }
+    else
+    {
+        PrintConsoleTyped(printer, "%s\n", message);
+    }
+}
+}
+
+LogType LogTypeFromMode(uint32_t mode)
+{
+    if (mode & 0x20000)
+        return kLogTypeException;
+    if (mode & 0x102951)
+        return kLogTypeError;
+    if (mode & 0x200002)
+        return kLogTypeAssert;
+    if (mode & 0x1280)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode, int32_t instanceID,
+                uint32_t identifier, uint64_t extra)
+{
+    LogEntry entry = {message, "", "", errorNumber, file, line, mode, instanceID, identifier, extra};
+    DispatchLogEntry(entry);
+}
+
+void DispatchLogEntry(const LogEntry& original)
+{
+    // PrintLogEntry would drop it anyway; returning before the stack trace is made
+    // keeps a message logged from inside logging (the out-of-memory report among
+    // them) from allocating.
+    if (t_PrintingLogEntry)
+        return;
+    // Logging never fails towards its caller: when building the entry's strings
+    // fails (memory exhausted), the bare message still reaches the console.
+    try
+    {
+        LogEntry entry = original;
+        const LogType type = LogTypeFromMode(entry.mode);
+        EngineString strippedStackTrace;
+        EngineString stackTrace;
+        EngineString file;
+        if ((entry.mode & kLogModeNoStackTrace) == 0)
+        {
+            const int32_t traceMode = StackTraceModeOf(type);
+            StackTraceProvider provider = s_StackTraceProvider.load(std::memory_order_acquire);
+            if (traceMode == kStackTraceScriptOnly && provider != nullptr)
+            {
+                file = entry.file != nullptr ? entry.file : "";
+                int32_t line = entry.line;
+                provider(EngineString(entry.message != nullptr ? entry.message : ""), strippedStackTrace, stackTrace, entry.errorNumber, file,
+                         line, entry.mode, entry.instanceID);
+                entry.file = file.c_str();
+                entry.line = line;
+            }
+            else if (traceMode == kStackTraceFull)
+            {
+                strippedStackTrace = kNoStackTraceText;
+                stackTrace = kNoStackTraceText;
+            }
+        }
+        entry.strippedStackTrace = strippedStackTrace.c_str();
+        entry.stackTrace = stackTrace.c_str();
+        PrintLogEntry(entry);
+    }
+    catch (...)
+    {
+        if (!t_PrintingLogEntry)
+            PrintConsoleTyped(PrinterTypeFromMode(original.mode), "%s\n", original.message != nullptr ? original.message : "");
+    }
+}
+
+void PrintLogEntry(const LogEntry& entry)
+{
+    if (t_PrintingLogEntry)
+        return;
+    PrintingScope scope;
+    PrintLogEntryUnguarded(entry);
+}
+
+void LogMessageOnce(const EngineString& message, uint32_t mode, int32_t instanceID)
+{
+    if (OnceSet* once = GetOnceSet())
+    {
+        Mutex::AutoLock lock(once->mutex);
+        OnceKey key{LabelledEngineString<MemLabel::Utility>(message.c_str(), message.size()), mode, instanceID};
+        if (!once->keys.insert(std::move(key)).second)
+            return;
+    }
+    LogMessage(message.c_str(), 0, "", 0, mode, instanceID, 0, 0);
+}
+
+void SetStackTraceProvider(StackTraceProvider provider) { s_StackTraceProvider.store(provider, std::memory_order_release); }
+
+void SetStackTraceLogTypeAll(int mode)
+{
+    for (auto& traceMode : s_StackTraceModes)
+        traceMode.store(mode, std::memory_order_relaxed);
+}
+
+void SetStackTraceLogType(int logType, int mode)
+{
+    if (logType >= 0 && logType < kLogTypeCount)
+        s_StackTraceModes[logType].store(mode, std::memory_order_relaxed);
+}
+
+int GetStackTraceLogType(int logType)
+{
+    if (logType < 0 || logType >= kLogTypeCount)
+        return kStackTraceNone;
+    return s_StackTraceModes[logType].load(std::memory_order_relaxed);
+}
+
+void SetConsolePrintHook(ConsolePrintHook hook) { s_ConsolePrintHook.store(hook, std::memory_order_release); }
+
+void PrintConsoleV(LogType logType, const char* format, va_list arguments)
+{
+    if (format == nullptr)
+        return;
+    if (ConsolePrintHook hook = s_ConsolePrintHook.load(std::memory_order_acquire))
+    {
+        va_list hookArguments;
+        va_copy(hookArguments, arguments);
+        const bool alsoPrint = hook(logType, format, hookArguments);
+        va_end(hookArguments);
+        if (!alsoPrint)
+            return;
+    }
+    FILE* stream = ConsoleStream();
+    if (stream == nullptr)
+        return;
+    vfprintf(stream, format, arguments);
+    fflush(stream);
+}
+
+#define KORVA_DEFINE_PRINT_CONSOLE(name, type)                                                                          \
+    void name(const char* format, ...)                                                                                 \
+    {                                                                                                                  \
+        va_list arguments;                                                                                             \
+        va_start(arguments, format);                                                                                   \
+        PrintConsoleV(type, format, arguments);                                                                        \
+        va_end(arguments);                                                                                             \
+    }
+KORVA_DEFINE_PRINT_CONSOLE(PrintConsole, kLogTypePlain)
+KORVA_DEFINE_PRINT_CONSOLE(PrintConsoleError, kLogTypeError)
+KORVA_DEFINE_PRINT_CONSOLE(PrintConsoleAssert, kLogTypeAssert)
+KORVA_DEFINE_PRINT_CONSOLE(PrintConsoleWarning, kLogTypeWarning)
+KORVA_DEFINE_PRINT_CONSOLE(PrintConsoleLog, kLogTypeLog)
+#undef KORVA_DEFINE_PRINT_CONSOLE
+
+namespace
+{
+// Each piece goes out as "%s\n", the form the console hook expects; the default
+// maximum fits a stack buffer.
+void PrintPiece(const char* piece, size_t length)
+{
+    char buffer[1024];
+    if (length < sizeof(buffer))
+    {
+        memcpy(buffer, piece, length);
+        buffer[length] = '\0';
+        PrintConsole("%s\n", buffer);
+        return;
+    }
+    EngineString copy(piece, length);
+    PrintConsole("%s\n", copy.c_str());
+}
+}
+
+void PrintConsoleLines(const char* text, int maximumLineLength)
+{
+    if (text == nullptr)
+        return;
+    // -1 asks for the default; a length below 1 could never advance.
+    const size_t maximum = maximumLineLength < 1 ? 1023 : static_cast<size_t>(maximumLineLength);
+    auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+
+    const char* p = text;
+    while (isBreak(*p))
+        ++p;
+    while (*p != '\0')
+    {
+        const size_t lineLength = strcspn(p, "\r\n");
+        const size_t pieceLength = lineLength > maximum ? maximum : lineLength;
+        PrintPiece(p, pieceLength);
+        p += pieceLength;
+        if (pieceLength == lineLength)
+        {
+            while (isBreak(*p))
+                ++p;
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#include "Runtime/Logging/LogAssert.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Logging/Tests/LogCapture.h"
+#include "Runtime/Strings/Format.h"
+
+namespace
+{
+std::atomic<int> s_CallbackCalls{0};
+// Logs from inside: only the calling thread's own re-entry flag may drop it.
+void LogsAgain(const char*, const char*, LogType, bool)
+{
+    s_CallbackCalls.fetch_add(1);
+    LogMessage("dropped", 0, "", 1, kLogError);
+}
+}
+
+TEST(LoggingThreads, EveryThreadPrintsWhileOthersPrintAndDropsOnlyItsOwnReentry)
+{
+    LogCapture capture;
+    GetGlobalCallbacks().logMessage.Register(&LogsAgain);
+    s_CallbackCalls = 0;
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kMessages; ++i)
+            {
+                LogMessage(Format("thread %d message %d", t, i), 0, "", i, kLogLog);
+                LogMessageOnce(EngineString("shared once"), kLogWarning, 0);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    GetGlobalCallbacks().logMessage.Unregister(&LogsAgain);
+
+    const auto entries = LogCapture::Entries();
+    EXPECT_EQ(s_CallbackCalls.load(), kThreads * kMessages + 1);
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kThreads * kMessages + 1));
+    int once = 0;
+    for (const auto& entry : entries)
+    {
+        EXPECT_NE(entry.message, "dropped");
+        EXPECT_FALSE(entry.mainThread);
+        once += entry.message == "shared once";
+    }
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(LogCapture::Console().size(), entries.size());
+}
