@@ -1,0 +1,208 @@
+// Copying and moving files and directory trees between any two entries.
+#include "Runtime/Files/FileSystem.h"
+
+#include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/Internal/FilesInternal.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Strings/Format.h"
+
+namespace
+{
+constexpr uint32_t kLogModeErrorPlain = 1;
+constexpr uint32_t kLogModeRollbackError = 17;
+// A backup is kept out of device backups: bits 1, 2 and 8 under the mask, 1 and 2 set.
+constexpr uint32_t kBackupAttributeMask = 11;
+constexpr uint32_t kBackupAttributeValue = 3;
+
+bool SameHandlers(const FileEntry& a, const FileEntry& b)
+{
+    return a.GetHandler() == b.GetHandler() && a.GetIOHandler() == b.GetIOHandler();
+}
+
+void LogCleanupFailed(const FileEntry& source, const FileEntry& target)
+{
+    LogMessage(Format("Unable to cleanup copied data after failed file move operation from '%s' to '%s'.", source.Path(), target.Path()),
+               0, "", __LINE__, kLogModeErrorPlain);
+}
+
+void LogRollbackFailed(const FileEntry& source, const FileEntry& target, const char* backupPath)
+{
+    LogMessage(Format("Error while rolling data back after failed file move operation from '%s' to '%s'. Backup is located at '%s'",
+                      source.Path(), target.Path(), backupPath),
+               0, "", __LINE__, kLogModeRollbackError);
+}
+
+// Removes what a failed copy left at the target. A target that never came into
+// being needs no cleanup and is no failure.
+void DeletePartialTarget(const FileEntry& source, FileEntry& target, bool recursive)
+{
+    if (target.Exists() && !target.Delete(recursive))
+        LogCleanupFailed(source, target);
+}
+}
+
+bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint32_t flags)
+{
+    if (source.GetHandler() == nullptr || target.GetHandler() == nullptr)
+        return false;
+    // A missing source must not cost the target its contents.
+    if (!source.Exists())
+    {
+        source.SetErrorCode(kFileErrorNotFound);
+        return false;
+    }
+    if (flags & kFileCopyReplace)
+        target.Delete(true);
+
+    if (source.IsDirectory())
+    {
+        FileEntryInfoList contents;
+        uint32_t counter = 0;
+        if (!source.GetHandler()->Enumerate(source, contents, false, &counter, 0))
+            return false;
+        // An existing directory is a fine target; anything else is not.
+        if (!target.CreateAsDirectory() && !target.IsExistingDirectory())
+            return false;
+        for (const FileEntryInfo& element : contents)
+        {
+            FileEntry from(element.m_Path);
+            FileString childPath(target.Path());
+            childPath += '/';
+            childPath += from.LastPathComponent();
+            FileEntry to(childPath.c_str());
+            if (!CopyFileOrDirectory(from, to, kFileCopyReplace))
+                return false;
+        }
+        return true;
+    }
+
+    if (SameHandlers(source, target))
+        return source.GetHandler()->Copy(source, target);
+
+    FileAccessor reader;
+    FileAccessor writer;
+    if (!reader.Open(source, kFileOpenRead) || !writer.Open(target, kFileOpenWrite))
+        return false;
+    return FilesInternal::CopyOpenFile(reader, writer, reader.Size());
+}
+
+bool FileSystem::MoveFileOrDirectory(FileEntry& source, FileEntry& target, uint32_t flags)
+{
+    bool backupWanted = (flags & 3) == kFileMoveBackup;
+    if (SameHandlers(source, target) && source.GetHandler() != nullptr)
+    {
+        if (source.GetHandler()->Move(source, target))
+            return true;
+        uint32_t code = source.GetErrorCode();
+        // A rename cannot replace a non-empty directory; with a backup asked for,
+        // the existing target is set aside instead of failing the move.
+        bool targetInTheWay = backupWanted && target.Exists();
+        if (code != kFileErrorNotSupported && code != kFileErrorOtherHandler && !targetInTheWay)
+            return false;
+    }
+    else
+        source.SetErrorCode(kFileErrorOtherHandler);
+
+    if (!source.Exists())
+    {
+        source.SetErrorCode(kFileErrorNotFound);
+        return false;
+    }
+
+    FileEntry backup;
+    bool haveBackup = false;
+    if (backupWanted && target.GetHandler() != nullptr && target.Exists())
+    {
+        backup.Set(FilesInternal::AppendExtension(target.Path(), "bak").c_str());
+        if (!SameHandlers(backup, target))
+        {
+            target.SetErrorCode(kFileErrorOtherHandler);
+            return false;
+        }
+        if (!target.GetHandler()->Move(target, backup))
+            return false;
+        backup.SetFlags(kBackupAttributeMask, kBackupAttributeValue);
+        haveBackup = true;
+    }
+
+    if (CopyAndDelete(source, target, flags))
+    {
+        if (haveBackup && !backup.Delete(true))
+        {
+            LogMessage(Format("Unable to delete backup after file move operation from '%s' to '%s'.", source.Path(), target.Path()),
+                       0, "", __LINE__, kLogModeErrorPlain);
+        }
+        return true;
+    }
+
+    if (haveBackup)
+    {
+        bool restored = false;
+        if (SameHandlers(backup, target))
+            restored = backup.GetHandler()->Move(backup, target);
+        else
+            backup.SetErrorCode(kFileErrorOtherHandler);
+        if (!restored)
+            LogRollbackFailed(source, target, backup.Path());
+    }
+    return false;
+}
+
+bool FileSystem::CopyAndDelete(FileEntry& source, FileEntry& target, uint32_t flags)
+{
+    if (!source.Exists())
+    {
+        source.SetErrorCode(kFileErrorNotFound);
+        return false;
+    }
+    if (!CopyFileOrDirectory(source, target, flags))
+    {
+        DeletePartialTarget(source, target, true);
+        return false;
+    }
+
+    if (source.IsDirectory())
+    {
+        // The source is renamed aside first so that a half-deleted tree never sits
+        // under its own name.
+        FileEntry temporary(FilesInternal::AppendExtension(source.Path(), "tmp").c_str());
+        FileEntry* doomed = &temporary;
+        if (!SameHandlers(temporary, source))
+        {
+            source.SetErrorCode(kFileErrorOtherHandler);
+            doomed = &source;
+        }
+        else if (!source.GetHandler()->Move(source, temporary))
+        {
+            uint32_t code = source.GetErrorCode();
+            if (code != kFileErrorOtherHandler && code != kFileErrorNotSupported)
+            {
+                DeletePartialTarget(source, target, true);
+                return false;
+            }
+            doomed = &source;
+        }
+
+        if (doomed->Delete(true))
+            return true;
+
+        source.SetErrorCode(doomed->GetErrorCode());
+        if (!CopyFileOrDirectory(target, source, 0))
+        {
+            LogRollbackFailed(source, target, target.Path());
+            return false;
+        }
+        // The source is whole again, so the copy goes: a failed move leaves the
+        // target as it found it, and a backup can be put back in its place.
+        DeletePartialTarget(source, target, true);
+        if (doomed == &temporary && temporary.Exists())
+            temporary.Delete(true);
+        return false;
+    }
+
+    if (source.GetHandler() != nullptr && source.Delete(false))
+        return true;
+    DeletePartialTarget(source, target, false);
+    return false;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "Runtime/Files/LocalFileSystem.h"
+
+// A fresh folder under the given base, removed with everything inside it at the end.
+class TempFolder
+{
+public:
+    explicit TempFolder(const char* base = "/tmp");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+// Plain POSIX helpers, independent of the code under test.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+void MakeFolder(const std::string& path);
+bool PathExists(const std::string& path);
+// size bytes of a pattern that differs per seed and per position.
+std::string PatternBytes(size_t size, unsigned seed);
+
+// What a tree holds: relative path -> "D" for a directory, "L:" + link target for a
+// symbolic link, "F:" + contents for a file. Links are not followed.
+using TreeSnapshot = std::map<std::string, std::string>;
+TreeSnapshot SnapshotTree(const std::string& root);
+
+// Creates the file system for the test's lifetime.
+class FileSystemScope
+{
+public:
+    FileSystemScope();
+    ~FileSystemScope();
+};
+
+// A local handler that serves only paths below a prefix, with faults to inject.
+class PrefixLocalHandler : public LocalFileSystemiPhone
+{
+public:
+    explicit PrefixLocalHandler(std::string prefix) : m_Prefix(std::move(prefix)) {}
+
+    bool AcceptsPath(const char* path) override;
+    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten) override;
+    bool Move(FileEntry& source, FileEntry& target) override;
+    bool Delete(FileEntry& entry, bool recursive) override;
+
+    // The write that fails, counted from 1; 0 never fails.
+    std::atomic<int> m_FailWriteNumber{0};
+    std::atomic<int> m_Writes{0};
+    // Every rename fails as if it crossed devices.
+    std::atomic<bool> m_MovesCrossDevices{false};
+    // Paths that begin with this prefix lie on another device than the rest: a
+    // rename from one side to the other fails.
+    std::string m_OtherDevicePrefix;
+    // A file of this name cannot be deleted.
+    std::string m_UndeletableName;
+    // The next m_FailDeletes deletions of paths that begin with this prefix fail.
+    std::string m_UndeletablePrefix;
+    std::atomic<int> m_FailDeletes{0};
+    std::atomic<int> m_Deletes{0};
+
+private:
+    std::string m_Prefix;
+};
