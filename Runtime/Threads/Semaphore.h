@@ -1,29 +1,24 @@
 #pragma once
 
-#include <semaphore.h>
+struct dispatch_semaphore_s;
 
-// A counting semaphore, count 0 at creation.
+// A counting semaphore over one system dispatch semaphore, count 0 at creation.
+// Safe to signal and wait from any thread.
 class Semaphore
 {
 public:
-    Semaphore() { sem_init(&m_Semaphore, 0, 0); }
-    ~Semaphore() { sem_destroy(&m_Semaphore); }
+    Semaphore();
+    // Releases the system semaphore; nothing may wait on it any more.
+    ~Semaphore();
     Semaphore(const Semaphore&) = delete;
     Semaphore& operator=(const Semaphore&) = delete;
 
-    void Signal() { sem_post(&m_Semaphore); }
+    void Signal();
     // Waits without time-out.
-    void WaitForSignal()
-    {
-        while (sem_wait(&m_Semaphore) != 0) {}
-    }
-    // Replaces the semaphore by a fresh one with count 0.
-    void Reset()
-    {
-        sem_destroy(&m_Semaphore);
-        sem_init(&m_Semaphore, 0, 0);
-    }
+    void WaitForSignal();
+    // Releases the system semaphore and makes a fresh one with count 0.
+    void Reset();
 
 private:
-    sem_t m_Semaphore;
+    dispatch_semaphore_s* m_Semaphore;
 };

@@ -1,0 +1,52 @@
+#include "Platform/libSystem/ThreadScheduling.h"
+
+#include <dlfcn.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstring>
+
+bool GetSystemThreadScheduling(pthread_t thread, SystemThreadScheduling& scheduling)
+{
+    scheduling = SystemThreadScheduling{};
+    sched_param parameters{};
+    int policy = 0;
+    if (pthread_getschedparam(thread, &policy, &parameters) != 0)
+        return false;
+    scheduling.policy = policy;
+    scheduling.priority = parameters.sched_priority;
+    scheduling.minimum = sched_get_priority_min(policy);
+    scheduling.maximum = sched_get_priority_max(policy);
+    return true;
+}
+
+bool SetSystemThreadPriority(pthread_t thread, int policy, int priority)
+{
+    sched_param parameters{};
+    parameters.sched_priority = priority;
+    return pthread_setschedparam(thread, policy, &parameters) == 0;
+}
+
+bool SetCurrentSystemThreadName(const char* name)
+{
+    // Looked up by name so that a C library without the call still runs the
+    // thread, unnamed. The Linux form takes the thread and refuses names longer
+    // than the system keeps, hence the cut copy.
+    using SetNameFunction = int (*)(pthread_t, const char*);
+    static const SetNameFunction s_SetName = reinterpret_cast<SetNameFunction>(dlsym(RTLD_DEFAULT, "pthread_setname_np"));
+    if (s_SetName == nullptr || name == nullptr)
+        return false;
+    char cut[kSystemThreadNameMaxLength + 1];
+    strncpy(cut, name, kSystemThreadNameMaxLength);
+    cut[kSystemThreadNameMaxLength] = '\0';
+    return s_SetName(pthread_self(), cut) == 0;
+}
+
+int GetSystemProcessorCount()
+{
+    static const int s_Count = [] {
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        return online < 1 ? 1 : static_cast<int>(online);
+    }();
+    return s_Count;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Threads/Semaphore.h"
+
+// A counting semaphore that touches the system only when a thread must sleep or
+// be woken: the count goes negative by the number of sleepers. Releases never
+// raise it above the maximum, so wakes given while nobody sleeps do not pile up.
+// The job queue's workers sleep on one.
+struct LightweightSemaphore
+{
+    explicit LightweightSemaphore(int64_t maximum) : count(0), maximumCount(maximum) {}
+
+    // Takes a unit, sleeping when there is none.
+    void Wait();
+    // Adds up to n units (never above the maximum), waking as many sleepers as
+    // the raise covers.
+    void Release(int32_t n);
+
+    std::atomic<int32_t> count;
+    int64_t maximumCount;
+    Semaphore semaphore;
+};
