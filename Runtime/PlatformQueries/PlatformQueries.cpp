@@ -1,0 +1,93 @@
+#include "Runtime/PlatformQueries/PlatformQueries.h"
+
+#include <cstddef>
+
+#include "Classes/Korva/ShellServices.h"
+#include "Platform/UIKit/Device.h"
+#include "Runtime/FileUtilities/FileUtilities.h"
+#include "Runtime/Strings/StringUtility.h"
+
+namespace
+{
+// Indexed by the system-language value.
+const char* const kLanguageCodes[] = {
+    "af", "ar", "eu", "be", "bg", "ca", "zh", "cs", "da", "nl", "en", "et", "fo", "fi", "fr", "de", "el", "he", "hu", "is",
+    "id", "it", "ja", "ko", "lv", "lt", "no", "pl", "pt", "ro", "ru", "hr", "sk", "sl", "es", "sv", "th", "tr", "uk", "vi",
+};
+constexpr int32_t kLanguageCodeCount = static_cast<int32_t>(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
+static_assert(kLanguageCodeCount == 40, "one code for each of the values 0 to 39");
+
+// The folder itself when it exists or could be made; "" otherwise, so callers never
+// get a path they cannot write under.
+EngineString ExistingFolder(EngineString path)
+{
+    if (path.empty())
+        return path;
+    if (IsDirectoryCreated(path.c_str()) || CreateDirectoryRecursive(path.c_str()))
+        return path;
+    return EngineString();
+}
+} // namespace
+
+int32_t GetRuntimePlatform()
+{
+    return 8;
+}
+
+const char* GetRuntimePlatformName()
+{
+    return "iPhonePlayer";
+}
+
+int32_t GetOperatingSystemFamilyCode()
+{
+    return 0;
+}
+
+bool SupportsAccelerometer()
+{
+    return UIKitDevice::HasAccelerometer();
+}
+
+bool SupportsVibration()
+{
+    return UIKitDevice::CanVibrate();
+}
+
+const char* GetSystemLanguageCode(int32_t systemLanguage)
+{
+    if (systemLanguage < 0 || systemLanguage >= kLanguageCodeCount)
+        return "";
+    return kLanguageCodes[systemLanguage];
+}
+
+const char* GetSharedFolderName()
+{
+    return "Shared";
+}
+
+EngineString GetPersistentDataPath()
+{
+    return ExistingFolder(GetDocumentsPathString());
+}
+
+EngineString GetTemporaryCachePath()
+{
+    return ExistingFolder(GetCachesPathString());
+}
+
+bool PathStartsWithIgnoreCase(const char* path, const char* prefix)
+{
+    if (prefix == nullptr || prefix[0] == '\0')
+        return true;
+    if (path == nullptr)
+        return false;
+    size_t i = 0;
+    for (; prefix[i] != '\0'; ++i)
+    {
+        // A path that ends first differs here too, as no prefix byte is 0.
+        if (ToLowerASCII(path[i]) != ToLowerASCII(prefix[i]))
+            return false;
+    }
+    return path[i] == '\0' || path[i] == '/' || prefix[i - 1] == '/';
+}

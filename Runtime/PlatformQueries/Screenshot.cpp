@@ -1,0 +1,10 @@
+#include "Runtime/PlatformQueries/Screenshot.h"
+
+bool IsScreenshotPending()
+{
+    return false;
+}
+
+void CaptureScreenshot()
+{
+}
