@@ -1,11 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
 
 #include "Runtime/Allocator/MemoryLabel.h"
+
+class BaseAllocator;
+class Mutex;
 
 // Allocation options: only bit 0 has a meaning. With it a failed allocation
 // returns null silently and a size overflow is a warning instead of an error.
@@ -52,3 +56,95 @@ void DeleteObjectWithLabel(T* object, MemoryLabel label) noexcept
 #define KORVA_FREE(label, pointer) FreeWithLabel((pointer), (label))
 #define KORVA_NEW(T, label, ...) NewObjectWithLabel<T>((label), __FILE__, __LINE__ __VA_OPT__(,) __VA_ARGS__)
 #define KORVA_DELETE(object, label) DeleteObjectWithLabel((object), (label))
+
+// Maps every label to its allocator and owns the built-in allocators.
+//
+// Until InitializeAllocators runs (from the main thread's ThreadInitialize) and
+// after the main thread's ThreadCleanup, every request goes to the fallback
+// allocator. The label table and the allocator list are written only then and read
+// without locks; each allocator locks for itself. The mutex guards the custom table.
+// The manager and its allocators live in one fixed static area and are never freed.
+class MemoryManager
+{
+public:
+    static constexpr int kMaxAllocators = 16;
+    static constexpr int kCustomSlotCount = 512;
+    static constexpr size_t kMainThreadTempAllocatorSize = 0x100000;
+
+    // Only GetMemoryManager constructs the manager.
+    MemoryManager();
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options = kAllocateOptionsNone, const char* file = "",
+                   int line = 0);
+    void* Reallocate(void* pointer, size_t size, size_t alignment, MemoryLabel label, uint32_t options = kAllocateOptionsNone,
+                     const char* file = "", int line = 0);
+    void Deallocate(void* pointer, MemoryLabel label);
+
+    // Creates the allocator set; once, on the main thread.
+    void InitializeAllocators();
+    // Gives the calling thread its temporary stack allocator (any thread; the main
+    // thread's first call also creates the allocators).
+    void ThreadInitialize(size_t temporaryAllocatorSize);
+    // The end of a thread; on the main thread also the end of the allocator set.
+    void ThreadCleanup();
+    void FrameMaintenance(bool cleanup);
+    void ThreadFrameMaintenance();
+    BaseAllocator* GetAllocatorContainingPtr(const void* pointer);
+    void BeginAllocationRegion() {}
+    void EndAllocationRegion() {}
+    // Prints and logs the out-of-memory report without needing the heap.
+    void OutOfMemoryError(size_t size, size_t alignment, MemoryLabel label, int line, const char* file);
+
+    // The allocator a label routes to now; null for a custom label without one.
+    BaseAllocator* GetAllocator(MemoryLabel label) const;
+    int GetAllocatorCount() const { return m_AllocatorCount; }
+    BaseAllocator* GetAllocatorAt(int index) const { return index >= 0 && index < m_AllocatorCount ? m_Allocators[index] : nullptr; }
+    BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    bool IsInitialized() const { return m_Initialized; }
+    bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
+    bool IsUsingDebugAllocators() const { return m_UseDebugAllocators; }
+    // Temporary-label blocks the fallback allocator served before the manager was
+    // active, less those freed.
+    int32_t GetEarlyTemporaryAllocationCount() const { return m_EarlyTemporaryAllocations.load(std::memory_order_relaxed); }
+
+    // Installs a run-time allocator under the label 128 + slot; -1 when the table
+    // is full. The caller keeps the allocator alive until it is removed.
+    MemoryLabel AddCustomAllocator(BaseAllocator* allocator);
+    void RemoveCustomAllocator(MemoryLabel label);
+
+    // The command line's answer to "-debugallocator": -1 without the flag, else the
+    // guard mode. The command-line module installs it before the main thread's
+    // start-up; without one the normal allocator set is made.
+    using DebugAllocatorModeQuery = int (*)();
+    static void SetDebugAllocatorModeQuery(DebugAllocatorModeQuery query);
+    // Guard mode from the flag's first value: '0' gives 0, '1' gives 1, else 2.
+    static int DebugAllocatorModeFromValue(const char* firstValue);
+
+private:
+    void RegisterAllocator(BaseAllocator* allocator);
+    void FreeByOwner(void* pointer);
+    void* MoveToLabel(void* pointer, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
+    void* Failed(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
+    bool IsEarlyTemporaryBlock(const void* pointer) const;
+
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    int32_t m_AllocatorCount;
+    bool m_Initialized;
+    std::atomic<bool> m_Active;
+    bool m_UseDebugAllocators;
+    BaseAllocator* m_TempAllocator;
+    BaseAllocator* m_FallbackAllocator;
+    // Also consulted after start-up, while early blocks are still out.
+    std::atomic<int32_t> m_EarlyTemporaryAllocations;
+    Mutex* m_CustomMutex;
+    // A slot holds an allocator, or while free the index of the next free slot
+    // (1 to 512), so a value of 512 or less means "no allocator".
+    std::atomic<uintptr_t> m_CustomSlots[kCustomSlotCount];
+    uint64_t m_CustomFreeHead;
+    BaseAllocator* m_LabelAllocators[MemLabel::FixedLabelCount];
+};
+
+// The one manager, constructed on first use.
+MemoryManager& GetMemoryManager();

@@ -1,0 +1,153 @@
+#include "Runtime/Allocator/KorvaDefaultAllocator.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/PaddedBlock.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// Reported once per process: on a large address space (and under the sanitizers'
+// allocators, whose size classes sit in separate regions) blocks spread over
+// many 4 GiB windows; they are still tracked.
+std::atomic<bool> s_ReportedExtraWindow{false};
+
+void ReportExtraWindow()
+{
+    if (!s_ReportedExtraWindow.exchange(true))
+        LogMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogModeError);
+}
+} // namespace
+
+template <class LLAllocator> KorvaDefaultAllocator<LLAllocator>::KorvaDefaultAllocator(const char* name) : BaseAllocator(name)
+{
+}
+
+template <class LLAllocator> KorvaDefaultAllocator<LLAllocator>::~KorvaDefaultAllocator() = default;
+
+template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Track(void* user, size_t size)
+{
+    int64_t bookKeeping = 0;
+    bool openedExtraWindow = false;
+    bool tracked;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        tracked = m_Tracker.Add(user, bookKeeping, openedExtraWindow);
+        Add(m_BookKeepingBytes, bookKeeping);
+        if (tracked)
+            RegisterAllocation(size, kBlockOverhead, size + kBlockOverhead);
+    }
+    // Logged outside the lock: logging allocates, possibly from this allocator.
+    if (openedExtraWindow)
+        ReportExtraWindow();
+    return tracked;
+}
+
+template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Untrack(void* user, size_t size)
+{
+    int64_t bookKeeping = 0;
+    Mutex::AutoLock lock(m_Mutex);
+    if (!m_Tracker.Remove(user, bookKeeping))
+        return false;
+    Add(m_BookKeepingBytes, bookKeeping);
+    RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
+    return true;
+}
+
+template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
+{
+    size_t systemSize;
+    if (!PaddedBlock::SystemSize(size, alignment, systemSize))
+        return nullptr;
+    void* system = LLAllocator::Malloc(systemSize);
+    if (system == nullptr)
+        return nullptr;
+    void* user = PaddedBlock::Layout(system, size, alignment);
+    if (!Track(user, size))
+    {
+        LLAllocator::Free(system, systemSize);
+        return nullptr;
+    }
+    return user;
+}
+
+template <class LLAllocator> void KorvaDefaultAllocator<LLAllocator>::Deallocate(void* block)
+{
+    TryDeallocate(block);
+}
+
+template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::TryDeallocate(void* block)
+{
+    if (block == nullptr)
+        return true;
+    size_t size;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        // The header is read only once the tracker vouched for the block.
+        if (!m_Tracker.Contains(block))
+            return false;
+        size = PaddedBlock::Size(block);
+        int64_t bookKeeping = 0;
+        m_Tracker.Remove(block, bookKeeping);
+        Add(m_BookKeepingBytes, bookKeeping);
+        RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
+    }
+    LLAllocator::Free(PaddedBlock::SystemBlock(block), size);
+    return true;
+}
+
+template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Reallocate(void* block, size_t size, size_t alignment)
+{
+    if (block == nullptr)
+        return Allocate(size, alignment);
+    size_t systemSize;
+    if (!PaddedBlock::SystemSize(size, alignment, systemSize))
+        return nullptr;
+    const size_t oldSize = PaddedBlock::Size(block);
+    const size_t oldPad = PaddedBlock::Pad(block);
+    void* oldSystem = PaddedBlock::SystemBlock(block);
+    const size_t kept = oldSize < size ? oldSize : size;
+    // With a smaller alignment than before the old pad may be longer than the new
+    // block's slack: the system block must still reach the end of the payload that
+    // is moved into place.
+    if (systemSize < oldPad + PaddedBlock::kHeaderSize + kept)
+        systemSize = oldPad + PaddedBlock::kHeaderSize + kept;
+
+    // The old address leaves the tracker before realloc can hand it to another
+    // thread; on failure it is tracked again.
+    Untrack(block, oldSize);
+    void* system = LLAllocator::Realloc(oldSystem, systemSize);
+    if (system == nullptr)
+    {
+        // Still valid; if the tracker cannot take it back, its free is refused
+        // and logged by the owner search rather than corrupting anything.
+        Track(block, oldSize);
+        return nullptr;
+    }
+
+    char* base = static_cast<char*>(system);
+    const size_t newPad = PaddedBlock::PadFor(system, alignment);
+    if (newPad != oldPad)
+        memmove(base + newPad + PaddedBlock::kHeaderSize, base + oldPad + PaddedBlock::kHeaderSize, kept);
+    void* user = PaddedBlock::Layout(system, size, alignment);
+    // Realloc has already released the old block, so the new one is returned even
+    // when the tracker cannot take it (its free then fails the owner search and is
+    // logged instead of corrupting anything).
+    Track(user, size);
+    return user;
+}
+
+template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Tracker.Contains(pointer);
+}
+
+template <class LLAllocator> size_t KorvaDefaultAllocator<LLAllocator>::GetPtrSize(const void* block) const
+{
+    return PaddedBlock::Size(block);
+}
+
+template class KorvaDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The padded block layout shared by the default allocator and the large blocks of
+// the dynamic heap allocator. A system block of size + alignment - 1 + 8 bytes holds
+// [pad of 0xAA bytes][8-byte header][user block]; the pad aligns the user block.
+// A non-zero pad stores its length in the 4 bytes before the header. The header is
+// the requested size shifted left by 1, bit 0 set when there is a pad.
+namespace PaddedBlock
+{
+constexpr size_t kHeaderSize = 8;
+
+// False when the system block size does not fit in 64 bits.
+inline bool SystemSize(size_t size, size_t alignment, size_t& systemSize)
+{
+    return !__builtin_add_overflow(size, alignment - 1 + kHeaderSize, &systemSize);
+}
+
+inline size_t PadFor(const void* systemBlock, size_t alignment)
+{
+    return (alignment - 1) & (0 - reinterpret_cast<uintptr_t>(systemBlock) - kHeaderSize);
+}
+
+inline uint64_t& Header(void* user)
+{
+    return *reinterpret_cast<uint64_t*>(static_cast<char*>(user) - kHeaderSize);
+}
+inline uint64_t Header(const void* user)
+{
+    uint64_t h;
+    memcpy(&h, static_cast<const char*>(user) - kHeaderSize, sizeof(h));
+    return h;
+}
+
+inline size_t Pad(const void* user)
+{
+    if ((Header(user) & 1) == 0)
+        return 0;
+    uint32_t pad;
+    memcpy(&pad, static_cast<const char*>(user) - kHeaderSize - sizeof(pad), sizeof(pad));
+    return pad;
+}
+
+inline size_t Size(const void* user)
+{
+    return static_cast<size_t>(Header(user) >> 1);
+}
+inline void* SystemBlock(void* user)
+{
+    return static_cast<char*>(user) - kHeaderSize - Pad(user);
+}
+
+// Writes pad and header into a system block and returns the user block.
+inline void* Layout(void* systemBlock, size_t size, size_t alignment)
+{
+    char* base = static_cast<char*>(systemBlock);
+    const size_t pad = PadFor(systemBlock, alignment);
+    memset(base, 0xAA, pad);
+    if (pad != 0)
+    {
+        const uint32_t pad32 = static_cast<uint32_t>(pad);
+        memcpy(base + pad - sizeof(pad32), &pad32, sizeof(pad32));
+    }
+    void* user = base + pad + kHeaderSize;
+    Header(user) = (static_cast<uint64_t>(size) << 1) | (pad != 0 ? 1u : 0u);
+    return user;
+}
+} // namespace PaddedBlock

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryLabel.h"
+
+// A per-thread stack of blocks in one buffer, released in last-in-first-out order;
+// a block freed out of order is reclaimed once the blocks above it are gone. What
+// does not fit goes to the overflow label's allocator. Used by its own thread only,
+// without a lock.
+//
+// Each block is preceded by a 16-byte header: the previous top block and the size
+// shifted left by 1 with bit 0 set once the block is freed.
+class StackAllocator : public BaseAllocator
+{
+public:
+    StackAllocator(size_t size, MemoryLabel overflowLabel, const char* name);
+    ~StackAllocator() override;
+
+    void* Allocate(size_t size, size_t alignment) override;
+    void* Reallocate(void* block, size_t size, size_t alignment) override;
+    void Deallocate(void* block) override;
+    bool TryDeallocate(void* block) override;
+    bool Contains(const void* pointer) const override;
+    size_t GetPtrSize(const void* block) const override;
+    void FrameMaintenance(bool cleanup) override;
+
+    MemoryLabel GetOverflowLabel() const { return m_OverflowLabel; }
+    size_t GetCapacity() const { return m_Capacity; }
+    const void* GetTop() const { return m_Top; }
+    bool InBuffer(const void* pointer) const
+    {
+        const char* p = static_cast<const char*>(pointer);
+        return m_Buffer != nullptr && p >= m_Buffer && p < m_Buffer + m_Capacity;
+    }
+
+    static constexpr size_t kHeaderSize = 16;
+
+private:
+    struct Header
+    {
+        char* previous;
+        uint32_t sizeAndFreed;
+        uint32_t unused;
+    };
+    static Header* HeaderOf(const void* block)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(block)) - kHeaderSize);
+    }
+    static size_t BlockSize(const void* block) { return HeaderOf(block)->sizeAndFreed >> 1; }
+    static bool IsFreed(const void* block) { return (HeaderOf(block)->sizeAndFreed & 1) != 0; }
+    char* StackEnd() const { return m_Top != nullptr ? m_Top + BlockSize(m_Top) : m_Buffer; }
+    BaseAllocator* OverflowAllocator() const;
+
+    char* m_Buffer;
+    size_t m_Capacity;
+    size_t m_InitialSize;
+    MemoryLabel m_OverflowLabel;
+    char* m_Top;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+
+class Mutex;
+
+// Routes TempAlloc to the calling thread's own stack allocator, held in one
+// process-wide thread-local slot. Only the registry of the threads' allocators is
+// shared; its mutex is process-wide too, so only one instance is meant to exist.
+template <class StackAllocatorT> class TLSAllocator : public BaseAllocator
+{
+public:
+    explicit TLSAllocator(const char* name);
+    ~TLSAllocator() override;
+
+    // Without a stack allocator on the calling thread these return null, false or 0.
+    void* Allocate(size_t size, size_t alignment) override;
+    void* Reallocate(void* block, size_t size, size_t alignment) override;
+    void Deallocate(void* block) override;
+    bool TryDeallocate(void* block) override;
+    bool Contains(const void* pointer) const override;
+    size_t GetPtrSize(const void* block) const override;
+    bool IsAssigned() const override;
+    bool CheckIntegrity() override { return true; }
+
+    // Sums over the registered stack allocators.
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+
+    // Takes the thread's stack allocator; ThreadCleanup destroys it and frees its
+    // record with the label Manager.
+    void ThreadInitialize(StackAllocator* allocator) override;
+    void ThreadCleanup() override;
+    void FrameMaintenance(bool cleanup) override;
+
+    // The calling thread's stack allocator, or null.
+    static StackAllocatorT* GetCurrentAllocator();
+    static constexpr int kMaxThreads = 128;
+
+private:
+    template <class Getter> size_t Sum(Getter getter) const;
+
+    static Mutex& RegistryMutex();
+    static std::atomic<int> s_Instances;
+    StackAllocatorT* m_Registry[kMaxThreads];
+};

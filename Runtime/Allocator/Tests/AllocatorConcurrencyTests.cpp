@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+
+namespace
+{
+constexpr int kThreads = 4;
+
+struct Block
+{
+    uint8_t* p;
+    size_t size;
+    uint8_t seed;
+};
+
+void Fill(const Block& b)
+{
+    for (size_t i = 0; i < b.size; ++i)
+        b.p[i] = static_cast<uint8_t>(b.seed + i);
+}
+
+bool Holds(const Block& b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (b.p[i] != static_cast<uint8_t>(b.seed + i))
+            return false;
+    return true;
+}
+
+template <class Body> void RunThreads(Body body)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(body, t);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// Threads allocate from small shared blocks and free each other's allocations, so
+// blocks fill, switch, overflow and are reset while others allocate.
+TEST(AllocatorConcurrency, ThreadsafeLinearAllocatorSharedAcrossThreads)
+{
+    ThreadsafeLinearAllocator jobs(16 * 1024, 4, "jobs");
+    std::mutex exchangeMutex;
+    std::vector<Block> exchange;
+    std::atomic<int> corrupt{0};
+
+    RunThreads(
+        [&](int thread)
+        {
+            std::mt19937 random(100 + thread);
+            for (int step = 0; step < 3000; ++step)
+            {
+                const size_t size = 1 + random() % (random() % 16 == 0 ? 9000 : 600);
+                Block b{static_cast<uint8_t*>(jobs.Allocate(size, 16)), size, static_cast<uint8_t>(random())};
+                if (b.p == nullptr)
+                {
+                    ++corrupt;
+                    continue;
+                }
+                Fill(b);
+                Block victim{nullptr, 0, 0};
+                {
+                    std::lock_guard<std::mutex> lock(exchangeMutex);
+                    exchange.push_back(b);
+                    if (exchange.size() > 24)
+                    {
+                        const size_t i = random() % exchange.size();
+                        victim = exchange[i];
+                        exchange[i] = exchange.back();
+                        exchange.pop_back();
+                    }
+                }
+                if (victim.p != nullptr)
+                {
+                    if (!Holds(victim, victim.size))
+                        ++corrupt;
+                    jobs.Deallocate(victim.p);
+                }
+            }
+        });
+
+    for (const Block& b : exchange)
+    {
+        EXPECT_TRUE(Holds(b, b.size));
+        jobs.Deallocate(b.p);
+    }
+    EXPECT_EQ(corrupt.load(), 0);
+    EXPECT_EQ(jobs.GetLiveOverflowCount(), 0);
+    EXPECT_EQ(jobs.GetAllocatedMemorySize(), 0u);
+    EXPECT_LE(jobs.GetBlocksCreated(), 4);
+}
+
+TEST(AllocatorConcurrency, LockedTlsfAllocatorSharedAcrossThreads)
+{
+    // Small pools so that pools come and go and large blocks appear.
+    DynamicHeapAllocator<LowLevelAllocator> heap(64 * 1024, 0, true, "heap");
+    std::atomic<int> corrupt{0};
+    RunThreads(
+        [&](int thread)
+        {
+            std::mt19937 random(200 + thread);
+            std::vector<Block> live;
+            for (int step = 0; step < 4000; ++step)
+            {
+                const int op = static_cast<int>(random() % 10);
+                const size_t size = 1 + random() % (random() % 32 == 0 ? 40000 : 800);
+                if (op < 5 || live.empty())
+                {
+                    Block b{static_cast<uint8_t*>(heap.Allocate(size, 16)), size, static_cast<uint8_t>(random())};
+                    if (b.p == nullptr)
+                    {
+                        ++corrupt;
+                        continue;
+                    }
+                    Fill(b);
+                    live.push_back(b);
+                }
+                else if (op < 8)
+                {
+                    const size_t i = random() % live.size();
+                    if (!Holds(live[i], live[i].size) || !heap.Contains(live[i].p))
+                        ++corrupt;
+                    heap.Deallocate(live[i].p);
+                    live[i] = live.back();
+                    live.pop_back();
+                }
+                else
+                {
+                    Block& b = live[random() % live.size()];
+                    uint8_t* q = static_cast<uint8_t*>(heap.Reallocate(b.p, size, 16));
+                    if (q == nullptr)
+                    {
+                        ++corrupt;
+                        continue;
+                    }
+                    Block moved{q, size, b.seed};
+                    if (!Holds(moved, b.size < size ? b.size : size))
+                        ++corrupt;
+                    b = moved;
+                    Fill(b);
+                }
+                if (step % 1000 == 0 && !heap.CheckIntegrity())
+                    ++corrupt;
+            }
+            for (const Block& b : live)
+            {
+                if (!Holds(b, b.size))
+                    ++corrupt;
+                heap.Deallocate(b.p);
+            }
+        });
+    EXPECT_EQ(corrupt.load(), 0);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetLargeBlockCount(), 0);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+}
+
+// Engine threads with their own stack allocators, allocating under labels of every
+// kind while the others do the same.
+TEST(AllocatorConcurrency, ThreadsUseTheManagerTogether)
+{
+    std::atomic<int> corrupt{0};
+    const MemoryLabel labels[] = {MemLabel::TempAlloc, MemLabel::TempJobAlloc, MemLabel::Default, MemLabel::NewDelete, MemLabel::Texture};
+    RunThreads(
+        [&](int thread)
+        {
+            GetMemoryManager().ThreadInitialize(32 * 1024);
+            std::mt19937 random(300 + thread);
+            for (int step = 0; step < 2000; ++step)
+            {
+                const MemoryLabel label = labels[random() % 5];
+                const size_t size = 1 + random() % 3000;
+                Block b{static_cast<uint8_t*>(MallocWithLabel(size, 16, label)), size, static_cast<uint8_t>(thread)};
+                Fill(b);
+                Block grown{static_cast<uint8_t*>(ReallocWithLabel(b.p, size * 2, 16, label)), size, b.seed};
+                if (!Holds(grown, size))
+                    ++corrupt;
+                FreeWithLabel(grown.p, label);
+            }
+            GetMemoryManager().ThreadCleanup();
+        });
+    EXPECT_EQ(corrupt.load(), 0);
+}
+
+TEST(AllocatorConcurrency, PageAllocatorCountsBlocksAtomically)
+{
+    PageAllocator pages(MemLabel::Default, "pages");
+    RunThreads(
+        [&](int)
+        {
+            for (int i = 0; i < 200; ++i)
+                ASSERT_NE(pages.Allocate(64), nullptr);
+        });
+    EXPECT_EQ(pages.GetBlockCount(), kThreads * 200);
+    pages.ReleaseAll();
+    EXPECT_EQ(pages.GetBlockCount(), 0);
+}
+} // namespace

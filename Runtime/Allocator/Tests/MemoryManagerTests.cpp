@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Allocator/Tests/LogCapture.h"
+
+namespace
+{
+MemoryManager& Manager()
+{
+    return GetMemoryManager();
+}
+
+std::string OwnerName(const void* p)
+{
+    BaseAllocator* owner = Manager().GetAllocatorContainingPtr(p);
+    return owner != nullptr ? owner->GetName() : "(none)";
+}
+
+TEST(MemoryManager, RoutesLabelsToTheirAllocators)
+{
+    ASSERT_TRUE(Manager().IsActive());
+    struct Case
+    {
+        MemoryLabel label;
+        const char* allocator;
+    };
+    const Case cases[] = {
+        {MemLabel::Default, "ALLOC_DEFAULT"},
+        {MemLabel::TempLabels, "ALLOC_DEFAULT"},
+        {MemLabel::TempOverflow, "ALLOC_DEFAULT"},
+        {MemLabel::String, "ALLOC_DEFAULT"},
+        {MemLabel::TempJobAlloc, "ALLOC_TEMP_JOB"},
+        {MemLabel::NewDelete, "IOS new_delete"},
+        {MemLabel::BaseObject, "ALLOC_GAMEOBJECT"},
+        {MemLabel::VertexData, "ALLOC_GFX"},
+        {MemLabel::Texture, "ALLOC_GFX"},
+        {MemLabel::Shader, "ALLOC_DEFAULT"},
+        {MemLabel::MemoryProfilerString, "ALLOC_PROFILER"},
+        {MemLabel::TempAlloc, "ALLOC_TEMP_THREAD"},
+    };
+    for (const Case& c : cases)
+    {
+        void* p = MallocWithLabel(64, 16, c.label);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(OwnerName(p), c.allocator) << GetMemoryLabelName(c.label);
+        FreeWithLabel(p, c.label);
+    }
+    const char* registered[] = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB", "IOS new_delete",   "ALLOC_GAMEOBJECT",
+                                "ALLOC_GFX",     "ALLOC_PROFILER", "ALLOC_TEMP_THREAD"};
+    ASSERT_EQ(Manager().GetAllocatorCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_STREQ(Manager().GetAllocatorAt(i)->GetName(), registered[i]);
+}
+
+TEST(MemoryManager, SizeZeroAndAlignmentRounding)
+{
+    void* a = MallocWithLabel(0, 16, MemLabel::Default);
+    void* b = MallocWithLabel(0, 16, MemLabel::Default);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Manager().GetAllocator(MemLabel::Default)->GetPtrSize(a), 1u);
+    FreeWithLabel(a, MemLabel::Default);
+    FreeWithLabel(b, MemLabel::Default);
+
+    struct Case
+    {
+        size_t requested, aligned;
+    };
+    // Multiples of 16 at least; 48 rounds to a power of two as the system needs.
+    const Case cases[] = {{0, 16}, {1, 16}, {4, 16}, {8, 16}, {16, 16}, {20, 32}, {32, 32}, {48, 64}, {4096, 4096}};
+    for (MemoryLabel label : {MemLabel::Default, MemLabel::NewDelete, MemLabel::TempAlloc, MemLabel::TempJobAlloc})
+        for (const Case& c : cases)
+        {
+            void* p = MallocWithLabel(24, c.requested, label);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.aligned, 0u) << c.requested << " " << GetMemoryLabelName(label);
+            FreeWithLabel(p, label);
+        }
+}
+
+TEST(MemoryManager, SizeOverflowIsLoggedAndRefused)
+{
+    LogCapture log;
+    EXPECT_EQ(MallocWithLabel(SIZE_MAX - 1000, 16, MemLabel::Default), nullptr);
+    EXPECT_EQ(log.Count("Overflow in memory allocator.", kLogTypeError), 1);
+    EXPECT_EQ(MallocWithLabel(SIZE_MAX - 1000, 16, MemLabel::Default, kAllocateOptionsCanFail), nullptr);
+    EXPECT_EQ(log.Count("Overflow in memory allocator.", kLogTypeWarning), 1);
+    void* p = MallocWithLabel(16, 16, MemLabel::Default);
+    EXPECT_EQ(ReallocWithLabel(p, SIZE_MAX - 100, 16, MemLabel::Default), nullptr);
+    EXPECT_EQ(log.Count("Overflow in memory allocator."), 3);
+    FreeWithLabel(p, MemLabel::Default);
+    // Not out of memory: no report.
+    EXPECT_EQ(log.Count("Could not allocate memory"), 0);
+}
+
+TEST(MemoryManager, TempAllocWithoutAStackAllocatorIsServedUnderTempOverflow)
+{
+    std::thread(
+        []
+        {
+            BaseAllocator* overflow = Manager().GetAllocator(MemLabel::TempOverflow);
+            void* p = MallocWithLabel(100, 16, MemLabel::TempAlloc);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(overflow->Contains(p));
+            void* q = ReallocWithLabel(p, 5000, 16, MemLabel::TempAlloc);
+            ASSERT_NE(q, nullptr);
+            EXPECT_TRUE(overflow->Contains(q));
+            FreeWithLabel(q, MemLabel::TempAlloc);
+            EXPECT_FALSE(overflow->Contains(q));
+        })
+        .join();
+}
+
+TEST(MemoryManager, FreeFindsTheOwnerWhenTheLabelIsWrong)
+{
+    BaseAllocator* gfx = Manager().GetAllocator(MemLabel::Texture);
+    BaseAllocator* defaults = Manager().GetAllocator(MemLabel::Default);
+    const size_t gfxBefore = gfx->GetAllocatedMemorySize();
+    void* p = MallocWithLabel(300, 16, MemLabel::Texture);
+    EXPECT_EQ(gfx->GetAllocatedMemorySize(), gfxBefore + 300);
+    // Freed with a heap label of another allocator: found by owner.
+    FreeWithLabel(p, MemLabel::Default);
+    EXPECT_EQ(gfx->GetAllocatedMemorySize(), gfxBefore);
+    EXPECT_FALSE(gfx->Contains(p));
+    EXPECT_FALSE(defaults->Contains(p));
+}
+
+TEST(MemoryManager, ReallocateAcrossAllocatorsCopiesTheSmallerSize)
+{
+    BaseAllocator* objects = Manager().GetAllocator(MemLabel::BaseObject);
+    BaseAllocator* profiler = Manager().GetAllocator(MemLabel::Profiler);
+    const size_t objectsBefore = objects->GetAllocatedMemorySize();
+    const size_t profilerBefore = profiler->GetAllocatedMemorySize();
+    char* p = static_cast<char*>(MallocWithLabel(200, 16, MemLabel::Profiler));
+    for (int i = 0; i < 200; ++i)
+        p[i] = static_cast<char>(i);
+    char* q = static_cast<char*>(ReallocWithLabel(p, 120, 16, MemLabel::BaseObject));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(OwnerName(q), "ALLOC_GAMEOBJECT");
+    for (int i = 0; i < 120; ++i)
+        ASSERT_EQ(q[i], static_cast<char>(i));
+    EXPECT_EQ(profiler->GetAllocatedMemorySize(), profilerBefore);
+    EXPECT_EQ(objects->GetAllocatedMemorySize(), objectsBefore + 120);
+
+    // A stack block reallocated under a heap label moves to that label's allocator.
+    char* t = static_cast<char*>(MallocWithLabel(64, 16, MemLabel::TempAlloc));
+    memset(t, 0x11, 64);
+    char* h = static_cast<char*>(ReallocWithLabel(t, 4000, 16, MemLabel::BaseObject));
+    EXPECT_EQ(OwnerName(h), "ALLOC_GAMEOBJECT");
+    EXPECT_EQ(h[63], 0x11);
+    EXPECT_EQ(TLSAllocator<StackAllocator>::GetCurrentAllocator()->GetTop(), nullptr);
+    FreeWithLabel(h, MemLabel::BaseObject);
+    FreeWithLabel(q, MemLabel::BaseObject);
+    EXPECT_EQ(objects->GetAllocatedMemorySize(), objectsBefore);
+
+    // Size 0 frees; a null block allocates.
+    void* n = ReallocWithLabel(nullptr, 10, 16, MemLabel::Default);
+    EXPECT_EQ(ReallocWithLabel(n, 0, 16, MemLabel::Default), nullptr);
+}
+
+TEST(MemoryManager, FailedTemporaryReallocationMovesUnderTempOverflow)
+{
+    // A stack block reallocated under TempJobAlloc: the job allocator refuses a
+    // block it does not know, and the block moves to TempOverflow by allocation,
+    // copy and free by owner; it is never handed to another allocator's realloc.
+    LogCapture log;
+    char* p = static_cast<char*>(MallocWithLabel(100, 16, MemLabel::TempAlloc));
+    ASSERT_TRUE(TLSAllocator<StackAllocator>::GetCurrentAllocator()->InBuffer(p));
+    memset(p, 0x22, 100);
+    char* q = static_cast<char*>(ReallocWithLabel(p, 300, 16, MemLabel::TempJobAlloc));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(log.Count("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"), 1);
+    EXPECT_EQ(OwnerName(q), "ALLOC_DEFAULT");
+    EXPECT_EQ(q[99], 0x22);
+    EXPECT_EQ(TLSAllocator<StackAllocator>::GetCurrentAllocator()->GetTop(), nullptr);
+    FreeWithLabel(q, MemLabel::TempOverflow);
+}
+
+TEST(MemoryManager, OutOfMemoryReportFallsBackToTheStack)
+{
+    // A thread without a stack allocator, and a heap that refuses even the report's
+    // 32 KiB buffer: the report's first part is made in a stack buffer.
+    LogCapture log;
+    std::thread(
+        []
+        {
+            LowLevelAllocator::SetRequestLimitForTests(16 * 1024);
+            void* p = MallocWithLabel(1 << 20, 16, MemLabel::Default, kAllocateOptionsNone, "Probe.cpp", 12);
+            void* quiet = MallocWithLabel(1 << 20, 16, MemLabel::Default, kAllocateOptionsCanFail);
+            LowLevelAllocator::SetRequestLimitForTests(0);
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(quiet, nullptr);
+        })
+        .join();
+    const std::string report = "Could not allocate memory: System out of memory!\nTrying to allocate: 1048576B with 16 alignment. "
+                               "MemoryLabel: Default\nAllocation happend at: Line:12 in Probe.cpp\n";
+    EXPECT_EQ(log.Count(report, kLogTypeError), 1);
+    EXPECT_EQ(log.Count("Could not allocate memory"), 1);
+    EXPECT_EQ(log.Count("Memory overview"), 0);
+}
+
+TEST(MemoryManager, UnownedPointersAreNeverFreed)
+{
+    LogCapture log;
+    alignas(16) static char foreign[64];
+    FreeWithLabel(foreign, MemLabel::Default);
+    EXPECT_EQ(log.Count("Could not free memory: no allocator owns the block", kLogTypeError), 1);
+    EXPECT_EQ(ReallocWithLabel(foreign, 128, 16, MemLabel::Default), nullptr);
+    EXPECT_EQ(log.Count("no allocator owns the block"), 2);
+}
+
+TEST(MemoryManager, CustomLabelsRouteToInstalledAllocators)
+{
+    DynamicHeapAllocator<LowLevelAllocator> custom(0x10000, 0, true, "custom");
+    const MemoryLabel label = Manager().AddCustomAllocator(&custom);
+    ASSERT_GE(label, MemLabel::FirstCustom);
+    EXPECT_STREQ(GetMemoryLabelName(label), "Custom");
+    void* p = MallocWithLabel(50, 16, label);
+    EXPECT_TRUE(custom.Contains(p));
+    EXPECT_EQ(OwnerName(p), "custom");
+    FreeWithLabel(p, label);
+    EXPECT_EQ(custom.GetAllocatedMemorySize(), 0u);
+    Manager().RemoveCustomAllocator(label);
+    EXPECT_EQ(Manager().GetAllocator(label), nullptr);
+    // A free slot has no allocator: the request fails instead of crashing.
+    EXPECT_EQ(MallocWithLabel(50, 16, label, kAllocateOptionsCanFail), nullptr);
+    EXPECT_EQ(Manager().AddCustomAllocator(&custom), label);
+    Manager().RemoveCustomAllocator(label);
+}
+
+TEST(MemoryManager, OperatorNewUsesTheNewDeleteLabel)
+{
+    BaseAllocator* newDelete = Manager().GetAllocator(MemLabel::NewDelete);
+    int* one = new int(5);
+    EXPECT_TRUE(newDelete->Contains(one));
+    delete one;
+    char* zero = new char[0];
+    EXPECT_GE(newDelete->GetPtrSize(zero), 4u);
+    delete[] zero;
+    struct alignas(128) Wide
+    {
+        char bytes[8];
+    };
+    Wide* wide = new Wide;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 128, 0u);
+    EXPECT_TRUE(newDelete->Contains(wide));
+    delete wide;
+    void* nothrow = ::operator new(0, std::nothrow);
+    EXPECT_NE(nothrow, nullptr);
+    EXPECT_GE(newDelete->GetPtrSize(nothrow), 1u);
+    ::operator delete(nothrow);
+}
+
+TEST(MemoryManager, NewAndDeleteWithLabel)
+{
+    struct Counted
+    {
+        explicit Counted(int* counter) : counter(counter) { ++*counter; }
+        ~Counted() { --*counter; }
+        int* counter;
+    };
+    int live = 0;
+    Counted* c = KORVA_NEW(Counted, MemLabel::Physics, &live);
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(OwnerName(c), "ALLOC_DEFAULT");
+    KORVA_DELETE(c, MemLabel::Physics);
+    EXPECT_EQ(live, 0);
+}
+
+TEST(MemoryManager, FrameMaintenanceReachesTheJobAllocator)
+{
+    LogCapture log;
+    void* p = MallocWithLabel(64, 16, MemLabel::TempJobAlloc);
+    for (int frame = 0; frame < 4; ++frame)
+        Manager().FrameMaintenance(false);
+    EXPECT_EQ(log.Count("more than 4 frames old", kLogTypeWarning), 1);
+    FreeWithLabel(p, MemLabel::TempJobAlloc);
+    Manager().ThreadFrameMaintenance();
+}
+} // namespace
