@@ -38,11 +38,11 @@ endfunction()
 
 # Every executable gets the engine's replacement of the global operator new and
 # delete as object code, so the linker can never pick the system's instead.
+# Generator expressions, so executables defined before the allocator module
+# (the platform tests) get them too.
 function(korva_link_executable target)
-  if(TARGET korva_newdelete)
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:korva_newdelete>)
-    target_link_libraries(${target} PRIVATE korva_allocator)
-  endif()
+  target_sources(${target} PRIVATE $<$<TARGET_EXISTS:korva_newdelete>:$<TARGET_OBJECTS:korva_newdelete>>)
+  target_link_libraries(${target} PRIVATE $<$<TARGET_EXISTS:korva_allocator>:korva_allocator>)
   target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
 endfunction()
 
