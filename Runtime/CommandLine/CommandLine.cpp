@@ -1,5 +1,6 @@
 #include "Runtime/CommandLine/CommandLine.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/StringUtility.h"
 
@@ -34,6 +35,15 @@ bool IsValue(const char* argument)
 {
     return argument != nullptr && argument[0] != '-';
 }
+
+// The memory manager asks for the debug allocator's mode when it creates its
+// allocators: -1 without the flag.
+int QueryDebugAllocatorMode()
+{
+    if (!HasCommandLineFlag("debugallocator"))
+        return -1;
+    return MemoryManager::DebugAllocatorModeFromValue(GetFirstCommandLineValue("debugallocator").c_str());
+}
 } // namespace
 
 void ParseCommandLine(int argc, const char* const* argv)
@@ -43,6 +53,7 @@ void ParseCommandLine(int argc, const char* const* argv)
 
     s_BatchMode = HasCommandLineFlag("batchmode");
     s_Automated = HasCommandLineFlag("automated");
+    MemoryManager::SetDebugAllocatorModeQuery(&QueryDebugAllocatorMode);
 
     if (HasCommandLineFlag("stackTraceLogType"))
     {
