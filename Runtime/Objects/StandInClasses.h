@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/Object.h"
+
+// Minimal classes for the registered engine classes whose own code is not built
+// yet. Each carries only the object header, its class record and empty class
+// callbacks, so that the registry holds every class under its real name, ID and
+// base and the numbering is the final one from the start. They live in their own
+// namespace so that they never collide with the real classes; when a real class
+// lands, its entry in ClassRegistrationList.h names it and its stand-in here goes.
+//
+// Declared base first. Their records are inline variables, so they need no .cpp.
+#define KORVA_STAND_IN_CLASS(ClassName, BaseName)                                                                                          \
+    class ClassName : public BaseName                                                                                                      \
+    {                                                                                                                                      \
+    public:                                                                                                                                \
+        using Super = BaseName;                                                                                                            \
+        static inline constinit ClassRecord s_ClassRecord{};                                                                               \
+        static const ClassRecord& GetClassRecordStatic() { return s_ClassRecord; }                                                         \
+        const ClassRecord& GetClassRecord() const override { return s_ClassRecord; }                                                       \
+        ClassName(MemoryLabel label, ObjectCreationMode mode) : BaseName(label, mode) {}                                                   \
+        static void InitializeClass() {}                                                                                                   \
+        static void PostInitializeClass() {}                                                                                               \
+        static void CleanupClass() {}                                                                                                      \
+    };
+
+namespace ObjectStandIns
+{
+KORVA_STAND_IN_CLASS(GameObject, EditorExtension)
+namespace Korva
+{
+KORVA_STAND_IN_CLASS(Component, EditorExtension)
+}
+KORVA_STAND_IN_CLASS(NamedObject, EditorExtension)
+KORVA_STAND_IN_CLASS(GameManager, Object)
+KORVA_STAND_IN_CLASS(LevelGameManager, GameManager)
+KORVA_STAND_IN_CLASS(GlobalGameManager, GameManager)
+
+// Components.
+KORVA_STAND_IN_CLASS(Transform, Korva::Component)
+KORVA_STAND_IN_CLASS(Behaviour, Korva::Component)
+KORVA_STAND_IN_CLASS(Renderer, Korva::Component)
+KORVA_STAND_IN_CLASS(Rigidbody2D, Korva::Component)
+KORVA_STAND_IN_CLASS(Collider, Korva::Component)
+namespace TextRenderingPrivate
+{
+KORVA_STAND_IN_CLASS(TextMesh, Korva::Component)
+}
+namespace UI
+{
+KORVA_STAND_IN_CLASS(CanvasRenderer, Korva::Component)
+KORVA_STAND_IN_CLASS(RectTransform, Transform)
+} // namespace UI
+KORVA_STAND_IN_CLASS(MeshRenderer, Renderer)
+KORVA_STAND_IN_CLASS(TrailRenderer, Renderer)
+KORVA_STAND_IN_CLASS(SpriteRenderer, Renderer)
+
+// Behaviours.
+KORVA_STAND_IN_CLASS(Camera, Behaviour)
+KORVA_STAND_IN_CLASS(Collider2D, Behaviour)
+KORVA_STAND_IN_CLASS(CircleCollider2D, Collider2D)
+KORVA_STAND_IN_CLASS(PolygonCollider2D, Collider2D)
+KORVA_STAND_IN_CLASS(BoxCollider2D, Collider2D)
+KORVA_STAND_IN_CLASS(GUILayer, Behaviour)
+KORVA_STAND_IN_CLASS(MonoBehaviour, Behaviour)
+KORVA_STAND_IN_CLASS(FlareLayer, Behaviour)
+KORVA_STAND_IN_CLASS(NetworkView, Behaviour)
+KORVA_STAND_IN_CLASS(AudioBehaviour, Behaviour)
+KORVA_STAND_IN_CLASS(AudioListener, AudioBehaviour)
+KORVA_STAND_IN_CLASS(AudioSource, AudioBehaviour)
+KORVA_STAND_IN_CLASS(DirectorPlayer, Behaviour)
+KORVA_STAND_IN_CLASS(Animator, DirectorPlayer)
+namespace UI
+{
+KORVA_STAND_IN_CLASS(Canvas, Behaviour)
+KORVA_STAND_IN_CLASS(CanvasGroup, Behaviour)
+} // namespace UI
+
+// Assets.
+KORVA_STAND_IN_CLASS(Material, NamedObject)
+KORVA_STAND_IN_CLASS(Texture, NamedObject)
+KORVA_STAND_IN_CLASS(Texture2D, Texture)
+KORVA_STAND_IN_CLASS(Cubemap, Texture2D)
+KORVA_STAND_IN_CLASS(RenderTexture, Texture)
+KORVA_STAND_IN_CLASS(Texture3D, Texture)
+KORVA_STAND_IN_CLASS(Texture2DArray, Texture)
+KORVA_STAND_IN_CLASS(Mesh, NamedObject)
+KORVA_STAND_IN_CLASS(Shader, NamedObject)
+KORVA_STAND_IN_CLASS(TextAsset, NamedObject)
+KORVA_STAND_IN_CLASS(MonoScript, TextAsset)
+KORVA_STAND_IN_CLASS(RuntimeAnimatorController, NamedObject)
+namespace TextRendering
+{
+KORVA_STAND_IN_CLASS(Font, NamedObject)
+}
+KORVA_STAND_IN_CLASS(PreloadData, NamedObject)
+KORVA_STAND_IN_CLASS(Sprite, NamedObject)
+KORVA_STAND_IN_CLASS(SampleClip, NamedObject)
+KORVA_STAND_IN_CLASS(AudioClip, SampleClip)
+
+// Managers.
+KORVA_STAND_IN_CLASS(TimeManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(AudioManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(InputManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(Physics2DSettings, GlobalGameManager)
+KORVA_STAND_IN_CLASS(GraphicsSettings, GlobalGameManager)
+KORVA_STAND_IN_CLASS(QualitySettings, GlobalGameManager)
+KORVA_STAND_IN_CLASS(PhysicsManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(TagManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(ScriptMapper, GlobalGameManager)
+KORVA_STAND_IN_CLASS(DelayedCallManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(MonoManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(PlayerSettings, GlobalGameManager)
+KORVA_STAND_IN_CLASS(BuildSettings, GlobalGameManager)
+KORVA_STAND_IN_CLASS(ResourceManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(NetworkManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(MasterServerInterface, GlobalGameManager)
+KORVA_STAND_IN_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(CloudWebServicesManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(KorvaAnalyticsManager, GlobalGameManager)
+KORVA_STAND_IN_CLASS(KorvaConnectSettings, GlobalGameManager)
+KORVA_STAND_IN_CLASS(RenderSettings, LevelGameManager)
+KORVA_STAND_IN_CLASS(LightmapSettings, LevelGameManager)
+} // namespace ObjectStandIns
