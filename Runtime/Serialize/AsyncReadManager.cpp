@@ -1,0 +1,272 @@
+#include "Runtime/Serialize/AsyncReadManager.h"
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/FileUtilities/File.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Strings/Format.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+
+AsyncReadCommand::AsyncReadCommand()
+    : m_Buffer(nullptr)
+    , m_Size(0)
+    , m_Offset(0)
+    , m_Status(kAsyncReadCreated)
+    , m_Kind(kAsyncReadBytes)
+    , m_Waiting(false)
+{
+}
+
+namespace
+{
+constexpr int kCachedFileCount = 5;
+
+class AsyncReadManager
+{
+public:
+    AsyncReadManager();
+    ~AsyncReadManager();
+
+    void Request(AsyncReadCommand& command);
+    void Wait(AsyncReadCommand& command);
+
+private:
+    struct CachedFile
+    {
+        File m_File;
+        EngineString m_Path; // empty when the slot is free
+        int32_t m_Stamp = 0; // use-counter value of the last use, 0 when free
+    };
+
+    static void* ThreadEntry(void* self);
+    void Run();
+    void Serve(AsyncReadCommand& command);
+    File* OpenCachedFile(const EngineString& path);
+    void CloseCachedFile(CachedFile& slot);
+    void Complete(AsyncReadCommand& command, int32_t status);
+
+    // Guards m_Queue, m_ShuttingDown (no request is taken any more) and every command's status and waiting flag.
+    // Held only for those changes, never during file access.
+    Mutex m_Mutex;
+    dynamic_array<AsyncReadCommand*> m_Queue;
+    bool m_ShuttingDown;
+    Thread m_Thread;
+    // One unit per request (and one to wake the worker for the shutdown).
+    Semaphore m_Work;
+
+    // The worker's own: the drained queue and the open files.
+    dynamic_array<AsyncReadCommand*> m_Serving;
+    CachedFile m_Files[kCachedFileCount];
+    int32_t m_UseCounter;
+};
+
+AsyncReadManager* s_Manager = nullptr;
+
+AsyncReadManager::AsyncReadManager()
+    : m_Queue(MemLabel::DynamicArray)
+    , m_ShuttingDown(false)
+    , m_Serving(MemLabel::File)
+    , m_UseCounter(0)
+{
+    m_Queue.reserve(16);
+    m_Serving.reserve(16);
+    m_Thread.SetName("AsyncReadManager");
+    // Without a worker nothing would ever complete, so every request fails at once.
+    m_ShuttingDown = !m_Thread.Run(&AsyncReadManager::ThreadEntry, this);
+}
+
+AsyncReadManager::~AsyncReadManager()
+{
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_ShuttingDown = true;
+    }
+    m_Thread.SignalQuit();
+    m_Work.Signal();
+    m_Thread.WaitForExit();
+
+    for (CachedFile& slot : m_Files)
+        CloseCachedFile(slot);
+
+    // Whatever arrived after the worker's last round is failed, so no waiter is
+    // left blocked on a command nobody will serve.
+    Mutex::AutoLock lock(m_Mutex);
+    for (AsyncReadCommand* command : m_Queue)
+        Complete(*command, kAsyncReadFailed);
+    m_Queue.clear();
+}
+
+void AsyncReadManager::Request(AsyncReadCommand& command)
+{
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (m_ShuttingDown)
+        {
+            Complete(command, kAsyncReadFailed);
+            return;
+        }
+        command.m_Status.store(kAsyncReadInProgress, std::memory_order_release);
+        m_Queue.push_back(&command);
+    }
+    m_Work.Signal();
+}
+
+void AsyncReadManager::Wait(AsyncReadCommand& command)
+{
+    if (command.GetStatus() != kAsyncReadInProgress)
+        return;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (command.GetStatus() != kAsyncReadInProgress)
+            return;
+        command.m_Waiting = true;
+    }
+    command.m_Completion.WaitForSignal();
+    Mutex::AutoLock lock(m_Mutex);
+    command.m_Waiting = false;
+}
+
+void* AsyncReadManager::ThreadEntry(void* self)
+{
+    static_cast<AsyncReadManager*>(self)->Run();
+    return nullptr;
+}
+
+void AsyncReadManager::Run()
+{
+    while (!m_Thread.IsQuitSignaled())
+    {
+        m_Work.WaitForSignal();
+        {
+            // Once the shutdown began, what is queued stays for the shutdown to fail.
+            Mutex::AutoLock lock(m_Mutex);
+            if (m_ShuttingDown)
+                continue;
+            m_Serving.assign(m_Queue.begin(), m_Queue.end());
+            m_Queue.clear();
+        }
+        for (AsyncReadCommand* command : m_Serving)
+            Serve(*command);
+        m_Serving.clear();
+    }
+}
+
+void AsyncReadManager::Serve(AsyncReadCommand& command)
+{
+    switch (command.m_Kind)
+    {
+        case kAsyncReadCloseAllFiles:
+            for (CachedFile& slot : m_Files)
+                CloseCachedFile(slot);
+            Complete(command, kAsyncReadDone);
+            break;
+        case kAsyncReadCloseFile:
+            for (CachedFile& slot : m_Files)
+            {
+                if (slot.m_Stamp != 0 && slot.m_Path == command.m_Path)
+                    CloseCachedFile(slot);
+            }
+            Complete(command, kAsyncReadDone);
+            break;
+        case kAsyncReadBytes:
+        {
+            File* file = OpenCachedFile(command.m_Path);
+            const bool read = file != nullptr && file->Read(command.m_Offset, command.m_Buffer, command.m_Size) == command.m_Size;
+            Complete(command, read ? kAsyncReadDone : kAsyncReadFailed);
+            break;
+        }
+        default:
+            Complete(command, kAsyncReadFailed);
+            break;
+    }
+}
+
+File* AsyncReadManager::OpenCachedFile(const EngineString& path)
+{
+    ++m_UseCounter;
+    CachedFile* victim = &m_Files[0];
+    for (CachedFile& slot : m_Files)
+    {
+        if (slot.m_Stamp != 0 && slot.m_Path == path)
+        {
+            slot.m_Stamp = m_UseCounter;
+            return &slot.m_File;
+        }
+        if (slot.m_Stamp < victim->m_Stamp)
+            victim = &slot;
+    }
+
+    CloseCachedFile(*victim);
+    if (!victim->m_File.Open(path.c_str(), 0))
+    {
+        ErrorString(Format("Could not open file %s for read", path.c_str()));
+        return nullptr;
+    }
+    victim->m_Path = path;
+    victim->m_Stamp = m_UseCounter;
+    return &victim->m_File;
+}
+
+void AsyncReadManager::CloseCachedFile(CachedFile& slot)
+{
+    if (slot.m_File.IsOpen())
+        slot.m_File.Close();
+    slot.m_Path.clear();
+    slot.m_Stamp = 0;
+}
+
+void AsyncReadManager::Complete(AsyncReadCommand& command, int32_t status)
+{
+    // The waiting flag is read before the status is published: once the status
+    // leaves "in progress" the owner may destroy the command. A registered waiter
+    // cannot return before the signal, and it takes this lock afterwards.
+    Mutex::AutoLock lock(m_Mutex);
+    const bool waiting = command.m_Waiting;
+    command.m_Status.store(status, std::memory_order_release);
+    if (waiting)
+        command.m_Completion.Signal();
+}
+}
+
+void CreateAsyncReadManager()
+{
+    if (s_Manager == nullptr)
+        s_Manager = KORVA_NEW(AsyncReadManager, MemLabel::File);
+}
+
+void DestroyAsyncReadManager()
+{
+    AsyncReadManager* manager = s_Manager;
+    if (manager == nullptr)
+        return;
+    KORVA_DELETE(manager, MemLabel::File);
+    s_Manager = nullptr;
+}
+
+void AsyncReadRequest(AsyncReadCommand& command)
+{
+    if (s_Manager != nullptr)
+    {
+        s_Manager->Request(command);
+        return;
+    }
+    command.m_Status.store(kAsyncReadFailed, std::memory_order_release);
+}
+
+void AsyncReadWaitForRequest(AsyncReadCommand& command)
+{
+    if (command.GetStatus() != kAsyncReadInProgress)
+        return;
+    if (s_Manager != nullptr)
+        s_Manager->Wait(command);
+}
+
+void AsyncReadCloseFile(const char* path)
+{
+    AsyncReadCommand command;
+    command.m_Path = path;
+    command.m_Kind = kAsyncReadCloseFile;
+    AsyncReadRequest(command);
+    AsyncReadWaitForRequest(command);
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Transform/SceneRoots.h"
+
+class KorvaScene;
+struct MessageData;
+struct MessageIdentifier;
+struct TransformHierarchy;
+
+// The pair every per-slot operation works on.
+struct TransformAccess
+{
+    TransformHierarchy* hierarchy;
+    int32_t index;
+};
+
+// Places a game object in space and in the parent-child tree. The live local
+// values are not kept here: every transform below one root has a slot in the
+// root's TransformHierarchy. The object keeps its slot, its father and ordered
+// children, its link in a scene's root list, and a serialized copy of its local
+// values that is authoritative only while it has no hierarchy (loading, saving).
+//
+// Main thread only; transfers on the loading thread touch only the serialized
+// copies and the children.
+class Transform : public Korva::Component
+{
+    KORVA_DECLARE_OBJECT_CLASS(Transform, Korva::Component)
+
+public:
+    using TransformList = dynamic_array<Transform*>;
+
+    enum SetParentOption : uint32_t
+    {
+        kWorldPositionStays = 1,
+        kLocalPositionStays = 2,
+    };
+
+    enum RemoveFromParentMode : int32_t
+    {
+        kRemoveFromChildrenOnly = 0,
+        kRemoveFromHierarchy = 1,
+    };
+
+    Transform(MemoryLabel label, ObjectCreationMode mode);
+    ~Transform() override;
+
+    // Creates the change dispatch, frees it.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    // kSupportsTransformChanged when a component of the game object handles
+    // "OnTransformChanged".
+    uint32_t GetSupportedMessageMask() const override;
+    void SetSupportedMessageMask(uint32_t mask) override;
+
+    // Structure.
+    TransformAccess GetHierarchyAccess() const;
+    TransformHierarchy* GetHierarchy() const { return m_Hierarchy; }
+    int32_t GetHierarchyIndex() const { return m_HierarchyIndex; }
+    Transform* GetParent() const { return m_Father; }
+    size_t GetChildrenCount() const { return m_Children.size(); }
+    Transform& GetChild(size_t index) const { return *m_Children[index]; }
+    const TransformList& GetChildren() const { return m_Children; }
+    Transform& GetRoot();
+    // True when other is this transform or one of its ancestors.
+    bool IsChildOf(const Transform& other) const;
+    uint32_t GetDepth() const;
+    // The scene of the topmost transform that is linked in a root list.
+    KorvaScene* GetScene() const;
+    // Position in the children array, or its end.
+    TransformList::iterator FindChild(const Transform* child);
+    int32_t GetLastDescendantIndex() const;
+    uint32_t CountTransformsInSubtree() const;
+    void EnsureHierarchy();
+    void EnsureHierarchyCapacity(uint32_t extraCount);
+
+    // Reparents; false without change for a refused request.
+    bool SetParent(Transform* parent, uint32_t options = kWorldPositionStays);
+    void SetSiblingIndex(int32_t index, bool notify);
+    void SetAsFirstSibling() { SetSiblingIndex(0, true); }
+    void RemoveFromParent(RemoveFromParentMode mode);
+
+    // Local values, from the slot.
+    Vector3f GetLocalPosition() const;
+    Quaternionf GetLocalRotation() const;
+    Vector3f GetLocalScale() const;
+    // World space, walking up through parent slots.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    Matrix3x3f GetWorldScaleMatrix() const;
+    Vector3f GetLossyScale() const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+
+    // Setters notify at once: messages are sent and the hierarchy queued. Each is
+    // a no-op when nothing changed (exact comparison; NaN always changes).
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    // Bulk-writer setters: they only mark the interested systems; the local ones
+    // also leave pending flags for FlushPendingChangeNotifications.
+    void SetLocalPositionWithoutNotification(const Vector3f& position);
+    void SetLocalRotationWithoutNotification(const Quaternionf& rotation);
+    void SetLocalScaleWithoutNotification(const Vector3f& scale);
+    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetRotationWithoutNotification(const Quaternionf& rotation);
+    void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+
+    // Change delivery.
+    void SendTransformChanged(uint32_t flags);
+    void SendChangeMessages(uint32_t flags);
+    void FlushPendingChangeNotifications();
+    // To the game object of every element of the subtree, in chain order.
+    void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
+
+    // Serialized copies.
+    void SyncLocalTRSFromHierarchy();
+    const Vector3f& GetSerializedLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetSerializedLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetSerializedLocalScale() const { return m_LocalScale; }
+    void SetSerializedLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+    {
+        m_LocalPosition = position;
+        m_LocalRotation = rotation;
+        m_LocalScale = scale;
+    }
+    // Direct access for loading, repair and cloning.
+    TransformList& GetChildrenInternal() { return m_Children; }
+    void SetParentInternal(Transform* father) { m_Father = father; }
+
+    // Lookup by a "/"-separated path of names below this transform.
+    Transform* FindRelativeTransformWithPath(const char* path, bool activeOnly);
+
+    // The root-list link and scene, maintained by TransformRootList.
+    bool IsInRootList() const { return m_RootNode.next != nullptr; }
+    KorvaScene* GetRootListScene() const { return m_Scene; }
+
+private:
+    friend struct TransformHierarchy;
+    friend class TransformRootList;
+    friend void MergeTransformInto(Transform& source, Transform& destination, bool copyPose);
+
+    // Slot access that builds the hierarchy when there is none yet.
+    TransformAccess EnsuredAccess() const;
+    // Storing a local value: mark the subtree's systems of the given kinds.
+    void MarkSubtree(uint32_t kindBits);
+    void LeaveScene();
+    void JoinSceneForNewRoot(KorvaScene* preferred);
+
+    TransformHierarchy* m_Hierarchy;
+    int32_t m_HierarchyIndex;
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    TransformList m_Children;
+    Transform* m_Father;
+    TransformRootNode m_RootNode;
+    KorvaScene* m_Scene;
+};
