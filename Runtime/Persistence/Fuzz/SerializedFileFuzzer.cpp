@@ -1,0 +1,272 @@
+#include "Runtime/Persistence/Fuzz/SerializedFileFuzzer.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Persistence/SerializedFile.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/TypeConverters.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Utilities/InitCleanupRegistry.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+constexpr int32_t kFuzzClassID = 1200;
+
+// Every object of a fuzzed file is read as this class: most stored forms, so
+// that stored trees that differ from it drive the converting read.
+class FuzzObject : public Object
+{
+    KORVA_DECLARE_OBJECT_CLASS(FuzzObject, Object)
+
+public:
+    FuzzObject(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(m_Count, "m_Count");
+        transfer.Transfer(m_Scale, "m_Scale");
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_Names, "m_Names");
+        transfer.Transfer(m_Table, "m_Table");
+        transfer.Transfer(m_Reference, "m_Reference");
+        transfer.Transfer(m_Guid, "m_Guid");
+        transfer.Transfer(m_Big, "m_Big");
+    }
+
+    void Fill(int seed)
+    {
+        m_Enabled = seed % 2 == 0;
+        m_Count = seed * 3 + 1;
+        m_Scale = 0.25f * float(seed);
+        m_Name = std::string(size_t(seed % 7), 'a');
+        m_Values.assign(size_t(seed % 5), seed);
+        m_Names.assign(size_t(seed % 3), "xyz");
+        m_Table[seed] = "entry";
+        m_Guid.data[1] = uint32_t(seed);
+        m_Big = int64_t(seed) << 33;
+    }
+
+    bool m_Enabled = false;
+    int32_t m_Count = 0;
+    float m_Scale = 0;
+    std::string m_Name;
+    std::vector<int32_t> m_Values;
+    std::vector<std::string> m_Names;
+    std::map<int32_t, std::string> m_Table;
+    PPtr<Object> m_Reference;
+    GUID m_Guid;
+    int64_t m_Big = 0;
+};
+
+KORVA_IMPLEMENT_OBJECT_CLASS(FuzzObject)
+
+// Corrupt input is expected: its reports stay off the console.
+bool QuietConsole(LogType, const char*, va_list)
+{
+    return false;
+}
+
+bool s_Started = false;
+
+void StartOnce()
+{
+    if (s_Started)
+        return;
+    s_Started = true;
+    SetConsolePrintHook(&QuietConsole);
+    InitCleanupRegistry::InitializeAll();
+    ClassRegistry& registry = *GetClassRegistry();
+    RegisterAllClasses(registry);
+    ClassRegistration registration;
+    registration.record.base = &Object::GetClassRecordStatic();
+    registration.record.factory = &ProduceObject<FuzzObject>;
+    registration.record.className = "FuzzObject";
+    registration.record.classID = kFuzzClassID;
+    registration.record.size = sizeof(FuzzObject);
+    registration.staticRecord = &FuzzObject::s_ClassRecord;
+    registry.RegisterClass(registration);
+    registry.AssignRuntimeTypeIndices();
+    RegisterObjectTransferFunctions(kFuzzClassID, ObjectTransfersOf<FuzzObject>::Get());
+    RegisterDefaultTypeConverters();
+}
+} // namespace
+
+void ShutdownSerializedFileFuzzer()
+{
+    if (!s_Started)
+        return;
+    ClearTypeConverters();
+    UnregisterObjectTransferFunctions(kFuzzClassID);
+    InitCleanupRegistry::CleanupAll();
+    SetConsolePrintHook(nullptr);
+    s_Started = false;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartOnce();
+    // The bytes in blocks, as a memory source serves them.
+    constexpr uint64_t kBlockSize = 256;
+    std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t*> blocks;
+    for (size_t at = 0; at < bytes.size(); at += kBlockSize)
+        blocks.push_back(bytes.data() + at);
+    CacheReaderBase* source = KORVA_NEW(MemoryCacherReadBlocks, MemLabel::File, blocks.data(), bytes.size(), kBlockSize);
+
+    SerializedFile* file = KORVA_NEW(SerializedFile, MemLabel::Serialization);
+    if (file->Open(source, nullptr, 0) == SerializedFileFormat::kHeaderOK)
+    {
+        const auto& objects = file->GetObjects();
+        for (size_t i = 0; i < objects.size() && i < 64; ++i)
+        {
+            Object* object = ProduceObject<FuzzObject>(MemLabel::BaseObject, kCreateObjectFromNonMainThread);
+            file->ReadObject(objects[i].pathID, 1, true, nullptr, nullptr, *object);
+            DestructAndFreeObject(object);
+        }
+        dynamic_array<int64_t> producible(MemLabel::Serialization);
+        file->ListProducibleObjects(producible);
+    }
+    file->Release();
+    return 0;
+}
+
+std::vector<std::vector<uint8_t>> MakeSerializedFileSeedCorpus()
+{
+    StartOnce();
+    std::vector<std::vector<uint8_t>> corpus;
+    FuzzObject* object = static_cast<FuzzObject*>(ProduceObject<FuzzObject>(MemLabel::BaseObject, kCreateObjectFromNonMainThread));
+    TypeTree tree;
+    BuildObjectTypeTree(*object, "FuzzObject", tree);
+    for (uint32_t version = 2; version <= SerializedFileFormat::kCurrentVersion; ++version)
+    {
+        for (bool bigEndian : {false, true})
+        {
+            for (bool typeTrees : {true, false})
+            {
+                if (!typeTrees && version < SerializedFileFormat::kVersionTypeTreeFlagAndHashes)
+                    continue;
+                SerializedFileWriterSettings settings;
+                settings.version = version;
+                settings.bigEndian = bigEndian;
+                settings.typeTrees = typeTrees;
+                SerializedFileWriter writer(settings);
+                SerializedFileWriterType type;
+                type.classID = kFuzzClassID;
+                const uint32_t index = writer.AddType(type, &tree);
+                for (int seed = 0; seed < 3; ++seed)
+                {
+                    object->Fill(seed + int(version));
+                    std::vector<uint8_t> bytes;
+                    WriteObjectBytes(*object, bytes);
+                    writer.AddObject(seed * 5 + 1, index, bytes);
+                }
+                writer.AddScriptType(LocalSerializedObjectIdentifier{1, 12000});
+                FileIdentifier reference;
+                reference.pathName = "library/korva default resources";
+                writer.AddExternalReference(reference);
+                std::vector<uint8_t> file;
+                if (writer.Write(file))
+                    corpus.push_back(std::move(file));
+            }
+        }
+    }
+    DestructAndFreeObject(object);
+    return corpus;
+}
+
+#if defined(KORVA_FUZZER_STANDALONE_MAIN)
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace
+{
+bool RunFile(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        fprintf(stderr, "cannot open %s\n", path.c_str());
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    fclose(file);
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    return true;
+}
+
+bool WriteSeeds(const std::string& folder)
+{
+    const std::vector<std::vector<uint8_t>> corpus = MakeSerializedFileSeedCorpus();
+    for (size_t i = 0; i < corpus.size(); ++i)
+    {
+        const std::string path = folder + "/seed" + std::to_string(i) + ".serialized";
+        if (!WriteSerializedFileToDisk(path.c_str(), corpus[i]))
+        {
+            fprintf(stderr, "cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    printf("%zu seeds written to %s\n", corpus.size(), folder.c_str());
+    return true;
+}
+} // namespace
+
+// Runs each file given (every file of a folder given) through the entry, as a
+// fuzzing engine would replay a corpus; --write-seeds FOLDER writes the seeds.
+int main(int argc, char** argv)
+{
+    int failures = 0;
+    int runs = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--write-seeds" && i + 1 < argc)
+        {
+            failures += WriteSeeds(argv[++i]) ? 0 : 1;
+            continue;
+        }
+        struct stat info;
+        if (stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            DIR* folder = opendir(argument.c_str());
+            while (dirent* entry = folder != nullptr ? readdir(folder) : nullptr)
+            {
+                const std::string path = argument + "/" + entry->d_name;
+                if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                {
+                    ++runs;
+                    failures += RunFile(path) ? 0 : 1;
+                }
+            }
+            if (folder != nullptr)
+                closedir(folder);
+            continue;
+        }
+        ++runs;
+        failures += RunFile(argument) ? 0 : 1;
+    }
+    ShutdownSerializedFileFuzzer();
+    printf("%d files run, %d unreadable\n", runs, failures);
+    return failures == 0 ? 0 : 1;
+}
+#endif
