@@ -1,0 +1,247 @@
+#include "Runtime/UI/Tests/Common/RectTransformTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Runtime/Callbacks/ModuleInterfaces.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Utilities/InitCleanupRegistry.h"
+
+KORVA_IMPLEMENT_OBJECT_CLASS(RecordingComponent)
+
+namespace
+{
+template<class T>
+void Register(ClassRegistry& registry, int32_t classID, const char* name, const char* classNamespace, ClassCallbacks callbacks = {})
+{
+    ClassRegistration registration;
+    registration.record.base = &T::Super::GetClassRecordStatic();
+    registration.record.factory = &ProduceObject<T>;
+    registration.record.className = name;
+    registration.record.classNamespace = classNamespace;
+    registration.record.classID = classID;
+    registration.record.size = static_cast<int32_t>(sizeof(T));
+    registration.staticRecord = &T::s_ClassRecord;
+    registration.callbacks = callbacks;
+    registry.RegisterClass(registration);
+}
+
+void RegisterEditorExtension(ClassRegistry& registry)
+{
+    ClassRegistration registration;
+    registration.record.base = &Object::GetClassRecordStatic();
+    registration.record.factory = &ProduceAbstractObject;
+    registration.record.className = "EditorExtension";
+    registration.record.classID = 18;
+    registration.record.size = static_cast<int32_t>(sizeof(EditorExtension));
+    registration.record.isAbstract = true;
+    registration.staticRecord = &EditorExtension::s_ClassRecord;
+    registry.RegisterClass(registration);
+}
+
+class RectTransformEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        InitCleanupRegistry::InitializeAll();
+        SetIAnimation(&GetFakeAnimation());
+        ClassRegistry& registry = *GetClassRegistry();
+        RegisterMessageParameterPseudoTypes(registry);
+        RegisterEditorExtension(registry);
+        Register<GameObject>(registry, 1, "GameObject", "", {&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass});
+        Register<Korva::Component>(registry, 2, "Component", "Korva");
+        Register<Transform>(registry, 4, "Transform", "", {&Transform::InitializeClass, nullptr, &Transform::CleanupClass});
+        Register<UI::RectTransform>(registry, 224, "RectTransform", "UI",
+                                    {&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass});
+        Register<RecordingComponent>(registry, 1001, "RecordingComponent", "", {&RecordingComponent::InitializeClass, nullptr, nullptr});
+        registry.AssignRuntimeTypeIndices();
+
+        MessageHandler& messages = GetMessageHandler();
+        messages.InitializeMessageIdentifiers(registry, Object::GetClassRecordStatic());
+        registry.CallInitializeClassCallbacks();
+        registry.CallPostInitializeClassCallbacks();
+        messages.Initialize();
+    }
+
+    void TearDown() override
+    {
+        GetMessageHandler().Cleanup();
+        GetClassRegistry()->CallCleanupClassCallbacks();
+        SetIAnimation(nullptr);
+        InitCleanupRegistry::CleanupAll();
+    }
+};
+
+void Hear(Object* receiver, const char* message, int32_t value)
+{
+    const GameObject* gameObject = static_cast<RecordingComponent*>(receiver)->GetGameObjectPtr();
+    GetHeardMessages().push_back(HeardMessage{gameObject != nullptr ? gameObject->GetName() : "", message, value});
+}
+
+void OnDimensionsChange(Object* receiver, int32_t, MessageData&)
+{
+    Hear(receiver, "OnRectTransformDimensionsChange", 0);
+    RecordingComponent& component = static_cast<RecordingComponent&>(*receiver);
+    if (component.onDimensionsChange)
+        component.onDimensionsChange(component);
+}
+
+void OnRemoved(Object* receiver, int32_t, MessageData&)
+{
+    Hear(receiver, "OnRectTransformRemoved", 0);
+}
+
+void OnTransformChanged(Object* receiver, int32_t, MessageData& data)
+{
+    Hear(receiver, "OnTransformChanged", data.GetData<int32_t>());
+}
+} // namespace
+
+void InstallRectTransformTestEnvironment()
+{
+    static bool s_Installed = false;
+    if (!s_Installed)
+    {
+        s_Installed = true;
+        ::testing::AddGlobalTestEnvironment(new RectTransformEnvironment());
+    }
+}
+
+FakeAnimation& GetFakeAnimation()
+{
+    static FakeAnimation s_Animation;
+    return s_Animation;
+}
+
+std::vector<HeardMessage>& GetHeardMessages()
+{
+    static std::vector<HeardMessage> s_Heard;
+    return s_Heard;
+}
+
+std::vector<std::string> HeardBy(const char* message)
+{
+    std::vector<std::string> names;
+    for (const HeardMessage& heard : GetHeardMessages())
+    {
+        if (heard.message == message)
+            names.push_back(heard.gameObject);
+    }
+    return names;
+}
+
+void RecordingComponent::InitializeClass()
+{
+    MessageHandler& messages = GetMessageHandler();
+    messages.RegisterMessageCallback(s_ClassRecord, kOnRectTransformDimensionsChange, &OnDimensionsChange, nullptr);
+    messages.RegisterMessageCallback(s_ClassRecord, kOnRectTransformRemoved, &OnRemoved, nullptr);
+    messages.RegisterMessageCallback(s_ClassRecord, kOnTransformChanged, &OnTransformChanged, &PseudoTypes::Int);
+}
+
+GameObject& UIObjects::MakeGameObject(const char* name, const ClassRecord& transformClass, Transform* parent)
+{
+    GameObject& gameObject =
+        static_cast<GameObject&>(*CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Made.push_back(gameObject.GetInstanceID());
+    gameObject.ResetToDefaults();
+    gameObject.SetName(name);
+    gameObject.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    for (const ClassRecord* type : {&transformClass, &RecordingComponent::GetClassRecordStatic()})
+    {
+        Korva::Component& component =
+            static_cast<Korva::Component&>(*CreateObjectFromClassRecord(type, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Made.push_back(component.GetInstanceID());
+        gameObject.AddComponentInternal(component);
+        component.ResetToDefaults();
+        component.ResetAndNotify();
+        component.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    }
+    gameObject.Activate();
+    if (parent != nullptr)
+        gameObject.QueryTransform()->SetParent(parent, Transform::kLocalPositionStays);
+    return gameObject;
+}
+
+UI::RectTransform& UIObjects::Make(const char* name, Transform* parent)
+{
+    return static_cast<UI::RectTransform&>(*MakeGameObject(name, UI::RectTransform::GetClassRecordStatic(), parent).QueryTransform());
+}
+
+Transform& UIObjects::MakePlain(const char* name, Transform* parent)
+{
+    return *MakeGameObject(name, Transform::GetClassRecordStatic(), parent).QueryTransform();
+}
+
+RecordingComponent& UIObjects::RecorderOf(const Transform& transform)
+{
+    return static_cast<RecordingComponent&>(*transform.GetGameObject().QueryComponentByType(RecordingComponent::GetClassRecordStatic()));
+}
+
+void UIObjects::Destroy(Transform& transform)
+{
+    transform.RemoveFromParent(Transform::kRemoveFromHierarchy);
+    GameObject& gameObject = transform.GetGameObject();
+    gameObject.WillDestroyGameObject();
+    std::vector<Object*> objects;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        objects.push_back(gameObject.GetComponentAtIndex(i));
+    objects.push_back(&gameObject);
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}
+
+UIObjects::~UIObjects()
+{
+    // Nothing is sent while destroying, so the order does not matter.
+    std::vector<Object*> live;
+    for (InstanceID id : m_Made)
+    {
+        if (Object* object = Object::IDToPointer(id))
+            live.push_back(object);
+    }
+    for (Object* object : live)
+    {
+        if (object->IsDerivedFrom(GameObject::GetClassRecordStatic()))
+            static_cast<GameObject*>(object)->WillDestroyGameObject();
+    }
+    for (Object* object : live)
+        DestroySingleObject(object);
+    GetHeardMessages().clear();
+}
+
+FakeScriptingCalls::FakeScriptingCalls(bool withScriptingManager)
+{
+    UI::SetRectTransformScriptingCalls(this);
+    if (withScriptingManager)
+    {
+        // Any live object will do: only the slot's occupancy is asked.
+        m_Manager = CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
+        SetGameManagerInTable(ManagerContext::kMonoManager, m_Manager);
+    }
+}
+
+FakeScriptingCalls::~FakeScriptingCalls()
+{
+    if (m_Manager != nullptr)
+    {
+        SetGameManagerInTable(ManagerContext::kMonoManager, nullptr);
+        DestroySingleObject(m_Manager);
+    }
+    UI::SetRectTransformScriptingCalls(nullptr);
+}
+
+namespace
+{
+// Every test binary that links this file runs in the environment.
+const bool s_EnvironmentInstalled = (InstallRectTransformTestEnvironment(), true);
+} // namespace
