@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,9 @@ public:
         m_Big = (int64_t(seed) << 40) | 0x12345678;
         m_Scale = 0.5f + float(seed);
         m_Extra = 5000 + seed;
-        m_Name = alignedStrings ? "name" + std::to_string(1000 + seed) : "n" + std::to_string(seed);
+        char name[32];
+        snprintf(name, sizeof(name), alignedStrings ? "name%d" : "n%d", alignedStrings ? 1000 + seed : seed);
+        m_Name = std::string(name);
         m_Values = {1.0f * float(seed), 2.5f, -3.25f};
         m_Reference = PPtr<Object>(2 * 1000 + 10 + seed);
         m_Guid.data[0] = 0xA0000000u + uint32_t(seed);
