@@ -1,0 +1,16 @@
+// Every public header of the lifecycle modules compiles on its own.
+
+#include "Runtime/Behaviours/Behaviour.h"
+#include "Runtime/Behaviours/BehaviourListNode.h"
+#include "Runtime/Behaviours/BehaviourManager.h"
+#include "Runtime/Behaviours/ScriptExecutionOrder.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/AsyncOperation.h"
+#include "Runtime/Lifecycle/BatchDelete.h"
+#include "Runtime/Lifecycle/ComponentRules.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Lifecycle/LifecycleScripting.h"
+#include "Runtime/Lifecycle/ObjectQueries.h"
+#include "Runtime/Tags/NamedObject.h"
+#include "Runtime/Tags/TagManager.h"

@@ -1,0 +1,89 @@
+#include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
+
+#include "Runtime/Lifecycle/BatchDelete.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+
+KORVA_IMPLEMENT_OBJECT_CLASS(ProbeBehaviour)
+
+namespace TestClasses
+{
+KORVA_IMPLEMENT_OBJECT_CLASS(PlainBehaviour)
+KORVA_IMPLEMENT_OBJECT_CLASS(RectTransform)
+KORVA_IMPLEMENT_OBJECT_CLASS(Renderer)
+KORVA_IMPLEMENT_OBJECT_CLASS(MeshRenderer)
+KORVA_IMPLEMENT_OBJECT_CLASS(SpriteRenderer)
+KORVA_IMPLEMENT_OBJECT_CLASS(TextMesh)
+KORVA_IMPLEMENT_OBJECT_CLASS(Camera)
+KORVA_IMPLEMENT_OBJECT_CLASS(FlareLayer)
+KORVA_IMPLEMENT_OBJECT_CLASS(GUILayer)
+KORVA_IMPLEMENT_OBJECT_CLASS(AudioBehaviour)
+KORVA_IMPLEMENT_OBJECT_CLASS(AudioSource)
+KORVA_IMPLEMENT_OBJECT_CLASS(AudioListener)
+KORVA_IMPLEMENT_OBJECT_CLASS(Canvas)
+KORVA_IMPLEMENT_OBJECT_CLASS(Tracker)
+KORVA_IMPLEMENT_OBJECT_CLASS(AudioFilter)
+KORVA_IMPLEMENT_OBJECT_CLASS(Hooked)
+KORVA_IMPLEMENT_OBJECT_CLASS(ScriptBehaviour)
+
+void DestructionCounter::Record()
+{
+    s_Count.fetch_add(1);
+    if (!CurrentThreadIsBatchDeleteThread())
+        s_OffWorker.fetch_add(1);
+}
+
+void RegisterAll(ClassRegistry& registry)
+{
+    RegisterClassForTest<EditorExtension>(registry, 18, "EditorExtension", true);
+    RegisterClassForTest<GameObject, true>(registry, 1, "GameObject");
+    RegisterClassForTest<Korva::Component>(registry, 2, "Component", false, "Korva");
+    RegisterClassForTest<Transform, true>(registry, 4, "Transform");
+    RegisterClassForTest<Behaviour, true>(registry, Behaviour::kClassID, "Behaviour", true);
+    RegisterClassForTest<Renderer>(registry, 25, "Renderer", true);
+    RegisterClassForTest<MeshRenderer>(registry, 23, "MeshRenderer");
+    RegisterClassForTest<SpriteRenderer>(registry, 212, "SpriteRenderer");
+    RegisterClassForTest<TextMesh>(registry, 102, "TextMesh", false, "TextRenderingPrivate");
+    RegisterClassForTest<Camera>(registry, 20, "Camera");
+    RegisterClassForTest<FlareLayer>(registry, 124, "FlareLayer");
+    RegisterClassForTest<GUILayer>(registry, 92, "GUILayer");
+    RegisterClassForTest<AudioBehaviour>(registry, 180, "AudioBehaviour", true);
+    RegisterClassForTest<AudioSource>(registry, 82, "AudioSource");
+    RegisterClassForTest<AudioListener>(registry, 81, "AudioListener");
+    RegisterClassForTest<Canvas>(registry, 223, "Canvas", false, "UI");
+    RegisterClassForTest<RectTransform>(registry, 224, "RectTransform", false, "UI");
+    RegisterClassForTest<ProbeBehaviour>(registry, ProbeBehaviour::kClassID, "ProbeBehaviour");
+    RegisterClassForTest<PlainBehaviour>(registry, 1101, "PlainBehaviour", true);
+    RegisterClassForTest<Tracker>(registry, 1102, "Tracker");
+    RegisterClassForTest<Hooked>(registry, 1103, "Hooked");
+    RegisterClassForTest<AudioFilter>(registry, 164, "AudioFilter");
+    RegisterClassForTest<ScriptBehaviour>(registry, 114, "MonoBehaviour");
+    RegisterClassForTest<TagManager>(registry, TagManager::kClassID, "TagManager");
+    RegisterClassForTest<DelayedCallManager>(registry, DelayedCallManager::kClassID, "DelayedCallManager");
+}
+}
+
+void LifecycleEnvironment::RegisterMessages(MessageHandler& handler)
+{
+    handler.RegisterMessageCallback(
+        TestClasses::Tracker::GetClassRecordStatic(), kOnDidModifyMeshBounds,
+        [](Object* receiver, int32_t, MessageData&) {
+            if (TestClasses::s_OnTrackerMessage)
+                TestClasses::s_OnTrackerMessage(*static_cast<TestClasses::Tracker*>(receiver));
+        },
+        nullptr);
+}
+
+void LifecycleEnvironment::AfterStartup()
+{
+    SetGameManagerInTable(TagManager::kManagerTableIndex, NewTestObject<TagManager>());
+    SetGameManagerInTable(DelayedCallManager::kManagerTableIndex, NewTestObject<DelayedCallManager>());
+}
+
+void LifecycleEnvironment::BeforeShutdown()
+{
+    ShutdownBatchDelete();
+    // The table forgets a destroyed manager by itself.
+    DestroySingleObject(GetDelayedCallManagerPtr());
+    DestroySingleObject(GetTagManagerPtr());
+}
