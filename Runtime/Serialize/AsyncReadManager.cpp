@@ -22,14 +22,24 @@ namespace
 {
 constexpr int kCachedFileCount = 5;
 
+// Guards the manager pointer, the queue, the shutdown flag and every command's
+// status and waiting flag. It is process-wide rather than the manager's own so
+// that a waiter woken by the shutdown, or a request racing with it, never touches
+// a manager that is being freed. Held only for those changes, never during file
+// access, and never while another lock is taken.
+Mutex s_Mutex;
+
 class AsyncReadManager
 {
 public:
     AsyncReadManager();
+    // Call with s_Mutex not held, after BeginShutdown and with s_Manager cleared.
     ~AsyncReadManager();
 
-    void Request(AsyncReadCommand& command);
-    void Wait(AsyncReadCommand& command);
+    // s_Mutex held.
+    void Queue(AsyncReadCommand& command);
+    void BeginShutdown() { m_ShuttingDown = true; }
+    bool IsShuttingDown() const { return m_ShuttingDown; }
 
 private:
     struct CachedFile
@@ -44,13 +54,11 @@ private:
     void Serve(AsyncReadCommand& command);
     File* OpenCachedFile(const EngineString& path);
     void CloseCachedFile(CachedFile& slot);
-    void Complete(AsyncReadCommand& command, int32_t status);
 
-    // Guards m_Queue, m_ShuttingDown (no request is taken any more) and every command's status and waiting flag.
-    // Held only for those changes, never during file access.
-    Mutex m_Mutex;
+    // Under s_Mutex.
     dynamic_array<AsyncReadCommand*> m_Queue;
     bool m_ShuttingDown;
+
     Thread m_Thread;
     // One unit per request (and one to wake the worker for the shutdown).
     Semaphore m_Work;
@@ -61,7 +69,25 @@ private:
     int32_t m_UseCounter;
 };
 
+// Under s_Mutex.
 AsyncReadManager* s_Manager = nullptr;
+
+// s_Mutex held. The waiting flag is read before the status is published: once the
+// status leaves "in progress" the owner may destroy the command. A registered
+// waiter cannot return before the signal, and it takes s_Mutex afterwards.
+void Complete(AsyncReadCommand& command, int32_t status)
+{
+    const bool waiting = command.m_Waiting;
+    command.m_Status.store(status, std::memory_order_release);
+    if (waiting)
+        command.m_Completion.Signal();
+}
+
+void CompleteLocked(AsyncReadCommand& command, int32_t status)
+{
+    Mutex::AutoLock lock(s_Mutex);
+    Complete(command, status);
+}
 
 AsyncReadManager::AsyncReadManager()
     : m_Queue(MemLabel::DynamicArray)
@@ -73,15 +99,12 @@ AsyncReadManager::AsyncReadManager()
     m_Serving.reserve(16);
     m_Thread.SetName("AsyncReadManager");
     // Without a worker nothing would ever complete, so every request fails at once.
-    m_ShuttingDown = !m_Thread.Run(&AsyncReadManager::ThreadEntry, this);
+    if (!m_Thread.Run(&AsyncReadManager::ThreadEntry, this))
+        m_ShuttingDown = true;
 }
 
 AsyncReadManager::~AsyncReadManager()
 {
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        m_ShuttingDown = true;
-    }
     m_Thread.SignalQuit();
     m_Work.Signal();
     m_Thread.WaitForExit();
@@ -91,40 +114,17 @@ AsyncReadManager::~AsyncReadManager()
 
     // Whatever arrived after the worker's last round is failed, so no waiter is
     // left blocked on a command nobody will serve.
-    Mutex::AutoLock lock(m_Mutex);
+    Mutex::AutoLock lock(s_Mutex);
     for (AsyncReadCommand* command : m_Queue)
         Complete(*command, kAsyncReadFailed);
     m_Queue.clear();
 }
 
-void AsyncReadManager::Request(AsyncReadCommand& command)
+void AsyncReadManager::Queue(AsyncReadCommand& command)
 {
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        if (m_ShuttingDown)
-        {
-            Complete(command, kAsyncReadFailed);
-            return;
-        }
-        command.m_Status.store(kAsyncReadInProgress, std::memory_order_release);
-        m_Queue.push_back(&command);
-    }
+    command.m_Status.store(kAsyncReadInProgress, std::memory_order_release);
+    m_Queue.push_back(&command);
     m_Work.Signal();
-}
-
-void AsyncReadManager::Wait(AsyncReadCommand& command)
-{
-    if (command.GetStatus() != kAsyncReadInProgress)
-        return;
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        if (command.GetStatus() != kAsyncReadInProgress)
-            return;
-        command.m_Waiting = true;
-    }
-    command.m_Completion.WaitForSignal();
-    Mutex::AutoLock lock(m_Mutex);
-    command.m_Waiting = false;
 }
 
 void* AsyncReadManager::ThreadEntry(void* self)
@@ -140,7 +140,7 @@ void AsyncReadManager::Run()
         m_Work.WaitForSignal();
         {
             // Once the shutdown began, what is queued stays for the shutdown to fail.
-            Mutex::AutoLock lock(m_Mutex);
+            Mutex::AutoLock lock(s_Mutex);
             if (m_ShuttingDown)
                 continue;
             m_Serving.assign(m_Queue.begin(), m_Queue.end());
@@ -159,7 +159,7 @@ void AsyncReadManager::Serve(AsyncReadCommand& command)
         case kAsyncReadCloseAllFiles:
             for (CachedFile& slot : m_Files)
                 CloseCachedFile(slot);
-            Complete(command, kAsyncReadDone);
+            CompleteLocked(command, kAsyncReadDone);
             break;
         case kAsyncReadCloseFile:
             for (CachedFile& slot : m_Files)
@@ -167,17 +167,17 @@ void AsyncReadManager::Serve(AsyncReadCommand& command)
                 if (slot.m_Stamp != 0 && slot.m_Path == command.m_Path)
                     CloseCachedFile(slot);
             }
-            Complete(command, kAsyncReadDone);
+            CompleteLocked(command, kAsyncReadDone);
             break;
         case kAsyncReadBytes:
         {
             File* file = OpenCachedFile(command.m_Path);
             const bool read = file != nullptr && file->Read(command.m_Offset, command.m_Buffer, command.m_Size) == command.m_Size;
-            Complete(command, read ? kAsyncReadDone : kAsyncReadFailed);
+            CompleteLocked(command, read ? kAsyncReadDone : kAsyncReadFailed);
             break;
         }
         default:
-            Complete(command, kAsyncReadFailed);
+            CompleteLocked(command, kAsyncReadFailed);
             break;
     }
 }
@@ -193,6 +193,7 @@ File* AsyncReadManager::OpenCachedFile(const EngineString& path)
             slot.m_Stamp = m_UseCounter;
             return &slot.m_File;
         }
+        // The smallest stamp goes; of equal stamps the lowest slot.
         if (slot.m_Stamp < victim->m_Stamp)
             victim = &slot;
     }
@@ -215,51 +216,56 @@ void AsyncReadManager::CloseCachedFile(CachedFile& slot)
     slot.m_Path.clear();
     slot.m_Stamp = 0;
 }
-
-void AsyncReadManager::Complete(AsyncReadCommand& command, int32_t status)
-{
-    // The waiting flag is read before the status is published: once the status
-    // leaves "in progress" the owner may destroy the command. A registered waiter
-    // cannot return before the signal, and it takes this lock afterwards.
-    Mutex::AutoLock lock(m_Mutex);
-    const bool waiting = command.m_Waiting;
-    command.m_Status.store(status, std::memory_order_release);
-    if (waiting)
-        command.m_Completion.Signal();
-}
 }
 
 void CreateAsyncReadManager()
 {
+    Mutex::AutoLock lock(s_Mutex);
     if (s_Manager == nullptr)
         s_Manager = KORVA_NEW(AsyncReadManager, MemLabel::File);
 }
 
 void DestroyAsyncReadManager()
 {
-    AsyncReadManager* manager = s_Manager;
-    if (manager == nullptr)
-        return;
+    AsyncReadManager* manager;
+    {
+        // From here on requests fail at once and nothing reaches the manager but
+        // its own worker and this shutdown.
+        Mutex::AutoLock lock(s_Mutex);
+        manager = s_Manager;
+        s_Manager = nullptr;
+        if (manager == nullptr)
+            return;
+        manager->BeginShutdown();
+    }
     KORVA_DELETE(manager, MemLabel::File);
-    s_Manager = nullptr;
 }
 
 void AsyncReadRequest(AsyncReadCommand& command)
 {
-    if (s_Manager != nullptr)
+    Mutex::AutoLock lock(s_Mutex);
+    if (s_Manager == nullptr || s_Manager->IsShuttingDown())
     {
-        s_Manager->Request(command);
+        // No worker will ever serve it.
+        Complete(command, kAsyncReadFailed);
         return;
     }
-    command.m_Status.store(kAsyncReadFailed, std::memory_order_release);
+    s_Manager->Queue(command);
 }
 
 void AsyncReadWaitForRequest(AsyncReadCommand& command)
 {
     if (command.GetStatus() != kAsyncReadInProgress)
         return;
-    if (s_Manager != nullptr)
-        s_Manager->Wait(command);
+    {
+        Mutex::AutoLock lock(s_Mutex);
+        if (command.GetStatus() != kAsyncReadInProgress)
+            return;
+        command.m_Waiting = true;
+    }
+    command.m_Completion.WaitForSignal();
+    Mutex::AutoLock lock(s_Mutex);
+    command.m_Waiting = false;
 }
 
 void AsyncReadCloseFile(const char* path)

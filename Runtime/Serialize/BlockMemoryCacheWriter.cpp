@@ -24,7 +24,8 @@ bool BlockMemoryCacheWriter::ResizeBlocks(size_t count)
         KORVA_FREE(m_Label, m_Blocks.back());
         m_Blocks.pop_back();
     }
-    if (m_Blocks.size() < count && !m_Blocks.reserve(count > m_Blocks.capacity() * 2 ? count : m_Blocks.capacity() * 2))
+    // The pointer array doubles, so writing n blocks costs O(n) copies of it.
+    if (count > m_Blocks.capacity() && !m_Blocks.reserve(count > m_Blocks.capacity() * 2 ? count : m_Blocks.capacity() * 2))
         return false;
     while (m_Blocks.size() < count)
     {

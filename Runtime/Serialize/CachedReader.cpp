@@ -195,6 +195,8 @@ void CachedReader::UpdateReadCache(void* buffer, uint64_t size)
 
 void CachedReader::Read(void* buffer, uint64_t size)
 {
+    if (size == 0)
+        return;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     if (m_BlockEnd - m_Current >= 0 && static_cast<uint64_t>(m_BlockEnd - m_Current) >= size)
     {

@@ -26,6 +26,8 @@ public:
     void Write8(const void* data) { WriteFixed<8>(data); }
     void Write(const void* data, uint64_t size)
     {
+        if (size == 0)
+            return;
         if (m_BlockEnd - m_Current > 0 && static_cast<uint64_t>(m_BlockEnd - m_Current) > size)
         {
             memcpy(m_Current, data, size);

@@ -67,7 +67,7 @@ public:
         using Element = typename SerializeDetail::StoredElement<Container>::Type;
         if constexpr (!SerializeTraits<Element>::kIsBasicType)
         {
-            Container remapped;
+            Container remapped(data.key_comp(), data.get_allocator());
             for (const auto& stored : data)
             {
                 Element element(stored);

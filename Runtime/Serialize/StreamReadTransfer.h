@@ -162,6 +162,3 @@ class StreamReadTransfer : public StreamReadTransferBase<StreamReadTransfer, fal
 class StreamReadSwappedTransfer : public StreamReadTransferBase<StreamReadSwappedTransfer, true>
 {
 };
-
-extern template class StreamReadTransferBase<StreamReadTransfer, false>;
-extern template class StreamReadTransferBase<StreamReadSwappedTransfer, true>;

@@ -71,5 +71,6 @@ void StreamReadTransferBase<Derived, Swap>::TransferTypelessData(uint32_t byteCo
     m_Cache.Align4();
 }
 
+// The out-of-line members of both reads are compiled here once.
 template class StreamReadTransferBase<StreamReadTransfer, false>;
 template class StreamReadTransferBase<StreamReadSwappedTransfer, true>;

@@ -249,9 +249,12 @@ bool TypeTree::ReadBlob(const uint8_t*& cursor, const uint8_t* end, bool swap)
         Reset();
         return false;
     }
-    memcpy(m_Nodes.data(), read, size_t(nodeCount) * sizeof(TypeTreeNode));
+    // An empty array may have no storage at all; memcpy must not see its null pointer.
+    if (nodeCount != 0)
+        memcpy(m_Nodes.data(), read, size_t(nodeCount) * sizeof(TypeTreeNode));
     read += size_t(nodeCount) * sizeof(TypeTreeNode);
-    memcpy(m_StringBuffer.data(), read, stringSize);
+    if (stringSize != 0)
+        memcpy(m_StringBuffer.data(), read, stringSize);
     read += stringSize;
 
     if (swap)

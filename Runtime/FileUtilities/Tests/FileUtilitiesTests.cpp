@@ -105,6 +105,21 @@ TEST_F(FileUtilitiesTest, FileReadsWritesAndKeepsItsPosition)
     EXPECT_TRUE(m_Log.Entries().empty());
 }
 
+TEST_F(FileUtilitiesTest, LockIsSeenByOthers)
+{
+    WriteFileBytes(P("locked"), "x");
+    File file;
+    ASSERT_TRUE(file.Open(P("locked").c_str(), 0));
+    EXPECT_FALSE(IsFileLocked(P("locked").c_str()));
+    ASSERT_TRUE(file.Lock(kFileLockExclusive));
+    EXPECT_TRUE(IsFileLocked(P("locked").c_str()));
+    EXPECT_TRUE(file.Lock(kFileLockRelease));
+    EXPECT_FALSE(IsFileLocked(P("locked").c_str()));
+    char c = 0;
+    EXPECT_EQ(file.Read(&c, 1), 1u) << "the accessor's stream is untouched";
+    EXPECT_EQ(c, 'x');
+}
+
 TEST_F(FileUtilitiesTest, OpenRetriesOnlyWhenAsked)
 {
     WriteFileBytes(P("f"), "x");

@@ -237,7 +237,7 @@ TEST(CachedReader, UnreadableBlockIsReportedNotReturned)
 TEST(BlockMemoryCacheWriter, WritesReadBackAcrossBlocks)
 {
     struct Case { size_t size; size_t blocks; };
-    const Case cases[] = {{0, 1}, {255, 1}, {256, 2}, {257, 2}, {1000, 4}};
+    const Case cases[] = {{0, 1}, {255, 1}, {256, 2}, {257, 2}, {1000, 4}, {70000, 274}};
     for (const Case& c : cases)
     {
         const std::string bytes = Bytes(c.size);

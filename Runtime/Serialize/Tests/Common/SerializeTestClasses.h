@@ -62,7 +62,7 @@ struct TestObject
         KORVA_TRANSFER(m_Nested);
     }
 
-    // Distinct values in every field; the blob crosses a 64-byte block.
+    // Distinct values in every field; the blob alone spans more than one 256-byte block.
     static TestObject Filled()
     {
         TestObject object;
@@ -75,7 +75,7 @@ struct TestObject
         object.m_Guid.data[1] = 0xA0B0C0D0;
         object.m_Guid.data[2] = 7;
         object.m_Guid.data[3] = 0xFFFFFFFF;
-        for (int i = 0; i < 70; ++i)
+        for (int i = 0; i < 300; ++i)
             object.m_Blob.push_back(static_cast<uint8_t>(i * 7 + 1));
         object.m_Nested.m_Small = -300;
         object.m_Nested.m_Ratio = 0.125;
