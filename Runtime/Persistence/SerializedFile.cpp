@@ -366,9 +366,6 @@ bool SerializedFile::ReadTypeInOrder(uint32_t version, SerializedMetadataCursor&
             return false;
     }
     type.typeTree = KORVA_NEW(TypeTree, MemLabel::TypeTree, MemLabel::TypeTree);
-    // ReadBlob copies the string buffer into the tree's own even when it is
-    // empty; a buffer that already owns memory keeps that copy well defined.
-    type.typeTree->InternString("\x01");
     const bool read = compact ? type.typeTree->ReadBlob(cursor.Current(), cursor.End(), Swap)
                               : type.typeTree->ReadLegacy(cursor.Current(), cursor.End(), static_cast<int32_t>(version), Swap);
     if (!read)

@@ -512,3 +512,20 @@ TEST(PPtrRemap, EveryReferenceReachesTheFunctorWithItsFlags)
     }
 }
 }
+
+TEST(TypeTree, CompactFormWithOnlyCommonNamesRoundTrips)
+{
+    // "Base" and "int" are both common strings, so the tree has no strings of
+    // its own and the stored string buffer is empty.
+    int value = 7;
+    TypeTree tree;
+    GenerateTypeTree(value, tree, 0);
+    dynamic_array<uint8_t> blob;
+    tree.WriteBlob(blob);
+
+    TypeTree read;
+    const uint8_t* cursor = blob.data();
+    ASSERT_TRUE(read.ReadBlob(cursor, blob.data() + blob.size(), false));
+    EXPECT_EQ(cursor, blob.data() + blob.size());
+    EXPECT_TRUE(TypeTree::EqualNodes(tree.Root(), read.Root()));
+}
