@@ -15,7 +15,7 @@
 #include "Runtime/Allocator/KorvaDefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/Tlsf.h"
-#include "Runtime/Allocator/Tests/LogCapture.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 
 namespace
 {
@@ -337,9 +337,9 @@ TEST(DynamicHeapAllocator, ReallocateMovesBetweenPoolAndLargeBlock)
 TEST(DynamicHeapAllocator, SizeOverflowIsAnError)
 {
     HeapAllocator heap(0x10000, 0, true, "heap");
-    LogCapture log;
+    LogRecorder log;
     EXPECT_EQ(heap.Allocate(SIZE_MAX - 8, 16), nullptr);
-    EXPECT_EQ(log.Count("Size overflow in allocator.", kLogTypeError), 1);
+    EXPECT_EQ(log.CountContaining("Size overflow in allocator.", kLogTypeError), 1);
     // The mutex was released: the allocator still works.
     void* p = heap.Allocate(16, 16);
     EXPECT_NE(p, nullptr);

@@ -12,7 +12,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
-#include "Runtime/Allocator/Tests/LogCapture.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 
 namespace
 {
@@ -91,11 +91,11 @@ TEST(MemoryManager, SizeZeroAndAlignmentRounding)
 
 TEST(MemoryManager, SizeOverflowIsLoggedAndRefused)
 {
-    LogCapture log;
+    LogRecorder log;
     EXPECT_EQ(MallocWithLabel(SIZE_MAX - 1000, 16, MemLabel::Default), nullptr);
-    EXPECT_EQ(log.Count("Overflow in memory allocator.", kLogTypeError), 1);
+    EXPECT_EQ(log.CountContaining("Overflow in memory allocator.", kLogTypeError), 1);
     EXPECT_EQ(MallocWithLabel(SIZE_MAX - 1000, 16, MemLabel::Default, kAllocateOptionsCanFail), nullptr);
-    EXPECT_EQ(log.Count("Overflow in memory allocator.", kLogTypeWarning), 1);
+    EXPECT_EQ(log.CountContaining("Overflow in memory allocator.", kLogTypeWarning), 1);
     void* p = MallocWithLabel(16, 16, MemLabel::Default);
     EXPECT_EQ(ReallocWithLabel(p, SIZE_MAX - 100, 16, MemLabel::Default), nullptr);
     EXPECT_EQ(log.Count("Overflow in memory allocator."), 3);
@@ -174,7 +174,7 @@ TEST(MemoryManager, FailedTemporaryReallocationMovesUnderTempOverflow)
     // A stack block reallocated under TempJobAlloc: the job allocator refuses a
     // block it does not know, and the block moves to TempOverflow by allocation,
     // copy and free by owner; it is never handed to another allocator's realloc.
-    LogCapture log;
+    LogRecorder log;
     char* p = static_cast<char*>(MallocWithLabel(100, 16, MemLabel::TempAlloc));
     ASSERT_TRUE(TLSAllocator<StackAllocator>::GetCurrentAllocator()->InBuffer(p));
     memset(p, 0x22, 100);
@@ -191,7 +191,7 @@ TEST(MemoryManager, OutOfMemoryReportFallsBackToTheStack)
 {
     // A thread without a stack allocator, and a heap that refuses even the report's
     // 32 KiB buffer: the report's first part is made in a stack buffer.
-    LogCapture log;
+    LogRecorder log;
     std::thread(
         []
         {
@@ -205,17 +205,17 @@ TEST(MemoryManager, OutOfMemoryReportFallsBackToTheStack)
         .join();
     const std::string report = "Could not allocate memory: System out of memory!\nTrying to allocate: 1048576B with 16 alignment. "
                                "MemoryLabel: Default\nAllocation happend at: Line:12 in Probe.cpp\n";
-    EXPECT_EQ(log.Count(report, kLogTypeError), 1);
+    EXPECT_EQ(log.CountContaining(report, kLogTypeError), 1);
     EXPECT_EQ(log.Count("Could not allocate memory"), 1);
     EXPECT_EQ(log.Count("Memory overview"), 0);
 }
 
 TEST(MemoryManager, UnownedPointersAreNeverFreed)
 {
-    LogCapture log;
+    LogRecorder log;
     alignas(16) static char foreign[64];
     FreeWithLabel(foreign, MemLabel::Default);
-    EXPECT_EQ(log.Count("Could not free memory: no allocator owns the block", kLogTypeError), 1);
+    EXPECT_EQ(log.CountContaining("Could not free memory: no allocator owns the block", kLogTypeError), 1);
     EXPECT_EQ(ReallocWithLabel(foreign, 128, 16, MemLabel::Default), nullptr);
     EXPECT_EQ(log.Count("no allocator owns the block"), 2);
 }
@@ -280,11 +280,11 @@ TEST(MemoryManager, NewAndDeleteWithLabel)
 
 TEST(MemoryManager, FrameMaintenanceReachesTheJobAllocator)
 {
-    LogCapture log;
+    LogRecorder log;
     void* p = MallocWithLabel(64, 16, MemLabel::TempJobAlloc);
     for (int frame = 0; frame < 4; ++frame)
         Manager().FrameMaintenance(false);
-    EXPECT_EQ(log.Count("more than 4 frames old", kLogTypeWarning), 1);
+    EXPECT_EQ(log.CountContaining("more than 4 frames old", kLogTypeWarning), 1);
     FreeWithLabel(p, MemLabel::TempJobAlloc);
     Manager().ThreadFrameMaintenance();
 }

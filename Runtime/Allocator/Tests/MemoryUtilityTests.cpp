@@ -10,7 +10,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/PageAllocator.h"
-#include "Runtime/Allocator/Tests/LogCapture.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Strings/Format.h"
 
 namespace
@@ -51,7 +51,7 @@ TEST(DynamicArray, GrowsByDoublingUnderItsLabel)
 
 TEST(DynamicArray, ForeignMemoryIsCopiedOnGrowthAndNeverFreed)
 {
-    LogCapture log;
+    LogRecorder log;
     int foreign[4] = {10, 20, 30, 40};
     {
         dynamic_array<int> array(foreign, 4, MemLabel::Default);
@@ -143,11 +143,11 @@ TEST(PageAllocator, RefusesTheBlockAfterTheLimitAndReleasesAll)
         ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % 128, 0u);
     }
     EXPECT_EQ(gfx->GetNumberOfAllocations(), before + PageAllocator::kMaxBlocks);
-    LogCapture log;
+    LogRecorder log;
     EXPECT_EQ(pages.Allocate(16), nullptr);
     const std::string message =
         std::string("RenderNodeQueue Page Allocator out of memory. Maximum allowed memory: ") + FormatBytes(268435456).c_str();
-    EXPECT_EQ(log.Count(message, kLogTypeError), 1);
+    EXPECT_EQ(log.CountContaining(message, kLogTypeError), 1);
     EXPECT_EQ(pages.GetBlockCount(), PageAllocator::kMaxBlocks);
     pages.ReleaseAll();
     EXPECT_EQ(gfx->GetNumberOfAllocations(), before);

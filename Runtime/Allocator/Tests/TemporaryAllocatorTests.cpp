@@ -10,7 +10,7 @@
 #include "Runtime/Allocator/ScopedAllocation.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
-#include "Runtime/Allocator/Tests/LogCapture.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 
 namespace
@@ -150,10 +150,10 @@ TEST(TLSAllocator, ServesOnlyThreadsWithAStackAllocator)
 
 TEST(TLSAllocator, ASecondInstanceIsAnError)
 {
-    LogCapture log;
+    LogRecorder log;
     {
         TLSAllocator<StackAllocator> second("second");
-        EXPECT_EQ(log.Count("Only one instance of the TLS allocator is allowed because of TLS implementation", kLogTypeError), 1);
+        EXPECT_EQ(log.CountContaining("Only one instance of the TLS allocator is allowed because of TLS implementation", kLogTypeError), 1);
         // It still works, through the one thread-local slot.
         EXPECT_TRUE(second.IsAssigned());
     }
@@ -222,7 +222,7 @@ TEST_F(JobAllocatorTest, FourFrameCheck)
 {
     ThreadsafeLinearAllocator jobs(kBlockSize, 2, "jobs");
     const char* warning = "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak";
-    LogCapture log;
+    LogRecorder log;
     void* freedInTime = jobs.Allocate(64, 16);
     void* old = jobs.Allocate(64, 16);
     for (int frame = 0; frame < 3; ++frame)
@@ -230,7 +230,7 @@ TEST_F(JobAllocatorTest, FourFrameCheck)
     jobs.Deallocate(freedInTime);
     EXPECT_EQ(log.Count(warning), 0);
     jobs.FrameMaintenance(false);
-    EXPECT_EQ(log.Count(warning, kLogTypeWarning), 1);
+    EXPECT_EQ(log.CountContaining(warning, kLogTypeWarning), 1);
     // Once per frame in which it happens: the counter was cleared.
     for (int frame = 0; frame < 4; ++frame)
         jobs.FrameMaintenance(false);
@@ -238,7 +238,7 @@ TEST_F(JobAllocatorTest, FourFrameCheck)
 
     const char* leak = "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance";
     jobs.FrameMaintenance(true);
-    EXPECT_EQ(log.Count(leak, kLogTypeWarning), 1);
+    EXPECT_EQ(log.CountContaining(leak, kLogTypeWarning), 1);
     jobs.Deallocate(old);
     jobs.FrameMaintenance(true);
     EXPECT_EQ(log.Count(leak), 1);
@@ -248,12 +248,12 @@ TEST_F(JobAllocatorTest, InvalidPointersAreRefused)
 {
     ThreadsafeLinearAllocator jobs(kBlockSize, 2, "jobs");
     const char* error = "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!";
-    LogCapture log;
+    LogRecorder log;
     void* p = jobs.Allocate(64, 16);
     jobs.Deallocate(p);
     EXPECT_EQ(log.Count(error), 0);
     jobs.Deallocate(p);
-    EXPECT_EQ(log.Count(error, kLogTypeError), 1);
+    EXPECT_EQ(log.CountContaining(error, kLogTypeError), 1);
     alignas(16) uint64_t foreign[8] = {};
     jobs.Deallocate(&foreign[2]);
     EXPECT_EQ(jobs.Reallocate(&foreign[2], 100, 16), nullptr);

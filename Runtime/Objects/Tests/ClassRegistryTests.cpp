@@ -9,7 +9,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Tests/Common/LogCapture.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 
 namespace
 {
@@ -121,7 +121,7 @@ TEST_F(LocalRegistryTest, ExcludedClassesStayOutOfNamesAndNumbering)
 
 TEST_F(LocalRegistryTest, ConflictingClassIDIsReportedAndTheLaterWins)
 {
-    LogCapture log;
+    LogRecorder log;
     ClassRecord& earlier = Register(42, "Earlier", nullptr);
     ClassRecord& later = Register(42, "Later", nullptr);
     EXPECT_EQ(
@@ -201,7 +201,7 @@ TEST_F(LocalRegistryTest, SetFlag3NeedsARegisteredClass)
     ClassRecord& record = Register(148, "NetworkView", nullptr);
     m_Registry.SetFlag3(148);
     EXPECT_TRUE(record.flag3);
-    LogCapture log;
+    LogRecorder log;
     m_Registry.SetFlag3(149);
     EXPECT_EQ(log.Count("149"), 1);
 }

@@ -11,7 +11,7 @@
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
-#include "Runtime/Objects/Tests/Common/LogCapture.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Strings/Format.h"
 
 namespace
@@ -182,7 +182,7 @@ TEST_F(MessageTableTest, ParameterClassMustMatchTheMessage)
     };
     for (const Case& c : cases)
         m_Handler.RegisterMessageCallback(*c.type, *c.message, &RootBeta, c.parameterClass);
-    LogCapture log;
+    LogRecorder log;
     m_Handler.Initialize();
     for (const Case& c : cases)
     {
@@ -201,7 +201,7 @@ TEST_F(MessageTableTest, ParameterClassMustMatchTheMessage)
 
 TEST_F(MessageTableTest, HandlerForAnUnnumberedMessageIsRefused)
 {
-    LogCapture log;
+    LogRecorder log;
     m_Handler.RegisterMessageCallback(m_Root, m_Hidden, &RootBeta, nullptr);
     EXPECT_EQ(log.Count("OnHidden"), 1);
     m_Handler.Initialize();
@@ -238,7 +238,7 @@ TEST(MessageNameMap, ConflictingDefinitionsAreReportedAndTheFirstStays)
         dynamic_array<MessageIdentifier*> list(MemLabel::Default);
         list.push_back(&first);
         list.push_back(&second);
-        LogCapture log;
+        LogRecorder log;
         const MessageNameMap map = BuildMessageNameMap(list, 0);
         EXPECT_EQ(log.CountExact(definitions, kLogTypeError), c.definitionErrors);
         EXPECT_EQ(log.CountExact(options, kLogTypeError), c.optionErrors);

@@ -18,7 +18,7 @@
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/StandInClasses.h"
-#include "Runtime/Objects/Tests/Common/LogCapture.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 
@@ -38,7 +38,7 @@ class StartupTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_Log = new LogCapture();
+        s_Log = new LogRecorder();
 
         InitCleanupRegistry::InitializeAll();
         ClassRegistry& registry = *GetClassRegistry();
@@ -76,7 +76,7 @@ protected:
         registry.RegisterClass(registration);
     }
 
-    static inline LogCapture* s_Log = nullptr;
+    static inline LogRecorder* s_Log = nullptr;
 };
 
 TEST_F(StartupTest, ClassNumberingIsTheStoredOne)
