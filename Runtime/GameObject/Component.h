@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GameObject/DirectReferenceTransfer.h"
 #include "Runtime/Objects/EditorExtension.h"
 
 class GameObject;
@@ -49,6 +50,11 @@ public:
     // Written only by the game object's list operations and by loading.
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
 
+    static const char* GetTypeString() { return "Component"; }
+    // Stored form: the game object as a hierarchy reference, left out when the
+    // transfer skips game-object references.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     // Sends to every component of the game object; nothing without one.
     void SendMessage(const MessageIdentifier& message, MessageData& data);
     // To this component alone, when its class handles the message.
@@ -57,4 +63,10 @@ public:
 private:
     GameObject* m_GameObject;
 };
+
+template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
+{
+    if ((transfer.GetFlags() & kTransferSkipGameObjectReference) == 0)
+        TransferDirectReference(transfer, m_GameObject, "m_GameObject", kMetaFlagHidden | kMetaFlagHierarchyReference);
+}
 } // namespace Korva

@@ -198,7 +198,7 @@ int32_t GameObject::CountComponentsOfClass(int32_t classID) const
 
 void GameObject::AddComponentInternal(Korva::Component& component)
 {
-    m_Component.push_back(ComponentPair{static_cast<int32_t>(component.GetRuntimeTypeIndex()), &component});
+    m_Component.push_back(ComponentPair{component.GetClassRecord().runtimeTypeIndex, &component});
     component.SetGameObjectInternal(this);
     component.SetHideFlags(GetHideFlags());
     UpdateSupportedMessages();
@@ -207,7 +207,7 @@ void GameObject::AddComponentInternal(Korva::Component& component)
 
 void GameObject::AddComponentPairNoNotify(Korva::Component& component)
 {
-    m_Component.push_back(ComponentPair{static_cast<int32_t>(component.GetRuntimeTypeIndex()), &component});
+    m_Component.push_back(ComponentPair{component.GetClassRecord().runtimeTypeIndex, &component});
     component.SetGameObjectInternal(this);
 }
 
@@ -480,7 +480,8 @@ bool GameObject::HasComponentHandlingMessage(const MessageIdentifier& message) c
     const MessageHandler& handler = GetMessageHandler();
     for (const ComponentPair& pair : m_Component)
     {
-        if (pair.component != nullptr && handler.IsSupported(static_cast<uint32_t>(pair.typeIndex), static_cast<uint32_t>(message.messageIndex)) &&
+        if (pair.component != nullptr &&
+            handler.IsSupported(static_cast<uint32_t>(pair.typeIndex), static_cast<uint32_t>(message.messageIndex)) &&
             handler.CanHandleMessage(pair.typeIndex, pair.component, message))
             return true;
     }
@@ -523,7 +524,7 @@ void GameObject::CheckConsistency()
     }
 
     for (ComponentPair& pair : m_Component)
-        pair.typeIndex = static_cast<int32_t>(pair.component->GetRuntimeTypeIndex());
+        pair.typeIndex = pair.component->GetClassRecord().runtimeTypeIndex;
 
     // Back references.
     for (size_t i = 0; i < m_Component.size();)
@@ -538,7 +539,8 @@ void GameObject::CheckConsistency()
         if (owner == nullptr)
         {
             component->SetGameObjectInternal(this);
-            LogError(Format("Component (%s) has a broken GameObject reference. Fixing!", component->GetClassName()).c_str(), GetInstanceID());
+            LogError(Format("Component (%s) has a broken GameObject reference. Fixing!", component->GetClassName()).c_str(),
+                     GetInstanceID());
             ++i;
             continue;
         }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GameObject/Component.h"
+#include "Runtime/GameObject/DirectReferenceTransfer.h"
+#include "Runtime/Strings/EngineString.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EditorExtension.h"
 
@@ -19,6 +22,16 @@ struct ComponentPair
 {
     int32_t typeIndex;
     Korva::Component* component;
+
+    // Stored as the single field "component"; the type index is taken from the
+    // component's class after every read or applied remap (0 for none).
+    static const char* GetTypeString() { return "ComponentPair"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferDirectReference(transfer, component, "component", kNoTransferMetaFlags);
+        if constexpr (!TransferFunction::kIsWriting)
+            typeIndex = component != nullptr ? component->GetClassRecord().runtimeTypeIndex : 0;
+    }
 };
 
 // A node of one of the two active lists: circular, doubly linked, with a head node
@@ -144,6 +157,13 @@ public:
     // could be merged.
     bool CheckComponentsAfterLoad(bool laterWins, bool allowPersistent);
 
+    static const char* GetTypeString() { return "GameObject"; }
+    static constexpr int32_t kStoredVersion = 5;
+    // Stored form, version 5: m_Component (left out when the transfer skips
+    // game-object references), m_Layer, m_Name, m_Tag, m_IsActive. A converting
+    // read of version 4 or older takes the old component pairs.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     // Stored-form access for the transfers and cloning.
     Container& GetComponentContainerInternal() { return m_Component; }
     void SetSelfActiveInternal(bool active) { m_IsActive = active ? 1 : 0; }
@@ -166,3 +186,46 @@ private:
     ConstantString m_Name;
     ActiveGameObjectNode m_ActiveListNode;
 };
+
+template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(kStoredVersion);
+    const bool skipComponents = (transfer.GetFlags() & kTransferSkipGameObjectReference) != 0;
+    bool oldComponents = false;
+    if constexpr (requires { transfer.IsVersionAtMost(4); })
+        oldComponents = transfer.IsVersionAtMost(4);
+    if (oldComponents)
+    {
+        // Pairs of a class identifier (ignored) and the component; those that
+        // resolve are kept.
+        dynamic_array<std::pair<int32_t, PPtr<Korva::Component>>> pairs(MemLabel::TempAlloc);
+        transfer.Transfer(pairs, "m_Component", kMetaFlagHidden | kMetaFlagHierarchyReference);
+        m_Component.clear();
+        for (const auto& pair : pairs)
+        {
+            Korva::Component* component =
+                ResolveDirectReference<Korva::Component>(pair.second.GetInstanceID(), IsThreadedReferenceRead(transfer));
+            if (component != nullptr)
+                m_Component.push_back(ComponentPair{component->GetClassRecord().runtimeTypeIndex, component});
+        }
+    }
+    else if (!skipComponents)
+    {
+        transfer.Transfer(m_Component, "m_Component", kMetaFlagHidden | kMetaFlagHierarchyReference);
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    EngineString name(m_Name.c_str());
+    transfer.Transfer(name, "m_Name");
+    if constexpr (TransferFunction::kIsReading)
+        m_Name.Create(name.c_str(), MemLabel::String);
+    transfer.Transfer(m_Tag, "m_Tag");
+    bool active = m_IsActive != 0;
+    transfer.Transfer(active, "m_IsActive");
+    if constexpr (TransferFunction::kIsReading)
+        m_IsActive = active ? 1 : 0;
+    if constexpr (requires { transfer.IsVersionAtMost(3); })
+    {
+        if (transfer.IsVersionAtMost(3) && IsPersistent())
+            m_IsActive = 1;
+    }
+}

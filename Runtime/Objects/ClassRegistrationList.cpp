@@ -1,11 +1,16 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 
-#include <type_traits>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
-#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Strings/Format.h"
 #include "Runtime/Objects/StandInClasses.h"
 
 namespace
@@ -14,39 +19,250 @@ namespace
 static_assert(1 KORVA_REGISTERED_CLASS_LIST(KORVA_COUNT_CLASS) == kRegisteredClassCount, "the list holds every class but Object");
 #undef KORVA_COUNT_CLASS
 
-template <class T, uint32_t Callbacks>
-void RegisterClassOf(ClassRegistry& registry, int32_t classID, const char* name, const char* classNamespace, bool isAbstract, bool flag2)
+constexpr int kListedClassCount = kRegisteredClassCount - 1;
+constexpr int kBaseIsObject = -1;
+constexpr int kBaseUnknown = -2;
+
+// The list's own columns; the C++ type is the stand-in's, below.
+struct ListedClass
 {
-    ClassRegistration registration;
-    ClassRecord& record = registration.record;
-    record.base = &T::Super::GetClassRecordStatic();
-    if constexpr (std::is_abstract_v<T>)
-        record.factory = &ProduceAbstractObject;
-    else
-        record.factory = isAbstract ? &ProduceAbstractObject : &ProduceObject<T>;
-    record.className = name;
-    record.classNamespace = classNamespace;
-    record.classID = classID;
-    record.size = static_cast<int32_t>(sizeof(T));
-    record.isAbstract = isAbstract;
-    record.flag2 = flag2;
-    registration.staticRecord = &T::s_ClassRecord;
+    int32_t classID;
+    const char* name;
+    const char* classNamespace;
+    const char* baseName;
+    bool isAbstract;
+    bool flag2;
+    uint32_t callbacks;
+};
+
+#define KORVA_LISTED_CLASS(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks)                                        \
+    ListedClass{classID, name, classNamespace, #base, isAbstract, flag2, (callbacks)},
+constexpr ListedClass kListedClasses[] = {KORVA_REGISTERED_CLASS_LIST(KORVA_LISTED_CLASS)};
+#undef KORVA_LISTED_CLASS
+static_assert(std::size(kListedClasses) == kListedClassCount);
+
+// Bases are named by class name; names are unique in the list.
+constexpr int BaseIndexOf(const char* baseName)
+{
+    if (std::string_view(baseName) == "Object")
+        return kBaseIsObject;
+    for (int i = 0; i < kListedClassCount; ++i)
+    {
+        if (std::string_view(kListedClasses[i].name) == baseName)
+            return i;
+    }
+    return kBaseUnknown;
+}
+
+constexpr bool EveryBaseIsListed()
+{
+    for (const ListedClass& listed : kListedClasses)
+    {
+        if (BaseIndexOf(listed.baseName) == kBaseUnknown)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryBaseIsListed(), "every base is Object or a listed class");
+
+int IndexOfClassID(int32_t classID)
+{
+    for (int i = 0; i < kListedClassCount; ++i)
+    {
+        if (kListedClasses[i].classID == classID)
+            return i;
+    }
+    return -1;
+}
+
+template <class T, uint32_t Callbacks> ClassImplementation StandInImplementation()
+{
     // A class names the callbacks it has; the list says which of them it registers.
+    ClassCallbacks callbacks;
     if constexpr ((Callbacks & kClassI) != 0)
-        registration.callbacks.initialize = &T::InitializeClass;
+        callbacks.initialize = &T::InitializeClass;
     if constexpr ((Callbacks & kClassP) != 0)
-        registration.callbacks.postInitialize = &T::PostInitializeClass;
+        callbacks.postInitialize = &T::PostInitializeClass;
     if constexpr ((Callbacks & kClassC) != 0)
-        registration.callbacks.cleanup = &T::CleanupClass;
-    registry.RegisterClass(registration);
+        callbacks.cleanup = &T::CleanupClass;
+    return MakeClassImplementation<T>(callbacks);
+}
+
+using ImplementationMaker = ClassImplementation (*)();
+#define KORVA_STAND_IN_MAKER(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks)                                      \
+    &StandInImplementation<Type, (callbacks)>,
+constexpr ImplementationMaker kStandIns[] = {KORVA_REGISTERED_CLASS_LIST(KORVA_STAND_IN_MAKER)};
+#undef KORVA_STAND_IN_MAKER
+static_assert(std::size(kStandIns) == kListedClassCount);
+
+// Installed by higher layers before the registration; main thread, start-up.
+constinit ClassImplementation s_Implementations[kListedClassCount];
+constinit bool s_HasImplementation[kListedClassCount] = {};
+
+bool CallbacksMatchList(const ClassCallbacks& callbacks, uint32_t listed)
+{
+    return (callbacks.initialize != nullptr) == ((listed & kClassI) != 0) &&
+           (callbacks.postInitialize != nullptr) == ((listed & kClassP) != 0) && (callbacks.cleanup != nullptr) == ((listed & kClassC) != 0);
+}
+
+// The implementations one registration works with, and which of them have the
+// same C++ bases as the registry will record.
+class RegistrationPlan
+{
+public:
+    RegistrationPlan()
+    {
+        for (int i = 0; i < kListedClassCount; ++i)
+        {
+            m_StandIns[i] = kStandIns[i]();
+            m_Chosen[i] = s_HasImplementation[i] ? s_Implementations[i] : m_StandIns[i];
+            m_Soundness[i] = kUnknown;
+        }
+    }
+
+    const ClassImplementation& Chosen(int index) const { return m_Chosen[index]; }
+
+    const ClassRecord* RegisteredBase(int index) const
+    {
+        const int base = BaseIndexOf(kListedClasses[index].baseName);
+        return base == kBaseIsObject ? &Object::GetClassRecordStatic() : m_Chosen[base].staticRecord;
+    }
+
+    // The C++ base is the registered base, and so on up to Object.
+    bool IsSound(int index)
+    {
+        if (m_Soundness[index] != kUnknown)
+            return m_Soundness[index] == kSound;
+        // A cycle cannot come from the list; were it there, it would end here.
+        m_Soundness[index] = kUnsound;
+        const int base = BaseIndexOf(kListedClasses[index].baseName);
+        const bool sound = m_Chosen[index].nativeBase == RegisteredBase(index) && (base == kBaseIsObject || IsSound(base));
+        m_Soundness[index] = sound ? kSound : kUnsound;
+        return sound;
+    }
+
+    // A message names a stand-in's record for a parameter until the real class
+    // replaces it; then it names the real one.
+    const ClassRecord* ParameterClassOf(const ClassRecord* listed) const
+    {
+        for (int i = 0; i < kListedClassCount; ++i)
+        {
+            if (listed == m_StandIns[i].staticRecord)
+                return m_Chosen[i].staticRecord;
+        }
+        return listed;
+    }
+
+private:
+    enum Soundness : uint8_t
+    {
+        kUnknown,
+        kSound,
+        kUnsound,
+    };
+
+    ClassImplementation m_StandIns[kListedClassCount];
+    ClassImplementation m_Chosen[kListedClassCount];
+    Soundness m_Soundness[kListedClassCount];
+};
+#define KORVA_MESSAGE_ADDRESS(identifier, ...) &identifier,
+MessageIdentifier* const kMessages[] = {KORVA_MESSAGE_LIST(KORVA_MESSAGE_ADDRESS)};
+#undef KORVA_MESSAGE_ADDRESS
+static_assert(std::size(kMessages) == kMessageIdentifierCount);
+
+// Taken at the first registration, before anything was retargeted.
+const ClassRecord* const* OriginalParameterClasses()
+{
+    static const ClassRecord* s_Original[kMessageIdentifierCount];
+    static bool s_Taken = false;
+    if (!s_Taken)
+    {
+        for (int i = 0; i < kMessageIdentifierCount; ++i)
+            s_Original[i] = kMessages[i]->parameterClass;
+        s_Taken = true;
+    }
+    return s_Original;
 }
 } // namespace
+
+bool SetClassImplementation(int32_t classID, const char* className, const ClassImplementation& implementation)
+{
+    const int index = IndexOfClassID(classID);
+    if (index < 0)
+    {
+        ErrorString(Format("Class ID %d (%s) is not in the class registration list; its implementation is ignored.", classID,
+                           className != nullptr ? className : "null"));
+        return false;
+    }
+    const ListedClass& listed = kListedClasses[index];
+    if (className == nullptr || std::strcmp(className, listed.name) != 0)
+    {
+        ErrorString(Format("The implementation of class ID %d is named %s, but the class registration list names it %s; it is ignored.",
+                           classID, className != nullptr ? className : "null", listed.name));
+        return false;
+    }
+    if (implementation.factory == nullptr || implementation.staticRecord == nullptr || implementation.nativeBase == nullptr ||
+        implementation.size <= 0)
+    {
+        ErrorString(Format("The implementation of class %s lacks its factory, record, base or size; it is ignored.", listed.name));
+        return false;
+    }
+    if (!CallbacksMatchList(implementation.callbacks, listed.callbacks))
+    {
+        ErrorString(Format("The implementation of class %s has other class callbacks than the class registration list registers; it is "
+                           "ignored.",
+                           listed.name));
+        return false;
+    }
+    s_Implementations[index] = implementation;
+    s_HasImplementation[index] = true;
+    return true;
+}
+
+void ResetClassImplementations()
+{
+    for (int i = 0; i < kListedClassCount; ++i)
+    {
+        s_Implementations[i] = ClassImplementation();
+        s_HasImplementation[i] = false;
+    }
+}
 
 void RegisterAllClasses(ClassRegistry& registry)
 {
     RegisterMessageParameterPseudoTypes(registry);
-#define KORVA_REGISTER_CLASS(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks)                                      \
-    RegisterClassOf<Type, (callbacks)>(registry, classID, name, classNamespace, isAbstract, flag2);
-    KORVA_REGISTERED_CLASS_LIST(KORVA_REGISTER_CLASS)
-#undef KORVA_REGISTER_CLASS
+
+    RegistrationPlan plan;
+    for (int i = 0; i < kListedClassCount; ++i)
+    {
+        const ListedClass& listed = kListedClasses[i];
+        const ClassImplementation& implementation = plan.Chosen(i);
+        const bool sound = plan.IsSound(i);
+        if (!sound && s_HasImplementation[i])
+        {
+            ErrorString(Format("Class %s cannot be created: its C++ base classes are not the classes registered as its bases.",
+                               listed.name));
+        }
+
+        ClassRegistration registration;
+        ClassRecord& record = registration.record;
+        record.base = plan.RegisteredBase(i);
+        record.factory = listed.isAbstract || !sound ? &ProduceAbstractObject : implementation.factory;
+        record.className = listed.name;
+        record.classNamespace = listed.classNamespace;
+        record.classID = listed.classID;
+        record.size = implementation.size;
+        record.isAbstract = listed.isAbstract;
+        record.flag2 = listed.flag2;
+        registration.staticRecord = implementation.staticRecord;
+        registration.callbacks = implementation.callbacks;
+        registry.RegisterClass(registration);
+    }
+
+    // Restated from the parameter classes the messages started with on every
+    // registration, so a start-up with the stand-ins after one with real classes
+    // names the stand-ins again.
+    const ClassRecord* const* original = OriginalParameterClasses();
+    for (int i = 0; i < kMessageIdentifierCount; ++i)
+        kMessages[i]->parameterClass = plan.ParameterClassOf(original[i]);
 }

@@ -93,10 +93,26 @@ enum ClassCallbackBits : uint32_t
 };
 
 class ClassRegistry;
+struct ClassImplementation;
 
 // The class registration list: the twelve pseudo-types, then every class above,
 // with their factories and callbacks. Object registered itself at start-up.
+// A class with an installed implementation is registered with its factory, size,
+// record and callbacks; every other class with its stand-in. A class whose C++
+// bases are not the classes registered as its bases (a stand-in below a replaced
+// class, or a real class above a stand-in) keeps its place in the numbering but
+// its factory makes nothing, so no object can pass a type test its C++ type fails.
+// Message parameter classes that name a replaced stand-in name the real class.
 void RegisterAllClasses(ClassRegistry& registry);
+
+// Installs the real class behind a listed class, before RegisterAllClasses; a
+// later call for the same ID replaces the earlier. Refused, with an error, for a
+// class ID the list does not hold, a name other than the list's, an incomplete
+// implementation, or callbacks other than those the list registers. Main thread,
+// start-up only.
+bool SetClassImplementation(int32_t classID, const char* className, const ClassImplementation& implementation);
+// Back to the stand-ins for every class (for a process that starts over).
+void ResetClassImplementations();
 
 // 73 classes above plus Object.
 constexpr int kRegisteredClassCount = 74;

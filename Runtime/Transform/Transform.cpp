@@ -8,7 +8,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Transform/Internal/TransformMath.h"
+#include "Runtime/Transform/RectTransformHooks.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformSpace.h"
@@ -19,6 +21,8 @@ using TransformMath::NormalizeSafe;
 
 namespace
 {
+const RectTransformHooks* s_RectTransformHooks = nullptr;
+
 constexpr uint32_t kPositionKind = 1u << kTransformInterestPosition;
 constexpr uint32_t kRotationKind = 1u << kTransformInterestRotation;
 constexpr uint32_t kScaleKind = 1u << kTransformInterestScale;
@@ -70,6 +74,16 @@ float FiniteOrZero(float value)
     return IsNonFinite(value) ? 0.0f : value;
 }
 } // namespace
+
+void SetRectTransformHooks(const RectTransformHooks* hooks)
+{
+    s_RectTransformHooks = hooks;
+}
+
+const RectTransformHooks* GetRectTransformHooks()
+{
+    return s_RectTransformHooks;
+}
 
 Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     : Korva::Component(label, mode), m_Hierarchy(nullptr), m_HierarchyIndex(-1), m_LocalRotation(Quaternionf::identity()),
@@ -141,7 +155,8 @@ void Transform::ResetToDefaults()
 uint32_t Transform::GetSupportedMessageMask() const
 {
     const GameObject* gameObject = GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->HasComponentHandlingMessage(kOnTransformChanged) ? GameObject::kSupportsTransformChanged : 0u;
+    return gameObject != nullptr && gameObject->HasComponentHandlingMessage(kOnTransformChanged) ? GameObject::kSupportsTransformChanged
+                                                                                                 : 0u;
 }
 
 void Transform::SetSupportedMessageMask(uint32_t mask)
@@ -295,6 +310,12 @@ bool Transform::SetParent(Transform* parent, uint32_t options)
         TransformSpace::GetPositionAndRotation(*m_Hierarchy, m_HierarchyIndex, worldPosition, worldRotation);
         worldScale = TransformSpace::GetWorldScaleMatrix(*m_Hierarchy, m_HierarchyIndex);
     }
+    const RectTransformHooks* rect = s_RectTransformHooks;
+    const bool isRect = rect != nullptr && &GetClassRecord() == rect->rectTransformClass;
+    Vector2f rectSize;
+    Vector3f rectWorldPosition;
+    if (isRect)
+        rect->getRectSizeAndWorldPosition(*this, rectSize, rectWorldPosition);
 
     Transform* oldFather = m_Father;
     if (oldFather != nullptr)
@@ -367,7 +388,11 @@ bool Transform::SetParent(Transform* parent, uint32_t options)
     MarkSubtree(kPositionKind | kRotationKind | kScaleKind);
 
     if (keepWorldPose)
+    {
         TransformHierarchy::SetWorldPose(*m_Hierarchy, m_HierarchyIndex, worldPosition, worldRotation, worldScale);
+        if (isRect)
+            rect->restoreRectSizeAndWorldPosition(*this, rectWorldPosition, rectSize, true);
+    }
 
     // Handlers of the messages below may destroy either father: they are found
     // again by identifier.
@@ -738,8 +763,8 @@ void Transform::CheckConsistency()
     if (length < 1e-5f)
         m_LocalRotation = Quaternionf::identity();
     else
-        m_LocalRotation = Quaternionf(m_LocalRotation.x / length, m_LocalRotation.y / length, m_LocalRotation.z / length,
-                                      m_LocalRotation.w / length);
+        m_LocalRotation =
+            Quaternionf(m_LocalRotation.x / length, m_LocalRotation.y / length, m_LocalRotation.z / length, m_LocalRotation.w / length);
 
     if (m_Father != nullptr && m_Father->FindChild(this) == m_Father->m_Children.end())
         m_Father->m_Children.push_back(this);

@@ -8,7 +8,9 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Transform/SceneRoots.h"
+#include "Runtime/Transform/StoredMathTypes.h"
 
 class KorvaScene;
 struct MessageData;
@@ -150,6 +152,13 @@ public:
     TransformList& GetChildrenInternal() { return m_Children; }
     void SetParentInternal(Transform* father) { m_Father = father; }
 
+    static const char* GetTypeString() { return "Transform"; }
+    // Stored form after the Component's: m_LocalRotation, m_LocalPosition,
+    // m_LocalScale, then (unless the transfer skips game-object references)
+    // m_Children and m_Father. A write first refreshes the serialized copies from
+    // the hierarchy.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     // Lookup by a "/"-separated path of names below this transform.
     Transform* FindRelativeTransformWithPath(const char* path, bool activeOnly);
 
@@ -179,3 +188,43 @@ private:
     TransformRootNode m_RootNode;
     KorvaScene* m_Scene;
 };
+
+template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
+{
+    Korva::Component::Transfer(transfer);
+    if constexpr (TransferFunction::kIsWriting)
+        SyncLocalTRSFromHierarchy();
+    StoredQuaternionf rotation(m_LocalRotation);
+    StoredVector3f position(m_LocalPosition);
+    StoredVector3f scale(m_LocalScale);
+    transfer.Transfer(rotation, "m_LocalRotation");
+    transfer.Transfer(position, "m_LocalPosition");
+    transfer.Transfer(scale, "m_LocalScale");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_LocalRotation = rotation.Get();
+        m_LocalPosition = position.Get();
+        m_LocalScale = scale.Get();
+    }
+    if ((transfer.GetFlags() & kTransferSkipGameObjectReference) != 0)
+        return;
+
+    dynamic_array<PPtr<Transform>> children(MemLabel::TempAlloc);
+    children.reserve(m_Children.size());
+    for (Transform* child : m_Children)
+        children.push_back(PPtr<Transform>(child != nullptr ? child->GetInstanceID() : 0));
+    transfer.Transfer(children, "m_Children", kMetaFlagHidden | kMetaFlagHierarchyReference);
+    if constexpr (!TransferFunction::kIsWriting)
+    {
+        const bool threaded = TransferFunction::kIsReading && IsThreadedReferenceRead(transfer);
+        if (TransferFunction::kIsReading || children.size() != m_Children.size())
+            m_Children.resize(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            const InstanceID id = children[i].GetInstanceID();
+            if (TransferFunction::kIsReading || id != (m_Children[i] != nullptr ? m_Children[i]->GetInstanceID() : 0))
+                m_Children[i] = ResolveDirectReference<Transform>(id, threaded);
+        }
+    }
+    TransferDirectReference(transfer, m_Father, "m_Father", kMetaFlagHidden);
+}

@@ -33,7 +33,8 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_LocalTransforms), capacity, sizeof(*header->m_LocalTransforms), 16);
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_ParentIndices), capacity, sizeof(*header->m_ParentIndices), 4);
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_DeepChildCounts), capacity, sizeof(*header->m_DeepChildCounts), 4);
-    AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_WantsMessageBits), BitsToWords(capacity), sizeof(*header->m_WantsMessageBits), 4);
+    AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_WantsMessageBits), BitsToWords(capacity),
+             sizeof(*header->m_WantsMessageBits), 4);
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_Transforms), capacity, sizeof(*header->m_Transforms), 8);
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_PendingChangeFlags), capacity, sizeof(*header->m_PendingChangeFlags), 1);
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_ScaleKinds), capacity, sizeof(*header->m_ScaleKinds), 4);

@@ -116,8 +116,8 @@ struct TransformHierarchy
     // Copies the subtree into free slots of another hierarchy taken in free-chain
     // order; the caller has made room. Reports the first and last slot of the new
     // run, which is linked in itself but not yet into the used chain.
-    void MoveSubtreeTo(int32_t sourceSlot, TransformHierarchy& destination, int32_t& firstSlot, int32_t& lastSlot,
-                       uint32_t extraSystemMask, bool fresh) const;
+    void MoveSubtreeTo(int32_t sourceSlot, TransformHierarchy& destination, int32_t& firstSlot, int32_t& lastSlot, uint32_t extraSystemMask,
+                       bool fresh) const;
 
     // For the subtree starting at first: points each slot's transform at this
     // hierarchy and its slot, and sets each slot's parent index from the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Objects/ClassRecord.h"
+#include "Runtime/Transform/RectTransformHooks.h"
 #include "Runtime/Transform/SceneRoots.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -77,5 +79,8 @@ void MergeTransformInto(Transform& source, Transform& destination, bool copyPose
         destination.SetLocalPositionWithoutNotification(position);
         destination.SetLocalRotationWithoutNotification(rotation);
         destination.SetLocalScaleWithoutNotification(scale);
+        const RectTransformHooks* rect = GetRectTransformHooks();
+        if (rect != nullptr && rect->rectTransformClass != nullptr && destination.IsDerivedFrom(*rect->rectTransformClass))
+            rect->setAnchoredPositionWithoutNotification(destination, Vector2f(position.x, position.y));
     }
 }

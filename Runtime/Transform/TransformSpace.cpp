@@ -246,7 +246,8 @@ bool TransformHierarchy::SetWorldPose(TransformHierarchy& hierarchy, int32_t slo
     {
         local.scale = newScale;
         hierarchy.m_ScaleKinds[slot] = ComputeScaleKind(newScale);
-        hierarchy.MarkSubtreeChanged(slot, hierarchy.GetKindMask(kTransformInterestPosition) | hierarchy.GetKindMask(kTransformInterestRotation) |
+        hierarchy.MarkSubtreeChanged(slot, hierarchy.GetKindMask(kTransformInterestPosition) |
+                                               hierarchy.GetKindMask(kTransformInterestRotation) |
                                                hierarchy.GetKindMask(kTransformInterestScale));
     }
     return positionChanged || rotationChanged || scaleChanged;

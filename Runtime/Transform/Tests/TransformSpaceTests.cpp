@@ -124,7 +124,7 @@ TEST(ScaleKind, ClassifiesLocalScales)
         uint32_t kind;
     };
     const Case cases[] = {
-        {{-1, 1, 1}, 6}, {{-1, -1, 1}, 1}, {{2, 2, 2}, 1},     {{1, 1, 1}, 0},       {{1, 2, 2}, 1},
+        {{-1, 1, 1}, 6}, {{-1, -1, 1}, 1},   {{2, 2, 2}, 1},        {{1, 1, 1}, 0},    {{1, 2, 2}, 1},
         {{1, 2, 3}, 2},  {{-0.0f, 1, 1}, 6}, {{1.00005f, 1, 1}, 0}, {{-1, -1, -1}, 6},
     };
     for (const Case& c : cases)
@@ -139,10 +139,10 @@ TEST(ScaleKind, WorldKindCombinesAncestorsAndMirrorsCancelInPairs)
         uint32_t kind;
     };
     const Case cases[] = {
-        {{-1, 1, 1}, {1, -1, 1}, 2},   // two mirrors cancel; non-uniform stays
-        {{-1, 1, 1}, {1, 1, 1}, 6},    //
-        {{2, 2, 2}, {1, 1, 1}, 1},     //
-        {{2, 2, 2}, {1, 2, 3}, 2},     // uniform is dropped next to non-uniform
+        {{-1, 1, 1}, {1, -1, 1}, 2}, // two mirrors cancel; non-uniform stays
+        {{-1, 1, 1}, {1, 1, 1}, 6},  //
+        {{2, 2, 2}, {1, 1, 1}, 1},   //
+        {{2, 2, 2}, {1, 2, 3}, 2},   // uniform is dropped next to non-uniform
         {{1, 1, 1}, {1, 1, 1}, 0},
     };
     for (const Case& c : cases)
@@ -292,4 +292,42 @@ TEST(TransformSpace, SetWorldPoseOnTheRootTakesWorldValuesAsLocal)
     EXPECT_NEAR(local.scale.x, 2.0f, 1e-6);
     EXPECT_NEAR(local.scale.y, 1.0f, 1e-6);
     EXPECT_EQ((*chain).m_ScaleKinds[0], static_cast<uint32_t>(kTransformScaleUniform));
+}
+
+TEST(TransformSpace, SetWorldPoseUnderMirroringAncestorsKeepsTheWorldMatrix)
+{
+    // With one scale magnitude per element there is no shear, so moving an
+    // element's world pose between two chains must keep its whole matrix, however
+    // the signs of the scales fall.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> magnitude(0.8f, 1.25f);
+    auto chain = [&]()
+    {
+        std::vector<LocalPose> poses = RandomChain(random, 3, false);
+        for (LocalPose& p : poses)
+        {
+            const float s = magnitude(random);
+            p.scale = {s, s, s};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                if (random() % 3 == 0)
+                    p.scale[axis] = -s;
+            }
+        }
+        return poses;
+    };
+    for (int round = 0; round < 300; ++round)
+    {
+        Chain source(chain());
+        Chain target(chain());
+        const int32_t from = source.Last();
+        const int32_t to = target.Last();
+        Vector3f position;
+        Quaternionf rotation;
+        TransformSpace::GetPositionAndRotation(*source, from, position, rotation);
+        const Matrix4x4f before = TransformSpace::GetLocalToWorldMatrix(*source, from);
+        TransformHierarchy::SetWorldPose(*target, to, position, rotation, TransformSpace::GetWorldScaleMatrix(*source, from));
+        const Matrix4x4f after = TransformSpace::GetLocalToWorldMatrix(*target, to);
+        ASSERT_TRUE(CompareApproximately(before, after, 1e-4f)) << "round " << round;
+    }
 }

@@ -1,0 +1,60 @@
+#include "Runtime/EngineClasses/EngineClasses.h"
+
+#include "Runtime/Behaviours/Behaviour.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Objects/ClassImplementation.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Tags/NamedObject.h"
+#include "Runtime/Tags/TagManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/RectTransform.h"
+#include "Runtime/Utilities/InitCleanupRegistry.h"
+
+void RegisterEngineClassImplementations()
+{
+    // Each with the class callbacks its list entry registers. TagManager and
+    // DelayedCallManager still derive from the GlobalGameManager stand-in, which
+    // stays registered, so their bases agree.
+    SetClassImplementation(1, "GameObject", MakeClassImplementation<GameObject>({&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass}));
+    SetClassImplementation(2, "Component", MakeClassImplementation<Korva::Component>());
+    SetClassImplementation(4, "Transform", MakeClassImplementation<Transform>({&Transform::InitializeClass, nullptr, &Transform::CleanupClass}));
+    SetClassImplementation(8, "Behaviour", MakeClassImplementation<Behaviour>({&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass}));
+    SetClassImplementation(78, "TagManager", MakeClassImplementation<TagManager>());
+    SetClassImplementation(98, "DelayedCallManager", MakeClassImplementation<DelayedCallManager>());
+    SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
+    SetClassImplementation(224, "RectTransform",
+                           MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
+}
+
+void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
+{
+    InitCleanupRegistry::InitializeAll();
+    RegisterEngineClassImplementations();
+    ClassRegistry& registry = *GetClassRegistry();
+    RegisterAllClasses(registry);
+    if (extra != nullptr)
+        extra(registry, userData);
+    registry.AssignRuntimeTypeIndices();
+
+    MessageHandler& messages = GetMessageHandler();
+    messages.InitializeMessageIdentifiers(registry, Object::GetClassRecordStatic());
+    registry.CallInitializeClassCallbacks();
+    registry.CallPostInitializeClassCallbacks();
+    messages.Initialize();
+    InitializeGameManagerContext();
+}
+
+void CleanupEngineClasses()
+{
+    GetMessageHandler().Cleanup();
+    if (ClassRegistry* registry = GetClassRegistry())
+        registry->CallCleanupClassCallbacks();
+    InitCleanupRegistry::CleanupAll();
+    ResetClassImplementations();
+}

@@ -1,0 +1,249 @@
+#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
+
+#include <algorithm>
+
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Utilities/InitCleanupRegistry.h"
+
+KORVA_IMPLEMENT_OBJECT_CLASS(RecordingComponent)
+KORVA_IMPLEMENT_OBJECT_CLASS(DerivedRecordingComponent)
+KORVA_IMPLEMENT_OBJECT_CLASS(SilentComponent)
+KORVA_IMPLEMENT_OBJECT_CLASS(TestRectTransform)
+
+namespace
+{
+template <class T>
+void Register(ClassRegistry& registry, int32_t classID, const char* name, const char* classNamespace, ClassCallbacks callbacks = {})
+{
+    ClassRegistration registration;
+    registration.record.base = &T::Super::GetClassRecordStatic();
+    registration.record.factory = &ProduceObject<T>;
+    registration.record.className = name;
+    registration.record.classNamespace = classNamespace;
+    registration.record.classID = classID;
+    registration.record.size = static_cast<int32_t>(sizeof(T));
+    registration.staticRecord = &T::s_ClassRecord;
+    registration.callbacks = callbacks;
+    registry.RegisterClass(registration);
+}
+
+void RegisterEditorExtension(ClassRegistry& registry)
+{
+    ClassRegistration registration;
+    registration.record.base = &Object::GetClassRecordStatic();
+    registration.record.factory = &ProduceAbstractObject;
+    registration.record.className = "EditorExtension";
+    registration.record.classID = 18;
+    registration.record.size = static_cast<int32_t>(sizeof(EditorExtension));
+    registration.record.isAbstract = true;
+    registration.staticRecord = &EditorExtension::s_ClassRecord;
+    registry.RegisterClass(registration);
+}
+
+void Journal(Object* receiver, JournalEntry::Kind kind, int32_t value)
+{
+    GetJournal().push_back(JournalEntry{receiver->GetInstanceID(), kind, value});
+}
+
+void OnTransformChanged(Object* receiver, int32_t, MessageData& data)
+{
+    const int32_t flags = data.GetData<int32_t>();
+    Journal(receiver, JournalEntry::kTransformChanged, flags);
+    RecordingComponent& component = static_cast<RecordingComponent&>(*receiver);
+    if (component.onTransformChanged)
+        component.onTransformChanged(component, flags);
+}
+
+void OnBeforeParentChanged(Object* receiver, int32_t, MessageData&)
+{
+    Journal(receiver, JournalEntry::kBeforeParentChanged, 0);
+}
+
+void OnParentChanged(Object* receiver, int32_t, MessageData&)
+{
+    Journal(receiver, JournalEntry::kParentChanged, 0);
+}
+
+void OnChildrenChanged(Object* receiver, int32_t, MessageData&)
+{
+    Journal(receiver, JournalEntry::kChildrenChanged, 0);
+}
+
+void OnLayersChanged(Object* receiver, int32_t, MessageData&)
+{
+    Journal(receiver, JournalEntry::kLayersChanged, 0);
+}
+
+void OnDidRemoveComponent(Object* receiver, int32_t, MessageData& data)
+{
+    Object* removed = data.GetData<Object*>();
+    Journal(receiver, JournalEntry::kDidRemoveComponent, removed != nullptr ? removed->GetInstanceID() : 0);
+}
+} // namespace
+
+void StartObjectModelForTests()
+{
+    InitCleanupRegistry::InitializeAll();
+    ClassRegistry& registry = *GetClassRegistry();
+    RegisterMessageParameterPseudoTypes(registry);
+    RegisterEditorExtension(registry);
+    Register<GameObject>(registry, 1, "GameObject", "", {&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass});
+    Register<Korva::Component>(registry, 2, "Component", "Korva");
+    Register<Transform>(registry, 4, "Transform", "", {&Transform::InitializeClass, nullptr, &Transform::CleanupClass});
+    Register<TestRectTransform>(registry, 224, "RectTransform", "UI");
+    Register<RecordingComponent>(registry, 1001, "RecordingComponent", "", {&RecordingComponent::InitializeClass, nullptr, nullptr});
+    Register<DerivedRecordingComponent>(registry, 1002, "DerivedRecordingComponent", "");
+    Register<SilentComponent>(registry, 1003, "SilentComponent", "");
+    registry.AssignRuntimeTypeIndices();
+
+    MessageHandler& messages = GetMessageHandler();
+    messages.InitializeMessageIdentifiers(registry, Object::GetClassRecordStatic());
+    registry.CallInitializeClassCallbacks();
+    registry.CallPostInitializeClassCallbacks();
+    messages.Initialize();
+}
+
+void StopObjectModelForTests()
+{
+    GetMessageHandler().Cleanup();
+    GetClassRegistry()->CallCleanupClassCallbacks();
+    InitCleanupRegistry::CleanupAll();
+}
+
+std::vector<JournalEntry>& GetJournal()
+{
+    static std::vector<JournalEntry> s_Journal;
+    return s_Journal;
+}
+
+RecordingComponent::RecordingComponent(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode)
+{
+}
+
+void RecordingComponent::InitializeClass()
+{
+    MessageHandler& messages = GetMessageHandler();
+    messages.RegisterMessageCallback(s_ClassRecord, kOnTransformChanged, &OnTransformChanged, &PseudoTypes::Int);
+    messages.RegisterMessageCallback(s_ClassRecord, kOnBeforeTransformParentChanged, &OnBeforeParentChanged, nullptr);
+    messages.RegisterMessageCallback(s_ClassRecord, kOnTransformParentChanged, &OnParentChanged, nullptr);
+    messages.RegisterMessageCallback(s_ClassRecord, kOnTransformChildrenChanged, &OnChildrenChanged, nullptr);
+    messages.RegisterMessageCallback(s_ClassRecord, kOnLayersChanged, &OnLayersChanged, nullptr);
+    messages.RegisterMessageCallback(s_ClassRecord, kOnDidRemoveComponent, &OnDidRemoveComponent, nullptr);
+}
+
+void RecordingComponent::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    Journal(this, JournalEntry::kAwake, mode);
+    const GameObject* own = GetGameObjectPtr();
+    activeAtAwake.push_back(own != nullptr && own->IsActiveInHierarchy());
+    if (watched != nullptr)
+        watchedActiveAtAwake.push_back(watched->IsActiveInHierarchy());
+    if (onAwake)
+        onAwake(*this);
+}
+
+void RecordingComponent::Deactivate(DeactivateOperation operation)
+{
+    Journal(this, JournalEntry::kDeactivate, operation);
+    if (onDeactivate)
+        onDeactivate(*this);
+}
+
+GameObject& TestObjects::MakeGameObject(const char* name, bool active, const ClassRecord* transformClass)
+{
+    Object* object = CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
+    GameObject& gameObject = static_cast<GameObject&>(*object);
+    m_Made.push_back(gameObject.GetInstanceID());
+    gameObject.ResetToDefaults();
+    gameObject.SetName(name);
+    gameObject.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    AddComponentOfClass(gameObject, transformClass != nullptr ? *transformClass : Transform::GetClassRecordStatic());
+    if (active)
+        gameObject.Activate();
+    return gameObject;
+}
+
+GameObject& TestObjects::MakeChild(GameObject& parent, const char* name)
+{
+    GameObject& child = MakeGameObject(name);
+    child.QueryTransform()->SetParent(parent.QueryTransform(), Transform::kWorldPositionStays);
+    return child;
+}
+
+Object& TestObjects::MakeObject(const ClassRecord& type)
+{
+    Object* object = CreateObjectFromClassRecord(&type, 0, MemLabel::BaseObject, kCreateObjectDefault);
+    m_Made.push_back(object->GetInstanceID());
+    object->ResetToDefaults();
+    return *object;
+}
+
+Korva::Component& TestObjects::AddComponentOfClass(GameObject& gameObject, const ClassRecord& type)
+{
+    Korva::Component& component = static_cast<Korva::Component&>(MakeObject(type));
+    gameObject.AddComponentInternal(component);
+    component.ResetAndNotify();
+    component.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    return component;
+}
+
+TestObjects::~TestObjects()
+{
+    // Everything made here and every component of those game objects (repairs
+    // add some). Nothing is sent while destroying, so the order does not matter.
+    std::vector<Object*> live;
+    auto add = [&live](Object* object)
+    {
+        if (object != nullptr && std::find(live.begin(), live.end(), object) == live.end())
+            live.push_back(object);
+    };
+    for (InstanceID id : m_Made)
+    {
+        Object* object = Object::IDToPointer(id);
+        add(object);
+        if (object != nullptr && object->IsDerivedFrom(GameObject::GetClassRecordStatic()))
+        {
+            GameObject& gameObject = static_cast<GameObject&>(*object);
+            for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+                add(gameObject.GetComponentAtIndex(i));
+        }
+    }
+    for (Object* object : live)
+    {
+        if (object->IsDerivedFrom(GameObject::GetClassRecordStatic()))
+            static_cast<GameObject*>(object)->WillDestroyGameObject();
+    }
+    for (Object* object : live)
+        DestroySingleObject(object);
+    GetJournal().clear();
+}
+
+namespace
+{
+LogRecorder* s_CurrentRecorder = nullptr;
+}
+
+LogRecorder::LogRecorder()
+{
+    s_CurrentRecorder = this;
+    GetGlobalCallbacks().logMessage.Register(&LogRecorder::Record);
+}
+
+LogRecorder::~LogRecorder()
+{
+    GetGlobalCallbacks().logMessage.Unregister(&LogRecorder::Record);
+    s_CurrentRecorder = nullptr;
+}
+
+void LogRecorder::Record(const char* message, const char*, LogType, bool)
+{
+    if (s_CurrentRecorder != nullptr)
+        s_CurrentRecorder->m_Messages.emplace_back(message);
+}

@@ -1,0 +1,60 @@
+#include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/UnusedAssets/ReferenceWalk.h"
+
+KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestGameObject)
+KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestTransform)
+KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestRenderer)
+KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestBehaviour)
+KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestAsset)
+KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestTexture)
+KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestManager)
+KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestAssetBundle)
+
+namespace UnusedAssetsTests
+{
+namespace
+{
+constexpr int32_t kAssetBundleClassID = 142;
+bool s_BundleRegistered = false;
+
+template<class T>
+void Register(ClassRegistry& registry, int32_t classID, const char* name)
+{
+    ClassRegistration registration;
+    ClassRecord& record = registration.record;
+    record.base = &T::Super::GetClassRecordStatic();
+    record.factory = &ProduceObject<T>;
+    record.className = name;
+    record.classID = classID;
+    record.size = static_cast<int32_t>(sizeof(T));
+    registration.staticRecord = &T::s_ClassRecord;
+    registry.RegisterClass(registration);
+    RegisterReferenceWalk(classID, ReferenceWalkOf<T>::Get());
+}
+}
+
+void RegisterUnusedAssetsTestClasses(ClassRegistry& registry)
+{
+    Register<TestGameObject>(registry, 420, "UnusedAssetsTestGameObject");
+    Register<TestTransform>(registry, 421, "UnusedAssetsTestTransform");
+    Register<TestRenderer>(registry, 422, "UnusedAssetsTestRenderer");
+    Register<TestBehaviour>(registry, 423, "UnusedAssetsTestBehaviour");
+    Register<TestAsset>(registry, 424, "UnusedAssetsTestAsset");
+    Register<TestTexture>(registry, 425, "UnusedAssetsTestTexture");
+    Register<TestManager>(registry, 426, "UnusedAssetsTestManager");
+    if (registry.FindClassByClassID(kAssetBundleClassID) == nullptr)
+    {
+        Register<TestAssetBundle>(registry, kAssetBundleClassID, "AssetBundle");
+        s_BundleRegistered = true;
+    }
+}
+
+bool IsTestAssetBundleRegistered()
+{
+    return s_BundleRegistered;
+}
+}
