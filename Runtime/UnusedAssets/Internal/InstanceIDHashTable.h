@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabel.h"
 #include "Runtime/Allocator/MemoryManager.h"
