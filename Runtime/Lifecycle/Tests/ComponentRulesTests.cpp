@@ -12,7 +12,7 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
-#include "Runtime/Lifecycle/Tests/Common/LogRecorder.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Lifecycle/Tests/Common/SceneBuilder.h"
 
 namespace

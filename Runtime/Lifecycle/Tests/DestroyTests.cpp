@@ -11,7 +11,7 @@
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
-#include "Runtime/Lifecycle/Tests/Common/LogRecorder.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Lifecycle/Tests/Common/SceneBuilder.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/Lifecycle/Internal/BatchDeleteObserver.h"
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
 #include "Runtime/Lifecycle/Tests/Common/FrameDriver.h"
-#include "Runtime/Lifecycle/Tests/Common/LogRecorder.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Lifecycle/Tests/Common/SceneBuilder.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Lifecycle/Tests/Common/ClassSetup.h"
-#include "Runtime/Lifecycle/Tests/Common/LogRecorder.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
