@@ -21,15 +21,19 @@ void RegisterEngineClassImplementations()
     // Each with the class callbacks its list entry registers. TagManager and
     // DelayedCallManager still derive from the GlobalGameManager stand-in, which
     // stays registered, so their bases agree.
-    SetClassImplementation(1, "GameObject", MakeClassImplementation<GameObject>({&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass}));
+    SetClassImplementation(1, "GameObject",
+                           MakeClassImplementation<GameObject>({&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass}));
     SetClassImplementation(2, "Component", MakeClassImplementation<Korva::Component>());
-    SetClassImplementation(4, "Transform", MakeClassImplementation<Transform>({&Transform::InitializeClass, nullptr, &Transform::CleanupClass}));
-    SetClassImplementation(8, "Behaviour", MakeClassImplementation<Behaviour>({&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass}));
+    SetClassImplementation(4, "Transform",
+                           MakeClassImplementation<Transform>({&Transform::InitializeClass, nullptr, &Transform::CleanupClass}));
+    SetClassImplementation(8, "Behaviour",
+                           MakeClassImplementation<Behaviour>({&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass}));
     SetClassImplementation(78, "TagManager", MakeClassImplementation<TagManager>());
     SetClassImplementation(98, "DelayedCallManager", MakeClassImplementation<DelayedCallManager>());
     SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
-    SetClassImplementation(224, "RectTransform",
-                           MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
+    SetClassImplementation(
+        224, "RectTransform",
+        MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
 }
 
 void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)

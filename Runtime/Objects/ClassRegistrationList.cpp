@@ -10,8 +10,8 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
-#include "Runtime/Strings/Format.h"
 #include "Runtime/Objects/StandInClasses.h"
+#include "Runtime/Strings/Format.h"
 
 namespace
 {
@@ -102,7 +102,8 @@ constinit bool s_HasImplementation[kListedClassCount] = {};
 bool CallbacksMatchList(const ClassCallbacks& callbacks, uint32_t listed)
 {
     return (callbacks.initialize != nullptr) == ((listed & kClassI) != 0) &&
-           (callbacks.postInitialize != nullptr) == ((listed & kClassP) != 0) && (callbacks.cleanup != nullptr) == ((listed & kClassC) != 0);
+           (callbacks.postInitialize != nullptr) == ((listed & kClassP) != 0) &&
+           (callbacks.cleanup != nullptr) == ((listed & kClassC) != 0);
 }
 
 // The implementations one registration works with, and which of them have the

@@ -43,16 +43,11 @@ TEST(EngineClassesStartup, NumberingIsTheStandInOne)
         uint32_t descendantCount;
     };
     const Case cases[] = {
-        {0, "Object", "", 0, 74},
-        {18, "EditorExtension", "", 1, 48},
-        {2, "Component", "Korva", 2, 28},
-        {8, "Behaviour", "", 3, 17},
-        {4, "Transform", "", 28, 2},
-        {224, "RectTransform", "UI", 29, 1},
-        {1, "GameObject", "", 30, 1},
-        {130, "NamedObject", "", 31, 18},
-        {9, "GameManager", "", 49, 25},
-        {6, "GlobalGameManager", "", 50, 21},
+        {0, "Object", "", 0, 74},         {18, "EditorExtension", "", 1, 48},
+        {2, "Component", "Korva", 2, 28}, {8, "Behaviour", "", 3, 17},
+        {4, "Transform", "", 28, 2},      {224, "RectTransform", "UI", 29, 1},
+        {1, "GameObject", "", 30, 1},     {130, "NamedObject", "", 31, 18},
+        {9, "GameManager", "", 49, 25},   {6, "GlobalGameManager", "", 50, 21},
     };
     for (const Case& c : cases)
     {
@@ -79,10 +74,10 @@ TEST(EngineClassesStartup, RegistryHoldsTheRealRecords)
         const ClassRecord* record;
     };
     const Case cases[] = {
-        {1, &GameObject::GetClassRecordStatic()},        {2, &Korva::Component::GetClassRecordStatic()},
-        {4, &Transform::GetClassRecordStatic()},         {8, &Behaviour::GetClassRecordStatic()},
-        {78, &TagManager::GetClassRecordStatic()},       {98, &DelayedCallManager::GetClassRecordStatic()},
-        {130, &NamedObject::GetClassRecordStatic()},     {224, &UI::RectTransform::GetClassRecordStatic()},
+        {1, &GameObject::GetClassRecordStatic()},    {2, &Korva::Component::GetClassRecordStatic()},
+        {4, &Transform::GetClassRecordStatic()},     {8, &Behaviour::GetClassRecordStatic()},
+        {78, &TagManager::GetClassRecordStatic()},   {98, &DelayedCallManager::GetClassRecordStatic()},
+        {130, &NamedObject::GetClassRecordStatic()}, {224, &UI::RectTransform::GetClassRecordStatic()},
     };
     for (const Case& c : cases)
     {

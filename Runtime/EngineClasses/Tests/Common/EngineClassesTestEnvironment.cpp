@@ -7,8 +7,8 @@
 
 void EngineClassesTestEnvironment::SetUp()
 {
-    InitializeEngineClasses([](ClassRegistry& registry, void* self) { static_cast<EngineClassesTestEnvironment*>(self)->RegisterTestClasses(registry); },
-                            this);
+    InitializeEngineClasses(
+        [](ClassRegistry& registry, void* self) { static_cast<EngineClassesTestEnvironment*>(self)->RegisterTestClasses(registry); }, this);
     AfterStartup();
 }
 
