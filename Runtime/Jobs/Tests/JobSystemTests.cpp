@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -223,6 +224,13 @@ TEST_F(JobSystemTest, ParallelForDependentGroupAndMainThreadJob)
     SyncFence(stale);
     EXPECT_FALSE(IsFenceDone(reuse)) << "waiting on the stale fence ran the new group";
     SyncFence(reuse);
+
+    // Every job freed its frame scratch, so four frames later the frame
+    // allocator has nothing old to warn about.
+    LogRecorder log;
+    for (int frame = 0; frame < 4; ++frame)
+        GetMemoryManager().FrameMaintenance(false);
+    EXPECT_EQ(log.Count("more than 4 frames old"), 0);
 }
 
 struct CountingRun
