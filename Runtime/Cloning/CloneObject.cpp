@@ -3,7 +3,6 @@
 #include <string>
 
 #include "Runtime/Cloning/CloneScriptHooks.h"
-#include "Runtime/Cloning/CloneTransfers.h"
 #include "Runtime/Cloning/Internal/ScratchArray.h"
 #include "Runtime/Cloning/TempRemapTable.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Persistence/LoadedObjectQueue.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
@@ -24,27 +24,10 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/UI/RectTransform.h"
-#include "Runtime/Utilities/InitCleanupRegistry.h"
 
 namespace
 {
 constexpr const char* kCloneSuffix = "(Clone)";
-
-// The engine classes outside the structural copy whose stored fields cloning
-// copies, until objects carry their transfer operations themselves.
-constexpr int32_t kRectTransformClassID = 224;
-
-void RegisterEngineCloneTransfers(void*)
-{
-    RegisterCloneTransferFunctions(kRectTransformClassID, CloneTransfersOf<UI::RectTransform>::Get());
-}
-
-void UnregisterEngineCloneTransfers(void*)
-{
-    UnregisterCloneTransferFunctions(kRectTransformClassID);
-}
-
-InitCleanupRegistration s_EngineCloneTransfers(&RegisterEngineCloneTransfers, &UnregisterEngineCloneTransfers);
 
 bool IsExactly(const Object& object, const ClassRecord& record)
 {
@@ -328,7 +311,7 @@ Object* CloneObjectImpl(Object& object, Transform* parent, TempRemapTable& table
         // Copied structurally; classes derived from them still carry fields.
         if (IsExactly(*source, Transform::GetClassRecordStatic()) || IsExactly(*source, GameObject::GetClassRecordStatic()))
             continue;
-        const CloneTransferFunctions* functions = FindCloneTransferFunctions(source->GetClassRecord());
+        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(source->GetClassRecord());
         if (functions == nullptr || functions->streamWrite == nullptr || functions->streamRead == nullptr)
             continue;
 

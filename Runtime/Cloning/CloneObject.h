@@ -11,7 +11,7 @@ class Transform;
 // of one, copies the game object's whole hierarchy (every descendant game object
 // and every component of each); any other object is copied alone. Game objects
 // and transforms are copied structurally, everything else by writing the source
-// through its cloning transfers (CloneTransfers.h) and reading the bytes into the
+// through its registered transfers (ObjectTransfers.h) and reading the bytes into the
 // copy; references among the copied objects are then redirected to the copies,
 // references to anything else (shared assets, the source's parent) stay.
 //

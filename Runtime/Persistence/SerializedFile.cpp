@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -880,32 +879,4 @@ void SerializedFile::ReportLayoutMismatch(int32_t classID, uint32_t expectedSize
 const char* SerializedFile::GetPathName() const
 {
     return m_Reader != nullptr ? m_Reader->GetPathName() : "";
-}
-
-namespace
-{
-using TransferFunctionTable = std::map<int32_t, ObjectTransferFunctions>;
-
-TransferFunctionTable& GetTransferFunctionTable()
-{
-    static TransferFunctionTable s_Table;
-    return s_Table;
-}
-} // namespace
-
-void RegisterObjectTransferFunctions(int32_t classID, const ObjectTransferFunctions& functions)
-{
-    GetTransferFunctionTable()[classID] = functions;
-}
-
-void UnregisterObjectTransferFunctions(int32_t classID)
-{
-    GetTransferFunctionTable().erase(classID);
-}
-
-const ObjectTransferFunctions* FindObjectTransferFunctions(int32_t classID)
-{
-    const TransferFunctionTable& table = GetTransferFunctionTable();
-    auto it = table.find(classID);
-    return it != table.end() ? &it->second : nullptr;
 }

@@ -8,79 +8,15 @@
 #include "Runtime/Allocator/MemoryLabel.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Persistence/SerializedFileFormat.h"
+// ReadObject runs the transfers its users register there.
+#include "Runtime/Serialize/ObjectTransfers.h"
 
 class CacheReaderBase;
-class ConvertingReadTransfer;
 class Object;
 class ResourceImage;
 class SerializedMetadataCursor;
-class StreamReadSwappedTransfer;
-class StreamReadTransfer;
 class TypeTree;
-class TypeTreeBuildTransfer;
 struct ClassRecord;
-
-// The transfers of one class, as serialized files use them. Object does not
-// carry its transfer operations, so every class that is read from files
-// registers these by class identifier (ObjectTransfersOf<T> makes them for a
-// class with a Transfer template). Registered during start-up on the main
-// thread, read by loads without a lock.
-struct ObjectTransferFunctions
-{
-    void (*streamRead)(Object& object, StreamReadTransfer& transfer) = nullptr;
-    void (*streamReadSwapped)(Object& object, StreamReadSwappedTransfer& transfer) = nullptr;
-    // Opens the root "Base" with the class name, accepting any stored type.
-    void (*convertingRead)(Object& object, ConvertingReadTransfer& transfer) = nullptr;
-    // The running class's tree of this object, for the comparison with the stored one.
-    void (*generateTypeTree)(Object& object, TypeTree& tree, uint32_t transferFlags) = nullptr;
-};
-
-void RegisterObjectTransferFunctions(int32_t classID, const ObjectTransferFunctions& functions);
-void UnregisterObjectTransferFunctions(int32_t classID);
-// Null when the class registered none.
-const ObjectTransferFunctions* FindObjectTransferFunctions(int32_t classID);
-
-// The functions of a class T derived from Object with a
-// `template<class TransferFunction> void Transfer(TransferFunction&)`. The
-// transfer headers must be included where this is instantiated.
-template<class T>
-struct ObjectTransfersOf
-{
-    template<class Transfer>
-    static void Run(Object& object, Transfer& transfer)
-    {
-        static_cast<T&>(object).Transfer(transfer);
-    }
-
-    template<class Transfer>
-    static void RunConverting(Object& object, Transfer& transfer)
-    {
-        if (transfer.BeginTransfer("Base", static_cast<T&>(object).GetClassRecord().className, nullptr, true) == 0)
-            return;
-        static_cast<T&>(object).Transfer(transfer);
-        transfer.EndTransfer();
-    }
-
-    template<class Tree, class Build = TypeTreeBuildTransfer>
-    static void Generate(Object& object, Tree& tree, uint32_t transferFlags)
-    {
-        tree.Reset();
-        Build transfer(tree, transferFlags, &static_cast<T&>(object), sizeof(T));
-        transfer.BeginTransfer("Base", static_cast<T&>(object).GetClassRecord().className, nullptr, 0);
-        static_cast<T&>(object).Transfer(transfer);
-        transfer.EndTransfer();
-    }
-
-    static ObjectTransferFunctions Get()
-    {
-        ObjectTransferFunctions functions;
-        functions.streamRead = &Run<StreamReadTransfer>;
-        functions.streamReadSwapped = &Run<StreamReadSwappedTransfer>;
-        functions.convertingRead = &RunConverting<ConvertingReadTransfer>;
-        functions.generateTypeTree = &Generate<TypeTree>;
-        return functions;
-    }
-};
 
 // The resource images that belong to a serialized file, indexed by kind (0
 // "resG", 1 "res", 2 streamed data); null where absent. The serialized file that

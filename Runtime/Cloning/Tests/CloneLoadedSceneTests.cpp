@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Runtime/Cloning/CloneObject.h"
-#include "Runtime/Cloning/CloneTransfers.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
@@ -32,13 +31,9 @@ protected:
     {
         InitializeGameManagerContext();
         RegisterGameManagerTransferFunctions();
-        RegisterCloneTransferFunctions(kSceneGameObjectClassID, CloneTransfersOf<SceneGameObject>::Get());
-        RegisterCloneTransferFunctions(kSceneComponentClassID, CloneTransfersOf<SceneComponent>::Get());
     }
     void BeforeShutdown() override
     {
-        UnregisterCloneTransferFunctions(kSceneGameObjectClassID);
-        UnregisterCloneTransferFunctions(kSceneComponentClassID);
         UnregisterGameManagerTransferFunctions();
     }
 };

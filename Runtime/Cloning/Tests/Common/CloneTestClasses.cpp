@@ -5,16 +5,18 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Behaviours/BehaviourManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Cloning/CloneTransfers.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
@@ -82,16 +84,16 @@ public:
         registry.CallPostInitializeClassCallbacks();
         messages.Initialize();
 
-        RegisterCloneTransferFunctions(kProbeClassID, CloneTransfersOf<CloneProbe>::Get());
-        RegisterCloneTransferFunctions(kAssetClassID, CloneTransfersOf<CloneAsset>::Get());
-        RegisterCloneTransferFunctions(kBehaviourClassID, CloneTransfersOf<ProbeBehaviour>::Get());
+        RegisterObjectTransferFunctions(kProbeClassID, ObjectTransfersOf<CloneProbe>::Get());
+        RegisterObjectTransferFunctions(kAssetClassID, ObjectTransfersOf<CloneAsset>::Get());
+        RegisterObjectTransferFunctions(kBehaviourClassID, ObjectTransfersOf<ProbeBehaviour>::Get());
     }
 
     void TearDown() override
     {
-        UnregisterCloneTransferFunctions(kProbeClassID);
-        UnregisterCloneTransferFunctions(kAssetClassID);
-        UnregisterCloneTransferFunctions(kBehaviourClassID);
+        UnregisterObjectTransferFunctions(kProbeClassID);
+        UnregisterObjectTransferFunctions(kAssetClassID);
+        UnregisterObjectTransferFunctions(kBehaviourClassID);
         dynamic_array<Object*> alive(MemLabel::TempAlloc);
         Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
         for (Object* object : alive)
