@@ -126,34 +126,6 @@ void RecordingScriptHooks::InitializeScriptInstance(Object& copy, Object& source
     calls.push_back(Call{copy.GetInstanceID(), source.GetInstanceID(), speed});
 }
 
-LogRecorder* LogRecorder::s_Current = nullptr;
-
-LogRecorder::LogRecorder()
-{
-    s_Current = this;
-    GetGlobalCallbacks().logMessage.Register(&LogRecorder::Record);
-}
-
-LogRecorder::~LogRecorder()
-{
-    GetGlobalCallbacks().logMessage.Unregister(&LogRecorder::Record);
-    s_Current = nullptr;
-}
-
-void LogRecorder::Record(const char* message, const char*, LogType type, bool)
-{
-    if (s_Current != nullptr)
-        s_Current->m_Entries.push_back(Entry{message, type});
-}
-
-int LogRecorder::CountContaining(const std::string& text, LogType type) const
-{
-    int count = 0;
-    for (const Entry& entry : m_Entries)
-        count += entry.type == type && entry.message.find(text) != std::string::npos ? 1 : 0;
-    return count;
-}
-
 void InstallCloneTestEnvironment()
 {
     static bool s_Installed = false;

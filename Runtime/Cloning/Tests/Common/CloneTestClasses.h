@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,28 +129,6 @@ public:
     };
     void InitializeScriptInstance(Object& copy, Object& source) override;
     std::vector<Call> calls;
-};
-
-// The error and warning texts logged while it lives.
-class LogRecorder
-{
-public:
-    LogRecorder();
-    ~LogRecorder();
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-    int CountContaining(const std::string& text, LogType type) const;
-    size_t Size() const { return m_Entries.size(); }
-
-private:
-    static void Record(const char* message, const char*, LogType type, bool);
-    struct Entry
-    {
-        std::string message;
-        LogType type;
-    };
-    std::vector<Entry> m_Entries;
-    static LogRecorder* s_Current;
 };
 
 // Installs the object model with these classes for the test program.

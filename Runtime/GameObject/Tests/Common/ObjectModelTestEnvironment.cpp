@@ -225,25 +225,3 @@ TestObjects::~TestObjects()
     GetJournal().clear();
 }
 
-namespace
-{
-LogRecorder* s_CurrentRecorder = nullptr;
-}
-
-LogRecorder::LogRecorder()
-{
-    s_CurrentRecorder = this;
-    GetGlobalCallbacks().logMessage.Register(&LogRecorder::Record);
-}
-
-LogRecorder::~LogRecorder()
-{
-    GetGlobalCallbacks().logMessage.Unregister(&LogRecorder::Record);
-    s_CurrentRecorder = nullptr;
-}
-
-void LogRecorder::Record(const char* message, const char*, LogType, bool)
-{
-    if (s_CurrentRecorder != nullptr)
-        s_CurrentRecorder->m_Messages.emplace_back(message);
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Callbacks/Testing/LogRecorder.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -141,18 +143,3 @@ private:
     std::vector<InstanceID> m_Made;
 };
 
-// Log texts recorded while it lives, in order.
-class LogRecorder
-{
-public:
-    LogRecorder();
-    ~LogRecorder();
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-    const std::vector<std::string>& Messages() const { return m_Messages; }
-    void Clear() { m_Messages.clear(); }
-
-private:
-    static void Record(const char* message, const char*, LogType, bool);
-    std::vector<std::string> m_Messages;
-};
