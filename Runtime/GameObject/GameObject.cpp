@@ -7,6 +7,12 @@
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformMerge.h"
@@ -104,6 +110,7 @@ GameObject::~GameObject()
 
 void GameObject::InitializeClass()
 {
+    RegisterObjectTransferFunctions(s_ClassRecord.classID, ObjectTransfersOf<GameObject>::Get());
     if (s_ActiveLists != nullptr)
         return;
     s_ActiveLists = KORVA_NEW(ActiveGameObjectLists, MemLabel::BaseObject);
@@ -113,6 +120,7 @@ void GameObject::InitializeClass()
 
 void GameObject::CleanupClass()
 {
+    UnregisterObjectTransferFunctions(s_ClassRecord.classID);
     if (s_ActiveLists == nullptr)
         return;
     EmptyList(s_ActiveLists->tagged);

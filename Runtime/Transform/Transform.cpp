@@ -9,6 +9,12 @@
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/ClassRecord.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Internal/TransformMath.h"
 #include "Runtime/Transform/RectTransformHooks.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -97,10 +103,12 @@ Transform::~Transform() = default;
 void Transform::InitializeClass()
 {
     TransformChangeDispatch::Initialize();
+    RegisterObjectTransferFunctions(s_ClassRecord.classID, ObjectTransfersOf<Transform>::Get());
 }
 
 void Transform::CleanupClass()
 {
+    UnregisterObjectTransferFunctions(s_ClassRecord.classID);
     TransformChangeDispatch::Cleanup();
 }
 
