@@ -32,6 +32,42 @@ FILE* Stream(const FileEntry& entry)
     return static_cast<FILE*>(entry.GetOpenFile());
 }
 
+// The entry's stream for a read or write, with the caller's byte count zeroed
+// first so that a failure reports nothing transferred.
+FILE* BeginTransfer(const FileEntry& entry, uint64_t* transferred)
+{
+    if (transferred != nullptr)
+        *transferred = 0;
+    return Stream(entry);
+}
+
+// False, with the error on the entry, when the stream cannot be placed at the position.
+bool SeekForTransfer(FileEntry& entry, FILE* stream, uint64_t position)
+{
+    if (position > static_cast<uint64_t>(INT64_MAX) || fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
+    {
+        entry.SetErrorCode(FileErrorFromErrno(position > static_cast<uint64_t>(INT64_MAX) ? EINVAL : errno));
+        return false;
+    }
+    return true;
+}
+
+// Reports the bytes moved and puts the stream's state on the entry; false when the
+// stream failed, whose error flag is then cleared for the next operation.
+bool EndTransfer(FileEntry& entry, FILE* stream, size_t count, uint64_t* transferred)
+{
+    if (transferred != nullptr)
+        *transferred = count;
+    if (ferror(stream))
+    {
+        entry.SetErrorCode(FileErrorFromErrno(errno));
+        clearerr(stream);
+        return false;
+    }
+    entry.SetErrorCode(kFileErrorNone);
+    return true;
+}
+
 bool EndsWithCaseInsensitive(const char* text, const char* suffix)
 {
     size_t textLength = strlen(text);
@@ -126,81 +162,40 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, uint32_t mode, uint32_t)
 
 bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    if (bytesRead != nullptr)
-        *bytesRead = 0;
-    FILE* stream = Stream(entry);
-    if (stream == nullptr)
+    FILE* stream = BeginTransfer(entry, bytesRead);
+    if (stream == nullptr || !SeekForTransfer(entry, stream, position))
         return false;
-    if (position > static_cast<uint64_t>(INT64_MAX) || fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
-    {
-        entry.SetErrorCode(FileErrorFromErrno(position > static_cast<uint64_t>(INT64_MAX) ? EINVAL : errno));
-        return false;
-    }
     size_t count = fread(buffer, 1, static_cast<size_t>(size), stream);
-    if (bytesRead != nullptr)
-        *bytesRead = count;
-    if (ferror(stream))
-    {
-        entry.SetErrorCode(FileErrorFromErrno(errno));
-        clearerr(stream);
-    }
-    else
-        entry.SetErrorCode(kFileErrorNone);
+    EndTransfer(entry, stream, count, bytesRead);
     return entry.GetErrorCode() == kFileErrorNone;
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    if (bytesRead != nullptr)
-        *bytesRead = 0;
-    FILE* stream = Stream(entry);
+    FILE* stream = BeginTransfer(entry, bytesRead);
     if (stream == nullptr)
         return false;
     size_t count = fread(buffer, 1, static_cast<size_t>(size), stream);
-    if (bytesRead != nullptr)
-        *bytesRead = count;
-    if (ferror(stream))
-    {
-        entry.SetErrorCode(FileErrorFromErrno(errno));
-        clearerr(stream);
+    if (!EndTransfer(entry, stream, count, bytesRead))
         return false;
-    }
-    entry.SetErrorCode(kFileErrorNone);
     return count > 0;
 }
 
 bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    if (bytesWritten != nullptr)
-        *bytesWritten = 0;
-    FILE* stream = Stream(entry);
-    if (stream == nullptr)
+    FILE* stream = BeginTransfer(entry, bytesWritten);
+    if (stream == nullptr || !SeekForTransfer(entry, stream, position))
         return false;
-    if (position > static_cast<uint64_t>(INT64_MAX) || fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
-    {
-        entry.SetErrorCode(FileErrorFromErrno(position > static_cast<uint64_t>(INT64_MAX) ? EINVAL : errno));
-        return false;
-    }
     return Write(entry, size, data, bytesWritten);
 }
 
 bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    if (bytesWritten != nullptr)
-        *bytesWritten = 0;
-    FILE* stream = Stream(entry);
+    FILE* stream = BeginTransfer(entry, bytesWritten);
     if (stream == nullptr)
         return false;
     size_t count = fwrite(data, 1, static_cast<size_t>(size), stream);
-    if (bytesWritten != nullptr)
-        *bytesWritten = count;
-    if (ferror(stream))
-    {
-        entry.SetErrorCode(FileErrorFromErrno(errno));
-        clearerr(stream);
-    }
-    else
-        entry.SetErrorCode(kFileErrorNone);
+    EndTransfer(entry, stream, count, bytesWritten);
     return entry.GetErrorCode() == kFileErrorNone;
 }
 

@@ -79,6 +79,61 @@ float FiniteOrZero(float value)
 {
     return IsNonFinite(value) ? 0.0f : value;
 }
+
+// The setters below store a value into the slot and return the kinds of cached
+// state the change invalidates, or 0 when the value was already there.
+uint32_t StoreLocalPosition(const TransformAccess& a, const Vector3f& position)
+{
+    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
+    if (local.position == position)
+        return 0u;
+    local.position = position;
+    return kPositionKind;
+}
+
+// The rotation is expected normalized already.
+uint32_t StoreLocalRotation(const TransformAccess& a, const Quaternionf& rotation)
+{
+    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
+    if (local.rotation == rotation)
+        return 0u;
+    local.rotation = rotation;
+    return kPositionKind | kRotationKind;
+}
+
+uint32_t StoreLocalScale(const TransformAccess& a, const Vector3f& scale)
+{
+    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
+    if (local.scale == scale)
+        return 0u;
+    local.scale = scale;
+    a.hierarchy->m_ScaleKinds[a.index] = ComputeScaleKind(scale);
+    return kPositionKind | kRotationKind | kScaleKind;
+}
+
+Vector3f WorldToLocalPosition(const TransformAccess& a, const Vector3f& position)
+{
+    return TransformSpace::WorldToLocalPosition(*a.hierarchy, a.index, position);
+}
+
+Quaternionf WorldToLocalRotation(const TransformAccess& a, const Quaternionf& rotation)
+{
+    return NormalizeSafe(TransformSpace::WorldToLocalRotation(*a.hierarchy, a.index, rotation));
+}
+
+uint32_t StoreWorldPositionAndRotation(const TransformAccess& a, const Vector3f& position, const Quaternionf& rotation)
+{
+    const Vector3f localPosition = WorldToLocalPosition(a, position);
+    const Quaternionf localRotation = WorldToLocalRotation(a, rotation);
+    TransformTRS& stored = a.hierarchy->m_LocalTransforms[a.index];
+    const bool positionChanged = !(stored.position == localPosition);
+    const bool rotationChanged = !(stored.rotation == localRotation);
+    if (!positionChanged && !rotationChanged)
+        return 0u;
+    stored.position = localPosition;
+    stored.rotation = localRotation;
+    return kPositionKind | (rotationChanged ? kRotationKind : 0u);
+}
 } // namespace
 
 void SetRectTransformHooks(const RectTransformHooks* hooks)
@@ -573,148 +628,112 @@ Vector3f Transform::TransformDirection(const Vector3f& direction) const
 void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
 {
     const TransformAccess a = EnsuredAccess();
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
-    if (local.position == position)
-        return;
-    local.position = position;
-    MarkSubtree(kPositionKind);
-    a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformPositionChanged;
+    if (const uint32_t kinds = StoreLocalPosition(a, position))
+    {
+        MarkSubtree(kinds);
+        a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformPositionChanged;
+    }
 }
 
 void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
 {
     const TransformAccess a = EnsuredAccess();
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
-    const Quaternionf normalized = NormalizeSafe(rotation);
-    if (local.rotation == normalized)
-        return;
-    local.rotation = normalized;
-    MarkSubtree(kPositionKind | kRotationKind);
-    a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformRotationChanged;
+    if (const uint32_t kinds = StoreLocalRotation(a, NormalizeSafe(rotation)))
+    {
+        MarkSubtree(kinds);
+        a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformRotationChanged;
+    }
 }
 
 void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
 {
     const TransformAccess a = EnsuredAccess();
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
-    if (local.scale == scale)
-        return;
-    local.scale = scale;
-    a.hierarchy->m_ScaleKinds[a.index] = ComputeScaleKind(scale);
-    MarkSubtree(kPositionKind | kRotationKind | kScaleKind);
-    a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformScaleChanged;
+    if (const uint32_t kinds = StoreLocalScale(a, scale))
+    {
+        MarkSubtree(kinds);
+        a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformScaleChanged;
+    }
 }
 
 void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
     const TransformAccess a = EnsuredAccess();
-    const Vector3f local = TransformSpace::WorldToLocalPosition(*a.hierarchy, a.index, position);
-    TransformTRS& stored = a.hierarchy->m_LocalTransforms[a.index];
-    if (stored.position == local)
-        return;
-    stored.position = local;
-    MarkSubtree(kPositionKind);
+    if (const uint32_t kinds = StoreLocalPosition(a, WorldToLocalPosition(a, position)))
+        MarkSubtree(kinds);
 }
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
 {
     const TransformAccess a = EnsuredAccess();
-    const Quaternionf local = NormalizeSafe(TransformSpace::WorldToLocalRotation(*a.hierarchy, a.index, rotation));
-    TransformTRS& stored = a.hierarchy->m_LocalTransforms[a.index];
-    if (stored.rotation == local)
-        return;
-    stored.rotation = local;
-    MarkSubtree(kPositionKind | kRotationKind);
+    if (const uint32_t kinds = StoreLocalRotation(a, WorldToLocalRotation(a, rotation)))
+        MarkSubtree(kinds);
 }
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
 {
     const TransformAccess a = EnsuredAccess();
-    const Vector3f localPosition = TransformSpace::WorldToLocalPosition(*a.hierarchy, a.index, position);
-    const Quaternionf localRotation = NormalizeSafe(TransformSpace::WorldToLocalRotation(*a.hierarchy, a.index, rotation));
-    TransformTRS& stored = a.hierarchy->m_LocalTransforms[a.index];
-    const bool positionChanged = !(stored.position == localPosition);
-    const bool rotationChanged = !(stored.rotation == localRotation);
-    if (!positionChanged && !rotationChanged)
-        return;
-    stored.position = localPosition;
-    stored.rotation = localRotation;
-    MarkSubtree(kPositionKind | (rotationChanged ? kRotationKind : 0u));
+    if (const uint32_t kinds = StoreWorldPositionAndRotation(a, position, rotation))
+        MarkSubtree(kinds);
 }
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     const TransformAccess a = EnsuredAccess();
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
-    if (local.position == position)
-        return;
-    local.position = position;
-    MarkSubtree(kPositionKind);
-    SendTransformChanged(kTransformPositionChanged);
+    if (const uint32_t kinds = StoreLocalPosition(a, position))
+    {
+        MarkSubtree(kinds);
+        SendTransformChanged(kTransformPositionChanged);
+    }
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     const TransformAccess a = EnsuredAccess();
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
-    const Quaternionf normalized = NormalizeSafe(rotation);
-    if (local.rotation == normalized)
-        return;
-    local.rotation = normalized;
-    MarkSubtree(kPositionKind | kRotationKind);
-    SendTransformChanged(kTransformRotationChanged);
+    if (const uint32_t kinds = StoreLocalRotation(a, NormalizeSafe(rotation)))
+    {
+        MarkSubtree(kinds);
+        SendTransformChanged(kTransformRotationChanged);
+    }
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
     const TransformAccess a = EnsuredAccess();
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
-    if (local.scale == scale)
-        return;
-    local.scale = scale;
-    a.hierarchy->m_ScaleKinds[a.index] = ComputeScaleKind(scale);
-    MarkSubtree(kPositionKind | kRotationKind | kScaleKind);
-    SendTransformChanged(kTransformPositionChanged | kTransformRotationChanged | kTransformScaleChanged);
+    if (const uint32_t kinds = StoreLocalScale(a, scale))
+    {
+        MarkSubtree(kinds);
+        SendTransformChanged(kTransformPositionChanged | kTransformRotationChanged | kTransformScaleChanged);
+    }
 }
 
 void Transform::SetPosition(const Vector3f& position)
 {
     const TransformAccess a = EnsuredAccess();
-    const Vector3f local = TransformSpace::WorldToLocalPosition(*a.hierarchy, a.index, position);
-    TransformTRS& stored = a.hierarchy->m_LocalTransforms[a.index];
-    if (stored.position == local)
-        return;
-    stored.position = local;
-    MarkSubtree(kPositionKind);
-    SendTransformChanged(kTransformPositionChanged);
+    if (const uint32_t kinds = StoreLocalPosition(a, WorldToLocalPosition(a, position)))
+    {
+        MarkSubtree(kinds);
+        SendTransformChanged(kTransformPositionChanged);
+    }
 }
 
 void Transform::SetRotation(const Quaternionf& rotation)
 {
     const TransformAccess a = EnsuredAccess();
-    const Quaternionf local = NormalizeSafe(TransformSpace::WorldToLocalRotation(*a.hierarchy, a.index, rotation));
-    TransformTRS& stored = a.hierarchy->m_LocalTransforms[a.index];
-    if (stored.rotation == local)
-        return;
-    stored.rotation = local;
-    MarkSubtree(kPositionKind | kRotationKind);
-    SendTransformChanged(kTransformRotationChanged);
+    if (const uint32_t kinds = StoreLocalRotation(a, WorldToLocalRotation(a, rotation)))
+    {
+        MarkSubtree(kinds);
+        SendTransformChanged(kTransformRotationChanged);
+    }
 }
 
 void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
 {
     const TransformAccess a = EnsuredAccess();
-    const Vector3f localPosition = TransformSpace::WorldToLocalPosition(*a.hierarchy, a.index, position);
-    const Quaternionf localRotation = NormalizeSafe(TransformSpace::WorldToLocalRotation(*a.hierarchy, a.index, rotation));
-    TransformTRS& stored = a.hierarchy->m_LocalTransforms[a.index];
-    const bool positionChanged = !(stored.position == localPosition);
-    const bool rotationChanged = !(stored.rotation == localRotation);
-    if (!positionChanged && !rotationChanged)
-        return;
-    stored.position = localPosition;
-    stored.rotation = localRotation;
-    MarkSubtree(kPositionKind | (rotationChanged ? kRotationKind : 0u));
-    SendTransformChanged(kTransformPositionChanged | kTransformRotationChanged);
+    if (const uint32_t kinds = StoreWorldPositionAndRotation(a, position, rotation))
+    {
+        MarkSubtree(kinds);
+        SendTransformChanged(kTransformPositionChanged | kTransformRotationChanged);
+    }
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)

@@ -6,30 +6,7 @@
 #include <string>
 
 #include "Runtime/Files/LocalFileSystem.h"
-
-// A fresh folder under the given base, removed with everything inside it at the end.
-class TempFolder
-{
-public:
-    explicit TempFolder(const char* base = "/tmp");
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_Path; }
-    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
-
-// Plain POSIX helpers, independent of the code under test.
-void WriteFileBytes(const std::string& path, const std::string& bytes);
-std::string ReadFileBytes(const std::string& path);
-void MakeFolder(const std::string& path);
-bool PathExists(const std::string& path);
-// size bytes of a pattern that differs per seed and per position.
-std::string PatternBytes(size_t size, unsigned seed);
+#include "Runtime/Files/Tests/Common/PosixTestFiles.h"
 
 // What a tree holds: relative path -> "D" for a directory, "L:" + link target for a
 // symbolic link, "F:" + contents for a file. Links are not followed.
