@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GameObject/Tests/Common/GameObjectTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Utilities/InitCleanupRegistry.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(RecordingComponent)
 KORVA_IMPLEMENT_OBJECT_CLASS(DerivedRecordingComponent)
@@ -19,34 +18,6 @@ KORVA_IMPLEMENT_OBJECT_CLASS(TestRectTransform)
 
 namespace
 {
-template <class T>
-void Register(ClassRegistry& registry, int32_t classID, const char* name, const char* classNamespace, ClassCallbacks callbacks = {})
-{
-    ClassRegistration registration;
-    registration.record.base = &T::Super::GetClassRecordStatic();
-    registration.record.factory = &ProduceObject<T>;
-    registration.record.className = name;
-    registration.record.classNamespace = classNamespace;
-    registration.record.classID = classID;
-    registration.record.size = static_cast<int32_t>(sizeof(T));
-    registration.staticRecord = &T::s_ClassRecord;
-    registration.callbacks = callbacks;
-    registry.RegisterClass(registration);
-}
-
-void RegisterEditorExtension(ClassRegistry& registry)
-{
-    ClassRegistration registration;
-    registration.record.base = &Object::GetClassRecordStatic();
-    registration.record.factory = &ProduceAbstractObject;
-    registration.record.className = "EditorExtension";
-    registration.record.classID = 18;
-    registration.record.size = static_cast<int32_t>(sizeof(EditorExtension));
-    registration.record.isAbstract = true;
-    registration.staticRecord = &EditorExtension::s_ClassRecord;
-    registry.RegisterClass(registration);
-}
-
 void Journal(Object* receiver, JournalEntry::Kind kind, int32_t value)
 {
     GetJournal().push_back(JournalEntry{receiver->GetInstanceID(), kind, value});
@@ -90,31 +61,21 @@ void OnDidRemoveComponent(Object* receiver, int32_t, MessageData& data)
 
 void StartObjectModelForTests()
 {
-    InitCleanupRegistry::InitializeAll();
-    ClassRegistry& registry = *GetClassRegistry();
-    RegisterMessageParameterPseudoTypes(registry);
-    RegisterEditorExtension(registry);
-    Register<GameObject>(registry, 1, "GameObject", "", {&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass});
-    Register<Korva::Component>(registry, 2, "Component", "Korva");
-    Register<Transform>(registry, 4, "Transform", "", {&Transform::InitializeClass, nullptr, &Transform::CleanupClass});
-    Register<TestRectTransform>(registry, 224, "RectTransform", "UI");
-    Register<RecordingComponent>(registry, 1001, "RecordingComponent", "", {&RecordingComponent::InitializeClass, nullptr, nullptr});
-    Register<DerivedRecordingComponent>(registry, 1002, "DerivedRecordingComponent", "");
-    Register<SilentComponent>(registry, 1003, "SilentComponent", "");
-    registry.AssignRuntimeTypeIndices();
-
-    MessageHandler& messages = GetMessageHandler();
-    messages.InitializeMessageIdentifiers(registry, Object::GetClassRecordStatic());
-    registry.CallInitializeClassCallbacks();
-    registry.CallPostInitializeClassCallbacks();
-    messages.Initialize();
+    RunObjectModelStartup(
+        [](ClassRegistry& registry)
+        {
+            RegisterGameObjectClassesForTests(registry);
+            RegisterTestClassAs<TestRectTransform>(registry, 224, "RectTransform", "UI");
+            RegisterTestClassAs<RecordingComponent>(registry, 1001, "RecordingComponent", "",
+                                                    {&RecordingComponent::InitializeClass, nullptr, nullptr});
+            RegisterTestClassAs<DerivedRecordingComponent>(registry, 1002, "DerivedRecordingComponent", "");
+            RegisterTestClassAs<SilentComponent>(registry, 1003, "SilentComponent", "");
+        });
 }
 
 void StopObjectModelForTests()
 {
-    GetMessageHandler().Cleanup();
-    GetClassRegistry()->CallCleanupClassCallbacks();
-    InitCleanupRegistry::CleanupAll();
+    RunObjectModelShutdown();
 }
 
 std::vector<JournalEntry>& GetJournal()
@@ -197,7 +158,7 @@ Korva::Component& TestObjects::AddComponentOfClass(GameObject& gameObject, const
 TestObjects::~TestObjects()
 {
     // Everything made here and every component of those game objects (repairs
-    // add some). Nothing is sent while destroying, so the order does not matter.
+    // add some).
     std::vector<Object*> live;
     auto add = [&live](Object* object)
     {
@@ -215,13 +176,7 @@ TestObjects::~TestObjects()
                 add(gameObject.GetComponentAtIndex(i));
         }
     }
-    for (Object* object : live)
-    {
-        if (object->IsDerivedFrom(GameObject::GetClassRecordStatic()))
-            static_cast<GameObject*>(object)->WillDestroyGameObject();
-    }
-    for (Object* object : live)
-        DestroySingleObject(object);
+    DestroyTellingGameObjectsFirst(live);
     GetJournal().clear();
 }
 

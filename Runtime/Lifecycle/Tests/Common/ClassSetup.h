@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
-#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Utilities/InitCleanupRegistry.h"
+#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 
 // Enters one class into the registry the way the engine's registration list
 // does: base from T::Super, factory unless abstract, its callbacks when asked.
@@ -18,25 +15,13 @@ template<class T, bool WithCallbacks = false>
 void RegisterClassForTest(ClassRegistry& registry, int32_t classID, const char* name, bool isAbstract = false,
                           const char* classNamespace = "")
 {
-    ClassRegistration registration;
-    ClassRecord& record = registration.record;
-    record.base = &T::Super::GetClassRecordStatic();
-    if constexpr (std::is_abstract_v<T>)
-        record.factory = &ProduceAbstractObject;
-    else
-        record.factory = isAbstract ? &ProduceAbstractObject : &ProduceObject<T>;
-    record.className = name;
-    record.classNamespace = classNamespace;
-    record.classID = classID;
-    record.size = static_cast<int32_t>(sizeof(T));
-    record.isAbstract = isAbstract;
-    registration.staticRecord = &T::s_ClassRecord;
+    ClassCallbacks callbacks;
     if constexpr (WithCallbacks)
     {
-        registration.callbacks.initialize = &T::InitializeClass;
-        registration.callbacks.cleanup = &T::CleanupClass;
+        callbacks.initialize = &T::InitializeClass;
+        callbacks.cleanup = &T::CleanupClass;
     }
-    registry.RegisterClass(registration);
+    RegisterTestClassAs<T>(registry, classID, name, classNamespace, callbacks, isAbstract, isAbstract ? &ProduceAbstractObject : nullptr);
 }
 
 // The object model's start-up in the engine's order, with only the classes a
@@ -46,29 +31,21 @@ class ClassSetupEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitCleanupRegistry::InitializeAll();
-        ClassRegistry& registry = *GetClassRegistry();
-        RegisterMessageParameterPseudoTypes(registry);
-        RegisterClasses(registry);
-        registry.AssignRuntimeTypeIndices();
-        GetMessageHandler().InitializeMessageIdentifiers(registry, Object::GetClassRecordStatic());
-        registry.CallInitializeClassCallbacks();
-        registry.CallPostInitializeClassCallbacks();
-        RegisterMessages(GetMessageHandler());
-        GetMessageHandler().Initialize();
+        RunObjectModelStartup(
+            [this](ClassRegistry& registry)
+            {
+                RegisterMessageParameterPseudoTypes(registry);
+                RegisterClasses(registry);
+            },
+            [this](MessageHandler& messages) { RegisterMessages(messages); });
         AfterStartup();
     }
 
     void TearDown() override
     {
         BeforeShutdown();
-        dynamic_array<Object*> alive(MemLabel::BaseObject);
-        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
-        for (Object* object : alive)
-            DestroySingleObject(object);
-        GetMessageHandler().Cleanup();
-        GetClassRegistry()->CallCleanupClassCallbacks();
-        InitCleanupRegistry::CleanupAll();
+        DestroyAliveObjects();
+        RunObjectModelShutdown();
     }
 
 protected:

@@ -6,79 +6,41 @@
 
 #include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/Tests/Common/GameObjectTestSupport.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Utilities/InitCleanupRegistry.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(RecordingComponent)
 
 namespace
 {
-template<class T>
-void Register(ClassRegistry& registry, int32_t classID, const char* name, const char* classNamespace, ClassCallbacks callbacks = {})
-{
-    ClassRegistration registration;
-    registration.record.base = &T::Super::GetClassRecordStatic();
-    registration.record.factory = &ProduceObject<T>;
-    registration.record.className = name;
-    registration.record.classNamespace = classNamespace;
-    registration.record.classID = classID;
-    registration.record.size = static_cast<int32_t>(sizeof(T));
-    registration.staticRecord = &T::s_ClassRecord;
-    registration.callbacks = callbacks;
-    registry.RegisterClass(registration);
-}
-
-void RegisterEditorExtension(ClassRegistry& registry)
-{
-    ClassRegistration registration;
-    registration.record.base = &Object::GetClassRecordStatic();
-    registration.record.factory = &ProduceAbstractObject;
-    registration.record.className = "EditorExtension";
-    registration.record.classID = 18;
-    registration.record.size = static_cast<int32_t>(sizeof(EditorExtension));
-    registration.record.isAbstract = true;
-    registration.staticRecord = &EditorExtension::s_ClassRecord;
-    registry.RegisterClass(registration);
-}
-
 class RectTransformEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        InitCleanupRegistry::InitializeAll();
-        SetIAnimation(&GetFakeAnimation());
-        ClassRegistry& registry = *GetClassRegistry();
-        RegisterMessageParameterPseudoTypes(registry);
-        RegisterEditorExtension(registry);
-        Register<GameObject>(registry, 1, "GameObject", "", {&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass});
-        Register<Korva::Component>(registry, 2, "Component", "Korva");
-        Register<Transform>(registry, 4, "Transform", "", {&Transform::InitializeClass, nullptr, &Transform::CleanupClass});
-        Register<UI::RectTransform>(registry, 224, "RectTransform", "UI",
-                                    {&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass});
-        Register<RecordingComponent>(registry, 1001, "RecordingComponent", "", {&RecordingComponent::InitializeClass, nullptr, nullptr});
-        registry.AssignRuntimeTypeIndices();
-
-        MessageHandler& messages = GetMessageHandler();
-        messages.InitializeMessageIdentifiers(registry, Object::GetClassRecordStatic());
-        registry.CallInitializeClassCallbacks();
-        registry.CallPostInitializeClassCallbacks();
-        messages.Initialize();
+        RunObjectModelStartup(
+            [](ClassRegistry& registry)
+            {
+                SetIAnimation(&GetFakeAnimation());
+                RegisterGameObjectClassesForTests(registry);
+                RegisterTestClassAs<UI::RectTransform>(registry, 224, "RectTransform", "UI",
+                                                       {&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass});
+                RegisterTestClassAs<RecordingComponent>(registry, 1001, "RecordingComponent", "",
+                                                        {&RecordingComponent::InitializeClass, nullptr, nullptr});
+            });
     }
 
     void TearDown() override
     {
-        GetMessageHandler().Cleanup();
-        GetClassRegistry()->CallCleanupClassCallbacks();
+        RunObjectModelShutdown();
+        // Nothing reads the animation module during the shutdown.
         SetIAnimation(nullptr);
-        InitCleanupRegistry::CleanupAll();
     }
 };
 
@@ -202,20 +164,13 @@ void UIObjects::Destroy(Transform& transform)
 
 UIObjects::~UIObjects()
 {
-    // Nothing is sent while destroying, so the order does not matter.
     std::vector<Object*> live;
     for (InstanceID id : m_Made)
     {
         if (Object* object = Object::IDToPointer(id))
             live.push_back(object);
     }
-    for (Object* object : live)
-    {
-        if (object->IsDerivedFrom(GameObject::GetClassRecordStatic()))
-            static_cast<GameObject*>(object)->WillDestroyGameObject();
-    }
-    for (Object* object : live)
-        DestroySingleObject(object);
+    DestroyTellingGameObjectsFirst(live);
     GetHeardMessages().clear();
 }
 
