@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
-#include <new>
 
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Internal/LabelledHashAllocator.h"
+#include "Runtime/Persistence/Internal/PersistentManagerLocks.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
@@ -21,55 +21,6 @@ namespace
 {
 constexpr int32_t kClassIDMonoBehaviour = 114;
 constexpr int32_t kReadModePersistentManager = 1;
-
-// The hash library wants the classic allocator typedefs, which stl_allocator
-// does not spell out.
-template<class T, MemoryLabel Label>
-class HashAllocator
-{
-public:
-    using value_type = T;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-    using size_type = std::size_t;
-    using difference_type = std::ptrdiff_t;
-
-    template<class U>
-    struct rebind
-    {
-        using other = HashAllocator<U, Label>;
-    };
-
-    HashAllocator() noexcept = default;
-    template<class U>
-    HashAllocator(const HashAllocator<U, Label>&) noexcept
-    {
-    }
-
-    pointer allocate(size_type count)
-    {
-        if (count > max_size())
-            throw std::bad_alloc();
-        void* p = MallocWithLabel(count * sizeof(T), 16, Label, kAllocateOptionsNone, __FILE__, __LINE__);
-        if (p == nullptr)
-            throw std::bad_alloc();
-        return static_cast<pointer>(p);
-    }
-    void deallocate(pointer p, size_type) noexcept { FreeWithLabel(p, Label); }
-    size_type max_size() const noexcept { return std::numeric_limits<size_type>::max() / sizeof(T); }
-    template<class U>
-    bool operator==(const HashAllocator<U, Label>&) const noexcept
-    {
-        return true;
-    }
-    template<class U>
-    bool operator!=(const HashAllocator<U, Label>&) const noexcept
-    {
-        return false;
-    }
-};
 
 struct IntegerHash
 {
@@ -106,7 +57,7 @@ struct PersistentManager::AwaitingEntry
 
 struct PersistentManager::AwaitingMap
     : google::dense_hash_map<InstanceID, AwaitingEntry, IntegerHash, std::equal_to<InstanceID>,
-                             HashAllocator<std::pair<const InstanceID, AwaitingEntry>, MemLabel::Serialization>>
+                             LabelledHashAllocator<std::pair<const InstanceID, AwaitingEntry>, MemLabel::Serialization>>
 {
     AwaitingMap()
     {
@@ -117,32 +68,6 @@ struct PersistentManager::AwaitingMap
 
 namespace
 {
-// Scoped forms of the manager's own lock operations, so that the order check
-// sees every acquisition.
-class ManagerLockGuard
-{
-public:
-    explicit ManagerLockGuard(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
-    ~ManagerLockGuard() { m_Manager.Unlock(); }
-    ManagerLockGuard(const ManagerLockGuard&) = delete;
-    ManagerLockGuard& operator=(const ManagerLockGuard&) = delete;
-
-private:
-    PersistentManager& m_Manager;
-};
-
-class IntegrationLockGuard
-{
-public:
-    explicit IntegrationLockGuard(PersistentManager& manager) : m_Manager(manager) { m_Manager.LockIntegration(); }
-    ~IntegrationLockGuard() { m_Manager.UnlockIntegration(); }
-    IntegrationLockGuard(const IntegrationLockGuard&) = delete;
-    IntegrationLockGuard& operator=(const IntegrationLockGuard&) = delete;
-
-private:
-    PersistentManager& m_Manager;
-};
-
 class ObjectCreationLockGuard
 {
 public:

@@ -8,6 +8,7 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Persistence/Internal/PersistentManagerLocks.h"
 #include "Runtime/Persistence/ResourceImage.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Strings/Format.h"
@@ -46,18 +47,6 @@ bool IsEscapingPath(const char* path)
         }
     }
 }
-
-class ScopedManagerLock
-{
-public:
-    explicit ScopedManagerLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
-    ~ScopedManagerLock() { m_Manager.Unlock(); }
-    ScopedManagerLock(const ScopedManagerLock&) = delete;
-    ScopedManagerLock& operator=(const ScopedManagerLock&) = delete;
-
-private:
-    PersistentManager& m_Manager;
-};
 }
 
 const EngineString* PersistentManager::FindPathRemap(const char* path) const
@@ -117,13 +106,13 @@ StreamData& PersistentManager::GetStreamData(int32_t fileIndex)
 
 SerializedFile* PersistentManager::GetSerializedFile(const char* path)
 {
-    ScopedManagerLock lock(*this);
+    ManagerLockGuard lock(*this);
     return GetStreamData(InsertPathName(path, true)).file;
 }
 
 bool PersistentManager::IsStreamOpen(const char* path)
 {
-    ScopedManagerLock lock(*this);
+    ManagerLockGuard lock(*this);
     const int32_t fileIndex = InsertPathName(path, false);
     return fileIndex != -1 && m_Streams[static_cast<size_t>(fileIndex)].file != nullptr;
 }
@@ -137,7 +126,7 @@ bool PersistentManager::IsStreamLoaded(const char* path)
 int32_t PersistentManager::LoadExternalStream(const char* name, const char* realPath, uint32_t openFlags, uint32_t fileOffset,
                                               int64_t size)
 {
-    ScopedManagerLock lock(*this);
+    ManagerLockGuard lock(*this);
     const int32_t fileIndex = InsertPathName(name, true);
     StreamData& stream = m_Streams[static_cast<size_t>(fileIndex)];
     if (stream.file != nullptr)
@@ -201,7 +190,7 @@ bool PersistentManager::AcceptStreamReference(const FileIdentifier& reference, i
 
 void PersistentManager::SetPathRemap(const char* path, const char* replacement)
 {
-    ScopedManagerLock lock(*this);
+    ManagerLockGuard lock(*this);
     PathRemap* it = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), path,
                                      [](const PathRemap& entry, const char* key) { return StrICmp(entry.first.c_str(), key) < 0; });
     const bool exists = it != m_PathRemaps.end() && StrICmp(it->first.c_str(), path) == 0;
@@ -223,7 +212,7 @@ void PersistentManager::SetPathRemap(const char* path, const char* replacement)
 
 EngineString PersistentManager::GetLoadErrorMessage(const char* path)
 {
-    ScopedManagerLock lock(*this);
+    ManagerLockGuard lock(*this);
     const int32_t fileIndex = InsertPathName(path, true);
     switch (m_Streams[static_cast<size_t>(fileIndex)].loadError)
     {

@@ -4,23 +4,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Persistence/Internal/PersistentManagerLocks.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/TypeConverters.h"
-
-namespace
-{
-class ScopedManagerLock
-{
-public:
-    explicit ScopedManagerLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
-    ~ScopedManagerLock() { m_Manager.Unlock(); }
-    ScopedManagerLock(const ScopedManagerLock&) = delete;
-    ScopedManagerLock& operator=(const ScopedManagerLock&) = delete;
-
-private:
-    PersistentManager& m_Manager;
-};
-}
 
 void PersistentManager::CloseStreamData(int32_t fileIndex, bool freeDetached)
 {
@@ -42,7 +28,7 @@ void PersistentManager::CloseStreamData(int32_t fileIndex, bool freeDetached)
 
 void PersistentManager::UnloadStream(const char* path, bool freeDetached)
 {
-    ScopedManagerLock lock(*this);
+    ManagerLockGuard lock(*this);
     const int32_t fileIndex = InsertPathName(path, false);
     if (fileIndex == -1 || m_Streams[static_cast<size_t>(fileIndex)].file == nullptr)
         return;
@@ -53,7 +39,7 @@ void PersistentManager::UnloadStream(const char* path, bool freeDetached)
 
 void PersistentManager::UnloadUnusedStreams()
 {
-    ScopedManagerLock lock(*this);
+    ManagerLockGuard lock(*this);
     int closed = 0;
     int kept = 0;
     for (int32_t fileIndex = 0; fileIndex < GetFileCount(); ++fileIndex)
@@ -77,7 +63,7 @@ void PersistentManager::UnloadUnusedStreams()
 PersistentManager::~PersistentManager()
 {
     {
-        ScopedManagerLock lock(*this);
+        ManagerLockGuard lock(*this);
         for (int32_t fileIndex = 0; fileIndex < GetFileCount(); ++fileIndex)
             CloseStreamData(fileIndex, true);
         KORVA_DELETE(m_Remapper, MemLabel::Serialization);

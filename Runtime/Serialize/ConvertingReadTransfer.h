@@ -63,35 +63,13 @@ public:
     template<class T>
     void TransferRoot(T& data)
     {
-        TypeConverter converter = nullptr;
-        const int32_t match = BeginTransfer("Base", SerializeTraits<T>::GetTypeString(), &converter, true);
-        if (match == kFieldNotStored)
-            return;
-        if (match == kFieldTypeDiffers)
-        {
-            if (converter != nullptr)
-                converter(&data, *this);
-        }
-        else
-            SerializeTraits<T>::Transfer(data, *this);
-        EndTransfer();
+        TransferField(data, "Base", true);
     }
 
     template<class T>
     void Transfer(T& data, const char* name, uint32_t = kNoTransferMetaFlags)
     {
-        TypeConverter converter = nullptr;
-        const int32_t match = BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &converter, false);
-        if (match == kFieldNotStored)
-            return;
-        if (match == kFieldTypeDiffers)
-        {
-            if (converter != nullptr)
-                converter(&data, *this);
-        }
-        else
-            SerializeTraits<T>::Transfer(data, *this);
-        EndTransfer();
+        TransferField(data, name, false);
     }
 
     // Any stored type is accepted; offset, size and path are read where stored.
@@ -191,6 +169,25 @@ public:
     int64_t GetCurrentPosition() const;
 
 private:
+    // Opens the named field; reads it field by field when stored as asked, through
+    // the registered converter when stored as another type.
+    template<class T>
+    void TransferField(T& data, const char* name, bool acceptAnyType)
+    {
+        TypeConverter converter = nullptr;
+        const int32_t match = BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &converter, acceptAnyType);
+        if (match == kFieldNotStored)
+            return;
+        if (match == kFieldTypeDiffers)
+        {
+            if (converter != nullptr)
+                converter(&data, *this);
+        }
+        else
+            SerializeTraits<T>::Transfer(data, *this);
+        EndTransfer();
+    }
+
     struct StackEntry
     {
         TypeTreeIterator node;

@@ -24,7 +24,9 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
+#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/Tests/Common/TypeTreeFileBuilder.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
@@ -103,27 +105,13 @@ KORVA_IMPLEMENT_OBJECT_CLASS(ChainAsset)
 
 namespace
 {
-template<class T>
-void RegisterScenarioClass(ClassRegistry& registry, int32_t classID, const char* name)
-{
-    ClassRegistration registration;
-    ClassRecord& record = registration.record;
-    record.base = &T::Super::GetClassRecordStatic();
-    record.factory = &ProduceObject<T>;
-    record.className = name;
-    record.classID = classID;
-    record.size = static_cast<int32_t>(sizeof(T));
-    registration.staticRecord = &T::s_ClassRecord;
-    registry.RegisterClass(registration);
-}
-
 class ScenarioEnvironment : public EngineClassesTestEnvironment
 {
 protected:
     void RegisterTestClasses(ClassRegistry& registry) override
     {
-        RegisterScenarioClass<ScenarioLink>(registry, kLinkClassID, "ScenarioLink");
-        RegisterScenarioClass<ChainAsset>(registry, kChainAssetClassID, "ChainAsset");
+        RegisterTestClassAs<ScenarioLink>(registry, kLinkClassID, "ScenarioLink");
+        RegisterTestClassAs<ChainAsset>(registry, kChainAssetClassID, "ChainAsset");
     }
 
     void AfterStartup() override
@@ -185,55 +173,22 @@ private:
 
 // One serialized file written from live objects through their registered
 // transfers, with type trees.
-class SceneFileWriter
+class SceneFileWriter : public TypeTreeFileBuilder
 {
 public:
-    SceneFileWriter()
-    {
-        SerializedFileWriterSettings settings;
-        settings.typeTrees = true;
-        m_Writer = SerializedFileWriter(settings);
-    }
+    SceneFileWriter() : TypeTreeFileBuilder(false) {}
 
     template<class T>
     void Add(int64_t pathID, T& object)
     {
-        SetIPersistentManager(&m_References);
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(WriteObjectBytes(object, bytes, kTransferFileIdentifiers));
-        TypeTree tree;
-        BuildObjectTypeTree(object, object.GetClassRecord().className, tree, kTransferFileIdentifiers);
-        SetIPersistentManager(GetPersistentManagerPtr());
-        const int32_t classID = object.GetClassRecord().classID;
-        auto found = m_Types.find(classID);
-        if (found == m_Types.end())
-        {
-            SerializedFileWriterType type;
-            type.classID = classID;
-            found = m_Types.emplace(classID, m_Writer.AddType(type, &tree)).first;
-        }
-        m_Writer.AddObject(pathID, found->second, bytes);
-    }
-
-    void AddReference(const char* path)
-    {
-        FileIdentifier reference;
-        reference.pathName = path;
-        m_Writer.AddExternalReference(reference);
-    }
-
-    bool Write(const std::string& path)
-    {
-        std::vector<uint8_t> bytes;
-        return m_Writer.Write(bytes) && WriteSerializedFileToDisk(path.c_str(), bytes);
+        const ClassRecord& record = object.GetClassRecord();
+        AddObject(pathID, record.classID, record.className, object, m_References);
     }
 
     FileReferences& References() { return m_References; }
 
 private:
-    SerializedFileWriter m_Writer;
     FileReferences m_References;
-    std::map<int32_t, uint32_t> m_Types;
 };
 
 template<class T>

@@ -8,6 +8,7 @@
 
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/Tests/Common/TypeTreeFileBuilder.h"
 #include "Runtime/Persistence/Tests/PersistenceTestClasses.h"
 #include "Runtime/Persistence/Tests/PersistenceTestSupport.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -53,55 +54,18 @@ struct ScriptFields
     }
 };
 
-// Builds one serialized file from live objects through the engine's own write
-// transfer and type-tree builder.
-class FileBuilder
+// One serialized file of the scene tests; references are written as Ref numbers them.
+class FileBuilder : public TypeTreeFileBuilder
 {
 public:
-    explicit FileBuilder(bool bigEndian)
-    {
-        SerializedFileWriterSettings settings;
-        settings.bigEndian = bigEndian;
-        settings.typeTrees = true;
-        m_Writer = SerializedFileWriter(settings);
-    }
+    explicit FileBuilder(bool bigEndian) : TypeTreeFileBuilder(bigEndian) {}
 
     template<class T>
     void Add(int64_t pathID, int32_t classID, const char* className, T& value)
     {
         WritingReferences references;
-        SetIPersistentManager(&references);
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(WriteObjectBytes(value, bytes, kTransferFileIdentifiers));
-        TypeTree tree;
-        BuildObjectTypeTree(value, className, tree, kTransferFileIdentifiers);
-        SetIPersistentManager(GetPersistentManagerPtr());
-        std::map<int32_t, uint32_t>::iterator found = m_Types.find(classID);
-        if (found == m_Types.end())
-        {
-            SerializedFileWriterType type;
-            type.classID = classID;
-            found = m_Types.emplace(classID, m_Writer.AddType(type, &tree)).first;
-        }
-        m_Writer.AddObject(pathID, found->second, bytes);
+        AddObject(pathID, classID, className, value, references);
     }
-
-    void AddReference(const char* path)
-    {
-        FileIdentifier reference;
-        reference.pathName = path;
-        m_Writer.AddExternalReference(reference);
-    }
-
-    bool Write(const std::string& path)
-    {
-        std::vector<uint8_t> bytes;
-        return m_Writer.Write(bytes) && WriteSerializedFileToDisk(path.c_str(), bytes);
-    }
-
-private:
-    SerializedFileWriter m_Writer;
-    std::map<int32_t, uint32_t> m_Types;
 };
 
 // A load operation's integration queue as the main thread drains it: each step

@@ -1,7 +1,7 @@
 #include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
 
@@ -24,15 +24,7 @@ bool s_BundleRegistered = false;
 template<class T>
 void Register(ClassRegistry& registry, int32_t classID, const char* name)
 {
-    ClassRegistration registration;
-    ClassRecord& record = registration.record;
-    record.base = &T::Super::GetClassRecordStatic();
-    record.factory = &ProduceObject<T>;
-    record.className = name;
-    record.classID = classID;
-    record.size = static_cast<int32_t>(sizeof(T));
-    registration.staticRecord = &T::s_ClassRecord;
-    registry.RegisterClass(registration);
+    RegisterTestClassAs<T>(registry, classID, name);
     RegisterReferenceWalk(classID, ReferenceWalkOf<T>::Get());
 }
 }
