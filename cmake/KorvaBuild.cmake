@@ -2,6 +2,11 @@
 # tests and benchmarks.
 
 set(KORVA_WARNINGS -Wall -Wextra -Werror=return-type)
+# g++ 12 at -O2 reports -Wrestrict inside std::string concatenation where no
+# overlap can happen (a known false positive of that compiler release).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KORVA_WARNINGS -Wno-restrict)
+endif()
 set(KORVA_SANITIZE_FLAGS "")
 if(KORVA_SANITIZE)
   foreach(s IN LISTS KORVA_SANITIZE)
