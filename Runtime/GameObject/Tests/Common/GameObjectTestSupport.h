@@ -24,7 +24,8 @@ inline void RegisterGameObjectClassesForTests(ClassRegistry& registry)
 
 // Destroys the objects, their game objects told first. Nothing is sent while
 // destroying, so once the game objects know, the order does not matter.
-inline void DestroyTellingGameObjectsFirst(const std::vector<Object*>& objects)
+template <class ObjectList>
+void DestroyTellingGameObjectsFirst(const ObjectList& objects)
 {
     for (Object* object : objects)
     {
