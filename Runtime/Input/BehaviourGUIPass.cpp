@@ -76,9 +76,11 @@ bool DoBehaviourGUIPass(int32_t displayIndex, ObjectGUIState& record, int32_t mo
     if (behaviour == nullptr)
         return false;
     ScriptingObject* instance = behaviour->GetCachedScriptingObject();
+    if (instance == nullptr)
+        return false;
     BehaviourGUIPassServices& services = GetBehaviourGUIPassServices();
     GUIState* state = services.GetGUIState(displayIndex);
-    if (instance == nullptr || state == nullptr)
+    if (state == nullptr)
         return false;
     const InstanceID id = behaviour->GetInstanceID();
 

@@ -7,6 +7,7 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Managers/ManagerTransfers.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/Player/ProcessExit.h"
 
@@ -46,3 +47,15 @@ private:
 
     static inline std::vector<int> s_Exits;
 };
+
+// An object of a real class outside the instance-identifier map (for writing
+// stored forms and for tests of its own operations); Release frees it.
+template <class T> T* MakeUnregistered()
+{
+    return static_cast<T*>(ProduceObject<T>(MemLabel::BaseObject, kCreateObjectFromNonMainThread));
+}
+
+inline void Release(Object* object)
+{
+    DestructAndFreeObject(object);
+}

@@ -5,24 +5,12 @@
 
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Persistence/Tests/Common/TypeTreeFileBuilder.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
-
-// An object of a real class outside the instance-identifier map, for writing
-// only; Release frees it.
-template <class T> T* MakeUnregistered()
-{
-    return static_cast<T*>(ProduceObject<T>(MemLabel::BaseObject, kCreateObjectFromNonMainThread));
-}
-
-inline void Release(Object* object)
-{
-    DestructAndFreeObject(object);
-}
+#include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
 
 // A "globalgamemanagers" written by our writer: manager i at local identifier
 // i + 1. Managers a test does not add are written by default: the settings
