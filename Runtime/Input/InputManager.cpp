@@ -351,10 +351,7 @@ void InputManager::ResetInputState()
 
 InputManager* GetInputManagerPtr()
 {
-    Object* manager = GetManagerByIndex(InputManager::kManagerTableIndex);
-    if (manager == nullptr || !manager->IsDerivedFrom(InputManager::GetClassRecordStatic()))
-        return nullptr;
-    return static_cast<InputManager*>(manager);
+    return GetManagerOfClass<InputManager>(InputManager::kManagerTableIndex);
 }
 
 InputManager& GetInputManager()

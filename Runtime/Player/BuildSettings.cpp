@@ -233,10 +233,7 @@ Hash128 BuildSettings::GetScriptHash(const Hash128& key) const
 
 BuildSettings* GetBuildSettingsPtr()
 {
-    Object* manager = GetManagerByIndex(BuildSettings::kManagerTableIndex);
-    if (manager == nullptr || !manager->IsDerivedFrom(BuildSettings::GetClassRecordStatic()))
-        return nullptr;
-    return static_cast<BuildSettings*>(manager);
+    return GetManagerOfClass<BuildSettings>(BuildSettings::kManagerTableIndex);
 }
 
 BuildSettings& GetBuildSettings()

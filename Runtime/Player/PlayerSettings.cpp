@@ -198,10 +198,7 @@ bool PlayerSettings::IsAutorotationAllowed(int32_t orientation) const
 
 PlayerSettings* GetPlayerSettingsPtr()
 {
-    Object* manager = GetManagerByIndex(PlayerSettings::kManagerTableIndex);
-    if (manager == nullptr || !manager->IsDerivedFrom(PlayerSettings::GetClassRecordStatic()))
-        return nullptr;
-    return static_cast<PlayerSettings*>(manager);
+    return GetManagerOfClass<PlayerSettings>(PlayerSettings::kManagerTableIndex);
 }
 
 PlayerSettings& GetPlayerSettings()

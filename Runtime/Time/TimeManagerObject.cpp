@@ -14,10 +14,8 @@ namespace
 {
 TimeManager* FindTimeManagerInTable()
 {
-    Object* manager = GetManagerByIndex(TimeManagerObject::kManagerTableIndex);
-    if (manager == nullptr || !manager->IsDerivedFrom(TimeManagerObject::GetClassRecordStatic()))
-        return nullptr;
-    return &static_cast<TimeManagerObject*>(manager)->GetTime();
+    TimeManagerObject* manager = GetManagerOfClass<TimeManagerObject>(TimeManagerObject::kManagerTableIndex);
+    return manager != nullptr ? &manager->GetTime() : nullptr;
 }
 } // namespace
 

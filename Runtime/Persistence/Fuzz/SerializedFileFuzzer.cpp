@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Persistence/Fuzz/FuzzSupport.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -123,16 +124,9 @@ void ShutdownSerializedFileFuzzer()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartOnce();
-    // The bytes in blocks, as a memory source serves them.
-    constexpr uint64_t kBlockSize = 256;
-    std::vector<uint8_t> bytes(data, data + size);
-    std::vector<uint8_t*> blocks;
-    for (size_t at = 0; at < bytes.size(); at += kBlockSize)
-        blocks.push_back(bytes.data() + at);
-    CacheReaderBase* source = KORVA_NEW(MemoryCacherReadBlocks, MemLabel::File, blocks.data(), bytes.size(), kBlockSize);
-
+    FuzzInput input(data, size);
     SerializedFile* file = KORVA_NEW(SerializedFile, MemLabel::Serialization);
-    if (file->Open(source, nullptr, 0) == SerializedFileFormat::kHeaderOK)
+    if (file->Open(input.MakeSource(), nullptr, 0) == SerializedFileFormat::kHeaderOK)
     {
         const auto& objects = file->GetObjects();
         for (size_t i = 0; i < objects.size() && i < 64; ++i)
@@ -193,82 +187,9 @@ std::vector<std::vector<uint8_t>> MakeSerializedFileSeedCorpus()
 }
 
 #if defined(KORVA_FUZZER_STANDALONE_MAIN)
-#include <dirent.h>
-#include <sys/stat.h>
-
-namespace
-{
-bool RunFile(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-    {
-        fprintf(stderr, "cannot open %s\n", path.c_str());
-        return false;
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    fclose(file);
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    return true;
-}
-
-bool WriteSeeds(const std::string& folder)
-{
-    const std::vector<std::vector<uint8_t>> corpus = MakeSerializedFileSeedCorpus();
-    for (size_t i = 0; i < corpus.size(); ++i)
-    {
-        const std::string path = folder + "/seed" + std::to_string(i) + ".serialized";
-        if (!WriteSerializedFileToDisk(path.c_str(), corpus[i]))
-        {
-            fprintf(stderr, "cannot write %s\n", path.c_str());
-            return false;
-        }
-    }
-    printf("%zu seeds written to %s\n", corpus.size(), folder.c_str());
-    return true;
-}
-} // namespace
-
-// Runs each file given (every file of a folder given) through the entry, as a
-// fuzzing engine would replay a corpus; --write-seeds FOLDER writes the seeds.
 int main(int argc, char** argv)
 {
-    int failures = 0;
-    int runs = 0;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument = argv[i];
-        if (argument == "--write-seeds" && i + 1 < argc)
-        {
-            failures += WriteSeeds(argv[++i]) ? 0 : 1;
-            continue;
-        }
-        struct stat info;
-        if (stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        {
-            DIR* folder = opendir(argument.c_str());
-            while (dirent* entry = folder != nullptr ? readdir(folder) : nullptr)
-            {
-                const std::string path = argument + "/" + entry->d_name;
-                if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                {
-                    ++runs;
-                    failures += RunFile(path) ? 0 : 1;
-                }
-            }
-            if (folder != nullptr)
-                closedir(folder);
-            continue;
-        }
-        ++runs;
-        failures += RunFile(argument) ? 0 : 1;
-    }
-    ShutdownSerializedFileFuzzer();
-    printf("%d files run, %d unreadable\n", runs, failures);
-    return failures == 0 ? 0 : 1;
+    return RunStandaloneFuzzer(argc, argv,
+                               StandaloneFuzzer{&MakeSerializedFileSeedCorpus, "seed", ".serialized", &ShutdownSerializedFileFuzzer});
 }
 #endif

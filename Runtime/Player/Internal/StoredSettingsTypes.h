@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "Runtime/Hashing/Hash128.h"
 #include "Runtime/Math/Vector2.h"
@@ -44,11 +46,12 @@ struct ClassIdentifier
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferBasicData(classID); }
 };
 
-struct ClassHashPair
+// A map entry whose value is a hash: "first" the key, "second" the hash.
+template <class Key> struct HashPair
 {
     static const char* GetTypeString() { return "pair"; }
 
-    ClassIdentifier first;
+    Key first;
     Hash128Bytes second;
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -57,20 +60,8 @@ struct ClassHashPair
         transfer.Transfer(second, "second");
     }
 };
-
-struct HashHashPair
-{
-    static const char* GetTypeString() { return "pair"; }
-
-    Hash128Bytes first;
-    Hash128Bytes second;
-
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(first, "first");
-        transfer.Transfer(second, "second");
-    }
-};
+using ClassHashPair = HashPair<ClassIdentifier>;
+using HashHashPair = HashPair<Hash128Bytes>;
 
 // A sorted map kept as a vector of pairs, stored as a "map": a count, then the pairs.
 template <class Pair> struct PairMap
@@ -99,28 +90,16 @@ struct Vector2fFields
 };
 } // namespace StoredSettings
 
-// Stored counts of pairs are checked against the bytes each pair takes.
-template <> struct SerializeTraits<StoredSettings::ClassHashPair>
+// Stored counts of pairs are checked against the bytes each pair takes: the
+// key's (4 for a class identifier, 16 for a hash) and the hash's 16.
+template <class Key> struct SerializeTraits<StoredSettings::HashPair<Key>>
 {
     static const char* GetTypeString() { return "pair"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
-    static constexpr uint64_t kMinimumStoredSize = 20;
+    static constexpr uint64_t kMinimumStoredSize = (std::is_same_v<Key, StoredSettings::ClassIdentifier> ? 4 : 16) + 16;
 
-    template <class TransferFunction> static void Transfer(StoredSettings::ClassHashPair& data, TransferFunction& transfer)
-    {
-        data.Transfer(transfer);
-    }
-};
-
-template <> struct SerializeTraits<StoredSettings::HashHashPair>
-{
-    static const char* GetTypeString() { return "pair"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kIsPlainBytes = false;
-    static constexpr uint64_t kMinimumStoredSize = 32;
-
-    template <class TransferFunction> static void Transfer(StoredSettings::HashHashPair& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(StoredSettings::HashPair<Key>& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }
