@@ -36,4 +36,4 @@ void MainThreadCheckFailed(const char* function, const char* file, int line)
     if (!IsMainThreadCheckBypassed())
         Fail("Thread::CurrentThreadIsMainThread()", text, file, line);
 }
-}
+} // namespace AssertDetail

@@ -22,44 +22,44 @@ bool CurrentThreadIsMainThread();
 // Logs "Function %s may only be called from main thread!", then stops the
 // program unless the main-thread check is bypassed.
 void MainThreadCheckFailed(const char* function, const char* file, int line);
-}
+} // namespace AssertDetail
 
 #if KORVA_ASSERTS_ENABLED
-#define KORVA_ASSERT(condition)                                                                                                    \
-    do                                                                                                                             \
-    {                                                                                                                              \
-        if (!(condition))                                                                                                          \
-            ::AssertDetail::Fail(#condition, nullptr, __FILE__, __LINE__);                                                         \
+#define KORVA_ASSERT(condition)                                                                                                            \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        if (!(condition))                                                                                                                  \
+            ::AssertDetail::Fail(#condition, nullptr, __FILE__, __LINE__);                                                                 \
     } while (0)
-#define KORVA_ASSERT_MSG(condition, message)                                                                                       \
-    do                                                                                                                             \
-    {                                                                                                                              \
-        if (!(condition))                                                                                                          \
-            ::AssertDetail::Fail(#condition, (message), __FILE__, __LINE__);                                                       \
+#define KORVA_ASSERT_MSG(condition, message)                                                                                               \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        if (!(condition))                                                                                                                  \
+            ::AssertDetail::Fail(#condition, (message), __FILE__, __LINE__);                                                               \
     } while (0)
 // For functions that only the main thread (Thread::InitMainThreadID) may call;
 // the report names the calling function by its full signature.
-#define KORVA_ASSERT_MAIN_THREAD()                                                                                                 \
-    do                                                                                                                             \
-    {                                                                                                                              \
-        if (!::AssertDetail::CurrentThreadIsMainThread())                                                                          \
-            ::AssertDetail::MainThreadCheckFailed(__PRETTY_FUNCTION__, __FILE__, __LINE__);                                        \
+#define KORVA_ASSERT_MAIN_THREAD()                                                                                                         \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        if (!::AssertDetail::CurrentThreadIsMainThread())                                                                                  \
+            ::AssertDetail::MainThreadCheckFailed(__PRETTY_FUNCTION__, __FILE__, __LINE__);                                                \
     } while (0)
 #else
 // Not evaluated, but still compiled, so a release build sees the same names.
-#define KORVA_ASSERT(condition)                                                                                                    \
-    do                                                                                                                             \
-    {                                                                                                                              \
-        (void)sizeof(!(condition));                                                                                                \
+#define KORVA_ASSERT(condition)                                                                                                            \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        (void)sizeof(!(condition));                                                                                                        \
     } while (0)
-#define KORVA_ASSERT_MSG(condition, message)                                                                                       \
-    do                                                                                                                             \
-    {                                                                                                                              \
-        (void)sizeof(!(condition));                                                                                                \
-        (void)sizeof(message);                                                                                                     \
+#define KORVA_ASSERT_MSG(condition, message)                                                                                               \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        (void)sizeof(!(condition));                                                                                                        \
+        (void)sizeof(message);                                                                                                             \
     } while (0)
-#define KORVA_ASSERT_MAIN_THREAD()                                                                                                 \
-    do                                                                                                                             \
-    {                                                                                                                              \
+#define KORVA_ASSERT_MAIN_THREAD()                                                                                                         \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
     } while (0)
 #endif

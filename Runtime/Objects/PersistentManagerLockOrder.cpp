@@ -31,7 +31,7 @@ void CheckOrder(PersistentManagerLock lock)
     }
 }
 #endif
-}
+} // namespace
 
 const char* GetPersistentManagerLockName(PersistentManagerLock lock)
 {
@@ -62,7 +62,8 @@ bool OrderedMutex::TryLock()
 void OrderedMutex::Unlock()
 {
 #if KORVA_ASSERTS_ENABLED
-    KORVA_ASSERT_MSG(t_HeldCounts[static_cast<int>(m_Lock)] > 0, "a lock of the persistent manager's order was released by a thread that does not hold it");
+    KORVA_ASSERT_MSG(t_HeldCounts[static_cast<int>(m_Lock)] > 0,
+                     "a lock of the persistent manager's order was released by a thread that does not hold it");
     --t_HeldCounts[static_cast<int>(m_Lock)];
 #endif
     m_Mutex.Unlock();

@@ -68,4 +68,4 @@ TEST(Assert, ReleaseBuildsDoNotEvaluateTheCondition)
     EXPECT_EQ(evaluations, 0);
 }
 #endif
-}
+} // namespace
