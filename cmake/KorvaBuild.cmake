@@ -104,7 +104,7 @@ endfunction()
 # platform tests) get them too.
 function(korva_link_executable target)
   target_sources(${target} PRIVATE $<$<TARGET_EXISTS:korva_newdelete>:$<TARGET_OBJECTS:korva_newdelete>>)
-  target_link_libraries(${target} PRIVATE $<$<TARGET_EXISTS:korva_allocator>:korva_allocator>)
+  target_link_libraries(${target} PRIVATE $<$<TARGET_EXISTS:korva_core>:korva_core>)
   target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
 endfunction()
 
