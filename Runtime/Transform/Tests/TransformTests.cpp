@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Transform/Tests/Common/HierarchyInvariants.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformPath.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
 
 namespace
 {
