@@ -40,7 +40,6 @@ std::string ManagerFailure(const char* className, int index)
 class GlobalManagersTest : public PlayerDataFolderFixture
 {
 protected:
-
     // Every registered global manager at index + 1, with another class at the
     // given index.
     void WriteManagers(int wrongIndex)

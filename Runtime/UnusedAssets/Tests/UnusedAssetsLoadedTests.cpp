@@ -98,8 +98,8 @@ TEST_F(UnusedLoadedAssetsTest, UnloadedAssetsLoadAgainThroughTheirReferences)
     UnloadUnusedAssets(true);
     EXPECT_FALSE(Alive(IDOf(1)) || Alive(IDOf(2)) || Alive(IDOf(3)));
     ASSERT_FALSE(log.ConsoleLines().empty());
-    EXPECT_EQ(log.ConsoleLines()[0], "\nUnloading 3 unused Assets to reduce memory usage. Loaded Objects now: " +
-                                         std::to_string(before - 3) + ".\n");
+    EXPECT_EQ(log.ConsoleLines()[0],
+              "\nUnloading 3 unused Assets to reduce memory usage. Loaded Objects now: " + std::to_string(before - 3) + ".\n");
 
     // The same identifiers name the same file objects.
     TestAsset* prefab = static_cast<TestAsset*>(Load(1));
