@@ -1,5 +1,6 @@
-# Shared build rules: warnings, sanitizers, and the helpers that add modules,
-# tests and benchmarks.
+# Shared build rules: warnings, sanitizers, the layers, the helpers that add
+# modules, tests, benchmarks and fuzz programs, and the end-of-configuration
+# check of the links.
 
 set(KORVA_WARNINGS -Wall -Wextra -Werror=return-type)
 # g++ 12 at -O2 reports -Wrestrict inside std::string concatenation where no
