@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
+#include "tools/TestSupport/LogRecorder.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Objects/PersistentManagerLockOrder.h"
 

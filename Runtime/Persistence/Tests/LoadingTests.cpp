@@ -7,7 +7,7 @@
 
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
-#include "Runtime/Persistence/Tests/SceneFiles.h"
+#include "tools/TestSupport/SceneFiles.h"
 
 namespace
 {

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformPath.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 #include <cstdint>
 #include <functional>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/GameObject/Component.h"
-#include "Runtime/Logging/LogType.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogType.h"
 #include "Runtime/Transform/SceneRoots.h"
 #include "Runtime/Transform/Transform.h"
 

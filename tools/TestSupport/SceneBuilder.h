@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/Lifecycle/Tests/Common/ClassSetup.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
 
 // A registered game object with a Transform, named and optionally parented and
 // activated, as the engine's own creation path leaves one.

@@ -1,4 +1,4 @@
-#include "Runtime/Persistence/Tests/PersistenceTestClasses.h"
+#include "tools/TestSupport/PersistenceTestClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "Runtime/Files/LocalFileSystem.h"
-#include "Runtime/Files/Tests/Common/PosixTestFiles.h"
+#include "tools/TestSupport/PosixTestFiles.h"
 
 // What a tree holds: relative path -> "D" for a directory, "L:" + link target for a
 // symbolic link, "F:" + contents for a file. Links are not followed.
 using TreeSnapshot = std::map<std::string, std::string>;
 TreeSnapshot SnapshotTree(const std::string& root);
 
-// Creates the file system for the test's lifetime.
+// The process-wide file system for the test's lifetime, with an empty current
+// directory at both ends.
 class FileSystemScope
 {
 public:

@@ -1,15 +1,15 @@
-#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
 
 #include <algorithm>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
-#include "Runtime/GameObject/Tests/Common/GameObjectTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "tools/TestSupport/GameObjectTestSupport.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(RecordingComponent)
 KORVA_IMPLEMENT_OBJECT_CLASS(DerivedRecordingComponent)

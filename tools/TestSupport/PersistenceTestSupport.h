@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/FileUtilities/Tests/Common/TestSupport.h"
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 // The object model with the file system around it, once per test binary; a test
 // binary adds its own classes through the hook.
@@ -64,6 +67,28 @@ protected:
 
     PersistentManager* m_Manager = nullptr;
     TempFolder m_Folder;
+};
+
+// The same with the folder as the current directory, so files are found by their
+// plain names as the player's data are; every object still alive is destroyed at
+// the end.
+class PlayerDataFolderFixture : public PersistentManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        PersistentManagerFixture::SetUp();
+        SetCurrentDirectory(m_Folder.Path().c_str());
+    }
+    void TearDown() override
+    {
+        dynamic_array<Object*> alive(MemLabel::TempAlloc);
+        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
+        for (Object* object : alive)
+            DestroySingleObject(object);
+        ResetCurrentDirectory();
+        PersistentManagerFixture::TearDown();
+    }
 };
 
 // A serialized file's content for the writer: objects of raw bytes under types

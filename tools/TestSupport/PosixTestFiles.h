@@ -9,8 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-// Plain POSIX helpers for tests, independent of the code under test. Header-only so
-// that every module's test support can share them without another source to link.
+// Plain POSIX helpers for tests, independent of the code under test.
 
 // A fresh folder under the given base, removed with everything inside it at the end.
 class TempFolder

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <gtest/gtest.h>
+// The object model's start-up and shutdown for tests and benchmarks, with the
+// test classes they register; the test environments built on them are in
+// ObjectModelEnvironment.h.
 
 #include <type_traits>
 
@@ -8,6 +10,7 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
@@ -76,32 +79,25 @@ inline void RunObjectModelShutdown()
     InitCleanupRegistry::CleanupAll();
 }
 
-// Runs the object model's start-up in the engine's order once per test process
-// and its shutdown at the end. Hooks let a test binary add its own classes before
-// the numbering and act right after the start-up.
-class ObjectModelEnvironment : public ::testing::Environment
+// Enters one class into the registry the way the engine's registration list
+// does: base from T::Super, factory unless abstract, its callbacks when asked.
+template<class T, bool WithCallbacks = false>
+void RegisterClassForTest(ClassRegistry& registry, int32_t classID, const char* name, bool isAbstract = false,
+                          const char* classNamespace = "")
 {
-public:
-    void SetUp() override
+    ClassCallbacks callbacks;
+    if constexpr (WithCallbacks)
     {
-        RunObjectModelStartup(
-            [this](ClassRegistry& registry)
-            {
-                RegisterAllClasses(registry);
-                RegisterTestClasses(registry);
-            });
-        AfterStartup();
+        callbacks.initialize = &T::InitializeClass;
+        callbacks.cleanup = &T::CleanupClass;
     }
+    RegisterTestClassAs<T>(registry, classID, name, classNamespace, callbacks, isAbstract, isAbstract ? &ProduceAbstractObject : nullptr);
+}
 
-    void TearDown() override
-    {
-        BeforeShutdown();
-        DestroyAliveObjects();
-        RunObjectModelShutdown();
-    }
-
-protected:
-    virtual void RegisterTestClasses(ClassRegistry&) {}
-    virtual void AfterStartup() {}
-    virtual void BeforeShutdown() {}
-};
+// Creates a registered object of the class by its record, awake mode 4 left to
+// the caller.
+template<class T>
+T* NewTestObject()
+{
+    return static_cast<T*>(CreateObjectFromClassRecord(&T::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+}

@@ -8,12 +8,12 @@
 
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/Persistence/Tests/Common/TypeTreeFileBuilder.h"
-#include "Runtime/Persistence/Tests/PersistenceTestClasses.h"
-#include "Runtime/Persistence/Tests/PersistenceTestSupport.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/PersistenceTestClasses.h"
+#include "tools/TestSupport/PersistenceTestSupport.h"
+#include "tools/TestSupport/TypeTreeFileBuilder.h"
 
 namespace PersistenceTests
 {

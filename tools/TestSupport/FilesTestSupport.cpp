@@ -1,4 +1,4 @@
-#include "Runtime/Files/Tests/Common/FilesTestSupport.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -54,10 +54,12 @@ TreeSnapshot SnapshotTree(const std::string& root)
 FileSystemScope::FileSystemScope()
 {
     CreateFileSystem();
+    GetFileSystem()->SetCurrentDirectory("");
 }
 
 FileSystemScope::~FileSystemScope()
 {
+    GetFileSystem()->SetCurrentDirectory("");
     DestroyFileSystem();
 }
 

@@ -7,8 +7,8 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
 
 // The pseudo-types and the classes every game-object test binary builds on:
 // EditorExtension, GameObject, Component and Transform under their engine
