@@ -17,12 +17,15 @@ namespace
 {
 // Adds the matching names of the directory to the set; false with the error
 // when the directory cannot be opened.
-bool CollectMatches(const std::string& directory, const std::string& pattern, std::set<std::string>& names, int* error)
+// A missing directory is reported against the whole request, so it reads as
+// "path not found".
+bool CollectMatches(const std::string& request, const std::string& directory, const std::string& pattern, std::set<std::string>& names,
+                    int* error)
 {
     DIR* dir = opendir(directory.c_str());
     if (dir == nullptr)
     {
-        *error = PathErrnoToErrorCode(directory, errno);
+        *error = PathErrnoToErrorCode(request, errno);
         return false;
     }
     if (!pattern.empty())
@@ -68,9 +71,9 @@ std::vector<std::string> Directory::GetFileSystemEntries(const std::string& path
     const std::string pattern = utils::PathUtils::Basename(pathWithPattern);
     std::set<std::string> names;
     std::vector<std::string> result;
-    if (!CollectMatches(directory, pattern, names, error))
+    if (!CollectMatches(pathWithPattern, directory, pattern, names, error))
         return result;
-    if (utils::StringUtils::EndsWith(pattern, ".*") && !CollectMatches(directory, pattern.substr(0, pattern.size() - 2), names, error))
+    if (utils::StringUtils::EndsWith(pattern, ".*") && !CollectMatches(pathWithPattern, directory, pattern.substr(0, pattern.size() - 2), names, error))
         return result;
     for (const std::string& name : names)
     {
