@@ -86,37 +86,6 @@ int SequenceTail(uint8_t lead)
     return -1;
 }
 
-// RFC 3629 over the whole input before anything is converted.
-bool IsValidUtf8(const uint8_t* bytes, size_t length)
-{
-    static constexpr uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    size_t i = 0;
-    while (i < length)
-    {
-        const uint8_t lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        const int tail = SequenceTail(lead);
-        if (tail <= 0 || static_cast<size_t>(tail) >= length - i)
-            return false;
-        uint32_t value = lead & (0x3F >> tail);
-        for (int k = 1; k <= tail; ++k)
-        {
-            const uint8_t next = bytes[i + k];
-            if ((next & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (value < kMinimum[tail] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += static_cast<size_t>(tail) + 1;
-    }
-    return true;
-}
-
 // Decodes one code point of a zero-terminated text without validation, as the
 // case-insensitive comparison does: a lead byte takes its announced
 // continuation bytes (their low six bits) and any other byte stands for itself.
@@ -260,35 +229,72 @@ Utf16String StringUtils::Utf8ToUtf16(const char* text)
 
 Utf16String StringUtils::Utf8ToUtf16(const char* bytes, size_t length)
 {
-    const uint8_t* input = reinterpret_cast<const uint8_t*>(bytes);
+    // One pass that validates by RFC 3629 while it converts: a lead byte
+    // C2-DF takes one continuation byte, E0-EF two, F0-F4 three; the second
+    // byte's range after E0, ED, F0 and F4 rules out overlong forms, surrogates
+    // and values above U+10FFFF. Any failure gives the empty result.
+    const uint8_t* cursor = reinterpret_cast<const uint8_t*>(bytes);
+    const uint8_t* const end = cursor + length;
     Utf16String out;
-    if (!IsValidUtf8(input, length))
-        return out;
     // One unit per byte at most (four bytes give two units).
     out.resize(length);
     Utf16Char* write = out.data();
-    const uint8_t* cursor = input;
-    const uint8_t* end = input + length;
+    const auto continuation = [](uint8_t byte) { return (byte & 0xC0) == 0x80; };
     while (cursor < end)
     {
-        const uint8_t lead = *cursor++;
+        // Runs of ASCII eight bytes at a time.
+        while (end - cursor >= 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, cursor, sizeof(word));
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+            for (int i = 0; i < 8; ++i)
+                write[i] = cursor[i];
+            write += 8;
+            cursor += 8;
+        }
+        if (cursor == end)
+            break;
+        const uint8_t lead = *cursor;
+        const size_t left = static_cast<size_t>(end - cursor);
         if (lead < 0x80)
         {
             *write++ = lead;
-            continue;
+            cursor += 1;
         }
-        const int tail = SequenceTail(lead);
-        uint32_t value = lead & (0x3F >> tail);
-        for (int k = 0; k < tail; ++k)
-            value = (value << 6) | (*cursor++ & 0x3F);
-        if (value < 0x10000)
+        else if (lead < 0xC2)
         {
-            *write++ = static_cast<Utf16Char>(value);
+            return Utf16String();
+        }
+        else if (lead < 0xE0)
+        {
+            if (left < 2 || !continuation(cursor[1]))
+                return Utf16String();
+            *write++ = static_cast<Utf16Char>(((lead & 0x1F) << 6) | (cursor[1] & 0x3F));
+            cursor += 2;
+        }
+        else if (lead < 0xF0)
+        {
+            if (left < 3 || !continuation(cursor[1]) || !continuation(cursor[2]) || (lead == 0xE0 && cursor[1] < 0xA0) ||
+                (lead == 0xED && cursor[1] > 0x9F))
+                return Utf16String();
+            *write++ = static_cast<Utf16Char>(((lead & 0x0F) << 12) | ((cursor[1] & 0x3F) << 6) | (cursor[2] & 0x3F));
+            cursor += 3;
+        }
+        else if (lead < 0xF5)
+        {
+            if (left < 4 || !continuation(cursor[1]) || !continuation(cursor[2]) || !continuation(cursor[3]) ||
+                (lead == 0xF0 && cursor[1] < 0x90) || (lead == 0xF4 && cursor[1] > 0x8F))
+                return Utf16String();
+            const uint32_t value = ((lead & 0x07u) << 18) | ((cursor[1] & 0x3Fu) << 12) | ((cursor[2] & 0x3Fu) << 6) | (cursor[3] & 0x3Fu);
+            *write++ = static_cast<Utf16Char>((value >> 10) + 0xD7C0);
+            *write++ = static_cast<Utf16Char>((value & 0x3FF) | 0xDC00);
+            cursor += 4;
         }
         else
         {
-            *write++ = static_cast<Utf16Char>((value >> 10) + 0xD7C0);
-            *write++ = static_cast<Utf16Char>((value & 0x3FF) | 0xDC00);
+            return Utf16String();
         }
     }
     out.resize(static_cast<size_t>(write - out.data()));
