@@ -73,7 +73,8 @@ int ReadBlobConstant(int elementType, const char* blob, void* output)
             const BlobStringFactory factory = s_StringFactory.load(std::memory_order_acquire);
             if (length < 0 || factory == nullptr)
             {
-                ErrorString(length < 0 ? "Metadata string constant with a negative length" : "No managed string factory to read a metadata string constant");
+                ErrorString(length < 0 ? "Metadata string constant with a negative length"
+                                       : "No managed string factory to read a metadata string constant");
                 return -1;
             }
             string = factory(blob + sizeof(length), static_cast<uint32_t>(length));

@@ -39,15 +39,17 @@ void EventPingPong(benchmark::State& state)
     tarvic::os::Event ping(false, false);
     tarvic::os::Event pong(false, false);
     bool stop = false;
-    std::thread partner([&]() {
-        for (;;)
+    std::thread partner(
+        [&]()
         {
-            ping.Wait(false);
-            if (stop)
-                break;
-            pong.Set();
-        }
-    });
+            for (;;)
+            {
+                ping.Wait(false);
+                if (stop)
+                    break;
+                pong.Set();
+            }
+        });
     for (auto _ : state)
     {
         ping.Set();
@@ -65,17 +67,19 @@ void ConditionVariablePingPong(benchmark::State& state)
     std::mutex mutex;
     std::condition_variable changed;
     int turn = 0; // 0 main, 1 partner, 2 stop
-    std::thread partner([&]() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;)
+    std::thread partner(
+        [&]()
         {
-            changed.wait(lock, [&]() { return turn != 0; });
-            if (turn == 2)
-                break;
-            turn = 0;
-            changed.notify_all();
-        }
-    });
+            std::unique_lock<std::mutex> lock(mutex);
+            for (;;)
+            {
+                changed.wait(lock, [&]() { return turn != 0; });
+                if (turn == 2)
+                    break;
+                turn = 0;
+                changed.notify_all();
+            }
+        });
     for (auto _ : state)
     {
         std::unique_lock<std::mutex> lock(mutex);

@@ -76,10 +76,8 @@ TEST_F(Files, OpenReportsWindowsErrors)
         int expected;
     };
     const Row rows[] = {
-        {Path("existing"), kCreateNew, kErrorCodeFileExists},
-        {Path("missing"), kTruncate, kErrorCodeFileNotFound},
-        {Path("missing"), kOpen, kErrorCodeFileNotFound},
-        {Path("no/such/folder/file"), kOpen, kErrorCodePathNotFound},
+        {Path("existing"), kCreateNew, kErrorCodeFileExists},      {Path("missing"), kTruncate, kErrorCodeFileNotFound},
+        {Path("missing"), kOpen, kErrorCodeFileNotFound},          {Path("no/such/folder/file"), kOpen, kErrorCodePathNotFound},
         {Path("no_folder/file"), kCreate, kErrorCodePathNotFound},
     };
     for (const Row& row : rows)
@@ -186,8 +184,8 @@ TEST_F(Files, AttributesFollowModeNameAndLinks)
         uint32_t attributes;
     };
     const Row rows[] = {
-        {".hidden_read_only", 3}, {".hidden", 2}, {"plain", 128}, {"read_only", 1}, {"folder", 16}, {".hidden_folder", 19},
-        {"link", 128 | 1024},     {"dangling", 128 | 1024},
+        {".hidden_read_only", 3}, {".hidden", 2},         {"plain", 128},       {"read_only", 1},
+        {"folder", 16},           {".hidden_folder", 19}, {"link", 128 | 1024}, {"dangling", 128 | 1024},
     };
     for (const Row& row : rows)
     {
@@ -297,11 +295,31 @@ TEST(ErrorMapping, ErrnoRowsGiveWindowsCodes)
         int socket;
     };
     const Row rows[] = {
-        {0, 31, 0},           {EPERM, 5, 10013},     {EACCES, 5, 10013},    {EROFS, 5, 10107},       {ENOENT, 2, 10061},
-        {ENOTDIR, 2, 10107},  {EINTR, 997, 10004},   {EIO, 6, 10107},       {EBADF, 6, 10038},       {ENOEXEC, 11, 10107},
-        {EBUSY, 33, 10107},   {EEXIST, 80, 10107},   {EISDIR, 82, 10107},   {EINVAL, 25, 10022},     {ESPIPE, 25, 10107},
-        {EMFILE, 4, 10024},   {ENOSPC, 39, 10107},   {EPIPE, 29, 10058},    {EAGAIN, 32, 10035},     {ENAMETOOLONG, 206, 10107},
-        {ENOTEMPTY, 145, 10107}, {ENOSYS, 50, 10107}, {ECONNRESET, 31, 10054}, {EOPNOTSUPP, 31, 10045}, {EHOSTUNREACH, 31, 10065},
+        {0, 31, 0},
+        {EPERM, 5, 10013},
+        {EACCES, 5, 10013},
+        {EROFS, 5, 10107},
+        {ENOENT, 2, 10061},
+        {ENOTDIR, 2, 10107},
+        {EINTR, 997, 10004},
+        {EIO, 6, 10107},
+        {EBADF, 6, 10038},
+        {ENOEXEC, 11, 10107},
+        {EBUSY, 33, 10107},
+        {EEXIST, 80, 10107},
+        {EISDIR, 82, 10107},
+        {EINVAL, 25, 10022},
+        {ESPIPE, 25, 10107},
+        {EMFILE, 4, 10024},
+        {ENOSPC, 39, 10107},
+        {EPIPE, 29, 10058},
+        {EAGAIN, 32, 10035},
+        {ENAMETOOLONG, 206, 10107},
+        {ENOTEMPTY, 145, 10107},
+        {ENOSYS, 50, 10107},
+        {ECONNRESET, 31, 10054},
+        {EOPNOTSUPP, 31, 10045},
+        {EHOSTUNREACH, 31, 10065},
     };
     for (const Row& row : rows)
     {

@@ -131,12 +131,9 @@ TEST(Locale, NameFromTheEnvironment)
         const char* expected;
     };
     const Row rows[] = {
-        {nullptr, "C", ""},
-        {nullptr, "de_DE.UTF-8", "de_DE.UTF-8"},
-        {"fr_FR", "de_DE", "fr_FR"},
-        {nullptr, "/usr/share/locale", ""},
-        {nullptr, "en US", ""},
-        {"C", "de_DE", ""},
+        {nullptr, "C", ""},          {nullptr, "de_DE.UTF-8", "de_DE.UTF-8"},
+        {"fr_FR", "de_DE", "fr_FR"}, {nullptr, "/usr/share/locale", ""},
+        {nullptr, "en US", ""},      {"C", "de_DE", ""},
     };
     for (const Row& row : rows)
     {
@@ -192,7 +189,8 @@ TEST(Clocks, TimeZoneData)
     tzset();
     ASSERT_TRUE(TimeZone::GetTimeZoneData(2024, data, names));
     // 2024-03-31 02:00 and 2024-10-27 03:00 local, in ticks since 0001-01-01.
-    const auto localTicks = [](int year, int month, int day, int hour) {
+    const auto localTicks = [](int year, int month, int day, int hour)
+    {
         tm at{};
         at.tm_year = year - 1900;
         at.tm_mon = month - 1;
@@ -290,7 +288,8 @@ TEST(NativeStack, WalksInBothOrdersAndStopsOnFalse)
 {
     std::vector<void*> inwards;
     std::vector<void*> outwards;
-    auto collect = [](void* address, void* context) {
+    auto collect = [](void* address, void* context)
+    {
         static_cast<std::vector<void*>*>(context)->push_back(address);
         return true;
     };
@@ -347,10 +346,14 @@ TEST(Signals, BlockingCallsRetryWhenASignalInterruptsThem)
 {
     // A handler without SA_RESTART, as a collector that stops threads with
     // signals might install: every blocking call must go on by itself.
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = &IgnoreSignal;
     sigemptyset(&action.sa_mask);
-    struct sigaction previous{};
+    struct sigaction previous
+    {
+    };
     ASSERT_EQ(0, sigaction(SIGUSR1, &action, &previous));
 
     int pipeEnds[2];
@@ -361,15 +364,17 @@ TEST(Signals, BlockingCallsRetryWhenASignalInterruptsThem)
     int readCount = -1;
     int readError = -1;
     bool slept = false;
-    std::thread thread([&]() {
-        blocked.store(pthread_self());
-        started.store(true);
-        char buffer[4] = {};
-        readCount = File::Read(&reader, buffer, 4, &readError);
-        const auto start = std::chrono::steady_clock::now();
-        Thread::Sleep(60, false);
-        slept = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(59);
-    });
+    std::thread thread(
+        [&]()
+        {
+            blocked.store(pthread_self());
+            started.store(true);
+            char buffer[4] = {};
+            readCount = File::Read(&reader, buffer, 4, &readError);
+            const auto start = std::chrono::steady_clock::now();
+            Thread::Sleep(60, false);
+            slept = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(59);
+        });
     while (!started.load())
         std::this_thread::yield();
     for (int i = 0; i < 20; ++i)
@@ -394,7 +399,9 @@ TEST(Signals, BlockingCallsRetryWhenASignalInterruptsThem)
     // The layer leaves the collector's signals alone.
     for (const int signal : {SIGPWR, SIGXCPU})
     {
-        struct sigaction current{};
+        struct sigaction current
+        {
+        };
         ASSERT_EQ(0, sigaction(signal, nullptr, &current));
         EXPECT_EQ(SIG_DFL, current.sa_handler) << signal;
     }

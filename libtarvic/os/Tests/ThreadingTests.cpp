@@ -42,8 +42,7 @@ void CountCall(void* context)
 }
 
 // Runs a function on a runtime thread and joins it.
-template<class Function>
-void RunOnRuntimeThread(Function function)
+template <class Function> void RunOnRuntimeThread(Function function)
 {
     Thread thread;
     ASSERT_EQ(kErrorCodeSuccess, thread.Run([](void* argument) { (*static_cast<Function*>(argument))(); }, &function));
@@ -98,10 +97,12 @@ TEST(WaitObjects, ManualResetReleasesEveryWaiterUntilReset)
     std::vector<std::thread> waiters;
     for (int i = 0; i < kWaiters; ++i)
     {
-        waiters.emplace_back([&]() {
-            if (event.Wait(false) == kWaitStatusSuccess)
-                released.fetch_add(1);
-        });
+        waiters.emplace_back(
+            [&]()
+            {
+                if (event.Wait(false) == kWaitStatusSuccess)
+                    released.fetch_add(1);
+            });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(kErrorCodeSuccess, event.Set());
@@ -172,11 +173,13 @@ TEST(WaitObjects, MutexLockedThreeTimesIsFreeOnlyAfterThreeUnlocks)
         mutex.Unlock();
     }
     bool taken = false;
-    RunOnRuntimeThread([&]() {
-        taken = mutex.TryLock(10);
-        if (taken)
-            mutex.Unlock();
-    });
+    RunOnRuntimeThread(
+        [&]()
+        {
+            taken = mutex.TryLock(10);
+            if (taken)
+                mutex.Unlock();
+        });
     EXPECT_TRUE(taken);
 
     tarvic::os::Mutex owned(true);
@@ -205,7 +208,8 @@ TEST(Interruption, AThrowingCallbackEndsAnInfiniteWait)
         int* caught;
     } context{&never, &waiter, &entered, &caught};
     ASSERT_EQ(kErrorCodeSuccess, thread.Run(
-                                     [](void* argument) {
+                                     [](void* argument)
+                                     {
                                          Context& c = *static_cast<Context*>(argument);
                                          c.waiter->store(Thread::GetCurrentThread());
                                          c.entered->store(true);
@@ -235,17 +239,19 @@ TEST(Interruption, NoQueuedCallbackIsLost)
         Event never(false, false);
         std::atomic<Thread*> waiter{nullptr};
         std::atomic<bool> done{false};
-        std::thread thread([&]() {
-            waiter.store(Thread::GetCurrentThread());
-            try
+        std::thread thread(
+            [&]()
             {
-                never.Wait(round % 2 == 0 ? kInfinite : 60000, true);
-            }
-            catch (const Interrupted&)
-            {
-                done.store(true);
-            }
-        });
+                waiter.store(Thread::GetCurrentThread());
+                try
+                {
+                    never.Wait(round % 2 == 0 ? kInfinite : 60000, true);
+                }
+                catch (const Interrupted&)
+                {
+                    done.store(true);
+                }
+            });
         while (waiter.load() == nullptr)
             std::this_thread::yield();
         waiter.load()->QueueUserAPC(&ThrowInterrupted, nullptr);
@@ -270,7 +276,8 @@ TEST(Interruption, CallbacksRunInArrivalOrderAndMayQueueMore)
     Step chained{&order, 3};
     s_Chained = &chained;
     self->QueueUserAPC(
-        [](void* context) {
+        [](void* context)
+        {
             Step* step = static_cast<Step*>(context);
             step->order->push_back(step->value);
             Thread::GetCurrentThread()->QueueUserAPC([](void* c) { static_cast<Step*>(c)->order->push_back(static_cast<Step*>(c)->value); },
@@ -290,17 +297,19 @@ TEST(Interruption, SleepLastsItsTimeUnlessACallbackThrows)
 
     std::atomic<Thread*> sleeper{nullptr};
     std::atomic<bool> interrupted{false};
-    std::thread thread([&]() {
-        sleeper.store(Thread::GetCurrentThread());
-        try
+    std::thread thread(
+        [&]()
         {
-            Thread::Sleep(60000, true);
-        }
-        catch (const Interrupted&)
-        {
-            interrupted.store(true);
-        }
-    });
+            sleeper.store(Thread::GetCurrentThread());
+            try
+            {
+                Thread::Sleep(60000, true);
+            }
+            catch (const Interrupted&)
+            {
+                interrupted.store(true);
+            }
+        });
     while (sleeper.load() == nullptr)
         std::this_thread::yield();
     sleeper.load()->QueueUserAPC(&ThrowInterrupted, nullptr);
@@ -326,7 +335,8 @@ TEST(Threads, StartWithTheDefaultStackAndRunState)
         Thread* thread;
     } context{&seen, &thread};
     ASSERT_EQ(kErrorCodeSuccess, thread.Run(
-                                     [](void* argument) {
+                                     [](void* argument)
+                                     {
                                          Context& c = *static_cast<Context*>(argument);
                                          pthread_attr_t attributes;
                                          if (pthread_getattr_np(pthread_self(), &attributes) == 0)
@@ -358,7 +368,8 @@ TEST(Threads, JoinSucceedsWhileTheCleanupStillRuns)
     } context{&cleanupMayFinish, &cleanupDone};
     auto thread = std::make_unique<Thread>();
     thread->SetCleanupFunction(
-        [](void* argument) -> void* {
+        [](void* argument) -> void*
+        {
             Context& c = *static_cast<Context*>(argument);
             c.mayFinish->Wait(false);
             c.done->store(true);
@@ -397,7 +408,8 @@ TEST(Threads, SystemNameIsCutButTheRuntimeKeepsItWhole)
         std::string* name;
     } context{&thread, &comm, &name};
     ASSERT_EQ(kErrorCodeSuccess, thread.Run(
-                                     [](void* argument) {
+                                     [](void* argument)
+                                     {
                                          Context& c = *static_cast<Context*>(argument);
                                          Thread::GetCurrentThread()->SetName("Socket I/O Polling Thread");
                                          std::ifstream file("/proc/self/task/" + std::to_string(syscall(SYS_gettid)) + "/comm");
@@ -418,20 +430,22 @@ TEST(Threads, SystemNameIsCutButTheRuntimeKeepsItWhole)
 
 TEST(Threads, ForeignThreadsGetARunningRecordOnce)
 {
-    std::thread foreign([]() {
-        Thread* record = Thread::GetCurrentThread();
-        ASSERT_NE(nullptr, record);
-        EXPECT_EQ(record, Thread::GetCurrentThread());
-        EXPECT_EQ(kThreadRunning, record->GetState());
-        EXPECT_EQ(Thread::CurrentThreadId(), record->Id());
-        EXPECT_EQ(kApartmentStateUnknown, record->GetExplicitApartment());
-        Thread::DetachCurrentThread();
-        Thread* again = Thread::GetCurrentThread();
-        EXPECT_NE(record, again);
-        Thread::DetachCurrentThread();
-        delete record;
-        delete again;
-    });
+    std::thread foreign(
+        []()
+        {
+            Thread* record = Thread::GetCurrentThread();
+            ASSERT_NE(nullptr, record);
+            EXPECT_EQ(record, Thread::GetCurrentThread());
+            EXPECT_EQ(kThreadRunning, record->GetState());
+            EXPECT_EQ(Thread::CurrentThreadId(), record->Id());
+            EXPECT_EQ(kApartmentStateUnknown, record->GetExplicitApartment());
+            Thread::DetachCurrentThread();
+            Thread* again = Thread::GetCurrentThread();
+            EXPECT_NE(record, again);
+            Thread::DetachCurrentThread();
+            delete record;
+            delete again;
+        });
     foreign.join();
 }
 
@@ -452,10 +466,13 @@ TEST(Threads, NativeThreadCleanupSeesTheRegisteredValue)
     std::thread([&token]() { Thread::RegisterCurrentThreadForCleanup(&token); }).join();
     EXPECT_EQ(&token, s_CleanedValue.load());
     s_CleanedValue.store(nullptr);
-    std::thread([&unregistered]() {
-        Thread::RegisterCurrentThreadForCleanup(&unregistered);
-        Thread::UnregisterCurrentThreadForCleanup();
-    }).join();
+    std::thread(
+        [&unregistered]()
+        {
+            Thread::RegisterCurrentThreadForCleanup(&unregistered);
+            Thread::UnregisterCurrentThreadForCleanup();
+        })
+        .join();
     EXPECT_EQ(nullptr, s_CleanedValue.load());
     Thread::SetNativeThreadCleanup(nullptr);
 }
@@ -475,11 +492,13 @@ TEST(Handles, WaitAndSignalThroughTheVirtualInterface)
     RunOnRuntimeThread([&]() { taken = mutex->Wait(10); });
     EXPECT_FALSE(taken);
     mutex->Signal();
-    RunOnRuntimeThread([&]() {
-        taken = mutex->Wait(10);
-        if (taken)
-            mutex->Signal();
-    });
+    RunOnRuntimeThread(
+        [&]()
+        {
+            taken = mutex->Wait(10);
+            if (taken)
+                mutex->Signal();
+        });
     EXPECT_TRUE(taken);
 }
 
@@ -490,15 +509,18 @@ TEST(ThreadLocals, EachThreadSeesItsOwnValueAndLastError)
     int there = 0;
     EXPECT_EQ(kErrorCodeSuccess, slot.SetValue(&here));
     SetLastError(10045);
-    std::thread([&]() {
-        void* value = &here;
-        slot.GetValue(&value);
-        EXPECT_EQ(nullptr, value);
-        slot.SetValue(&there);
-        slot.GetValue(&value);
-        EXPECT_EQ(&there, value);
-        EXPECT_EQ(0, GetLastError());
-    }).join();
+    std::thread(
+        [&]()
+        {
+            void* value = &here;
+            slot.GetValue(&value);
+            EXPECT_EQ(nullptr, value);
+            slot.SetValue(&there);
+            slot.GetValue(&value);
+            EXPECT_EQ(&there, value);
+            EXPECT_EQ(0, GetLastError());
+        })
+        .join();
     void* value = nullptr;
     slot.GetValue(&value);
     EXPECT_EQ(&here, value);
@@ -518,13 +540,15 @@ TEST(FastMutexes, AreRecursiveAndExclusive)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&]() {
-            for (int i = 0; i < 1000; ++i)
+        threads.emplace_back(
+            [&]()
             {
-                FastAutoLock lock(&mutex);
-                ++counter;
-            }
-        });
+                for (int i = 0; i < 1000; ++i)
+                {
+                    FastAutoLock lock(&mutex);
+                    ++counter;
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

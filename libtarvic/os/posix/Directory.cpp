@@ -73,7 +73,8 @@ std::vector<std::string> Directory::GetFileSystemEntries(const std::string& path
     std::vector<std::string> result;
     if (!CollectMatches(pathWithPattern, directory, pattern, names, error))
         return result;
-    if (utils::StringUtils::EndsWith(pattern, ".*") && !CollectMatches(pathWithPattern, directory, pattern.substr(0, pattern.size() - 2), names, error))
+    if (utils::StringUtils::EndsWith(pattern, ".*") &&
+        !CollectMatches(pathWithPattern, directory, pattern.substr(0, pattern.size() - 2), names, error))
         return result;
     for (const std::string& name : names)
     {

@@ -188,6 +188,39 @@ bool StatForAttributes(const std::string& path, struct stat& info, bool& isLink,
     return true;
 }
 
+// A read or write that the handle's access allows, retried while a signal
+// interrupts it.
+template <class Operation> int Transfer(FileHandle* handle, int count, int32_t requiredAccess, int* error, Operation operation)
+{
+    if (handle == nullptr || handle == kInvalidFileHandle)
+    {
+        *error = kErrorCodeInvalidHandle;
+        return 0;
+    }
+    if (count < 0)
+    {
+        *error = kErrorCodeInvalidParameter;
+        return 0;
+    }
+    if ((handle->accessMode & requiredAccess) == 0)
+    {
+        *error = kErrorCodeAccessDenied;
+        return 0;
+    }
+    ssize_t result;
+    do
+    {
+        result = operation();
+    } while (result == -1 && errno == EINTR);
+    if (result == -1)
+    {
+        *error = FileErrnoToErrorCode(errno);
+        return 0;
+    }
+    *error = kErrorCodeSuccess;
+    return static_cast<int>(result);
+}
+
 int64_t ToFileTime(time_t seconds)
 {
     return static_cast<int64_t>(seconds) * 10000000LL + kFileTimeOffset;
@@ -229,8 +262,16 @@ FileHandle* File::Open(const std::string& path, int mode, int accessMode, int sh
         close(fd);
         return kInvalidFileHandle;
     }
-    FileHandle* handle = new FileHandle{fd,      TypeFromMode(info.st_mode), path, options, shareMode, accessMode, static_cast<uint32_t>(info.st_dev),
-                                        static_cast<uint64_t>(info.st_ino), nullptr, nullptr};
+    FileHandle* handle = new FileHandle{fd,
+                                        TypeFromMode(info.st_mode),
+                                        path,
+                                        options,
+                                        shareMode,
+                                        accessMode,
+                                        static_cast<uint32_t>(info.st_dev),
+                                        static_cast<uint64_t>(info.st_ino),
+                                        nullptr,
+                                        nullptr};
     AddToList(handle);
     *error = kErrorCodeSuccess;
     return handle;
@@ -326,64 +367,12 @@ int64_t File::Seek(FileHandle* handle, int64_t offset, int origin, int* error)
 
 int File::Read(FileHandle* handle, char* buffer, int count, int* error)
 {
-    if (handle == nullptr || handle == kInvalidFileHandle)
-    {
-        *error = kErrorCodeInvalidHandle;
-        return 0;
-    }
-    if (count < 0)
-    {
-        *error = kErrorCodeInvalidParameter;
-        return 0;
-    }
-    if ((handle->accessMode & kAccessRead) == 0)
-    {
-        *error = kErrorCodeAccessDenied;
-        return 0;
-    }
-    ssize_t result;
-    do
-    {
-        result = read(handle->fd, buffer, static_cast<size_t>(count));
-    } while (result == -1 && errno == EINTR);
-    if (result == -1)
-    {
-        *error = FileErrnoToErrorCode(errno);
-        return 0;
-    }
-    *error = kErrorCodeSuccess;
-    return static_cast<int>(result);
+    return Transfer(handle, count, kAccessRead, error, [&]() { return read(handle->fd, buffer, static_cast<size_t>(count)); });
 }
 
 int File::Write(FileHandle* handle, const char* buffer, int count, int* error)
 {
-    if (handle == nullptr || handle == kInvalidFileHandle)
-    {
-        *error = kErrorCodeInvalidHandle;
-        return 0;
-    }
-    if (count < 0)
-    {
-        *error = kErrorCodeInvalidParameter;
-        return 0;
-    }
-    if ((handle->accessMode & kAccessWrite) == 0)
-    {
-        *error = kErrorCodeAccessDenied;
-        return 0;
-    }
-    ssize_t result;
-    do
-    {
-        result = write(handle->fd, buffer, static_cast<size_t>(count));
-    } while (result == -1 && errno == EINTR);
-    if (result == -1)
-    {
-        *error = FileErrnoToErrorCode(errno);
-        return 0;
-    }
-    *error = kErrorCodeSuccess;
-    return static_cast<int>(result);
+    return Transfer(handle, count, kAccessWrite, error, [&]() { return write(handle->fd, buffer, static_cast<size_t>(count)); });
 }
 
 FileHandle* File::GetStdInput()

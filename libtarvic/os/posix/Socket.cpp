@@ -50,7 +50,8 @@ bool InsertSocketHandle(uint32_t handle, Socket* socket)
     return table.entries.emplace(handle, Socket::HandleEntry{socket, 1}).second;
 }
 
-Socket::Socket(int descriptor) : m_Descriptor(descriptor), m_StillReadable(0), m_LastError(0), m_State(descriptor != -1 ? kStateOpen : kStateClosed)
+Socket::Socket(int descriptor)
+    : m_Descriptor(descriptor), m_StillReadable(0), m_LastError(0), m_State(descriptor != -1 ? kStateOpen : kStateClosed)
 {
 }
 

@@ -21,7 +21,8 @@ constexpr int64_t kFallbackStartOffset = 3000000000LL;
 
 int64_t StartOffset()
 {
-    static const int64_t s_Offset = []() {
+    static const int64_t s_Offset = []()
+    {
         int64_t bootSeconds = 0;
         if (!linux_platform::GetBootTimeSeconds(bootSeconds))
             return kFallbackStartOffset;

@@ -13,13 +13,18 @@ namespace
 {
 std::string MixedText()
 {
-    const std::string pieces[] = {"The quick brown fox ", "K\xC3\xB6rva \xC3\xA9t\xC3\xA9 ", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ",
-                                  "\xE6\xBC\xA2\xE5\xAD\x97 ", "\xF0\x9F\x98\x80 ", "level 42, score 1000; "};
+    const std::string pieces[] = {"The quick brown fox ",
+                                  "K\xC3\xB6rva \xC3\xA9t\xC3\xA9 ",
+                                  "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ",
+                                  "\xE6\xBC\xA2\xE5\xAD\x97 ",
+                                  "\xF0\x9F\x98\x80 ",
+                                  "level 42, score 1000; "};
     std::string text;
     for (size_t i = 0; text.size() < 1024; ++i)
         text += pieces[i % 6];
     // Cut back to a whole character at or below 1 KiB.
-    while (text.size() > 1024 || (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80 || static_cast<unsigned char>(text.back()) >= 0xC0)
+    while (text.size() > 1024 || (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80 ||
+           static_cast<unsigned char>(text.back()) >= 0xC0)
         text.pop_back();
     return text;
 }

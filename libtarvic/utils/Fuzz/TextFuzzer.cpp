@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     tarvic::icalls::mscorlib::System::DecimalValue value{};
     tarvic::icalls::mscorlib::System::Decimal::StringToDecimal(&value, raw.data(), static_cast<int32_t>(size / 2),
-                                                               size > 0 ? static_cast<int32_t>(data[0] % 40) - 4 : 0, static_cast<int32_t>(size & 1));
+                                                               size > 0 ? static_cast<int32_t>(data[0] % 40) - 4 : 0,
+                                                               static_cast<int32_t>(size & 1));
     double parsed = 0;
     tarvic::icalls::mscorlib::System::Double::ParseImpl(terminated.c_str(), &parsed);
     return 0;
@@ -66,8 +67,11 @@ std::string Utf16Bytes(const std::u16string& text)
 std::vector<std::string> MakeTextSeedCorpus()
 {
     const std::u16string samples[] = {
-        u"plain ascii", u"K\u00F6rva \u00E9t\u00E9 STRASSE strasse", u"\u041F\u0440\u0438\u0432\u0435\u0442 \u03A9 \u2126",
-        u"\xD83D\xDE00 smile \xD83C\xDFAE", u"\u10A0\u10C5 \uFF21\uFF3A",
+        u"plain ascii",
+        u"K\u00F6rva \u00E9t\u00E9 STRASSE strasse",
+        u"\u041F\u0440\u0438\u0432\u0435\u0442 \u03A9 \u2126",
+        u"\xD83D\xDE00 smile \xD83C\xDFAE",
+        u"\u10A0\u10C5 \uFF21\uFF3A",
     };
     std::vector<std::string> corpus;
     for (const std::u16string& sample : samples)

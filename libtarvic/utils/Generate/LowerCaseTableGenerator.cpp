@@ -83,8 +83,8 @@ int main(int argc, char** argv)
     unsigned secondChanged = 0;
     WriteTable(out, "kLowerCaseTable0000", 0, kFirstTableEnd, firstChanged);
     WriteTable(out, "kLowerCaseTableFF21", kSecondTableStart, kSecondTableEnd, secondChanged);
-    std::fprintf(out, "constexpr unsigned kLowerCaseTable0000Changed = %u;\nconstexpr unsigned kLowerCaseTableFF21Changed = %u;\n", firstChanged,
-                 secondChanged);
+    std::fprintf(out, "constexpr unsigned kLowerCaseTable0000Changed = %u;\nconstexpr unsigned kLowerCaseTableFF21Changed = %u;\n",
+                 firstChanged, secondChanged);
     if (std::fclose(out) != 0)
     {
         std::fprintf(stderr, "%s: write failed\n", argv[1]);

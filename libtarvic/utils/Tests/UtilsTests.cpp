@@ -118,21 +118,23 @@ TEST(AtomicStack, PushesAndPopsFromManyThreadsWithoutLosingRecords)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&stack]() {
-            AtomicNode* held[kRecords];
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [&stack]()
             {
-                int count = 0;
-                for (; count < 3; ++count)
+                AtomicNode* held[kRecords];
+                for (int round = 0; round < kRounds; ++round)
                 {
-                    held[count] = stack.Pop();
-                    if (held[count] == nullptr)
-                        break;
+                    int count = 0;
+                    for (; count < 3; ++count)
+                    {
+                        held[count] = stack.Pop();
+                        if (held[count] == nullptr)
+                            break;
+                    }
+                    for (int i = 0; i < count; ++i)
+                        stack.Push(held[i]);
                 }
-                for (int i = 0; i < count; ++i)
-                    stack.Push(held[i]);
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -175,10 +177,23 @@ TEST(Wildcards, MatchAndCollapse)
         bool matches;
     };
     const Row rows[] = {
-        {"abc", "a*", true},    {"abc", "*c", true},    {"abc", "a?c", true},   {"abc", "*", true},      {"abc", "ab", false},
-        {"ab", "a?c", false},   {"", "*", true},        {"", "", true},         {"", "?", false},        {"abc", "ABC", false},
-        {"a.txt", "*.*", true}, {"abc", "*.*", false},  {"abcbc", "*bc", true}, {"abcbd", "*bc", false}, {"aXbYc", "a*b*c", true},
-        {"abc", "abc*", true},  {"mississippi", "m*iss*ppi", true},
+        {"abc", "a*", true},
+        {"abc", "*c", true},
+        {"abc", "a?c", true},
+        {"abc", "*", true},
+        {"abc", "ab", false},
+        {"ab", "a?c", false},
+        {"", "*", true},
+        {"", "", true},
+        {"", "?", false},
+        {"abc", "ABC", false},
+        {"a.txt", "*.*", true},
+        {"abc", "*.*", false},
+        {"abcbc", "*bc", true},
+        {"abcbd", "*bc", false},
+        {"aXbYc", "a*b*c", true},
+        {"abc", "abc*", true},
+        {"mississippi", "m*iss*ppi", true},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.matches, tarvic::utils::MatchWildcard(row.name, row.pattern)) << row.name << " ~ " << row.pattern;
@@ -224,9 +239,9 @@ TEST(StringUtils, Utf16ToUtf8WritesSurrogatesWithoutChecking)
         std::string expected;
     };
     const Row rows[] = {
-        {u"\xDC00", Bytes({0xED, 0xB0, 0x80})},               // lone trailing surrogate
-        {u"\xD83D\xDE00", Bytes({0xF0, 0x9F, 0x98, 0x80})},   // a pair
-        {u"x\xD800", Bytes({0x78, 0xED, 0xA0, 0x80})},        // leading surrogate last
+        {u"\xDC00", Bytes({0xED, 0xB0, 0x80})},             // lone trailing surrogate
+        {u"\xD83D\xDE00", Bytes({0xF0, 0x9F, 0x98, 0x80})}, // a pair
+        {u"x\xD800", Bytes({0x78, 0xED, 0xA0, 0x80})},      // leading surrogate last
         {u"\u00E9\u20AC", Bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC})},
     };
     for (const Row& row : rows)
@@ -260,9 +275,9 @@ TEST(StringUtils, LowerCaseTablesHoldTheUnicodeOneOneMappings)
         char16_t lower;
     };
     const Row rows[] = {
-        {u'A', u'a'},       {u'z', u'z'},       {0x00C0, 0x00E0}, {0x0130, 0x0130}, {0x01A6, 0x01A6}, {0x2126, 0x2126},
-        {0x212A, 0x212A},   {0x212B, 0x212B},   {0x10A0, 0x10D0}, {0x10C5, 0x10F5}, {0x01C5, 0x01C5}, {0xFF21, 0xFF41},
-        {0xFF3A, 0xFF5A},   {0xFF3B, 0xFF3B},   {0x24B6, 0x24D0}, {0x2C00, 0x2C00}, {0x0391, 0x03B1},
+        {u'A', u'a'},     {u'z', u'z'},     {0x00C0, 0x00E0}, {0x0130, 0x0130}, {0x01A6, 0x01A6}, {0x2126, 0x2126},
+        {0x212A, 0x212A}, {0x212B, 0x212B}, {0x10A0, 0x10D0}, {0x10C5, 0x10F5}, {0x01C5, 0x01C5}, {0xFF21, 0xFF41},
+        {0xFF3A, 0xFF5A}, {0xFF3B, 0xFF3B}, {0x24B6, 0x24D0}, {0x2C00, 0x2C00}, {0x0391, 0x03B1},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.lower, StringUtils::ToLowerUtf16Unit(row.unit)) << std::hex << unsigned(row.unit);
@@ -278,13 +293,13 @@ TEST(StringUtils, ComparisonsAndCopies)
     };
     const Row rows[] = {
         {"STRASSE", "strasse", true},
-        {"\xC4\xB0", "i", false},                  // U+0130 keeps itself
+        {"\xC4\xB0", "i", false}, // U+0130 keeps itself
         {"abc", "ab", false},
         {"", "", true},
         {"", "a", false},
         {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", true}, // ETE with accents
-        {"\xF0\x9F\x98\x80", "\xE2\x82\xAC", false},     // two units against one
-        {"\xE2", "\xE2", true},                    // sequences cut by the terminator
+        {"\xF0\x9F\x98\x80", "\xE2\x82\xAC", false},      // two units against one
+        {"\xE2", "\xE2", true},                           // sequences cut by the terminator
         {"a\xF0\x9F", "A\xF0\x9F", true},
     };
     for (const Row& row : rows)

@@ -453,7 +453,8 @@ double Decimal::DecimalToDouble(const DecimalValue* a)
     // significant bits to 53 by adding half a unit of the last kept bit.
     UInt128 c = value.coefficient;
     int shift = 0;
-    const auto normalise = [&c, &shift]() {
+    const auto normalise = [&c, &shift]()
+    {
         const int leading = 128 - BitLength(c);
         c <<= leading;
         shift += leading;

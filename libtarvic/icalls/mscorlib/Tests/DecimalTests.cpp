@@ -26,8 +26,7 @@ DecimalValue Make(UInt128 coefficient, int scale = 0, bool negative = false)
 }
 
 // The address of a temporary that lives to the end of the full expression.
-template<class T>
-T* Addr(T&& value)
+template <class T> T* Addr(T&& value)
 {
     return &value;
 }
@@ -179,9 +178,9 @@ TEST(Decimal, DivideRows)
         int scale;
     };
     const Row rows[] = {
-        {Make(1), Make(4), "25", 2},                                                // a finite binary quotient at its own scale
-        {Make(3), Make(5), "6000000000000000000000000000", 28},                     // any other at the largest scale
-        {Make(10), Make(3), "33333333333333333333333333333", 28},                   // 29 digits still fit
+        {Make(1), Make(4), "25", 2},                              // a finite binary quotient at its own scale
+        {Make(3), Make(5), "6000000000000000000000000000", 28},   // any other at the largest scale
+        {Make(10), Make(3), "33333333333333333333333333333", 28}, // 29 digits still fit
         {Make(100), Make(3), "33333333333333333333333333333", 27},
         {Make(200, 2), Make(1), "200", 2},
         {Make(kMax96), Make(1), "79228162514264337593543950335", 0},
@@ -295,9 +294,9 @@ TEST(Decimal, StringToDecimalRows)
         {u"0001", 1, 0, "1", 3},
         {u"0000", 2, 0, "0", 0},
         {u"123456789012345678901234567895", 30, 2, "", 0},
-        {u"1234567890123456789012345678950", 2, 0, "12345678901234567890123456790", 27},   // 5 then more: up
-        {u"1234567890123456789012345678850", 2, 0, "12345678901234567890123456788", 27},   // exact half, even: down
-        {u"1234567890123456789012345678750", 2, 0, "12345678901234567890123456788", 27},   // exact half, odd: up
+        {u"1234567890123456789012345678950", 2, 0, "12345678901234567890123456790", 27}, // 5 then more: up
+        {u"1234567890123456789012345678850", 2, 0, "12345678901234567890123456788", 27}, // exact half, even: down
+        {u"1234567890123456789012345678750", 2, 0, "12345678901234567890123456788", 27}, // exact half, odd: up
         {u"12345678901234567890123456787x", 2, 2, "", 0},
         // Coefficients beyond 96 bits give up digits with rounding.
         {u"81234567890123456789012345678", 1, 0, "8123456789012345678901234568", 27},
@@ -446,7 +445,8 @@ TEST(Decimal, RandomCasesAgreeWithExactIntegers)
                 continue;
             }
             ASSERT_EQ(0, status) << Describe(a) << " * " << Describe(b);
-            ASSERT_EQ(ToString(RoundHalfEven(product, Pow10(places))), ToString(Coefficient(result))) << Describe(a) << " * " << Describe(b);
+            ASSERT_EQ(ToString(RoundHalfEven(product, Pow10(places))), ToString(Coefficient(result)))
+                << Describe(a) << " * " << Describe(b);
             ASSERT_EQ(scale - places, Scale(result));
             ASSERT_EQ(Negative(a) != Negative(b), Negative(result));
         }
