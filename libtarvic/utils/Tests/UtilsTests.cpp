@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "utils/AtomicStack.h"
 #include "utils/BlobReader.h"
 #include "utils/Memory.h"
@@ -88,6 +90,14 @@ TEST(MemoryPool, AllocatesEightByteGranulesAndOpensRegionsForLargeRequests)
 
 TEST(MemoryCallbacks, AlignedBlocksKeepTheirAlignmentAndContents)
 {
+    // The runtime's memory comes from the memory manager under "Mono".
+    void* plain = tarvic::utils::Memory::Malloc(48);
+    ASSERT_NE(nullptr, plain);
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(MemLabel::Mono);
+    ASSERT_NE(nullptr, allocator);
+    EXPECT_TRUE(allocator->Contains(plain));
+    tarvic::utils::Memory::Free(plain);
+
     char* block = static_cast<char*>(tarvic::utils::Memory::AlignedMalloc(100, 64));
     ASSERT_NE(nullptr, block);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 64);
