@@ -217,6 +217,10 @@ TEST(Cryptography, RandomBytesThroughTheKeptProvider)
     EXPECT_TRUE(Cryptography::FillBufferWithRandomBytes(provider, sizeof(second), second));
     EXPECT_NE(0, memcmp(first, second, sizeof(first)));
     EXPECT_FALSE(Cryptography::FillBufferWithRandomBytes(reinterpret_cast<void*>(intptr_t(987654)), 4, first));
+    // Asking again keeps the one descriptor instead of opening another.
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(Cryptography::OpenCryptographyProvider());
+    EXPECT_EQ(provider, Cryptography::GetCryptographyProvider());
     Cryptography::ReleaseCryptographyProvider(provider);
 }
 

@@ -17,7 +17,14 @@ std::atomic<int> s_RandomDescriptor{-1};
 
 bool Cryptography::OpenCryptographyProvider()
 {
-    s_RandomDescriptor.store(open("/dev/urandom", O_RDONLY | O_CLOEXEC), std::memory_order_release);
+    // Every provider the class library makes asks again; one descriptor serves
+    // them all, so repeated requests do not use up descriptors.
+    if (s_RandomDescriptor.load(std::memory_order_acquire) >= 0)
+        return true;
+    const int descriptor = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    int expected = -1;
+    if (!s_RandomDescriptor.compare_exchange_strong(expected, descriptor, std::memory_order_acq_rel) && descriptor >= 0)
+        close(descriptor);
     return true;
 }
 

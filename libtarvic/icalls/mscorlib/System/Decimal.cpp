@@ -415,9 +415,11 @@ int32_t Decimal::DecimalCompare(const DecimalValue* a, const DecimalValue* b)
 void Decimal::DecimalFloorAndTruncate(DecimalValue* a, int32_t floorFlag)
 {
     const Parts value = Unpack(a);
-    const UInt128 divisor = kPow10.values[value.scale];
-    UInt128 integer = value.coefficient / divisor;
-    if (floorFlag != 0 && value.negative && value.coefficient % divisor != 0)
+    // A scale beyond the table (a malformed value) leaves no integer part.
+    const UInt128 divisor = value.scale <= kMaxPow10 ? kPow10.values[value.scale] : 0;
+    UInt128 integer = divisor != 0 ? value.coefficient / divisor : 0;
+    const bool fraction = divisor != 0 ? value.coefficient % divisor != 0 : value.coefficient != 0;
+    if (floorFlag != 0 && value.negative && fraction)
         ++integer;
     Pack(a, integer, 0, value.negative);
 }
@@ -498,6 +500,8 @@ int32_t Decimal::DecimalSetExponent(DecimalValue* a, int32_t exponent)
 int32_t Decimal::StringToDecimal(DecimalValue* a, const char16_t* digits, int32_t length, int32_t decimalPosition, int32_t sign)
 {
     constexpr int kMaxDigits = 29;
+    if (digits == nullptr || length < 0)
+        length = 0;
     int position = 0;
     while (position < length && digits[position] == u'0')
         ++position;

@@ -242,6 +242,9 @@ TEST(Decimal, ConversionRows)
     value = Make(15, 1, false);
     Decimal::DecimalFloorAndTruncate(&value, 1);
     EXPECT_DECIMAL(1, 0, false, value);
+    value = Make(15, 200, true); // a malformed scale
+    Decimal::DecimalFloorAndTruncate(&value, 1);
+    EXPECT_DECIMAL(1, 0, true, value);
 
     EXPECT_EQ(0.1, Decimal::DecimalToDouble(Addr(Make(1, 1))));
     EXPECT_EQ(-2.5, Decimal::DecimalToDouble(Addr(Make(25, 1, true))));
@@ -494,4 +497,51 @@ TEST(Decimal, RandomCasesAgreeWithExactIntegers)
     EXPECT_GE(checked[0] + checked[1] + checked[2] + checked[3], 100000);
     for (int operation = 0; operation < 4; ++operation)
         EXPECT_EQ(kPerOperation, checked[operation]) << operation;
+}
+
+TEST(Decimal, RandomConversionsAgreeWithExactIntegers)
+{
+    Generator random;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const DecimalValue value = random.Value();
+        const UInt128 integer = RoundHalfEven(Coefficient(value), Pow10(Scale(value)));
+
+        int64_t signedValue = 0;
+        const int signedStatus = Decimal::DecimalToInt64(&value, &signedValue);
+        const bool signedFits = Negative(value) ? integer <= (UInt128(1) << 63) : integer < (UInt128(1) << 63);
+        ASSERT_EQ(signedFits ? 0 : 2, signedStatus) << Describe(value);
+        if (signedFits)
+        {
+            ASSERT_EQ(Negative(value) ? static_cast<int64_t>(0 - static_cast<uint64_t>(integer)) : static_cast<int64_t>(integer),
+                      signedValue);
+        }
+
+        uint64_t unsignedValue = 0;
+        const bool unsignedFits = (!Negative(value) || integer == 0) && integer <= UINT64_MAX;
+        ASSERT_EQ(unsignedFits ? 0 : 2, Decimal::DecimalToUInt64(&value, &unsignedValue)) << Describe(value);
+        if (unsignedFits)
+        {
+            ASSERT_EQ(static_cast<uint64_t>(integer), unsignedValue);
+        }
+
+        // Within about one unit in the last place of the exact value.
+        const long double exact = static_cast<long double>(Coefficient(value)) / powl(10.0L, Scale(value));
+        const double converted = Decimal::DecimalToDouble(&value);
+        if (Coefficient(value) == 0)
+        {
+            ASSERT_EQ(0.0, converted);
+            continue;
+        }
+        const long double error = fabsl((static_cast<long double>(std::fabs(converted)) - exact) / exact);
+        ASSERT_LE(error, 1.5L * std::ldexp(1.0L, -53)) << Describe(value);
+        ASSERT_EQ(Negative(value), std::signbit(converted));
+
+        DecimalValue truncated = value;
+        Decimal::DecimalFloorAndTruncate(&truncated, 1);
+        const UInt128 whole = Coefficient(value) / Pow10(Scale(value));
+        const bool fraction = Coefficient(value) % Pow10(Scale(value)) != 0;
+        ASSERT_EQ(ToString(whole + (Negative(value) && fraction ? 1 : 0)), ToString(Coefficient(truncated))) << Describe(value);
+        ASSERT_EQ(0, Scale(truncated));
+    }
 }
