@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "os/Image.h"
 #include "os/LibraryLoader.h"
 #include "os/Locale.h"
+#include "os/Memory.h"
 #include "os/Socket.h"
 #include "os/StackTrace.h"
 #include "os/Thread.h"
@@ -120,6 +122,25 @@ TEST(Environment, ImageBaseIsTheExecutablesLoadBias)
     ASSERT_NE(0, dladdr(reinterpret_cast<void*>(&Image::GetImageBase), &info));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(info.dli_fbase), Image::GetImageBase());
     EXPECT_NE(0u, Image::GetImageBase());
+}
+
+TEST(SystemMemory, AlignedBlocksStayAlignedWhenTheyGrow)
+{
+    char* block = static_cast<char*>(tarvic::os::Memory::AlignedAlloc(40, 256));
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 256);
+    std::memcpy(block, "kept", 5);
+    for (const size_t size : {4096, 100000, 24})
+    {
+        block = static_cast<char*>(tarvic::os::Memory::AlignedReAlloc(block, size, 256));
+        ASSERT_NE(nullptr, block);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 256) << size;
+        EXPECT_STREQ("kept", block) << size;
+    }
+    tarvic::os::Memory::AlignedFree(block);
+    void* plain = tarvic::os::Memory::Malloc(10);
+    EXPECT_NE(nullptr, plain);
+    tarvic::os::Memory::Free(plain);
 }
 
 TEST(Locale, NameFromTheEnvironment)

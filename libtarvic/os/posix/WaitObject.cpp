@@ -7,6 +7,12 @@
 #include "posix/PosixLocks.h"
 #include "posix/ThreadImpl.h"
 
+// Queued callbacks leave waits by throwing; a build without exceptions would
+// turn a thread abort into a process abort.
+#if !defined(__cpp_exceptions)
+#error "The operating-system layer must be built with C++ exceptions"
+#endif
+
 namespace tarvic::os
 {
 namespace
