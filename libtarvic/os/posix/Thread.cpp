@@ -57,12 +57,6 @@ struct StartData
     Thread::StartFunc function;
     void* argument;
 };
-
-struct PosixStart
-{
-    ThreadImpl* impl;
-    StartData* data;
-};
 } // namespace
 
 pthread_mutex_t* GetWaitObjectDestructionLock()
@@ -139,22 +133,18 @@ ErrorCode Thread::Run(StartFunc function, void* argument)
     if (m_State.load(std::memory_order_acquire) != kThreadCreated)
         return kErrorCodeGenFailure;
     StartData* data = new StartData{this, function, argument};
-    PosixStart* start = new PosixStart{m_Thread, data};
-
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
     {
-        delete start;
         delete data;
         return kErrorCodeGenFailure;
     }
     pthread_t handle;
     bool created = pthread_attr_setstacksize(&attributes, m_Thread->GetStackSize()) == 0;
-    created = created && pthread_create(&handle, &attributes, &Thread::StartRoutine, start) == 0;
+    created = created && pthread_create(&handle, &attributes, &Thread::StartRoutine, data) == 0;
     const bool released = pthread_attr_destroy(&attributes) == 0;
     if (!created)
     {
-        delete start;
         delete data;
         return kErrorCodeGenFailure;
     }
@@ -162,16 +152,15 @@ ErrorCode Thread::Run(StartFunc function, void* argument)
     return released ? kErrorCodeSuccess : kErrorCodeGenFailure;
 }
 
-void* Thread::StartRoutine(void* startArgument)
+void* Thread::StartRoutine(void* startData)
 {
-    PosixStart* const start = static_cast<PosixStart*>(startArgument);
-    start->impl->SetHandle(pthread_self());
+    StartData* const data = static_cast<StartData*>(startData);
+    Thread* const thread = data->thread;
+    thread->m_Thread->SetHandle(pthread_self());
+    // Never joined through the thread library: Join waits on the exit event.
     pthread_detach(pthread_self());
-    StartData* const data = start->data;
-    delete start;
 
     GetMemoryManager().ThreadInitialize(kTemporaryAllocatorSize);
-    Thread* const thread = data->thread;
     const StartFunc function = data->function;
     void* const argument = data->argument;
     delete data;
