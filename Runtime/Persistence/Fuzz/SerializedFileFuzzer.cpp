@@ -11,7 +11,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Persistence/Fuzz/FuzzSupport.h"
+#include "Runtime/Persistence/Fuzz/FuzzInput.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/FuzzReplay.h"
 
 namespace
 {
@@ -186,10 +187,5 @@ std::vector<std::vector<uint8_t>> MakeSerializedFileSeedCorpus()
     return corpus;
 }
 
-#if defined(KORVA_FUZZER_STANDALONE_MAIN)
-int main(int argc, char** argv)
-{
-    return RunStandaloneFuzzer(argc, argv,
-                               StandaloneFuzzer{&MakeSerializedFileSeedCorpus, "seed", ".serialized", &ShutdownSerializedFileFuzzer});
-}
-#endif
+// For the replay program that runs the seeds when libFuzzer is not used.
+const FuzzReplayEntry kFuzzReplayEntry = {".serialized", &MakeSerializedFileSeedCorpus, &ShutdownSerializedFileFuzzer};

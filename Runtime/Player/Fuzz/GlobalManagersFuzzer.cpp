@@ -12,7 +12,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Persistence/Fuzz/FuzzSupport.h"
+#include "Runtime/Persistence/Fuzz/FuzzInput.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Time/TimeManagerObject.h"
+#include "tools/TestSupport/FuzzReplay.h"
 
 namespace
 {
@@ -263,10 +264,5 @@ std::vector<std::vector<uint8_t>> MakeGlobalManagersSeedCorpus()
     return corpus;
 }
 
-#if defined(KORVA_FUZZER_STANDALONE_MAIN)
-int main(int argc, char** argv)
-{
-    return RunStandaloneFuzzer(argc, argv,
-                               StandaloneFuzzer{&MakeGlobalManagersSeedCorpus, "globalgamemanagers", "", &ShutdownGlobalManagersFuzzer});
-}
-#endif
+// For the replay program that runs the seeds when libFuzzer is not used.
+const FuzzReplayEntry kFuzzReplayEntry = {"", &MakeGlobalManagersSeedCorpus, &ShutdownGlobalManagersFuzzer};

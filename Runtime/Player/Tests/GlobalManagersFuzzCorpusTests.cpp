@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
+#include "tools/TestSupport/LogRecorder.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Fuzz/GlobalManagersFuzzer.h"

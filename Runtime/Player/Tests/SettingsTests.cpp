@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
+#include "tools/TestSupport/LogRecorder.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
-#include "Runtime/Files/Tests/Common/PosixTestFiles.h"
+#include "tools/TestSupport/PosixTestFiles.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managers/GlobalManagers.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Input/TouchPointer.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Time/Tests/FakeRealClock.h"
+#include "tools/TestSupport/FakeRealClock.h"
 #include "Runtime/Time/TimeManager.h"
 
 // A touch screen the test sets up before each frame: the touch records of the

@@ -8,7 +8,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
 #include "Runtime/Player/ProcessExit.h"
 
 // The object model with the real engine classes and the file system, once per

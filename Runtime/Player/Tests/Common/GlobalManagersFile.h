@@ -6,7 +6,7 @@
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
-#include "Runtime/Persistence/Tests/Common/TypeTreeFileBuilder.h"
+#include "tools/TestSupport/TypeTreeFileBuilder.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
