@@ -395,12 +395,17 @@ bool ArchiveStorageReader::ParseDirectory(FileAccessor& file)
 {
     if (!file.Seek(0, kFileSeekBegin))
         return false;
-    const int result = ReadArchiveDirectory(file, m_Header.m_Signature, m_Nodes);
-    if (result == kArchiveReadOK)
-        m_DirectoryKnown = true;
-    else if (result == kArchiveReadMalformed)
+    // Short of the whole stream, a directory that does not parse may still be
+    // incomplete (its counts are checked against the bytes at hand); with the whole
+    // stream at hand it never will, and the gathering ends with no nodes.
+    ArchiveNodeList nodes;
+    if (ReadArchiveDirectory(file, m_Header.m_Signature, nodes) == kArchiveReadOK)
     {
-        // A directory that can never parse ends the gathering with no nodes.
+        m_Nodes = std::move(nodes);
+        m_DirectoryKnown = true;
+    }
+    else if (file.Size() >= GetDataStreamLength())
+    {
         m_Nodes.clear();
         m_DirectoryKnown = true;
     }
