@@ -263,6 +263,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     if (entry->m_Data.size() != uncompressed)
         return kDecodeFailed;
     entry->m_WindowStart = 0;
+    m_WholeBlockDecodes.fetch_add(1, std::memory_order_relaxed);
     uint64_t got = 0;
     if (stored == uncompressed)
     {
@@ -300,6 +301,7 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
     entry->m_Data.resize(window);
     if (window == 0)
         return kDecodeDone;
+    m_WindowDecodes.fetch_add(1, std::memory_order_relaxed);
     uint32_t produced = 0;
     int status = kDecodeDone;
     while (produced < window)

@@ -58,6 +58,11 @@ public:
 
     bool HasStreamedCompressedBlocks() const;
 
+    // How often a whole block was decoded and a streamed window was filled, for
+    // diagnostics and tests of the cache's sharing.
+    uint32_t GetWholeBlockDecodeCount() const { return m_WholeBlockDecodes.load(std::memory_order_relaxed); }
+    uint32_t GetWindowDecodeCount() const { return m_WindowDecodes.load(std::memory_order_relaxed); }
+
     const ArchiveHeader& GetHeader() const { return m_Header; }
     const ArchiveBlocksInfo& GetBlocksInfo() const { return m_BlocksInfo; }
     const ArchiveNodeList& GetNodes() const { return m_Nodes; }
@@ -114,4 +119,6 @@ private:
     IDecompressor* m_Decompressors[kCompressionTypeCount];
     // A type whose decompressor could not be made is not tried (and logged) again.
     bool m_DecompressorTried[kCompressionTypeCount];
+    std::atomic<uint32_t> m_WholeBlockDecodes{0};
+    std::atomic<uint32_t> m_WindowDecodes{0};
 };
