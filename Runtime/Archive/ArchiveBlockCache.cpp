@@ -101,7 +101,9 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, ui
         }
         if (!entry->TryAcquireBusy())
             continue;
-        if (entry->m_WindowStart <= offset && uint64_t(offset) <= uint64_t(entry->m_WindowStart) + entry->m_Data.size())
+        // Any offset at or after the window is reached by decoding on from it, which
+        // never costs more than decoding the block again from its first byte.
+        if (entry->m_WindowStart <= offset)
         {
             entry->m_Users.fetch_add(1, std::memory_order_acq_rel);
             entry->m_UseStamp = m_NextUseStamp++;

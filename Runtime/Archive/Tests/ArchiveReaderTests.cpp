@@ -89,11 +89,18 @@ TEST(ArchiveReader, StreamedWindowsMoveForwardAndRestartFromTheBlockStart)
     OpenedReader opened(builder.Build());
     ASSERT_EQ(0, opened.m_Result);
     Bytes got;
-    for (uint64_t at : {0u, 70000u, 200000u, 100u, 299990u})
+    // Front to back in 4 KiB reads: each of the five windows is decoded once.
+    for (uint64_t at = 0; at < c.size(); at += 4096)
     {
-        ASSERT_TRUE(opened.Read(at, 5000, got)) << at;
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), c.begin() + at)) << at;
+        ASSERT_TRUE(opened.Read(at, 4096, got)) << at;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), c.begin() + long(at))) << at;
     }
+    EXPECT_EQ(5u, opened.m_Reader->GetWindowDecodeCount());
+    // Behind the window: a fresh decode from the block's first byte.
+    ASSERT_TRUE(opened.Read(100, 10, got));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), c.begin() + 100));
+    EXPECT_EQ(6u, opened.m_Reader->GetWindowDecodeCount());
+    EXPECT_EQ(0u, opened.m_Reader->GetWholeBlockDecodeCount());
 }
 
 TEST(ArchiveReader, CutAtEveryByteOfHeaderAndTablesIsTruncatedAndQuiet)
