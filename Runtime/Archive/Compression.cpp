@@ -146,8 +146,10 @@ public:
         LzmaStreamState* stream = static_cast<LzmaStreamState*>(state);
         if (stream == nullptr)
             return false;
-        const Byte* input = static_cast<const Byte*>(source);
-        size_t available = *sourceSize;
+        // The decoder copies from its input even when none is left: never hand it null.
+        static const Byte kNoInput = 0;
+        const Byte* input = source != nullptr ? static_cast<const Byte*>(source) : &kNoInput;
+        size_t available = source != nullptr ? *sourceSize : 0;
         size_t consumed = 0;
         if (!stream->propertiesRead)
         {

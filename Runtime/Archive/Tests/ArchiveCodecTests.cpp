@@ -145,6 +145,24 @@ TEST_F(LzmaDecoderTest, OneCallAndByteByByteStreamGiveTheSameBytes)
     EXPECT_EQ(m_Plain, streamed);
 }
 
+TEST_F(LzmaDecoderTest, StreamWithNoInputLeftIsNoError)
+{
+    // Found by the fuzz entry: a window asked of a stream whose stored bytes ran out
+    // reached the decoder with no input at all.
+    void* state = nullptr;
+    ASSERT_TRUE(m_Decoder->BeginStream(&state, m_Plain.size()));
+    Bytes out(4096);
+    size_t consumed = 64, produced = out.size();
+    ASSERT_TRUE(m_Decoder->DecompressStream(state, m_Packed.data(), &consumed, out.data(), &produced, false));
+    for (bool final : {false, true})
+    {
+        size_t none = 0, room = out.size();
+        m_Decoder->DecompressStream(state, nullptr, &none, out.data(), &room, final);
+        EXPECT_EQ(0u, none);
+    }
+    m_Decoder->EndStream(state);
+}
+
 TEST_F(LzmaDecoderTest, TooFewBytesForThePropertiesFail)
 {
     Bytes out(16);
