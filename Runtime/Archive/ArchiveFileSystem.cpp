@@ -44,8 +44,7 @@ ArchiveReadFile* OpenFileOf(FileEntry& entry)
 } // namespace
 
 ArchiveFileSystem::ArchiveFileSystem(const char* mountPoint)
-    : m_MountPoint(mountPoint != nullptr ? mountPoint : "")
-    , m_Readers(MemLabel::File)
+    : m_MountPoint(mountPoint != nullptr ? mountPoint : ""), m_Readers(MemLabel::File)
 {
     if (!m_MountPoint.empty() && m_MountPoint.back() == '/')
         m_MountPoint.pop_back();
@@ -269,19 +268,58 @@ bool ArchiveFileSystem::IsDirectory(FileEntry& entry)
     return found != nullptr && (found->node->m_Flags & kArchiveNodeFlagDirectory) != 0;
 }
 
-bool ArchiveFileSystem::IsMarked(FileEntry&) { return false; }
-bool ArchiveFileSystem::IsSymLink(FileEntry&) { return false; }
-DateTime ArchiveFileSystem::LastModified(FileEntry&) { return DateTime(); }
-bool ArchiveFileSystem::IsLocked(FileEntry&) { return false; }
-bool ArchiveFileSystem::ReservedTest(FileEntry&, uint32_t) { return false; }
-bool ArchiveFileSystem::SetFlags(FileEntry&, uint32_t, uint32_t) { return false; }
-bool ArchiveFileSystem::CreateAsFile(FileEntry&) { return false; }
-bool ArchiveFileSystem::CreateAsDirectory(FileEntry&) { return false; }
-bool ArchiveFileSystem::Delete(FileEntry&, bool) { return false; }
-bool ArchiveFileSystem::DeleteRecursive(FileEntry&) { return false; }
-bool ArchiveFileSystem::Canonicalize(FileEntry&, FileEntry&) { return false; }
-bool ArchiveFileSystem::Lock(FileEntry&, uint32_t) { return false; }
-bool ArchiveFileSystem::Copy(FileEntry&, FileEntry&) { return false; }
+bool ArchiveFileSystem::IsMarked(FileEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::IsSymLink(FileEntry&)
+{
+    return false;
+}
+DateTime ArchiveFileSystem::LastModified(FileEntry&)
+{
+    return DateTime();
+}
+bool ArchiveFileSystem::IsLocked(FileEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::ReservedTest(FileEntry&, uint32_t)
+{
+    return false;
+}
+bool ArchiveFileSystem::SetFlags(FileEntry&, uint32_t, uint32_t)
+{
+    return false;
+}
+bool ArchiveFileSystem::CreateAsFile(FileEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::CreateAsDirectory(FileEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::Delete(FileEntry&, bool)
+{
+    return false;
+}
+bool ArchiveFileSystem::DeleteRecursive(FileEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::Canonicalize(FileEntry&, FileEntry&)
+{
+    return false;
+}
+bool ArchiveFileSystem::Lock(FileEntry&, uint32_t)
+{
+    return false;
+}
+bool ArchiveFileSystem::Copy(FileEntry&, FileEntry&)
+{
+    return false;
+}
 
 bool ArchiveFileSystem::Move(FileEntry& source, FileEntry&)
 {
@@ -289,9 +327,18 @@ bool ArchiveFileSystem::Move(FileEntry& source, FileEntry&)
     return false;
 }
 
-FileReservedValue ArchiveFileSystem::ReservedValue(FileEntry&) { return FileReservedValue(); }
-bool ArchiveFileSystem::IsAccessible(FileEntry&, uint32_t) { return false; }
-bool ArchiveFileSystem::Touch(FileEntry&) { return false; }
+FileReservedValue ArchiveFileSystem::ReservedValue(FileEntry&)
+{
+    return FileReservedValue();
+}
+bool ArchiveFileSystem::IsAccessible(FileEntry&, uint32_t)
+{
+    return false;
+}
+bool ArchiveFileSystem::Touch(FileEntry&)
+{
+    return false;
+}
 
 bool ArchiveFileSystem::Exists(FileEntry& entry)
 {
@@ -354,10 +401,7 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, boo
     return true;
 }
 
-ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const ArchiveNode& node)
-    : m_Reader(reader)
-    , m_Node(node)
-    , m_Position(0)
+ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const ArchiveNode& node) : m_Reader(reader), m_Node(node), m_Position(0)
 {
     m_Reader->AddRef();
 }

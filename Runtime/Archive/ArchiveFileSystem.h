@@ -55,7 +55,8 @@ private:
     EngineString m_MountPoint;
     dynamic_array<ArchiveStorageReader*> m_Readers;
     // The readers this file system opened itself, one reference each.
-    std::map<EngineString, ArchiveStorageReader*, std::less<>, stl_allocator<std::pair<const EngineString, ArchiveStorageReader*>, MemLabel::File>>
+    std::map<EngineString, ArchiveStorageReader*, std::less<>,
+             stl_allocator<std::pair<const EngineString, ArchiveStorageReader*>, MemLabel::File>>
         m_MountedPaths;
     mutable Mutex m_Mutex;
     NodeMap m_NodeMap;

@@ -298,8 +298,7 @@ int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveHeader& header, ArchiveBl
         return kArchiveReadTruncated;
     if (version >= 4 && !Skip(file, 16 + 4))
         return kArchiveReadTruncated;
-    if (!Skip(file, 4) || !ReadBigEndianU32(file, dataOffset) || !ReadBigEndianU32(file, pairLimit) ||
-        !ReadBigEndianU32(file, pairCount))
+    if (!Skip(file, 4) || !ReadBigEndianU32(file, dataOffset) || !ReadBigEndianU32(file, pairLimit) || !ReadBigEndianU32(file, pairCount))
         return kArchiveReadTruncated;
     if (pairLimit > pairCount)
         return kArchiveReadTruncated;
@@ -404,7 +403,8 @@ int ReadLegacyArchiveInfo(FileAccessor& file, ArchiveHeader& header, ArchiveBloc
                     return kArchiveReadMalformed;
                 block.m_UncompressedSize = uint32_t(positions[i] - positions[i - 1]);
                 block.m_CompressedSize = uint32_t(stored - previousStored);
-                block.m_Flags = uint16_t((previousType & kArchiveBlockFlagCompressionMask) | ((previousStreamed & 1) != 0 ? kArchiveBlockFlagStreamed : 0));
+                block.m_Flags = uint16_t((previousType & kArchiveBlockFlagCompressionMask) |
+                                         ((previousStreamed & 1) != 0 ? kArchiveBlockFlagStreamed : 0));
             }
             previousStored = stored;
             previousType = type;

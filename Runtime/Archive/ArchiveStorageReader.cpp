@@ -22,8 +22,8 @@ class TableBuffer
 public:
     explicit TableBuffer(size_t size)
         : m_Heap(size >= kStackTableSize ? static_cast<uint8_t*>(MallocWithLabel(size, 16, MemLabel::TempAlloc, kAllocateOptionsCanFail))
-                                         : nullptr)
-        , m_Size(size)
+                                         : nullptr),
+          m_Size(size)
     {
     }
     ~TableBuffer()
@@ -54,17 +54,9 @@ void ArchiveStorageReader::operator delete(void* pointer)
 }
 
 ArchiveStorageReader::ArchiveStorageReader()
-    : m_UncompressedPrefix(MemLabel::File)
-    , m_StoredPrefix(MemLabel::File)
-    , m_ReadAheadEstimate(0)
-    , m_DirectoryBuffer(nullptr)
-    , m_DirectoryKnown(false)
-    , m_DataStart(0)
-    , m_FilePosition(0)
-    , m_FileUseCount(0)
-    , m_Skip8(false)
-    , m_Cache(MemLabel::File)
-    , m_NextUseStamp(0)
+    : m_UncompressedPrefix(MemLabel::File), m_StoredPrefix(MemLabel::File), m_ReadAheadEstimate(0), m_DirectoryBuffer(nullptr),
+      m_DirectoryKnown(false), m_DataStart(0), m_FilePosition(0), m_FileUseCount(0), m_Skip8(false), m_Cache(MemLabel::File),
+      m_NextUseStamp(0)
 {
     for (int i = 0; i < kCompressionTypeCount; ++i)
     {
@@ -317,9 +309,8 @@ bool ArchiveStorageReader::Read(uint64_t position, uint64_t size, void* buffer, 
         return false;
     // The first block start above the position closes the block that holds it; empty
     // blocks share their start with the next and are never chosen.
-    const size_t block = size_t(std::upper_bound(m_UncompressedPrefix.begin(), m_UncompressedPrefix.end(), position) -
-                                m_UncompressedPrefix.begin()) -
-                         1;
+    const size_t block =
+        size_t(std::upper_bound(m_UncompressedPrefix.begin(), m_UncompressedPrefix.end(), position) - m_UncompressedPrefix.begin()) - 1;
     if (size == 0)
         return true;
 

@@ -15,18 +15,9 @@ constexpr size_t kStreamOutputSize = 131072;
 } // namespace
 
 ArchiveStorageWriter::ArchiveStorageWriter()
-    : m_TotalUncompressed(0)
-    , m_TotalStored(0)
-    , m_DataOffset(0)
-    , m_CompressionLevel(5)
-    , m_ChunkSize(0)
-    , m_CompressorFactory(&CreateCompressor)
-    , m_Compressor(nullptr)
-    , m_CompressorStream(nullptr)
-    , m_Staging(MemLabel::DynamicArray)
-    , m_Output(MemLabel::DynamicArray)
-    , m_CurrentBlock{0, 0, 0}
-    , m_BlockBegun(false)
+    : m_TotalUncompressed(0), m_TotalStored(0), m_DataOffset(0), m_CompressionLevel(5), m_ChunkSize(0),
+      m_CompressorFactory(&CreateCompressor), m_Compressor(nullptr), m_CompressorStream(nullptr), m_Staging(MemLabel::DynamicArray),
+      m_Output(MemLabel::DynamicArray), m_CurrentBlock{0, 0, 0}, m_BlockBegun(false)
 {
 }
 
@@ -236,8 +227,8 @@ bool ArchiveStorageWriter::WriteStreamData(const uint8_t* data, size_t size, boo
         {
             size_t consumed = size - consumedTotal;
             size_t produced = m_Output.size();
-            if (!m_Compressor->CompressStream(m_CompressorStream, data != nullptr ? data + consumedTotal : nullptr, &consumed, m_Output.data(),
-                                              &produced, final))
+            if (!m_Compressor->CompressStream(m_CompressorStream, data != nullptr ? data + consumedTotal : nullptr, &consumed,
+                                              m_Output.data(), &produced, final))
             {
                 ErrorString(Format("Failed to compress stream when creating archive '%s'!", m_Path.c_str()));
                 return false;

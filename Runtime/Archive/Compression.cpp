@@ -27,8 +27,8 @@ public:
     {
         if (sourceSize > kMaxLz4Size || *destinationSize > kMaxLz4Size)
             return false;
-        const int produced = LZ4_compress_default(static_cast<const char*>(source), static_cast<char*>(destination), int(sourceSize),
-                                                  int(*destinationSize));
+        const int produced =
+            LZ4_compress_default(static_cast<const char*>(source), static_cast<char*>(destination), int(sourceSize), int(*destinationSize));
         *destinationSize = produced > 0 ? size_t(produced) : 0;
         return produced > 0;
     }
@@ -46,8 +46,8 @@ public:
     {
         if (*sourceSize > kMaxLz4Size || *destinationSize > kMaxLz4Size)
             return false;
-        const int produced = LZ4_decompress_safe(static_cast<const char*>(source), static_cast<char*>(destination), int(*sourceSize),
-                                                 int(*destinationSize));
+        const int produced =
+            LZ4_decompress_safe(static_cast<const char*>(source), static_cast<char*>(destination), int(*sourceSize), int(*destinationSize));
         *destinationSize = produced > 0 ? size_t(produced) : 0;
         return produced > 0;
     }

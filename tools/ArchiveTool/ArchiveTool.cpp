@@ -198,8 +198,7 @@ bool ListArchive(const std::string& archive, std::vector<ArchiveToolNode>& nodes
     return true;
 }
 
-bool ExtractNode(const std::string& archive, const std::string& node, const std::string& target, std::string& summary,
-                 std::string& error)
+bool ExtractNode(const std::string& archive, const std::string& node, const std::string& target, std::string& summary, std::string& error)
 {
     if (!IsSafeNodePath(node))
     {

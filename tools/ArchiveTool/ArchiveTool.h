@@ -10,12 +10,12 @@
 
 enum class ArchivePackMode
 {
-    kLz4Chunks,     // LZ4 blocks of 131072 bytes (the default)
-    kStoredChunks,  // --stored: blocks of 131072 bytes kept uncompressed
-    kStoredStream,  // --streamed: one stored, streamed block
-    kLzmaChunks,    // --lzma: LZMA blocks of 131072 bytes
-    kLzmaStream,    // --lzma-streamed: one streamed LZMA block
-    kLz4HCChunks,   // --lz4hc: LZ4HC blocks of 131072 bytes
+    kLz4Chunks,    // LZ4 blocks of 131072 bytes (the default)
+    kStoredChunks, // --stored: blocks of 131072 bytes kept uncompressed
+    kStoredStream, // --streamed: one stored, streamed block
+    kLzmaChunks,   // --lzma: LZMA blocks of 131072 bytes
+    kLzmaStream,   // --lzma-streamed: one streamed LZMA block
+    kLz4HCChunks,  // --lz4hc: LZ4HC blocks of 131072 bytes
 };
 
 constexpr uint64_t kArchiveToolChunkSize = 131072;
@@ -40,5 +40,4 @@ struct ArchiveToolNode
 bool ListArchive(const std::string& archive, std::vector<ArchiveToolNode>& nodes, std::string& error);
 
 // Writes one file node to the target file; refuses unsafe node paths and folders.
-bool ExtractNode(const std::string& archive, const std::string& node, const std::string& target, std::string& summary,
-                 std::string& error);
+bool ExtractNode(const std::string& archive, const std::string& node, const std::string& target, std::string& summary, std::string& error);

@@ -138,8 +138,8 @@ void BM_RawLz4DecompressSafe(benchmark::State& state)
             if (stored.size() == size)
                 memcpy(buffer.data(), stored.data(), size);
             else
-                LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()), reinterpret_cast<char*>(buffer.data()), int(stored.size()),
-                                    int(size));
+                LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()), reinterpret_cast<char*>(buffer.data()),
+                                    int(stored.size()), int(size));
         }
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -169,8 +169,8 @@ void BM_LzmaDecodeOneCall(benchmark::State& state)
         SizeT produced = out.size();
         SizeT consumed = stored.size() - LZMA_PROPS_SIZE;
         ELzmaStatus status;
-        LzmaDecode(out.data(), &produced, stored.data() + LZMA_PROPS_SIZE, &consumed, stored.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status,
-                   &alloc);
+        LzmaDecode(out.data(), &produced, stored.data() + LZMA_PROPS_SIZE, &consumed, stored.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY,
+                   &status, &alloc);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLzmaStreamSize));

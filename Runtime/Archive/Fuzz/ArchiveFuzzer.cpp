@@ -105,7 +105,8 @@ Bytes WriteSeed(bool streamed, int type, uint64_t chunk, const std::vector<std::
     uint64_t offset = 0;
     for (const auto& [name, bytes] : nodes)
     {
-        ok = ok && writer.AddData(bytes.data(), bytes.size()) && writer.AddNode(name.c_str(), name == "folder" ? 1 : 4, offset, bytes.size());
+        ok = ok && writer.AddData(bytes.data(), bytes.size()) &&
+             writer.AddNode(name.c_str(), name == "folder" ? 1 : 4, offset, bytes.size());
         offset += bytes.size();
     }
     ok = ok && writer.Finish(nullptr);

@@ -5,19 +5,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 ArchiveMemoryFile::ArchiveMemoryFile(const void* bytes, size_t size)
-    : m_Bytes(static_cast<const uint8_t*>(bytes))
-    , m_Size(size)
-    , m_Position(0)
-    , m_Writable(false)
+    : m_Bytes(static_cast<const uint8_t*>(bytes)), m_Size(size), m_Position(0), m_Writable(false)
 {
 }
 
-ArchiveMemoryFile::ArchiveMemoryFile(MemoryLabel label)
-    : m_Owned(label)
-    , m_Bytes(nullptr)
-    , m_Size(0)
-    , m_Position(0)
-    , m_Writable(true)
+ArchiveMemoryFile::ArchiveMemoryFile(MemoryLabel label) : m_Owned(label), m_Bytes(nullptr), m_Size(0), m_Position(0), m_Writable(true)
 {
 }
 
@@ -92,10 +84,7 @@ bool ArchiveMemoryFile::SetLength(uint64_t length)
     return true;
 }
 
-ArchiveFileAdapter::ArchiveFileAdapter(IFile* file, MemoryLabel label, bool owning)
-    : m_File(file)
-    , m_Label(label)
-    , m_Owning(owning)
+ArchiveFileAdapter::ArchiveFileAdapter(IFile* file, MemoryLabel label, bool owning) : m_File(file), m_Label(label), m_Owning(owning)
 {
 }
 

@@ -31,19 +31,21 @@ TEST(ArchiveCacheConcurrency, ThreadsShareAWholeBlockDecodedOnce)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            Bytes got(all.size());
-            ready.fetch_add(1);
-            while (ready.load() < kThreads)
-                std::this_thread::yield();
-            // Half start in the first block, half in the second; all read both.
-            const uint64_t start = t % 2 == 0 ? 0 : first.size();
-            uint64_t read = 0;
-            if (!reader->Read(start, got.size() - start, got.data(), &read) || read != got.size() - start)
-                mismatches.fetch_add(1);
-            else if (!std::equal(got.begin(), got.begin() + long(read), all.begin() + long(start)))
-                mismatches.fetch_add(1);
-        });
+        threads.emplace_back(
+            [&, t]
+            {
+                Bytes got(all.size());
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                // Half start in the first block, half in the second; all read both.
+                const uint64_t start = t % 2 == 0 ? 0 : first.size();
+                uint64_t read = 0;
+                if (!reader->Read(start, got.size() - start, got.data(), &read) || read != got.size() - start)
+                    mismatches.fetch_add(1);
+                else if (!std::equal(got.begin(), got.begin() + long(read), all.begin() + long(start)))
+                    mismatches.fetch_add(1);
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -49,12 +49,9 @@ protected:
     void SetUp() override
     {
         m_Nodes = {
-            {"a", MakeTextBytes(10000, 1)},
-            {"dir", {}, kArchiveNodeFlagDirectory},
-            {"dir-x", MakeTextBytes(10, 2)},
-            {"dir/x", MakeTextBytes(500, 3), kArchiveNodeFlagSerializedFile},
-            {"dir/y/z", MakeNoiseBytes(9000, 4)},
-            {"last", MakeTextBytes(100, 5)},
+            {"a", MakeTextBytes(10000, 1)},       {"dir", {}, kArchiveNodeFlagDirectory},
+            {"dir-x", MakeTextBytes(10, 2)},      {"dir/x", MakeTextBytes(500, 3), kArchiveNodeFlagSerializedFile},
+            {"dir/y/z", MakeNoiseBytes(9000, 4)}, {"last", MakeTextBytes(100, 5)},
         };
         m_ArchivePath = m_Temp / "test.korva";
         ASSERT_TRUE(WriteTestArchive(m_ArchivePath, m_Nodes));
@@ -149,7 +146,8 @@ TEST_F(ArchiveFileSystemTest, EnumeratesChildrenBelowASlash)
     EXPECT_EQ((List{"archive-test:/dir/x"}), Listed("archive-test:/dir", false));
     EXPECT_EQ((List{"archive-test:/dir/x", "archive-test:/dir/y/z"}), Listed("archive-test:/dir/", true));
     EXPECT_EQ((List{"(false)"}), Listed("archive-test:/dir/y", false));
-    EXPECT_EQ((List{"archive-test:/a", "archive-test:/dir-x", "archive-test:/last"}), Listed("archive-test:", false, kFileSkipPlainDirectories));
+    EXPECT_EQ((List{"archive-test:/a", "archive-test:/dir-x", "archive-test:/last"}),
+              Listed("archive-test:", false, kFileSkipPlainDirectories));
 
     FileEntry relative("dir");
     m_Archives.Bind(relative);
@@ -164,7 +162,8 @@ TEST_F(ArchiveFileSystemTest, LeavesOutElementsWithPathsTooLong)
 {
     const std::string longName = "long/" + std::string(1100, 'n');
     const std::string path = m_Temp / "long.korva";
-    ASSERT_TRUE(WriteTestArchive(path, {{"long", {}, kArchiveNodeFlagDirectory}, {longName, MakeTextBytes(3, 1)}, {"long/short", MakeTextBytes(3, 2)}}));
+    ASSERT_TRUE(WriteTestArchive(
+        path, {{"long", {}, kArchiveNodeFlagDirectory}, {longName, MakeTextBytes(3, 1)}, {"long/short", MakeTextBytes(3, 2)}}));
     ASSERT_TRUE(m_Archives.MountArchive(path.c_str(), nullptr));
     LogRecorder log;
     EXPECT_EQ((std::vector<std::string>{"archive-test:/long/short"}), Listed("archive-test:/long", false));
@@ -248,7 +247,8 @@ TEST(PlayerDataArchive, ServesArchivedNamesAndLeavesTheRestToTheLocalHandler)
     ASSERT_NE(nullptr, fileSystem.GetPlayerDataArchive());
     EXPECT_STREQ("Chain", fileSystem.GetRootHandler()->Name());
 
-    const auto readAll = [](const std::string& path, FileSystemHandler** handler) {
+    const auto readAll = [](const std::string& path, FileSystemHandler** handler)
+    {
         FileAccessor file;
         Bytes out;
         if (!file.Open(path.c_str(), kFileOpenRead))

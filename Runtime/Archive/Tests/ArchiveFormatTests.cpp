@@ -33,6 +33,7 @@ TEST_F(ArchiveWriterTest, WritesTheHundredAndFiveByteExample)
     ASSERT_TRUE(writer.Finish(&checksum));
     EXPECT_EQ(0u, checksum);
 
+    // clang-format off
     const Bytes expected = {
         'K', 'o', 'r', 'v', 'a', 'F', 'S', 0, 0, 0, 0, 6, '5', '.', 'x', '.', 'x', 0, '5', '.', '5', '.', '1', 'p', '1', 0,
         0, 0, 0, 0, 0, 0, 0, 105, // total size
@@ -42,6 +43,7 @@ TEST_F(ArchiveWriterTest, WritesTheHundredAndFiveByteExample)
         0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0x40, // one block: 3, 3, streamed
         0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 4, 'x', 0, // one node
     };
+    // clang-format on
     EXPECT_EQ(expected, ReadWholeFile(path));
 }
 
@@ -181,7 +183,8 @@ TEST(ArchiveSignatures, ClassifiesEachSignature)
         const char* signature;
         uint32_t flags;
     };
-    const auto text = [](const std::string& s, Bytes tail = {}) {
+    const auto text = [](const std::string& s, Bytes tail = {})
+    {
         Bytes b(s.begin(), s.end());
         b.push_back(0);
         b.insert(b.end(), tail.begin(), tail.end());
@@ -219,10 +222,8 @@ class LegacyArchiveTest : public ::testing::Test
 {
 protected:
     const std::vector<LegacyFile> m_Files = {
-        {"level0", MakeTextBytes(300, 1)},
-        {"sharedassets0.assets", MakeTextBytes(200, 2)},
-        {"data.sharedAssets", MakeTextBytes(20, 3)},
-        {"Textures/a.ASSETS", MakeTextBytes(10, 4)},
+        {"level0", MakeTextBytes(300, 1)},           {"sharedassets0.assets", MakeTextBytes(200, 2)},
+        {"data.sharedAssets", MakeTextBytes(20, 3)}, {"Textures/a.ASSETS", MakeTextBytes(10, 4)},
         {"dir.v1/readme.txt", MakeTextBytes(50, 5)},
     };
     // The expected flags of the files above: by extension, case-sensitively.

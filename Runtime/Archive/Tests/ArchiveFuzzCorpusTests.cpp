@@ -29,7 +29,8 @@ TEST(ArchiveFuzzCorpus, EverySeedOpensAndRunsThroughTheEntry)
 TEST(ArchiveFuzzCorpus, CutAndFlippedSeedsRunThroughTheEntry)
 {
     uint32_t state = 12345;
-    const auto next = [&state]() {
+    const auto next = [&state]()
+    {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };

@@ -125,32 +125,34 @@ TEST_P(ArchivePackRoundTrip, EveryNodeReadsBackByteExact)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&, t] {
-            std::mt19937 random(uint32_t(1234 + t));
-            for (const auto& [name, bytes] : nodes)
+        threads.emplace_back(
+            [&, t]
             {
-                FileAccessor file;
-                if (!file.Open(NodePath(name).c_str(), kFileOpenRead))
+                std::mt19937 random(uint32_t(1234 + t));
+                for (const auto& [name, bytes] : nodes)
                 {
-                    failures.fetch_add(1);
-                    continue;
-                }
-                std::vector<uint64_t> positions(12);
-                for (uint64_t& position : positions)
-                    position = random() % bytes->size();
-                std::sort(positions.begin(), positions.end());
-                Bytes got(70000);
-                for (uint64_t position : positions)
-                {
-                    const uint64_t size = 1 + random() % got.size();
-                    const uint64_t expected = std::min<uint64_t>(size, bytes->size() - position);
-                    uint64_t read = 0;
-                    if (!file.ReadAt(position, size, got.data(), &read) || read != expected ||
-                        !std::equal(got.begin(), got.begin() + long(read), bytes->begin() + long(position)))
+                    FileAccessor file;
+                    if (!file.Open(NodePath(name).c_str(), kFileOpenRead))
+                    {
                         failures.fetch_add(1);
+                        continue;
+                    }
+                    std::vector<uint64_t> positions(12);
+                    for (uint64_t& position : positions)
+                        position = random() % bytes->size();
+                    std::sort(positions.begin(), positions.end());
+                    Bytes got(70000);
+                    for (uint64_t position : positions)
+                    {
+                        const uint64_t size = 1 + random() % got.size();
+                        const uint64_t expected = std::min<uint64_t>(size, bytes->size() - position);
+                        uint64_t read = 0;
+                        if (!file.ReadAt(position, size, got.data(), &read) || read != expected ||
+                            !std::equal(got.begin(), got.begin() + long(read), bytes->begin() + long(position)))
+                            failures.fetch_add(1);
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -15,8 +15,9 @@ TEST(ArchiveTool, RefusesNodePathsThatLeaveTheirFolder)
         const char* path;
         bool safe;
     } cases[] = {
-        {"a", true}, {"dir/file.txt", true}, {"a..b/.hidden", true}, {"", false}, {"/etc/passwd", false}, {"../x", false},
-        {"a/../../x", false}, {"a/./b", false}, {".", false}, {"a//b", false}, {"a/", false}, {"a\\b", false}, {"..", false},
+        {"a", true},     {"dir/file.txt", true}, {"a..b/.hidden", true}, {"", false},  {"/etc/passwd", false},
+        {"../x", false}, {"a/../../x", false},   {"a/./b", false},       {".", false}, {"a//b", false},
+        {"a/", false},   {"a\\b", false},        {"..", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.safe, IsSafeNodePath(c.path)) << c.path;
