@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
+#include "Runtime/Archive/Internal/OpenFileForwarding.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -39,7 +40,7 @@ bool FilterDrops(uint32_t filter, bool isDirectory, bool isHidden, const char* n
 
 ArchiveReadFile* OpenFileOf(FileEntry& entry)
 {
-    return static_cast<ArchiveReadFile*>(entry.GetOpenFile());
+    return static_cast<ArchiveReadFile*>(OpenFileForwarding::Of(entry));
 }
 } // namespace
 
@@ -158,26 +159,22 @@ bool ArchiveFileSystem::Open(FileEntry& entry, uint32_t mode, uint32_t)
 
 bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->ReadAt(position, size, buffer, bytesRead);
+    return OpenFileForwarding::ReadAt(entry, position, size, buffer, bytesRead);
 }
 
 bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Read(size, buffer, bytesRead);
+    return OpenFileForwarding::Read(entry, size, buffer, bytesRead);
 }
 
 bool ArchiveFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->WriteAt(position, size, data, bytesWritten);
+    return OpenFileForwarding::WriteAt(entry, position, size, data, bytesWritten);
 }
 
 bool ArchiveFileSystem::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Write(size, data, bytesWritten);
+    return OpenFileForwarding::Write(entry, size, data, bytesWritten);
 }
 
 bool ArchiveFileSystem::Close(FileEntry& entry)
@@ -193,14 +190,12 @@ bool ArchiveFileSystem::Close(FileEntry& entry)
 
 bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, int32_t origin)
 {
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
+    return OpenFileForwarding::Seek(entry, offset, origin);
 }
 
 uint64_t ArchiveFileSystem::Position(FileEntry& entry)
 {
-    ArchiveReadFile* file = OpenFileOf(entry);
-    return file != nullptr ? file->Position() : 0;
+    return OpenFileForwarding::Position(entry);
 }
 
 bool ArchiveFileSystem::SetLength(FileEntry&, uint64_t)

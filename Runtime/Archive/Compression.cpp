@@ -5,6 +5,7 @@
 #include <lz4.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Archive/Internal/LzmaAllocation.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
 
@@ -57,20 +58,7 @@ public:
     bool DecompressStream(void*, const void*, size_t*, void*, size_t*, bool) override { return false; }
 };
 
-// The decoder's memory comes from the label File; it may fail without the
-// out-of-memory report, which the decoder turns into an error.
-void* LzmaAlloc(void*, size_t size)
-{
-    return size == 0 ? nullptr : MallocWithLabel(size, 16, MemLabel::File, kAllocateOptionsCanFail, __FILE__, __LINE__);
-}
-
-void LzmaFree(void*, void* address)
-{
-    if (address != nullptr)
-        FreeWithLabel(address, MemLabel::File);
-}
-
-ISzAlloc s_LzmaAllocator = {&LzmaAlloc, &LzmaFree};
+ISzAlloc s_LzmaAllocator = {&LzmaAllocateWithLabel, &LzmaFreeWithLabel};
 
 constexpr unsigned kLzmaPropertiesSize = LZMA_PROPS_SIZE;
 // The smallest dictionary the decoder works with.
@@ -246,6 +234,17 @@ void DestroyCompressor(ICompressor* compressor, MemoryLabel label)
 void DestroyDecompressor(IDecompressor* decompressor, MemoryLabel label)
 {
     KORVA_DELETE(decompressor, label);
+}
+
+void* LzmaAllocateWithLabel(void*, size_t size)
+{
+    return size == 0 ? nullptr : MallocWithLabel(size, 16, MemLabel::File, kAllocateOptionsCanFail, __FILE__, __LINE__);
+}
+
+void LzmaFreeWithLabel(void*, void* address)
+{
+    if (address != nullptr)
+        FreeWithLabel(address, MemLabel::File);
 }
 
 uint64_t MaxDecompressedSize(int type, uint64_t storedSize)

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/Compression.h"
+#include "Runtime/Archive/Internal/LzmaAllocation.h"
 
 extern "C"
 {
@@ -16,18 +17,7 @@ extern "C"
 
 namespace
 {
-void* LzmaAlloc(void*, size_t size)
-{
-    return size == 0 ? nullptr : MallocWithLabel(size, 16, MemLabel::File, kAllocateOptionsCanFail, __FILE__, __LINE__);
-}
-
-void LzmaFree(void*, void* address)
-{
-    if (address != nullptr)
-        FreeWithLabel(address, MemLabel::File);
-}
-
-ISzAlloc s_LzmaAllocator = {&LzmaAlloc, &LzmaFree};
+ISzAlloc s_LzmaAllocator = {&LzmaAllocateWithLabel, &LzmaFreeWithLabel};
 
 // Encodes a whole block: 5 property bytes, then the raw stream without an end mark
 // (the block records its size). The dictionary is reduced to the block's size, so a

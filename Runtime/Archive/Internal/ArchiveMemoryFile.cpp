@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Archive/Internal/OpenFileForwarding.h"
 
 ArchiveMemoryFile::ArchiveMemoryFile(const void* bytes, size_t size)
     : m_Bytes(static_cast<const uint8_t*>(bytes)), m_Size(size), m_Position(0), m_Writable(false)
@@ -95,14 +96,6 @@ FileEntry ArchiveFileAdapter::MakeEntry()
     return entry;
 }
 
-namespace
-{
-IFile* OpenFileOf(FileEntry& entry)
-{
-    return static_cast<IFile*>(entry.GetOpenFile());
-}
-} // namespace
-
 bool ArchiveFileAdapter::Open(FileEntry& entry, uint32_t, uint32_t)
 {
     entry.SetOpenFile(m_File);
@@ -111,31 +104,27 @@ bool ArchiveFileAdapter::Open(FileEntry& entry, uint32_t, uint32_t)
 
 bool ArchiveFileAdapter::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    IFile* file = OpenFileOf(entry);
-    return file != nullptr && file->ReadAt(position, size, buffer, bytesRead);
+    return OpenFileForwarding::ReadAt(entry, position, size, buffer, bytesRead);
 }
 
 bool ArchiveFileAdapter::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    IFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Read(size, buffer, bytesRead);
+    return OpenFileForwarding::Read(entry, size, buffer, bytesRead);
 }
 
 bool ArchiveFileAdapter::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    IFile* file = OpenFileOf(entry);
-    return file != nullptr && file->WriteAt(position, size, data, bytesWritten);
+    return OpenFileForwarding::WriteAt(entry, position, size, data, bytesWritten);
 }
 
 bool ArchiveFileAdapter::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    IFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Write(size, data, bytesWritten);
+    return OpenFileForwarding::Write(entry, size, data, bytesWritten);
 }
 
 bool ArchiveFileAdapter::Close(FileEntry& entry)
 {
-    if (OpenFileOf(entry) == nullptr)
+    if (OpenFileForwarding::Of(entry) == nullptr)
         return true;
     entry.SetOpenFile(nullptr);
     if (!m_Owning)
@@ -149,25 +138,22 @@ bool ArchiveFileAdapter::Close(FileEntry& entry)
 
 bool ArchiveFileAdapter::Seek(FileEntry& entry, int64_t offset, int32_t origin)
 {
-    IFile* file = OpenFileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
+    return OpenFileForwarding::Seek(entry, offset, origin);
 }
 
 uint64_t ArchiveFileAdapter::Position(FileEntry& entry)
 {
-    IFile* file = OpenFileOf(entry);
-    return file != nullptr ? file->Position() : 0;
+    return OpenFileForwarding::Position(entry);
 }
 
 bool ArchiveFileAdapter::SetLength(FileEntry& entry, uint64_t length)
 {
-    IFile* file = OpenFileOf(entry);
-    return file != nullptr && file->SetLength(length);
+    return OpenFileForwarding::SetLength(entry, length);
 }
 
 uint64_t ArchiveFileAdapter::Size(FileEntry& entry)
 {
-    IFile* file = OpenFileOf(entry);
+    IFile* file = OpenFileForwarding::Of(entry);
     return file != nullptr ? file->Size() : (m_File != nullptr ? m_File->Size() : 0);
 }
 
