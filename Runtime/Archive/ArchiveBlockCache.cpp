@@ -64,7 +64,7 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
     while (copied < size)
     {
         const uint64_t at = uint64_t(offset) + copied;
-        const uint64_t windowEnd = uint64_t(entry->m_WindowStart) + entry->m_Data.size();
+        const uint64_t windowEnd = uint64_t(entry->m_WindowStart) + entry->m_DataLength;
         if (at >= entry->m_WindowStart && at < windowEnd)
         {
             const uint32_t count = uint32_t(std::min<uint64_t>(size - copied, windowEnd - at));
@@ -76,7 +76,7 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
         if (!entry->m_Streamed)
             break;
         status = DecodeNextWindow(entry);
-        if (status != kDecodeDone || entry->m_Data.empty())
+        if (status != kDecodeDone || entry->m_DataLength == 0)
             break;
     }
     ReleaseCacheEntry(entry);
@@ -178,6 +178,11 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::LoadBlock(uint32_t block, int& sta
         if (victim == nullptr && shared == nullptr)
         {
             victim = KORVA_NEW(ArchiveBlockCacheEntry, MemLabel::File);
+            if (victim == nullptr)
+            {
+                status = kDecodeFailed;
+                return nullptr;
+            }
             victim->m_Busy.store(1, std::memory_order_release);
             victim->m_UseStamp = m_NextUseStamp++;
             m_Cache.push_back(victim);
@@ -229,7 +234,7 @@ void ArchiveStorageReader::ResetCacheEntry(ArchiveBlockCacheEntry* entry, uint32
     entry->m_Block = block;
     entry->m_Streamed = streamed;
     entry->m_WindowStart = 0;
-    entry->m_Data.resize(0);
+    entry->m_DataLength = 0;
     if (streamed && type != kCompressionNone)
     {
         if (IDecompressor* decompressor = GetDecompressor(type))
@@ -243,7 +248,7 @@ void ArchiveStorageReader::ResetCacheEntry(ArchiveBlockCacheEntry* entry, uint32
             entry->m_StreamType = type;
         }
     }
-    entry->m_Input.resize(0);
+    entry->m_InputLength = 0;
     entry->m_InputPosition = 0;
     entry->m_StoredBytesRead = 0;
     entry->m_UseStamp = m_NextUseStamp++;
@@ -261,8 +266,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     // Nothing is sized from a claim the codec could never meet.
     if (uncompressed > MaxDecompressedSize(info.CompressionType(), stored))
         return kDecodeFailed;
-    entry->m_Data.resize(uncompressed);
-    if (entry->m_Data.size() != uncompressed)
+    if (!ArchiveBlockCacheEntry::EnsureSize(entry->m_Data, uncompressed))
         return kDecodeFailed;
     entry->m_WindowStart = 0;
     m_WholeBlockDecodes.fetch_add(1, std::memory_order_relaxed);
@@ -271,10 +275,12 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     {
         if (!ReadRaw(start, stored, entry->m_Data.data(), &got))
             return kDecodeReadFailed;
-        return got == stored ? kDecodeDone : kDecodeNoMoreData;
+        if (got != stored)
+            return kDecodeNoMoreData;
+        entry->m_DataLength = uncompressed;
+        return kDecodeDone;
     }
-    entry->m_Input.resize(stored);
-    if (entry->m_Input.size() != stored)
+    if (!ArchiveBlockCacheEntry::EnsureSize(entry->m_Input, stored))
         return kDecodeFailed;
     if (!ReadRaw(start, stored, entry->m_Input.data(), &got))
         return kDecodeReadFailed;
@@ -284,7 +290,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     size_t produced = uncompressed;
     if (!decompressor->Decompress(entry->m_Input.data(), &consumed, entry->m_Data.data(), &produced) || produced != uncompressed)
         return kDecodeFailed;
-    entry->m_Input.resize(0);
+    entry->m_DataLength = uncompressed;
     return kDecodeDone;
 }
 
@@ -298,9 +304,11 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
     if (decompressor == nullptr || entry->m_StreamState == nullptr)
         return kDecodeFailed;
 
-    entry->m_WindowStart += uint32_t(entry->m_Data.size());
+    entry->m_WindowStart += entry->m_DataLength;
+    entry->m_DataLength = 0;
     const uint32_t window = std::min(uncompressed - entry->m_WindowStart, kWindowSize);
-    entry->m_Data.resize(window);
+    if (!ArchiveBlockCacheEntry::EnsureSize(entry->m_Data, window))
+        return kDecodeFailed;
     if (window == 0)
         return kDecodeDone;
     m_WindowDecodes.fetch_add(1, std::memory_order_relaxed);
@@ -308,24 +316,28 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
     int status = kDecodeDone;
     while (produced < window)
     {
-        if (entry->m_InputPosition == entry->m_Input.size())
+        if (entry->m_InputPosition == entry->m_InputLength)
         {
             const uint32_t toRead = std::min(stored - entry->m_StoredBytesRead, kWindowSize);
             if (toRead > 0)
             {
-                entry->m_Input.resize(toRead);
+                if (!ArchiveBlockCacheEntry::EnsureSize(entry->m_Input, toRead))
+                {
+                    status = kDecodeFailed;
+                    break;
+                }
                 uint64_t got = 0;
                 if (!ReadRaw(start + entry->m_StoredBytesRead, toRead, entry->m_Input.data(), &got))
                 {
                     status = kDecodeReadFailed;
                     break;
                 }
-                entry->m_Input.resize(size_t(got));
+                entry->m_InputLength = uint32_t(got);
                 entry->m_StoredBytesRead += uint32_t(got);
                 entry->m_InputPosition = 0;
             }
         }
-        const size_t available = entry->m_Input.size() - entry->m_InputPosition;
+        const size_t available = entry->m_InputLength - entry->m_InputPosition;
         // The stream must end with the block's last window once every stored byte is in.
         const bool final = uint64_t(entry->m_WindowStart) + window == uncompressed && entry->m_StoredBytesRead == stored;
         if (available == 0 && !final)
@@ -349,7 +361,7 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
         entry->m_InputPosition += uint32_t(consumed);
         produced += uint32_t(made);
     }
-    entry->m_Data.resize(produced);
+    entry->m_DataLength = produced;
     return status;
 }
 

@@ -169,7 +169,7 @@ int ArchiveStorageReader::ReadHeader(uint64_t startOffset)
         m_Skip8 = true;
         m_BlocksInfo.m_Blocks[0].m_CompressedSize -= 8;
     }
-    return CheckDataSection(startOffset);
+    return CheckDataSection();
 }
 
 int ArchiveStorageReader::ReadKorvaFSTables(uint64_t startOffset)
@@ -241,7 +241,7 @@ int ArchiveStorageReader::ReadBlocksInfoAndDirectory(FileAccessor& file)
     return result;
 }
 
-int ArchiveStorageReader::CheckDataSection(uint64_t startOffset)
+int ArchiveStorageReader::CheckDataSection()
 {
     // The stored blocks must fit the data section (corrupt otherwise) and the file
     // (cut otherwise), so no stored size can ask for more than the file holds.
@@ -258,7 +258,6 @@ int ArchiveStorageReader::CheckDataSection(uint64_t startOffset)
     const uint64_t skipped = m_Skip8 ? 8 : 0;
     if (m_DataStart + stored + skipped > m_File.Size())
         return kArchiveReadTruncated;
-    (void)startOffset;
     return kArchiveReadOK;
 }
 

@@ -77,7 +77,7 @@ private:
     int ReadHeader(uint64_t startOffset);
     int ReadKorvaFSTables(uint64_t startOffset);
     int ReadBlocksInfoAndDirectory(FileAccessor& file);
-    int CheckDataSection(uint64_t startOffset);
+    int CheckDataSection();
     void BuildPrefixSums();
     void ComputeReadAheadEstimate();
     void CollectDirectoryData(uint64_t position, const void* data, uint64_t size);

@@ -16,7 +16,10 @@ struct ArchiveBlockCacheEntry
 
     uint32_t m_Block = kNoBlock;
     uint32_t m_WindowStart = 0xFFFFFFFF;
+    // The decoded bytes are the first m_DataLength of m_Data; the buffers only grow, so
+    // a rebound entry decodes into memory it already has.
     dynamic_array<uint8_t> m_Data{MemLabel::DynamicArray};
+    uint32_t m_DataLength = 0;
     std::atomic<int> m_Users{0};
     std::atomic<int> m_Busy{0};
     int m_UseStamp = 0;
@@ -24,10 +27,19 @@ struct ArchiveBlockCacheEntry
     // The compression type the stream state belongs to.
     int m_StreamType = 0;
     dynamic_array<uint8_t> m_Input{MemLabel::DynamicArray};
+    uint32_t m_InputLength = 0;
     uint32_t m_InputPosition = 0;
     uint32_t m_StoredBytesRead = 0;
     // Whether the entry holds a streamed block (set when it is rebound).
     bool m_Streamed = false;
+
+    // Makes the buffer hold at least size bytes; false when the memory cannot be had.
+    static bool EnsureSize(dynamic_array<uint8_t>& buffer, size_t size)
+    {
+        if (buffer.size() < size)
+            buffer.resize(size);
+        return buffer.size() >= size;
+    }
 
     bool TryAcquireBusy()
     {
