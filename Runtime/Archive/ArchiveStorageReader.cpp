@@ -335,6 +335,20 @@ bool ArchiveStorageReader::Read(uint64_t position, uint64_t size, void* buffer, 
     return true;
 }
 
+bool ArchiveStorageReader::ReadStoredAt(uint64_t filePosition, uint64_t size, uint8_t* out, uint64_t* got)
+{
+    // Sequential stored reads continue where the last one ended, without a seek. A
+    // read at the file's end comes back short (the caller sees fewer bytes), not failed.
+    *got = 0;
+    bool ok;
+    if (filePosition == m_FilePosition)
+        ok = m_File.Read(size, out, got) || *got == 0;
+    else
+        ok = m_File.ReadAt(filePosition, size, out, got);
+    m_FilePosition = filePosition + *got;
+    return ok;
+}
+
 bool ArchiveStorageReader::ReadRaw(uint64_t storedPosition, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
     uint8_t* out = static_cast<uint8_t*>(buffer);
@@ -346,7 +360,7 @@ bool ArchiveStorageReader::ReadRaw(uint64_t storedPosition, uint64_t size, void*
         // The five property bytes are where they are; every later byte lies 8 further on.
         const uint64_t head = std::min(size, 5 - storedPosition);
         uint64_t got = 0;
-        ok = m_File.ReadAt(m_DataStart + storedPosition, head, out, &got);
+        ok = ReadStoredAt(m_DataStart + storedPosition, head, out, &got);
         total += got;
         if (ok && got == head)
         {
@@ -362,10 +376,9 @@ bool ArchiveStorageReader::ReadRaw(uint64_t storedPosition, uint64_t size, void*
     if (ok && size > 0)
     {
         uint64_t got = 0;
-        ok = m_File.ReadAt(m_DataStart + storedPosition + (m_Skip8 ? 8 : 0), size, out, &got);
+        ok = ReadStoredAt(m_DataStart + storedPosition + (m_Skip8 ? 8 : 0), size, out, &got);
         total += got;
     }
-    m_FilePosition = m_File.Position();
     if (bytesRead != nullptr)
         *bytesRead = total;
     return ok;

@@ -75,6 +75,8 @@ public:
 
 private:
     int ReadHeader(uint64_t startOffset);
+    // Under the file mutex.
+    bool ReadStoredAt(uint64_t filePosition, uint64_t size, uint8_t* out, uint64_t* got);
     int ReadKorvaFSTables(uint64_t startOffset);
     int ReadBlocksInfoAndDirectory(FileAccessor& file);
     int CheckDataSection();
