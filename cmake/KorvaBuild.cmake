@@ -238,8 +238,9 @@ function(korva_check_build)
     get_property(deps GLOBAL PROPERTY KORVA_PROGRAM_DEPS_${program})
     foreach(dep IN LISTS deps)
       # Imported targets (Name::Name) belong to the folder that found them, and a
-      # missing one already stops the generation.
-      if(NOT dep MATCHES "::" AND NOT TARGET ${dep})
+      # missing one already stops the generation; library files found by path
+      # are checked by find_library.
+      if(NOT dep MATCHES "::" AND NOT IS_ABSOLUTE "${dep}" AND NOT TARGET ${dep})
         string(APPEND errors "  ${kind} ${program} depends on ${dep}, which is not a target\n")
       endif()
     endforeach()

@@ -8,6 +8,7 @@ packages=(
   libssl-dev zlib1g-dev
   libsparsehash-dev libtbb-dev libglm-dev
   libicu-dev
+  liblz4-dev lzma-dev
 )
 
 missing=()

@@ -170,6 +170,7 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t 
     return entry.GetErrorCode() == kFileErrorNone;
 }
 
+// True only when at least one byte was read; the end of the file is false with code 0.
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
     FILE* stream = BeginTransfer(entry, bytesRead);
@@ -211,6 +212,7 @@ bool LocalFileSystemPosix::Close(FileEntry& entry)
     return entry.GetErrorCode() == kFileErrorNone;
 }
 
+// An origin other than 1, 2 and 3 is taken as 1.
 bool LocalFileSystemPosix::Seek(FileEntry& entry, int64_t offset, int32_t origin)
 {
     FILE* stream = Stream(entry);
@@ -256,6 +258,7 @@ bool LocalFileSystemPosix::AcceptsPath(const char*)
     return true;
 }
 
+// "~" becomes the home folder; a relative path is joined to the current directory.
 FileString LocalFileSystemPosix::ToAbsolutePath(const char* path)
 {
     if (IsAbsolutePath(path))
@@ -339,6 +342,8 @@ DateTime LocalFileSystemPosix::LastModified(FileEntry& entry)
     return DateTime::FromSeconds(status.st_mtime);
 }
 
+// A file is locked when it cannot be opened for reading or another holder keeps it
+// locked; a folder when anything inside it is.
 bool LocalFileSystemPosix::IsLocked(FileEntry& entry)
 {
     if (IsDirectory(entry) && Exists(entry))
@@ -371,11 +376,13 @@ bool LocalFileSystemPosix::ReservedTest(FileEntry&, uint32_t)
     return false;
 }
 
+// No attributes on a plain POSIX system: true without effect.
 bool LocalFileSystemPosix::SetFlags(FileEntry&, uint32_t, uint32_t)
 {
     return true;
 }
 
+// Creates an empty file; fails when the path already exists.
 bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
 {
     // "x": an existing file is left as it is and the creation fails.
@@ -391,6 +398,8 @@ bool LocalFileSystemPosix::CreateAsDirectory(FileEntry& entry)
     return mkdir(entry.Path(), 0755) == 0;
 }
 
+// A recursive delete sends each child through its own handler and answers whether
+// the whole tree went. Symbolic links are unlinked, never followed.
 bool LocalFileSystemPosix::Delete(FileEntry& entry, bool recursive)
 {
     if (!IsDirectory(entry) || IsSymLink(entry))
@@ -428,6 +437,7 @@ bool LocalFileSystemPosix::Canonicalize(FileEntry& entry, FileEntry& result)
     return result.Path()[0] != '\0';
 }
 
+// An advisory whole-file lock on the entry's stream (opened in mode 2 when needed).
 bool LocalFileSystemPosix::Lock(FileEntry& entry, uint32_t mode)
 {
     if (mode != kFileLockRelease)
@@ -454,6 +464,7 @@ bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& target)
     return FilesInternal::CopyOpenFile(reader, writer, reader.Size());
 }
 
+// A rename of the absolute paths; across devices it fails with code 10.
 bool LocalFileSystemPosix::Move(FileEntry& source, FileEntry& target)
 {
     FileString from = ToAbsolutePath(source.Path());
@@ -475,6 +486,8 @@ bool LocalFileSystemPosix::IsAccessible(FileEntry& entry, uint32_t access)
     return Exists(entry);
 }
 
+// Elements in the platform's directory order, each directory before its contents.
+// A recursive enumeration does not descend through symbolic links.
 bool LocalFileSystemPosix::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool recursive, uint32_t* counter, uint32_t filter)
 {
     return EnumerateInto(entry.Path(), list, recursive, counter, filter);

@@ -1,0 +1,219 @@
+// The archive reader and writer against the codecs they wrap, on the same bytes in
+// the same run: sequential 64 KiB reads of an LZ4 archive against LZ4's safe
+// decompression of its blocks in memory, reads of a streamed LZMA block against
+// one-call LZMA decoding, and the writer against LZ4's default compression.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include <lz4.h>
+
+#include "Runtime/Archive/ArchiveStorageReader.h"
+#include "Runtime/Archive/ArchiveStorageWriter.h"
+#include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
+#include "Runtime/Files/FileSystem.h"
+#include "tools/ArchiveTool/ToolCompressors.h"
+
+extern "C"
+{
+#include "LzmaDec.h"
+}
+
+namespace
+{
+constexpr size_t kLz4StreamSize = size_t(64) << 20;
+constexpr size_t kLzmaStreamSize = size_t(16) << 20;
+constexpr uint64_t kChunk = 131072;
+constexpr uint64_t kReadSize = 65536;
+
+// Compressible data with some noise in it, as game data is.
+Bytes MakeStream(size_t size)
+{
+    Bytes out;
+    out.reserve(size);
+    for (uint32_t piece = 0; out.size() < size; ++piece)
+    {
+        const Bytes part = piece % 8 == 7 ? MakeNoiseBytes(65536, piece) : MakeTextBytes(65536, piece);
+        out.insert(out.end(), part.begin(), part.begin() + long(std::min(part.size(), size - out.size())));
+    }
+    return out;
+}
+
+std::string TempPath(const char* name)
+{
+    return std::string("/tmp/korva-archive-bench-") + std::to_string(getpid()) + "-" + name;
+}
+
+bool WriteArchive(const std::string& path, const Bytes& stream, bool streamed, int type)
+{
+    ArchiveStorageWriter writer;
+    writer.SetCompressorFactory(&CreateToolCompressor);
+    return writer.Begin(path.c_str()) && writer.BeginBlock(streamed, type, 1, streamed ? 0 : kChunk) &&
+           writer.AddData(stream.data(), stream.size()) && writer.AddNode("data", 0, 0, stream.size()) && writer.Finish(nullptr);
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        lz4Stream = MakeStream(kLz4StreamSize);
+        lz4Path = TempPath("lz4.korva");
+        WriteArchive(lz4Path, lz4Stream, false, kCompressionLz4);
+        lzmaStream = MakeStream(kLzmaStreamSize);
+        lzmaPath = TempPath("lzma.korva");
+        WriteArchive(lzmaPath, lzmaStream, true, kCompressionLzma);
+    }
+    ~Fixture()
+    {
+        std::remove(lz4Path.c_str());
+        std::remove(lzmaPath.c_str());
+    }
+    Bytes lz4Stream, lzmaStream;
+    std::string lz4Path, lzmaPath;
+};
+
+Fixture* s_Fixture = nullptr;
+
+// The stored bytes of every block, as the reader's tables place them.
+std::vector<std::pair<Bytes, uint32_t>> StoredBlocks(const std::string& path)
+{
+    std::vector<std::pair<Bytes, uint32_t>> blocks;
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    if (reader->Initialize(path.c_str(), 0) != 0)
+        return blocks;
+    const Bytes file = ReadWholeFile(path);
+    uint64_t at = reader->GetHeader().DataOffset();
+    for (const ArchiveBlockInfo& block : reader->GetBlocksInfo().m_Blocks)
+    {
+        blocks.emplace_back(Bytes(file.begin() + long(at), file.begin() + long(at + block.m_CompressedSize)), block.m_UncompressedSize);
+        at += block.m_CompressedSize;
+    }
+    reader->ReleaseFile();
+    reader->Release();
+    return blocks;
+}
+
+void ReadSequentially(benchmark::State& state, const std::string& path)
+{
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    if (reader->Initialize(path.c_str(), 0) != 0)
+    {
+        state.SkipWithError("cannot open the archive");
+        return;
+    }
+    Bytes buffer(kReadSize);
+    const uint64_t length = reader->GetDataStreamLength();
+    for (auto _ : state)
+    {
+        for (uint64_t at = 0; at < length; at += kReadSize)
+        {
+            uint64_t read = 0;
+            if (!reader->Read(at, kReadSize, buffer.data(), &read))
+                state.SkipWithError("read failed");
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(length));
+    reader->ReleaseFile();
+    reader->Release();
+}
+
+void BM_ReaderLz4Sequential(benchmark::State& state)
+{
+    ReadSequentially(state, s_Fixture->lz4Path);
+}
+BENCHMARK(BM_ReaderLz4Sequential)->Unit(benchmark::kMillisecond);
+
+void BM_RawLz4DecompressSafe(benchmark::State& state)
+{
+    const auto blocks = StoredBlocks(s_Fixture->lz4Path);
+    Bytes buffer(kChunk);
+    for (auto _ : state)
+    {
+        for (const auto& [stored, size] : blocks)
+        {
+            if (stored.size() == size)
+                memcpy(buffer.data(), stored.data(), size);
+            else
+                LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()), reinterpret_cast<char*>(buffer.data()),
+                                    int(stored.size()), int(size));
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));
+}
+BENCHMARK(BM_RawLz4DecompressSafe)->Unit(benchmark::kMillisecond);
+
+void BM_ReaderLzmaStreamed(benchmark::State& state)
+{
+    ReadSequentially(state, s_Fixture->lzmaPath);
+}
+BENCHMARK(BM_ReaderLzmaStreamed)->Unit(benchmark::kMillisecond);
+
+void BM_LzmaDecodeOneCall(benchmark::State& state)
+{
+    const auto blocks = StoredBlocks(s_Fixture->lzmaPath);
+    if (blocks.size() != 1)
+    {
+        state.SkipWithError("expected one streamed block");
+        return;
+    }
+    const Bytes& stored = blocks[0].first;
+    Bytes out(blocks[0].second);
+    ISzAlloc alloc = {[](void*, size_t size) { return malloc(size); }, [](void*, void* address) { free(address); }};
+    for (auto _ : state)
+    {
+        SizeT produced = out.size();
+        SizeT consumed = stored.size() - LZMA_PROPS_SIZE;
+        ELzmaStatus status;
+        LzmaDecode(out.data(), &produced, stored.data() + LZMA_PROPS_SIZE, &consumed, stored.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY,
+                   &status, &alloc);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLzmaStreamSize));
+}
+BENCHMARK(BM_LzmaDecodeOneCall)->Unit(benchmark::kMillisecond);
+
+void BM_WriterLz4(benchmark::State& state)
+{
+    const std::string path = TempPath("written.korva");
+    for (auto _ : state)
+    {
+        if (!WriteArchive(path, s_Fixture->lz4Stream, false, kCompressionLz4))
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_WriterLz4)->Unit(benchmark::kMillisecond);
+
+void BM_Lz4CompressDefault(benchmark::State& state)
+{
+    const Bytes& stream = s_Fixture->lz4Stream;
+    Bytes out(kChunk);
+    for (auto _ : state)
+    {
+        for (size_t at = 0; at < stream.size(); at += kChunk)
+            LZ4_compress_default(reinterpret_cast<const char*>(stream.data() + at), reinterpret_cast<char*>(out.data()), int(kChunk),
+                                 int(kChunk));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));
+}
+BENCHMARK(BM_Lz4CompressDefault)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CreateFileSystem();
+    s_Fixture = new Fixture();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete s_Fixture;
+    DestroyFileSystem();
+    return 0;
+}

@@ -1,0 +1,232 @@
+#include "Runtime/Archive/Fuzz/ArchiveFuzzer.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "Runtime/Archive/ArchiveFileSystem.h"
+#include "Runtime/Archive/ArchiveStorageReader.h"
+#include "Runtime/Archive/ArchiveStorageWriter.h"
+#include "Runtime/Archive/Internal/ArchiveMemoryFile.h"
+#include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
+#include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "tools/ArchiveTool/ToolCompressors.h"
+
+namespace
+{
+constexpr size_t kMaxNodes = 64;
+constexpr uint64_t kMaxBytesPerNode = 1 << 20;
+constexpr const char* kMountPoint = "fuzz:";
+
+// Corrupt input is expected: its reports stay off the console.
+bool QuietConsole(LogType, const char*, va_list)
+{
+    return false;
+}
+
+// The archive bytes as a file entry. With the memory file system in the build this
+// is MakeMemoryFileEntry(MemLabel::File, kFileOpenRead, data, size, false).
+FileEntry MakeFuzzArchiveEntry(const uint8_t* data, size_t size)
+{
+    return MakeArchiveMemoryEntry(data, size);
+}
+
+void ReadNode(ArchiveFileSystem& archives, const ArchiveNode& node)
+{
+    const std::string path = std::string(kMountPoint) + "/" + node.m_Path.c_str();
+    FileEntry entry(path.c_str());
+    archives.Bind(entry);
+    archives.Exists(entry);
+    archives.IsDirectory(entry);
+    FileAccessor file;
+    if (!file.Open(entry, kFileOpenRead))
+        return;
+    std::vector<uint8_t> buffer(65536);
+    uint64_t total = 0, read = 0;
+    while (total < kMaxBytesPerNode && file.Read(buffer.size(), buffer.data(), &read) && read > 0)
+        total += read;
+    const uint64_t size = file.Size();
+    file.ReadAt(size / 2, 4096, buffer.data(), &read);
+    file.ReadAt(size, 1, buffer.data(), &read);
+    if (file.Seek(1, kFileSeekEnd))
+        file.Read(16, buffer.data(), &read);
+    file.Close();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetConsolePrintHook(&QuietConsole);
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    if (reader->Open(MakeFuzzArchiveEntry(data, size), 0) == kArchiveReadOK)
+    {
+        // A legacy stream's directory is gathered from its first bytes.
+        std::vector<uint8_t> start(size_t(std::min<uint64_t>(reader->GetDataStreamLength(), 65536)));
+        uint64_t read = 0;
+        if (!start.empty())
+            reader->Read(0, start.size(), start.data(), &read);
+        {
+            ArchiveFileSystem archives(kMountPoint);
+            archives.AddArchive(reader);
+            const ArchiveNodeList& nodes = reader->GetNodes();
+            for (size_t i = 0; i < nodes.size() && i < kMaxNodes; ++i)
+                ReadNode(archives, nodes[i]);
+            FileEntry root(kMountPoint);
+            archives.Bind(root);
+            FileEntryInfoList list;
+            uint32_t counter = 0;
+            archives.Enumerate(root, list, true, &counter, 0);
+            archives.RemoveArchive(reader);
+        }
+        reader->ReleaseFile();
+    }
+    reader->Release();
+    SetConsolePrintHook(nullptr);
+    return 0;
+}
+
+namespace
+{
+// Writes an archive with the engine's writer into a temporary file and reads it back.
+Bytes WriteSeed(bool streamed, int type, uint64_t chunk, const std::vector<std::pair<std::string, Bytes>>& nodes)
+{
+    char path[] = "/tmp/korva-archive-seed-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0)
+        return {};
+    close(descriptor);
+    ArchiveStorageWriter writer;
+    writer.SetCompressorFactory(&CreateToolCompressor);
+    bool ok = writer.Begin(path) && writer.BeginBlock(streamed, type, 5, chunk);
+    uint64_t offset = 0;
+    for (const auto& [name, bytes] : nodes)
+    {
+        ok = ok && writer.AddData(bytes.data(), bytes.size()) &&
+             writer.AddNode(name.c_str(), name == "folder" ? 1 : 4, offset, bytes.size());
+        offset += bytes.size();
+    }
+    ok = ok && writer.Finish(nullptr);
+    Bytes out = ok ? ReadWholeFile(path) : Bytes();
+    unlink(path);
+    return out;
+}
+} // namespace
+
+std::vector<std::vector<uint8_t>> MakeArchiveSeedCorpus()
+{
+    const bool ownFileSystem = GetFileSystem() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    const std::vector<std::pair<std::string, Bytes>> nodes = {
+        {"folder", {}}, {"folder/text", MakeTextBytes(9000, 1)}, {"noise", MakeNoiseBytes(3000, 2)}, {"one", {7}}};
+    std::vector<Bytes> corpus;
+    corpus.push_back(WriteSeed(false, kCompressionLz4, 4096, nodes));
+    corpus.push_back(WriteSeed(false, kCompressionNone, 4096, nodes));
+    corpus.push_back(WriteSeed(true, kCompressionNone, 0, nodes));
+    corpus.push_back(WriteSeed(false, kCompressionLzma, 4096, nodes));
+    corpus.push_back(WriteSeed(true, kCompressionLzma, 0, nodes));
+    corpus.push_back(WriteSeed(false, kCompressionLz4HC, 4096, nodes));
+    corpus.push_back(WriteSeed(false, kCompressionLz4, 4096, {{"empty", {}}}));
+    corpus.push_back(WriteSeed(true, kCompressionNone, 0, {{"x", {'a', 'b', 'c'}}}));
+    if (ownFileSystem)
+        DestroyFileSystem();
+
+    // The front layout with a compressed blocks-info section, which our writer never makes.
+    KorvaFSBuilder front;
+    const Bytes text = MakeTextBytes(5000, 3);
+    front.blocks.push_back({uint32_t(text.size()), kCompressionLz4, CompressLz4(text)});
+    front.blocks.push_back({0, kCompressionNone, {}});
+    front.blocks.push_back({uint32_t(text.size()), uint16_t(kCompressionLzma | uint16_t(kArchiveBlockFlagStreamed)), CompressLzma(text)});
+    front.nodes = {{"a", 0, 5000, 4}, {"b", 5000, 5000, 0}};
+    front.blocksInfoAtEnd = false;
+    front.blocksInfoCompression = kCompressionLz4;
+    corpus.push_back(front.Build());
+
+    const std::vector<LegacyFile> legacy = {{"level0", MakeTextBytes(400, 4)}, {"sharedassets0.assets", MakeNoiseBytes(300, 5)}};
+    corpus.push_back(BuildKorvaRaw(legacy));
+    corpus.push_back(BuildKorvaWeb(legacy));
+    corpus.push_back(BuildKorvaArchive(legacy));
+    corpus.erase(std::remove_if(corpus.begin(), corpus.end(), [](const Bytes& seed) { return seed.empty(); }), corpus.end());
+    return corpus;
+}
+
+#if defined(KORVA_FUZZER_STANDALONE_MAIN)
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace
+{
+bool RunFile(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        fprintf(stderr, "cannot open %s\n", path.c_str());
+        return false;
+    }
+    fclose(file);
+    const Bytes bytes = ReadWholeFile(path);
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    return true;
+}
+
+bool WriteSeeds(const std::string& folder)
+{
+    const std::vector<Bytes> corpus = MakeArchiveSeedCorpus();
+    for (size_t i = 0; i < corpus.size(); ++i)
+    {
+        const std::string path = folder + "/seed" + std::to_string(i) + ".korva";
+        if (!WriteWholeFile(path, corpus[i]))
+        {
+            fprintf(stderr, "cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    printf("%zu seeds written to %s\n", corpus.size(), folder.c_str());
+    return !corpus.empty();
+}
+} // namespace
+
+// Runs each file given (every file of a folder given) through the entry, as a
+// fuzzing engine replays a corpus; --write-seeds FOLDER writes the seeds first.
+// Running no file at all is a failure, so an empty corpus never passes.
+int main(int argc, char** argv)
+{
+    int failures = 0;
+    int runs = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--write-seeds" && i + 1 < argc)
+        {
+            failures += WriteSeeds(argv[++i]) ? 0 : 1;
+            continue;
+        }
+        struct stat info;
+        if (stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            DIR* folder = opendir(argument.c_str());
+            while (dirent* entry = folder != nullptr ? readdir(folder) : nullptr)
+            {
+                const std::string path = argument + "/" + entry->d_name;
+                if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                {
+                    ++runs;
+                    failures += RunFile(path) ? 0 : 1;
+                }
+            }
+            if (folder != nullptr)
+                closedir(folder);
+            continue;
+        }
+        ++runs;
+        failures += RunFile(argument) ? 0 : 1;
+    }
+    printf("%d files run, %d unreadable\n", runs, failures);
+    return failures == 0 && runs > 0 ? 0 : 1;
+}
+#endif

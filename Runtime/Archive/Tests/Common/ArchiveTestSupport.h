@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Archive/ArchiveFormat.h"
+
+class ArchiveStorageReader;
+
+using Bytes = std::vector<uint8_t>;
+
+// The process-wide file system for a test's lifetime.
+class ArchiveFileSystemScope
+{
+public:
+    ArchiveFileSystemScope();
+    ~ArchiveFileSystemScope();
+};
+
+Bytes ReadWholeFile(const std::string& path);
+bool WriteWholeFile(const std::string& path, const Bytes& bytes);
+// Deterministic bytes: text-like (compressible) or noise (incompressible).
+Bytes MakeTextBytes(size_t size, uint32_t seed);
+Bytes MakeNoiseBytes(size_t size, uint32_t seed);
+
+// One block of a hand-built "KorvaFS" archive: its record and its stored bytes.
+struct TestBlock
+{
+    uint32_t uncompressedSize;
+    uint16_t flags;
+    Bytes stored;
+    // The record's stored size; the length of stored when left at ~0u.
+    uint32_t recordedStoredSize = ~0u;
+};
+
+struct TestNode
+{
+    std::string path;
+    uint64_t offset;
+    uint64_t size;
+    uint32_t flags = 0;
+};
+
+// Builds "KorvaFS" bytes by hand, so tests can state what the writer never writes.
+struct KorvaFSBuilder
+{
+    std::vector<TestBlock> blocks;
+    std::vector<TestNode> nodes;
+    uint32_t version = 6;
+    // Blocks info at the end (0xC0) or after the header (0x40).
+    bool blocksInfoAtEnd = true;
+    // Compression of the blocks-info section: 0 or 2 (LZ4).
+    int blocksInfoCompression = 0;
+    bool withDirectory = true;
+    // Overrides of header fields, when set.
+    int64_t totalSizeOverride = -1;
+    int64_t blocksInfoStoredSizeOverride = -1;
+    int64_t blocksInfoSizeOverride = -1;
+    int64_t blockCountOverride = -1;
+
+    Bytes Build() const;
+};
+
+// Stored bytes of a block: LZ4 of the data, and LZMA through the tools' encoder.
+Bytes CompressLz4(const Bytes& data);
+Bytes CompressLzma(const Bytes& data);
+
+// Legacy forms, built by hand.
+// "KorvaRaw" or (compressed) "KorvaWeb": a legacy header, then the data stream that
+// begins with the legacy directory of the files.
+struct LegacyFile
+{
+    std::string path;
+    Bytes data;
+};
+Bytes BuildKorvaRaw(const std::vector<LegacyFile>& files, uint32_t version = 3, uint32_t pairLimit = 1, bool withPair = true);
+Bytes BuildKorvaWeb(const std::vector<LegacyFile>& files);
+// "KorvaArchive" version 5 over one stored block of the files.
+Bytes BuildKorvaArchive(const std::vector<LegacyFile>& files, uint32_t version = 5);
+
+// A reader over the bytes through a memory adapter entry (the file stays open for
+// the reader's first use); result is Open's.
+ArchiveStorageReader* OpenReaderOverBytes(const Bytes& bytes, int& result);
+// Reads the whole data stream of a reader (empty on failure).
+bool ReadStream(ArchiveStorageReader& reader, Bytes& out);
