@@ -6,7 +6,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev zlib1g-dev
-  libsparsehash-dev libtbb-dev libglm-dev
+  libsparsehash-dev libtbb-dev libmimalloc-dev libglm-dev
 )
 
 missing=()
