@@ -92,9 +92,21 @@ void LogOverflow(uint32_t options)
 thread_local bool t_ReportingOutOfMemory = false;
 } // namespace
 
+namespace
+{
+// The manager once GetMemoryManager made it, for the temporary fast paths: a
+// plain load instead of the call and its guard.
+std::atomic<MemoryManager*> s_ConstructedManager{nullptr};
+} // namespace
+
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager* s_Manager = StaticNew<MemoryManager>();
+    static MemoryManager* s_Manager = []
+    {
+        MemoryManager* manager = StaticNew<MemoryManager>();
+        s_ConstructedManager.store(manager, std::memory_order_release);
+        return manager;
+    }();
     return *s_Manager;
 }
 
@@ -511,8 +523,42 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemoryLabel 
     t_ReportingOutOfMemory = false;
 }
 
+[[gnu::always_inline]] inline void* MemoryManager::TryAllocateTemporary(size_t size, size_t alignment)
+{
+    // A thread has a stack allocator only between the start-up and the main
+    // thread's clean-up, the span in which the manager is active; the flag
+    // still decides, as it does on the full path.
+    StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
+    if (stack == nullptr || !m_Active.load(std::memory_order_acquire))
+        return nullptr;
+    if (size == 0)
+        size = 1;
+    alignment = RaiseAlignment(alignment);
+    if (SizeOverflows(size, alignment))
+        return nullptr;
+    return stack->AllocateInBuffer(size, alignment);
+}
+
+[[gnu::always_inline]] inline bool MemoryManager::TryDeallocateTemporary(void* pointer)
+{
+    StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
+    // Early blocks of the fallback allocator must not be taken for the stack's.
+    if (stack == nullptr || !m_Active.load(std::memory_order_acquire) || m_EarlyTemporaryAllocations.load(std::memory_order_relaxed) > 0)
+        return false;
+    return stack->TryDeallocateTop(pointer);
+}
+
 void* MallocWithLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
+    if (label == MemLabel::TempAlloc)
+    {
+        MemoryManager* manager = s_ConstructedManager.load(std::memory_order_acquire);
+        if (manager != nullptr)
+        {
+            if (void* p = manager->TryAllocateTemporary(size, alignment))
+                return p;
+        }
+    }
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
@@ -523,6 +569,12 @@ void* ReallocWithLabel(void* pointer, size_t size, size_t alignment, MemoryLabel
 
 void FreeWithLabel(void* pointer, MemoryLabel label)
 {
+    if (label == MemLabel::TempAlloc)
+    {
+        MemoryManager* manager = s_ConstructedManager.load(std::memory_order_acquire);
+        if (manager != nullptr && manager->TryDeallocateTemporary(pointer))
+            return;
+    }
     GetMemoryManager().Deallocate(pointer, label);
 }
 

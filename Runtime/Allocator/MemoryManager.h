@@ -122,6 +122,12 @@ public:
     // Guard mode from the flag's first value: '0' gives 0, '1' gives 1, else 2.
     static int DebugAllocatorModeFromValue(const char* firstValue);
 
+    // The temporary label's common case without dispatch: the bump in the calling
+    // thread's stack buffer, and the free of its top block. Null or false when the
+    // case does not apply; the full path then gives the same answer as ever.
+    void* TryAllocateTemporary(size_t size, size_t alignment);
+    bool TryDeallocateTemporary(void* pointer);
+
 private:
     void RegisterAllocator(BaseAllocator* allocator);
     void FreeByOwner(void* pointer);
