@@ -94,8 +94,8 @@ thread_local bool t_ReportingOutOfMemory = false;
 
 namespace
 {
-// The manager once GetMemoryManager made it, for the temporary fast paths: a
-// plain load instead of the call and its guard.
+// The manager once GetMemoryManager made it, for the entry points: a plain load
+// instead of the call and its guard.
 std::atomic<MemoryManager*> s_ConstructedManager{nullptr};
 } // namespace
 
@@ -109,6 +109,15 @@ MemoryManager& GetMemoryManager()
     }();
     return *s_Manager;
 }
+
+namespace
+{
+inline MemoryManager& Manager()
+{
+    MemoryManager* manager = s_ConstructedManager.load(std::memory_order_acquire);
+    return manager != nullptr ? *manager : GetMemoryManager();
+}
+} // namespace
 
 MemoryManager::MemoryManager()
     : m_Allocators{}, m_AllocatorCount(0), m_Initialized(false), m_Active(false), m_UseDebugAllocators(false), m_TempAllocator(nullptr),
@@ -134,19 +143,6 @@ int MemoryManager::DebugAllocatorModeFromValue(const char* firstValue)
     if (firstValue != nullptr && firstValue[0] == '1')
         return 1;
     return 2;
-}
-
-BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
-{
-    if (label < 0)
-        return nullptr;
-    if (label < MemLabel::FixedLabelCount)
-        return m_LabelAllocators[label];
-    const int slot = label - MemLabel::FirstCustom;
-    if (slot >= kCustomSlotCount)
-        return nullptr;
-    const uintptr_t value = m_CustomSlots[slot].load(std::memory_order_acquire);
-    return value > static_cast<uintptr_t>(kCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
@@ -559,12 +555,12 @@ void* MallocWithLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t
                 return p;
         }
     }
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    return Manager().Allocate(size, alignment, label, options, file, line);
 }
 
 void* ReallocWithLabel(void* pointer, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
-    return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
+    return Manager().Reallocate(pointer, size, alignment, label, options, file, line);
 }
 
 void FreeWithLabel(void* pointer, MemoryLabel label)
@@ -575,15 +571,15 @@ void FreeWithLabel(void* pointer, MemoryLabel label)
         if (manager != nullptr && manager->TryDeallocateTemporary(pointer))
             return;
     }
-    GetMemoryManager().Deallocate(pointer, label);
+    Manager().Deallocate(pointer, label);
 }
 
 void* NewWithLabel(size_t size, MemoryLabel label, size_t alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionsNone, file, line);
+    return Manager().Allocate(size, alignment, label, kAllocateOptionsNone, file, line);
 }
 
 void DeleteWithLabel(void* pointer, MemoryLabel label) noexcept
 {
-    GetMemoryManager().Deallocate(pointer, label);
+    Manager().Deallocate(pointer, label);
 }

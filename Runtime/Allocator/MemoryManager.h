@@ -98,7 +98,18 @@ public:
     void OutOfMemoryError(size_t size, size_t alignment, MemoryLabel label, int line, const char* file);
 
     // The allocator a label routes to now; null for a custom label without one.
-    BaseAllocator* GetAllocator(MemoryLabel label) const;
+    BaseAllocator* GetAllocator(MemoryLabel label) const
+    {
+        if (label < 0)
+            return nullptr;
+        if (label < MemLabel::FixedLabelCount)
+            return m_LabelAllocators[label];
+        const int slot = label - MemLabel::FirstCustom;
+        if (slot >= kCustomSlotCount)
+            return nullptr;
+        const uintptr_t value = m_CustomSlots[slot].load(std::memory_order_acquire);
+        return value > static_cast<uintptr_t>(kCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
+    }
     int GetAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetAllocatorAt(int index) const { return index >= 0 && index < m_AllocatorCount ? m_Allocators[index] : nullptr; }
     BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }

@@ -15,12 +15,19 @@ class Guard
 public:
     explicit Guard(Mutex& mutex) : m_Mutex(mutex)
     {
+        if (m_Mutex.TryLock())
+            return;
+        // Waiting only reads the lock until it looks free, and backs off longer
+        // after each miss: the lock's line stays with the thread that holds it,
+        // which may then go on to its next section without a hand-over.
+        int pauses = 1;
         for (int attempt = 0; attempt < kAttempts; ++attempt)
         {
-            if (m_Mutex.TryLock())
-                return;
-            for (int i = 0; i < attempt + 1; ++i)
+            for (int i = 0; i < pauses; ++i)
                 YieldProcessor();
+            pauses = pauses < kMaxPauses ? pauses * 2 : pauses;
+            if (!m_Mutex.LooksLocked() && m_Mutex.TryLock())
+                return;
         }
         m_Mutex.Lock();
     }
@@ -30,6 +37,7 @@ public:
 
 private:
     static constexpr int kAttempts = 16;
+    static constexpr int kMaxPauses = 512;
     Mutex& m_Mutex;
 };
 
