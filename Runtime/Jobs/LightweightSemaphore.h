@@ -3,13 +3,15 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Threads/Semaphore.h"
 
 // A counting semaphore that touches the system only when a thread must sleep or
 // be woken: the count goes negative by the number of sleepers. Releases never
 // raise it above the maximum, so wakes given while nobody sleeps do not pile up.
-// The job queue's workers sleep on one.
-struct LightweightSemaphore
+// The job queue's workers sleep on one. Its count, raised by every scheduling
+// and watched by spinning workers, has a cache line of its own.
+struct alignas(kJobCacheLine) LightweightSemaphore
 {
     explicit LightweightSemaphore(int64_t maximum) : count(0), maximumCount(maximum) {}
 
