@@ -46,17 +46,17 @@ const std::vector<size_t>& Sizes()
     return sizes;
 }
 
-struct Mimalloc
+struct MimallocFunctions
 {
     decltype(&mi_malloc) malloc = nullptr;
     decltype(&mi_free) free = nullptr;
 };
 
-const Mimalloc& GetMimalloc()
+const MimallocFunctions& GetMimalloc()
 {
-    static const Mimalloc s_Mimalloc = []
+    static const MimallocFunctions s_Mimalloc = []
     {
-        Mimalloc m;
+        MimallocFunctions m;
         if (void* library = dlopen(KORVA_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL))
         {
             m.malloc = reinterpret_cast<decltype(&mi_malloc)>(dlsym(library, "mi_malloc"));
@@ -67,41 +67,84 @@ const Mimalloc& GetMimalloc()
     return s_Mimalloc;
 }
 
-bool SkipWithoutMimalloc(benchmark::State& state)
-{
-    if (GetMimalloc().malloc != nullptr && GetMimalloc().free != nullptr)
-        return false;
-    state.SkipWithError("mimalloc could not be loaded");
-    return true;
-}
-
 DynamicHeapAllocator<LowLevelAllocator>& Pooled()
 {
     static DynamicHeapAllocator<LowLevelAllocator>* heap = new DynamicHeapAllocator<LowLevelAllocator>(0x100000, 0, true, "bench");
     return *heap;
 }
 
-template <class Allocate, class Free> void Run(benchmark::State& state, Allocate allocate, Free free)
+// The heaps compared: each a type with Allocate(size) and Free(block), and
+// Available() telling whether it could be set up in this process.
+struct Glibc
 {
+    static bool Available() { return true; }
+    static void* Allocate(size_t size) { return malloc(size); }
+    static void Free(void* p) { ::free(p); }
+};
+
+struct Mimalloc
+{
+    static bool Available() { return GetMimalloc().malloc != nullptr && GetMimalloc().free != nullptr; }
+    static void* Allocate(size_t size) { return GetMimalloc().malloc(size); }
+    static void Free(void* p) { GetMimalloc().free(p); }
+};
+
+// The label-routed default allocator, the way engine code allocates.
+struct DefaultLabel
+{
+    static bool Available() { return true; }
+    static void* Allocate(size_t size) { return MallocWithLabel(size, 16, MemLabel::Default); }
+    static void Free(void* p) { FreeWithLabel(p, MemLabel::Default); }
+};
+
+struct TlsfPool
+{
+    static bool Available() { return true; }
+    static void* Allocate(size_t size) { return Pooled().Allocate(size, 16); }
+    static void Free(void* p) { Pooled().Deallocate(p); }
+};
+
+// The calling thread's stack allocator through the temporary label.
+struct TempLabel
+{
+    static bool Available() { return true; }
+    static void* Allocate(size_t size) { return MallocWithLabel(size, 16, MemLabel::TempAlloc); }
+    static void Free(void* p) { FreeWithLabel(p, MemLabel::TempAlloc); }
+};
+
+template <class Heap> void Mixed(benchmark::State& state)
+{
+    if (!Heap::Available())
+    {
+        state.SkipWithError("the heap could not be loaded");
+        return;
+    }
     const std::vector<size_t>& sizes = Sizes();
     void* ring[kRing] = {};
     size_t next = static_cast<size_t>(state.thread_index()) * 977;
     int slot = 0;
     for (auto _ : state)
     {
-        free(ring[slot]);
-        void* p = allocate(sizes[next++ % kSizeCount]);
+        if (ring[slot] != nullptr)
+            Heap::Free(ring[slot]);
+        void* p = Heap::Allocate(sizes[next++ % kSizeCount]);
         static_cast<char*>(p)[0] = 1;
         ring[slot] = p;
         slot = (slot + 1) % kRing;
     }
     for (void* p : ring)
-        free(p);
+        if (p != nullptr)
+            Heap::Free(p);
     state.SetItemsProcessed(state.iterations());
 }
 
-template <class Allocate, class Free> void RunFrames(benchmark::State& state, Allocate allocate, Free free)
+template <class Heap> void Frame(benchmark::State& state)
 {
+    if (!Heap::Available())
+    {
+        state.SkipWithError("the heap could not be loaded");
+        return;
+    }
     const std::vector<size_t>& sizes = Sizes();
     void* blocks[kFrameBlocks];
     size_t next = 0;
@@ -109,76 +152,26 @@ template <class Allocate, class Free> void RunFrames(benchmark::State& state, Al
     {
         for (void*& p : blocks)
         {
-            p = allocate(sizes[next++ % kSizeCount]);
+            p = Heap::Allocate(sizes[next++ % kSizeCount]);
             static_cast<char*>(p)[0] = 1;
         }
         benchmark::ClobberMemory();
         for (int i = kFrameBlocks - 1; i >= 0; --i)
-            free(blocks[i]);
+            Heap::Free(blocks[i]);
     }
     state.SetItemsProcessed(state.iterations() * kFrameBlocks);
 }
-
-void GlibcMalloc(benchmark::State& state)
-{
-    Run(
-        state, [](size_t size) { return malloc(size); }, [](void* p) { ::free(p); });
-}
-
-void MimallocMalloc(benchmark::State& state)
-{
-    if (SkipWithoutMimalloc(state))
-        return;
-    const Mimalloc& m = GetMimalloc();
-    Run(
-        state, [&](size_t size) { return m.malloc(size); }, [&](void* p) { m.free(p); });
-}
-
-void LabelRoutedDefault(benchmark::State& state)
-{
-    Run(
-        state, [](size_t size) { return MallocWithLabel(size, 16, MemLabel::Default); },
-        [](void* p) { FreeWithLabel(p, MemLabel::Default); });
-}
-
-void TlsfPool(benchmark::State& state)
-{
-    Run(
-        state, [](size_t size) { return Pooled().Allocate(size, 16); }, [](void* p) { Pooled().Deallocate(p); });
-}
-
-void FrameGlibcMalloc(benchmark::State& state)
-{
-    RunFrames(
-        state, [](size_t size) { return malloc(size); }, [](void* p) { ::free(p); });
-}
-
-void FrameMimallocMalloc(benchmark::State& state)
-{
-    if (SkipWithoutMimalloc(state))
-        return;
-    const Mimalloc& m = GetMimalloc();
-    RunFrames(
-        state, [&](size_t size) { return m.malloc(size); }, [&](void* p) { m.free(p); });
-}
-
-void FrameTempAlloc(benchmark::State& state)
-{
-    RunFrames(
-        state, [](size_t size) { return MallocWithLabel(size, 16, MemLabel::TempAlloc); },
-        [](void* p) { FreeWithLabel(p, MemLabel::TempAlloc); });
-}
 } // namespace
 
-BENCHMARK(GlibcMalloc)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(MimallocMalloc)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(LabelRoutedDefault)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(TlsfPool)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_TEMPLATE(Mixed, Glibc)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_TEMPLATE(Mixed, Mimalloc)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_TEMPLATE(Mixed, DefaultLabel)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_TEMPLATE(Mixed, TlsfPool)->Threads(1)->Threads(4)->UseRealTime();
 // The frame pattern runs on the main thread, the one whose stack allocator
 // the start-up below made.
-BENCHMARK(FrameGlibcMalloc)->UseRealTime();
-BENCHMARK(FrameMimallocMalloc)->UseRealTime();
-BENCHMARK(FrameTempAlloc)->UseRealTime();
+BENCHMARK_TEMPLATE(Frame, Glibc)->UseRealTime();
+BENCHMARK_TEMPLATE(Frame, Mimalloc)->UseRealTime();
+BENCHMARK_TEMPLATE(Frame, TempLabel)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -53,52 +53,56 @@ tbb::task_arena& Arena()
     return s_Arena;
 }
 
-void JobSystemEmptyJobs(benchmark::State& state)
+// Fork and join of one job per block, the jobs doing nothing.
+template <class ForkJoin> void RunEmptyJobs(benchmark::State& state, ForkJoin forkJoin)
 {
     Work work;
     work.blockCount = ConfigureBlockRangesWithMinIndicesPerJob(work.blocks, kLoopSize, 1000);
     for (auto _ : state)
-    {
-        JobFence fence;
-        ScheduleJobForEach(fence, &EmptyBlock, &work, work.blockCount);
-        SyncFence(fence);
-    }
+        forkJoin(work);
     state.counters["blocks"] = work.blockCount;
+}
+
+void JobSystemEmptyJobs(benchmark::State& state)
+{
+    RunEmptyJobs(state,
+                 [](Work& work)
+                 {
+                     JobFence fence;
+                     ScheduleJobForEach(fence, &EmptyBlock, &work, work.blockCount);
+                     SyncFence(fence);
+                 });
 }
 
 void TbbEmptyJobs(benchmark::State& state)
 {
-    Work work;
-    work.blockCount = ConfigureBlockRangesWithMinIndicesPerJob(work.blocks, kLoopSize, 1000);
-    for (auto _ : state)
-    {
-        Arena().execute(
-            [&]
-            {
-                tbb::parallel_for(
-                    tbb::blocked_range<int32_t>(0, work.blockCount, 1), [](const tbb::blocked_range<int32_t>&) {},
-                    tbb::simple_partitioner());
-            });
-    }
-    state.counters["blocks"] = work.blockCount;
+    RunEmptyJobs(state,
+                 [](Work& work)
+                 {
+                     Arena().execute(
+                         [&]
+                         {
+                             tbb::parallel_for(
+                                 tbb::blocked_range<int32_t>(0, work.blockCount, 1), [](const tbb::blocked_range<int32_t>&) {},
+                                 tbb::simple_partitioner());
+                         });
+                 });
 }
 
 void TbbTaskGroupEmptyJobs(benchmark::State& state)
 {
-    Work work;
-    work.blockCount = ConfigureBlockRangesWithMinIndicesPerJob(work.blocks, kLoopSize, 1000);
-    for (auto _ : state)
-    {
-        Arena().execute(
-            [&]
-            {
-                tbb::task_group group;
-                for (int32_t i = 0; i < work.blockCount; ++i)
-                    group.run([] {});
-                group.wait();
-            });
-    }
-    state.counters["blocks"] = work.blockCount;
+    RunEmptyJobs(state,
+                 [](Work& work)
+                 {
+                     Arena().execute(
+                         [&]
+                         {
+                             tbb::task_group group;
+                             for (int32_t i = 0; i < work.blockCount; ++i)
+                                 group.run([] {});
+                             group.wait();
+                         });
+                 });
 }
 
 void JobSystemLoop(benchmark::State& state)
