@@ -49,12 +49,14 @@ protected:
     // on every allocation path.
     void RegisterAllocation(size_t usedBytes, size_t bookKeepingBytes, size_t reservedBytes)
     {
-        Add(m_UsedBytes, static_cast<int64_t>(usedBytes));
+        const uint64_t used = m_UsedBytes.load(std::memory_order_relaxed) + usedBytes;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
         Add(m_BookKeepingBytes, static_cast<int64_t>(bookKeepingBytes));
         if (reservedBytes != 0)
             Add(m_ReservedBytes, static_cast<int64_t>(reservedBytes));
         m_NumberOfAllocations.store(m_NumberOfAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        UpdatePeak();
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
     }
     void RegisterDeallocation(size_t usedBytes, size_t bookKeepingBytes, size_t reservedBytes)
     {

@@ -141,7 +141,7 @@ template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Reallocat
 
 template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
 {
-    TrackerLock::Guard lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     return m_Tracker.Contains(pointer);
 }
 

@@ -529,7 +529,8 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemoryLabel 
         return nullptr;
     if (size == 0)
         size = 1;
-    alignment = RaiseAlignment(alignment);
+    // Most requests ask for 16 or less, which is 16 after raising.
+    alignment = alignment <= 16 ? 16 : RaiseAlignment(alignment);
     if (SizeOverflows(size, alignment))
         return nullptr;
     return stack->AllocateInBuffer(size, alignment);

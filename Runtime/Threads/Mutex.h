@@ -15,9 +15,6 @@ public:
     void Unlock();
     // True when acquired without waiting.
     bool TryLock();
-    // A hint for spinning waiters, read without taking the lock's cache line:
-    // true while some thread probably holds the mutex.
-    bool LooksLocked() const { return __atomic_load_n(&m_Mutex.__data.__lock, __ATOMIC_RELAXED) != 0; }
 
     // Locks for the scope's lifetime.
     class AutoLock

@@ -2,45 +2,9 @@
 
 #include "Runtime/Allocator/AddressTracker.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Thread.h"
 
 namespace TrackerLock
 {
-// Holds a tracker's mutex for a scope. The sections it guards are a few table
-// reads and writes, so a contended lock is usually free again within a few
-// hundred cycles: trying a while first keeps the waiter off the system's
-// sleep-and-wake path, which costs far more than the section itself.
-class Guard
-{
-public:
-    explicit Guard(Mutex& mutex) : m_Mutex(mutex)
-    {
-        if (m_Mutex.TryLock())
-            return;
-        // Waiting only reads the lock until it looks free, and backs off longer
-        // after each miss: the lock's line stays with the thread that holds it,
-        // which may then go on to its next section without a hand-over.
-        int pauses = 1;
-        for (int attempt = 0; attempt < kAttempts; ++attempt)
-        {
-            for (int i = 0; i < pauses; ++i)
-                YieldProcessor();
-            pauses = pauses < kMaxPauses ? pauses * 2 : pauses;
-            if (!m_Mutex.LooksLocked() && m_Mutex.TryLock())
-                return;
-        }
-        m_Mutex.Lock();
-    }
-    ~Guard() { m_Mutex.Unlock(); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    static constexpr int kAttempts = 16;
-    static constexpr int kMaxPauses = 512;
-    Mutex& m_Mutex;
-};
-
 // Tracks an address under the mutex without allocating inside it: the tables
 // the tracker lacks are made outside and the add is tried again. underLock runs
 // under the mutex after every try with the bookkeeping bytes that try changed
@@ -56,7 +20,7 @@ bool Add(Mutex& mutex, AddressTracker& tracker, const void* address, bool& opene
         AddressTracker::Needs needs;
         AddressTracker::AddResult result;
         {
-            Guard lock(mutex);
+            Mutex::AutoLock lock(mutex);
             int64_t bookKeeping = 0;
             if (!spare.IsEmpty())
                 tracker.Donate(spare, bookKeeping);
@@ -71,6 +35,7 @@ bool Add(Mutex& mutex, AddressTracker& tracker, const void* address, bool& opene
         AddressTracker::FreeSpare(spare);
     return added;
 }
+
 // Untracks an address under the mutex; underLock runs there with the
 // bookkeeping bytes the removal changed, only when the address was tracked.
 // Tables the reserve has no room for are freed outside. False when the address
@@ -83,7 +48,7 @@ template <class UnderLock> bool Remove(Mutex& mutex, AddressTracker& tracker, co
     // line there rather than waiting for it inside the lock.
     __builtin_prefetch(static_cast<const char*>(address) - 16);
     {
-        Guard lock(mutex);
+        Mutex::AutoLock lock(mutex);
         int64_t bookKeeping = 0;
         if (!tracker.Remove(address, bookKeeping, excess))
             return false;
