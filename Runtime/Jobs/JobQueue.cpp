@@ -48,7 +48,7 @@ constexpr int kPausesPerSpin = 8;
 // moment of one worker.
 constexpr int kPausesBeforeLastLook = 16;
 constexpr int kIdleSpinYields = 256;
-constexpr int kPausesAfterWaking = 64;
+constexpr int kPausesAfterWaking = 128;
 
 void DestroyWaitSemaphore(void* semaphore)
 {
