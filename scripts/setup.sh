@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev zlib1g-dev
-  libsparsehash-dev libtbb-dev libmimalloc-dev libglm-dev
+  libssl-dev zlib1g-dev libmimalloc-dev
+  libsparsehash-dev libtbb-dev libglm-dev
 )
 
 missing=()
