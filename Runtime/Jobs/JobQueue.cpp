@@ -50,6 +50,10 @@ constexpr int kPausesPerSpin = 8;
 constexpr int kPausesBeforeLastLook = 16;
 constexpr int kIdleSpinYields = 256;
 constexpr int kPausesAfterWaking = 128;
+// Between two jobs a worker pauses as well, for the same reason: the jobs of a
+// burst of small ones then mostly stay with the thread that waits for them,
+// and a job long enough to be worth taking hides the pause.
+constexpr int kPausesBetweenJobs = 32;
 
 void DestroyWaitSemaphore(void* semaphore)
 {
@@ -287,6 +291,8 @@ void JobQueue::WorkLoop()
         if (ExecuteOneJob())
         {
             lookedAgain = false;
+            for (int i = 0; i < kPausesBetweenJobs; ++i)
+                YieldProcessor();
             continue;
         }
         if (quitState == kQuitWhenIdle)
