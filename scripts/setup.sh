@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev zlib1g-dev
+  libssl-dev zlib1g-dev libmimalloc-dev
   libsparsehash-dev libtbb-dev libglm-dev
   libicu-dev
   liblz4-dev lzma-dev

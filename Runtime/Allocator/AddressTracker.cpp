@@ -59,6 +59,11 @@ AddressTracker::~AddressTracker()
     for (size_t i = 0; i < m_ExtraWindowCount; ++i)
         freeWindow(m_ExtraWindows[i]);
     LowLevelAllocator::Free(m_ExtraWindows, m_ExtraWindowCapacity * sizeof(Window));
+    Spare reserve;
+    reserve.level12 = m_Level12Reserve.tables;
+    reserve.level3 = m_Level3Reserve.tables;
+    reserve.leaves = m_LeafReserve.tables;
+    FreeSpare(reserve);
 }
 
 AddressTracker::Window* AddressTracker::FindWindow(uint32_t upper) const
@@ -75,7 +80,7 @@ AddressTracker::Window* AddressTracker::FindWindow(uint32_t upper) const
     return nullptr;
 }
 
-AddressTracker::Window* AddressTracker::WindowForInsert(uint32_t upper, int64_t& bookKeepingDelta, bool& openedExtraWindow)
+AddressTracker::Window* AddressTracker::WindowForInsert(uint32_t upper, bool& openedExtraWindow, Needs& needs)
 {
     if (Window* w = FindWindow(upper))
         return w;
@@ -95,85 +100,205 @@ AddressTracker::Window* AddressTracker::WindowForInsert(uint32_t upper, int64_t&
         }
     if (m_ExtraWindowCount == m_ExtraWindowCapacity)
     {
-        const size_t capacity = m_ExtraWindowCapacity == 0 ? 8 : m_ExtraWindowCapacity * 2;
-        void* grown = LowLevelAllocator::Realloc(m_ExtraWindows, capacity * sizeof(Window));
-        if (grown == nullptr)
-            return nullptr;
-        bookKeepingDelta += static_cast<int64_t>((capacity - m_ExtraWindowCapacity) * sizeof(Window));
-        m_ExtraWindows = static_cast<Window*>(grown);
-        m_ExtraWindowCapacity = capacity;
+        needs.windowCapacity = m_ExtraWindowCapacity == 0 ? 8 : m_ExtraWindowCapacity * 2;
+        return nullptr;
     }
     openedExtraWindow = true;
     m_ExtraWindows[m_ExtraWindowCount] = Window{upper, nullptr};
     return &m_ExtraWindows[m_ExtraWindowCount++];
 }
 
-bool AddressTracker::Add(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow)
+uint64_t* AddressTracker::Take(Reserve& reserve)
+{
+    uint64_t* table = reserve.tables;
+    reserve.tables = reinterpret_cast<uint64_t*>(table[0]);
+    table[0] = 0;
+    --reserve.count;
+    return table;
+}
+
+void AddressTracker::Release(Reserve& reserve, uint64_t*& spareList, uint64_t* table)
+{
+    // A table whose count dropped to 0 has no children and no bits left: it is
+    // all zero but for the count, which is 0 too.
+    if (reserve.count < kReserveLimit)
+    {
+        table[0] = reinterpret_cast<uint64_t>(reserve.tables);
+        reserve.tables = table;
+        ++reserve.count;
+        return;
+    }
+    table[0] = reinterpret_cast<uint64_t>(spareList);
+    spareList = table;
+}
+
+AddressTracker::AddResult AddressTracker::TryAdd(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow, Needs& needs)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
     if ((a & 15) != 0)
-        return false;
+        return AddResult::kRefused;
     const uint32_t upper = static_cast<uint32_t>(a >> 32);
     const Path p = PathOf(static_cast<uint32_t>(a));
 
-    Window* w = WindowForInsert(upper, bookKeepingDelta, openedExtraWindow);
+    needs = Needs{};
+    Window* w = WindowForInsert(upper, openedExtraWindow, needs);
     if (w == nullptr)
-        return false;
+        return AddResult::kNeedsTables;
 
-    // Make the missing tables first so that a failure leaves nothing half built.
-    uint64_t* made[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Check the reserve first so that a shortage leaves nothing half built.
     uint64_t* root = w->root;
     uint64_t* l2 = root != nullptr ? Child(root, p.level1) : nullptr;
     uint64_t* l3 = l2 != nullptr ? Child(l2, p.level2) : nullptr;
     uint64_t* leaf = l3 != nullptr ? Child(l3, p.level3) : nullptr;
-    bool ok = true;
-    if (root == nullptr && ok)
-        ok = (made[0] = static_cast<uint64_t*>(LowLevelAllocator::Calloc(129, 8))) != nullptr;
-    if (l2 == nullptr && ok)
-        ok = (made[1] = static_cast<uint64_t*>(LowLevelAllocator::Calloc(129, 8))) != nullptr;
-    if (l3 == nullptr && ok)
-        ok = (made[2] = static_cast<uint64_t*>(LowLevelAllocator::Calloc(33, 8))) != nullptr;
-    if (leaf == nullptr && ok)
-        ok = (made[3] = static_cast<uint64_t*>(LowLevelAllocator::Calloc(17, 8))) != nullptr;
-    if (!ok)
+    const int level12 = (root == nullptr ? 1 : 0) + (l2 == nullptr ? 1 : 0);
+    needs.level12 = level12 > m_Level12Reserve.count ? level12 - m_Level12Reserve.count : 0;
+    needs.level3 = l3 == nullptr && m_Level3Reserve.count == 0 ? 1 : 0;
+    needs.leaves = leaf == nullptr && m_LeafReserve.count == 0 ? 1 : 0;
+    if (needs.level12 + needs.level3 + needs.leaves != 0)
+        return AddResult::kNeedsTables;
+
+    if (root == nullptr)
     {
-        for (uint64_t* t : made)
-            LowLevelAllocator::Free(t);
-        return false;
-    }
-    if (made[0] != nullptr)
-    {
-        w->root = root = made[0];
+        w->root = root = Take(m_Level12Reserve);
         bookKeepingDelta += kLevel1Bytes;
     }
-    if (made[1] != nullptr)
+    if (l2 == nullptr)
     {
-        root[p.level1] = reinterpret_cast<uint64_t>(l2 = made[1]);
+        root[p.level1] = reinterpret_cast<uint64_t>(l2 = Take(m_Level12Reserve));
         bookKeepingDelta += kLevel2Bytes;
     }
-    if (made[2] != nullptr)
+    if (l3 == nullptr)
     {
-        l2[p.level2] = reinterpret_cast<uint64_t>(l3 = made[2]);
+        l2[p.level2] = reinterpret_cast<uint64_t>(l3 = Take(m_Level3Reserve));
         bookKeepingDelta += kLevel3Bytes;
     }
-    if (made[3] != nullptr)
+    if (leaf == nullptr)
     {
-        l3[p.level3] = reinterpret_cast<uint64_t>(leaf = made[3]);
+        l3[p.level3] = reinterpret_cast<uint64_t>(leaf = Take(m_LeafReserve));
         bookKeepingDelta += kLeafBytes;
     }
 
     const uint64_t mask = uint64_t(1) << p.bit;
     if ((leaf[p.word] & mask) != 0)
-        return true;
+        return AddResult::kAdded;
     leaf[p.word] |= mask;
     ++leaf[kLeafWords];
     ++l3[kLevel3Entries];
     ++l2[kLevel2Entries];
     ++root[kLevel1Entries];
+    return AddResult::kAdded;
+}
+
+bool AddressTracker::Add(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow)
+{
+    Spare spare;
+    for (;;)
+    {
+        Needs needs;
+        const AddResult result = TryAdd(address, bookKeepingDelta, openedExtraWindow, needs);
+        if (result != AddResult::kNeedsTables)
+        {
+            FreeSpare(spare);
+            return result == AddResult::kAdded;
+        }
+        if (!MakeSpare(needs, spare))
+        {
+            FreeSpare(spare);
+            return false;
+        }
+        Donate(spare, bookKeepingDelta);
+    }
+}
+
+bool AddressTracker::MakeSpare(const Needs& needs, Spare& spare)
+{
+    auto make = [](uint64_t*& list, int count, size_t words)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            uint64_t* table = static_cast<uint64_t*>(LowLevelAllocator::Calloc(words, 8));
+            if (table == nullptr)
+                return false;
+            table[0] = reinterpret_cast<uint64_t>(list);
+            list = table;
+        }
+        return true;
+    };
+    if (!make(spare.level12, needs.level12, 129) || !make(spare.level3, needs.level3, 33) || !make(spare.leaves, needs.leaves, 17))
+        return false;
+    if (needs.windowCapacity > spare.windowCapacity)
+    {
+        void* windows = LowLevelAllocator::Malloc(needs.windowCapacity * sizeof(Window));
+        if (windows == nullptr)
+            return false;
+        LowLevelAllocator::Free(spare.windows, spare.windowCapacity * sizeof(Window));
+        spare.windows = windows;
+        spare.windowCapacity = needs.windowCapacity;
+    }
     return true;
 }
 
+void AddressTracker::FreeSpare(Spare& spare)
+{
+    auto freeList = [](uint64_t*& list, size_t bytes)
+    {
+        while (list != nullptr)
+        {
+            uint64_t* next = reinterpret_cast<uint64_t*>(list[0]);
+            LowLevelAllocator::Free(list, bytes);
+            list = next;
+        }
+    };
+    freeList(spare.level12, kLevel1Bytes);
+    freeList(spare.level3, kLevel3Bytes);
+    freeList(spare.leaves, kLeafBytes);
+    LowLevelAllocator::Free(spare.windows, spare.windowCapacity * sizeof(Window));
+    spare.windows = nullptr;
+    spare.windowCapacity = 0;
+}
+
+void AddressTracker::Donate(Spare& spare, int64_t& bookKeepingDelta)
+{
+    // Donated tables may take the reserve past its limit for a moment: the add
+    // that asked for them is about to use them.
+    auto donate = [](Reserve& reserve, uint64_t*& list)
+    {
+        while (list != nullptr)
+        {
+            uint64_t* next = reinterpret_cast<uint64_t*>(list[0]);
+            list[0] = reinterpret_cast<uint64_t>(reserve.tables);
+            reserve.tables = list;
+            ++reserve.count;
+            list = next;
+        }
+    };
+    donate(m_Level12Reserve, spare.level12);
+    donate(m_Level3Reserve, spare.level3);
+    donate(m_LeafReserve, spare.leaves);
+    if (spare.windows != nullptr && spare.windowCapacity > m_ExtraWindowCapacity)
+    {
+        Window* grown = static_cast<Window*>(spare.windows);
+        for (size_t i = 0; i < m_ExtraWindowCount; ++i)
+            grown[i] = m_ExtraWindows[i];
+        bookKeepingDelta += static_cast<int64_t>((spare.windowCapacity - m_ExtraWindowCapacity) * sizeof(Window));
+        // The outgrown side table leaves with the spare.
+        spare.windows = m_ExtraWindows;
+        const size_t capacity = spare.windowCapacity;
+        spare.windowCapacity = m_ExtraWindowCapacity;
+        m_ExtraWindows = grown;
+        m_ExtraWindowCapacity = capacity;
+    }
+}
+
 bool AddressTracker::Remove(const void* address, int64_t& bookKeepingDelta)
+{
+    Spare excess;
+    const bool removed = Remove(address, bookKeepingDelta, excess);
+    FreeSpare(excess);
+    return removed;
+}
+
+bool AddressTracker::Remove(const void* address, int64_t& bookKeepingDelta, Spare& excess)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
     if ((a & 15) != 0)
@@ -192,26 +317,26 @@ bool AddressTracker::Remove(const void* address, int64_t& bookKeepingDelta)
     leaf[p.word] &= ~mask;
     if (--leaf[kLeafWords] == 0)
     {
-        LowLevelAllocator::Free(leaf, kLeafBytes);
         l3[p.level3] = 0;
+        Release(m_LeafReserve, excess.leaves, leaf);
         bookKeepingDelta -= kLeafBytes;
     }
     if (--l3[kLevel3Entries] == 0)
     {
-        LowLevelAllocator::Free(l3, kLevel3Bytes);
         l2[p.level2] = 0;
+        Release(m_Level3Reserve, excess.level3, l3);
         bookKeepingDelta -= kLevel3Bytes;
     }
     if (--l2[kLevel2Entries] == 0)
     {
-        LowLevelAllocator::Free(l2, kLevel2Bytes);
         root[p.level1] = 0;
+        Release(m_Level12Reserve, excess.level12, l2);
         bookKeepingDelta -= kLevel2Bytes;
     }
     if (--root[kLevel1Entries] == 0)
     {
-        LowLevelAllocator::Free(root, kLevel1Bytes);
         w->root = nullptr;
+        Release(m_Level12Reserve, excess.level12, root);
         bookKeepingDelta -= kLevel1Bytes;
     }
     return true;

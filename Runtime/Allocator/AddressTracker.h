@@ -9,16 +9,56 @@
 // Layout per window (over the low 32 address bits): level 1 has 128 entries
 // (bits 25-31), level 2 128 entries (bits 18-24), level 3 32 entries (bits
 // 13-17); a leaf has 16 words (bits 9-12) whose bits 0-31 are the granules (bits
-// 4-8). Every table ends with a count of the blocks tracked below it and is freed
-// when that count returns to 0. Window 0 holds addresses below 2^32; four more
-// windows take the first distinct upper words they meet. Further windows are kept
-// in a growable side table; the first of them is reported once per process.
+// 4-8). Every table ends with a count of the blocks tracked below it and is
+// released when that count returns to 0. Window 0 holds addresses below 2^32;
+// four more windows take the first distinct upper words they meet. Further
+// windows are kept in a growable side table; the first of them is reported once
+// per process.
 //
-// Not thread-safe: the owner serialises every call.
+// Released tables are all zero again; they wait in a small reserve for the next
+// path that needs them, so a steady mix of allocations and frees reaches the
+// system heap for blocks only. Bookkeeping counts the tables in use, not the
+// reserve.
+//
+// Not thread-safe: the owner serialises every call. Owners that hold a lock
+// around the tracker use TryAdd, which never allocates: what it lacks is made
+// with MakeSpare outside the lock and handed over with Donate, and tables the
+// reserve has no room for leave through Remove's spare, to be freed outside too.
 class AddressTracker
 {
 public:
     static constexpr int kFixedWindowCount = 5;
+
+    // Tables (and room for windows) on their way into or out of the tracker:
+    // lists linked through each table's first word.
+    struct Spare
+    {
+        uint64_t* level12 = nullptr; // level-1 and level-2 tables share one size
+        uint64_t* level3 = nullptr;
+        uint64_t* leaves = nullptr;
+        void* windows = nullptr;
+        size_t windowCapacity = 0;
+
+        bool IsEmpty() const { return level12 == nullptr && level3 == nullptr && leaves == nullptr && windows == nullptr; }
+    };
+
+    // What a TryAdd lacked.
+    struct Needs
+    {
+        int level12 = 0;
+        int level3 = 0;
+        int leaves = 0;
+        size_t windowCapacity = 0;
+    };
+
+    enum class AddResult
+    {
+        kAdded,
+        // The address is not 16-byte aligned; nothing changes.
+        kRefused,
+        // Tables are missing; nothing changes.
+        kNeedsTables,
+    };
 
     AddressTracker();
     ~AddressTracker();
@@ -29,16 +69,32 @@ public:
     // aligned (nothing changes then).
     // bookKeepingDelta receives the bytes of tables made.
     bool Add(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow);
+    // Add without allocating; needs receives what to make when tables are missing.
+    AddResult TryAdd(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow, Needs& needs);
     // False when the address was not tracked. bookKeepingDelta receives minus the
-    // bytes of tables freed.
+    // bytes of tables released.
     bool Remove(const void* address, int64_t& bookKeepingDelta);
+    // The same; released tables the reserve has no room for go to excess.
+    bool Remove(const void* address, int64_t& bookKeepingDelta, Spare& excess);
     bool Contains(const void* address) const;
+
+    // Puts the tables of spare into the reserve and takes its window room when
+    // that is larger than the side table; what is not taken (an outgrown side
+    // table) stays in spare. bookKeepingDelta receives the bytes of window room
+    // added.
+    void Donate(Spare& spare, int64_t& bookKeepingDelta);
+    // Zeroed tables for needs, added to spare; false when the system heap
+    // refused (spare keeps what was made).
+    static bool MakeSpare(const Needs& needs, Spare& spare);
+    static void FreeSpare(Spare& spare);
 
     // Table byte sizes, which the owners add to their bookkeeping bytes.
     static constexpr size_t kLevel1Bytes = 129 * 8;
     static constexpr size_t kLevel2Bytes = 129 * 8;
     static constexpr size_t kLevel3Bytes = 33 * 8;
     static constexpr size_t kLeafBytes = 17 * 8;
+    // Released tables kept per size.
+    static constexpr int kReserveLimit = 32;
 
 private:
     struct Window
@@ -47,11 +103,22 @@ private:
         uint64_t* root;
     };
 
+    struct Reserve
+    {
+        uint64_t* tables = nullptr;
+        int count = 0;
+    };
+
     Window* FindWindow(uint32_t upper) const;
-    Window* WindowForInsert(uint32_t upper, int64_t& bookKeepingDelta, bool& openedExtraWindow);
+    Window* WindowForInsert(uint32_t upper, bool& openedExtraWindow, Needs& needs);
+    void Release(Reserve& reserve, uint64_t*& spareList, uint64_t* table);
+    static uint64_t* Take(Reserve& reserve);
 
     Window m_Windows[kFixedWindowCount];
     Window* m_ExtraWindows;
     size_t m_ExtraWindowCount;
     size_t m_ExtraWindowCapacity;
+    Reserve m_Level12Reserve;
+    Reserve m_Level3Reserve;
+    Reserve m_LeafReserve;
 };

@@ -45,14 +45,37 @@ public:
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
 
 protected:
-    // Callers hold the allocator's lock or are its only thread.
-    void RegisterAllocation(size_t usedBytes, size_t bookKeepingBytes, size_t reservedBytes);
-    void RegisterDeallocation(size_t usedBytes, size_t bookKeepingBytes, size_t reservedBytes);
+    // Callers hold the allocator's lock or are its only thread. Inline: they sit
+    // on every allocation path.
+    void RegisterAllocation(size_t usedBytes, size_t bookKeepingBytes, size_t reservedBytes)
+    {
+        const uint64_t used = m_UsedBytes.load(std::memory_order_relaxed) + usedBytes;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
+        Add(m_BookKeepingBytes, static_cast<int64_t>(bookKeepingBytes));
+        if (reservedBytes != 0)
+            Add(m_ReservedBytes, static_cast<int64_t>(reservedBytes));
+        m_NumberOfAllocations.store(m_NumberOfAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+    }
+    void RegisterDeallocation(size_t usedBytes, size_t bookKeepingBytes, size_t reservedBytes)
+    {
+        Add(m_UsedBytes, -static_cast<int64_t>(usedBytes));
+        Add(m_BookKeepingBytes, -static_cast<int64_t>(bookKeepingBytes));
+        if (reservedBytes != 0)
+            Add(m_ReservedBytes, -static_cast<int64_t>(reservedBytes));
+        m_NumberOfAllocations.store(m_NumberOfAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
     static void Add(std::atomic<uint64_t>& counter, int64_t delta)
     {
         counter.store(counter.load(std::memory_order_relaxed) + static_cast<uint64_t>(delta), std::memory_order_relaxed);
     }
-    void UpdatePeak();
+    void UpdatePeak()
+    {
+        const uint64_t used = m_UsedBytes.load(std::memory_order_relaxed);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+    }
 
     const char* m_Name;
     uint32_t m_AllocatorIdentifier;

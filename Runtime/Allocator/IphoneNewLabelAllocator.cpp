@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/libSystem/SystemMemory.h"
+#include "Runtime/Allocator/Internal/TrackerLock.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator() : BaseAllocator("IOS new_delete")
@@ -14,17 +15,13 @@ IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
 bool IphoneNewLabelAllocator::Track(void* block)
 {
-    int64_t bookKeeping = 0;
     bool openedExtraWindow = false;
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Tracker.Add(block, bookKeeping, openedExtraWindow);
+    return TrackerLock::Add(m_Mutex, m_Tracker, block, openedExtraWindow, [](int64_t, bool) {});
 }
 
 bool IphoneNewLabelAllocator::Untrack(void* block)
 {
-    int64_t bookKeeping = 0;
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Tracker.Remove(block, bookKeeping);
+    return TrackerLock::Remove(m_Mutex, m_Tracker, block, [](int64_t) {});
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Runtime/Allocator/Internal/TrackerLock.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/PaddedBlock.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -29,16 +30,14 @@ template <class LLAllocator> KorvaDefaultAllocator<LLAllocator>::~KorvaDefaultAl
 
 template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Track(void* user, size_t size)
 {
-    int64_t bookKeeping = 0;
     bool openedExtraWindow = false;
-    bool tracked;
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        tracked = m_Tracker.Add(user, bookKeeping, openedExtraWindow);
-        Add(m_BookKeepingBytes, bookKeeping);
-        if (tracked)
-            RegisterAllocation(size, kBlockOverhead, size + kBlockOverhead);
-    }
+    const bool tracked = TrackerLock::Add(m_Mutex, m_Tracker, user, openedExtraWindow,
+                                          [&](int64_t bookKeeping, bool added)
+                                          {
+                                              Add(m_BookKeepingBytes, bookKeeping);
+                                              if (added)
+                                                  RegisterAllocation(size, kBlockOverhead, size + kBlockOverhead);
+                                          });
     // Logged outside the lock: logging allocates, possibly from this allocator.
     if (openedExtraWindow)
         ReportExtraWindow();
@@ -47,13 +46,12 @@ template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Track(void
 
 template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Untrack(void* user, size_t size)
 {
-    int64_t bookKeeping = 0;
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_Tracker.Remove(user, bookKeeping))
-        return false;
-    Add(m_BookKeepingBytes, bookKeeping);
-    RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
-    return true;
+    return TrackerLock::Remove(m_Mutex, m_Tracker, user,
+                               [&](int64_t bookKeeping)
+                               {
+                                   Add(m_BookKeepingBytes, bookKeeping);
+                                   RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
+                               });
 }
 
 template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
@@ -64,12 +62,15 @@ template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Allocate(
     void* system = LLAllocator::Malloc(systemSize);
     if (system == nullptr)
         return nullptr;
-    void* user = PaddedBlock::Layout(system, size, alignment);
+    // Tracked before the pad and header are written: nobody else knows the
+    // address yet, and the lock then does not wait for those stores.
+    void* user = PaddedBlock::UserBlockFor(system, alignment);
     if (!Track(user, size))
     {
         LLAllocator::Free(system, systemSize);
         return nullptr;
     }
+    PaddedBlock::Layout(system, size, alignment);
     return user;
 }
 
@@ -82,18 +83,17 @@ template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::TryDealloc
 {
     if (block == nullptr)
         return true;
-    size_t size;
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        // The header is read only once the tracker vouched for the block.
-        if (!m_Tracker.Contains(block))
-            return false;
-        size = PaddedBlock::Size(block);
-        int64_t bookKeeping = 0;
-        m_Tracker.Remove(block, bookKeeping);
-        Add(m_BookKeepingBytes, bookKeeping);
-        RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
-    }
+    size_t size = 0;
+    // The tracker vouches for the block before its header is read.
+    const bool owned = TrackerLock::Remove(m_Mutex, m_Tracker, block,
+                                           [&](int64_t bookKeeping)
+                                           {
+                                               size = PaddedBlock::Size(block);
+                                               Add(m_BookKeepingBytes, bookKeeping);
+                                               RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
+                                           });
+    if (!owned)
+        return false;
     LLAllocator::Free(PaddedBlock::SystemBlock(block), size);
     return true;
 }

@@ -8,7 +8,11 @@
 // with an address tracker that answers ownership without touching the block.
 // The mutex guards the statistics and the tracker only; the system heap is
 // thread-safe by itself.
-template <class LLAllocator> class KorvaDefaultAllocator : public BaseAllocator
+//
+// Aligned to a cache line so that the statistics share their line with the
+// mutex word that every allocation and free takes anyway, and nothing of
+// another object rides on the lines threads pass between them.
+template <class LLAllocator> class alignas(64) KorvaDefaultAllocator : public BaseAllocator
 {
 public:
     explicit KorvaDefaultAllocator(const char* name);

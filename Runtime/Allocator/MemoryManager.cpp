@@ -92,11 +92,32 @@ void LogOverflow(uint32_t options)
 thread_local bool t_ReportingOutOfMemory = false;
 } // namespace
 
+namespace
+{
+// The manager once GetMemoryManager made it, for the entry points: a plain load
+// instead of the call and its guard.
+std::atomic<MemoryManager*> s_ConstructedManager{nullptr};
+} // namespace
+
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager* s_Manager = StaticNew<MemoryManager>();
+    static MemoryManager* s_Manager = []
+    {
+        MemoryManager* manager = StaticNew<MemoryManager>();
+        s_ConstructedManager.store(manager, std::memory_order_release);
+        return manager;
+    }();
     return *s_Manager;
 }
+
+namespace
+{
+inline MemoryManager& Manager()
+{
+    MemoryManager* manager = s_ConstructedManager.load(std::memory_order_acquire);
+    return manager != nullptr ? *manager : GetMemoryManager();
+}
+} // namespace
 
 MemoryManager::MemoryManager()
     : m_Allocators{}, m_AllocatorCount(0), m_Initialized(false), m_Active(false), m_UseDebugAllocators(false), m_TempAllocator(nullptr),
@@ -122,19 +143,6 @@ int MemoryManager::DebugAllocatorModeFromValue(const char* firstValue)
     if (firstValue != nullptr && firstValue[0] == '1')
         return 1;
     return 2;
-}
-
-BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
-{
-    if (label < 0)
-        return nullptr;
-    if (label < MemLabel::FixedLabelCount)
-        return m_LabelAllocators[label];
-    const int slot = label - MemLabel::FirstCustom;
-    if (slot >= kCustomSlotCount)
-        return nullptr;
-    const uintptr_t value = m_CustomSlots[slot].load(std::memory_order_acquire);
-    return value > static_cast<uintptr_t>(kCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
@@ -511,27 +519,68 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemoryLabel 
     t_ReportingOutOfMemory = false;
 }
 
+[[gnu::always_inline]] inline void* MemoryManager::TryAllocateTemporary(size_t size, size_t alignment)
+{
+    // A thread has a stack allocator only between the start-up and the main
+    // thread's clean-up, the span in which the manager is active; the flag
+    // still decides, as it does on the full path.
+    StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
+    if (stack == nullptr || !m_Active.load(std::memory_order_acquire))
+        return nullptr;
+    if (size == 0)
+        size = 1;
+    // Most requests ask for 16 or less, which is 16 after raising.
+    alignment = alignment <= 16 ? 16 : RaiseAlignment(alignment);
+    if (SizeOverflows(size, alignment))
+        return nullptr;
+    return stack->AllocateInBuffer(size, alignment);
+}
+
+[[gnu::always_inline]] inline bool MemoryManager::TryDeallocateTemporary(void* pointer)
+{
+    StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
+    // Early blocks of the fallback allocator must not be taken for the stack's.
+    if (stack == nullptr || !m_Active.load(std::memory_order_acquire) || m_EarlyTemporaryAllocations.load(std::memory_order_relaxed) > 0)
+        return false;
+    return stack->TryDeallocateTop(pointer);
+}
+
 void* MallocWithLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    if (label == MemLabel::TempAlloc)
+    {
+        MemoryManager* manager = s_ConstructedManager.load(std::memory_order_acquire);
+        if (manager != nullptr)
+        {
+            if (void* p = manager->TryAllocateTemporary(size, alignment))
+                return p;
+        }
+    }
+    return Manager().Allocate(size, alignment, label, options, file, line);
 }
 
 void* ReallocWithLabel(void* pointer, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
-    return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
+    return Manager().Reallocate(pointer, size, alignment, label, options, file, line);
 }
 
 void FreeWithLabel(void* pointer, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(pointer, label);
+    if (label == MemLabel::TempAlloc)
+    {
+        MemoryManager* manager = s_ConstructedManager.load(std::memory_order_acquire);
+        if (manager != nullptr && manager->TryDeallocateTemporary(pointer))
+            return;
+    }
+    Manager().Deallocate(pointer, label);
 }
 
 void* NewWithLabel(size_t size, MemoryLabel label, size_t alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionsNone, file, line);
+    return Manager().Allocate(size, alignment, label, kAllocateOptionsNone, file, line);
 }
 
 void DeleteWithLabel(void* pointer, MemoryLabel label) noexcept
 {
-    GetMemoryManager().Deallocate(pointer, label);
+    Manager().Deallocate(pointer, label);
 }

@@ -98,7 +98,18 @@ public:
     void OutOfMemoryError(size_t size, size_t alignment, MemoryLabel label, int line, const char* file);
 
     // The allocator a label routes to now; null for a custom label without one.
-    BaseAllocator* GetAllocator(MemoryLabel label) const;
+    BaseAllocator* GetAllocator(MemoryLabel label) const
+    {
+        if (label < 0)
+            return nullptr;
+        if (label < MemLabel::FixedLabelCount)
+            return m_LabelAllocators[label];
+        const int slot = label - MemLabel::FirstCustom;
+        if (slot >= kCustomSlotCount)
+            return nullptr;
+        const uintptr_t value = m_CustomSlots[slot].load(std::memory_order_acquire);
+        return value > static_cast<uintptr_t>(kCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
+    }
     int GetAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetAllocatorAt(int index) const { return index >= 0 && index < m_AllocatorCount ? m_Allocators[index] : nullptr; }
     BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
@@ -121,6 +132,12 @@ public:
     static void SetDebugAllocatorModeQuery(DebugAllocatorModeQuery query);
     // Guard mode from the flag's first value: '0' gives 0, '1' gives 1, else 2.
     static int DebugAllocatorModeFromValue(const char* firstValue);
+
+    // The temporary label's common case without dispatch: the bump in the calling
+    // thread's stack buffer, and the free of its top block. Null or false when the
+    // case does not apply; the full path then gives the same answer as ever.
+    void* TryAllocateTemporary(size_t size, size_t alignment);
+    bool TryDeallocateTemporary(void* pointer);
 
 private:
     void RegisterAllocator(BaseAllocator* allocator);

@@ -53,12 +53,25 @@ inline void* SystemBlock(void* user)
     return static_cast<char*>(user) - kHeaderSize - Pad(user);
 }
 
+// Where Layout puts the user block.
+inline void* UserBlockFor(void* systemBlock, size_t alignment)
+{
+    return static_cast<char*>(systemBlock) + PadFor(systemBlock, alignment) + kHeaderSize;
+}
+
 // Writes pad and header into a system block and returns the user block.
 inline void* Layout(void* systemBlock, size_t size, size_t alignment)
 {
     char* base = static_cast<char*>(systemBlock);
     const size_t pad = PadFor(systemBlock, alignment);
-    memset(base, 0xAA, pad);
+    // 8 is the pad of every 16-aligned request over a 16-aligned system heap.
+    if (pad == 8)
+    {
+        const uint64_t filler = 0xAAAAAAAAAAAAAAAAull;
+        memcpy(base, &filler, sizeof(filler));
+    }
+    else
+        memset(base, 0xAA, pad);
     if (pad != 0)
     {
         const uint32_t pad32 = static_cast<uint32_t>(pad);

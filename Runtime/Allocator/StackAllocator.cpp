@@ -7,10 +7,6 @@
 
 namespace
 {
-uintptr_t AlignUp(uintptr_t value, size_t alignment)
-{
-    return (value + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
-}
 size_t RaiseTo16(size_t alignment)
 {
     return alignment == 0 ? 16 : ((alignment - 1) | 15) + 1;
@@ -40,22 +36,10 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
     // The header words must stay aligned; the memory manager passes 16 or more anyway.
     alignment = RaiseTo16(alignment);
-    const uintptr_t candidate = AlignUp(reinterpret_cast<uintptr_t>(StackEnd()), alignment);
-    const uintptr_t headerRoom = AlignUp(kHeaderSize, alignment);
-    const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(m_Buffer) + m_Capacity;
-    if (m_Buffer != nullptr && size < (size_t(1) << 31) && candidate >= reinterpret_cast<uintptr_t>(m_Buffer) && candidate < bufferEnd &&
-        bufferEnd - candidate >= AlignUp(size + headerRoom, alignment))
-    {
-        char* block = reinterpret_cast<char*>(candidate + headerRoom);
-        Header* header = HeaderOf(block);
-        header->previous = m_Top;
-        header->sizeAndFreed = static_cast<uint32_t>(size << 1);
-        m_Top = block;
-        RegisterAllocation(size, kHeaderSize, 0);
+    if (void* block = AllocateInBuffer(size, alignment))
         return block;
-    }
     BaseAllocator* overflow = OverflowAllocator();
-    return overflow != nullptr ? overflow->Allocate(size, RaiseTo16(alignment)) : nullptr;
+    return overflow != nullptr ? overflow->Allocate(size, alignment) : nullptr;
 }
 
 bool StackAllocator::TryDeallocate(void* block)

@@ -24,6 +24,42 @@ public:
     size_t GetPtrSize(const void* block) const override;
     void FrameMaintenance(bool cleanup) override;
 
+    // The bump alone, for the memory manager's fast path: a block from the buffer,
+    // or null when it does not fit there. The alignment is a power of two of 16
+    // or more.
+    void* AllocateInBuffer(size_t size, size_t alignment)
+    {
+        const uintptr_t buffer = reinterpret_cast<uintptr_t>(m_Buffer);
+        const uintptr_t bufferEnd = buffer + m_Capacity;
+        const uintptr_t candidate = AlignUp(reinterpret_cast<uintptr_t>(StackEnd()), alignment);
+        const uintptr_t headerRoom = AlignUp(kHeaderSize, alignment);
+        if (m_Buffer == nullptr || size >= (size_t(1) << 31) || candidate < buffer || candidate >= bufferEnd ||
+            bufferEnd - candidate < AlignUp(size + headerRoom, alignment))
+            return nullptr;
+        char* block = reinterpret_cast<char*>(candidate + headerRoom);
+        Header* header = HeaderOf(block);
+        header->previous = m_Top;
+        header->sizeAndFreed = static_cast<uint32_t>(size << 1);
+        m_Top = block;
+        RegisterAllocation(size, kHeaderSize, 0);
+        return block;
+    }
+    // Frees the top block, the usual last-in-first-out case; false (and nothing
+    // done) for any other pointer.
+    bool TryDeallocateTop(void* block)
+    {
+        if (block == nullptr || block != m_Top)
+            return false;
+        Header* header = HeaderOf(block);
+        RegisterDeallocation(header->sizeAndFreed >> 1, kHeaderSize, 0);
+        header->sizeAndFreed |= 1;
+        char* top = header->previous;
+        while (top != nullptr && IsFreed(top))
+            top = HeaderOf(top)->previous;
+        m_Top = top;
+        return true;
+    }
+
     MemoryLabel GetOverflowLabel() const { return m_OverflowLabel; }
     size_t GetCapacity() const { return m_Capacity; }
     const void* GetTop() const { return m_Top; }
@@ -48,6 +84,10 @@ private:
     }
     static size_t BlockSize(const void* block) { return HeaderOf(block)->sizeAndFreed >> 1; }
     static bool IsFreed(const void* block) { return (HeaderOf(block)->sizeAndFreed & 1) != 0; }
+    static uintptr_t AlignUp(uintptr_t value, size_t alignment)
+    {
+        return (value + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
+    }
     char* StackEnd() const { return m_Top != nullptr ? m_Top + BlockSize(m_Top) : m_Buffer; }
     BaseAllocator* OverflowAllocator() const;
 

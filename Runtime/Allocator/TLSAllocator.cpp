@@ -7,17 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
 
-namespace
-{
-// The one thread-local slot shared by every instance (constant-initialised, so no
-// per-thread construction is involved).
-thread_local StackAllocator* t_Allocator = nullptr;
-} // namespace
-
-template <class StackAllocatorT> StackAllocatorT* TLSAllocator<StackAllocatorT>::GetCurrentAllocator()
-{
-    return static_cast<StackAllocatorT*>(t_Allocator);
-}
+constinit thread_local StackAllocator* TLSAllocatorDetail::t_CurrentStackAllocator = nullptr;
 
 template <class StackAllocatorT> std::atomic<int> TLSAllocator<StackAllocatorT>::s_Instances{0};
 
@@ -114,7 +104,7 @@ template <class StackAllocatorT> size_t TLSAllocator<StackAllocatorT>::GetBookKe
 template <class StackAllocatorT> void TLSAllocator<StackAllocatorT>::ThreadInitialize(StackAllocator* base)
 {
     StackAllocatorT* allocator = static_cast<StackAllocatorT*>(base);
-    t_Allocator = allocator;
+    TLSAllocatorDetail::t_CurrentStackAllocator = allocator;
     Mutex::AutoLock lock(RegistryMutex());
     for (StackAllocatorT*& entry : m_Registry)
         if (entry == nullptr)
@@ -127,7 +117,7 @@ template <class StackAllocatorT> void TLSAllocator<StackAllocatorT>::ThreadIniti
 template <class StackAllocatorT> void TLSAllocator<StackAllocatorT>::ThreadCleanup()
 {
     StackAllocatorT* stack = GetCurrentAllocator();
-    t_Allocator = nullptr;
+    TLSAllocatorDetail::t_CurrentStackAllocator = nullptr;
     if (stack == nullptr)
         return;
     Mutex::AutoLock lock(RegistryMutex());

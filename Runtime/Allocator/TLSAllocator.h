@@ -6,6 +6,14 @@
 
 class Mutex;
 
+namespace TLSAllocatorDetail
+{
+// The calling thread's stack allocator: the one thread-local slot every instance
+// shares. Constant-initialised, so reading it from other files is a plain
+// thread-local load.
+extern constinit thread_local StackAllocator* t_CurrentStackAllocator;
+} // namespace TLSAllocatorDetail
+
 // Routes TempAlloc to the calling thread's own stack allocator, held in one
 // process-wide thread-local slot. Only the registry of the threads' allocators is
 // shared; its mutex is process-wide too, so only one instance is meant to exist.
@@ -37,7 +45,7 @@ public:
     void FrameMaintenance(bool cleanup) override;
 
     // The calling thread's stack allocator, or null.
-    static StackAllocatorT* GetCurrentAllocator();
+    static StackAllocatorT* GetCurrentAllocator() { return static_cast<StackAllocatorT*>(TLSAllocatorDetail::t_CurrentStackAllocator); }
     static constexpr int kMaxThreads = 128;
 
 private:

@@ -33,11 +33,27 @@ std::atomic<AtomicStack*> s_FreeJobs{nullptr};
 // own wait semaphore.
 thread_local bool t_IsJobWorker = false;
 
-// How long a thread spins, with nothing to do, before it sleeps: a waiter on a
-// group, or an idle worker.
+// How long a thread waiting on a group spins, with nothing to do, before it
+// sleeps.
 constexpr int32_t kSpinsBeforeSleeping = 2000;
 // The pauses of one such spin, between two looks for work.
 constexpr int kPausesPerSpin = 8;
+// An idle worker looks once more, then waits on the idle semaphore, spinning a
+// while before it sleeps (it yields the processor between looks at the count,
+// so that a scheduling thread sharing its processor runs): work tends to come
+// in bursts, and waking a sleeper costs the scheduling thread a system call.
+// Once it has a unit it waits a moment before it looks for work: a thread that
+// scheduled a burst of small jobs and waits for them has run them by then, and
+// every job a worker takes costs that thread the cache lines of the ready
+// stack, the pending count and the group's count; longer jobs lose only that
+// moment of one worker.
+constexpr int kPausesBeforeLastLook = 16;
+constexpr int kIdleSpinYields = 256;
+constexpr int kPausesAfterWaking = 128;
+// Between two jobs a worker pauses as well, for the same reason: the jobs of a
+// burst of small ones then mostly stay with the thread that waits for them,
+// and a job long enough to be worth taking hides the pause.
+constexpr int kPausesBetweenJobs = 32;
 
 void DestroyWaitSemaphore(void* semaphore)
 {
@@ -72,13 +88,36 @@ JobQueue* QueueOf(const JobInfo* job)
     return job->group->queue.load(std::memory_order_relaxed);
 }
 
+// The containers every thread pushes to and pops from, each on a cache line of
+// its own, so that one container's traffic does not stall another's. They are
+// freed like any container of the label Thread.
+AtomicStack* CreateIsolatedStack()
+{
+    void* storage = MallocWithLabel(kJobCacheLine, kJobCacheLine, MemLabel::Thread, kAllocateOptionsNone, __FILE__, __LINE__);
+    return storage != nullptr ? new (storage) AtomicStack() : nullptr;
+}
+
+AtomicQueue* CreateIsolatedQueue()
+{
+    AtomicNode* dummy = AllocateAtomicQueueNode();
+    if (dummy == nullptr)
+        return nullptr;
+    void* storage = MallocWithLabel(kJobCacheLine, kJobCacheLine, MemLabel::Thread, kAllocateOptionsNone, __FILE__, __LINE__);
+    if (storage == nullptr)
+    {
+        FreeAtomicQueueNode(dummy);
+        return nullptr;
+    }
+    return new (storage) AtomicQueue(dummy);
+}
+
 void AcquireSharedRecords()
 {
     Mutex::AutoLock lock(s_SharedRecordsMutex);
     if (s_SharedRecordsUsers++ == 0)
     {
-        s_FreeGroups.store(CreateAtomicStack());
-        s_FreeJobs.store(CreateAtomicStack());
+        s_FreeGroups.store(CreateIsolatedStack());
+        s_FreeJobs.store(CreateIsolatedStack());
     }
 }
 
@@ -165,9 +204,9 @@ JobQueue::JobQueue(int32_t workerCount, uint64_t tempAllocatorSize, int32_t firs
     , m_WorkerThreadName(workerThreadName != nullptr ? workerThreadName : "")
 {
     AcquireSharedRecords();
-    m_ReadyJobs = CreateAtomicStack();
-    m_QueuedGroups = CreateAtomicQueue();
-    m_MainThreadGroups = CreateAtomicQueue();
+    m_ReadyJobs = CreateIsolatedStack();
+    m_QueuedGroups = CreateIsolatedQueue();
+    m_MainThreadGroups = CreateIsolatedQueue();
 
     // Never scheduled: its head stays {null, v}, so a fence {group, v} reads as
     // complete, which is what a dependency on it must mean.
@@ -243,7 +282,7 @@ void* JobQueue::WorkLoopEntry(void* queue)
 void JobQueue::WorkLoop()
 {
     m_AwakeWorkers.fetch_add(1);
-    int32_t spinsLeft = kSpinsBeforeSleeping;
+    bool lookedAgain = false;
     for (;;)
     {
         const int32_t quitState = m_QuitState.load();
@@ -251,30 +290,30 @@ void JobQueue::WorkLoop()
             break;
         if (ExecuteOneJob())
         {
-            spinsLeft = kSpinsBeforeSleeping;
+            lookedAgain = false;
+            for (int i = 0; i < kPausesBetweenJobs; ++i)
+                YieldProcessor();
             continue;
         }
         if (quitState == kQuitWhenIdle)
             break;
-        // Work tends to come in bursts; waking a sleeping worker costs the
-        // scheduling thread a system call, so look again for a little while.
-        if (spinsLeft > 0)
+        if (!lookedAgain)
         {
-            // Polling less often leaves the containers' cache lines to the
-            // threads that are taking work from them.
-            --spinsLeft;
-            for (int i = 0; i < kPausesPerSpin; ++i)
+            lookedAgain = true;
+            for (int i = 0; i < kPausesBeforeLastLook; ++i)
                 YieldProcessor();
             continue;
         }
-        spinsLeft = kSpinsBeforeSleeping;
+        lookedAgain = false;
         // Sleep only while fewer jobs are pending than workers are awake; with
         // more, the work is about to appear (a dependency is finishing).
         if (m_PendingJobs.load() < m_AwakeWorkers.load())
         {
             m_AwakeWorkers.fetch_sub(1);
-            m_IdleSemaphore->Wait();
+            m_IdleSemaphore->Wait(kIdleSpinYields);
             m_AwakeWorkers.fetch_add(1);
+            for (int i = 0; i < kPausesAfterWaking; ++i)
+                YieldProcessor();
         }
         else
         {

@@ -25,7 +25,7 @@ struct LightweightSemaphore;
 // Job, group and holder records are recycled through process-wide lock-free
 // free stacks shared by all queues, so scheduling in steady state allocates
 // nothing. The free stacks live while any queue does.
-class JobQueue
+class alignas(kJobCacheLine) JobQueue
 {
 public:
     enum QuitState : int32_t
@@ -105,7 +105,10 @@ private:
     void WakeWorkers(int32_t jobCount);
 
     // Fields in this order: the three containers, the empty group, the workers,
-    // the counters every scheduling touches, then the names.
+    // the counters every scheduling touches, then the names. The pending count
+    // changes with every job on every thread, so it has a cache line of its
+    // own; the fields before it are read on every job and written only at
+    // construction and shutdown.
     AtomicStack* m_ReadyJobs;
     AtomicQueue* m_QueuedGroups;
     AtomicQueue* m_MainThreadGroups;
@@ -114,8 +117,8 @@ private:
     int32_t m_WorkerCount;
     Thread* m_Workers;
     LightweightSemaphore* m_IdleSemaphore;
-    std::atomic<int32_t> m_PendingJobs;
-    std::atomic<int32_t> m_AwakeWorkers;
+    alignas(kJobCacheLine) std::atomic<int32_t> m_PendingJobs;
+    alignas(kJobCacheLine) std::atomic<int32_t> m_AwakeWorkers;
     std::atomic<int32_t> m_QuitState;
     uint32_t m_Flags;
     EngineString m_Name;

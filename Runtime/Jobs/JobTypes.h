@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct JobGroup;
+
+// The unit of cache traffic between processors: the job system keeps state that
+// several threads write on lines of its own.
+constexpr size_t kJobCacheLine = 64;
 
 // A job's work: called with the user data given at scheduling.
 using JobFunc = void (*)(void* userData);

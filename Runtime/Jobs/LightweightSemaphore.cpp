@@ -1,13 +1,27 @@
 #include "Runtime/Jobs/LightweightSemaphore.h"
 
+#include <sched.h>
+
 namespace
 {
 // The count a destroyed semaphore is left at; a wait on it returns at once.
 constexpr int32_t kDestroyedCount = static_cast<int32_t>(0x80000001u);
 }
 
-void LightweightSemaphore::Wait()
+void LightweightSemaphore::Wait(int spinYields)
 {
+    // A unit that arrives while spinning is taken without a system call. The
+    // count is only read meanwhile, so the releasing thread keeps its line, and
+    // the processor is yielded between looks to any thread that can run.
+    for (int look = 0; look < spinYields; ++look)
+    {
+        int32_t available = count.load(std::memory_order_relaxed);
+        if (available == kDestroyedCount)
+            return;
+        if (available > 0 && count.compare_exchange_weak(available, available - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+            return;
+        sched_yield();
+    }
     int32_t before = count.load(std::memory_order_relaxed);
     for (;;)
     {
@@ -16,8 +30,21 @@ void LightweightSemaphore::Wait()
         if (count.compare_exchange_weak(before, before - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
             break;
     }
-    if (before <= 0)
-        semaphore.WaitForSignal();
+    if (before > 0)
+        return;
+    semaphore.WaitForSignal();
+    // Pass on up to two of the wakes still owed, so that many sleepers wake in
+    // a tree rather than one after another.
+    for (int passed = 0; passed < 2; ++passed)
+    {
+        int32_t owed = wakesToPass.load(std::memory_order_relaxed);
+        do
+        {
+            if (owed <= 0)
+                return;
+        } while (!wakesToPass.compare_exchange_weak(owed, owed - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+        semaphore.Signal();
+    }
 }
 
 void LightweightSemaphore::Release(int32_t n)
@@ -33,6 +60,9 @@ void LightweightSemaphore::Release(int32_t n)
     } while (!count.compare_exchange_weak(before, after, std::memory_order_seq_cst, std::memory_order_relaxed));
     // Units that lift the count from below zero belong to sleepers.
     const int32_t sleepersWoken = before < 0 ? (after < 0 ? after : 0) - before : 0;
-    for (int32_t i = 0; i < sleepersWoken; ++i)
-        semaphore.Signal();
+    if (sleepersWoken == 0)
+        return;
+    if (sleepersWoken > 1)
+        wakesToPass.fetch_add(sleepersWoken - 1, std::memory_order_acq_rel);
+    semaphore.Signal();
 }

@@ -202,6 +202,60 @@ TEST(AddressTracker, WindowsBeyondTheFifthAreStillTracked)
     EXPECT_TRUE(tracker.Remove(reinterpret_cast<void*>(uintptr_t(30) << 32), bookKeeping));
 }
 
+// The path an owner takes under its lock never allocates: a missing table is
+// reported and changes nothing, tables come back through the reserve, and
+// released tables the reserve has no room for leave as excess.
+TEST(AddressTracker, TablesComeFromTheReserveAndLeaveAsExcess)
+{
+    AddressTracker tracker;
+    int64_t bookKeeping = 0;
+    bool opened = false;
+    AddressTracker::Needs needs;
+    const uintptr_t base = uintptr_t(0x40000000);
+    EXPECT_EQ(tracker.TryAdd(reinterpret_cast<void*>(base), bookKeeping, opened, needs), AddressTracker::AddResult::kNeedsTables);
+    EXPECT_EQ(needs.level12, 2);
+    EXPECT_EQ(needs.level3, 1);
+    EXPECT_EQ(needs.leaves, 1);
+    EXPECT_EQ(bookKeeping, 0);
+    EXPECT_FALSE(tracker.Contains(reinterpret_cast<void*>(base)));
+
+    // One block in each of more leaves than the reserve keeps (a leaf spans 8 KiB).
+    constexpr int kLeaves = AddressTracker::kReserveLimit + 8;
+    for (int i = 0; i < kLeaves; ++i)
+    {
+        const void* a = reinterpret_cast<void*>(base + uintptr_t(i) * 8192);
+        AddressTracker::Spare spare;
+        while (tracker.TryAdd(a, bookKeeping, opened, needs) == AddressTracker::AddResult::kNeedsTables)
+        {
+            ASSERT_TRUE(AddressTracker::MakeSpare(needs, spare));
+            tracker.Donate(spare, bookKeeping);
+        }
+        EXPECT_TRUE(spare.IsEmpty());
+        EXPECT_TRUE(tracker.Contains(a));
+    }
+    const int64_t tables = bookKeeping;
+
+    AddressTracker::Spare excess;
+    for (int i = 0; i < kLeaves; ++i)
+        ASSERT_TRUE(tracker.Remove(reinterpret_cast<void*>(base + uintptr_t(i) * 8192), bookKeeping, excess));
+    EXPECT_EQ(bookKeeping, 0);
+    int excessLeaves = 0;
+    for (uint64_t* t = excess.leaves; t != nullptr; t = reinterpret_cast<uint64_t*>(t[0]))
+        ++excessLeaves;
+    EXPECT_EQ(excessLeaves, kLeaves - AddressTracker::kReserveLimit);
+    AddressTracker::FreeSpare(excess);
+
+    // The same paths again: the reserve still holds enough of every table size
+    // for up to its limit of leaves, so nothing is missing.
+    for (int i = 0; i < AddressTracker::kReserveLimit; ++i)
+        ASSERT_EQ(tracker.TryAdd(reinterpret_cast<void*>(base + uintptr_t(i) * 8192), bookKeeping, opened, needs),
+                  AddressTracker::AddResult::kAdded);
+    EXPECT_LE(bookKeeping, tables);
+    for (int i = 0; i < AddressTracker::kReserveLimit; ++i)
+        EXPECT_TRUE(tracker.Remove(reinterpret_cast<void*>(base + uintptr_t(i) * 8192), bookKeeping));
+    EXPECT_EQ(bookKeeping, 0);
+}
+
 TEST(NewLabelAllocator, OwnsOnlyItsOwnBlocks)
 {
     IphoneNewLabelAllocator allocator;

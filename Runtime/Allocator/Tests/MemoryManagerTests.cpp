@@ -122,6 +122,48 @@ TEST(MemoryManager, TempAllocWithoutAStackAllocatorIsServedUnderTempOverflow)
         .join();
 }
 
+// The temporary label's direct path and the full one must keep one stack: the
+// same statistics, the same reclaiming of blocks freed out of order, and the
+// overflow for what does not fit.
+TEST(MemoryManager, TempAllocKeepsTheStackInOrderThroughTheLabels)
+{
+    StackAllocator* stack = TLSAllocator<StackAllocator>::GetCurrentAllocator();
+    ASSERT_NE(stack, nullptr);
+    const void* top = stack->GetTop();
+    const size_t used = stack->GetAllocatedMemorySize();
+    const uint32_t count = stack->GetNumberOfAllocations();
+
+    char* a = static_cast<char*>(MallocWithLabel(100, 16, MemLabel::TempAlloc));
+    char* b = static_cast<char*>(MallocWithLabel(0, 4, MemLabel::TempAlloc));
+    char* c = static_cast<char*>(MallocWithLabel(200, 64, MemLabel::TempAlloc));
+    for (char* p : {a, b, c})
+        ASSERT_TRUE(stack->InBuffer(p));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(c) % 64, 0u);
+    EXPECT_EQ(stack->GetTop(), c);
+    EXPECT_EQ(stack->GetAllocatedMemorySize(), used + 301);
+    EXPECT_EQ(stack->GetNumberOfAllocations(), count + 3);
+    EXPECT_GE(stack->GetPeakAllocatedMemorySize(), used + 301);
+
+    // Bigger than the whole stack: served by its overflow label, freed there.
+    void* big = MallocWithLabel(stack->GetCapacity() + 1, 16, MemLabel::TempAlloc);
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(stack->InBuffer(big));
+    EXPECT_EQ(stack->GetTop(), c);
+    FreeWithLabel(big, MemLabel::TempAlloc);
+
+    // b out of order stays until c goes; then the top moves past it to a.
+    FreeWithLabel(b, MemLabel::TempAlloc);
+    EXPECT_EQ(stack->GetTop(), c);
+    FreeWithLabel(c, MemLabel::TempAlloc);
+    EXPECT_EQ(stack->GetTop(), a);
+    FreeWithLabel(a, MemLabel::TempAlloc);
+    EXPECT_EQ(stack->GetTop(), top);
+    EXPECT_EQ(stack->GetAllocatedMemorySize(), used);
+    EXPECT_EQ(stack->GetNumberOfAllocations(), count);
+    FreeWithLabel(nullptr, MemLabel::TempAlloc);
+}
+
 TEST(MemoryManager, FreeFindsTheOwnerWhenTheLabelIsWrong)
 {
     BaseAllocator* gfx = Manager().GetAllocator(MemLabel::Texture);

@@ -1,13 +1,16 @@
-// The job system against oneTBB's parallel_for on the same work split: the
-// blocks a parallel-for of the engine makes are handed to both, one block per
-// task, and TBB gets as many threads as the job system has workers plus the
-// waiting main thread.
+// The job system against oneTBB on the same work split: the blocks a
+// parallel-for of the engine makes (16 on four or more workers) are handed to
+// both, one block per task, and TBB gets as many threads as the job system has
+// workers plus the waiting main thread. Empty jobs measure fork and join alone:
+// against a task_group of as many tasks and against parallel_for; the
+// 1M-element loop against parallel_for and the serial loop.
 #include <benchmark/benchmark.h>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
 
 #include <memory>
 #include <vector>
@@ -50,31 +53,56 @@ tbb::task_arena& Arena()
     return s_Arena;
 }
 
-void JobSystemEmptyJobs(benchmark::State& state)
+// Fork and join of one job per block, the jobs doing nothing.
+template <class ForkJoin> void RunEmptyJobs(benchmark::State& state, ForkJoin forkJoin)
 {
     Work work;
     work.blockCount = ConfigureBlockRangesWithMinIndicesPerJob(work.blocks, kLoopSize, 1000);
     for (auto _ : state)
-    {
-        JobFence fence;
-        ScheduleJobForEach(fence, &EmptyBlock, &work, work.blockCount);
-        SyncFence(fence);
-    }
+        forkJoin(work);
     state.counters["blocks"] = work.blockCount;
+}
+
+void JobSystemEmptyJobs(benchmark::State& state)
+{
+    RunEmptyJobs(state,
+                 [](Work& work)
+                 {
+                     JobFence fence;
+                     ScheduleJobForEach(fence, &EmptyBlock, &work, work.blockCount);
+                     SyncFence(fence);
+                 });
 }
 
 void TbbEmptyJobs(benchmark::State& state)
 {
-    Work work;
-    work.blockCount = ConfigureBlockRangesWithMinIndicesPerJob(work.blocks, kLoopSize, 1000);
-    for (auto _ : state)
-    {
-        Arena().execute([&] {
-            tbb::parallel_for(tbb::blocked_range<int32_t>(0, work.blockCount, 1), [](const tbb::blocked_range<int32_t>&) {},
-                              tbb::simple_partitioner());
-        });
-    }
-    state.counters["blocks"] = work.blockCount;
+    RunEmptyJobs(state,
+                 [](Work& work)
+                 {
+                     Arena().execute(
+                         [&]
+                         {
+                             tbb::parallel_for(
+                                 tbb::blocked_range<int32_t>(0, work.blockCount, 1), [](const tbb::blocked_range<int32_t>&) {},
+                                 tbb::simple_partitioner());
+                         });
+                 });
+}
+
+void TbbTaskGroupEmptyJobs(benchmark::State& state)
+{
+    RunEmptyJobs(state,
+                 [](Work& work)
+                 {
+                     Arena().execute(
+                         [&]
+                         {
+                             tbb::task_group group;
+                             for (int32_t i = 0; i < work.blockCount; ++i)
+                                 group.run([] {});
+                             group.wait();
+                         });
+                 });
 }
 
 void JobSystemLoop(benchmark::State& state)
@@ -97,15 +125,18 @@ void TbbLoop(benchmark::State& state)
     work->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(work->blocks, kLoopSize, 1000);
     for (auto _ : state)
     {
-        Arena().execute([&] {
-            tbb::parallel_for(
-                tbb::blocked_range<int32_t>(0, work->blockCount, 1),
-                [&](const tbb::blocked_range<int32_t>& range) {
-                    for (int32_t i = range.begin(); i != range.end(); ++i)
-                        LoopBlock(*work, static_cast<unsigned>(i));
-                },
-                tbb::simple_partitioner());
-        });
+        Arena().execute(
+            [&]
+            {
+                tbb::parallel_for(
+                    tbb::blocked_range<int32_t>(0, work->blockCount, 1),
+                    [&](const tbb::blocked_range<int32_t>& range)
+                    {
+                        for (int32_t i = range.begin(); i != range.end(); ++i)
+                            LoopBlock(*work, static_cast<unsigned>(i));
+                    },
+                    tbb::simple_partitioner());
+            });
         benchmark::ClobberMemory();
     }
     state.counters["blocks"] = work->blockCount;
@@ -123,10 +154,11 @@ void SerialLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-}
+} // namespace
 
 BENCHMARK(JobSystemEmptyJobs)->UseRealTime();
 BENCHMARK(TbbEmptyJobs)->UseRealTime();
+BENCHMARK(TbbTaskGroupEmptyJobs)->UseRealTime();
 BENCHMARK(JobSystemLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(TbbLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(SerialLoop)->UseRealTime()->Unit(benchmark::kMicrosecond);

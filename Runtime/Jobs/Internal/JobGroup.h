@@ -11,8 +11,10 @@ class JobQueue;
 class Semaphore;
 
 // One job record (label Thread; recycled through the process-wide free stack,
-// freed only when the last job queue goes). The link is the stack node's.
-struct JobInfo : AtomicNode
+// freed only when the last job queue goes). The link is the stack node's. One
+// cache line each: the thread that fills a record and the one that runs it
+// then pass one line between them, and neighbours do not ride along.
+struct alignas(kJobCacheLine) JobInfo : AtomicNode
 {
     union
     {
@@ -41,10 +43,14 @@ struct JobInfo : AtomicNode
 //
 // The other fields are written by the thread that makes the group before it is
 // published (pushed, queued or attached) and only read afterwards.
-struct alignas(16) JobGroup
+//
+// The head, which waiters poll, has a cache line to itself; the count, which
+// every finishing job decrements, starts the next one, together with the fields
+// a finishing job reads anyway.
+struct alignas(kJobCacheLine) JobGroup
 {
     AtomicPair head;
-    std::atomic<uint32_t> count;
+    alignas(kJobCacheLine) std::atomic<uint32_t> count;
     JobInfo* last;
     JobFunc combine;
     void* combineUserData;

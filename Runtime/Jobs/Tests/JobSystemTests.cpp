@@ -628,4 +628,30 @@ TEST(LightweightSemaphore, ReleasesStopAtTheMaximumAndWakeOnlySleepers)
     EXPECT_TRUE(woke.load());
     EXPECT_EQ(semaphore.count.load(), 2);
 }
+
+// A release wakes one sleeper itself and the woken pass the rest on: every
+// sleeper the raise covers must wake, and none beyond it.
+TEST(LightweightSemaphore, AReleaseWakesEverySleeperItCovers)
+{
+    constexpr int kSleepers = 5;
+    LightweightSemaphore semaphore(kSleepers);
+    std::atomic<int> woke{0};
+    std::vector<std::thread> sleepers;
+    for (int i = 0; i < kSleepers; ++i)
+        sleepers.emplace_back([&] {
+            semaphore.Wait();
+            woke.fetch_add(1);
+        });
+    while (semaphore.count.load() != -kSleepers)
+        std::this_thread::yield();
+    semaphore.Release(kSleepers - 1);
+    while (woke.load() != kSleepers - 1)
+        std::this_thread::yield();
+    EXPECT_EQ(semaphore.count.load(), -1);
+    semaphore.Release(1);
+    for (std::thread& t : sleepers)
+        t.join();
+    EXPECT_EQ(woke.load(), kSleepers);
+    EXPECT_EQ(semaphore.count.load(), 0);
+}
 }
