@@ -90,3 +90,5 @@ function(korva_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark Threads::Threads)
   korva_link_executable(${name})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/KorvaFuzz.cmake)
