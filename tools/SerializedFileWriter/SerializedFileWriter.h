@@ -118,6 +118,11 @@ private:
 // when toBigEndian, after when not). False when the bytes do not fit the tree.
 bool SwapObjectBytes(const TypeTree& tree, std::vector<uint8_t>& bytes, bool toBigEndian);
 
+// A type tree in the stored forms of the metadata, in either byte order: the
+// compact form, and the legacy recursive form of a format version below it.
+void WriteCompactTypeTree(const TypeTree& tree, bool bigEndian, std::vector<uint8_t>& out);
+void WriteLegacyTypeTree(const TypeTree& tree, uint32_t version, bool bigEndian, std::vector<uint8_t>& out);
+
 // Writes the file at offset inside a new container file at path: zero bytes
 // before it and trailing zero bytes after it.
 bool WriteSerializedFileToDisk(const char* path, const std::vector<uint8_t>& bytes, uint64_t offset = 0,

@@ -102,9 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
     switch (selector)
     {
-        case 0: CheckHtmlColor(text); break;
-        case 1: CheckEngineVersion(text); break;
-        default: CheckCommandLine(data, size); break;
+    case 0:
+        CheckHtmlColor(text);
+        break;
+    case 1:
+        CheckEngineVersion(text);
+        break;
+    default:
+        CheckCommandLine(data, size);
+        break;
     }
     return 0;
 }
