@@ -47,7 +47,7 @@ run_entry() {
   folder=$runs/$name
   mkdir -p "$folder/corpus" "$folder/artifacts" "$seeds"
   # shellcheck disable=SC2086 # the arguments are words of our own manifest
-  "$writer" $arguments "$seeds" >"$folder/seeds.log" 2>&1
+  ASAN_OPTIONS=detect_leaks=0 "$writer" $arguments "$seeds" >"$folder/seeds.log" 2>&1
   # A crash, a timeout over a second or a leak ends the run with the input kept.
   set +e
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <map>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -10,6 +11,10 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Objects/PersistentManagerInterface.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -18,8 +23,10 @@
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Tags/TagManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(FuzzBehaviour)
+KORVA_IMPLEMENT_OBJECT_CLASS(FuzzAsset)
 
 namespace
 {
@@ -32,17 +39,39 @@ bool QuietConsole(LogType, const char*, va_list)
     return false;
 }
 
-void RegisterFuzzBehaviour(ClassRegistry& registry, void*)
+template <class T> void RegisterFuzzClass(ClassRegistry& registry, int32_t classID, const char* name)
 {
     ClassRegistration registration;
-    registration.record.base = &Behaviour::GetClassRecordStatic();
-    registration.record.factory = &ProduceObject<FuzzBehaviour>;
-    registration.record.className = "FuzzBehaviour";
-    registration.record.classID = kFuzzBehaviourClassID;
-    registration.record.size = sizeof(FuzzBehaviour);
-    registration.staticRecord = &FuzzBehaviour::s_ClassRecord;
+    registration.record.base = &T::Super::GetClassRecordStatic();
+    registration.record.factory = &ProduceObject<T>;
+    registration.record.className = name;
+    registration.record.classID = classID;
+    registration.record.size = sizeof(T);
+    registration.staticRecord = &T::s_ClassRecord;
     registry.RegisterClass(registration);
 }
+
+void RegisterFuzzClasses(ClassRegistry& registry, void*)
+{
+    RegisterFuzzClass<FuzzBehaviour>(registry, kFuzzBehaviourClassID, "FuzzBehaviour");
+    RegisterFuzzClass<FuzzAsset>(registry, kFuzzAssetClassID, "FuzzAsset");
+}
+
+// References while writing one file: live objects to (file, path) pairs.
+class FileReferences : public IPersistentManager
+{
+public:
+    void Map(const Object& object, int32_t fileID, int64_t pathID) { m_Map[object.GetInstanceID()] = {fileID, pathID}; }
+    void InstanceIDToLocalFileIdentifier(int32_t instanceID, FileIDAndPathID& out) override
+    {
+        const auto found = m_Map.find(instanceID);
+        out.fileID = found != m_Map.end() ? found->second.first : 0;
+        out.pathID = found != m_Map.end() ? found->second.second : 0;
+    }
+
+private:
+    std::map<int32_t, std::pair<int32_t, int64_t>> m_Map;
+};
 } // namespace
 
 void StartEngineClassFuzzing()
@@ -51,9 +80,10 @@ void StartEngineClassFuzzing()
         return;
     s_Started = true;
     SetConsolePrintHook(&QuietConsole);
-    InitializeEngineClasses(&RegisterFuzzBehaviour, nullptr);
+    InitializeEngineClasses(&RegisterFuzzClasses, nullptr);
     RegisterDefaultTypeConverters();
     RegisterObjectTransferFunctions(kFuzzBehaviourClassID, ObjectTransfersOf<FuzzBehaviour>::Get());
+    RegisterObjectTransferFunctions(kFuzzAssetClassID, ObjectTransfersOf<FuzzAsset>::Get());
     RegisterObjectTransferFunctions(TagManager::kClassID, ObjectTransfersOf<TagManager>::Get());
     RegisterGameManagerTransferFunctions();
 
@@ -80,6 +110,7 @@ void StopEngineClassFuzzing()
     s_Classes.clear();
     UnregisterGameManagerTransferFunctions();
     UnregisterObjectTransferFunctions(TagManager::kClassID);
+    UnregisterObjectTransferFunctions(kFuzzAssetClassID);
     UnregisterObjectTransferFunctions(kFuzzBehaviourClassID);
     ClearTypeConverters();
     CleanupEngineClasses();
@@ -97,4 +128,74 @@ Object* ProduceUnregisteredObject(const ClassRecord& record)
     // An identifier no object of the process is given: the fuzzed object is never registered.
     constexpr InstanceID kUnregisteredInstanceID = 0x7FFFFFF0;
     return CreateObjectFromClassRecord(&record, kUnregisteredInstanceID, MemLabel::BaseObject, kCreateObjectFromNonMainThread);
+}
+
+Object* MakeRegisteredObject(const ClassRecord& record)
+{
+    Object* object = CreateObjectFromClassRecord(&record, 0, MemLabel::BaseObject, kCreateObjectDefault);
+    if (object != nullptr)
+        object->ResetToDefaults();
+    return object;
+}
+
+bool WriteObjectStreamBytes(Object& object, uint32_t transferFlags, std::vector<uint8_t>& out)
+{
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(object.GetClassRecord().classID);
+    if (functions == nullptr || functions->streamWrite == nullptr)
+        return false;
+    BlockMemoryCacheWriter sink(MemLabel::Serialization);
+    StreamWriteTransfer transfer;
+    transfer.SetFlagsAndTarget(transferFlags, StreamWriteTransfer::kUnknownTarget);
+    transfer.GetCachedWriter().InitWrite(sink);
+    functions->streamWrite(object, transfer);
+    if (!transfer.GetCachedWriter().CompleteWriting())
+        return false;
+    out.resize(sink.GetFileLength());
+    MemoryCacherReadBlocks source(sink.GetCacheBlocks(), sink.GetFileLength(), sink.GetCacheSize());
+    return out.empty() || ReadFileCache(source, out.data(), 0, out.size());
+}
+
+bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vector<FuzzFileObject>& objects,
+                   const std::vector<FuzzFileObject>& elsewhere, const std::vector<std::string>& externalPaths, std::vector<uint8_t>& out)
+{
+    FileReferences references;
+    for (const FuzzFileObject& entry : objects)
+        references.Map(*entry.object, 0, entry.pathID);
+    for (const FuzzFileObject& entry : elsewhere)
+        references.Map(*entry.object, entry.fileID, entry.pathID);
+
+    SerializedFileWriter writer(settings);
+    std::map<int32_t, uint32_t> types;
+    bool written = true;
+    SetIPersistentManager(&references);
+    for (const FuzzFileObject& entry : objects)
+    {
+        std::vector<uint8_t> bytes;
+        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(entry.object->GetClassRecord().classID);
+        if (functions == nullptr || functions->generateTypeTree == nullptr ||
+            !WriteObjectStreamBytes(*entry.object, kTransferFileIdentifiers, bytes))
+        {
+            written = false;
+            break;
+        }
+        const int32_t classID = entry.object->GetClassRecord().classID;
+        auto found = types.find(classID);
+        if (found == types.end())
+        {
+            TypeTree tree(MemLabel::TypeTree);
+            functions->generateTypeTree(*entry.object, tree, kTransferFileIdentifiers);
+            SerializedFileWriterType type;
+            type.classID = classID;
+            found = types.emplace(classID, writer.AddType(type, &tree)).first;
+        }
+        writer.AddObject(entry.pathID, found->second, bytes);
+    }
+    SetIPersistentManager(GetPersistentManagerPtr());
+    for (const std::string& path : externalPaths)
+    {
+        FileIdentifier reference;
+        reference.pathName = path.c_str();
+        writer.AddExternalReference(reference);
+    }
+    return written && writer.Write(out);
 }

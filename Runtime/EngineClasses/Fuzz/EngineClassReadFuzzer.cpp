@@ -45,39 +45,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     switch (read)
     {
-        case kEngineClassFuzzPlain:
-        {
-            StreamReadTransfer transfer;
-            transfer.SetFlags(flags);
-            transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-            if (functions->streamRead != nullptr)
-                functions->streamRead(*object, transfer);
-            transfer.GetCachedReader().End();
+    case kEngineClassFuzzPlain:
+    {
+        StreamReadTransfer transfer;
+        transfer.SetFlags(flags);
+        transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+        if (functions->streamRead != nullptr)
+            functions->streamRead(*object, transfer);
+        transfer.GetCachedReader().End();
+        break;
+    }
+    case kEngineClassFuzzSwapped:
+    {
+        StreamReadSwappedTransfer transfer;
+        transfer.SetFlags(flags);
+        transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+        if (functions->streamReadSwapped != nullptr)
+            functions->streamReadSwapped(*object, transfer);
+        transfer.GetCachedReader().End();
+        break;
+    }
+    default:
+    {
+        if (functions->generateTypeTree == nullptr || functions->convertingRead == nullptr)
             break;
-        }
-        case kEngineClassFuzzSwapped:
-        {
-            StreamReadSwappedTransfer transfer;
-            transfer.SetFlags(flags);
-            transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-            if (functions->streamReadSwapped != nullptr)
-                functions->streamReadSwapped(*object, transfer);
-            transfer.GetCachedReader().End();
-            break;
-        }
-        default:
-        {
-            if (functions->generateTypeTree == nullptr || functions->convertingRead == nullptr)
-                break;
-            TypeTree tree(MemLabel::TypeTree);
-            functions->generateTypeTree(*object, tree, 0);
-            ConvertingReadTransfer transfer;
-            transfer.SetupRead(tree, source, 0, bytes.size(), flags, MemLabel::BaseObject);
-            object->ResetToDefaults();
-            functions->convertingRead(*object, transfer);
-            transfer.EndRead();
-            break;
-        }
+        TypeTree tree(MemLabel::TypeTree);
+        functions->generateTypeTree(*object, tree, 0);
+        ConvertingReadTransfer transfer;
+        transfer.SetupRead(tree, source, 0, bytes.size(), flags, MemLabel::BaseObject);
+        object->ResetToDefaults();
+        functions->convertingRead(*object, transfer);
+        transfer.EndRead();
+        break;
+    }
     }
     DestructAndFreeObject(object);
     return 0;

@@ -11,10 +11,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
-#include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -26,25 +23,7 @@ namespace
 {
 Object* Make(const ClassRecord& record)
 {
-    Object* object = CreateObjectFromClassRecord(&record, 0, MemLabel::BaseObject, kCreateObjectDefault);
-    if (object != nullptr)
-        object->ResetToDefaults();
-    return object;
-}
-
-// The object's stream write, in the platform's byte order.
-bool WriteBytes(Object& object, const ObjectTransferFunctions& functions, std::vector<uint8_t>& out)
-{
-    BlockMemoryCacheWriter sink(MemLabel::Serialization);
-    StreamWriteTransfer transfer;
-    transfer.SetFlagsAndTarget(0, StreamWriteTransfer::kUnknownTarget);
-    transfer.GetCachedWriter().InitWrite(sink);
-    functions.streamWrite(object, transfer);
-    if (!transfer.GetCachedWriter().CompleteWriting())
-        return false;
-    out.resize(sink.GetFileLength());
-    MemoryCacherReadBlocks source(sink.GetCacheBlocks(), sink.GetFileLength(), sink.GetCacheSize());
-    return out.empty() || ReadFileCache(source, out.data(), 0, out.size());
+    return MakeRegisteredObject(record);
 }
 
 // A game object with a transform of the given class, as code makes one.
@@ -118,7 +97,7 @@ SeedCorpus MakeSeeds()
         // A class that stores no fields (the managers) has no write: its seeds are empty.
         std::vector<uint8_t> bytes;
         if (index == classes.size() || functions == nullptr ||
-            (functions->streamWrite != nullptr && !WriteBytes(*object, *functions, bytes)))
+            (functions->streamWrite != nullptr && !WriteObjectStreamBytes(*object, 0, bytes)))
             continue;
         std::vector<uint8_t> swapped = bytes;
         bool canSwap = functions->generateTypeTree != nullptr;
