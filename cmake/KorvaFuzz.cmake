@@ -25,7 +25,8 @@ endif()
 set(KORVA_FUZZ_MANIFEST_DIR ${CMAKE_BINARY_DIR}/fuzzers)
 
 # korva_add_fuzzer(<name> SOURCES ... [DEPS ...] SEEDS <seed-writer target> [<argument> ...])
-# The sources define LLVMFuzzerTestOneInput. The seed writer is an executable
+# The sources define LLVMFuzzerTestOneInput; the entry links korva_fuzzsupport
+# (tools/FuzzSupport) besides its DEPS. The seed writer is an executable
 # target run as `<seed-writer> <argument>... <folder>`, which writes the seed
 # corpus into the folder. Tests: <name>WriteSeeds writes the corpus, <name>Replay
 # runs every seed through the entry and fails when there is none.
@@ -41,7 +42,7 @@ function(korva_add_fuzzer name)
 
   add_executable(${name} ${F_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${F_DEPS})
+  target_link_libraries(${name} PRIVATE ${F_DEPS} korva_fuzzsupport)
   korva_link_executable(${name})
   if(KORVA_FUZZ_WITH_LIBFUZZER)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "tools/FuzzSupport/FuzzSupport.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // An entry may undo its start-up at the end of the replay.
 extern "C" __attribute__((weak)) void KorvaFuzzCleanup();
@@ -18,20 +20,8 @@ namespace
 {
 bool RunFile(const std::string& path)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-    {
-        fprintf(stderr, "cannot open %s\n", path.c_str());
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed)
+    if (!ReadWholeFile(path, bytes))
     {
         fprintf(stderr, "cannot read %s\n", path.c_str());
         return false;

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
@@ -19,37 +21,15 @@ std::string s_Folder;
 const std::string& Folder()
 {
     if (s_Folder.empty())
-    {
-        struct stat info;
-        std::string pattern = std::string(stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp") + "/korva-userdefaults-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            abort();
-        s_Folder = pattern;
-    }
+        s_Folder = MakeFuzzFolder("userdefaults");
     return s_Folder;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && written;
 }
 
 std::string ReadFile(const std::string& path)
 {
-    std::string contents;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return contents;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        contents.append(buffer, got);
-    fclose(file);
-    return contents;
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(path, bytes);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 bool Exists(const std::string& path)
@@ -64,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = Folder() + "/UserDefaults.prefs";
     const std::string aside = path + ".corrupt";
     unlink(aside.c_str());
-    if (!WriteFile(path, data, size))
+    if (!WriteWholeFile(path, data, size))
         abort();
 
     UserDefaults store(path);

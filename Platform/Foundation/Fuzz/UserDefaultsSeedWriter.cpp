@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Platform/Foundation/UserDefaults.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
 namespace
@@ -15,23 +16,14 @@ namespace
 SeedInput ReadFile(const std::string& path)
 {
     SeedInput contents;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return contents;
-    unsigned char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        contents.insert(contents.end(), buffer, buffer + got);
-    fclose(file);
+    ReadWholeFile(path, contents);
     return contents;
 }
 
 SeedCorpus MakeSeeds()
 {
-    char folder[] = "/tmp/korva-userdefaults-seeds-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return {};
-    const std::string path = std::string(folder) + "/UserDefaults.prefs";
+    const std::string folder = MakeFuzzFolder("userdefaults-seeds");
+    const std::string path = folder + "/UserDefaults.prefs";
     SeedCorpus seeds;
     {
         UserDefaults store(path);
@@ -53,7 +45,7 @@ SeedCorpus MakeSeeds()
             seeds.emplace_back(seeds[i].begin(), seeds[i].end() - 2);
     }
     unlink(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
     return seeds;
 }
 } // namespace

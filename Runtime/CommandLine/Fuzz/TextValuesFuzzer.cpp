@@ -2,7 +2,6 @@
 // 0 an HTML colour, 1 an engine version, 2 a command line (arguments separated
 // by zero bytes). What a parser accepts, formatted again, parses to the same.
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,16 +13,11 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/EngineVersion.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
 constexpr size_t kMaxArguments = 64;
-
-// Malformed input is expected: its reports stay off the console.
-bool QuietConsole(LogType, const char*, va_list)
-{
-    return false;
-}
 
 void CheckHtmlColor(const std::string& text)
 {
@@ -92,7 +86,7 @@ void CheckCommandLine(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetConsolePrintHook(&QuietConsole), true);
+    static const bool s_Quiet = (SilenceEngineConsole(), true);
     (void)s_Quiet;
     if (size == 0)
         return 0;
@@ -118,5 +112,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 extern "C" void KorvaFuzzCleanup()
 {
     ParseCommandLine(0, nullptr);
-    SetConsolePrintHook(nullptr);
+    RestoreEngineConsole();
 }

@@ -1,7 +1,6 @@
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <map>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -23,7 +22,9 @@
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(FuzzBehaviour)
 KORVA_IMPLEMENT_OBJECT_CLASS(FuzzAsset)
@@ -32,12 +33,6 @@ namespace
 {
 bool s_Started = false;
 std::vector<const ClassRecord*> s_Classes;
-
-// Hostile bytes are expected: their reports stay off the console.
-bool QuietConsole(LogType, const char*, va_list)
-{
-    return false;
-}
 
 template <class T> void RegisterFuzzClass(ClassRegistry& registry, int32_t classID, const char* name)
 {
@@ -57,21 +52,6 @@ void RegisterFuzzClasses(ClassRegistry& registry, void*)
     RegisterFuzzClass<FuzzAsset>(registry, kFuzzAssetClassID, "FuzzAsset");
 }
 
-// References while writing one file: live objects to (file, path) pairs.
-class FileReferences : public IPersistentManager
-{
-public:
-    void Map(const Object& object, int32_t fileID, int64_t pathID) { m_Map[object.GetInstanceID()] = {fileID, pathID}; }
-    void InstanceIDToLocalFileIdentifier(int32_t instanceID, FileIDAndPathID& out) override
-    {
-        const auto found = m_Map.find(instanceID);
-        out.fileID = found != m_Map.end() ? found->second.first : 0;
-        out.pathID = found != m_Map.end() ? found->second.second : 0;
-    }
-
-private:
-    std::map<int32_t, std::pair<int32_t, int64_t>> m_Map;
-};
 } // namespace
 
 void StartEngineClassFuzzing()
@@ -79,7 +59,7 @@ void StartEngineClassFuzzing()
     if (s_Started)
         return;
     s_Started = true;
-    SetConsolePrintHook(&QuietConsole);
+    SilenceEngineConsole();
     InitializeEngineClasses(&RegisterFuzzClasses, nullptr);
     RegisterDefaultTypeConverters();
     RegisterObjectTransferFunctions(kFuzzBehaviourClassID, ObjectTransfersOf<FuzzBehaviour>::Get());
@@ -114,7 +94,7 @@ void StopEngineClassFuzzing()
     UnregisterObjectTransferFunctions(kFuzzBehaviourClassID);
     ClearTypeConverters();
     CleanupEngineClasses();
-    SetConsolePrintHook(nullptr);
+    RestoreEngineConsole();
     s_Started = false;
 }
 
@@ -158,7 +138,7 @@ bool WriteObjectStreamBytes(Object& object, uint32_t transferFlags, std::vector<
 bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vector<FuzzFileObject>& objects,
                    const std::vector<FuzzFileObject>& elsewhere, const std::vector<std::string>& externalPaths, std::vector<uint8_t>& out)
 {
-    FileReferences references;
+    SerializedFileReferences references;
     for (const FuzzFileObject& entry : objects)
         references.Map(*entry.object, 0, entry.pathID);
     for (const FuzzFileObject& entry : elsewhere)
@@ -198,4 +178,19 @@ bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vect
         writer.AddExternalReference(reference);
     }
     return written && writer.Write(out);
+}
+
+GameObject* MakeFuzzGameObject(const char* name, const ClassRecord& transformClass)
+{
+    GameObject* gameObject = static_cast<GameObject*>(MakeRegisteredObject(GameObject::GetClassRecordStatic()));
+    Transform* transform = static_cast<Transform*>(MakeRegisteredObject(transformClass));
+    if (gameObject == nullptr || transform == nullptr)
+        return nullptr;
+    gameObject->SetName(name);
+    gameObject->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    gameObject->AddComponentInternal(*transform);
+    transform->ResetAndNotify();
+    transform->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    gameObject->Activate();
+    return gameObject;
 }

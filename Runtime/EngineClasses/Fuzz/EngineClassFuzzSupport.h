@@ -8,6 +8,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Tags/NamedObject.h"
 
+class GameObject;
 class Object;
 struct ClassRecord;
 struct ObjectTransferFunctions;
@@ -77,6 +78,10 @@ const std::vector<const ClassRecord*>& FuzzedEngineClasses();
 
 // An object made as code makes one (registered), reset to its defaults.
 Object* MakeRegisteredObject(const ClassRecord& record);
+
+// A game object with a transform of the given class (Transform or a subclass),
+// made, woken and activated as code makes one.
+GameObject* MakeFuzzGameObject(const char* name, const ClassRecord& transformClass);
 
 // The object's stream write in the platform's byte order; false when its class
 // has no write.

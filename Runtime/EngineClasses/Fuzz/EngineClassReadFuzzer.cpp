@@ -18,7 +18,19 @@
 namespace
 {
 constexpr uint64_t kBlockSize = 256;
+
+template <class Transfer>
+void StreamRead(Object& object, void (*read)(Object&, Transfer&), CacheReaderBase& source, uint64_t size, uint32_t flags)
+{
+    if (read == nullptr)
+        return;
+    Transfer transfer;
+    transfer.SetFlags(flags);
+    transfer.GetCachedReader().InitRead(source, 0, size);
+    read(object, transfer);
+    transfer.GetCachedReader().End();
 }
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -46,25 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (read)
     {
     case kEngineClassFuzzPlain:
-    {
-        StreamReadTransfer transfer;
-        transfer.SetFlags(flags);
-        transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-        if (functions->streamRead != nullptr)
-            functions->streamRead(*object, transfer);
-        transfer.GetCachedReader().End();
+        StreamRead<StreamReadTransfer>(*object, functions->streamRead, source, bytes.size(), flags);
         break;
-    }
     case kEngineClassFuzzSwapped:
-    {
-        StreamReadSwappedTransfer transfer;
-        transfer.SetFlags(flags);
-        transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-        if (functions->streamReadSwapped != nullptr)
-            functions->streamReadSwapped(*object, transfer);
-        transfer.GetCachedReader().End();
+        StreamRead<StreamReadSwappedTransfer>(*object, functions->streamReadSwapped, source, bytes.size(), flags);
         break;
-    }
     default:
     {
         if (functions->generateTypeTree == nullptr || functions->convertingRead == nullptr)

@@ -26,29 +26,13 @@ Object* Make(const ClassRecord& record)
     return MakeRegisteredObject(record);
 }
 
-// A game object with a transform of the given class, as code makes one.
-GameObject* MakeGameObject(const char* name, const ClassRecord& transformClass)
-{
-    GameObject* gameObject = static_cast<GameObject*>(Make(GameObject::GetClassRecordStatic()));
-    Transform* transform = static_cast<Transform*>(Make(transformClass));
-    if (gameObject == nullptr || transform == nullptr)
-        return nullptr;
-    gameObject->SetName(name);
-    gameObject->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    gameObject->AddComponentInternal(*transform);
-    transform->ResetAndNotify();
-    transform->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    gameObject->Activate();
-    return gameObject;
-}
-
 // Objects with content, by class; every other class with its defaults.
 std::vector<Object*> MakeObjects()
 {
     std::vector<Object*> objects;
-    GameObject* root = MakeGameObject("Root", Transform::GetClassRecordStatic());
-    GameObject* child = MakeGameObject("Child", Transform::GetClassRecordStatic());
-    GameObject* panel = MakeGameObject("Panel", UI::RectTransform::GetClassRecordStatic());
+    GameObject* root = MakeFuzzGameObject("Root", Transform::GetClassRecordStatic());
+    GameObject* child = MakeFuzzGameObject("Child", Transform::GetClassRecordStatic());
+    GameObject* panel = MakeFuzzGameObject("Panel", UI::RectTransform::GetClassRecordStatic());
     if (root == nullptr || child == nullptr || panel == nullptr)
         return objects;
     child->GetTransform().SetParent(&root->GetTransform(), Transform::kLocalPositionStays);

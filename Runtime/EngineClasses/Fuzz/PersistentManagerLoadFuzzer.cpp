@@ -23,6 +23,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -32,15 +33,6 @@ constexpr int kMaxReferenceHops = 8;
 
 bool s_Started = false;
 std::string s_Folder;
-
-bool WriteBytesToDisk(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && written;
-}
 
 // The files the level may refer to: two assets in the default resources (the
 // second naming an asset of sharedassets0.assets), one in sharedassets0.assets.
@@ -63,8 +55,8 @@ bool WriteReferencedFiles()
     std::vector<uint8_t> assets;
     const bool written = WriteFuzzFile(settings, {{first, 0, 1}, {second, 0, 2}}, {{shared, 1, 1}}, {"sharedassets0.assets"}, resources) &&
                          WriteFuzzFile(settings, {{shared, 0, 1}}, {}, {}, assets) &&
-                         WriteBytesToDisk(s_Folder + "/Data/korva default resources", resources.data(), resources.size()) &&
-                         WriteBytesToDisk(s_Folder + "/sharedassets0.assets", assets.data(), assets.size());
+                         WriteWholeFile(s_Folder + "/Data/korva default resources", resources.data(), resources.size()) &&
+                         WriteWholeFile(s_Folder + "/sharedassets0.assets", assets.data(), assets.size());
     DestroySingleObject(first);
     DestroySingleObject(second);
     DestroySingleObject(shared);
@@ -78,11 +70,7 @@ void StartOnce()
     s_Started = true;
     StartEngineClassFuzzing();
     CreateFileSystem();
-    struct stat info;
-    std::string pattern = std::string(stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp") + "/korva-load-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        abort();
-    s_Folder = pattern;
+    s_Folder = MakeFuzzFolder("load-fuzz");
     if (mkdir((s_Folder + "/Data").c_str(), 0700) != 0 || !WriteReferencedFiles())
         abort();
     // Relative references are found from here.
@@ -118,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartOnce();
     const std::string level = s_Folder + "/level0";
-    if (!WriteBytesToDisk(level, data, size))
+    if (!WriteWholeFile(level, data, size))
         abort();
 
     // The manager's destruction stops the read service, as at shutdown.

@@ -15,26 +15,11 @@
 
 namespace
 {
-GameObject* MakeGameObject(const char* name)
-{
-    GameObject* gameObject = static_cast<GameObject*>(MakeRegisteredObject(GameObject::GetClassRecordStatic()));
-    Transform* transform = static_cast<Transform*>(MakeRegisteredObject(Transform::GetClassRecordStatic()));
-    if (gameObject == nullptr || transform == nullptr)
-        return nullptr;
-    gameObject->SetName(name);
-    gameObject->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    gameObject->AddComponentInternal(*transform);
-    transform->ResetAndNotify();
-    transform->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    gameObject->Activate();
-    return gameObject;
-}
-
 SeedCorpus MakeSeeds()
 {
     StartEngineClassFuzzing();
-    GameObject* root = MakeGameObject("Root");
-    GameObject* child = MakeGameObject("Child");
+    GameObject* root = MakeFuzzGameObject("Root", Transform::GetClassRecordStatic());
+    GameObject* child = MakeFuzzGameObject("Child", Transform::GetClassRecordStatic());
     FuzzBehaviour* behaviour = static_cast<FuzzBehaviour*>(MakeRegisteredObject(FuzzBehaviour::GetClassRecordStatic()));
     FuzzAsset* local = static_cast<FuzzAsset*>(MakeRegisteredObject(FuzzAsset::GetClassRecordStatic()));
     // Stand-ins for the assets of the other files, never written themselves.

@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
@@ -77,12 +78,6 @@ public:
 
 KORVA_IMPLEMENT_OBJECT_CLASS(FuzzObject)
 
-// Corrupt input is expected: its reports stay off the console.
-bool QuietConsole(LogType, const char*, va_list)
-{
-    return false;
-}
-
 bool s_Started = false;
 
 void StartOnce()
@@ -90,7 +85,7 @@ void StartOnce()
     if (s_Started)
         return;
     s_Started = true;
-    SetConsolePrintHook(&QuietConsole);
+    SilenceEngineConsole();
     InitCleanupRegistry::InitializeAll();
     ClassRegistry& registry = *GetClassRegistry();
     RegisterAllClasses(registry);
@@ -115,7 +110,7 @@ void ShutdownSerializedFileFuzzer()
     ClearTypeConverters();
     UnregisterObjectTransferFunctions(kFuzzClassID);
     InitCleanupRegistry::CleanupAll();
-    SetConsolePrintHook(nullptr);
+    RestoreEngineConsole();
     s_Started = false;
 }
 

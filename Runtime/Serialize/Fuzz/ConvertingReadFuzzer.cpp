@@ -3,7 +3,6 @@
 // running class is fixed. Nothing may be read outside the object's bytes, and
 // the walks over stored data must end within the time limit.
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,15 +15,11 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
 constexpr uint64_t kBlockSize = 64;
-
-bool QuietConsole(LogType, const char*, va_list)
-{
-    return false;
-}
 
 bool s_Started = false;
 
@@ -33,7 +28,7 @@ void StartOnce()
     if (s_Started)
         return;
     s_Started = true;
-    SetConsolePrintHook(&QuietConsole);
+    SilenceEngineConsole();
     InitCleanupRegistry::InitializeAll();
     RegisterDefaultTypeConverters();
     RegisterSerializeFuzzRenames();
@@ -91,6 +86,6 @@ extern "C" void KorvaFuzzCleanup()
         return;
     ClearTypeConverters();
     InitCleanupRegistry::CleanupAll();
-    SetConsolePrintHook(nullptr);
+    RestoreEngineConsole();
     s_Started = false;
 }

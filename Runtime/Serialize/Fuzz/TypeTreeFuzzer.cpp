@@ -3,7 +3,6 @@
 // the legacy form's format version. A tree that reads walks cleanly and comes
 // back equal through the compact form.
 
-#include <cstdarg>
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
@@ -11,15 +10,11 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
 constexpr int32_t kLegacyVersions[] = {2, 3, 4, 5, 9, 11};
-
-bool QuietConsole(LogType, const char*, va_list)
-{
-    return false;
-}
 
 void StartOnce()
 {
@@ -27,7 +22,7 @@ void StartOnce()
     if (s_Started)
         return;
     s_Started = true;
-    SetConsolePrintHook(&QuietConsole);
+    SilenceEngineConsole();
     InitCleanupRegistry::InitializeAll();
 }
 
@@ -86,5 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 extern "C" void KorvaFuzzCleanup()
 {
     InitCleanupRegistry::CleanupAll();
-    SetConsolePrintHook(nullptr);
+    RestoreEngineConsole();
 }
