@@ -152,35 +152,7 @@ function(korva_add_benchmark name)
   korva_link_executable(${name})
 endfunction()
 
-option(KORVA_LIBFUZZER "Build the fuzz programs with libFuzzer (clang only)" OFF)
-
-# korva_add_fuzzer(<name> SOURCES ... [DEPS ...])
-# A fuzz program over one reader of outside bytes. Its sources define the entry
-# LLVMFuzzerTestOneInput and, for the replay, kFuzzReplayEntry
-# (tools/TestSupport/FuzzReplay.h): the seed corpus our own writers make. With
-# clang and KORVA_LIBFUZZER it is a libFuzzer binary; otherwise it gets the
-# replay main, and the test <name>Seeds writes the seeds and replays them
-# through the entry, failing when no file ran.
-function(korva_add_fuzzer name)
-  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
-  _korva_record_program_deps(fuzz ${name} ${F_DEPS})
-  add_executable(${name} ${F_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${F_DEPS})
-  korva_link_executable(${name})
-  if(KORVA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    return()
-  endif()
-  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools/TestSupport/FuzzReplayMain.cpp)
-  if(KORVA_BUILD_TESTS AND NOT KORVA_CONCURRENCY_TESTS_ONLY)
-    set(seeds ${CMAKE_CURRENT_BINARY_DIR}/${name}Seeds)
-    file(MAKE_DIRECTORY ${seeds})
-    add_test(NAME ${name}Seeds COMMAND ${name} --write-seeds ${seeds} ${seeds})
-    set_tests_properties(${name}Seeds PROPERTIES TIMEOUT 300 LABELS unit ENVIRONMENT "${KORVA_TEST_ENVIRONMENT}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/KorvaFuzz.cmake)
 
 # The module a link names, or nothing for what is not a module of ours.
 function(_korva_linked_module out dep)

@@ -6,16 +6,8 @@
 #include "Runtime/Serialize/CacheReaderBase.h"
 
 CachedReader::CachedReader()
-    : m_Current(EmptyCacheBlock())
-    , m_BlockStart(EmptyCacheBlock())
-    , m_BlockEnd(EmptyCacheBlock())
-    , m_Source(nullptr)
-    , m_Block(-1)
-    , m_BlockSize(0)
-    , m_Minimum(0)
-    , m_Maximum(0)
-    , m_OutOfBounds(false)
-    , m_ResourceImages{nullptr, nullptr, nullptr}
+    : m_Current(EmptyCacheBlock()), m_BlockStart(EmptyCacheBlock()), m_BlockEnd(EmptyCacheBlock()), m_Source(nullptr), m_Block(-1),
+      m_BlockSize(0), m_Minimum(0), m_Maximum(0), m_OutOfBounds(false), m_ResourceImages{nullptr, nullptr, nullptr}
 {
 }
 
@@ -118,13 +110,23 @@ void CachedReader::ReportCorruption(const char* reason)
 void CachedReader::Fail()
 {
     m_OutOfBounds = true;
+    // Nothing is left to read in the block, and the cursor is never before it,
+    // so no fast path can copy a byte from here on.
     m_BlockEnd = m_BlockStart;
+    if (m_Current < m_BlockStart)
+        m_Current = m_BlockStart;
 }
 
 bool CachedReader::CheckBounds(uint64_t position, uint64_t size)
 {
     if (m_OutOfBounds)
         return false;
+    if (m_Source == nullptr)
+    {
+        // Never set up: nothing to read.
+        Fail();
+        return false;
+    }
     // Every condition that fails is reported; the flag keeps later calls quiet.
     const uint64_t end = position + size;
     const bool wraps = end < position;
@@ -191,6 +193,17 @@ void CachedReader::UpdateReadCache(void* buffer, uint64_t size)
         if (copied < size)
             SetPosition(position + copied);
     }
+}
+
+void CachedReader::ReadAtSlow(void* buffer, uint64_t size, uint64_t position)
+{
+    if (!CheckBounds(position, size))
+    {
+        memset(buffer, 0, size);
+        return;
+    }
+    SetPosition(position);
+    UpdateReadCache(buffer, size);
 }
 
 void CachedReader::Read(void* buffer, uint64_t size)

@@ -82,8 +82,7 @@ public:
     ResourceImage* GetResourceImage(int index) const { return m_ResourceImages[index]; }
 
 private:
-    template<int Width>
-    void ReadFixed(void* out)
+    template <int Width> void ReadFixed(void* out)
     {
         if (m_BlockEnd - m_Current >= Width)
         {
@@ -94,22 +93,29 @@ private:
             UpdateReadCache(out, Width);
     }
 
-    template<int Width>
-    void ReadFixedAt(void* out, uint64_t position)
+    template <int Width> void ReadFixedAt(void* out, uint64_t position)
     {
-        const int64_t offset = static_cast<int64_t>(position - static_cast<uint64_t>(m_Block) * m_BlockSize);
-        m_Current = m_BlockStart + offset;
-        if (offset >= 0 && offset <= (m_BlockEnd - m_BlockStart) - Width)
+        // The position is checked against the locked block before the cursor
+        // moves: a refused read must not leave the cursor outside its block,
+        // where the fast paths would copy whatever memory lies there.
+        const uint64_t blockBegin = static_cast<uint64_t>(m_Block) * m_BlockSize;
+        const int64_t available = m_BlockEnd - m_BlockStart;
+        if (m_Block >= 0 && position >= blockBegin && available >= Width &&
+            position - blockBegin <= static_cast<uint64_t>(available - Width))
         {
+            m_Current = m_BlockStart + (position - blockBegin);
             memcpy(out, m_Current, Width);
             m_Current += Width;
         }
         else
-            UpdateReadCache(out, Width);
+            ReadAtSlow(out, Width, position);
     }
 
     // The slow path of every read: the value crosses a block edge or lies outside.
     void UpdateReadCache(void* buffer, uint64_t size);
+    // A positioned read that the locked block cannot serve: moves only to a
+    // position inside the allowed range, else yields zeros and stays failed.
+    void ReadAtSlow(void* buffer, uint64_t size, uint64_t position);
     // False, with the report, when [position, position + size) leaves the source or
     // the allowed range; false without a report once the flag is set.
     bool CheckBounds(uint64_t position, uint64_t size);

@@ -10,6 +10,7 @@
 namespace
 {
 constexpr size_t kReservedStackEntries = 64;
+constexpr size_t kReservedChildPositions = 256;
 
 bool HasFixedLayout(const TypeTreeNode& node)
 {
@@ -26,21 +27,16 @@ void SwapInPlace(void* value, int width)
         bytes[width - 1 - i] = byte;
     }
 }
-}
+} // namespace
 
 ConvertingReadTransfer::ConvertingReadTransfer()
-    : m_Flags(0)
-    , m_UserData(nullptr)
-    , m_MemoryLabel(MemLabel::Default)
-    , m_BasePosition(0)
-    , m_BaseSize(0)
-    , m_Stack(MemLabel::TempAlloc)
-    , m_Arrays(MemLabel::TempAlloc)
-    , m_DidReadLastField(false)
-    , m_Renames(nullptr)
+    : m_Flags(0), m_UserData(nullptr), m_MemoryLabel(MemLabel::Default), m_BasePosition(0), m_BaseSize(0), m_Stack(MemLabel::TempAlloc),
+      m_Arrays(MemLabel::TempAlloc), m_ChildPositions(MemLabel::TempAlloc), m_EmptyElementBudget(0), m_WalkSteps(0),
+      m_DidReadLastField(false), m_Renames(nullptr)
 {
     m_Stack.reserve(kReservedStackEntries);
     m_Arrays.reserve(kReservedStackEntries);
+    m_ChildPositions.reserve(kReservedChildPositions);
 }
 
 void ConvertingReadTransfer::SetupRead(const TypeTree& storedTree, CacheReaderBase& source, uint64_t position, uint64_t size,
@@ -54,6 +50,9 @@ void ConvertingReadTransfer::SetupRead(const TypeTree& storedTree, CacheReaderBa
     m_Renames = nullptr;
     m_Stack.clear();
     m_Arrays.clear();
+    m_ChildPositions.clear();
+    m_EmptyElementBudget = m_BaseSize;
+    m_WalkSteps = 0;
     m_Cache.InitRead(source, position, size);
 }
 
@@ -63,10 +62,18 @@ void ConvertingReadTransfer::ReadStoredBytes(void* out, int width, int64_t posit
     const uint64_t at = position < 0 ? 0 : static_cast<uint64_t>(position);
     switch (width)
     {
-        case 1: m_Cache.Read1At(out, at); break;
-        case 2: m_Cache.ReadUInt16At(out, at); break;
-        case 4: m_Cache.Read4At(out, at); break;
-        default: m_Cache.Read8At(out, at); break;
+    case 1:
+        m_Cache.Read1At(out, at);
+        break;
+    case 2:
+        m_Cache.ReadUInt16At(out, at);
+        break;
+    case 4:
+        m_Cache.Read4At(out, at);
+        break;
+    default:
+        m_Cache.Read8At(out, at);
+        break;
     }
     if (IsSwapped())
         SwapInPlace(out, width);
@@ -74,6 +81,7 @@ void ConvertingReadTransfer::ReadStoredBytes(void* out, int width, int64_t posit
 
 int64_t ConvertingReadTransfer::SkipStoredField(const TypeTreeIterator& node, int64_t position)
 {
+    ++m_WalkSteps;
     // Nothing is read or walked past the object's end, whatever the counts say.
     if (position > ObjectEnd())
         return position;
@@ -94,7 +102,14 @@ int64_t ConvertingReadTransfer::SkipStoredField(const TypeTreeIterator& node, in
             else
             {
                 for (int32_t i = 0; i < count && position <= ObjectEnd(); ++i)
-                    position = SkipStoredField(data, position);
+                {
+                    // An element that took no bytes starts the next one at the
+                    // same place over the same bytes: none of the rest takes any.
+                    const int64_t next = SkipStoredField(data, position);
+                    if (next == position)
+                        break;
+                    position = next;
+                }
             }
         }
     }
@@ -108,6 +123,37 @@ int64_t ConvertingReadTransfer::SkipStoredField(const TypeTreeIterator& node, in
     return position;
 }
 
+void ConvertingReadTransfer::StepToNextChild(TypeTreeIterator& child, uint32_t& ordinal, int64_t& position)
+{
+    ++m_WalkSteps;
+    const size_t next = size_t(m_Stack.back().knownBegin) + ordinal + 1;
+    if (next < m_ChildPositions.size())
+        position = m_ChildPositions[next];
+    else
+    {
+        position = SkipStoredField(child, position);
+        // Only ever the next one; after a failed allocation the walk goes on unkept.
+        if (next == m_ChildPositions.size())
+            m_ChildPositions.push_back(position);
+    }
+    child = child.Next();
+    ++ordinal;
+}
+
+int64_t ConvertingReadTransfer::MinimumStoredSize(const TypeTreeIterator& node)
+{
+    ++m_WalkSteps;
+    const TypeTreeNode& stored = node.GetNode();
+    if (stored.m_ByteSize >= 0 && (stored.m_MetaFlag & kMetaFlagAnyChildAligns) == 0)
+        return stored.m_ByteSize;
+    if (stored.m_IsArray != 0)
+        return 4;
+    int64_t sum = 0;
+    for (TypeTreeIterator child = node.Children(); !child.IsNull() && sum <= m_BaseSize; child = child.Next())
+        sum += MinimumStoredSize(child);
+    return sum;
+}
+
 void ConvertingReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
 {
     StackEntry entry;
@@ -117,6 +163,9 @@ void ConvertingReadTransfer::PushEntry(const TypeTreeIterator& node, const char*
     entry.version = 1;
     entry.cachedPosition = position;
     entry.cachedChild = node.Children();
+    entry.cachedOrdinal = 0;
+    entry.knownBegin = static_cast<uint32_t>(m_ChildPositions.size());
+    m_ChildPositions.push_back(position);
     m_Stack.push_back(entry);
 }
 
@@ -139,39 +188,46 @@ int32_t ConvertingReadTransfer::BeginTransfer(const char* name, const char* type
     // Search 1: on from where the last search in this field stopped.
     StackEntry& entry = m_Stack.back();
     TypeTreeIterator found;
+    uint32_t foundOrdinal = 0;
     int64_t position = entry.cachedPosition;
-    for (TypeTreeIterator child = entry.cachedChild; !child.IsNull(); child = child.Next())
     {
-        if (strcmp(child.Name(), name) == 0)
+        uint32_t ordinal = entry.cachedOrdinal;
+        for (TypeTreeIterator child = entry.cachedChild; !child.IsNull(); StepToNextChild(child, ordinal, position))
         {
-            found = child;
-            break;
+            if (strcmp(child.Name(), name) == 0)
+            {
+                found = child;
+                foundOrdinal = ordinal;
+                break;
+            }
         }
-        position = SkipStoredField(child, position);
     }
 
-    // Search 2: every child from the first, under the name or a name it had before.
+    // Search 2: every child from the first, under the name or a name it had
+    // before; the positions of the children passed before are known.
     if (found.IsNull())
     {
         const OldFieldNameSet* perRead = m_Renames != nullptr ? FindFieldRenames(*m_Renames, entry.typeName, name) : nullptr;
         const OldFieldNameSet* global = FindFieldRenames(GetFieldRenames(), entry.typeName, name);
         position = entry.position;
-        for (TypeTreeIterator child = entry.node.Children(); !child.IsNull(); child = child.Next())
+        uint32_t ordinal = 0;
+        for (TypeTreeIterator child = entry.node.Children(); !child.IsNull(); StepToNextChild(child, ordinal, position))
         {
             const char* stored = child.Name();
             if (strcmp(stored, name) == 0 || (perRead != nullptr && perRead->count(stored) != 0) ||
                 (global != nullptr && global->count(stored) != 0))
             {
                 found = child;
+                foundOrdinal = ordinal;
                 break;
             }
-            position = SkipStoredField(child, position);
         }
     }
     if (found.IsNull())
         return kFieldNotStored;
 
     entry.cachedChild = found;
+    entry.cachedOrdinal = foundOrdinal;
     entry.cachedPosition = position;
 
     // The "data" of an array: the element the array entry has reached.
@@ -190,7 +246,13 @@ int32_t ConvertingReadTransfer::BeginTransfer(const char* name, const char* type
                 startIndex = array.cachedElementIndex;
             }
             for (int32_t i = startIndex; i < index && start <= ObjectEnd(); ++i)
-                start = SkipStoredField(found, start);
+            {
+                // Elements that take no bytes all start at the same place.
+                const int64_t next = SkipStoredField(found, start);
+                if (next == start)
+                    break;
+                start = next;
+            }
             array.cachedElementIndex = index;
             array.cachedPosition = start;
             position = start;
@@ -218,6 +280,8 @@ int32_t ConvertingReadTransfer::BeginTransfer(const char* name, const char* type
 
 void ConvertingReadTransfer::EndTransfer()
 {
+    if (!m_Stack.empty())
+        m_ChildPositions.resize(m_Stack.back().knownBegin);
     m_Stack.pop_back();
     m_DidReadLastField = true;
 }
@@ -253,15 +317,23 @@ void ConvertingReadTransfer::EndArrayTransfer()
 
 int32_t ConvertingReadTransfer::CheckedElementCount(int32_t count)
 {
-    // Each stored element takes its fixed size, or at least a byte; more than the
-    // object has left is corruption, not something to allocate.
+    // Each stored element takes at least the fewest bytes its stored layout
+    // allows, and at least a byte; more than the object has left is corruption,
+    // not something to allocate. Elements that take no bytes at all would read
+    // the same bytes again and again, so one read gets at most the object's
+    // size of them over all its arrays.
     const StackEntry& entry = m_Stack.back();
     const TypeTreeIterator sizeNode = entry.node.Children();
     const TypeTreeIterator data = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
-    const int64_t elementSize = !data.IsNull() && data.GetNode().m_ByteSize > 0 ? data.GetNode().m_ByteSize : 1;
+    const int64_t minimum = data.IsNull() ? 0 : MinimumStoredSize(data);
+    const int64_t elementSize = minimum > 0 ? minimum : 1;
     const int64_t remaining = ObjectEnd() - (entry.position + 4);
-    if (count >= 0 && int64_t(count) * elementSize <= remaining)
+    if (count >= 0 && int64_t(count) * elementSize <= remaining && (minimum > 0 || count <= m_EmptyElementBudget))
+    {
+        if (minimum <= 0)
+            m_EmptyElementBudget -= count;
         return count;
+    }
     m_Cache.CheckAvailable(UINT64_MAX);
     return 0;
 }

@@ -23,7 +23,10 @@ class CacheReaderBase;
 // Every position comes from the stored tree and stored counts; reads outside the
 // object's bytes give zeros and the cursor's one corruption report, and no walk
 // over stored data goes on past the object's end whatever count the data claims.
-// One thread, one object.
+// The walks do work bounded by the object's bytes: an element that takes no bytes
+// ends a walk over its array, every child position found is kept while its field
+// is open so that no search skips a child twice, and elements that take no bytes
+// may number at most the object's size in one read. One thread, one object.
 class ConvertingReadTransfer
 {
 public:
@@ -60,24 +63,15 @@ public:
     void SetRenameMap(const FieldRenameMap* renames) { m_Renames = renames; }
 
     // The object itself: the root "Base" with the type's name, any stored type accepted.
-    template<class T>
-    void TransferRoot(T& data)
-    {
-        TransferField(data, "Base", true);
-    }
+    template <class T> void TransferRoot(T& data) { TransferField(data, "Base", true); }
 
-    template<class T>
-    void Transfer(T& data, const char* name, uint32_t = kNoTransferMetaFlags)
-    {
-        TransferField(data, name, false);
-    }
+    template <class T> void Transfer(T& data, const char* name, uint32_t = kNoTransferMetaFlags) { TransferField(data, name, false); }
 
     // Any stored type is accepted; offset, size and path are read where stored.
     void Transfer(StreamingInfo& data, const char* name, uint32_t metaFlags = kNoTransferMetaFlags);
 
     // The open field's value at its stored position.
-    template<class T>
-    void TransferBasicData(T& data)
+    template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
             data = ReadStoredValue<uint8_t>() != 0;
@@ -87,16 +81,14 @@ public:
 
     // sizeof(T) bytes at the open field's stored position, swapped when the data is
     // of the other byte order.
-    template<class T>
-    T ReadStoredValue()
+    template <class T> T ReadStoredValue()
     {
         T value;
         ReadStoredBytes(&value, sizeof(T), GetCurrentPosition());
         return value;
     }
 
-    template<class Container>
-    void TransferSTLStyleArray(Container& data, uint32_t)
+    template <class Container> void TransferSTLStyleArray(Container& data, uint32_t)
     {
         using Element = typename Container::value_type;
         int32_t count = static_cast<int32_t>(data.size());
@@ -119,8 +111,7 @@ public:
         EndArrayTransfer();
     }
 
-    template<class Container>
-    void TransferSTLStyleMap(Container& data, uint32_t)
+    template <class Container> void TransferSTLStyleMap(Container& data, uint32_t)
     {
         using Element = typename SerializeDetail::StoredElement<Container>::Type;
         int32_t count = 0;
@@ -168,11 +159,14 @@ public:
     TypeTreeIterator GetCurrentStoredNode() const;
     int64_t GetCurrentPosition() const;
 
+    // Stored nodes visited by the skips, searches and size checks of this read
+    // so far: the measure of its work, for tests and fuzzing.
+    uint64_t GetWalkSteps() const { return m_WalkSteps; }
+
 private:
     // Opens the named field; reads it field by field when stored as asked, through
     // the registered converter when stored as another type.
-    template<class T>
-    void TransferField(T& data, const char* name, bool acceptAnyType)
+    template <class T> void TransferField(T& data, const char* name, bool acceptAnyType)
     {
         TypeConverter converter = nullptr;
         const int32_t match = BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &converter, acceptAnyType);
@@ -196,6 +190,11 @@ private:
         int32_t version;
         int64_t cachedPosition;
         TypeTreeIterator cachedChild;
+        // The cached child's place among the node's children.
+        uint32_t cachedOrdinal;
+        // Where this entry's known child positions begin in m_ChildPositions;
+        // the top entry's run to the end of it.
+        uint32_t knownBegin;
     };
 
     struct ArrayEntry
@@ -207,6 +206,11 @@ private:
 
     // The position after a stored field that starts at the position.
     int64_t SkipStoredField(const TypeTreeIterator& node, int64_t position);
+    // Moves a walk over the top entry's children on by one child: the next
+    // position comes from the known ones, or from skipping the child once.
+    void StepToNextChild(TypeTreeIterator& child, uint32_t& ordinal, int64_t& position);
+    // The fewest bytes a stored field can take (at most a little past the object's size).
+    int64_t MinimumStoredSize(const TypeTreeIterator& node);
     void ReadStoredBytes(void* out, int width, int64_t position);
     void PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position);
     // A stored count, made 0 (and reported) when it cannot fit in the object's bytes.
@@ -225,6 +229,12 @@ private:
     TypeTreeIterator m_OldBaseType;
     dynamic_array<StackEntry> m_Stack;
     dynamic_array<ArrayEntry> m_Arrays;
+    // The byte positions of the children of the open fields reached so far, one
+    // run per stack entry (the first child's position first).
+    dynamic_array<int64_t> m_ChildPositions;
+    // How many more stored elements that take no bytes this read may open.
+    int64_t m_EmptyElementBudget;
+    uint64_t m_WalkSteps;
     bool m_DidReadLastField;
     const FieldRenameMap* m_Renames;
 };

@@ -296,7 +296,8 @@ bool TypeTree::ReadLegacy(const uint8_t*& cursor, const uint8_t* end, int32_t ve
 {
     Reset();
     const uint8_t* read = cursor;
-    if (!ReadLegacyNode(read, end, version, swap, 0, 0))
+    // The same checks as the compact form's, so that both forms accept the same trees.
+    if (!ReadLegacyNode(read, end, version, swap, 0, 0) || !Validate())
     {
         Reset();
         return false;

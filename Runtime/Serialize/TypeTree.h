@@ -97,7 +97,8 @@ public:
     void WriteBlob(dynamic_array<uint8_t>& out) const;
     // The legacy recursive form of stored format version v. False, with "Fatal error
     // while reading file. Header is invalid!" for too many children or too deep a
-    // nesting, and false for data that ends early.
+    // nesting, and false for data that ends early or a tree the compact form's
+    // checks refuse.
     bool ReadLegacy(const uint8_t*& cursor, const uint8_t* end, int32_t version, bool swap);
 
     const dynamic_array<TypeTreeNode>& GetNodes() const { return m_Nodes; }

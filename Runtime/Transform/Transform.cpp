@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/Assert.h"
@@ -183,7 +184,10 @@ void Transform::AwakeAfterLoad(AwakeFromLoadMode mode)
     Korva::Component::AwakeAfterLoad(mode);
     // The first transform of a loaded tree to wake builds the hierarchy for all.
     if (m_Hierarchy == nullptr)
+    {
+        RepairLoadedLinks();
         TransformHierarchy::CreateForRoot(*this);
+    }
 
     if (mode == kDefaultAwakeFromLoad)
     {
@@ -793,6 +797,79 @@ void Transform::SyncLocalTRSFromHierarchy()
     m_LocalPosition = local.position;
     m_LocalRotation = local.rotation;
     m_LocalScale = local.scale;
+}
+
+namespace
+{
+void RemoveListEntry(Transform::TransformList& list, size_t index)
+{
+    std::copy(list.begin() + index + 1, list.end(), list.begin() + index);
+    list.pop_back();
+}
+} // namespace
+
+void Transform::RepairLoadedLinks()
+{
+    // Up to the root: a father that does not list its child gets it back (as
+    // CheckConsistency does); a loop is cut where it closes.
+    std::unordered_set<const Transform*> seen = {this};
+    Transform* top = this;
+    while (Transform* father = top->m_Father)
+    {
+        if (!seen.insert(father).second)
+        {
+            LogMessage("CheckConsistency: Transform hierarchy contains a loop; the link to the parent was removed", 0, "", __LINE__,
+                       kLogModeError, top->GetInstanceID());
+            const TransformList::iterator link = father->FindChild(top);
+            if (link != father->m_Children.end())
+                RemoveListEntry(father->m_Children, static_cast<size_t>(link - father->m_Children.begin()));
+            top->m_Father = nullptr;
+            break;
+        }
+        if (father->FindChild(top) == father->m_Children.end())
+            father->m_Children.push_back(top);
+        top = father;
+    }
+
+    // Down from the root: every transform is reached once, from its own father.
+    std::unordered_set<const Transform*> reached = {top};
+    dynamic_array<Transform*> pending(MemLabel::TempAlloc);
+    pending.push_back(top);
+    while (!pending.empty())
+    {
+        Transform* node = pending.back();
+        pending.pop_back();
+        for (size_t i = 0; i < node->m_Children.size();)
+        {
+            Transform* child = node->m_Children[i];
+            const char* problem = nullptr;
+            InstanceID reported = 0;
+            if (child == nullptr)
+            {
+                problem = "CheckConsistency: Transform child can't be loaded";
+                reported = node->GetInstanceID();
+            }
+            else if (child->m_Father != node && child->m_Father != nullptr)
+            {
+                problem = "CheckConsistency: Transform child has another parent";
+                reported = child->GetInstanceID();
+            }
+            else if (!reached.insert(child).second)
+            {
+                problem = "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
+                reported = child->GetInstanceID();
+            }
+            if (problem != nullptr)
+            {
+                LogMessage(problem, 0, "", __LINE__, kLogModeError, reported);
+                RemoveListEntry(node->m_Children, i);
+                continue;
+            }
+            child->m_Father = node;
+            pending.push_back(child);
+            ++i;
+        }
+    }
 }
 
 void Transform::CheckConsistency()

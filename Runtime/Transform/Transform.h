@@ -167,6 +167,9 @@ public:
     KorvaScene* GetRootListScene() const { return m_Scene; }
 
 private:
+    // Links read from a file need not form a tree; they are repaired into one
+    // before a hierarchy is built over them.
+    void RepairLoadedLinks();
     friend struct TransformHierarchy;
     friend class TransformRootList;
     friend void MergeTransformInto(Transform& source, Transform& destination, bool copyPose);

@@ -403,3 +403,15 @@ bool WriteSerializedFileToDisk(const char* path, const std::vector<uint8_t>& byt
     const bool written = container.empty() || fwrite(container.data(), 1, container.size(), file) == container.size();
     return fclose(file) == 0 && written;
 }
+
+void WriteCompactTypeTree(const TypeTree& tree, bool bigEndian, std::vector<uint8_t>& out)
+{
+    MetadataSink sink(out, bigEndian);
+    WriteCompactTree(tree, sink);
+}
+
+void WriteLegacyTypeTree(const TypeTree& tree, uint32_t version, bool bigEndian, std::vector<uint8_t>& out)
+{
+    MetadataSink sink(out, bigEndian);
+    WriteLegacyNode(tree.Root(), version, sink);
+}

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Hashing/Hash128.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Persistence/SerializedFileFormat.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
@@ -118,10 +122,33 @@ private:
 // when toBigEndian, after when not). False when the bytes do not fit the tree.
 bool SwapObjectBytes(const TypeTree& tree, std::vector<uint8_t>& bytes, bool toBigEndian);
 
+// A type tree in the stored forms of the metadata, in either byte order: the
+// compact form, and the legacy recursive form of a format version below it.
+void WriteCompactTypeTree(const TypeTree& tree, bool bigEndian, std::vector<uint8_t>& out);
+void WriteLegacyTypeTree(const TypeTree& tree, uint32_t version, bool bigEndian, std::vector<uint8_t>& out);
+
 // Writes the file at offset inside a new container file at path: zero bytes
 // before it and trailing zero bytes after it.
 bool WriteSerializedFileToDisk(const char* path, const std::vector<uint8_t>& bytes, uint64_t offset = 0,
                                uint64_t trailing = 0);
+
+// References while live objects are written into one file: each mapped object
+// to its (file index, path identifier), 0 being the file itself; anything else
+// to (0, 0). Installed with SetIPersistentManager around the writes.
+class SerializedFileReferences : public IPersistentManager
+{
+public:
+    void Map(const Object& object, int32_t fileID, int64_t pathID) { m_Map[object.GetInstanceID()] = {fileID, pathID}; }
+    void InstanceIDToLocalFileIdentifier(int32_t instanceID, FileIDAndPathID& out) override
+    {
+        const auto found = m_Map.find(instanceID);
+        out.fileID = found != m_Map.end() ? found->second.first : 0;
+        out.pathID = found != m_Map.end() ? found->second.second : 0;
+    }
+
+private:
+    std::map<int32_t, std::pair<int32_t, int64_t>> m_Map;
+};
 
 // The stream write of a value or object with a Transfer template, in the
 // platform's byte order.

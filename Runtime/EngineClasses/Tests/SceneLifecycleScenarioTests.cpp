@@ -155,22 +155,7 @@ private:
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScenarioEnvironment());
 
-// References while writing one file: live objects to (file index, path
-// identifier), 0 being the file itself.
-class FileReferences : public IPersistentManager
-{
-public:
-    void Map(const Object& object, int32_t fileID, int64_t pathID) { m_Map[object.GetInstanceID()] = {fileID, pathID}; }
-    void InstanceIDToLocalFileIdentifier(int32_t instanceID, FileIDAndPathID& out) override
-    {
-        const auto found = m_Map.find(instanceID);
-        out.fileID = found != m_Map.end() ? found->second.first : 0;
-        out.pathID = found != m_Map.end() ? found->second.second : 0;
-    }
-
-private:
-    std::map<int32_t, std::pair<int32_t, int64_t>> m_Map;
-};
+using FileReferences = SerializedFileReferences;
 
 // One serialized file written from live objects through their registered
 // transfers, with type trees.

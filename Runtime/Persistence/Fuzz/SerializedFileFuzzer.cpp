@@ -22,7 +22,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
-#include "tools/TestSupport/FuzzReplay.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
@@ -37,8 +37,7 @@ class FuzzObject : public Object
 public:
     FuzzObject(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Enabled, "m_Enabled");
         transfer.Align();
@@ -80,12 +79,6 @@ public:
 
 KORVA_IMPLEMENT_OBJECT_CLASS(FuzzObject)
 
-// Corrupt input is expected: its reports stay off the console.
-bool QuietConsole(LogType, const char*, va_list)
-{
-    return false;
-}
-
 bool s_Started = false;
 
 void StartOnce()
@@ -93,7 +86,7 @@ void StartOnce()
     if (s_Started)
         return;
     s_Started = true;
-    SetConsolePrintHook(&QuietConsole);
+    SilenceEngineConsole();
     InitCleanupRegistry::InitializeAll();
     ClassRegistry& registry = *GetClassRegistry();
     RegisterAllClasses(registry);
@@ -118,8 +111,13 @@ void ShutdownSerializedFileFuzzer()
     ClearTypeConverters();
     UnregisterObjectTransferFunctions(kFuzzClassID);
     InitCleanupRegistry::CleanupAll();
-    SetConsolePrintHook(nullptr);
+    RestoreEngineConsole();
     s_Started = false;
+}
+
+extern "C" void KorvaFuzzCleanup()
+{
+    ShutdownSerializedFileFuzzer();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -186,6 +184,3 @@ std::vector<std::vector<uint8_t>> MakeSerializedFileSeedCorpus()
     DestructAndFreeObject(object);
     return corpus;
 }
-
-// For the replay program that runs the seeds when libFuzzer is not used.
-const FuzzReplayEntry kFuzzReplayEntry = {".serialized", &MakeSerializedFileSeedCorpus, &ShutdownSerializedFileFuzzer};

@@ -215,4 +215,113 @@ TEST_F(SerializedFileCorruptionTest, TruncationAtEveryMetadataBoundary)
         }
     }
 }
+
+// The stored layout of the stalling file: the sample's fields with a plain and
+// a nested array after the values, which the running class does not ask for.
+struct StalledLayout
+{
+    int32_t m_Count = 3;
+    int64_t m_Big = 4;
+    float m_Scale = 1;
+    std::string m_Name = "stall";
+    std::vector<float> m_Values = {1, 2, 3};
+    std::vector<float> m_Skipped = {4, 5, 6};
+    std::vector<std::vector<float>> m_Grid = {{1}, {2}};
+    PPtr<Object> m_Reference;
+    GUID m_Guid;
+    int16_t m_Short = 5;
+    bool m_Enabled = true;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Count, "m_Count");
+        transfer.Transfer(m_Big, "m_Big");
+        transfer.Transfer(m_Scale, "m_Scale");
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_Skipped, "m_Skipped");
+        transfer.Transfer(m_Grid, "m_Grid");
+        transfer.Transfer(m_Reference, "m_Reference");
+        transfer.Transfer(m_Guid, "m_Guid");
+        transfer.Transfer(m_Short, "m_Short");
+        transfer.Align();
+        transfer.Transfer(m_Enabled, "m_Enabled");
+        transfer.Align();
+    }
+};
+
+// A small file from our writer whose tree says the array elements take no
+// bytes (byte size -1, no children, not an array) while the data claims 2^31 - 1
+// of them, in a plain array and in every level of a nested one, both of which
+// every later field search passes.
+std::vector<uint8_t> WriteStallingFile(uint64_t& objectStart, uint64_t& objectSize)
+{
+    StalledLayout layout;
+    TypeTree tree;
+    BuildObjectTypeTree(layout, "SampleObject", tree);
+    for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (strcmp(tree.GetString(tree.GetNode(i).m_TypeStrOffset), "float") == 0 && tree.GetNode(i).m_Level > 1)
+            tree.GetNode(i).m_ByteSize = -1;
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(WriteObjectBytes(layout, bytes, kTransferFileIdentifiers));
+    // The count of the skipped values, and every word of the grid from its count on.
+    const size_t skippedCount = 4 + 8 + 4 + 4 + 8 + 4 + 3 * 4;
+    const size_t gridCount = skippedCount + 4 + 3 * 4;
+    const size_t gridEnd = gridCount + 4 + 2 * 8;
+    for (size_t at = skippedCount; at < gridEnd; at += 4)
+    {
+        if (at == skippedCount || at >= gridCount)
+        {
+            const int32_t huge = INT32_MAX;
+            memcpy(bytes.data() + at, &huge, 4);
+        }
+    }
+
+    SerializedFileWriter writer;
+    SerializedFileWriterType type;
+    type.classID = kSampleClassID;
+    const uint32_t index = writer.AddType(type, &tree);
+    writer.AddObject(1, index, bytes);
+    std::vector<uint8_t> file;
+    SerializedFileWriteLayout written;
+    EXPECT_TRUE(writer.Write(file, &written));
+    objectStart = written.objectDataAt.empty() ? 0 : written.objectDataAt[0];
+    objectSize = bytes.size();
+    return file;
+}
+
+// Elements that take no bytes end the walks over their arrays: the read that
+// once ran for minutes visits a few hundred nodes and reports the corruption.
+TEST_F(SerializedFileCorruptionTest, ElementsWithoutBytesDoNotStallTheConvertingRead)
+{
+    uint64_t objectStart = 0;
+    uint64_t objectSize = 0;
+    const std::vector<uint8_t> bytes = WriteStallingFile(objectStart, objectSize);
+    MemoryFile memory(bytes);
+    ScopedSerializedFile file;
+    ASSERT_EQ(kHeaderOK, file->Open(memory.NewSource(), nullptr, 0));
+    ASSERT_EQ(file->GetTypes().size(), 1u);
+    const TypeTree* stored = file->GetTypes()[0].typeTree;
+    ASSERT_NE(stored, nullptr);
+
+    ScopedSample target;
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(*stored, *file->GetCacheReader(), objectStart, objectSize, kTransferFileIdentifiers,
+                      MemLabel::BaseObject);
+    ObjectTransfersOf<SampleObject>::RunConverting(*target, transfer);
+    transfer.EndRead();
+    EXPECT_LT(transfer.GetWalkSteps(), 2000u) << "work bounded by the object's " << objectSize << " bytes";
+    EXPECT_EQ(target->m_Values, std::vector<float>(3, 1.0f)) << "elements without bytes all read the same place";
+    EXPECT_EQ(target->m_Name, "stall");
+    EXPECT_GE(m_Log.Count("is corrupted!"), 1);
+
+    m_Log.Clear();
+    bool converted = false;
+    file->ReadObject(1, 1, true, nullptr, &converted, *target);
+    EXPECT_TRUE(converted);
+    EXPECT_GE(m_Log.Count("is corrupted!"), 1);
+}
 } // namespace

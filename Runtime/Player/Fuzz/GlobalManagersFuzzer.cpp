@@ -20,7 +20,6 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Time/TimeManagerObject.h"
-#include "tools/TestSupport/FuzzReplay.h"
 
 namespace
 {
@@ -263,6 +262,3 @@ std::vector<std::vector<uint8_t>> MakeGlobalManagersSeedCorpus()
     corpus.push_back(older.Write().bytes);
     return corpus;
 }
-
-// For the replay program that runs the seeds when libFuzzer is not used.
-const FuzzReplayEntry kFuzzReplayEntry = {"", &MakeGlobalManagersSeedCorpus, &ShutdownGlobalManagersFuzzer};

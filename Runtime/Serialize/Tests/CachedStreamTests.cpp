@@ -127,6 +127,52 @@ TEST(CachedReader, ReadPastTheObjectGivesZerosAndOneReport)
     EXPECT_EQ(log.Entries().size(), 1u);
 }
 
+// Once failed, a positioned read before the locked block must not move the
+// cursor there: every later read, skip and positioned read yields zeros.
+TEST(CachedReader, FailedReaderYieldsZerosAfterANegativePositionedRead)
+{
+    LogCapture log;
+    CountingSource source(Bytes(256), 64);
+    CachedReader reader;
+    reader.InitRead(source, 72, 40); // [72, 112), inside block 1
+    uint64_t value = 1;
+    reader.Read8At(&value, 120); // past the object: the reader fails
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(reader.IsOutOfBounds());
+    const uint64_t failedAt = reader.GetPosition();
+
+    uint32_t before = 1;
+    reader.Read4At(&before, 52); // 12 bytes before the block's start
+    EXPECT_EQ(before, 0u);
+    EXPECT_EQ(reader.GetPosition(), failedAt) << "a refused read does not move the cursor";
+
+    char buffer[12];
+    memset(buffer, 0x55, sizeof(buffer));
+    reader.Read(buffer, sizeof(buffer));
+    EXPECT_EQ(std::string(buffer, sizeof(buffer)), std::string(sizeof(buffer), '\0'));
+    reader.Skip(4);
+    uint32_t next = 1;
+    reader.Read4(&next);
+    EXPECT_EQ(next, 0u);
+    uint8_t byte = 1;
+    reader.Read1At(&byte, 80);
+    EXPECT_EQ(byte, 0u);
+    reader.End();
+    EXPECT_EQ(log.Count("[Position out of bounds!]"), 1) << "reported once";
+}
+
+// A cursor that was never set up reads zeros instead of touching a source.
+TEST(CachedReader, CursorWithoutSourceReadsZeros)
+{
+    CachedReader reader;
+    uint32_t value = 1;
+    reader.Read4At(&value, 0);
+    EXPECT_EQ(value, 0u);
+    reader.Read4(&value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+}
+
 TEST(CachedReader, EveryBlockEndsAtTheObjectsEnd)
 {
     // The object ends inside its third block; a read that would have fit in that

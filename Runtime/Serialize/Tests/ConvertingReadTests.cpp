@@ -286,3 +286,70 @@ TEST(ConvertingRead, PerReadRenamesAreHonoured)
     EXPECT_EQ(value, 31);
 }
 }
+
+namespace
+{
+// Many variable-size elements stored first, then fields the reader asks for
+// last to first: each search after the first starts again from the first child.
+struct ManyStringsThenFields
+{
+    static const char* GetTypeString() { return "Fields"; }
+    std::vector<std::string> m_Strings;
+    int32_t m_A = 0;
+    int32_t m_B = 0;
+    int32_t m_C = 0;
+    int32_t m_D = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        KORVA_TRANSFER(m_Strings);
+        KORVA_TRANSFER(m_A);
+        KORVA_TRANSFER(m_B);
+        KORVA_TRANSFER(m_C);
+        KORVA_TRANSFER(m_D);
+    }
+};
+
+struct FieldsLastToFirst
+{
+    static const char* GetTypeString() { return "Fields"; }
+    int32_t m_A = 0;
+    int32_t m_B = 0;
+    int32_t m_C = 0;
+    int32_t m_D = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        KORVA_TRANSFER(m_D);
+        KORVA_TRANSFER(m_C);
+        KORVA_TRANSFER(m_B);
+        KORVA_TRANSFER(m_A);
+    }
+};
+
+TEST(ConvertingRead, SearchesSkipEachStoredFieldOnce)
+{
+    ManyStringsThenFields written;
+    written.m_Strings.assign(200, "abc");
+    written.m_A = 1;
+    written.m_B = 2;
+    written.m_C = 3;
+    written.m_D = 4;
+    TypeTree tree;
+    GenerateTypeTree(written, tree, 0);
+    BytesSource source(WriteBytes(written));
+
+    FieldsLastToFirst read;
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(tree, source.Get(), 0, source.Size(), 0, MemLabel::Serialization);
+    transfer.TransferRoot(read);
+    transfer.EndRead();
+    EXPECT_EQ(read.m_A, 1);
+    EXPECT_EQ(read.m_B, 2);
+    EXPECT_EQ(read.m_C, 3);
+    EXPECT_EQ(read.m_D, 4);
+    // Skipping the strings costs about two steps per string; four searches
+    // that each skipped them again would cost four times that.
+    EXPECT_LT(transfer.GetWalkSteps(), 2 * 2 * 200u + 100u);
+}
+} // namespace

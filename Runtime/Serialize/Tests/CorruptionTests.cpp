@@ -223,13 +223,13 @@ TEST(Corruption, DamagedCompactTreesAreRefused)
 
 TEST(Corruption, DamagedLegacyTrees)
 {
-    auto node = [](std::string& bytes, const char* type, const char* name, int32_t children) {
+    auto node = [](std::string& bytes, const char* type, const char* name, int32_t children, int32_t byteSize = 4) {
         auto put = [&bytes](int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
         bytes += type;
         bytes += '\0';
         bytes += name;
         bytes += '\0';
-        put(4);    // byte size
+        put(byteSize);
         put(0);    // index
         put(0);    // array flag
         put(1);    // version
@@ -248,6 +248,10 @@ TEST(Corruption, DamagedLegacyTrees)
     node(cut, "T", "Base", 1);
     node(cut, "int", "m_A", 0);
     cut.resize(cut.size() - 2);
+    // A byte size the compact form refuses (found by fuzzing: the legacy form took it).
+    std::string tooSmall;
+    node(tooSmall, "T", "Base", 1);
+    node(tooSmall, "int", "m_A", 0, -7);
 
     struct Case { const char* name; const std::string* bytes; bool reportsHeader; };
     const Case cases[] = {
@@ -256,6 +260,7 @@ TEST(Corruption, DamagedLegacyTrees)
         {"nested too deep", &deep, true},
         {"name runs past the end", &unterminated, false},
         {"cut in a child", &cut, false},
+        {"byte size below -1", &tooSmall, false},
     };
     for (const Case& c : cases)
     {

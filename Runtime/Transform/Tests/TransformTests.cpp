@@ -363,6 +363,53 @@ TEST_F(TransformTest, ConsistencyRepairsTheSerializedFieldsAndTheChildren)
     children.clear();
 }
 
+// Links read from a file that do not form a tree (found by fuzzing the load
+// path: a child that cannot be loaded crashed the hierarchy's construction) are
+// repaired into one when the first transform wakes, with the repair's messages.
+TEST_F(TransformTest, LoadedLinksThatAreNoTreeAreRepairedBeforeTheHierarchyIsBuilt)
+{
+    auto make = [this]() -> Transform& { return static_cast<Transform&>(objects.MakeObject(Transform::GetClassRecordStatic())); };
+    Transform& root = make();
+    Transform& a = make();
+    Transform& b = make();
+    Transform& elsewhere = make();
+    Transform& unlisted = make();
+    a.SetParentInternal(&root);
+    b.SetParentInternal(&elsewhere);
+    unlisted.SetParentInternal(&root);
+    Transform::TransformList& children = root.GetChildrenInternal();
+    for (Transform* child : {&a, static_cast<Transform*>(nullptr), &a, &b, &root})
+        children.push_back(child);
+    // A loop of fathers above a transform that wakes first.
+    Transform& up = make();
+    Transform& down = make();
+    up.SetParentInternal(&down);
+    down.SetParentInternal(&up);
+    up.GetChildrenInternal().push_back(&down);
+    down.GetChildrenInternal().push_back(&up);
+
+    LogRecorder log;
+    unlisted.AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0], &a);
+    EXPECT_EQ(children[1], &unlisted) << "a father that does not list its child gets it";
+    EXPECT_EQ(CheckHierarchyInvariants(root), "");
+    const std::vector<std::string> expected = {
+        "CheckConsistency: Transform child can't be loaded",
+        "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+        "CheckConsistency: Transform child has another parent",
+        "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+    };
+    EXPECT_EQ(log.Messages(), expected);
+
+    log.Clear();
+    up.AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"CheckConsistency: Transform hierarchy contains a loop; the link to the parent was removed"});
+    EXPECT_EQ(up.GetParent(), &down);
+    EXPECT_EQ(down.GetParent(), nullptr) << "cut where the walk up met the waking transform again";
+    EXPECT_EQ(CheckHierarchyInvariants(down), "");
+}
+
 TEST_F(TransformTest, LookupByPath)
 {
     Transform& root = Make("root");

@@ -1,7 +1,10 @@
 #include "Runtime/Utilities/UTF16String.h"
 
+#include "Runtime/Utilities/UnicodeConversion.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +22,7 @@ std::string CaptureLog(const std::function<void()>& action)
     action();
     return testing::internal::GetCapturedStdout();
 }
-}
+} // namespace
 
 TEST(UTF16String, ConvertsUTF8)
 {
@@ -35,10 +38,16 @@ TEST(UTF16String, ConvertsUTF8)
         {"only four-byte characters", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", {0xD83D, 0xDE00, 0xDBFF, 0xDFFF}},
         {"above U+10FFFF", "\xF4\x90\x80\x80", {}},
         {"cut inside a three-byte sequence", "ab\xE2\x82", {'a', 'b'}},
-        {"illegal 0xC0", "a\xC0" "b", {}},
+        {"illegal 0xC0",
+         "a\xC0"
+         "b",
+         {}},
         {"stray continuation byte", "\x80", {}},
         {"overlong three bytes", "\xE0\x80\x80", {}},
         {"encoded surrogate", "\xED\xA0\x80", {}},
+        // A tail that is illegal already fails the whole text, not only itself.
+        {"0xFF at the end", "a\xFF", {}},
+        {"overlong start at the end", "\xC3\xA9\xE2\x82\xAC\xF0\x80", {}},
     };
     for (const Case& c : cases)
     {
@@ -47,6 +56,26 @@ TEST(UTF16String, ConvertsUTF8)
         EXPECT_EQ(s.GetLength(), int32_t(c.units.size())) << c.name;
         // Every non-empty text allocates its buffer, even when it converts to nothing.
         EXPECT_TRUE(s.OwnsData()) << c.name;
+    }
+}
+
+// The string and the conversion function decode with one rule: the same units
+// for the same bytes, the same refusals.
+TEST(UTF16String, DecodesAsTheConversionFunctionDoes)
+{
+    const char* const texts[] = {
+        "a\xFF",        "\xC3\xA9\xE2\x82\xAC\xF0\x80", "ok\xF0\x9F\x98", "A\xC3", "\xF0", "A\xE0\x80", "\xFE",
+        "\xED\xA0\x80", "a\xF0\x9F\x98\x80z",           "plain",
+    };
+    for (const char* text : texts)
+    {
+        const size_t bytes = strlen(text);
+        std::vector<uint16_t> expected(bytes);
+        size_t count = 0;
+        ConvertUTF8ToUTF16(text, bytes, expected.data(), count);
+        expected.resize(count);
+        UTF16String s(text, MemLabel::UTF16String);
+        EXPECT_EQ(Units(s), expected) << testing::PrintToString(text);
     }
 }
 
@@ -85,8 +114,14 @@ struct TarvicStringFake
     UTF16Char chars[8];
 };
 
-int32_t FakeLength(TarvicString* s) { return reinterpret_cast<TarvicStringFake*>(s)->length; }
-UTF16Char* FakeChars(TarvicString* s) { return reinterpret_cast<TarvicStringFake*>(s)->chars; }
+int32_t FakeLength(TarvicString* s)
+{
+    return reinterpret_cast<TarvicStringFake*>(s)->length;
+}
+UTF16Char* FakeChars(TarvicString* s)
+{
+    return reinterpret_cast<TarvicStringFake*>(s)->chars;
+}
 
 const ManagedStringCalls kFakeCalls = {FakeLength, FakeChars};
 
@@ -96,8 +131,11 @@ struct ManagedRuntime : testing::Test
     void TearDown() override { SetManagedStringCalls(nullptr); }
 };
 
-TarvicString* AsManaged(TarvicStringFake& s) { return reinterpret_cast<TarvicString*>(&s); }
+TarvicString* AsManaged(TarvicStringFake& s)
+{
+    return reinterpret_cast<TarvicString*>(&s);
 }
+} // namespace
 
 TEST_F(ManagedRuntime, BorrowPointsAtTheManagedCharactersWithoutOwningThem)
 {

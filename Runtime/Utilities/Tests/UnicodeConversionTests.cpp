@@ -1,4 +1,4 @@
-#include "Runtime/PlatformQueries/UnicodeConversion.h"
+#include "Runtime/Utilities/UnicodeConversion.h"
 
 #include <cstdint>
 #include <random>

@@ -1,0 +1,87 @@
+// The read transfers of every engine class that has them, fed hostile bytes:
+// plain, byte-swapped, and converting through the class's own tree (plain and
+// swapped). The selector byte (EngineClassFuzzSupport.h) picks class and read;
+// the object is made as loading makes it and destroyed unintegrated.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+namespace
+{
+constexpr uint64_t kBlockSize = 256;
+
+template <class Transfer>
+void StreamRead(Object& object, void (*read)(Object&, Transfer&), CacheReaderBase& source, uint64_t size, uint32_t flags)
+{
+    if (read == nullptr)
+        return;
+    Transfer transfer;
+    transfer.SetFlags(flags);
+    transfer.GetCachedReader().InitRead(source, 0, size);
+    read(object, transfer);
+    transfer.GetCachedReader().End();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartEngineClassFuzzing();
+    const std::vector<const ClassRecord*>& classes = FuzzedEngineClasses();
+    if (size == 0 || classes.empty())
+        return 0;
+    const uint8_t selector = data[0];
+    const ClassRecord* record = classes[(selector & 0x1F) % classes.size()];
+    const EngineClassFuzzRead read = static_cast<EngineClassFuzzRead>(selector >> 6);
+    uint32_t flags = (selector & kEngineClassFuzzFileIdentifiers) != 0 ? uint32_t(kTransferFileIdentifiers) : 0u;
+    if (read == kEngineClassFuzzSwapped || read == kEngineClassFuzzConvertingSwapped)
+        flags |= kTransferSwapEndianess;
+
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    std::vector<uint8_t*> blocks;
+    for (size_t at = 0; at < bytes.size() || blocks.empty(); at += kBlockSize)
+        blocks.push_back(bytes.data() + at);
+    MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlockSize);
+
+    Object* object = ProduceUnregisteredObject(*record);
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(record->classID);
+    if (object == nullptr || functions == nullptr)
+        return 0;
+    switch (read)
+    {
+    case kEngineClassFuzzPlain:
+        StreamRead<StreamReadTransfer>(*object, functions->streamRead, source, bytes.size(), flags);
+        break;
+    case kEngineClassFuzzSwapped:
+        StreamRead<StreamReadSwappedTransfer>(*object, functions->streamReadSwapped, source, bytes.size(), flags);
+        break;
+    default:
+    {
+        if (functions->generateTypeTree == nullptr || functions->convertingRead == nullptr)
+            break;
+        TypeTree tree(MemLabel::TypeTree);
+        functions->generateTypeTree(*object, tree, 0);
+        ConvertingReadTransfer transfer;
+        transfer.SetupRead(tree, source, 0, bytes.size(), flags, MemLabel::BaseObject);
+        object->ResetToDefaults();
+        functions->convertingRead(*object, transfer);
+        transfer.EndRead();
+        break;
+    }
+    }
+    DestructAndFreeObject(object);
+    return 0;
+}
+
+extern "C" void KorvaFuzzCleanup()
+{
+    StopEngineClassFuzzing();
+}

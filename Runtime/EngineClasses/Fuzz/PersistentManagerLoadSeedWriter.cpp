@@ -1,0 +1,71 @@
+// Writes the load-path entry's seed corpus: a level written from live objects
+// (a root game object with a transform, a behaviour naming a child game object
+// and an asset of the default resources, a child with its own transform, a local
+// asset naming one of sharedassets0.assets), in several format versions, both
+// byte orders, with and without type trees.
+
+#include <vector>
+
+#include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+SeedCorpus MakeSeeds()
+{
+    StartEngineClassFuzzing();
+    GameObject* root = MakeFuzzGameObject("Root", Transform::GetClassRecordStatic());
+    GameObject* child = MakeFuzzGameObject("Child", Transform::GetClassRecordStatic());
+    FuzzBehaviour* behaviour = static_cast<FuzzBehaviour*>(MakeRegisteredObject(FuzzBehaviour::GetClassRecordStatic()));
+    FuzzAsset* local = static_cast<FuzzAsset*>(MakeRegisteredObject(FuzzAsset::GetClassRecordStatic()));
+    // Stand-ins for the assets of the other files, never written themselves.
+    Object* resource = MakeRegisteredObject(FuzzAsset::GetClassRecordStatic());
+    Object* shared = MakeRegisteredObject(FuzzAsset::GetClassRecordStatic());
+    if (root == nullptr || child == nullptr || behaviour == nullptr || local == nullptr || resource == nullptr || shared == nullptr)
+        return {};
+    child->GetTransform().SetParent(&root->GetTransform(), Transform::kLocalPositionStays);
+    root->GetTransform().SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    child->GetTransform().SetLocalPosition(Vector3f(0.0f, -1.0f, 0.0f));
+    root->AddComponentInternal(*behaviour);
+    behaviour->m_Target = PPtr<Object>(child);
+    behaviour->m_Asset = PPtr<Object>(resource);
+    local->SetName("local");
+    local->m_Value = 3;
+    local->m_Next = PPtr<Object>(shared);
+
+    const std::vector<FuzzFileObject> objects = {
+        {root, 0, 1}, {&root->GetTransform(), 0, 2}, {behaviour, 0, 3}, {child, 0, 4}, {&child->GetTransform(), 0, 5}, {local, 0, 6},
+    };
+    const std::vector<FuzzFileObject> elsewhere = {{resource, 1, 1}, {shared, 2, 1}};
+    const std::vector<std::string> externals = {"library/korva default resources", "sharedassets0.assets"};
+    struct Variant
+    {
+        uint32_t version;
+        bool bigEndian;
+        bool typeTrees;
+    };
+    const Variant variants[] = {{17, false, true}, {17, false, false}, {17, true, true}, {14, false, true}, {9, true, true}};
+    SeedCorpus seeds;
+    for (const Variant& variant : variants)
+    {
+        SerializedFileWriterSettings settings;
+        settings.version = variant.version;
+        settings.bigEndian = variant.bigEndian;
+        settings.typeTrees = variant.typeTrees;
+        std::vector<uint8_t> file;
+        if (WriteFuzzFile(settings, objects, elsewhere, externals, file))
+            seeds.push_back(file);
+    }
+    // The objects stay alive until the process ends: the writer stops here.
+    return seeds;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeSeeds(); });
+}

@@ -1,0 +1,16 @@
+// Writes the serialized-file entry's seed corpus: one file per layout the
+// reader knows, made by the tool writer.
+
+#include "Runtime/Persistence/Fuzz/SerializedFileFuzzer.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv,
+                         [](const std::vector<std::string>&)
+                         {
+                             const std::vector<std::vector<uint8_t>> seeds = MakeSerializedFileSeedCorpus();
+                             ShutdownSerializedFileFuzzer();
+                             return seeds;
+                         });
+}

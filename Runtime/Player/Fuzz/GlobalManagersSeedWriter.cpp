@@ -1,0 +1,16 @@
+// Writes the global managers entry's seed corpus: "globalgamemanagers" files of
+// both byte orders, with and without type trees, made by the tool writer.
+
+#include "Runtime/Player/Fuzz/GlobalManagersFuzzer.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv,
+                         [](const std::vector<std::string>&)
+                         {
+                             const SeedCorpus seeds = MakeGlobalManagersSeedCorpus();
+                             ShutdownGlobalManagersFuzzer();
+                             return seeds;
+                         });
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds every fuzz entry with clang and libFuzzer over instrumented engine
+# libraries (preset "fuzz"), writes each entry's seed corpus, then runs each entry
+# for the given number of seconds (default 300) on its corpus, at most
+# KORVA_FUZZ_JOBS entries at once (default 4). Not part of CI, which replays the
+# corpora under g++.
+#
+#   bash scripts/fuzz.sh [seconds] [entry-name ...]
+#
+# Per entry, build/fuzz/fuzz-runs/<entry>/ keeps the grown corpus, the log and any
+# crash, timeout or leak input; the closing table gives executions per second,
+# coverage and the entry's instrumented edges. The exit status is non-zero when
+# an entry found a fault.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-300}
+shift || true
+jobs=${KORVA_FUZZ_JOBS:-4}
+build=build/fuzz
+runs=$build/fuzz-runs
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target korva_fuzzers
+
+mapfile -t manifests < <(ls "$build"/fuzzers/*.txt)
+selected=()
+for manifest in "${manifests[@]}"; do
+  name=$(sed -n 's/^name=//p' "$manifest")
+  if [[ $# -eq 0 ]] || [[ " $* " == *" $name "* ]]; then
+    selected+=("$manifest")
+  fi
+done
+if [[ ${#selected[@]} -eq 0 ]]; then
+  echo "no fuzz entries selected" >&2
+  exit 1
+fi
+
+run_entry() {
+  local manifest=$1
+  local name entry writer arguments seeds folder
+  name=$(sed -n 's/^name=//p' "$manifest")
+  entry=$(sed -n 's/^entry=//p' "$manifest")
+  writer=$(sed -n 's/^seed_writer=//p' "$manifest")
+  arguments=$(sed -n 's/^seed_arguments=//p' "$manifest")
+  seeds=$(sed -n 's/^seeds=//p' "$manifest")
+  folder=$runs/$name
+  mkdir -p "$folder/corpus" "$folder/artifacts" "$seeds"
+  # shellcheck disable=SC2086 # the arguments are words of our own manifest
+  ASAN_OPTIONS=detect_leaks=0 "$writer" $arguments "$seeds" >"$folder/seeds.log" 2>&1
+  # A crash, a timeout over a second or a leak ends the run with the input kept.
+  set +e
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$entry" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$folder/artifacts/" "$folder/corpus" "$seeds" >"$folder/fuzz.log" 2>&1
+  echo $? >"$folder/status"
+  set -e
+}
+
+echo "fuzzing ${#selected[@]} entries for ${seconds} s each, ${jobs} at once"
+running=0
+for manifest in "${selected[@]}"; do
+  run_entry "$manifest" &
+  running=$((running + 1))
+  if [[ $running -ge $jobs ]]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait || true
+
+failed=0
+printf '%-28s %10s %8s %8s %8s  %s\n' entry execs/s cov ft edges result
+for manifest in "${selected[@]}"; do
+  name=$(sed -n 's/^name=//p' "$manifest")
+  folder=$runs/$name
+  log=$folder/fuzz.log
+  status=$(cat "$folder/status" 2>/dev/null || echo 1)
+  edges=$(sed -n 's/^INFO: Loaded 1 modules *(\([0-9]*\) inline 8-bit counters.*/\1/p' "$log" | head -n 1)
+  last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -n 1 || true)
+  cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
+  ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
+  execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  result=ok
+  if [[ $status != 0 ]]; then
+    result="FAULT (status $status, see $folder)"
+    failed=1
+  fi
+  printf '%-28s %10s %8s %8s %8s  %s\n' "$name" "${execs:--}" "${cov:--}" "${ft:--}" "${edges:--}" "$result"
+done
+exit $failed
