@@ -252,7 +252,7 @@ private:
                 break;
             const uint64_t expected = position >= slot.model.size() ? 0 : std::min<uint64_t>(size, slot.model.size() - position);
             KORVA_FUZZ_CHECK(count == expected, slot.path);
-            KORVA_FUZZ_CHECK(buffer.compare(0, count, slot.model, static_cast<size_t>(position), count) == 0, slot.path);
+            KORVA_FUZZ_CHECK(count == 0 || buffer.compare(0, count, slot.model, static_cast<size_t>(position), count) == 0, slot.path);
             break;
         }
         case kClose:
