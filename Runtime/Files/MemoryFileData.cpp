@@ -158,8 +158,9 @@ MemoryFileData* SingleBlockMemoryFileData::Clone()
 // ---------------------------------------------------------------------------
 // Fixed blocks
 //
-// Invariant: every byte of an allocated block at or past the size is zero, so a
-// growth through SetLength or a write past the end never shows stale bytes.
+// Bytes of an allocated block at or past the size are left as they are; whatever
+// makes the size grow zeroes the range it exposes first, so stale or uninitialised
+// bytes are never read. Appending therefore never clears memory it then overwrites.
 
 MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(MemoryLabel label, uint64_t blockSize)
     : MemoryFileData(label), m_BlockSize(blockSize), m_Blocks(label)
@@ -189,16 +190,19 @@ void MultiBlocksMemoryFileData::ResizeTable(uint64_t count)
     }
 }
 
-uint8_t* MultiBlocksMemoryFileData::BlockForWrite(uint64_t index)
+void MultiBlocksMemoryFileData::ZeroRange(uint64_t from, uint64_t to)
 {
-    uint8_t*& block = m_Blocks[static_cast<size_t>(index)];
-    if (block == nullptr)
+    while (from < to)
     {
-        block = AllocateBytes(m_Label, m_BlockSize);
-        if (block != nullptr)
-            memset(block, 0, static_cast<size_t>(m_BlockSize));
+        const uint64_t index = from / m_BlockSize;
+        const uint64_t offset = from % m_BlockSize;
+        const uint64_t piece = std::min(m_BlockSize - offset, to - from);
+        if (index >= m_Blocks.size())
+            return;
+        if (uint8_t* block = m_Blocks[static_cast<size_t>(index)])
+            memset(block + offset, 0, static_cast<size_t>(piece));
+        from += piece;
     }
-    return block;
 }
 
 bool MultiBlocksMemoryFileData::LockData(void** data)
@@ -269,6 +273,9 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, cons
         if (m_Blocks.size() < needed)
             return 0;
     }
+    // A gap between the end and the write reads as zeros.
+    if (position > m_Size)
+        ZeroRange(m_Size, position);
     const uint8_t* in = static_cast<const uint8_t*>(data);
     uint64_t done = 0;
     while (done < size)
@@ -276,9 +283,21 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, cons
         const uint64_t at = position + done;
         const uint64_t offset = at % m_BlockSize;
         const uint64_t piece = std::min(m_BlockSize - offset, size - done);
-        uint8_t* block = BlockForWrite(at / m_BlockSize);
+        const uint64_t blockStart = at - offset;
+        uint8_t*& block = m_Blocks[static_cast<size_t>(at / m_BlockSize)];
         if (block == nullptr)
-            break;
+        {
+            block = AllocateBytes(m_Label, m_BlockSize);
+            if (block == nullptr)
+                break;
+            // A block never written read as zeros so far: what of it lies below the
+            // end, beside this write, must still do so.
+            memset(block, 0, static_cast<size_t>(offset));
+            const uint64_t after = offset + piece;
+            const uint64_t below = m_Size > blockStart ? std::min(m_Size - blockStart, m_BlockSize) : 0;
+            if (below > after)
+                memset(block + after, 0, static_cast<size_t>(below - after));
+        }
         memcpy(block + offset, in + done, static_cast<size_t>(piece));
         done += piece;
     }
@@ -293,10 +312,9 @@ void MultiBlocksMemoryFileData::SetLength(uint64_t length)
     ResizeTable(kept);
     if (m_Blocks.size() < kept)
         return;
-    // Bytes cut off inside the last kept block must not come back on a growth.
-    const uint64_t tail = length % m_BlockSize;
-    if (length < m_Size && tail != 0 && m_Blocks[static_cast<size_t>(kept - 1)] != nullptr)
-        memset(m_Blocks[static_cast<size_t>(kept - 1)] + tail, 0, static_cast<size_t>(m_BlockSize - tail));
+    // Bytes once cut off inside the last kept block must not come back.
+    if (length > m_Size)
+        ZeroRange(m_Size, length);
     m_Size = length;
 }
 

@@ -100,7 +100,8 @@ public:
 private:
     // Frees the blocks past the count and adds null entries up to it.
     void ResizeTable(uint64_t count);
-    uint8_t* BlockForWrite(uint64_t index);
+    // Clears the bytes of the allocated blocks in the range.
+    void ZeroRange(uint64_t from, uint64_t to);
 
     uint64_t m_BlockSize;
     dynamic_array<uint8_t*> m_Blocks;

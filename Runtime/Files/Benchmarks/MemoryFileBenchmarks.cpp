@@ -9,10 +9,11 @@
 #include "Runtime/Files/MemoryFileData.h"
 #include "Runtime/Threads/Thread.h"
 
-// Each memory store against its peer in the same run: the block store against
-// appending to a std::vector whose capacity was reserved up front (a plain
-// memcpy per piece), and the ring between a writer thread and the benchmark's
-// thread against a pipe(2) between the same pair of threads.
+// Each memory store against its peer in the same run: a new block store written
+// in 4 KiB pieces against the same pieces appended (one memcpy each) to a
+// std::vector whose capacity was reserved before the timing; and the bounded ring
+// (four 32 KiB blocks) between a writer thread and the benchmark's thread against
+// a pipe(2) between the same pair of threads, both in 64 KiB pieces.
 namespace
 {
 constexpr uint64_t kStoreBytes = 64ull << 20;
@@ -49,10 +50,14 @@ void BM_MultiBlocksWrite64MiB(benchmark::State& state)
 void BM_ReservedVectorMemcpy64MiB(benchmark::State& state)
 {
     const uint8_t* piece = Source(kStorePiece).data();
+    // Reserved and touched once: the peer is the copy alone, without growth or the
+    // first touches of fresh pages (the block store reuses warm heap memory too).
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kStoreBytes);
+    bytes.resize(kStoreBytes);
     for (auto _ : state)
     {
-        std::vector<uint8_t> bytes;
-        bytes.reserve(kStoreBytes);
+        bytes.clear();
         for (uint64_t at = 0; at < kStoreBytes; at += kStorePiece)
             bytes.insert(bytes.end(), piece, piece + kStorePiece);
         benchmark::DoNotOptimize(bytes.data());

@@ -620,92 +620,11 @@ std::vector<std::vector<uint8_t>> MakeMemoryFileSystemSeedCorpus()
 }
 
 #if defined(KORVA_FUZZER_STANDALONE_MAIN)
-#include <dirent.h>
-#include <sys/stat.h>
+#include "Tests/Common/FuzzReplay.h"
 
-namespace
-{
-bool RunFile(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-    {
-        fprintf(stderr, "cannot open %s\n", path.c_str());
-        return false;
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    fclose(file);
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    return true;
-}
-
-bool WriteSeeds(const std::string& folder)
-{
-    const std::vector<std::vector<uint8_t>> corpus = MakeMemoryFileSystemSeedCorpus();
-    for (size_t i = 0; i < corpus.size(); ++i)
-    {
-        const std::string path = folder + "/seed" + std::to_string(i) + ".script";
-        FILE* file = fopen(path.c_str(), "wb");
-        const bool written = file != nullptr && fwrite(corpus[i].data(), 1, corpus[i].size(), file) == corpus[i].size();
-        if (file != nullptr)
-            fclose(file);
-        if (!written)
-        {
-            fprintf(stderr, "cannot write %s\n", path.c_str());
-            return false;
-        }
-    }
-    printf("%zu seeds written to %s\n", corpus.size(), folder.c_str());
-    return true;
-}
-} // namespace
-
-// Runs each file given (every file of a folder given) through the entry, as a
-// fuzzing engine replays a corpus; --write-seeds FOLDER writes the seeds first.
-// Running no file at all is a failure: an empty corpus tests nothing.
 int main(int argc, char** argv)
 {
-    int failures = 0;
-    int runs = 0;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument = argv[i];
-        if (argument == "--write-seeds" && i + 1 < argc)
-        {
-            failures += WriteSeeds(argv[++i]) ? 0 : 1;
-            continue;
-        }
-        struct stat info;
-        if (stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        {
-            DIR* folder = opendir(argument.c_str());
-            while (dirent* entry = folder != nullptr ? readdir(folder) : nullptr)
-            {
-                const std::string path = argument + "/" + entry->d_name;
-                if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                {
-                    ++runs;
-                    failures += RunFile(path) ? 0 : 1;
-                }
-            }
-            if (folder != nullptr)
-                closedir(folder);
-            continue;
-        }
-        ++runs;
-        failures += RunFile(argument) ? 0 : 1;
-    }
-    ShutdownMemoryFileSystemFuzzer();
-    printf("%d files run, %d unreadable\n", runs, failures);
-    if (runs == 0)
-    {
-        fprintf(stderr, "no input ran: the corpus is empty\n");
-        return 1;
-    }
-    return failures == 0 ? 0 : 1;
+    return RunFuzzReplay(argc, argv,
+                         {&LLVMFuzzerTestOneInput, &MakeMemoryFileSystemSeedCorpus, ".script", &ShutdownMemoryFileSystemFuzzer, nullptr});
 }
 #endif

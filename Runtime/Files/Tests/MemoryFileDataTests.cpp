@@ -1,6 +1,8 @@
 #include "Runtime/Files/MemoryFileData.h"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -133,6 +135,41 @@ TEST(MultiBlocksMemoryFileDataTest, CloneCopiesWrittenBlocksOnly)
     EXPECT_EQ(ReadAll(*copy), ReadAll(*store));
     copy->Write(0, 1, "c");
     EXPECT_EQ(ReadAll(*store), std::string(20000, '\0') + "zz");
+}
+
+// Random writes (inside, at and past the end) and length changes against a string
+// that models them: every byte that was never written reads as zero.
+TEST(MemoryFileDataTest, BlockStoresMatchAModelUnderRandomWritesAndLengths)
+{
+    MemoryFileData* stores[] = {SingleBlockMemoryFileData::Create(MemLabel::File, nullptr, 0, false),
+                                new MultiBlocksMemoryFileData(MemLabel::File, 16)};
+    for (MemoryFileData* store : stores)
+    {
+        std::string model;
+        std::mt19937 random(99);
+        for (int step = 0; step < 2000; ++step)
+        {
+            const size_t position = std::uniform_int_distribution<size_t>(0, model.size() + 40)(random);
+            const size_t size = std::uniform_int_distribution<size_t>(0, 50)(random);
+            if (random() % 3 == 0)
+            {
+                store->SetLength(position);
+                model.resize(position, '\0');
+            }
+            else
+            {
+                const std::string bytes = PatternBytes(size, static_cast<unsigned>(step));
+                ASSERT_EQ(store->Write(position, size, bytes.data()), size);
+                if (size != 0)
+                {
+                    model.resize(std::max(model.size(), position + size), '\0');
+                    model.replace(position, size, bytes);
+                }
+            }
+            ASSERT_EQ(ReadAll(*store), model) << "step " << step;
+        }
+        store->Release();
+    }
 }
 
 TEST(RingBufferMemoryFileDataTest, SingleThreadRoundTripAndDiscard)
