@@ -366,6 +366,12 @@ TEST_F(MemoryFileSystemTest, CopyAndMoveWithinMemory)
     FileEntry up("mem:/up");
     EXPECT_FALSE(m_Memory->Move(up, elsewhere));
     EXPECT_FALSE(m_Memory->Move(one, held));
+    EXPECT_FALSE(m_Memory->Copy(one, held));
+
+    // A copy onto itself (in another letter case) changes nothing.
+    FileEntry sameFile("mem:/TO/ONE");
+    EXPECT_TRUE(m_Memory->Copy(one, sameFile));
+    EXPECT_EQ(ReadFile("mem:/To/one"), "1");
 }
 
 TEST_F(MemoryFileSystemTest, PathQueries)
