@@ -46,7 +46,7 @@ WrittenFile WriteFile(uint32_t version, bool bigEndian, bool typeTrees)
 // Opens the bytes; when they open, reads every listed object.
 int32_t OpenAndReadAll(const std::vector<uint8_t>& bytes, SampleObject& target)
 {
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     const int32_t result = file->Open(memory.NewSource(), nullptr, 0);
     EXPECT_TRUE(result == kHeaderOK || result == kHeaderInvalid || result == kHeaderTooNew) << result;
