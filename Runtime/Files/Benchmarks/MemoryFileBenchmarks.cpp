@@ -33,17 +33,23 @@ const std::vector<uint8_t>& Source(size_t size)
     return bytes;
 }
 
+void WriteStore(const uint8_t* piece)
+{
+    MultiBlocksMemoryFileData* store = new MultiBlocksMemoryFileData(MemLabel::File, 8192);
+    for (uint64_t at = 0; at < kStoreBytes; at += kStorePiece)
+        store->Write(at, kStorePiece, piece);
+    benchmark::DoNotOptimize(store);
+    store->Release();
+}
+
 void BM_MultiBlocksWrite64MiB(benchmark::State& state)
 {
     const uint8_t* piece = Source(kStorePiece).data();
+    // One store before the timing: the heap's first touches of fresh pages are not
+    // the store's cost, as they are not the vector's.
+    WriteStore(piece);
     for (auto _ : state)
-    {
-        MultiBlocksMemoryFileData* store = new MultiBlocksMemoryFileData(MemLabel::File, 8192);
-        for (uint64_t at = 0; at < kStoreBytes; at += kStorePiece)
-            store->Write(at, kStorePiece, piece);
-        benchmark::DoNotOptimize(store);
-        store->Release();
-    }
+        WriteStore(piece);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kStoreBytes));
 }
 
