@@ -1,5 +1,6 @@
-# Shared build rules: warnings, sanitizers, and the helpers that add modules,
-# tests and benchmarks.
+# Shared build rules: warnings, sanitizers, the layers, the helpers that add
+# modules, tests, benchmarks and fuzz programs, and the end-of-configuration
+# check of the links.
 
 set(KORVA_WARNINGS -Wall -Wextra -Werror=return-type)
 # g++ 12 at -O2 reports -Wrestrict inside std::string concatenation where no
@@ -25,14 +26,58 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   add_compile_options(-mcx16)
 endif()
 
-# korva_add_module(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# The layers, lowest first. A module links only modules of its own layer or
+# of lower ones; what a lower module needs from a higher one it declares as an
+# interface that the higher module installs (see Runtime/Objects/ScriptingBridge.h).
+#   platform     our stand-ins for platform interfaces (Platform/*)
+#   core         the engine's foundation services and maths
+#   tarvic       the managed runtime (libtarvic/), on platform and core alone
+#   objects      the object model
+#   files        file systems and the byte path
+#   scene        game objects, components and what lives on them
+#   persistence  serialized files, loading, cloning, unloading
+#   player       the frame loop and the services around it
+#   engine       the real engine classes installed together
+#   shell        the application shell (Classes/*)
+#   tools        our own tools and the test support
+set(KORVA_LAYERS platform core tarvic objects files scene persistence player engine shell tools)
+
+# korva_add_module(<target> LAYER <layer> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
 # A static library whose public include root is the repository root, so code
-# includes "Runtime/<Module>/<Header>.h".
+# includes "Runtime/<Module>/<Header>.h". Sources may also come from other
+# folders through korva_add_module_sources.
 function(korva_add_module target)
-  cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${target} STATIC ${M_SOURCES})
+  cmake_parse_arguments(M "" "LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT M_LAYER)
+    message(FATAL_ERROR "korva_add_module(${target}): LAYER is missing; one of: ${KORVA_LAYERS}")
+  endif()
+  if(NOT M_LAYER IN_LIST KORVA_LAYERS)
+    message(FATAL_ERROR "korva_add_module(${target}): unknown layer '${M_LAYER}'; one of: ${KORVA_LAYERS}")
+  endif()
+  add_library(${target} STATIC)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
+  set_target_properties(${target} PROPERTIES KORVA_LAYER ${M_LAYER} KORVA_FOLDERS "")
+  set_property(GLOBAL APPEND PROPERTY KORVA_MODULES ${target})
+  korva_add_module_sources(${target} SOURCES ${M_SOURCES} DEPS ${M_DEPS} PRIVATE_DEPS ${M_PRIVATE_DEPS})
+endfunction()
+
+# korva_add_module_sources(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# Adds the current folder's sources, and what they link, to a module declared
+# elsewhere: for folders that keep their own code but belong to one library.
+function(korva_add_module_sources target)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(TARGET ${target})
+    get_target_property(layer ${target} KORVA_LAYER)
+  endif()
+  if(NOT layer)
+    message(FATAL_ERROR "korva_add_module_sources(${target}) in ${CMAKE_CURRENT_SOURCE_DIR}: ${target} is not a module declared before")
+  endif()
+  if(M_SOURCES)
+    target_sources(${target} PRIVATE ${M_SOURCES})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(TARGET ${target} APPEND PROPERTY KORVA_FOLDERS ${folder})
+  endif()
   if(M_DEPS)
     target_link_libraries(${target} PUBLIC ${M_DEPS})
   endif()
@@ -41,24 +86,37 @@ function(korva_add_module target)
   endif()
 endfunction()
 
+# Remembers what a test, benchmark or fuzz program was declared to link, so the
+# end of configuration can check that every name is a target.
+function(_korva_record_program_deps kind name)
+  set_property(GLOBAL APPEND PROPERTY KORVA_PROGRAMS ${name})
+  set_property(GLOBAL PROPERTY KORVA_PROGRAM_KIND_${name} ${kind})
+  set_property(GLOBAL PROPERTY KORVA_PROGRAM_DEPS_${name} ${ARGN})
+endfunction()
+
 # Every executable gets the engine's replacement of the global operator new and
 # delete as object code, so the linker can never pick the system's instead.
-# Generator expressions, so executables defined before the allocator module
-# (the platform tests) get them too.
+# Generator expressions, so executables defined before the core module (the
+# platform tests) get them too.
 function(korva_link_executable target)
   target_sources(${target} PRIVATE $<$<TARGET_EXISTS:korva_newdelete>:$<TARGET_OBJECTS:korva_newdelete>>)
-  target_link_libraries(${target} PRIVATE $<$<TARGET_EXISTS:korva_allocator>:korva_allocator>)
+  target_link_libraries(${target} PRIVATE $<$<TARGET_EXISTS:korva_core>:korva_core>)
   target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
 endfunction()
 
-# korva_add_test(<name> SOURCES ... [DEPS ...] [CONCURRENCY] [TIMEOUT s])
+set(KORVA_TEST_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
+
+# korva_add_test(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...] [CONCURRENCY] [TIMEOUT s])
 # One GoogleTest executable registered with CTest. Tests marked CONCURRENCY also
-# run in the ThreadSanitizer build.
+# run in the ThreadSanitizer build. A name in DEPS that is no target at the end
+# of configuration stops it.
 function(korva_add_test name)
-  cmake_parse_arguments(T "CONCURRENCY" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "CONCURRENCY" "TIMEOUT" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
   if(NOT KORVA_BUILD_TESTS)
     return()
   endif()
+  _korva_record_program_deps(test ${name} ${T_DEPS})
   if(KORVA_CONCURRENCY_TESTS_ONLY AND NOT T_CONCURRENCY)
     return()
   endif()
@@ -68,14 +126,16 @@ function(korva_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(T_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  endif()
   korva_link_executable(${name})
   add_test(NAME ${name} COMMAND ${name})
   set(labels unit)
   if(T_CONCURRENCY)
     set(labels concurrency)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" ENVIRONMENT "${KORVA_TEST_ENVIRONMENT}")
 endfunction()
 
 # korva_add_benchmark(<name> SOURCES ... [DEPS ...]): built in every build that
@@ -85,8 +145,164 @@ function(korva_add_benchmark name)
   if(NOT KORVA_BUILD_BENCHMARKS)
     return()
   endif()
+  _korva_record_program_deps(benchmark ${name} ${B_DEPS})
   add_executable(${name} ${B_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark Threads::Threads)
   korva_link_executable(${name})
 endfunction()
+
+option(KORVA_LIBFUZZER "Build the fuzz programs with libFuzzer (clang only)" OFF)
+
+# korva_add_fuzzer(<name> SOURCES ... [DEPS ...])
+# A fuzz program over one reader of outside bytes. Its sources define the entry
+# LLVMFuzzerTestOneInput and, for the replay, kFuzzReplayEntry
+# (tools/TestSupport/FuzzReplay.h): the seed corpus our own writers make. With
+# clang and KORVA_LIBFUZZER it is a libFuzzer binary; otherwise it gets the
+# replay main, and the test <name>Seeds writes the seeds and replays them
+# through the entry, failing when no file ran.
+function(korva_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  _korva_record_program_deps(fuzz ${name} ${F_DEPS})
+  add_executable(${name} ${F_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${F_DEPS})
+  korva_link_executable(${name})
+  if(KORVA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    return()
+  endif()
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools/TestSupport/FuzzReplayMain.cpp)
+  if(KORVA_BUILD_TESTS AND NOT KORVA_CONCURRENCY_TESTS_ONLY)
+    set(seeds ${CMAKE_CURRENT_BINARY_DIR}/${name}Seeds)
+    file(MAKE_DIRECTORY ${seeds})
+    add_test(NAME ${name}Seeds COMMAND ${name} --write-seeds ${seeds} ${seeds})
+    set_tests_properties(${name}Seeds PROPERTIES TIMEOUT 300 LABELS unit ENVIRONMENT "${KORVA_TEST_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# The module a link names, or nothing for what is not a module of ours.
+function(_korva_linked_module out dep)
+  set(${out} "" PARENT_SCOPE)
+  if(dep MATCHES "^\\$<LINK_ONLY:(.+)>$")
+    set(dep ${CMAKE_MATCH_1})
+  endif()
+  if(dep MATCHES "\\$<" OR NOT TARGET ${dep})
+    return()
+  endif()
+  get_target_property(layer ${dep} KORVA_LAYER)
+  if(layer)
+    set(${out} ${dep} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The end of configuration: every module links only modules of its own layer or
+# lower ones, every module named by a module, test, benchmark or fuzz program is
+# a target, and the README's layer list matches the declarations.
+function(korva_check_build)
+  get_property(modules GLOBAL PROPERTY KORVA_MODULES)
+  set(errors "")
+  string(REPLACE ";" " < " order "${KORVA_LAYERS}")
+  foreach(module IN LISTS modules)
+    get_target_property(layer ${module} KORVA_LAYER)
+    list(FIND KORVA_LAYERS ${layer} rank)
+    get_target_property(links ${module} LINK_LIBRARIES)
+    get_target_property(interface ${module} INTERFACE_LINK_LIBRARIES)
+    foreach(dep IN LISTS links interface)
+      if(NOT dep OR dep MATCHES "-NOTFOUND$")
+        continue()
+      endif()
+      if(dep MATCHES "^korva_" AND NOT TARGET ${dep})
+        string(APPEND errors "  ${module} (layer ${layer}) links ${dep}, which is not a target\n")
+        continue()
+      endif()
+      _korva_linked_module(linked "${dep}")
+      if(NOT linked)
+        continue()
+      endif()
+      get_target_property(linked_layer ${linked} KORVA_LAYER)
+      list(FIND KORVA_LAYERS ${linked_layer} linked_rank)
+      if(linked_rank GREATER rank)
+        set(line "  ${module} (layer ${layer}) links ${linked} (layer ${linked_layer}), a higher layer\n")
+        string(FIND "${errors}" "${line}" seen)
+        if(seen EQUAL -1)
+          string(APPEND errors "${line}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  get_property(programs GLOBAL PROPERTY KORVA_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_property(kind GLOBAL PROPERTY KORVA_PROGRAM_KIND_${program})
+    get_property(deps GLOBAL PROPERTY KORVA_PROGRAM_DEPS_${program})
+    foreach(dep IN LISTS deps)
+      # Imported targets (Name::Name) belong to the folder that found them, and a
+      # missing one already stops the generation.
+      if(NOT dep MATCHES "::" AND NOT TARGET ${dep})
+        string(APPEND errors "  ${kind} ${program} depends on ${dep}, which is not a target\n")
+      endif()
+    endforeach()
+  endforeach()
+  if(errors)
+    message(FATAL_ERROR "Links that break the build's rules (layers, lowest first: ${order}):\n${errors}"
+      "A lower module that needs a higher one declares an interface that the higher one installs.")
+  endif()
+  if(KORVA_LAYER_README)
+    _korva_check_layer_readme(${KORVA_LAYER_README})
+  endif()
+endfunction()
+
+# The README's layer list between its markers, made from the declarations: one
+# line a layer with its modules and their folders.
+function(_korva_layer_list out)
+  get_property(modules GLOBAL PROPERTY KORVA_MODULES)
+  list(SORT modules)
+  set(text "")
+  foreach(layer IN LISTS KORVA_LAYERS)
+    set(entries "")
+    foreach(module IN LISTS modules)
+      get_target_property(module_layer ${module} KORVA_LAYER)
+      if(module_layer STREQUAL layer)
+        get_target_property(folders ${module} KORVA_FOLDERS)
+        list(JOIN folders ", " folders)
+        list(APPEND entries "`${module}` (${folders})")
+      endif()
+    endforeach()
+    if(NOT entries)
+      set(entries "none yet")
+    endif()
+    list(JOIN entries ", " entries)
+    string(APPEND text "- ${layer}: ${entries}\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(_korva_check_layer_readme readme)
+  _korva_layer_list(expected)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme})
+  file(READ ${readme} content)
+  set(begin "<!-- layers: made from the korva_add_module calls, checked at configuration -->\n")
+  set(end "<!-- end of layers -->")
+  string(FIND "${content}" "${begin}" at)
+  string(FIND "${content}" "${end}" stop)
+  if(at EQUAL -1 OR stop EQUAL -1)
+    message(FATAL_ERROR "${readme} has no layer list between the lines\n${begin}and\n${end}")
+  endif()
+  string(LENGTH "${begin}" length)
+  math(EXPR from "${at} + ${length}")
+  math(EXPR count "${stop} - ${from}")
+  string(SUBSTRING "${content}" ${from} ${count} listed)
+  if(NOT listed STREQUAL expected)
+    set(fragment ${CMAKE_BINARY_DIR}/LayerList.md)
+    file(WRITE ${fragment} "${expected}")
+    message(FATAL_ERROR "The layer list in ${readme} differs from the modules' declared layers.\n"
+      "It should read (also written to ${fragment}):\n${expected}")
+  endif()
+endfunction()
+
+get_property(_korva_check_scheduled GLOBAL PROPERTY KORVA_CHECK_SCHEDULED)
+if(NOT _korva_check_scheduled)
+  set_property(GLOBAL PROPERTY KORVA_CHECK_SCHEDULED TRUE)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korva_check_build)
+endif()

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/SystemLog/SystemLog.h"
 #include "Runtime/CommandLine/CommandLine.h"
+#include "Runtime/PlatformQueries/PlatformQueries.h"
 #include "Runtime/Strings/Format.h"
 
 namespace
@@ -67,4 +68,9 @@ EngineString GetCachesPathString()
 {
     const std::string caches = FileManager::GetFolderPath(FileManager::Folder::Caches);
     return EngineString(caches.c_str(), caches.size());
+}
+
+void InstallApplicationFolders()
+{
+    SetApplicationFolderQueries(&GetDocumentsPathString, &GetCachesPathString);
 }

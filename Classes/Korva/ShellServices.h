@@ -24,3 +24,7 @@ void KorvaParseCommandLine(int argc, const char** argv);
 // "korva/Documents". Caches: the platform's caches folder.
 EngineString GetDocumentsPathString();
 EngineString GetCachesPathString();
+
+// Gives the engine's folder queries (GetPersistentDataPath, GetTemporaryCachePath)
+// the two folders above. Start-up, main thread, before anything asks.
+void InstallApplicationFolders();

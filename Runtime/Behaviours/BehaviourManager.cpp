@@ -1,6 +1,7 @@
 #include "Runtime/Behaviours/BehaviourManager.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assert.h"
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {
@@ -15,6 +16,7 @@ BaseBehaviourManager::~BaseBehaviourManager()
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t executionOrder)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     ListMap::iterator found = m_Lists.find(executionOrder);
     if (found == m_Lists.end())
     {
@@ -26,6 +28,8 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t executi
 
 void BaseBehaviourManager::IntegrateLists()
 {
+    // Every update starts here.
+    KORVA_ASSERT_MAIN_THREAD();
     for (auto& entry : m_Lists)
         entry.second.running->SpliceBack(*entry.second.pending);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/Internal/JobGroup.h"
 #include "Runtime/Jobs/LightweightSemaphore.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/Mutex.h"
@@ -678,6 +679,9 @@ bool JobQueue::ExecuteOneMainThreadJob()
     AtomicNode* carrier = m_MainThreadGroups->Dequeue();
     if (carrier == nullptr)
         return false;
+    // Checked once a group is found: a shutdown on another thread with nothing
+    // left for the main thread is in order.
+    KORVA_ASSERT_MAIN_THREAD();
     JobGroup* group = static_cast<JobGroup*>(carrier->GetData(0));
     group->holder = carrier;
     JobInfo* job = group->mainThreadJobs;

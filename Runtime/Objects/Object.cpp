@@ -14,7 +14,7 @@
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/Internal/LabelledHashAllocator.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Objects/PersistentManagerLockOrder.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 
 namespace
@@ -41,9 +41,9 @@ using InstanceIDMap = google::dense_hash_map<InstanceID, Object*, InstanceIDHash
 constexpr size_t kExpectedObjectCount = 0x20000;
 
 // Guards every insertion into and erasure from the map, identifier allocation and
-// the destruction of objects. The main thread reads the map without it. Lock
-// order: the persistent manager's manager lock, its integration lock, then this.
-Mutex s_ObjectCreationLock;
+// the destruction of objects. The main thread reads the map without it. Its place
+// in the lock order: PersistentManagerLockOrder.h.
+OrderedMutex s_ObjectCreationLock(PersistentManagerLock::kObjectCreation);
 InstanceIDMap* s_IDToObject = nullptr;
 // Decremented by 2 before each use: the first run-time identifier is -12.
 InstanceID s_LastRunTimeInstanceID = -10;
@@ -145,7 +145,7 @@ void Object::SetRuntimeTypeIndexFromClass()
 
 Object* Object::AllocateAndAssignInstanceID(Object* object)
 {
-    Mutex::AutoLock lock(s_ObjectCreationLock);
+    OrderedMutex::AutoLock lock(s_ObjectCreationLock);
     object->m_InstanceID = NextInstanceID();
     object->SetRuntimeTypeIndexFromClass();
     RegisterInstanceID(object);
@@ -164,7 +164,7 @@ void Object::RegisterInstanceID(Object* object)
 
 void Object::RegisterInstanceIDLocked(Object* object)
 {
-    Mutex::AutoLock lock(s_ObjectCreationLock);
+    OrderedMutex::AutoLock lock(s_ObjectCreationLock);
     RegisterInstanceID(object);
 }
 
@@ -315,7 +315,7 @@ Object* InstanceIDToObjectLocked(InstanceID instanceID, bool lock)
     if (!lock)
         return DereferenceInstanceID(instanceID);
     {
-        Mutex::AutoLock guard(s_ObjectCreationLock);
+        OrderedMutex::AutoLock guard(s_ObjectCreationLock);
         if (Object* object = Object::IDToPointer(instanceID))
             return object;
     }
@@ -379,14 +379,14 @@ void DestroySingleObject(Object* object)
         return;
     if (object->IsPersistent())
         GetIPersistentManager().DetachObjectFromFile(object->GetInstanceID(), 1);
-    Mutex::AutoLock lock(s_ObjectCreationLock);
+    OrderedMutex::AutoLock lock(s_ObjectCreationLock);
     DestroyObjectWithoutLock(object);
 }
 
 void DestroyObjectByInstanceID(InstanceID instanceID)
 {
     GetIPersistentManager().DetachObjectFromFile(instanceID, 0);
-    Mutex::AutoLock lock(s_ObjectCreationLock);
+    OrderedMutex::AutoLock lock(s_ObjectCreationLock);
     DestroyObjectWithoutLock(Object::IDToPointer(instanceID));
 }
 

@@ -159,8 +159,8 @@ private:
 Object* CreateObjectFromClassRecord(const ClassRecord* record, InstanceID instanceID, MemoryLabel label, ObjectCreationMode mode);
 // The next run-time identifier; the caller holds the object-creation lock.
 InstanceID NextInstanceID();
-// The object-creation lock (recursive). Lock order: the persistent manager's
-// manager lock, then its integration lock, then this one.
+// The object-creation lock (recursive), third in the lock order of
+// PersistentManagerLockOrder.h.
 void LockObjectCreation();
 void UnlockObjectCreation();
 void SetIsPersistent(Object* object, bool persistent);

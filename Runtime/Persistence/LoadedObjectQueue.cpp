@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
 namespace
@@ -123,6 +124,7 @@ size_t LoadedObjectQueue::GetObjectCount() const
 
 void LoadedObjectQueue::RegisterAll()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     LockObjectCreation();
     for (dynamic_array<Item>& bucket : m_Buckets)
     {
@@ -134,6 +136,7 @@ void LoadedObjectQueue::RegisterAll()
 
 void LoadedObjectQueue::AwakeAllSortedByID()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     for (int b = 0; b < kBucketCount; ++b)
     {
         dynamic_array<Item>& bucket = m_Buckets[b];
@@ -153,6 +156,7 @@ void LoadedObjectQueue::AwakeAllSortedByID()
 
 void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     auto checkBucket = [](dynamic_array<Item>& bucket) {
         for (const Item& item : bucket)
         {

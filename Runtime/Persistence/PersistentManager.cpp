@@ -6,6 +6,7 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Internal/LabelledHashAllocator.h"
@@ -35,12 +36,6 @@ struct IntegerHash
         return a;
     }
 };
-
-#ifndef NDEBUG
-// How often this thread holds each lock; the order check of debug builds.
-thread_local int t_ManagerLockDepth = 0;
-thread_local int t_IntegrationLockDepth = 0;
-#endif
 
 PersistentManager* s_PersistentManager = nullptr;
 }
@@ -115,49 +110,29 @@ void PersistentManager::DestroyUnintegratedObjects()
     m_Awaiting = nullptr;
 }
 
+// The order check lives in OrderedMutex.
 void PersistentManager::Lock()
 {
-#ifndef NDEBUG
-    if (t_ManagerLockDepth == 0 && t_IntegrationLockDepth > 0)
-        AssertString("The persistent manager's manager lock was taken while the integration lock was held; the order is manager lock, then integration lock.");
-#endif
     m_ManagerLock.Lock();
-#ifndef NDEBUG
-    ++t_ManagerLockDepth;
-#endif
 }
 
 void PersistentManager::Unlock()
 {
-#ifndef NDEBUG
-    --t_ManagerLockDepth;
-#endif
     m_ManagerLock.Unlock();
 }
 
 void PersistentManager::LockIntegration()
 {
     m_IntegrationLock.Lock();
-#ifndef NDEBUG
-    ++t_IntegrationLockDepth;
-#endif
 }
 
 bool PersistentManager::TryLockIntegration()
 {
-    if (!m_IntegrationLock.TryLock())
-        return false;
-#ifndef NDEBUG
-    ++t_IntegrationLockDepth;
-#endif
-    return true;
+    return m_IntegrationLock.TryLock();
 }
 
 void PersistentManager::UnlockIntegration()
 {
-#ifndef NDEBUG
-    --t_IntegrationLockDepth;
-#endif
     m_IntegrationLock.Unlock();
 }
 
@@ -726,6 +701,7 @@ void PersistentManager::TakeAllAwaitingObjects(LoadedObjectQueue& queue)
 
 void PersistentManager::IntegrateAllAwaitingObjects()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     LoadedObjectQueue queue(MemLabel::TempAlloc);
     TakeAllAwaitingObjects(queue);
     queue.RegisterAll();
@@ -745,6 +721,7 @@ void PersistentManager::FinishPendingLoads()
 
 Object* PersistentManager::IntegrateObject(InstanceID instanceID)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     AwaitingMap::iterator found = m_Awaiting->find(instanceID);
     if (found == m_Awaiting->end() || !found->second.readComplete)
     {
@@ -763,6 +740,7 @@ Object* PersistentManager::IntegrateObject(InstanceID instanceID)
 
 Object* PersistentManager::ReadObjectForPPtr(int32_t instanceID)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     LockIntegration();
     if (Object* integrated = IntegrateObject(instanceID))
         return integrated;
@@ -782,6 +760,7 @@ Object* PersistentManager::ReadObjectForPPtr(int32_t instanceID)
 
 bool PersistentManager::ReloadFromDisk(Object* object)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (object == nullptr)
         return false;
     ManagerLockGuard lock(*this);

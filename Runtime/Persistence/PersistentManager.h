@@ -8,9 +8,9 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
+#include "Runtime/Objects/PersistentManagerLockOrder.h"
 #include "Runtime/Persistence/Remapper.h"
 #include "Runtime/Strings/EngineString.h"
-#include "Runtime/Threads/Mutex.h"
 
 class LoadedObjectQueue;
 class SerializedFile;
@@ -80,15 +80,15 @@ public:
 // which file; loads objects from them on the loading thread and integrates them
 // on the main thread.
 //
-// Locks, always taken in this order (each is recursive):
+// Locks, always taken in the order of PersistentManagerLock (each is recursive):
 //   1. m_ManagerLock     - path registry, stream table, per-file maps, remapper,
 //                          path remap table, current loading and writing file;
 //   2. m_IntegrationLock - the awaiting-integration map;
-//   3. the object-creation lock of the object model (Object.h), briefly.
-// The streams lock guards only the loaded-streams set and is taken after the
-// manager lock with nothing taken inside it. The main thread's per-frame
-// integration only tries the integration lock and never waits for the loading
-// thread. Debug builds report a lock taken against this order.
+//   3. the object-creation lock of the object model (Object.h), briefly;
+//   4. m_StreamsLock     - only the loaded-streams set, nothing taken inside it.
+// The main thread's per-frame integration only tries the integration lock and
+// never waits for the loading thread. Debug builds check the order on every
+// acquisition and report a lock taken against it.
 class PersistentManager : public IPersistentManager
 {
 public:
@@ -224,9 +224,9 @@ private:
     int32_t m_CurrentLoadingFile;
     int32_t m_CurrentWritingFile;
     StreamNameSet m_LoadedStreams;
-    Mutex m_ManagerLock;
-    Mutex m_IntegrationLock;
-    Mutex m_StreamsLock;
+    OrderedMutex m_ManagerLock{PersistentManagerLock::kManager};
+    OrderedMutex m_IntegrationLock{PersistentManagerLock::kIntegration};
+    OrderedMutex m_StreamsLock{PersistentManagerLock::kStreams};
     AwaitingMap* m_Awaiting;
 };
 

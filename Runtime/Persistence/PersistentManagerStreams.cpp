@@ -119,7 +119,7 @@ bool PersistentManager::IsStreamOpen(const char* path)
 
 bool PersistentManager::IsStreamLoaded(const char* path)
 {
-    Mutex::AutoLock streams(m_StreamsLock);
+    OrderedMutex::AutoLock streams(m_StreamsLock);
     return m_LoadedStreams.find(EngineString(path)) != m_LoadedStreams.end();
 }
 
@@ -152,7 +152,7 @@ int32_t PersistentManager::LoadExternalStream(const char* name, const char* real
     stream.origin = StreamData::kOriginExternalStream;
     RegisterExternalReferences(fileIndex);
     {
-        Mutex::AutoLock streams(m_StreamsLock);
+        OrderedMutex::AutoLock streams(m_StreamsLock);
         m_LoadedStreams.insert(EngineString(name));
     }
     return 1;

@@ -33,7 +33,7 @@ void PersistentManager::UnloadStream(const char* path, bool freeDetached)
     if (fileIndex == -1 || m_Streams[static_cast<size_t>(fileIndex)].file == nullptr)
         return;
     CloseStreamData(fileIndex, freeDetached);
-    Mutex::AutoLock streams(m_StreamsLock);
+    OrderedMutex::AutoLock streams(m_StreamsLock);
     m_LoadedStreams.erase(EngineString(path));
 }
 
@@ -74,7 +74,7 @@ PersistentManager::~PersistentManager()
     // can free them.
     DestroyUnintegratedObjects();
     {
-        Mutex::AutoLock streams(m_StreamsLock);
+        OrderedMutex::AutoLock streams(m_StreamsLock);
         m_LoadedStreams.clear();
     }
 }

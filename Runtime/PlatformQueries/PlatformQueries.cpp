@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "Classes/Korva/ShellServices.h"
 #include "Platform/UIKit/Device.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -16,6 +15,9 @@ const char* const kLanguageCodes[] = {
 };
 constexpr int32_t kLanguageCodeCount = static_cast<int32_t>(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
 static_assert(kLanguageCodeCount == 40, "one code for each of the values 0 to 39");
+
+ApplicationFolderQuery s_DocumentsFolder = nullptr;
+ApplicationFolderQuery s_CachesFolder = nullptr;
 
 // The folder itself when it exists or could be made; "" otherwise, so callers never
 // get a path they cannot write under.
@@ -66,14 +68,20 @@ const char* GetSharedFolderName()
     return "Shared";
 }
 
+void SetApplicationFolderQueries(ApplicationFolderQuery documents, ApplicationFolderQuery caches)
+{
+    s_DocumentsFolder = documents;
+    s_CachesFolder = caches;
+}
+
 EngineString GetPersistentDataPath()
 {
-    return ExistingFolder(GetDocumentsPathString());
+    return ExistingFolder(s_DocumentsFolder != nullptr ? s_DocumentsFolder() : EngineString());
 }
 
 EngineString GetTemporaryCachePath()
 {
-    return ExistingFolder(GetCachesPathString());
+    return ExistingFolder(s_CachesFolder != nullptr ? s_CachesFolder() : EngineString());
 }
 
 bool PathStartsWithIgnoreCase(const char* path, const char* prefix)

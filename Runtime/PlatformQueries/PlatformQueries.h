@@ -26,6 +26,13 @@ const char* GetSystemLanguageCode(int32_t systemLanguage);
 // The relative folder name "Shared".
 const char* GetSharedFolderName();
 
+// Where the application shell keeps the application's documents and caches
+// folders ("" for none). The shell installs its answers at start-up, before
+// anything asks (InstallApplicationFolders, Classes/Korva/ShellServices.h);
+// until then, and for a null query, the folder is "". Main thread.
+using ApplicationFolderQuery = EngineString (*)();
+void SetApplicationFolderQueries(ApplicationFolderQuery documents, ApplicationFolderQuery caches);
+
 // The application's documents folder, created with its missing parents when it is
 // not there; "" when the platform gives none or it cannot be made. Needs the file
 // system (it is created at start-up, before anything asks).

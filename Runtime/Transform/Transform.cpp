@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -334,6 +335,7 @@ void Transform::JoinSceneForNewRoot(KorvaScene* preferred)
 
 bool Transform::SetParent(Transform* parent, uint32_t options)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (parent == m_Father)
         return true;
     const GameObject* own = GetGameObjectPtr();
@@ -479,6 +481,7 @@ bool Transform::SetParent(Transform* parent, uint32_t options)
 
 void Transform::SetSiblingIndex(int32_t index, bool notify)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (m_Father == nullptr)
         return;
     TransformList& siblings = m_Father->m_Children;
@@ -507,6 +510,7 @@ void Transform::SetSiblingIndex(int32_t index, bool notify)
 
 void Transform::RemoveFromParent(RemoveFromParentMode mode)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     Transform* father = m_Father;
     if (father == nullptr)
         return;
@@ -627,6 +631,7 @@ Vector3f Transform::TransformDirection(const Vector3f& direction) const
 
 void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalPosition(a, position))
     {
@@ -637,6 +642,7 @@ void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
 
 void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, NormalizeSafe(rotation)))
     {
@@ -647,6 +653,7 @@ void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
 
 void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalScale(a, scale))
     {
@@ -657,6 +664,7 @@ void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
 
 void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalPosition(a, WorldToLocalPosition(a, position)))
         MarkSubtree(kinds);
@@ -664,6 +672,7 @@ void Transform::SetPositionWithoutNotification(const Vector3f& position)
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, WorldToLocalRotation(a, rotation)))
         MarkSubtree(kinds);
@@ -671,6 +680,7 @@ void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreWorldPositionAndRotation(a, position, rotation))
         MarkSubtree(kinds);
@@ -678,6 +688,7 @@ void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& positi
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalPosition(a, position))
     {
@@ -688,6 +699,7 @@ void Transform::SetLocalPosition(const Vector3f& position)
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, NormalizeSafe(rotation)))
     {
@@ -698,6 +710,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalScale(a, scale))
     {
@@ -708,6 +721,7 @@ void Transform::SetLocalScale(const Vector3f& scale)
 
 void Transform::SetPosition(const Vector3f& position)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalPosition(a, WorldToLocalPosition(a, position)))
     {
@@ -718,6 +732,7 @@ void Transform::SetPosition(const Vector3f& position)
 
 void Transform::SetRotation(const Quaternionf& rotation)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, WorldToLocalRotation(a, rotation)))
     {
@@ -728,6 +743,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
 
 void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreWorldPositionAndRotation(a, position, rotation))
     {
@@ -738,6 +754,7 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
     const Quaternionf normalized = NormalizeSafe(rotation);

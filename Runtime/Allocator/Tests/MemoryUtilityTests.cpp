@@ -10,8 +10,8 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/PageAllocator.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Strings/Format.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {

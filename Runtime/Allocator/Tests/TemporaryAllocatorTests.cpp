@@ -10,8 +10,8 @@
 #include "Runtime/Allocator/ScopedAllocation.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {

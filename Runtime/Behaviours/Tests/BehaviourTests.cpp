@@ -6,16 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Behaviours/Tests/ProbeBehaviour.h"
-#include "Runtime/Lifecycle/Tests/Common/SceneBuilder.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-
-KORVA_IMPLEMENT_OBJECT_CLASS(ProbeBehaviour)
+#include "tools/TestSupport/ObjectModelEnvironment.h"
+#include "tools/TestSupport/ProbeBehaviour.h"
+#include "tools/TestSupport/SceneBuilder.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -21,28 +22,6 @@ void PlainB(int value) { Record("B" + std::to_string(value)); }
 void WithData(void* userData, int value) { Record(std::string(static_cast<const char*>(userData)) + std::to_string(value)); }
 
 using IntArray = CallbackArray<int>;
-
-// Collects log entries through the log-message hook array and keeps the console quiet.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_Messages.clear();
-        GetGlobalCallbacks().logMessage.Register(&OnLog);
-        SetConsolePrintHook([](LogType, const char*, va_list) { return false; });
-    }
-    ~LogCapture()
-    {
-        SetConsolePrintHook(nullptr);
-        GetGlobalCallbacks().logMessage.Unregister(&OnLog);
-    }
-    static std::vector<std::string> s_Messages;
-
-private:
-    static void OnLog(const char* message, const char*, LogType, bool) { s_Messages.push_back(message); }
-};
-std::vector<std::string> LogCapture::s_Messages;
 
 class CallbackArrayTest : public ::testing::Test
 {
@@ -74,7 +53,7 @@ TEST_F(CallbackArrayTest, RegistrationBeyondCapacityLogsOnceAndStoresNothing)
         EXPECT_TRUE(array.Register(&PlainA));
     EXPECT_FALSE(array.Register(&PlainB));
     EXPECT_EQ(array.GetCount(), 64u);
-    EXPECT_EQ(LogCapture::s_Messages, (std::vector<std::string>{"Callback registration failed. Increase kMaxCallback."}));
+    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"Callback registration failed. Increase kMaxCallback."}));
 
     array.Invoke(0);
     EXPECT_EQ(s_Calls.size(), 64u);

@@ -12,10 +12,10 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
-#include "Runtime/Persistence/Tests/SceneFiles.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "tools/TestSupport/SceneFiles.h"
 
 namespace
 {
@@ -47,23 +47,13 @@ T* Find(const PPtr<Object>& reference)
     return object != nullptr && object->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(object) : nullptr;
 }
 
-class CloneLoadedSceneTest : public PersistentManagerFixture
+class CloneLoadedSceneTest : public PlayerDataFolderFixture
 {
 protected:
     void SetUp() override
     {
-        PersistentManagerFixture::SetUp();
-        SetCurrentDirectory(m_Folder.Path().c_str());
+        PlayerDataFolderFixture::SetUp();
         ASSERT_TRUE(WritePlayerData(m_Folder.Path(), false, false));
-    }
-    void TearDown() override
-    {
-        dynamic_array<Object*> alive(MemLabel::TempAlloc);
-        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
-        for (Object* object : alive)
-            DestroySingleObject(object);
-        ResetCurrentDirectory();
-        PersistentManagerFixture::TearDown();
     }
 };
 

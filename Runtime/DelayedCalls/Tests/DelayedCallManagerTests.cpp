@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/Lifecycle/Tests/Common/ClassSetup.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/EditorExtension.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {

@@ -16,7 +16,6 @@
 #include "Runtime/Cloning/CloneObject.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
-#include "Runtime/FileUtilities/Tests/Common/TestSupport.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -24,9 +23,7 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/Persistence/Tests/Common/TypeTreeFileBuilder.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
@@ -41,6 +38,10 @@
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
+#include "tools/TestSupport/TypeTreeFileBuilder.h"
 
 namespace
 {
@@ -476,7 +477,7 @@ TEST_F(SceneLifecycleScenarioTest, LoadedSceneClonesThenItsUnusedAssetsAreCollec
     const std::string report =
         "\nUnloading 4 unused Assets to reduce memory usage. Loaded Objects now: " + std::to_string(before - 4) + ".\n";
     int reports = 0;
-    for (const std::string& text : log.Console())
+    for (const std::string& text : log.ConsoleLines())
         reports += text == report ? 1 : 0;
     EXPECT_EQ(reports, 1) << report;
 }

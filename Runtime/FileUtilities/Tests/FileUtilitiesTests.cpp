@@ -8,10 +8,11 @@
 
 #include "Runtime/FileUtilities/File.h"
 #include "Runtime/FileUtilities/Internal/FileRetry.h"
-#include "Runtime/FileUtilities/Tests/Common/TestSupport.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystem.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -226,11 +227,11 @@ TEST_F(FileUtilitiesTest, CreateDirectoryReportsFailureOnTheConsole)
 {
     WriteFileBytes(P("file"), "1");
     EXPECT_FALSE(CreateDirectory(P("file").c_str())) << "exists as something else";
-    EXPECT_TRUE(m_Log.Console().empty());
+    EXPECT_TRUE(m_Log.ConsoleLines().empty());
 
     m_Handler.m_FailCreate = true;
     EXPECT_FALSE(CreateDirectory(P("d").c_str()));
-    const std::vector<std::string> console = m_Log.Console();
+    const std::vector<std::string> console = m_Log.ConsoleLines();
     ASSERT_EQ(console.size(), 1u);
     EXPECT_EQ(console[0], "CreateDirectory '" + P("d") + "' failed:  (current dir: )\n");
 }

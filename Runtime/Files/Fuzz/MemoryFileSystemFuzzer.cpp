@@ -15,6 +15,7 @@
 #include "Runtime/Files/MemoryFileData.h"
 #include "Runtime/Files/MemoryFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "tools/TestSupport/FuzzReplay.h"
 
 namespace
 {
@@ -619,12 +620,4 @@ std::vector<std::vector<uint8_t>> MakeMemoryFileSystemSeedCorpus()
     return corpus;
 }
 
-#if defined(KORVA_FUZZER_STANDALONE_MAIN)
-#include "Tests/Common/FuzzReplay.h"
-
-int main(int argc, char** argv)
-{
-    return RunFuzzReplay(argc, argv,
-                         {&LLVMFuzzerTestOneInput, &MakeMemoryFileSystemSeedCorpus, ".script", &ShutdownMemoryFileSystemFuzzer, nullptr});
-}
-#endif
+const FuzzReplayEntry kFuzzReplayEntry = {".script", &MakeMemoryFileSystemSeedCorpus, &ShutdownMemoryFileSystemFuzzer};

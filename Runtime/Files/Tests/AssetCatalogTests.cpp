@@ -10,7 +10,7 @@
 #include "Platform/UIKit/DataAsset.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Files/Tests/Common/FilesTestSupport.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Files/Tests/Common/FilesTestSupport.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 
 namespace
 {

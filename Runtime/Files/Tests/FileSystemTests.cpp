@@ -8,7 +8,7 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/HandlerChain.h"
 #include "Runtime/Files/LocalFileSystem.h"
-#include "Runtime/Files/Tests/Common/FilesTestSupport.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 
 namespace
 {

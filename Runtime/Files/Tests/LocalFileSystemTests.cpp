@@ -12,7 +12,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Files/Tests/Common/FilesTestSupport.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 
 namespace
 {

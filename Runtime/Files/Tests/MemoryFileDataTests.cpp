@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Files/Tests/Common/PosixTestFiles.h"
+#include "tools/TestSupport/PosixTestFiles.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/MemoryFile.h"
-#include "Runtime/Files/Tests/Common/FilesTestSupport.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 
 namespace
 {

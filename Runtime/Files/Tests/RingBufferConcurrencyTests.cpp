@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Runtime/Files/MemoryFileData.h"
-#include "Runtime/Files/Tests/Common/PosixTestFiles.h"
+#include "tools/TestSupport/PosixTestFiles.h"
 #include "Runtime/Hashing/CRC32.h"
 
 namespace

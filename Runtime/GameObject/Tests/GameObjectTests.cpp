@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
-#include "Runtime/GameObject/Tests/Common/TransferTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/LightweightSemaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "Runtime/Lifecycle/AsyncOperation.h"
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/Internal/BatchDeleteObserver.h"
-#include "Runtime/Lifecycle/Tests/Common/ClassSetup.h"
 #include "Runtime/Objects/EditorExtension.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {

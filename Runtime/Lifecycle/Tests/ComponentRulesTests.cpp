@@ -12,8 +12,8 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
-#include "Runtime/Lifecycle/Tests/Common/SceneBuilder.h"
+#include "tools/TestSupport/LogRecorder.h"
+#include "tools/TestSupport/SceneBuilder.h"
 
 namespace
 {

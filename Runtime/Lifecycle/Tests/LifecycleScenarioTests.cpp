@@ -14,8 +14,8 @@
 #include "Runtime/Lifecycle/Internal/BatchDeleteObserver.h"
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
 #include "Runtime/Lifecycle/Tests/Common/FrameDriver.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
-#include "Runtime/Lifecycle/Tests/Common/SceneBuilder.h"
+#include "tools/TestSupport/LogRecorder.h"
+#include "tools/TestSupport/SceneBuilder.h"
 
 namespace
 {

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Logging/Tests/LogCapture.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Strings/Format.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {

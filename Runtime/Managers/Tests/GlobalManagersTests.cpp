@@ -9,7 +9,7 @@
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Persistence/Tests/SceneFiles.h"
+#include "tools/TestSupport/SceneFiles.h"
 
 namespace
 {
@@ -37,24 +37,9 @@ std::string ManagerFailure(const char* className, int index)
            ").\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.";
 }
 
-class GlobalManagersTest : public PersistentManagerFixture
+class GlobalManagersTest : public PlayerDataFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        PersistentManagerFixture::SetUp();
-        SetCurrentDirectory(m_Folder.Path().c_str());
-    }
-    void TearDown() override
-    {
-        dynamic_array<Object*> alive(MemLabel::TempAlloc);
-        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
-        for (Object* object : alive)
-            DestroySingleObject(object);
-        ResetCurrentDirectory();
-        PersistentManagerFixture::TearDown();
-    }
-
     // Every registered global manager at index + 1, with another class at the
     // given index.
     void WriteManagers(int wrongIndex)

@@ -14,7 +14,7 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/StandInClasses.h"
-#include "Runtime/Logging/Tests/LogCapture.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Strings/Format.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {

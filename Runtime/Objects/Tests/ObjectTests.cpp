@@ -18,7 +18,7 @@
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Objects/ScriptingBridge.h"
 #include "Runtime/Objects/StandInClasses.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {

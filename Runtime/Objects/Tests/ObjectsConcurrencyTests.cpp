@@ -13,7 +13,7 @@
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/StandInClasses.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {

@@ -18,9 +18,9 @@
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/StandInClasses.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {

@@ -12,11 +12,11 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/Persistence/Tests/PersistenceTestClasses.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/PersistenceTestClasses.h"
 
 namespace
 {

@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/FuzzReplay.h"
 
 namespace
 {
@@ -35,7 +36,8 @@ class FuzzObject : public Object
 public:
     FuzzObject(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Enabled, "m_Enabled");
         transfer.Align();
@@ -191,20 +193,5 @@ std::vector<std::vector<uint8_t>> MakeSerializedFileSeedCorpus()
     return corpus;
 }
 
-#if defined(KORVA_FUZZER_STANDALONE_MAIN)
-#include "Tests/Common/FuzzReplay.h"
-
-namespace
-{
-bool WriteSeed(const char* path, const std::vector<uint8_t>& bytes)
-{
-    return WriteSerializedFileToDisk(path, bytes);
-}
-} // namespace
-
-int main(int argc, char** argv)
-{
-    return RunFuzzReplay(
-        argc, argv, {&LLVMFuzzerTestOneInput, &MakeSerializedFileSeedCorpus, ".serialized", &ShutdownSerializedFileFuzzer, &WriteSeed});
-}
-#endif
+// For the replay program that runs the seeds when libFuzzer is not used.
+const FuzzReplayEntry kFuzzReplayEntry = {".serialized", &MakeSerializedFileSeedCorpus, &ShutdownSerializedFileFuzzer};

@@ -7,8 +7,8 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
-#include "Runtime/Persistence/Tests/PersistenceTestClasses.h"
-#include "Runtime/Persistence/Tests/PersistenceTestSupport.h"
+#include "tools/TestSupport/PersistenceTestClasses.h"
+#include "tools/TestSupport/PersistenceTestSupport.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
-#include "Runtime/Persistence/Tests/SceneFiles.h"
+#include "tools/TestSupport/SceneFiles.h"
 
 namespace
 {
@@ -249,6 +249,17 @@ TEST_F(LoadingTest, TakingTheManagerLockInsideTheIntegrationLockIsReported)
     m_Manager->Unlock();
     m_Manager->UnlockIntegration();
     EXPECT_EQ(log.Count("manager lock was taken while the integration lock was held"), 1);
+}
+
+// The object model's lock is part of the same order.
+TEST_F(LoadingTest, TakingTheIntegrationLockInsideTheObjectCreationLockIsReported)
+{
+    LogCapture log;
+    LockObjectCreation();
+    m_Manager->LockIntegration();
+    m_Manager->UnlockIntegration();
+    UnlockObjectCreation();
+    EXPECT_EQ(log.Count("integration lock was taken while the object-creation lock was held"), 1);
 }
 #endif
 }

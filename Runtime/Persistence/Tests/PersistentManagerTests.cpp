@@ -14,8 +14,8 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/ResourceImage.h"
 #include "Runtime/Persistence/SerializedFile.h"
-#include "Runtime/Persistence/Tests/PersistenceTestClasses.h"
-#include "Runtime/Persistence/Tests/PersistenceTestSupport.h"
+#include "tools/TestSupport/PersistenceTestClasses.h"
+#include "tools/TestSupport/PersistenceTestSupport.h"
 
 namespace
 {
@@ -396,7 +396,7 @@ TEST_F(PersistentManagerTest, UnloadingUnusedStreamsKeepsExternalAndDetachedFile
     const InstanceID kept = m_Manager->InstanceIDFromPathAndLocalID(a.c_str(), 2);
 
     m_Manager->UnloadUnusedStreams();
-    const std::vector<std::string> console = log.Console();
+    const std::vector<std::string> console = log.ConsoleLines();
     ASSERT_FALSE(console.empty());
     EXPECT_EQ(console.back(), "Unloading 1 Unused Serialized files (Serialized files now loaded: 2)\n");
     EXPECT_FALSE(m_Manager->IsStreamOpen(a.c_str()));

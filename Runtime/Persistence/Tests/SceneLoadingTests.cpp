@@ -17,8 +17,8 @@
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
-#include "Runtime/Persistence/Tests/SceneFiles.h"
 #include "Runtime/Threads/Thread.h"
+#include "tools/TestSupport/SceneFiles.h"
 
 namespace
 {
@@ -90,28 +90,22 @@ T* Find(const PPtr<Object>& reference)
     return object != nullptr && object->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(object) : nullptr;
 }
 
-class SceneLoadingTest : public PersistentManagerFixture, public ::testing::WithParamInterface<Variant>
+class SceneLoadingTest : public PlayerDataFolderFixture, public ::testing::WithParamInterface<Variant>
 {
 protected:
     void SetUp() override
     {
-        PersistentManagerFixture::SetUp();
+        PlayerDataFolderFixture::SetUp();
         SetPreloadDataAssetQuery(&ListPreloadedAssets);
-        SetCurrentDirectory(m_Folder.Path().c_str());
         ASSERT_TRUE(WritePlayerData(m_Folder.Path(), GetParam().bigEndian, GetParam().extraField));
         AwakeLog::Order().clear();
     }
 
     void TearDown() override
     {
-        dynamic_array<Object*> alive(MemLabel::TempAlloc);
-        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
-        for (Object* object : alive)
-            DestroySingleObject(object);
+        PlayerDataFolderFixture::TearDown();
         SetPreloadDataAssetQuery(nullptr);
-        ResetCurrentDirectory();
         AwakeLog::Order().clear();
-        PersistentManagerFixture::TearDown();
     }
 };
 

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/FileUtilities/Tests/Common/TestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -27,6 +25,9 @@
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 constexpr int32_t kSampleClassID = 1100;
 constexpr int32_t kUnregisteredClassID = 999;

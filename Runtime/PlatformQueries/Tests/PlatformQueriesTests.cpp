@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Korva/ShellServices.h"
 #include "Classes/Korva/SystemInfo.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/Files/FileSystem.h"
@@ -24,7 +25,8 @@ bool IsDirectory(const std::string& path)
 }
 
 // A scratch folder and the process-wide file system, both gone afterwards, with
-// the folder settings of the shell and of Foundation put back.
+// the shell's folders installed and the folder settings of the shell and of
+// Foundation put back.
 class PlatformFolders : public ::testing::Test
 {
 protected:
@@ -35,10 +37,12 @@ protected:
             throw std::runtime_error("mkdtemp failed");
         m_Root = pattern;
         CreateFileSystem();
+        InstallApplicationFolders();
     }
 
     void TearDown() override
     {
+        SetApplicationFolderQueries(nullptr, nullptr);
         DestroyFileSystem();
         unsetenv("KORVA_DOCUMENTS_PATH");
         FileManager::SetFolderPath(FileManager::Folder::Caches, nullptr);
@@ -154,6 +158,22 @@ TEST_F(PlatformFolders, PersistentDataPathIsCreatedWhenMissingAndEmptyWhenItCann
             EXPECT_EQ(path, "") << c.documents;
         }
     }
+}
+
+TEST_F(PlatformFolders, FoldersAreEmptyUntilTheShellInstallsThem)
+{
+    const std::string documents = m_Root + "/Documents";
+    const std::string caches = m_Root + "/Caches";
+    setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
+    FileManager::SetFolderPath(FileManager::Folder::Caches, caches.c_str());
+    SetApplicationFolderQueries(nullptr, nullptr);
+    EXPECT_EQ(GetPersistentDataPath(), "");
+    EXPECT_EQ(GetTemporaryCachePath(), "");
+    EXPECT_FALSE(IsDirectory(documents));
+
+    InstallApplicationFolders();
+    EXPECT_EQ(GetPersistentDataPath(), documents.c_str());
+    EXPECT_EQ(GetTemporaryCachePath(), caches.c_str());
 }
 
 TEST_F(PlatformFolders, TemporaryCachePathIsMadeAgainWhenRemoved)

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Player/PlayerLoopCallbacks.h"
-#include "Runtime/Time/Tests/FakeRealClock.h"
 #include "Runtime/Time/TimeManager.h"
+#include "tools/TestSupport/FakeRealClock.h"
 
 namespace
 {

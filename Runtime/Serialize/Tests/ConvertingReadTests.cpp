@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/FileUtilities/Tests/Common/TestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestClasses.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
 
 // A field that holds a class record, filled only by the class-identifier converters.
 template<>

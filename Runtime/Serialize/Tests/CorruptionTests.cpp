@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/FileUtilities/Tests/Common/TestSupport.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestClasses.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {

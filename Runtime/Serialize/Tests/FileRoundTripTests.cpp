@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "Runtime/FileUtilities/Tests/Common/TestSupport.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestClasses.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/FileUtilities/Tests/Common/TestSupport.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -12,6 +11,8 @@
 #include "Runtime/Serialize/Tests/Common/SerializeTestClasses.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {

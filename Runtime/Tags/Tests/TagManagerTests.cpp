@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Lifecycle/Tests/Common/ClassSetup.h"
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Strings/Format.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Strings/Format.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
+#include "tools/TestSupport/LogRecorder.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Time/Tests/FakeRealClock.h"
+#include "tools/TestSupport/FakeRealClock.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Transform/Tests/Common/TransformLogCapture.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {
@@ -35,11 +35,11 @@ TEST(TransformChangeDispatch, RegistrationTakesTheLowestFreeIndexAndRefusesTheTh
         ASSERT_EQ(dispatch.RegisterSystem(1u << (i % 6)), i);
     EXPECT_EQ(dispatch.GetUsedSystems(), 0xFFFFFFFFu);
 
-    TransformLogCapture log;
+    LogRecorder log;
     EXPECT_EQ(dispatch.RegisterSystem(1), -1);
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0], "Only up to 32 subystems are supported in TransformChangeDispatch");
-    EXPECT_EQ(log.Types()[0], kLogTypeError);
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
 }
 
 TEST(TransformChangeDispatch, RegistrationSetsTheSystemBitInTheRequestedKindsOnly)

@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
-#include "Runtime/GameObject/Tests/Common/TransferTestSupport.h"
 #include "Runtime/Transform/Tests/Common/HierarchyInvariants.h"
 #include "Runtime/Transform/Tests/Common/TransformReference.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 
 #ifndef KORVA_TRANSFORM_PROPERTY_STEPS
 #define KORVA_TRANSFORM_PROPERTY_STEPS 10000

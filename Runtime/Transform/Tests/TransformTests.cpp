@@ -4,15 +4,17 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Transform/Tests/Common/HierarchyInvariants.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformPath.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
 
 namespace
 {
@@ -437,3 +439,21 @@ TEST_F(TransformTest, BindingClonesRebuildsFathersAndChildrenFromTheSlots)
     for (uint32_t i = 0; i < count; ++i)
         EXPECT_NE(copy->m_Transforms[i], sources[i]);
 }
+
+#if KORVA_ASSERTS_ENABLED
+using TransformDeathTest = TransformTest;
+
+TEST_F(TransformDeathTest, ASetterCalledFromAWorkerThreadStopsTheProgram)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    Transform& transform = Make("moved");
+    EXPECT_DEATH(
+        {
+            std::thread worker([&] { transform.SetLocalPosition(Vector3f(1, 2, 3)); });
+            worker.join();
+        },
+        "Assertion failed: Function void Transform::SetLocalPosition\\(const Vector3f&\\) may only be called from main thread!");
+    transform.SetLocalPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(transform.GetLocalPosition().y, 2.0f);
+}
+#endif

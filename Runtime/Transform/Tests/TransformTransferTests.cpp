@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GameObject/Tests/Common/ObjectModelTestEnvironment.h"
-#include "Runtime/GameObject/Tests/Common/TransferTestSupport.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {

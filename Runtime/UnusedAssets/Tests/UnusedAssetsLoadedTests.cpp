@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "Runtime/Persistence/SerializedFile.h"
-#include "Runtime/Persistence/Tests/SceneFiles.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"
+#include "tools/TestSupport/SceneFiles.h"
 
 namespace
 {
@@ -97,9 +97,9 @@ TEST_F(UnusedLoadedAssetsTest, UnloadedAssetsLoadAgainThroughTheirReferences)
     LogCapture log;
     UnloadUnusedAssets(true);
     EXPECT_FALSE(Alive(IDOf(1)) || Alive(IDOf(2)) || Alive(IDOf(3)));
-    ASSERT_FALSE(log.Console().empty());
-    EXPECT_EQ(log.Console()[0], "\nUnloading 3 unused Assets to reduce memory usage. Loaded Objects now: " +
-                                         std::to_string(before - 3) + ".\n");
+    ASSERT_FALSE(log.ConsoleLines().empty());
+    EXPECT_EQ(log.ConsoleLines()[0],
+              "\nUnloading 3 unused Assets to reduce memory usage. Loaded Objects now: " + std::to_string(before - 3) + ".\n");
 
     // The same identifiers name the same file objects.
     TestAsset* prefab = static_cast<TestAsset*>(Load(1));
@@ -127,7 +127,7 @@ TEST_F(UnusedLoadedAssetsTest, TheOperationClosesUnusedFilesThenCollects)
     EXPECT_FALSE(m_Manager->IsStreamOpen(m_Path.c_str()));
     EXPECT_FALSE(Alive(IDOf(1)));
     std::string all;
-    for (const std::string& text : log.Console())
+    for (const std::string& text : log.ConsoleLines())
         all += text;
     EXPECT_NE(all.find("Unloading 1 Unused Serialized files (Serialized files now loaded: 0)\n"), std::string::npos);
     EXPECT_NE(all.find("\nUnloading 1 unused Assets to reduce memory usage."), std::string::npos);

@@ -1,9 +1,9 @@
 #include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestGameObject)
 KORVA_IMPLEMENT_OBJECT_CLASS(UnusedAssetsTests::TestTransform)

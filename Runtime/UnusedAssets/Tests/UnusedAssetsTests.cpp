@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Logging/Tests/LogCapture.h"
 #include "Runtime/Managers/ManagerContext.h"
-#include "Runtime/Objects/Tests/Common/ObjectModelEnvironment.h"
 #include "Runtime/UnusedAssets/AssetReferenceStorage.h"
 #include "Runtime/UnusedAssets/GarbageCollector.h"
 #include "Runtime/UnusedAssets/GarbageCollectorScripting.h"
 #include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 using namespace UnusedAssetsTests;
 

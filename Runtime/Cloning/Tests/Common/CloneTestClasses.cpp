@@ -5,7 +5,6 @@
 #include "Runtime/Behaviours/BehaviourManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/GameObject/Tests/Common/GameObjectTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -19,6 +18,8 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
+#include "tools/TestSupport/GameObjectTestSupport.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(CloneTests::CloneProbe)
 KORVA_IMPLEMENT_OBJECT_CLASS(CloneTests::CloneAsset)
@@ -94,11 +95,6 @@ void RecordingScriptHooks::InitializeScriptInstance(Object& copy, Object& source
 
 void InstallCloneTestEnvironment()
 {
-    static bool s_Installed = false;
-    if (!s_Installed)
-    {
-        s_Installed = true;
-        ::testing::AddGlobalTestEnvironment(new CloneEnvironment());
-    }
+    InstallTestEnvironmentOnce<CloneEnvironment>();
 }
 } // namespace CloneTests

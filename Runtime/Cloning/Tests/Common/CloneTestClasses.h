@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Callbacks/Testing/LogRecorder.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/GameObject/Tests/Common/GameObjectTestSupport.h"
 #include "Runtime/Objects/Object.h"
+#include "tools/TestSupport/GameObjectTestSupport.h"
 
 void EngineClassesTestEnvironment::SetUp()
 {

@@ -4,8 +4,6 @@
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 
-KORVA_IMPLEMENT_OBJECT_CLASS(ProbeBehaviour)
-
 namespace TestClasses
 {
 KORVA_IMPLEMENT_OBJECT_CLASS(PlainBehaviour)

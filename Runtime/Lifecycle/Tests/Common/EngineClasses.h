@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "Runtime/Behaviours/Behaviour.h"
-#include "Runtime/Behaviours/Tests/ProbeBehaviour.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/Lifecycle/Tests/Common/ClassSetup.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
+#include "tools/TestSupport/ProbeBehaviour.h"
 
 // Small classes under the engine's identifiers and names for the classes the
 // component rules name, so that the rules meet the real class tree: the real

@@ -6,7 +6,6 @@
 
 #include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/GameObject/Tests/Common/GameObjectTestSupport.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
@@ -14,6 +13,8 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "tools/TestSupport/GameObjectTestSupport.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(RecordingComponent)
 
@@ -71,12 +72,7 @@ void OnTransformChanged(Object* receiver, int32_t, MessageData& data)
 
 void InstallRectTransformTestEnvironment()
 {
-    static bool s_Installed = false;
-    if (!s_Installed)
-    {
-        s_Installed = true;
-        ::testing::AddGlobalTestEnvironment(new RectTransformEnvironment());
-    }
+    InstallTestEnvironmentOnce<RectTransformEnvironment>();
 }
 
 FakeAnimation& GetFakeAnimation()

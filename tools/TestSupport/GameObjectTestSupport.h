@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+
+// The pseudo-types and the classes every game-object test binary builds on:
+// EditorExtension, GameObject, Component and Transform under their engine
+// identifiers. A binary adds its own classes after these.
+inline void RegisterGameObjectClassesForTests(ClassRegistry& registry)
+{
+    RegisterMessageParameterPseudoTypes(registry);
+    RegisterTestClassAs<EditorExtension>(registry, 18, "EditorExtension", "", {}, true, &ProduceAbstractObject);
+    RegisterTestClassAs<GameObject>(registry, 1, "GameObject", "", {&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass});
+    RegisterTestClassAs<Korva::Component>(registry, 2, "Component", "Korva");
+    RegisterTestClassAs<Transform>(registry, 4, "Transform", "", {&Transform::InitializeClass, nullptr, &Transform::CleanupClass});
+}
+
+// Destroys the objects, their game objects told first. Nothing is sent while
+// destroying, so once the game objects know, the order does not matter.
+template <class ObjectList>
+void DestroyTellingGameObjectsFirst(const ObjectList& objects)
+{
+    for (Object* object : objects)
+    {
+        if (object->IsDerivedFrom(GameObject::GetClassRecordStatic()))
+            static_cast<GameObject*>(object)->WillDestroyGameObject();
+    }
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}

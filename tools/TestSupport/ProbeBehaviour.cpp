@@ -1,0 +1,3 @@
+#include "tools/TestSupport/ProbeBehaviour.h"
+
+KORVA_IMPLEMENT_OBJECT_CLASS(ProbeBehaviour)
