@@ -4,23 +4,27 @@
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Time/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 
 void RegisterEngineClassImplementations()
 {
-    // Each with the class callbacks its list entry registers. TagManager and
-    // DelayedCallManager still derive from the GlobalGameManager stand-in, which
-    // stays registered, so their bases agree.
+    // Each with the class callbacks its list entry registers. The managers
+    // still derive from the GlobalGameManager stand-in, which stays registered,
+    // so their bases agree.
     SetClassImplementation(1, "GameObject",
                            MakeClassImplementation<GameObject>({&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass}));
     SetClassImplementation(2, "Component", MakeClassImplementation<Korva::Component>());
@@ -30,7 +34,14 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<Behaviour>({&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass}));
     SetClassImplementation(78, "TagManager", MakeClassImplementation<TagManager>());
     SetClassImplementation(98, "DelayedCallManager", MakeClassImplementation<DelayedCallManager>());
+    SetClassImplementation(5, "TimeManager", MakeClassImplementation<TimeManagerObject>());
+    SetClassImplementation(13, "InputManager",
+                           MakeClassImplementation<InputManager>({&InputManager::InitializeClass, nullptr, &InputManager::CleanupClass}));
+    SetClassImplementation(129, "PlayerSettings",
+                           MakeClassImplementation<PlayerSettings>(
+                               {&PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, &PlayerSettings::CleanupClass}));
     SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
+    SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
     SetClassImplementation(
         224, "RectTransform",
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
@@ -52,10 +63,15 @@ void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
     registry.CallPostInitializeClassCallbacks();
     messages.Initialize();
     InitializeGameManagerContext();
+    // The classes without class callbacks register their transfers here.
+    RegisterTimeManagerObjectClass();
+    BuildSettings::RegisterTransfers();
 }
 
 void CleanupEngineClasses()
 {
+    BuildSettings::UnregisterTransfers();
+    UnregisterTimeManagerObjectClass();
     GetMessageHandler().Cleanup();
     if (ClassRegistry* registry = GetClassRegistry())
         registry->CallCleanupClassCallbacks();

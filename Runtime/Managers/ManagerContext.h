@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-class Object;
-struct ClassRecord;
+#include "Runtime/Objects/Object.h"
 
 // The table of game managers: one slot per fixed manager index, 0-23 global
 // managers (stored in "globalgamemanagers" at local identifier index + 1), 24-27
@@ -56,6 +55,14 @@ struct ManagerContext
 
 // Index 0-27; other indices are a caller error.
 Object* GetManagerByIndex(int index);
+// The manager at the index when it is of class T or derived from it, else null:
+// the typed lookup of each manager class (T declares its class record).
+template<class T>
+T* GetManagerOfClass(int index)
+{
+    Object* manager = GetManagerByIndex(index);
+    return manager != nullptr && manager->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(manager) : nullptr;
+}
 Object* GetGameManagerPtrByIndex(int index);
 Object* GetGameManagerObjectByIndex(int index);
 bool HasManagerAtIndex(int index);

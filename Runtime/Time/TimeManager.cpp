@@ -23,6 +23,7 @@ constexpr float kMaximumFixedTimestep = 10.0f;
 constexpr float kUnitTimeScaleTolerance = 0.000001f;
 
 TimeManager* s_TimeManager = nullptr;
+TimeManagerLookup s_TimeManagerLookup = nullptr;
 } // namespace
 
 TimeManager::TimeManager(RealClock* clock) : m_Clock(clock != nullptr ? clock : &GetSystemRealClock())
@@ -200,7 +201,17 @@ double TimeManager::GetRealtimeSinceStartup() const
 
 TimeManager* GetTimeManager()
 {
+    if (s_TimeManagerLookup != nullptr)
+    {
+        if (TimeManager* manager = s_TimeManagerLookup())
+            return manager;
+    }
     return s_TimeManager;
+}
+
+void SetTimeManagerLookup(TimeManagerLookup lookup)
+{
+    s_TimeManagerLookup = lookup;
 }
 
 void SetGlobalTimeManager(TimeManager* manager)

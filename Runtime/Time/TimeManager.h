@@ -109,8 +109,14 @@ template <class TransferFunction> void TimeManager::Transfer(TransferFunction& t
     transfer.Transfer(m_MaximumParticleTimestep, "Maximum Particle Timestep");
 }
 
-// The global time manager, or null while none exists.
+// The global time manager, or null while none exists: the one the installed
+// lookup finds (the manager table's entry 7), else the one recorded with
+// SetGlobalTimeManager.
 TimeManager* GetTimeManager();
-// Stands in for the object model's manager table (entry 7) until that exists:
-// start-up records the manager it created here, and clears it at shutdown.
+// Records a manager that is not in the manager table (a player without the
+// object model, tests); null clears it.
 void SetGlobalTimeManager(TimeManager* manager);
+// The manager table lives above this module: the object model's time-manager
+// class installs the lookup that reads it, and null removes it. Main thread.
+using TimeManagerLookup = TimeManager* (*)();
+void SetTimeManagerLookup(TimeManagerLookup lookup);

@@ -12,13 +12,17 @@
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Time/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 
@@ -74,10 +78,12 @@ TEST(EngineClassesStartup, RegistryHoldsTheRealRecords)
         const ClassRecord* record;
     };
     const Case cases[] = {
-        {1, &GameObject::GetClassRecordStatic()},    {2, &Korva::Component::GetClassRecordStatic()},
-        {4, &Transform::GetClassRecordStatic()},     {8, &Behaviour::GetClassRecordStatic()},
-        {78, &TagManager::GetClassRecordStatic()},   {98, &DelayedCallManager::GetClassRecordStatic()},
-        {130, &NamedObject::GetClassRecordStatic()}, {224, &UI::RectTransform::GetClassRecordStatic()},
+        {1, &GameObject::GetClassRecordStatic()},        {2, &Korva::Component::GetClassRecordStatic()},
+        {4, &Transform::GetClassRecordStatic()},         {8, &Behaviour::GetClassRecordStatic()},
+        {78, &TagManager::GetClassRecordStatic()},       {98, &DelayedCallManager::GetClassRecordStatic()},
+        {130, &NamedObject::GetClassRecordStatic()},     {224, &UI::RectTransform::GetClassRecordStatic()},
+        {5, &TimeManagerObject::GetClassRecordStatic()}, {13, &InputManager::GetClassRecordStatic()},
+        {129, &PlayerSettings::GetClassRecordStatic()},  {141, &BuildSettings::GetClassRecordStatic()},
     };
     for (const Case& c : cases)
     {
@@ -91,6 +97,8 @@ TEST(EngineClassesStartup, RegistryHoldsTheRealRecords)
     EXPECT_TRUE(Behaviour::GetClassRecordStatic().isAbstract);
     // The manager table finds the real tag manager's class by name.
     EXPECT_EQ(GetGameManagerTable().m_ManagerClasses[TagManager::kManagerTableIndex], &TagManager::GetClassRecordStatic());
+    EXPECT_EQ(GetGameManagerTable().m_ManagerClasses[InputManager::kManagerTableIndex], &InputManager::GetClassRecordStatic());
+    EXPECT_EQ(GetGameManagerTable().m_ManagerClasses[TimeManagerObject::kManagerTableIndex], &TimeManagerObject::GetClassRecordStatic());
     // Messages whose parameter is a replaced class name the real one.
     EXPECT_EQ(kOnDidAddComponent.parameterClass, &Korva::Component::GetClassRecordStatic());
     EXPECT_EQ(kOnDidRemoveComponent.parameterClass, &Korva::Component::GetClassRecordStatic());
@@ -111,6 +119,10 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
         {224, [](Object* o) { return dynamic_cast<UI::RectTransform*>(o) != nullptr; }},
         {78, [](Object* o) { return dynamic_cast<TagManager*>(o) != nullptr; }},
         {98, [](Object* o) { return dynamic_cast<DelayedCallManager*>(o) != nullptr; }},
+        {5, [](Object* o) { return dynamic_cast<TimeManagerObject*>(o) != nullptr; }},
+        {13, [](Object* o) { return dynamic_cast<InputManager*>(o) != nullptr; }},
+        {129, [](Object* o) { return dynamic_cast<PlayerSettings*>(o) != nullptr; }},
+        {141, [](Object* o) { return dynamic_cast<BuildSettings*>(o) != nullptr; }},
         {2, [](Object* o) { return dynamic_cast<Korva::Component*>(o) != nullptr && dynamic_cast<Transform*>(o) == nullptr; }},
         // Abstract.
         {8, nullptr},

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Persistence/Fuzz/FuzzInput.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -124,16 +125,9 @@ void ShutdownSerializedFileFuzzer()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartOnce();
-    // The bytes in blocks, as a memory source serves them.
-    constexpr uint64_t kBlockSize = 256;
-    std::vector<uint8_t> bytes(data, data + size);
-    std::vector<uint8_t*> blocks;
-    for (size_t at = 0; at < bytes.size(); at += kBlockSize)
-        blocks.push_back(bytes.data() + at);
-    CacheReaderBase* source = KORVA_NEW(MemoryCacherReadBlocks, MemLabel::File, blocks.data(), bytes.size(), kBlockSize);
-
+    FuzzInput input(data, size);
     SerializedFile* file = KORVA_NEW(SerializedFile, MemLabel::Serialization);
-    if (file->Open(source, nullptr, 0) == SerializedFileFormat::kHeaderOK)
+    if (file->Open(input.MakeSource(), nullptr, 0) == SerializedFileFormat::kHeaderOK)
     {
         const auto& objects = file->GetObjects();
         for (size_t i = 0; i < objects.size() && i < 64; ++i)
