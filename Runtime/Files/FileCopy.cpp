@@ -22,8 +22,8 @@ bool SameHandlers(const FileEntry& a, const FileEntry& b)
 
 void LogCleanupFailed(const FileEntry& source, const FileEntry& target)
 {
-    LogMessage(Format("Unable to cleanup copied data after failed file move operation from '%s' to '%s'.", source.Path(), target.Path()),
-               0, "", __LINE__, kLogModeErrorPlain);
+    LogMessage(Format("Unable to cleanup copied data after failed file move operation from '%s' to '%s'.", source.Path(), target.Path()), 0,
+               "", __LINE__, kLogModeErrorPlain);
 }
 
 void LogRollbackFailed(const FileEntry& source, const FileEntry& target, const char* backupPath)
@@ -40,7 +40,7 @@ void DeletePartialTarget(const FileEntry& source, FileEntry& target, bool recurs
     if (target.Exists() && !target.Delete(recursive))
         LogCleanupFailed(source, target);
 }
-}
+} // namespace
 
 bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint32_t flags)
 {
@@ -130,8 +130,8 @@ bool FileSystem::MoveFileOrDirectory(FileEntry& source, FileEntry& target, uint3
     {
         if (haveBackup && !backup.Delete(true))
         {
-            LogMessage(Format("Unable to delete backup after file move operation from '%s' to '%s'.", source.Path(), target.Path()),
-                       0, "", __LINE__, kLogModeErrorPlain);
+            LogMessage(Format("Unable to delete backup after file move operation from '%s' to '%s'.", source.Path(), target.Path()), 0, "",
+                       __LINE__, kLogModeErrorPlain);
         }
         return true;
     }

@@ -6,28 +6,18 @@
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/Internal/FilesInternal.h"
 
-FileEntry::FileEntry()
-    : m_Handler(nullptr)
-    , m_IOHandler(nullptr)
-    , m_HandlerData(0)
-    , m_OpenFile(nullptr)
-    , m_ErrorCode(kFileErrorNone)
+FileEntry::FileEntry() : m_Handler(nullptr), m_IOHandler(nullptr), m_HandlerData(0), m_OpenFile(nullptr), m_ErrorCode(kFileErrorNone)
 {
     m_Path[0] = '\0';
 }
 
-FileEntry::FileEntry(const char* path)
-    : FileEntry()
+FileEntry::FileEntry(const char* path) : FileEntry()
 {
     Set(path);
 }
 
 FileEntry::FileEntry(const FileEntry& other)
-    : m_Handler(other.m_Handler)
-    , m_IOHandler(other.m_IOHandler)
-    , m_HandlerData(0)
-    , m_OpenFile(nullptr)
-    , m_ErrorCode(kFileErrorNone)
+    : m_Handler(other.m_Handler), m_IOHandler(other.m_IOHandler), m_HandlerData(0), m_OpenFile(nullptr), m_ErrorCode(kFileErrorNone)
 {
     memcpy(m_Path, other.m_Path, kFilePathCapacity);
     if (m_Handler != nullptr)
@@ -122,14 +112,38 @@ const char* FileEntry::LastPathComponent() const
 // The queries are const for their callers; a handler may still leave an error code.
 #define KORVA_ENTRY_QUERY(call) (m_Handler != nullptr && m_Handler->call)
 
-bool FileEntry::Exists() const { return KORVA_ENTRY_QUERY(Exists(const_cast<FileEntry&>(*this))); }
-bool FileEntry::IsDirectory() const { return KORVA_ENTRY_QUERY(IsDirectory(const_cast<FileEntry&>(*this))); }
-bool FileEntry::IsExistingDirectory() const { return IsDirectory() && Exists(); }
-bool FileEntry::IsLocked() const { return KORVA_ENTRY_QUERY(IsLocked(const_cast<FileEntry&>(*this))); }
-bool FileEntry::CreateAsFile() { return KORVA_ENTRY_QUERY(CreateAsFile(*this)); }
-bool FileEntry::CreateAsDirectory() { return KORVA_ENTRY_QUERY(CreateAsDirectory(*this)); }
-bool FileEntry::Delete(bool recursive) { return KORVA_ENTRY_QUERY(Delete(*this, recursive)); }
-bool FileEntry::SetFlags(uint32_t mask, uint32_t value) { return KORVA_ENTRY_QUERY(SetFlags(*this, mask, value)); }
+bool FileEntry::Exists() const
+{
+    return KORVA_ENTRY_QUERY(Exists(const_cast<FileEntry&>(*this)));
+}
+bool FileEntry::IsDirectory() const
+{
+    return KORVA_ENTRY_QUERY(IsDirectory(const_cast<FileEntry&>(*this)));
+}
+bool FileEntry::IsExistingDirectory() const
+{
+    return IsDirectory() && Exists();
+}
+bool FileEntry::IsLocked() const
+{
+    return KORVA_ENTRY_QUERY(IsLocked(const_cast<FileEntry&>(*this)));
+}
+bool FileEntry::CreateAsFile()
+{
+    return KORVA_ENTRY_QUERY(CreateAsFile(*this));
+}
+bool FileEntry::CreateAsDirectory()
+{
+    return KORVA_ENTRY_QUERY(CreateAsDirectory(*this));
+}
+bool FileEntry::Delete(bool recursive)
+{
+    return KORVA_ENTRY_QUERY(Delete(*this, recursive));
+}
+bool FileEntry::SetFlags(uint32_t mask, uint32_t value)
+{
+    return KORVA_ENTRY_QUERY(SetFlags(*this, mask, value));
+}
 
 #undef KORVA_ENTRY_QUERY
 
@@ -153,8 +167,7 @@ bool FileEntry::Lock(uint32_t mode, FileAccessor* accessor)
     return true;
 }
 
-FileAccessor::FileAccessor()
-    : m_IsOpen(false)
+FileAccessor::FileAccessor() : m_IsOpen(false)
 {
 }
 
@@ -190,16 +203,39 @@ bool FileAccessor::Close()
     return handler != nullptr && handler->Close(m_Entry);
 }
 
-#define KORVA_ACCESSOR_CALL(call, fallback) \
-    (m_Entry.GetIOHandler() != nullptr ? m_Entry.GetIOHandler()->call : (fallback))
+#define KORVA_ACCESSOR_CALL(call, fallback) (m_Entry.GetIOHandler() != nullptr ? m_Entry.GetIOHandler()->call : (fallback))
 
-bool FileAccessor::Read(uint64_t size, void* buffer, uint64_t* bytesRead) { return KORVA_ACCESSOR_CALL(Read(m_Entry, size, buffer, bytesRead), false); }
-bool FileAccessor::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) { return KORVA_ACCESSOR_CALL(ReadAt(m_Entry, position, size, buffer, bytesRead), false); }
-bool FileAccessor::Write(uint64_t size, const void* data, uint64_t* bytesWritten) { return KORVA_ACCESSOR_CALL(Write(m_Entry, size, data, bytesWritten), false); }
-bool FileAccessor::WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) { return KORVA_ACCESSOR_CALL(WriteAt(m_Entry, position, size, data, bytesWritten), false); }
-bool FileAccessor::Seek(int64_t offset, int32_t origin) { return KORVA_ACCESSOR_CALL(Seek(m_Entry, offset, origin), false); }
-uint64_t FileAccessor::Position() { return KORVA_ACCESSOR_CALL(Position(m_Entry), 0); }
-bool FileAccessor::SetLength(uint64_t length) { return KORVA_ACCESSOR_CALL(SetLength(m_Entry, length), false); }
-uint64_t FileAccessor::Size() { return KORVA_ACCESSOR_CALL(Size(m_Entry), 0); }
+bool FileAccessor::Read(uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    return KORVA_ACCESSOR_CALL(Read(m_Entry, size, buffer, bytesRead), false);
+}
+bool FileAccessor::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    return KORVA_ACCESSOR_CALL(ReadAt(m_Entry, position, size, buffer, bytesRead), false);
+}
+bool FileAccessor::Write(uint64_t size, const void* data, uint64_t* bytesWritten)
+{
+    return KORVA_ACCESSOR_CALL(Write(m_Entry, size, data, bytesWritten), false);
+}
+bool FileAccessor::WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)
+{
+    return KORVA_ACCESSOR_CALL(WriteAt(m_Entry, position, size, data, bytesWritten), false);
+}
+bool FileAccessor::Seek(int64_t offset, int32_t origin)
+{
+    return KORVA_ACCESSOR_CALL(Seek(m_Entry, offset, origin), false);
+}
+uint64_t FileAccessor::Position()
+{
+    return KORVA_ACCESSOR_CALL(Position(m_Entry), 0);
+}
+bool FileAccessor::SetLength(uint64_t length)
+{
+    return KORVA_ACCESSOR_CALL(SetLength(m_Entry, length), false);
+}
+uint64_t FileAccessor::Size()
+{
+    return KORVA_ACCESSOR_CALL(Size(m_Entry), 0);
+}
 
 #undef KORVA_ACCESSOR_CALL

@@ -8,6 +8,7 @@
 #include "Runtime/Files/HandlerChain.h"
 #include "Runtime/Files/Internal/FilesInternal.h"
 #include "Runtime/Files/LocalFileSystem.h"
+#include "Runtime/Files/MemoryFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -18,7 +19,7 @@ const PlayerDataArchiveHooks* s_PlayerDataArchiveHooks = nullptr;
 // The process-wide current directory. Lock order: a leaf.
 Mutex s_CurrentDirectoryMutex;
 char s_CurrentDirectory[kFilePathCapacity] = "";
-}
+} // namespace
 
 void SetPlayerDataArchiveHooks(const PlayerDataArchiveHooks* hooks)
 {
@@ -26,16 +27,12 @@ void SetPlayerDataArchiveHooks(const PlayerDataArchiveHooks* hooks)
 }
 
 FileSystem::FileSystem()
-    : m_RootHandler(nullptr)
-    , m_LocalHandler(nullptr)
-    , m_PlayerDataArchive(nullptr)
-    , m_MemoryFileSystem(nullptr)
-    , m_PlayerDataChain(nullptr)
-    , m_MemoryFileSystemUseCount(0)
-    , m_DestroyPlayerDataArchive(nullptr)
+    : m_RootHandler(nullptr), m_LocalHandler(nullptr), m_PlayerDataArchive(nullptr), m_MemoryFileSystem(nullptr),
+      m_PlayerDataChain(nullptr), m_MemoryFileSystemUseCount(0), m_DestroyPlayerDataArchive(nullptr)
 {
     m_LocalHandler = KORVA_NEW(LocalFileSystemiPhone, MemLabel::File);
     m_RootHandler = m_LocalHandler;
+    m_MemoryFileSystem = KORVA_NEW(MemoryFileSystem, MemLabel::File, "mem:/");
 }
 
 FileSystem::~FileSystem()

@@ -11,6 +11,7 @@ class FileEntry;
 class FileSystemHandler;
 class HandlerChain;
 class LocalFileSystemiPhone;
+class MemoryFileSystem;
 
 // Copy flags.
 enum FileCopyFlags : uint32_t
@@ -66,8 +67,8 @@ public:
     // Removes the first occurrence; false when it was not mounted.
     bool Unmount(FileSystemHandler* handler);
 
-    // A use count over the in-memory file system: mounted while it is above zero.
-    // Returns null until that file system is part of the build.
+    // A use count over the "mem:/" file system: mounted while it is above zero.
+    // Its files survive unmounting.
     FileSystemHandler* AcquireMemoryFileSystem();
     void ReleaseMemoryFileSystem();
 
@@ -103,8 +104,7 @@ private:
     FileSystemHandler* m_RootHandler;
     LocalFileSystemiPhone* m_LocalHandler;
     FileSystemHandler* m_PlayerDataArchive;
-    // Null until the in-memory file system is part of the build.
-    FileSystemHandler* m_MemoryFileSystem;
+    MemoryFileSystem* m_MemoryFileSystem;
     HandlerChain* m_PlayerDataChain;
     std::vector<FileSystemHandler*, stl_allocator<FileSystemHandler*, MemLabel::File>> m_MountedHandlers;
     ReadWriteLock m_MountLock;

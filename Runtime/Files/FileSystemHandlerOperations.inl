@@ -34,7 +34,7 @@ KORVA_FILE_IO_OPERATION(bool, WriteAt, (FileEntry & entry, uint64_t position, ui
                         (entry, position, size, data, bytesWritten), false)
 KORVA_FILE_IO_OPERATION(bool, Write, (FileEntry & entry, uint64_t size, const void* data, uint64_t* bytesWritten),
                         (entry, size, data, bytesWritten), false)
-// A close of an entry without open file does nothing and succeeds.
+// A close of an entry without open file has no effect.
 KORVA_FILE_IO_OPERATION(bool, Close, (FileEntry & entry), (entry), true)
 KORVA_FILE_IO_OPERATION(bool, Seek, (FileEntry & entry, int64_t offset, int32_t origin), (entry, offset, origin), false)
 KORVA_FILE_IO_OPERATION(uint64_t, Position, (FileEntry & entry), (entry), 0)

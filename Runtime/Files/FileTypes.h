@@ -67,7 +67,7 @@ enum FileAttributeBits : uint32_t
 // Enumeration filter bits; 0 keeps everything. A dropped directory is not descended into.
 enum FileEnumerationFilter : uint32_t
 {
-    kFileSkipHiddenFiles = 0x2,       // hidden entries that are not directories
+    kFileSkipHiddenFiles = 0x2, // hidden entries that are not directories
     kFileSkipHiddenDirectories = 0x4,
     kFileSkipPlainFiles = 0x8,        // entries that are neither hidden nor directories
     kFileSkipPlainDirectories = 0x10, // directories that are not hidden

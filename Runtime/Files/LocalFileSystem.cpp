@@ -68,30 +68,6 @@ bool EndTransfer(FileEntry& entry, FILE* stream, size_t count, uint64_t* transfe
     return true;
 }
 
-bool EndsWithCaseInsensitive(const char* text, const char* suffix)
-{
-    size_t textLength = strlen(text);
-    size_t suffixLength = strlen(suffix);
-    return textLength >= suffixLength && strcasecmp(text + textLength - suffixLength, suffix) == 0;
-}
-
-bool FilterDrops(uint32_t filter, bool isDirectory, bool isHidden, const char* name)
-{
-    if ((filter & kFileSkipHiddenFiles) && isHidden && !isDirectory)
-        return true;
-    if ((filter & kFileSkipHiddenDirectories) && isHidden && isDirectory)
-        return true;
-    if ((filter & kFileSkipPlainFiles) && !isHidden && !isDirectory)
-        return true;
-    if ((filter & kFileSkipPlainDirectories) && !isHidden && isDirectory)
-        return true;
-    if ((filter & kFileSkipIgnoredNames) && (name[0] == '.' || strcasecmp(name, "cvs") == 0 || EndsWithCaseInsensitive(name, "~")))
-        return true;
-    if ((filter & kFileSkipTempFiles) && !isDirectory && EndsWithCaseInsensitive(name, ".tmp"))
-        return true;
-    return false;
-}
-
 // True when the path is a directory or was created as one; a failure prints the
 // console message of directory creation.
 bool CreateDirectoryWithMessage(const FileString& path)
@@ -104,21 +80,27 @@ bool CreateDirectoryWithMessage(const FileString& path)
     if (entry.CreateAsDirectory())
         return true;
     FileString errorText = fileSystem != nullptr ? fileSystem->GetLastErrorText() : FileString();
-    PrintConsole("CreateDirectory '%s' failed: %s (current dir: %s)\n", absolute.c_str(), errorText.c_str(), GetCurrentWorkingDirectory().c_str());
+    PrintConsole("CreateDirectory '%s' failed: %s (current dir: %s)\n", absolute.c_str(), errorText.c_str(),
+                 GetCurrentWorkingDirectory().c_str());
     return false;
 }
-}
+} // namespace
 
 uint32_t FileErrorFromErrno(int error)
 {
     switch (error)
     {
-        case 0: return kFileErrorNone;
-        case EPERM:
-        case EACCES: return kFileErrorAccessDenied;
-        case ENOENT: return kFileErrorNotFound;
-        case EXDEV: return kFileErrorOtherHandler;
-        default: return kFileErrorOther;
+    case 0:
+        return kFileErrorNone;
+    case EPERM:
+    case EACCES:
+        return kFileErrorAccessDenied;
+    case ENOENT:
+        return kFileErrorNotFound;
+    case EXDEV:
+        return kFileErrorOtherHandler;
+    default:
+        return kFileErrorOther;
     }
 }
 
@@ -132,23 +114,29 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, uint32_t mode, uint32_t)
     int error = 0;
     switch (mode)
     {
-        case kFileOpenRead: stream = fopen(entry.Path(), "rb"); break;
-        case kFileOpenWrite: stream = fopen(entry.Path(), "wb"); break;
-        case kFileOpenReadWrite:
-            stream = fopen(entry.Path(), "r+b");
-            if (stream == nullptr)
-                stream = fopen(entry.Path(), "w+b");
-            break;
-        case kFileOpenAppend:
-            stream = fopen(entry.Path(), "ab");
-            if (stream != nullptr && fseeko(stream, 0, SEEK_END) != 0)
-            {
-                error = errno;
-                fclose(stream);
-                stream = nullptr;
-            }
-            break;
-        default: error = EINVAL; break;
+    case kFileOpenRead:
+        stream = fopen(entry.Path(), "rb");
+        break;
+    case kFileOpenWrite:
+        stream = fopen(entry.Path(), "wb");
+        break;
+    case kFileOpenReadWrite:
+        stream = fopen(entry.Path(), "r+b");
+        if (stream == nullptr)
+            stream = fopen(entry.Path(), "w+b");
+        break;
+    case kFileOpenAppend:
+        stream = fopen(entry.Path(), "ab");
+        if (stream != nullptr && fseeko(stream, 0, SEEK_END) != 0)
+        {
+            error = errno;
+            fclose(stream);
+            stream = nullptr;
+        }
+        break;
+    default:
+        error = EINVAL;
+        break;
     }
     if (stream == nullptr && error == 0)
         error = errno != 0 ? errno : EINVAL;
@@ -523,7 +511,7 @@ bool LocalFileSystemPosix::EnumerateInto(const char* directory, FileEntryInfoLis
         struct stat linkStatus;
         info.m_IsSymLink = lstat(info.m_Path, &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
         info.m_IsHidden = name[0] == '.';
-        if (filter != 0 && FilterDrops(filter, info.m_IsDirectory, info.m_IsHidden, name))
+        if (filter != 0 && FilesInternal::FilterDrops(filter, info.m_IsDirectory, info.m_IsHidden, name))
             continue;
         list.push_back(info);
         // A link to a directory is listed but not entered: it may lead back up the tree.

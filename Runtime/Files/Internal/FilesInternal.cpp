@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Files/FileEntry.h"
@@ -13,6 +14,30 @@ namespace FilesInternal
 namespace
 {
 constexpr uint64_t kTransferBufferSize = 65536;
+
+bool EndsWithCaseInsensitive(const char* text, const char* suffix)
+{
+    size_t textLength = strlen(text);
+    size_t suffixLength = strlen(suffix);
+    return textLength >= suffixLength && strcasecmp(text + textLength - suffixLength, suffix) == 0;
+}
+} // namespace
+
+bool FilterDrops(uint32_t filter, bool isDirectory, bool isHidden, const char* name)
+{
+    if ((filter & kFileSkipHiddenFiles) && isHidden && !isDirectory)
+        return true;
+    if ((filter & kFileSkipHiddenDirectories) && isHidden && isDirectory)
+        return true;
+    if ((filter & kFileSkipPlainFiles) && !isHidden && !isDirectory)
+        return true;
+    if ((filter & kFileSkipPlainDirectories) && !isHidden && isDirectory)
+        return true;
+    if ((filter & kFileSkipIgnoredNames) && (name[0] == '.' || strcasecmp(name, "cvs") == 0 || EndsWithCaseInsensitive(name, "~")))
+        return true;
+    if ((filter & kFileSkipTempFiles) && !isDirectory && EndsWithCaseInsensitive(name, ".tmp"))
+        return true;
+    return false;
 }
 
 FileString JoinPath(const char* path, const char* name)
@@ -110,4 +135,4 @@ bool CopyOpenFile(FileAccessor& source, FileAccessor& target, uint64_t size)
         return false;
     return target.Close();
 }
-}
+} // namespace FilesInternal

@@ -18,9 +18,18 @@ void MakeSourceTree(const std::string& root)
     for (const char* folder : {"nested", "nested/deeper", "CVS", "empty", ".hiddendir"})
         MakeFolder(root + "/" + folder);
     const std::pair<const char*, size_t> files[] = {
-        {"zero", 0}, {"one", 1}, {"b65536", 65536}, {"b65537", 65537}, {"mib", 1 << 20},
-        {".hidden", 10}, {"backup~", 3}, {"notes.TMP", 4}, {"CVS/Entries", 5},
-        {"nested/inner", 300}, {"nested/deeper/leaf", 70000}, {".hiddendir/x", 2},
+        {"zero", 0},
+        {"one", 1},
+        {"b65536", 65536},
+        {"b65537", 65537},
+        {"mib", 1 << 20},
+        {".hidden", 10},
+        {"backup~", 3},
+        {"notes.TMP", 4},
+        {"CVS/Entries", 5},
+        {"nested/inner", 300},
+        {"nested/deeper/leaf", 70000},
+        {".hiddendir/x", 2},
     };
     unsigned seed = 1;
     for (const auto& [name, size] : files)
@@ -221,8 +230,8 @@ TEST_F(FileCopyTest, FailedDeleteOfTheSourceRestoresIt)
     struct Case
     {
         const char* name;
-        bool allRenamesFail;    // the source cannot be renamed aside and is deleted where it is
-        bool backup;            // a target exists and is kept as a backup
+        bool allRenamesFail;     // the source cannot be renamed aside and is deleted where it is
+        bool backup;             // a target exists and is kept as a backup
         std::string undeletable; // the first deletion under this path fails
     };
     const Case cases[] = {
@@ -256,4 +265,4 @@ TEST_F(FileCopyTest, FailedDeleteOfTheSourceRestoresIt)
         Files().Delete(Target().c_str(), true);
     }
 }
-}
+} // namespace

@@ -25,18 +25,20 @@ TEST(FileSystemConcurrency, ResolutionWhileMountingAndUnmounting)
     std::vector<std::thread> readers;
     for (int t = 0; t < 3; ++t)
     {
-        readers.emplace_back([&, t] {
-            const std::string path = (t % 2 == 0 ? "/data/file" : "/other/file") + std::to_string(t);
-            FileSystemHandler* mine = t % 2 == 0 ? static_cast<FileSystemHandler*>(&data) : &other;
-            while (!stop.load(std::memory_order_relaxed))
+        readers.emplace_back(
+            [&, t]
             {
-                FileEntry entry(path.c_str());
-                if (entry.GetHandler() != mine && entry.GetHandler() != local)
-                    ++wrongAnswers;
-                if (files.ToAbsolutePath("relative").empty())
-                    ++wrongAnswers;
-            }
-        });
+                const std::string path = (t % 2 == 0 ? "/data/file" : "/other/file") + std::to_string(t);
+                FileSystemHandler* mine = t % 2 == 0 ? static_cast<FileSystemHandler*>(&data) : &other;
+                while (!stop.load(std::memory_order_relaxed))
+                {
+                    FileEntry entry(path.c_str());
+                    if (entry.GetHandler() != mine && entry.GetHandler() != local)
+                        ++wrongAnswers;
+                    if (files.ToAbsolutePath("relative").empty())
+                        ++wrongAnswers;
+                }
+            });
     }
     for (int i = 0; i < 2000; ++i)
     {
@@ -53,4 +55,4 @@ TEST(FileSystemConcurrency, ResolutionWhileMountingAndUnmounting)
     EXPECT_EQ(wrongAnswers.load(), 0);
     files.SetCurrentDirectory("");
 }
-}
+} // namespace

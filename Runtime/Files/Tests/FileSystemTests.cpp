@@ -33,7 +33,11 @@ TEST_F(FileSystemTest, LastMountedHandlerThatAcceptsThePathServesIt)
     EXPECT_FALSE(Files().Mount(&inner)) << "a handler is mounted once";
     EXPECT_FALSE(Files().Mount(nullptr));
 
-    struct Case { const char* path; FileSystemHandler* expected; };
+    struct Case
+    {
+        const char* path;
+        FileSystemHandler* expected;
+    };
     const Case cases[] = {
         {"/data/inner/x", &outer}, // both accept it; outer was mounted last
         {"/data/x", &outer},
@@ -51,7 +55,12 @@ TEST_F(FileSystemTest, LastMountedHandlerThatAcceptsThePathServesIt)
 
 TEST_F(FileSystemTest, EntryStoresSlashesAndFindsItsLastComponent)
 {
-    struct Case { const char* path; const char* stored; const char* last; };
+    struct Case
+    {
+        const char* path;
+        const char* stored;
+        const char* last;
+    };
     const Case cases[] = {
         {"a\\b\\c.txt", "a/b/c.txt", "c.txt"},
         {"plain", "plain", "plain"},
@@ -155,7 +164,12 @@ TEST_F(FileSystemTest, AbsolutePathsAndTheCurrentDirectory)
     std::string restoreHome = savedHome != nullptr ? savedHome : "";
     setenv("HOME", "/home/tester", 1);
 
-    struct Case { const char* path; std::string absolute; bool isAbsolute; };
+    struct Case
+    {
+        const char* path;
+        std::string absolute;
+        bool isAbsolute;
+    };
     const Case cases[] = {
         {"/abs/file", "/abs/file", true},
         {"relative/file", "/work/dir/relative/file", false},
@@ -176,9 +190,13 @@ TEST_F(FileSystemTest, AbsolutePathsAndTheCurrentDirectory)
         unsetenv("HOME");
 }
 
-TEST_F(FileSystemTest, MemoryFileSystemUseCountWithoutTheHandler)
+TEST_F(FileSystemTest, MemoryFileSystemIsMountedWhileHeld)
 {
-    EXPECT_EQ(Files().AcquireMemoryFileSystem(), nullptr);
+    EXPECT_EQ(Files().FindHandler("mem:/x"), Files().GetLocalHandler());
+    FileSystemHandler* memory = Files().AcquireMemoryFileSystem();
+    ASSERT_NE(memory, nullptr);
+    EXPECT_STREQ(memory->Name(), "Memory");
+    EXPECT_EQ(Files().FindHandler("mem:/x"), memory);
     Files().ReleaseMemoryFileSystem();
     EXPECT_EQ(Files().FindHandler("mem:/x"), Files().GetLocalHandler());
 }
@@ -276,7 +294,12 @@ TEST_F(PlayerDataArchiveTest, FailedOrMissingArchiveLeavesTheLocalRoot)
     files.MountPlayerDataArchive("/", (m_Temp / "missing").c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a missing archive is not an error";
 
-    struct Case { bool withHooks; bool mountSucceeds; int destroyed; };
+    struct Case
+    {
+        bool withHooks;
+        bool mountSucceeds;
+        int destroyed;
+    };
     const Case cases[] = {{false, true, 0}, {true, false, 1}};
     for (const Case& c : cases)
     {
@@ -292,4 +315,4 @@ TEST_F(PlayerDataArchiveTest, FailedOrMissingArchiveLeavesTheLocalRoot)
         EXPECT_EQ(files.GetPlayerDataArchive(), nullptr);
     }
 }
-}
+} // namespace

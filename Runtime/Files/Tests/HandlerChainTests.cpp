@@ -125,4 +125,4 @@ TEST_F(HandlerChainTest, EveryMemberEnumeratesIntoTheSameList)
     FileEntry missing((m_Temp / "missing").c_str());
     EXPECT_FALSE(chain.Enumerate(missing, list, false, nullptr, 0));
 }
-}
+} // namespace

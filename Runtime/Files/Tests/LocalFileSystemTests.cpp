@@ -29,8 +29,9 @@ protected:
 TEST(FileErrorMapping, ErrnoGivesTheCommonCodes)
 {
     const std::pair<int, uint32_t> cases[] = {
-        {0, kFileErrorNone}, {EPERM, kFileErrorAccessDenied}, {EACCES, kFileErrorAccessDenied},
-        {ENOENT, kFileErrorNotFound}, {EXDEV, kFileErrorOtherHandler}, {ENOSPC, kFileErrorOther}, {EISDIR, kFileErrorOther},
+        {0, kFileErrorNone},          {EPERM, kFileErrorAccessDenied}, {EACCES, kFileErrorAccessDenied},
+        {ENOENT, kFileErrorNotFound}, {EXDEV, kFileErrorOtherHandler}, {ENOSPC, kFileErrorOther},
+        {EISDIR, kFileErrorOther},
     };
     for (const auto& [error, code] : cases)
         EXPECT_EQ(FileErrorFromErrno(error), code) << error;
@@ -38,11 +39,17 @@ TEST(FileErrorMapping, ErrnoGivesTheCommonCodes)
 
 TEST_F(LocalFileSystemTest, OpenModesCreateTruncateKeepAndAppend)
 {
-    struct Case { uint32_t mode; const char* before; bool opens; const char* after; };
+    struct Case
+    {
+        uint32_t mode;
+        const char* before;
+        bool opens;
+        const char* after;
+    };
     const Case cases[] = {
         {kFileOpenRead, nullptr, false, nullptr},
         {kFileOpenWrite, "old-content", true, "xy"},
-        {kFileOpenReadWrite, nullptr, true, "xy"},             // created when missing
+        {kFileOpenReadWrite, nullptr, true, "xy"},                // created when missing
         {kFileOpenReadWrite, "old-content", true, "xyd-content"}, // written from the start
         {kFileOpenAppend, "old", true, "oldxy"},
         {4, "old", false, "old"},
@@ -91,12 +98,14 @@ TEST_F(LocalFileSystemTest, ReadAtTheEndAndSeekOrigins)
     EXPECT_TRUE(file.ReadAt(95, 10, buffer, &read));
     EXPECT_EQ(read, 5u);
 
-    struct Case { int64_t offset; int32_t origin; uint64_t position; };
+    struct Case
+    {
+        int64_t offset;
+        int32_t origin;
+        uint64_t position;
+    };
     const Case cases[] = {
-        {30, kFileSeekBegin, 30},
-        {5, kFileSeekCurrent, 35},
-        {-10, kFileSeekEnd, 90},
-        {4, 7, 4}, // an unknown origin counts from the start
+        {30, kFileSeekBegin, 30}, {5, kFileSeekCurrent, 35}, {-10, kFileSeekEnd, 90}, {4, 7, 4}, // an unknown origin counts from the start
     };
     for (const Case& c : cases)
     {
@@ -121,14 +130,14 @@ TEST_F(LocalFileSystemTest, SizeCountsBufferedWritesAndSetLengthTruncates)
 
 TEST_F(LocalFileSystemTest, ParentPath)
 {
-    struct Case { const char* path; bool found; const char* parent; };
+    struct Case
+    {
+        const char* path;
+        bool found;
+        const char* parent;
+    };
     const Case cases[] = {
-        {"/", false, ""},
-        {"/a", true, ""},
-        {"/a/b/", true, "/a"},
-        {"a\\b\\\\", true, "a"},
-        {"plain", false, ""},
-        {"x/y/z", true, "x/y"},
+        {"/", false, ""}, {"/a", true, ""}, {"/a/b/", true, "/a"}, {"a\\b\\\\", true, "a"}, {"plain", false, ""}, {"x/y/z", true, "x/y"},
     };
     for (const Case& c : cases)
     {
@@ -263,9 +272,8 @@ void MakeFilterTree(const std::string& root)
 {
     for (const char* folder : {"dir", "dir/sub", ".hiddendir", ".hiddendir/in", "CVS", "cvsdir", "dir/x.tmp"})
         MakeFolder(root + "/" + folder);
-    for (const char* file : {"plain", ".hidden", "cvs", "Cvs", "cvsfile", "backup~", "notes.TMP", "keep.tmpx",
-                             "dir/inner", "dir/.dot", "dir/sub/deep.tmp", ".hiddendir/in/x", "CVS/entries",
-                             "cvsdir/y", "dir/x.tmp/z"})
+    for (const char* file : {"plain", ".hidden", "cvs", "Cvs", "cvsfile", "backup~", "notes.TMP", "keep.tmpx", "dir/inner", "dir/.dot",
+                             "dir/sub/deep.tmp", ".hiddendir/in/x", "CVS/entries", "cvsdir/y", "dir/x.tmp/z"})
         WriteFileBytes(root + "/" + file, "x");
     symlink((root + "/dir").c_str(), (root + "/dirlink").c_str());
     symlink((root + "/nowhere").c_str(), (root + "/broken").c_str());
@@ -299,7 +307,11 @@ TEST_F(LocalFileSystemTest, EnumerationFiltersAgreeWithFind)
     MakeFilterTree(m_Temp.Path());
     // find's form of what each filter drops; "-xtype d" follows a link as our status query does.
     const char* hidden = "-name '.*'";
-    struct Case { uint32_t filter; std::string drop; };
+    struct Case
+    {
+        uint32_t filter;
+        std::string drop;
+    };
     const Case cases[] = {
         {0, ""},
         {kFileSkipHiddenFiles, std::string(hidden) + " ! -xtype d"},
@@ -335,9 +347,15 @@ TEST_F(LocalFileSystemTest, EnumerationRecordsKindsAndPutsFoldersFirst)
     for (size_t i = 0; i < list.size(); ++i)
         order[list[i].m_Path] = i;
 
-    struct Case { const char* name; bool directory; bool link; bool hidden; };
+    struct Case
+    {
+        const char* name;
+        bool directory;
+        bool link;
+        bool hidden;
+    };
     const Case cases[] = {
-        {"dir", true, false, false}, {".hidden", false, false, true}, {"dirlink", true, true, false},
+        {"dir", true, false, false},    {".hidden", false, false, true},  {"dirlink", true, true, false},
         {"broken", false, true, false}, {"dir/.dot", false, false, true}, {".hiddendir", true, false, true},
     };
     for (const Case& c : cases)
@@ -361,16 +379,17 @@ TEST_F(LocalFileSystemTest, BackupExclusionFollowsBitsOneAndEight)
 {
     WriteFileBytes(At("f"), "x");
     FileEntry file(At("f").c_str());
-    struct Case { uint32_t mask; uint32_t value; bool excludedAfter; };
+    struct Case
+    {
+        uint32_t mask;
+        uint32_t value;
+        bool excludedAfter;
+    };
     // Applied in order, each on the state the previous one left.
     const Case cases[] = {
-        {3, 3, true},
-        {1, 0, true}, // clearing bit 1 alone leaves the exclusion
-        {8, 0, false},
-        {10, 10, true},
-        {2, 0, true}, // other bits are ignored
-        {9, 0, false},
-        {4, 4, false},
+        {3, 3, true},  {1, 0, true},                 // clearing bit 1 alone leaves the exclusion
+        {8, 0, false}, {10, 10, true}, {2, 0, true}, // other bits are ignored
+        {9, 0, false}, {4, 4, false},
     };
     for (const Case& c : cases)
     {
@@ -442,4 +461,4 @@ TEST_F(LocalFileSystemTest, PosixFoldersLiveUnderHome)
     if (savedHome != nullptr)
         setenv("HOME", home.c_str(), 1);
 }
-}
+} // namespace

@@ -46,7 +46,7 @@ WrittenFile WriteFile(uint32_t version, bool bigEndian, bool typeTrees)
 // Opens the bytes; when they open, reads every listed object.
 int32_t OpenAndReadAll(const std::vector<uint8_t>& bytes, SampleObject& target)
 {
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     const int32_t result = file->Open(memory.NewSource(), nullptr, 0);
     EXPECT_TRUE(result == kHeaderOK || result == kHeaderInvalid || result == kHeaderTooNew) << result;
@@ -300,7 +300,7 @@ TEST_F(SerializedFileCorruptionTest, ElementsWithoutBytesDoNotStallTheConverting
     uint64_t objectStart = 0;
     uint64_t objectSize = 0;
     const std::vector<uint8_t> bytes = WriteStallingFile(objectStart, objectSize);
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, file->Open(memory.NewSource(), nullptr, 0));
     ASSERT_EQ(file->GetTypes().size(), 1u);

@@ -184,12 +184,12 @@ private:
 
 // The bytes of a serialized file as a block source, for opening files that are
 // only in memory.
-class MemoryFile
+class SerializedBytesInMemory
 {
 public:
     static constexpr uint64_t kBlockSize = 256;
 
-    explicit MemoryFile(const std::vector<uint8_t>& bytes) : m_Bytes(bytes)
+    explicit SerializedBytesInMemory(const std::vector<uint8_t>& bytes) : m_Bytes(bytes)
     {
         m_Bytes.resize(std::max<size_t>(m_Bytes.size(), 1));
         for (size_t at = 0; at < m_Bytes.size(); at += kBlockSize)

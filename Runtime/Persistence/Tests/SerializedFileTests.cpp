@@ -60,7 +60,7 @@ SampleFile WriteSampleFile(const SerializedFileWriterSettings& settings, bool al
     return file;
 }
 
-int32_t OpenInMemory(ScopedSerializedFile& file, MemoryFile& memory, uint32_t openFlags = 0)
+int32_t OpenInMemory(ScopedSerializedFile& file, SerializedBytesInMemory& memory, uint32_t openFlags = 0)
 {
     return file->Open(memory.NewSource(), nullptr, openFlags);
 }
@@ -185,7 +185,7 @@ TEST_F(SerializedFileTest, StoredTreeWithoutNewFieldReadsThroughConversion)
         SampleObject::s_WithExtra = false;
         const SampleFile written = WriteSampleFile(Settings(c.version, c.bigEndian));
         SampleObject::s_WithExtra = true;
-        MemoryFile memory(written.bytes);
+        SerializedBytesInMemory memory(written.bytes);
         ScopedSerializedFile file;
         ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
         for (const auto& [pathID, seed] : written.objects)
@@ -208,7 +208,7 @@ TEST_F(SerializedFileTest, StoredTreeWithoutNewFieldReadsThroughConversion)
 TEST_F(SerializedFileTest, MatchingTreeIsComparedOnceAndReadPlainly)
 {
     const SampleFile written = WriteSampleFile(Settings(17));
-    MemoryFile memory(written.bytes);
+    SerializedBytesInMemory memory(written.bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
     EXPECT_EQ(-1, file->GetTypes()[0].differs);
@@ -229,7 +229,7 @@ TEST_F(SerializedFileTest, OpenerByteOrderGuessIsOverriddenByTheHeader)
         SampleObject::s_WithExtra = false;
         const SampleFile written = WriteSampleFile(Settings(17));
         SampleObject::s_WithExtra = withExtra;
-        MemoryFile memory(written.bytes);
+        SerializedBytesInMemory memory(written.bytes);
         ScopedSerializedFile file;
         ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory, SerializedFile::kOpenFlagSwapBytes));
         EXPECT_FALSE(file->IsSwapped());
@@ -253,7 +253,7 @@ TEST_F(SerializedFileTest, ObjectTableQueries)
     writer.AddObject(30, sampleType, SampleBytes(*sample));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
 
@@ -317,13 +317,13 @@ TEST_F(SerializedFileTest, HeaderRules)
         SCOPED_TRACE(testing::Message() << "case " << i);
         std::vector<uint8_t> bytes = written.bytes;
         WriteHeader(cases[i].first, bytes.data());
-        MemoryFile memory(bytes);
+        SerializedBytesInMemory memory(bytes);
         ScopedSerializedFile file;
         EXPECT_EQ(cases[i].second, OpenInMemory(file, memory));
     }
 
     // Fewer than 20 bytes.
-    MemoryFile tiny(std::vector<uint8_t>(written.bytes.begin(), written.bytes.begin() + 19));
+    SerializedBytesInMemory tiny(std::vector<uint8_t>(written.bytes.begin(), written.bytes.begin() + 19));
     ScopedSerializedFile file;
     EXPECT_EQ(kHeaderInvalid, OpenInMemory(file, tiny));
 }
@@ -336,7 +336,7 @@ TEST_F(SerializedFileTest, OldFilesKeepTheirMetadataAtTheEnd)
     ASSERT_EQ(written.bytes.size(), header.fileSize);
     // The last (metadata size) bytes, starting with the endianness byte.
     EXPECT_EQ(1, written.bytes[header.fileSize - header.metadataSize]);
-    MemoryFile memory(written.bytes);
+    SerializedBytesInMemory memory(written.bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
     EXPECT_TRUE(file->IsSwapped());
@@ -346,7 +346,7 @@ TEST_F(SerializedFileTest, OldFilesKeepTheirMetadataAtTheEnd)
     const uint64_t sizeField = written.layout.objectRecordAt[0] + 8;
     const uint32_t tooLong = __builtin_bswap32(uint32_t(written.layout.metadataStart));
     memcpy(bytes.data() + sizeField, &tooLong, 4);
-    MemoryFile corrupt(bytes);
+    SerializedBytesInMemory corrupt(bytes);
     ScopedSerializedFile broken;
     EXPECT_EQ(kHeaderInvalid, OpenInMemory(broken, corrupt));
 }
@@ -368,7 +368,7 @@ TEST_F(SerializedFileTest, LongPathIdentifiersArePaddedToFour)
     ASSERT_EQ(3u, (layout.objectCountAt + 4 - layout.metadataStart) % 4);
     EXPECT_EQ(layout.objectCountAt + 5, layout.objectRecordAt[0]);
 
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
     EXPECT_TRUE(file->HasObject(0x0123456789AB));
@@ -404,7 +404,7 @@ TEST_F(SerializedFileTest, EngineVersionCheckOfFilesWithoutTrees)
         SerializedFileWriterSettings settings = Settings(17, false, c.typeTrees);
         settings.engineVersion = c.version;
         const SampleFile written = WriteSampleFile(settings);
-        MemoryFile memory(written.bytes);
+        SerializedBytesInMemory memory(written.bytes);
         ScopedSerializedFile file;
         EXPECT_EQ(c.opens ? kHeaderOK : kHeaderInvalid, OpenInMemory(file, memory, c.openFlags));
         const std::string message = std::string("Invalid serialized file version. File: \"none\". Expected version: "
@@ -418,7 +418,7 @@ TEST_F(SerializedFileTest, EngineVersionCheckOfFilesWithoutTrees)
     SerializedFileWriter writer(settings);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     EXPECT_EQ(kHeaderOK, OpenInMemory(file, memory));
 }
@@ -428,7 +428,7 @@ TEST_F(SerializedFileTest, BuiltinResourcesFlagHidesObjects)
     SerializedFileWriterSettings settings = Settings(17, false, false);
     settings.engineVersion = "9.9";
     const SampleFile written = WriteSampleFile(settings);
-    MemoryFile memory(written.bytes);
+    SerializedBytesInMemory memory(written.bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory, SerializedFile::kOpenFlagBuiltinResources));
     EXPECT_EQ(SerializedFile::kOpenFlagBuiltinResources | SerializedFile::kOpenFlagAlwaysSet, file->GetOpenFlags());
@@ -444,7 +444,7 @@ TEST_F(SerializedFileTest, ForeignBuildTargetIsRefused)
     SerializedFileWriterSettings settings = Settings(17);
     settings.buildTarget = 13;
     const SampleFile written = WriteSampleFile(settings);
-    MemoryFile memory(written.bytes);
+    SerializedBytesInMemory memory(written.bytes);
     ScopedSerializedFile file;
     EXPECT_EQ(kHeaderInvalid, OpenInMemory(file, memory));
     EXPECT_EQ(13, file->GetBuildTarget());
@@ -467,7 +467,7 @@ TEST_F(SerializedFileTest, ObjectOutsideTheFileIsRefused)
         SCOPED_TRACE(testing::Message() << "field " << c.field << " value " << c.value);
         std::vector<uint8_t> bytes = written.bytes;
         memcpy(bytes.data() + written.layout.objectRecordAt[2] + c.field, &c.value, 4);
-        MemoryFile memory(bytes);
+        SerializedBytesInMemory memory(bytes);
         ScopedSerializedFile file;
         EXPECT_EQ(kHeaderInvalid, OpenInMemory(file, memory));
     }
@@ -484,7 +484,7 @@ TEST_F(SerializedFileTest, UnsortedObjectTableIsSortedOnLoad)
     memcpy(&second, bytes.data() + written.layout.objectRecordAt[1], 8);
     memcpy(bytes.data() + written.layout.objectRecordAt[0], &second, 8);
     memcpy(bytes.data() + written.layout.objectRecordAt[1], &first, 8);
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
     EXPECT_EQ(1, m_Log.Count("is not sorted by path identifier"));
@@ -513,7 +513,7 @@ TEST_F(SerializedFileTest, StreamReadShorterThanStoredBytesIsReported)
     writer.AddObject(1, writer.AddType(TypeOfClass(kSampleClassID), nullptr), bytes);
     std::vector<uint8_t> fileBytes;
     ASSERT_TRUE(writer.Write(fileBytes));
-    MemoryFile memory(fileBytes);
+    SerializedBytesInMemory memory(fileBytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
     ScopedSample target;
@@ -542,7 +542,7 @@ TEST_F(SerializedFileTest, ScriptBehaviourLayoutMismatchNamesUnknownScript)
     writer.AddObject(5, writer.AddType(TypeOfClass(kClassIDScriptBehaviour), nullptr), std::vector<uint8_t>(8, 0));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
     Object* behaviour = CreateObjectFromClassRecord(record, 0, MemLabel::BaseObject, kCreateObjectDefault);
@@ -591,7 +591,7 @@ TEST_F(SerializedFileTest, RenamedOldClassesMoveToTheirNewTypes)
         writer.AddObject(2, index, std::vector<uint8_t>(4, 0));
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(writer.Write(bytes));
-        MemoryFile memory(bytes);
+        SerializedBytesInMemory memory(bytes);
         ScopedSerializedFile file;
         ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
 
@@ -621,7 +621,7 @@ TEST_F(SerializedFileTest, RecordsMadeFromABaseShareItsTree)
     writer.AddObject(1, writer.AddType(type, &tree), std::vector<uint8_t>(4, 0));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
     ASSERT_EQ(2u, file->GetTypes().size()); // 241 and the 240 made from it
@@ -680,7 +680,7 @@ TEST_F(SerializedFileTest, BuiltinScriptBehavioursBecomeTheirOwnClass)
         writer.AddExternalReference(reference);
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(writer.Write(bytes));
-        MemoryFile memory(bytes);
+        SerializedBytesInMemory memory(bytes);
         ScopedSerializedFile file;
         ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
         const SerializedType& type0 = file->GetTypes()[file->GetObjects()[0].typeIndex];
@@ -710,7 +710,7 @@ TEST_F(SerializedFileTest, OldFilesTakeClassesAndScriptsFromTheirObjects)
     writer.AddScriptType(LocalSerializedObjectIdentifier{0, 60});
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
 
@@ -744,7 +744,7 @@ TEST_F(SerializedFileTest, ObjectOfAnotherClassThanItsRecordGetsItsOwnRecord)
     // The object's class field (u16 after path, start, size and type) says 6.
     const uint16_t otherClass = 6;
     memcpy(bytes.data() + layout.objectRecordAt[0] + 16, &otherClass, 2);
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
     ASSERT_EQ(2u, file->GetTypes().size());
@@ -763,7 +763,7 @@ TEST_F(SerializedFileTest, StrippedFlagMustAgreeWithinARecord)
     writer.AddObject(2, record, std::vector<uint8_t>(4, 0), -1, true);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
-    MemoryFile memory(bytes);
+    SerializedBytesInMemory memory(bytes);
     ScopedSerializedFile file;
     EXPECT_EQ(kHeaderInvalid, OpenInMemory(file, memory));
     EXPECT_EQ(1, m_Log.Count("Invalid serialized file. File: \"none\""));
@@ -825,7 +825,7 @@ TEST_F(SerializedFileTest, VersionTenScriptsAreFoundInTheirObjects)
         writer.AddObject(3, record, object(2, 5));
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(writer.Write(bytes));
-        MemoryFile memory(bytes);
+        SerializedBytesInMemory memory(bytes);
         ScopedSerializedFile file;
         EXPECT_EQ(c.opens ? kHeaderOK : kHeaderInvalid, OpenInMemory(file, memory));
         EXPECT_EQ(c.opens ? 0 : 1, m_Log.Count("Script extraction failure"));
@@ -847,7 +847,7 @@ TEST_F(SerializedFileTest, LastReleaseDestroysTheFile)
 {
     SerializedFile* file = KORVA_NEW(SerializedFile, MemLabel::Serialization);
     const SampleFile written = WriteSampleFile(Settings(17));
-    MemoryFile memory(written.bytes);
+    SerializedBytesInMemory memory(written.bytes);
     ASSERT_EQ(kHeaderOK, file->Open(memory.NewSource(), nullptr, 0));
     // Under the address sanitizer a second release or a leak would show.
     file->Release();
