@@ -1,0 +1,53 @@
+// Hand-written bodies of the test program.
+
+#include "tarvic-program.h"
+
+TV_BODY(Mini_Point_ctor)
+{
+    (void)method;
+    self->X = x;
+    self->Y = y;
+}
+
+TV_BODY(Mini_Point_LengthSquared)
+{
+    (void)method;
+    return self->X * self->X + self->Y * self->Y;
+}
+
+TV_BODY(Mini_TagAttribute_ctor)
+{
+    TV_METHOD_INIT(Mini_TagAttribute_ctor);
+    (void)method;
+    (void)name;
+    System_Attribute_ctor(reinterpret_cast<System_Attribute*>(self), TV_METHOD(System.Attribute::.ctor()));
+}
+
+TV_BODY(Mini_Calc_Add)
+{
+    (void)method;
+    return a + b;
+}
+
+TV_BODY(Mini_Calc_Boom)
+{
+    TV_METHOD_INIT(Mini_Calc_Boom);
+    (void)method;
+    auto* exception =
+        reinterpret_cast<System_InvalidOperationException*>(tarvic::vm::Object::New(TV_CLASS(System.InvalidOperationException)));
+    System_InvalidOperationException_ctor_String(exception, TV_STR("boom"),
+                                                 TV_METHOD(System.InvalidOperationException::.ctor(System.String)));
+    tarvic::vm::Exception::Raise(reinterpret_cast<TarvicObject*>(exception));
+}
+
+TV_BODY(Mini_Calc_Scale)
+{
+    (void)method;
+    return value * factor;
+}
+
+TV_BODY(Mini_Square_Area)
+{
+    (void)method;
+    return self->Side * self->Side;
+}
