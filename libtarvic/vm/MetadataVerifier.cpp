@@ -171,7 +171,8 @@ private:
             for (int64_t n = t.nestedTypesStart; n < t.nestedTypesStart + t.nestedTypeCount; ++n)
             {
                 const int32_t nestedType = Get<int32_t>(MetadataTable::NestedTypes, n);
-                if (nestedType < 0 || nestedType >= types)
+                // Nested types follow their declaring type, so nesting has no cycle.
+                if (nestedType <= i || nestedType >= types)
                     return Fail(name + " nests a type definition out of range");
             }
             for (int64_t n = t.interfacesStart; n < t.interfacesStart + t.interfacesCount; ++n)

@@ -12,9 +12,29 @@ using namespace tarvic::vm;
 
 namespace
 {
+// The declaring type of a nested type, from the nested-type ranges (its
+// declaring-type field is a type index, which only the registration resolves).
+int32_t DeclaringTypeOf(const MetadataFile& file, int32_t index)
+{
+    for (uint32_t t = 0; t < file.Count(MetadataTable::TypeDefinitions); ++t)
+    {
+        const TarvicTypeDefinition* outer = file.TypeDefinition(int32_t(t));
+        for (int32_t n = 0; n < outer->nestedTypeCount; ++n)
+            if (file.NestedType(outer->nestedTypesStart + n) == index)
+                return int32_t(t);
+    }
+    return -1;
+}
+
 std::string TypeName(const MetadataFile& file, int32_t index)
 {
     const TarvicTypeDefinition* type = file.TypeDefinition(index);
+    if (type->declaringTypeIndex != -1)
+    {
+        const int32_t outer = DeclaringTypeOf(file, index);
+        if (outer >= 0 && outer != index)
+            return TypeName(file, outer) + "+" + file.String(type->nameIndex);
+    }
     const std::string ns = file.String(type->namespaceIndex);
     return ns.empty() ? file.String(type->nameIndex) : ns + "." + file.String(type->nameIndex);
 }

@@ -96,25 +96,30 @@ const BrokenCase kBrokenCases[] = {
     {"unknown base", "namespace B\n{\n    public class C : Missing\n    {\n    }\n}\n", nullptr, "decl", 3, "unknown base type 'Missing'"},
     {"duplicate member", "namespace B\n{\n    public class C\n    {\n        public int X;\n        public long X;\n    }\n}\n", nullptr,
      "decl", 6, "duplicate member 'X'"},
-    {"duplicate method", "namespace B\n{\n    public class C\n    {\n        [NoCode] public void M(int a);\n        [NoCode] public void M(int b);\n    }\n}\n",
+    {"duplicate method",
+     "namespace B\n{\n    public class C\n    {\n        [NoCode] public void M(int a);\n        [NoCode] public void M(int b);\n    "
+     "}\n}\n",
      nullptr, "decl", 6, "duplicate member 'M'"},
-    {"struct field cycle", "namespace B\n{\n    public struct S\n    {\n        public T Inner;\n    }\n    public struct T\n    {\n        public S Outer;\n    }\n}\n",
+    {"struct field cycle",
+     "namespace B\n{\n    public struct S\n    {\n        public T Inner;\n    }\n    public struct T\n    {\n        public S Outer;\n    "
+     "}\n}\n",
      nullptr, "decl", 5, "struct field cycle: B.S.Inner -> B.T.Outer -> B.S"},
-    {"override of nothing", "namespace B\n{\n    public class C\n    {\n        [NoCode] public override void Missing();\n    }\n}\n", nullptr,
-     "decl", 5, "is marked override but overrides nothing"},
+    {"override of nothing", "namespace B\n{\n    public class C\n    {\n        [NoCode] public override void Missing();\n    }\n}\n",
+     nullptr, "decl", 5, "is marked override but overrides nothing"},
     {"unknown TV_STR literal", "namespace B\n{\n    public static class C\n    {\n        public static void M();\n    }\n}\n",
-     "#include \"tarvic-program.h\"\nstatic const char kName[] = \"x\";\nTV_BODY(B_C_M)\n{\n    TV_METHOD_INIT(B_C_M);\n    (void)TV_STR(kName);\n}\n",
+     "#include \"tarvic-program.h\"\nstatic const char kName[] = \"x\";\nTV_BODY(B_C_M)\n{\n    TV_METHOD_INIT(B_C_M);\n    "
+     "(void)TV_STR(kName);\n}\n",
      "body", 6, "unknown TV_STR literal"},
     {"internal call with a body",
      "namespace B\n{\n    public static class C\n    {\n        [InternalCall] public static extern int Now();\n    }\n}\n",
      "#include \"tarvic-program.h\"\n\nTV_BODY(B_C_Now)\n{\n    return 1;\n}\n", "body", 3, "is an internal call and takes no body"},
-    {"method without a body", "namespace B\n{\n    public static class C\n    {\n        public static int Get();\n    }\n}\n", nullptr, "decl", 5,
-     "has no body: write TV_BODY(B_C_Get)"},
+    {"method without a body", "namespace B\n{\n    public static class C\n    {\n        public static int Get();\n    }\n}\n", nullptr,
+     "decl", 5, "has no body: write TV_BODY(B_C_Get)"},
     {"unknown TV_CLASS", "namespace B\n{\n    public static class C\n    {\n        public static void M();\n    }\n}\n",
      "#include \"tarvic-program.h\"\nTV_BODY(B_C_M)\n{\n    TV_METHOD_INIT(B_C_M);\n    (void)TV_CLASS(B.Nowhere);\n}\n", "body", 5,
      "TV_CLASS names no class: 'B.Nowhere'"},
-    {"a body in a declaration", "namespace B\n{\n    public class C\n    {\n        public int M() { return 1; }\n    }\n}\n", nullptr, "decl", 5,
-     "declarations have no bodies"},
+    {"a body in a declaration", "namespace B\n{\n    public class C\n    {\n        public int M() { return 1; }\n    }\n}\n", nullptr,
+     "decl", 5, "declarations have no bodies"},
 };
 
 TEST(TarvicGen, BrokenDeclarationsFailWithFileAndLine)
@@ -126,8 +131,8 @@ TEST(TarvicGen, BrokenDeclarationsFailWithFileAndLine)
         const std::string declarations = scratch + "/B.tvd";
         const std::string body = scratch + "/B.cpp";
         tvtest::WriteWholeFile(declarations, c.declarations);
-        std::vector<std::string> arguments = {TVGEN_PATH, "--program", "Broken", "--out", scratch + "/out", "--assembly", "mscorlib",
-                                              MSCORLIB_DIR, "--assembly", "B", declarations};
+        std::vector<std::string> arguments = {TVGEN_PATH, "--program",  "Broken",     "--out", scratch + "/out", "--assembly",
+                                              "mscorlib", MSCORLIB_DIR, "--assembly", "B",     declarations};
         if (c.body != nullptr)
         {
             tvtest::WriteWholeFile(body, c.body);
@@ -153,13 +158,13 @@ TEST(TarvicGen, CommandLineHelpsAndFailsCleanly)
     EXPECT_EQ(1, nothing.exitCode);
     EXPECT_NE(std::string::npos, nothing.err.find("usage: tvgen"));
 
-    const tvtest::ProcessResult missing =
-        tvtest::Run({TVGEN_PATH, "--program", "P", "--out", scratch + "/out", "--assembly", "A", scratch + "/none.tvd"}, scratch + "/missing");
+    const tvtest::ProcessResult missing = tvtest::Run(
+        {TVGEN_PATH, "--program", "P", "--out", scratch + "/out", "--assembly", "A", scratch + "/none.tvd"}, scratch + "/missing");
     EXPECT_EQ(1, missing.exitCode);
     EXPECT_EQ(0u, missing.err.find(scratch + "/none.tvd:0: error:")) << missing.err;
 
-    const tvtest::ProcessResult noCore = tvtest::Run({TVGEN_PATH, "--program", "P", "--out", scratch + "/out", "--assembly", "Mini", MINI_DIR},
-                                                     scratch + "/nocore");
+    const tvtest::ProcessResult noCore =
+        tvtest::Run({TVGEN_PATH, "--program", "P", "--out", scratch + "/out", "--assembly", "Mini", MINI_DIR}, scratch + "/nocore");
     EXPECT_EQ(1, noCore.exitCode);
     EXPECT_NE(std::string::npos, noCore.err.find("every program needs the core library 'mscorlib'")) << noCore.err;
 }
