@@ -51,3 +51,47 @@ TV_BODY(Mini_Square_Area)
     (void)method;
     return self->Side * self->Side;
 }
+
+TV_BODY(Mini_Box_System_Int32_Get)
+{
+    (void)method;
+    return self->Value;
+}
+
+TV_BODY(Mini_Box_System_Int32_Set)
+{
+    (void)method;
+    self->Value = value;
+}
+
+TV_BODY(Mini_Util_Echo_String)
+{
+    (void)method;
+    return value;
+}
+
+TV_BODY(Mini_Counter_get_Value)
+{
+    (void)method;
+    return self->Maybe.has_value ? self->Maybe.value : -1;
+}
+
+TV_BODY(Mini_Counter_set_Value)
+{
+    (void)method;
+    self->Maybe.value = value;
+    self->Maybe.has_value = true;
+}
+
+TV_BODY(Mini_Counter_op_Addition)
+{
+    (void)method;
+    const int32_t value = counter->Maybe.has_value ? counter->Maybe.value : 0;
+    return Mini_Point{offset.X + value, offset.Y + value};
+}
+
+// The native side of Mini.Counter::Twice, linked into the program itself.
+extern "C" int32_t mini_native_twice(int32_t value)
+{
+    return 2 * value;
+}

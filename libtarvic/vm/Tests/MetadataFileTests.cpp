@@ -139,6 +139,91 @@ TEST(MetadataFile, AccessorsReadTheMiniProgram)
     EXPECT_STREQ("_items", file.String(file.Field(listType->fieldStart + 1)->nameIndex));
 }
 
+// The 67 classes the runtime binds at start-up by namespace and name.
+TEST(MetadataFile, TheCoreLibraryDeclaresEveryCoreClass)
+{
+    const char* const kSystem = "System";
+    const std::pair<const char*, const char*> kCoreClasses[] = {
+        {kSystem, "Object"},
+        {kSystem, "Byte"},
+        {kSystem, "Void"},
+        {kSystem, "Boolean"},
+        {kSystem, "SByte"},
+        {kSystem, "Int16"},
+        {kSystem, "UInt16"},
+        {kSystem, "Int32"},
+        {kSystem, "UInt32"},
+        {kSystem, "IntPtr"},
+        {kSystem, "UIntPtr"},
+        {kSystem, "Int64"},
+        {kSystem, "UInt64"},
+        {kSystem, "Single"},
+        {kSystem, "Double"},
+        {kSystem, "Char"},
+        {kSystem, "String"},
+        {kSystem, "Enum"},
+        {kSystem, "Array"},
+        {kSystem, "Delegate"},
+        {kSystem, "MulticastDelegate"},
+        {"System.Runtime.Remoting.Messaging", "AsyncResult"},
+        {"System.Threading", "ManualResetEvent"},
+        {kSystem, "Type"},
+        {kSystem, "MonoType"},
+        {kSystem, "Exception"},
+        {"System.Threading", "Thread"},
+        {kSystem, "AppDomain"},
+        {kSystem, "AppDomainSetup"},
+        {"System.Reflection", "FieldInfo"},
+        {"System.Reflection", "MethodInfo"},
+        {"System.Reflection", "PropertyInfo"},
+        {"System.Reflection", "EventInfo"},
+        {"System.Reflection", "MonoEventInfo"},
+        {"System.Text", "StringBuilder"},
+        {"System.Diagnostics", "StackFrame"},
+        {"System.Diagnostics", "StackTrace"},
+        {"System.Reflection.Emit", "UnmanagedMarshal"},
+        {kSystem, "TypedReference"},
+        {kSystem, "MarshalByRefObject"},
+        {"System.Collections.Generic", "IList`1"},
+        {"System.Collections.Generic", "ICollection`1"},
+        {"System.Collections.Generic", "IEnumerable`1"},
+        {kSystem, "Nullable`1"},
+        {kSystem, "__TarvicComObject"},
+        {"System.Reflection", "CustomAttributeData"},
+        {kSystem, "Version"},
+        {"System.Globalization", "CultureInfo"},
+        {kSystem, "MonoAsyncCall"},
+        {"System.Reflection", "Assembly"},
+        {"System.Reflection", "AssemblyName"},
+        {kSystem, "MonoEnumInfo"},
+        {"System.Reflection", "MonoField"},
+        {"System.Reflection", "MonoMethod"},
+        {"System.Reflection", "MonoMethodInfo"},
+        {"System.Reflection", "MonoPropertyInfo"},
+        {"System.Reflection", "ParameterInfo"},
+        {"System.Reflection", "Module"},
+        {"System.Reflection", "Pointer"},
+        {kSystem, "SystemException"},
+        {kSystem, "ArgumentException"},
+        {"System.Runtime.InteropServices", "SafeHandle"},
+        {"System.Globalization", "SortKey"},
+        {kSystem, "DBNull"},
+        {"System.Runtime.InteropServices", "ErrorWrapper"},
+        {"System.Reflection", "Missing"},
+        {kSystem, "ValueType"},
+    };
+    static_assert(sizeof(kCoreClasses) / sizeof(kCoreClasses[0]) == 67);
+    for (const auto& [ns, name] : kCoreClasses)
+    {
+        const int32_t index = FindType(Mini(), ns, name);
+        EXPECT_GE(index, 0) << ns << "." << name;
+        if (index >= 0)
+        {
+            EXPECT_EQ(0, Mini().ImageOfTypeDefinition(index)) << ns << "." << name;
+        }
+    }
+}
+
 TEST(MetadataFile, TokensAndPackingCodes)
 {
     const uint32_t token = MakeUsageToken(MetadataUsageKind::Field, 7);

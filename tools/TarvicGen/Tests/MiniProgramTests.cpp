@@ -50,6 +50,7 @@ struct StandIn
     std::map<uint32_t, int> initialised;
     std::map<std::string, TarvicMethodPointer> internalCalls;
     std::vector<std::string> resolved;
+    std::vector<TarvicClass*> classInits;
     std::vector<std::pair<std::string, const void*>> registered;
     std::vector<void*> blocks;
 };
@@ -270,9 +271,13 @@ TarvicClass* Class::FromType(const TarvicType* type)
     return nullptr;
 }
 
-void* Class::GetStaticFieldData(TarvicClass*)
+void* Class::GetStaticFieldData(TarvicClass* klass)
 {
-    return Allocate(256);
+    static std::map<TarvicClass*, void*> s_Blocks;
+    void*& block = s_Blocks[klass];
+    if (block == nullptr)
+        block = Allocate(256);
+    return block;
 }
 
 void Exception::Raise(TarvicObject* exception)
@@ -298,8 +303,9 @@ TarvicMethodPointer InternalCalls::Resolve(const char* name)
     return it == r.internalCalls.end() ? nullptr : it->second;
 }
 
-void Runtime::ClassInit(TarvicClass*)
+void Runtime::ClassInit(TarvicClass* klass)
 {
+    Stand().classInits.push_back(klass);
 }
 
 void Runtime::RaiseMissingAotCode(const TarvicMethodInfo*)
@@ -538,5 +544,59 @@ TEST(MiniProgram, StubsOfPropertiesDelegatesAndAttributes)
     r.code->customAttributeGenerators[index](&cache);
     EXPECT_EQ(3, reinterpret_cast<Mini_TagAttribute*>(attribute)->Weight);
     EXPECT_EQ("TagAttribute", attribute->klass->name);
+}
+
+TEST(MiniProgram, GenericInstancesPlatformCallsAndProperties)
+{
+    StandIn& r = Started();
+    // Box<Int32>'s methods are reached through the generic method table.
+    const int32_t box = FindType(r.file, "Mini", "Box`1");
+    const int32_t get = FindMethod(r.file, box, "Get");
+    const TarvicGenericMethodFunctionsDefinitions* found = nullptr;
+    for (int32_t i = 0; i < r.metadata->genericMethodTableCount; ++i)
+    {
+        const TarvicGenericMethodFunctionsDefinitions& entry = r.metadata->genericMethodTable[i];
+        const TarvicMethodSpec& spec = r.metadata->methodSpecs[entry.genericMethodIndex];
+        if (spec.methodDefinitionIndex == get)
+        {
+            found = &entry;
+            const TarvicGenericInst* classInst = r.metadata->genericInsts[spec.classIndexIndex];
+            ASSERT_EQ(1u, classInst->typeArgc);
+            EXPECT_EQ(TarvicTypeEnum::I4, classInst->typeArgv[0]->type);
+            EXPECT_EQ(-1, spec.methodIndexIndex);
+        }
+    }
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(reinterpret_cast<TarvicMethodPointer>(&Mini_Box_System_Int32_Get), r.code->genericMethodPointers[found->indices.methodIndex]);
+    TarvicMethodInfo method{};
+    method.methodPointer = r.code->genericMethodPointers[found->indices.methodIndex];
+    // An inflated method's return type: Int32 for T.
+    method.returnType = r.metadata->types[r.file.TypeDefinition(FindType(r.file, "System", "Int32"))->byvalTypeIndex];
+    auto* object = static_cast<Mini_Box_System_Int32*>(Allocate(sizeof(Mini_Box_System_Int32)));
+    Mini_Box_System_Int32_Set(object, 7, nullptr);
+    auto* boxed = static_cast<uint8_t*>(r.code->invokerPointers[found->indices.invokerIndex](&method, object, nullptr));
+    int32_t value = 0;
+    std::memcpy(&value, boxed + 16, 4);
+    EXPECT_EQ(7, value);
+
+    System_String* text = MakeString("echo", 4);
+    EXPECT_EQ(text, Mini_Util_Echo_String(text, nullptr));
+    EXPECT_EQ(42, Mini_Counter_Twice(21, nullptr));
+
+    // A static auto-property runs the class's type initialiser first.
+    r.classInits.clear();
+    Mini_Counter_set_Total(5, nullptr);
+    EXPECT_EQ(5, Mini_Counter_get_Total(nullptr));
+    ASSERT_EQ(2u, r.classInits.size());
+    EXPECT_EQ("Counter", r.classInits[0]->name);
+
+    auto* counter = static_cast<Mini_Counter*>(Allocate(sizeof(Mini_Counter)));
+    EXPECT_EQ(-1, Mini_Counter_get_Value(counter, nullptr));
+    Mini_Counter_set_Value(counter, 7, nullptr);
+    EXPECT_EQ(7, Mini_Counter_get_Value(counter, nullptr));
+    const Mini_Point moved = Mini_Counter_op_Addition(counter, Mini_Point{1, 2}, nullptr);
+    EXPECT_EQ(8, moved.X);
+    EXPECT_EQ(9, moved.Y);
+    EXPECT_EQ(-1, r.metadata->fieldOffsets[FindType(r.file, "Mini", "Counter")][0]) << "thread statics have no offset";
 }
 } // namespace
