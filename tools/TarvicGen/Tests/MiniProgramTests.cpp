@@ -340,6 +340,12 @@ float Now()
 {
     return 2.5f;
 }
+
+// Engine bodies take value types by address and Booleans as 32-bit integers.
+int32_t Within(Mini_Point* point, int32_t inclusive)
+{
+    return point->X + point->Y <= (inclusive != 0 ? 3 : 2) ? 1 : 0;
+}
 } // namespace korva::icalls::Mini::Calc
 
 namespace
@@ -493,10 +499,16 @@ TEST(MiniProgram, EngineInternalCallsResolveOnceByFullSignature)
     EXPECT_EQ(2.5f, Mini_Calc_Now(nullptr));
     EXPECT_EQ((std::vector<std::string>{"Mini.Calc::Now()", "Mini.Calc::Now()"}), r.resolved);
 
+    r.internalCalls["Mini.Calc::Within"] = reinterpret_cast<TarvicMethodPointer>(&korva::icalls::Mini::Calc::Within);
+    EXPECT_TRUE(Mini_Calc_Within(Mini_Point{1, 2}, true, nullptr));
+    EXPECT_FALSE(Mini_Calc_Within(Mini_Point{1, 2}, false, nullptr));
+    EXPECT_EQ("Mini.Calc::Within(Mini.Point,System.Boolean)", r.resolved.back());
+
     RegisterAllInternalCalls();
-    ASSERT_EQ(1u, r.registered.size());
+    ASSERT_EQ(2u, r.registered.size());
     EXPECT_EQ("Mini.Calc::Now", r.registered[0].first);
     EXPECT_EQ(reinterpret_cast<const void*>(&korva::icalls::Mini::Calc::Now), r.registered[0].second);
+    EXPECT_EQ("Mini.Calc::Within", r.registered[1].first);
 }
 
 int32_t Triple(int32_t value, const TarvicMethodInfo*)
