@@ -1095,7 +1095,8 @@ public:
             Fail(syntax.location, "property '" + syntax.name + "' has no accessors");
         const bool isAbstract = type->IsInterface() || (syntax.modifiers & kModAbstract) != 0;
         const bool isExtern = (syntax.modifiers & kModExtern) != 0;
-        const bool isAuto = !isAbstract && !isExtern;
+        // Explicit implementations are never auto-properties: their accessors are written.
+        const bool isAuto = !isAbstract && !isExtern && !syntax.explicitInterface;
         std::string memberName = syntax.name;
         const TypeSig* explicitInterface = nullptr;
         if (syntax.explicitInterface)
@@ -1146,8 +1147,11 @@ public:
             const AccessorSyntax& accessor = *accessors[which];
             if (!accessor.present)
                 continue;
-            Method* method = CreateAccessor(type, (which == 0 ? "get_" : "set_") + memberName, syntax.modifiers, accessor, syntax.location,
-                                            syntax.order);
+            // An explicit implementation's accessor is Ns.IFace.get_Name.
+            const std::string accessorName = explicitInterface != nullptr
+                                                 ? DisplayName(explicitInterface) + "." + (which == 0 ? "get_" : "set_") + syntax.name
+                                                 : (which == 0 ? "get_" : "set_") + memberName;
+            Method* method = CreateAccessor(type, accessorName, syntax.modifiers, accessor, syntax.location, syntax.order);
             method->property = property.get();
             Scope methodScope = scope;
             methodScope.method = method;
@@ -1228,6 +1232,15 @@ public:
         type->events.push_back(std::move(event));
     }
 
+    // A name for a parameter the delegate methods add that no declared one has.
+    static std::string UniqueName(const Method* method, const std::string& base)
+    {
+        std::string name = base;
+        for (int n = 1; std::any_of(method->params.begin(), method->params.end(), [&](const Param& p) { return p.name == name; }); ++n)
+            name = base + std::to_string(n);
+        return name;
+    }
+
     void CreateDelegateMethods(TypeDef* type)
     {
         const TypeDeclSyntax& syntax = *type->parts.front();
@@ -1256,8 +1269,8 @@ public:
         begin->code = MethodCode::DelegateBeginInvoke;
         methodScope.method = begin;
         ResolveParams(begin, syntax.delegateParams, methodScope);
-        begin->params.push_back(Param{type->location, "callback", m_Model.sigs.Def(m_Model.asyncCallback), false, 0, {}, {}, ""});
-        begin->params.push_back(Param{type->location, "object", m_Model.sigs.Def(m_Model.object), false, 0, {}, {}, ""});
+        begin->params.push_back(Param{type->location, UniqueName(begin, "callback"), m_Model.sigs.Def(m_Model.asyncCallback), false, 0, {}, {}, ""});
+        begin->params.push_back(Param{type->location, UniqueName(begin, "object"), m_Model.sigs.Def(m_Model.object), false, 0, {}, {}, ""});
         begin->returnType = m_Model.sigs.Def(m_Model.asyncResult);
         Method* end = AddMethod(type, "EndInvoke", virtualFlags, type->location, syntax.order);
         end->iflags = kImplRuntime;
@@ -1268,7 +1281,7 @@ public:
             if (p.mode == ParamSyntax::Mode::Ref || p.mode == ParamSyntax::Mode::Out)
                 byRefOnly.push_back(p);
         ResolveParams(end, byRefOnly, methodScope);
-        end->params.push_back(Param{type->location, "result", m_Model.sigs.Def(m_Model.asyncResult), false, 0, {}, {}, ""});
+        end->params.push_back(Param{type->location, UniqueName(end, "result"), m_Model.sigs.Def(m_Model.asyncResult), false, 0, {}, {}, ""});
         end->returnType = invoke->returnType;
         // Default values belong to Invoke alone.
         m_PendingParams.erase(std::remove_if(m_PendingParams.begin(), m_PendingParams.end(),
@@ -2165,21 +2178,24 @@ public:
             }
         }
         // Closed generic bases of types with code are converted too: their
-        // methods fill the virtual tables.
-        for (TypeDef* type : m_Model.types)
-        {
-            if (type->IsGenericDefinition())
-                continue;
-            for (const TypeSig* parent = type->parent; parent != nullptr;)
+        // methods fill the virtual tables and the constructors chain to them.
+        auto instantiateBases = [&](const TypeSig* parent, const SourceLocation& location) {
+            while (parent != nullptr)
             {
                 if (parent->kind == TypeSig::Kind::GenericInst && !parent->IsOpen())
-                {
-                    GenericInstance* instance = InstanceOf(m_Model, parent, type->location);
-                    instance->instantiated = true;
-                }
+                    InstanceOf(m_Model, parent, location)->instantiated = true;
                 const TypeSig* next = parent->def->parent;
                 parent = next == nullptr ? nullptr : SubstituteOwner(next, parent);
             }
+        };
+        for (TypeDef* type : m_Model.types)
+            if (!type->IsGenericDefinition())
+                instantiateBases(type->parent, type->location);
+        for (size_t i = 0; i < m_Model.instances.size(); ++i)
+        {
+            GenericInstance* instance = m_Model.instances[i].get();
+            if (instance->instantiated && instance->sig->def->parent != nullptr)
+                instantiateBases(SubstituteOwner(instance->sig->def->parent, instance->sig), instance->location);
         }
     }
 
