@@ -123,22 +123,13 @@ public:
         ParseAll(inputs);
         RegisterTypes();
         BindCoreTypes();
-        for (TypeDef* type : m_Model.types)
-            ResolveHeader(type);
-        for (TypeDef* type : m_Model.types)
-            CheckParentCycle(type);
-        for (TypeDef* type : m_Model.types)
-            CreateMembers(type);
-        for (TypeDef* type : m_Model.types)
-            CheckDuplicates(type);
-        for (TypeDef* type : m_Model.types)
-            FinishMembers(type);
-        for (TypeDef* type : m_Model.types)
-            CheckStructCycles(type);
-        for (TypeDef* type : m_Model.types)
-            BuildVTable(type);
-        for (TypeDef* type : m_Model.types)
-            FinishTypeFlags(type);
+        // Each phase over every type before the next begins: later phases rely on
+        // what earlier ones resolved for all types.
+        using Phase = void (Resolver::*)(TypeDef*);
+        for (Phase phase : {&Resolver::ResolveHeader, &Resolver::CheckParentCycle, &Resolver::CreateMembers, &Resolver::CheckDuplicates,
+                            &Resolver::FinishMembers, &Resolver::CheckStructCycles, &Resolver::BuildVTable, &Resolver::FinishTypeFlags})
+            for (TypeDef* type : m_Model.types)
+                (this->*phase)(type);
         ProcessInstantiations();
     }
 
@@ -1269,7 +1260,8 @@ public:
         begin->code = MethodCode::DelegateBeginInvoke;
         methodScope.method = begin;
         ResolveParams(begin, syntax.delegateParams, methodScope);
-        begin->params.push_back(Param{type->location, UniqueName(begin, "callback"), m_Model.sigs.Def(m_Model.asyncCallback), false, 0, {}, {}, ""});
+        begin->params.push_back(
+            Param{type->location, UniqueName(begin, "callback"), m_Model.sigs.Def(m_Model.asyncCallback), false, 0, {}, {}, ""});
         begin->params.push_back(Param{type->location, UniqueName(begin, "object"), m_Model.sigs.Def(m_Model.object), false, 0, {}, {}, ""});
         begin->returnType = m_Model.sigs.Def(m_Model.asyncResult);
         Method* end = AddMethod(type, "EndInvoke", virtualFlags, type->location, syntax.order);
@@ -1281,7 +1273,8 @@ public:
             if (p.mode == ParamSyntax::Mode::Ref || p.mode == ParamSyntax::Mode::Out)
                 byRefOnly.push_back(p);
         ResolveParams(end, byRefOnly, methodScope);
-        end->params.push_back(Param{type->location, UniqueName(end, "result"), m_Model.sigs.Def(m_Model.asyncResult), false, 0, {}, {}, ""});
+        end->params.push_back(
+            Param{type->location, UniqueName(end, "result"), m_Model.sigs.Def(m_Model.asyncResult), false, 0, {}, {}, ""});
         end->returnType = invoke->returnType;
         // Default values belong to Invoke alone.
         m_PendingParams.erase(std::remove_if(m_PendingParams.begin(), m_PendingParams.end(),
@@ -2179,7 +2172,8 @@ public:
         }
         // Closed generic bases of types with code are converted too: their
         // methods fill the virtual tables and the constructors chain to them.
-        auto instantiateBases = [&](const TypeSig* parent, const SourceLocation& location) {
+        auto instantiateBases = [&](const TypeSig* parent, const SourceLocation& location)
+        {
             while (parent != nullptr)
             {
                 if (parent->kind == TypeSig::Kind::GenericInst && !parent->IsOpen())

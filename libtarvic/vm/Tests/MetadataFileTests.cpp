@@ -14,11 +14,13 @@
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
 #include "libtarvic/include/vm/MetadataVerifier.h"
+#include "libtarvic/vm/Tests/MetadataLookups.h"
 #include "libtarvic/vm/Fuzz/MetadataFileFuzzer.h"
 
 namespace
 {
 using namespace tarvic::vm;
+using namespace tarvic::vm::testing;
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
@@ -33,26 +35,6 @@ const MetadataFile& Mini()
 {
     static const MetadataFile s_File(MetadataLoader::LoadMetadataFileAt(MINI_METADATA_FILE));
     return s_File;
-}
-
-int32_t FindType(const MetadataFile& file, const char* ns, const char* name)
-{
-    for (uint32_t i = 0; i < file.Count(MetadataTable::TypeDefinitions); ++i)
-    {
-        const TarvicTypeDefinition* type = file.TypeDefinition(int32_t(i));
-        if (std::strcmp(file.String(type->namespaceIndex), ns) == 0 && std::strcmp(file.String(type->nameIndex), name) == 0)
-            return int32_t(i);
-    }
-    return -1;
-}
-
-int32_t FindField(const MetadataFile& file, int32_t type, const char* name)
-{
-    const TarvicTypeDefinition* definition = file.TypeDefinition(type);
-    for (int32_t f = 0; f < definition->fieldCount; ++f)
-        if (std::strcmp(file.String(file.Field(definition->fieldStart + f)->nameIndex), name) == 0)
-            return definition->fieldStart + f;
-    return -1;
 }
 
 template <typename T> T Read(const uint8_t* data)

@@ -18,6 +18,7 @@
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
 #include "libtarvic/include/vm/Reflection.h"
+#include "libtarvic/vm/Tests/MetadataLookups.h"
 #include "tarvic-program.h"
 
 void RegisterAllInternalCalls();
@@ -33,6 +34,7 @@ struct TarvicClass
 namespace
 {
 using namespace tarvic::vm;
+using namespace tarvic::vm::testing;
 
 struct Raised
 {
@@ -138,26 +140,6 @@ StandIn& Started()
         r.file = MetadataFile(MetadataLoader::LoadMetadataFileAt(Path("global-metadata.dat")));
     }
     return r;
-}
-
-int32_t FindType(const MetadataFile& file, const char* ns, const char* name)
-{
-    for (uint32_t i = 0; i < file.Count(MetadataTable::TypeDefinitions); ++i)
-    {
-        const TarvicTypeDefinition* type = file.TypeDefinition(int32_t(i));
-        if (std::strcmp(file.String(type->namespaceIndex), ns) == 0 && std::strcmp(file.String(type->nameIndex), name) == 0)
-            return int32_t(i);
-    }
-    return -1;
-}
-
-int32_t FindMethod(const MetadataFile& file, int32_t type, const char* name)
-{
-    const TarvicTypeDefinition* definition = file.TypeDefinition(type);
-    for (int32_t m = 0; m < definition->methodCount; ++m)
-        if (std::strcmp(file.String(file.Method(definition->methodStart + m)->nameIndex), name) == 0)
-            return definition->methodStart + m;
-    return -1;
 }
 
 TarvicMethodInfo MethodRecord(const StandIn& r, int32_t index)
