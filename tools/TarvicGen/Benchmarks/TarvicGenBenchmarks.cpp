@@ -29,6 +29,13 @@ struct BigProgram
     std::string folder;
     std::vector<std::string> arguments;
     std::string metadata;
+
+    ~BigProgram()
+    {
+        std::error_code error;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, error);
+    }
 };
 
 int Generate(const BigProgram& program)
@@ -75,8 +82,15 @@ const BigProgram& Big()
         program.metadata = program.folder + "/out/Data/Managed/Metadata/global-metadata.dat";
         if (Generate(program) != 0)
             std::fprintf(stderr, "generating the benchmark program failed\n");
-        return program;
-    }();
+    }
+}
+
+// Written on first use and removed when the benchmark program ends.
+const BigProgram& Big()
+{
+    static BigProgram s_Program;
+    if (s_Program.folder.empty())
+        WriteBigProgram(s_Program);
     return s_Program;
 }
 

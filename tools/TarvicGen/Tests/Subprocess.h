@@ -59,14 +59,28 @@ inline ProcessResult Run(const std::vector<std::string>& arguments, const std::s
     return result;
 }
 
+// Removes the scratch folders when the test program ends.
+struct ScratchFolders
+{
+    std::vector<std::string> folders;
+    ~ScratchFolders()
+    {
+        std::error_code error;
+        for (const std::string& folder : folders)
+            std::filesystem::remove_all(folder, error);
+    }
+};
+
 // A fresh folder under the test's temporary directory.
 inline std::string ScratchFolder(const std::string& name)
 {
+    static ScratchFolders s_Folders;
     const char* base = std::getenv("TMPDIR");
     const std::string folder = std::string(base != nullptr ? base : "/tmp") + "/tvgen-test-" + std::to_string(getpid()) + "-" + name;
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     std::filesystem::create_directories(folder, error);
+    s_Folders.folders.push_back(folder);
     return folder;
 }
 
