@@ -49,11 +49,9 @@ int Generate(const BigProgram& program)
     return status;
 }
 
-const BigProgram& Big()
+void WriteBigProgram(BigProgram& program)
 {
-    static const BigProgram s_Program = []
     {
-        BigProgram program;
         program.folder = (std::filesystem::temp_directory_path() / ("tvgen-benchmark-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(program.folder + "/Big");
         std::ofstream declarations(program.folder + "/Big/Big.tvd");
