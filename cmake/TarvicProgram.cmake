@@ -1,0 +1,91 @@
+# tarvic_add_program(<name> ASSEMBLIES <assembly>...)
+#
+# A converted program: the assemblies one binary runs. Each assembly is a folder
+# of declarations (*.tvd) and hand-written bodies (*.cpp, *.h): a bare name means
+# Converted/<name>, anything else is a path. tvgen generates the program's code
+# and metadata file into the build tree at build time.
+#
+# Makes:
+#   <name>                  static library of the generated and converted code;
+#                           linking it also links the registration unit, whose
+#                           start callback hands the records to the runtime
+#   <name>_internal_calls   object library with RegisterAllInternalCalls, which
+#                           binds the engine internal calls to their bodies
+#   <name>_generated        the generation step alone
+#   ${CMAKE_CURRENT_BINARY_DIR}/<name>/Data/Managed/Metadata/global-metadata.dat
+# and on target <name> the properties TARVIC_DATA_DIR (the Data folder),
+# TARVIC_GENERATED_DIR, TARVIC_LAYOUT_LISTING and TARVIC_MANIFEST.
+function(tarvic_add_program name)
+  cmake_parse_arguments(P "" "" "ASSEMBLIES" ${ARGN})
+  if(NOT P_ASSEMBLIES)
+    message(FATAL_ERROR "tarvic_add_program(${name}) needs ASSEMBLIES")
+  endif()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(generated ${out}/generated)
+  set(data ${out}/Data)
+  set(arguments)
+  set(inputs)
+  set(bodies)
+  foreach(assembly IN LISTS P_ASSEMBLIES)
+    if(IS_ABSOLUTE "${assembly}")
+      set(folder ${assembly})
+    else()
+      set(folder ${PROJECT_SOURCE_DIR}/Converted/${assembly})
+    endif()
+    get_filename_component(assemblyName ${folder} NAME)
+    if(NOT IS_DIRECTORY ${folder})
+      message(FATAL_ERROR "tarvic_add_program(${name}): no assembly folder ${folder}")
+    endif()
+    file(GLOB declarations CONFIGURE_DEPENDS ${folder}/*.tvd)
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
+    list(APPEND arguments --assembly ${assemblyName} ${declarations} ${sources} ${headers})
+    list(APPEND inputs ${declarations} ${sources} ${headers})
+    list(APPEND bodies ${sources})
+  endforeach()
+
+  set(headerNames Layouts.h Methods.h Usages.h tarvic-program.h CoreInternalCalls.h InternalCallBodies.h)
+  set(sourceNames Registration.cpp Invokers.cpp Stubs.cpp Attributes.cpp InternalCallRegistration.cpp)
+  set(outputs ${data}/Managed/Metadata/global-metadata.dat ${out}/layout.txt ${out}/manifest.txt)
+  foreach(file IN LISTS headerNames sourceNames)
+    list(APPEND outputs ${generated}/${file})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:tvgen>
+            --program ${name} --out ${generated} --data ${data}
+            --print-layout=${out}/layout.txt --manifest=${out}/manifest.txt ${arguments}
+    DEPENDS tvgen ${inputs}
+    COMMENT "Generating converted program ${name}"
+    VERBATIM)
+  add_custom_target(${name}_generated DEPENDS ${outputs})
+
+  # Converted and generated code: every managed frame is a noinline function
+  # aligned to 16 with no sibling calls, so native traces name each of them.
+  set(codeOptions -falign-functions=16 -fno-optimize-sibling-calls ${KORVA_WARNINGS})
+
+  add_library(${name} STATIC ${bodies} ${generated}/Invokers.cpp ${generated}/Stubs.cpp ${generated}/Attributes.cpp)
+  add_dependencies(${name} ${name}_generated)
+  target_include_directories(${name} PUBLIC ${generated} ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${codeOptions})
+
+  # The registration unit is only reached through its static start callback,
+  # so it goes to the linker as an object file of every binary that links the
+  # program, never as an archive member the linker may skip.
+  add_library(${name}_registration OBJECT ${generated}/Registration.cpp)
+  add_dependencies(${name}_registration ${name}_generated)
+  target_include_directories(${name}_registration PRIVATE ${generated} ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name}_registration PRIVATE ${codeOptions})
+  target_sources(${name} INTERFACE $<TARGET_OBJECTS:${name}_registration>)
+
+  add_library(${name}_internal_calls OBJECT ${generated}/InternalCallRegistration.cpp)
+  add_dependencies(${name}_internal_calls ${name}_generated)
+  target_include_directories(${name}_internal_calls PUBLIC ${generated} ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name}_internal_calls PRIVATE ${KORVA_WARNINGS})
+
+  set_target_properties(${name} PROPERTIES
+    TARVIC_DATA_DIR ${data}
+    TARVIC_GENERATED_DIR ${generated}
+    TARVIC_LAYOUT_LISTING ${out}/layout.txt
+    TARVIC_MANIFEST ${out}/manifest.txt)
+endfunction()

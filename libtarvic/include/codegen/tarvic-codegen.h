@@ -1,0 +1,135 @@
+#pragma once
+
+// The one header converted code includes (through its program's generated
+// "tarvic-program.h"): the runtime records, the runtime calls converted code
+// makes, and the usage macros that the generator scans bodies for.
+//
+// A body is written as
+//
+//     TV_BODY(Mini_Calc_Boom)
+//     {
+//         TV_METHOD_INIT(Mini_Calc_Boom);
+//         ... TV_CLASS(System.InvalidOperationException) ... TV_STR("boom") ...
+//     }
+//
+// TV_BODY(symbol) expands to the method's generated signature (its parameter
+// names are the declaration's, plus the method record `method`, and `self`
+// for instance methods). TV_METHOD_INIT fills the method's usage slots once.
+// TV_CLASS, TV_METHOD, TV_FIELD and TV_STR read those slots; names use the
+// namespace-qualified form with '+' for nesting and angle brackets for generic
+// arguments, for example System.Collections.Generic.List<System.Int32>,
+// Mini.Calc::Add(System.Int32,System.Int32) and Mini.Calc+Nested::Value.
+//
+// Converted code keeps no managed reference in a C++ global or thread_local of
+// its own: the collector scans no program data. The usage slots may hold string
+// literals because the metadata cache keeps every literal alive in fixed memory.
+
+#include <atomic>
+#include <cstdint>
+
+#include "libtarvic/include/codegen/RuntimeInitialize.h"
+#include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/InternalCalls.h"
+#include "libtarvic/include/vm/MetadataCache.h"
+#include "libtarvic/include/vm/MethodRecords.h"
+#include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/ObjectHeader.h"
+#include "libtarvic/include/vm/Registration.h"
+#include "libtarvic/include/vm/Runtime.h"
+#include "libtarvic/include/vm/ThreadPool.h"
+#include "libtarvic/include/vm/TypeRecords.h"
+
+#define TV_NOINLINE __attribute__((noinline))
+
+#define TV_BODY(symbol) symbol##_TvSignature
+#define TV_METHOD_INIT(symbol) ::tarvic::codegen::InitializeMethodMetadataOnce<symbol##_TvUsageList>()
+#define TV_STR(literal) (::tarvic::codegen::StringLiteralUsage<::tarvic::codegen::LiteralKey(literal)>::Get())
+#define TV_CLASS(...) (::tarvic::codegen::ClassUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
+#define TV_METHOD(...) (::tarvic::codegen::MethodUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
+#define TV_FIELD(...) (::tarvic::codegen::FieldUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
+
+namespace tarvic::codegen
+{
+// 64-bit FNV-1a of a literal's bytes; the generator computes the same key.
+template <unsigned N> consteval uint64_t LiteralKey(const char (&text)[N])
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned i = 0; i + 1 < N; ++i)
+    {
+        hash ^= uint8_t(text[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The same hash over a stringified name, blanks skipped, so that the spacing
+// the preprocessor leaves does not matter.
+template <unsigned N> consteval uint64_t NameKey(const char (&text)[N])
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned i = 0; i + 1 < N; ++i)
+    {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        hash ^= uint8_t(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The generator specialises these for every usage it found; anything else
+// fails to compile.
+template <uint64_t Key> struct StringLiteralUsage
+{
+    static_assert(Key != Key, "TV_STR literal unknown to tvgen: it was not found by the body scan");
+};
+template <uint64_t Key> struct ClassUsage
+{
+    static_assert(Key != Key, "TV_CLASS name unknown to tvgen: it was not found by the body scan");
+};
+template <uint64_t Key> struct MethodUsage
+{
+    static_assert(Key != Key, "TV_METHOD name unknown to tvgen: it was not found by the body scan");
+};
+template <uint64_t Key> struct FieldUsage
+{
+    static_assert(Key != Key, "TV_FIELD name unknown to tvgen: it was not found by the body scan");
+};
+
+// One completion flag per usage list, shared by every unit of the program. The
+// release store publishes the filled slots to threads that see the flag set.
+template <uint32_t UsageList> inline void InitializeMethodMetadataOnce()
+{
+    static std::atomic<bool> s_Initialized{false};
+    if (!s_Initialized.load(std::memory_order_acquire))
+    {
+        ::tarvic::vm::MetadataCache::InitializeMethodMetadata(UsageList);
+        s_Initialized.store(true, std::memory_order_release);
+    }
+}
+
+// An engine internal call's native body by its full signature name; a name
+// nobody registered raises System.MissingMethodException with that name.
+inline TarvicMethodPointer ResolveInternalCall(const char* name)
+{
+    const TarvicMethodPointer function = ::tarvic::vm::InternalCalls::Resolve(name);
+    if (function == nullptr)
+        ::tarvic::vm::Exception::Raise(::tarvic::vm::Exception::GetMissingMethodException(name));
+    return function;
+}
+
+// The result of an invoker: a value boxed with the class of the return type.
+template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T value)
+{
+    return ::tarvic::vm::Object::Box(::tarvic::vm::Class::FromType(method->returnType), &value);
+}
+
+// The normal static fields of a class, after its static constructor ran.
+template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
+{
+    ::tarvic::vm::Runtime::ClassInit(klass);
+    return static_cast<StaticFields*>(::tarvic::vm::Class::GetStaticFieldData(klass));
+}
+} // namespace tarvic::codegen

@@ -1,0 +1,32 @@
+#pragma once
+
+// The header every managed object begins with, and the array object. Fields of
+// an object follow the header at the offsets its class gives.
+
+#include <cstdint>
+
+struct TarvicClass;
+struct TarvicMonitorData;
+
+struct TarvicObject
+{
+    TarvicClass* klass;
+    TarvicMonitorData* monitor; // null until the object is first locked
+};
+
+struct TarvicArrayBounds
+{
+    int32_t length;
+    int32_t lowerBound;
+};
+
+// Elements start 32 bytes from the array's address.
+struct TarvicArray
+{
+    TarvicObject obj;
+    TarvicArrayBounds* bounds; // null for a vector
+    uintptr_t maxLength;       // low 32 bits: total element count
+};
+
+static_assert(sizeof(TarvicObject) == 16);
+static_assert(sizeof(TarvicArray) == 32);

@@ -1,0 +1,18 @@
+#pragma once
+
+// Runtime services that converted code calls directly.
+
+struct TarvicClass;
+struct TarvicMethodInfo;
+
+namespace tarvic::vm
+{
+class Runtime
+{
+public:
+    // Runs the class's static constructor once, shared by all threads.
+    static void ClassInit(TarvicClass* klass);
+    // The missing-code error, raised by the unresolved-call stubs.
+    [[noreturn]] static void RaiseMissingAotCode(const TarvicMethodInfo* method);
+};
+} // namespace tarvic::vm

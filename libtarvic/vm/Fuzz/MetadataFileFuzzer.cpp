@@ -1,0 +1,146 @@
+#include "libtarvic/vm/Fuzz/MetadataFileFuzzer.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "libtarvic/include/vm/MetadataFile.h"
+#include "libtarvic/include/vm/MetadataLoader.h"
+#include "libtarvic/include/vm/MetadataVerifier.h"
+
+namespace
+{
+using namespace tarvic::vm;
+
+// Reads everything a verified file lets the runtime read; the sum keeps the
+// reads from being optimised away.
+uint64_t Walk(const MetadataFile& file)
+{
+    uint64_t sum = 0;
+    for (uint32_t t = 0; t < file.Count(MetadataTable::TypeDefinitions); ++t)
+    {
+        const TarvicTypeDefinition* type = file.TypeDefinition(int32_t(t));
+        sum += std::strlen(file.String(type->nameIndex)) + std::strlen(file.String(type->namespaceIndex));
+        sum += uint64_t(file.ImageOfTypeDefinition(int32_t(t)) + 1);
+        for (int32_t f = 0; f < type->fieldCount; ++f)
+        {
+            const TarvicFieldDefinition* field = file.Field(type->fieldStart + f);
+            sum += std::strlen(file.String(field->nameIndex));
+            if (const TarvicFieldDefaultValue* value = file.FindFieldDefaultValue(type->fieldStart + f))
+                sum += value->dataIndex < 0 ? 0 : *file.DefaultValueData(value->dataIndex);
+        }
+        for (int32_t m = 0; m < type->methodCount; ++m)
+        {
+            const TarvicMethodDefinition* method = file.Method(type->methodStart + m);
+            sum += std::strlen(file.String(method->nameIndex)) + method->flags;
+            for (int32_t p = 0; p < method->parameterCount; ++p)
+                sum += std::strlen(file.String(file.Parameter(method->parameterStart + p)->nameIndex));
+        }
+        for (int32_t p = 0; p < type->propertyCount; ++p)
+            sum += std::strlen(file.String(file.Property(type->propertyStart + p)->nameIndex));
+        for (int32_t e = 0; e < type->eventCount; ++e)
+            sum += std::strlen(file.String(file.Event(type->eventStart + e)->nameIndex));
+        for (int32_t n = 0; n < type->nestedTypeCount; ++n)
+            sum += uint64_t(file.NestedType(type->nestedTypesStart + n));
+        for (int32_t v = 0; v < type->vtableCount; ++v)
+            sum += file.VTableMethod(type->vtableStart + v);
+    }
+    for (uint32_t i = 0; i < file.Count(MetadataTable::StringLiterals); ++i)
+    {
+        const TarvicStringLiteral* literal = file.StringLiteral(int32_t(i));
+        const char* text = file.StringLiteralData(literal);
+        for (uint32_t c = 0; c < literal->length; ++c)
+            sum += uint8_t(text[c]);
+    }
+    for (uint32_t i = 0; i < file.Count(MetadataTable::UsageLists); ++i)
+    {
+        const TarvicUsageList* list = file.UsageList(int32_t(i));
+        for (uint32_t p = 0; p < list->count; ++p)
+            sum += file.UsagePair(list->start + int32_t(p))->token;
+    }
+    for (uint32_t i = 0; i < file.Count(MetadataTable::GenericParameters); ++i)
+        sum += std::strlen(file.String(file.GenericParameter(int32_t(i))->nameIndex));
+    for (uint32_t i = 0; i < file.Count(MetadataTable::Assemblies); ++i)
+        sum += std::strlen(file.String(file.Assembly(int32_t(i))->aname.nameIndex));
+    for (uint32_t i = 0; i < file.Count(MetadataTable::Images); ++i)
+        sum += std::strlen(file.String(file.Image(int32_t(i))->nameIndex));
+    return sum;
+}
+
+volatile uint64_t s_Sink;
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The runtime maps files page-aligned; give the bytes the same alignment.
+    std::vector<uint64_t> storage((size + 7) / 8 + 1);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(storage.data());
+    if (size != 0)
+        std::memcpy(bytes, data, size);
+    if (!MetadataLoader::CheckBounds(bytes, size).empty())
+        return 0;
+    VerifyMetadata(bytes, size);
+    const uint32_t buildId = ComputeMetadataBuildId(bytes, size);
+    std::memcpy(bytes + 4, &buildId, 4);
+    if (VerifyMetadata(bytes, size).empty())
+        s_Sink = Walk(MetadataFile(bytes));
+    return 0;
+}
+
+#if defined(KORVA_FUZZER_STANDALONE_MAIN)
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+bool RunFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "cannot open %s\n", path.c_str());
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string bytes = buffer.str();
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return true;
+}
+} // namespace
+
+// Runs each file given (every file of a folder given) through the entry, as a
+// fuzzing engine replays a corpus. No file at all is a failure: an empty seed
+// corpus tests nothing.
+int main(int argc, char** argv)
+{
+    int runs = 0;
+    int failures = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        std::error_code error;
+        if (std::filesystem::is_directory(argument, error))
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(argument, error))
+                if (entry.is_regular_file())
+                {
+                    ++runs;
+                    failures += RunFile(entry.path().string()) ? 0 : 1;
+                }
+            continue;
+        }
+        ++runs;
+        failures += RunFile(argument) ? 0 : 1;
+    }
+    std::printf("%d files run, %d unreadable\n", runs, failures);
+    if (runs == 0)
+    {
+        std::fprintf(stderr, "no seed files: the corpus is empty\n");
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+#endif

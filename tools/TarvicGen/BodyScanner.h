@@ -1,0 +1,39 @@
+#pragma once
+
+// Finds the usage macros in hand-written bodies: which methods have bodies
+// (TV_BODY), whether they initialise their usages (TV_METHOD_INIT), and the
+// classes, methods, fields and string literals each body uses.
+
+#include <string>
+#include <vector>
+
+#include "tools/TarvicGen/Diagnostics.h"
+
+namespace tvgen
+{
+struct ScannedUsage
+{
+    enum class Kind
+    {
+        Class,
+        Method,
+        Field,
+        String,
+    };
+    Kind kind = Kind::Class;
+    std::string text; // the name without blanks, or the literal's bytes
+    SourceLocation location;
+};
+
+struct ScannedBody
+{
+    std::string symbol;
+    SourceLocation location;
+    bool initialises = false;
+    std::vector<ScannedUsage> usages;
+};
+
+// Fails with file and line on a macro outside a body, a TV_METHOD_INIT of
+// another method, or a TV_STR whose argument is not a plain string literal.
+std::vector<ScannedBody> ScanBodyFile(const std::string& path, const std::string& text);
+} // namespace tvgen

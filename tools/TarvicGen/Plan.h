@@ -1,0 +1,167 @@
+#pragma once
+
+// Everything the writers need, numbered: the runtime type records, generic
+// records, method code and invokers, usage slots and lists, and the tables of
+// the metadata file. Built once from the model and the scanned bodies, so the
+// metadata file and the registration code agree by construction.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "libtarvic/include/vm/GlobalMetadataFile.h"
+#include "tools/TarvicGen/BodyScanner.h"
+#include "tools/TarvicGen/Model.h"
+
+namespace tvgen
+{
+// A method that converted code exists or is declared for: a method of a
+// non-generic type, a method of an instantiated generic class, or a generic
+// method instance.
+struct CodeMethod
+{
+    const Method* method = nullptr;
+    const TypeSig* owner = nullptr; // Def, or a closed GenericInst
+    std::vector<const TypeSig*> methodArgs;
+    std::string symbol;
+    MethodCode code = MethodCode::Body;
+    SourceLocation where; // the declaration, or the instantiate line
+    const ScannedBody* body = nullptr;
+    int usageList = -1;
+    int invoker = -1;
+    bool isInstance = false; // a generic method instance (owner generic or method generic)
+    int genericMethodPointer = -1;
+    int methodSpec = -1;
+    std::vector<uint32_t> stubSlots; // slots a generated body reads
+};
+
+struct TypeRecord
+{
+    TarvicTypeEnum code = TarvicTypeEnum::End;
+    uint16_t attrs = 0;
+    bool byref = false;
+    int32_t data = 0; // type-definition index, element type index, array type, generic class or generic parameter index
+};
+
+struct ArrayTypeRecord
+{
+    int32_t elementType;
+    int32_t rank;
+};
+
+struct GenericClassRecord
+{
+    int32_t typeDefinitionIndex;
+    int32_t classInst;
+};
+
+struct MethodSpecRecord
+{
+    int32_t methodDefinition;
+    int32_t classInst;
+    int32_t methodInst;
+};
+
+struct GenericMethodTableEntry
+{
+    int32_t methodSpec;
+    int32_t pointer;
+    int32_t invoker;
+};
+
+struct UsageSlot
+{
+    ScannedUsage::Kind kind;
+    uint32_t token;
+    uint64_t key = 0;      // NameKey or LiteralKey of the spelling bodies use
+    bool fromBody = false; // bodies name it; generated code uses the slot index
+};
+
+struct UsageList
+{
+    std::vector<std::pair<uint32_t, uint32_t>> pairs; // slot, token
+};
+
+struct InvokerSignature
+{
+    enum class Target
+    {
+        Static,
+        Reference,
+        ValueType
+    };
+    Target target = Target::Static;
+    std::string returnType;              // C++ type; "void" for none
+    bool returnsReference = false;       // a pointer-sized reference, returned as is
+    std::vector<std::string> paramTypes; // C++ types
+    std::vector<bool> paramByValue;      // read through the argument pointer
+    std::string key;
+};
+
+struct AttributeGenerator
+{
+    int customAttributeIndex = 0;
+    const std::vector<CustomAttribute>* attributes = nullptr;
+    int usageList = -1;
+    std::vector<uint32_t> slots; // per attribute: constructor slot, then argument slots in order
+};
+
+struct UnresolvedStub
+{
+    std::vector<int32_t> types; // return type first
+    std::string returnType;
+    std::vector<std::string> paramTypes;
+};
+
+struct Plan
+{
+    ProgramModel* model = nullptr;
+    std::vector<ScannedBody> bodies;
+
+    // Code.
+    std::vector<CodeMethod> methods;
+    std::map<const Method*, size_t> codeByDefinition; // non-generic methods of non-generic types
+    std::vector<std::string> methodPointers;          // symbols, "" for null
+    std::vector<std::string> genericMethodPointers;
+    std::vector<InvokerSignature> invokers;
+    std::map<std::string, int> invokerByKey;
+    std::vector<UnresolvedStub> unresolved;
+
+    // Runtime records.
+    std::vector<TypeRecord> types;
+    std::map<std::string, int32_t> typeByKey;
+    std::vector<ArrayTypeRecord> arrayTypes;
+    std::vector<std::vector<int32_t>> genericInsts;
+    std::map<std::string, int32_t> genericInstByKey;
+    std::vector<GenericClassRecord> genericClasses;
+    std::map<const TypeSig*, int32_t> genericClassBySig;
+    std::vector<MethodSpecRecord> methodSpecs;
+    std::map<std::string, int32_t> methodSpecByKey;
+    std::vector<GenericMethodTableEntry> genericMethodTable;
+
+    // Usages.
+    std::vector<UsageSlot> slots;
+    std::map<uint32_t, uint32_t> slotByToken;
+    std::vector<UsageList> usageLists;
+    std::vector<std::pair<int32_t, int32_t>> fieldRefs;
+    std::map<std::pair<int32_t, int32_t>, int32_t> fieldRefByKey;
+    std::vector<std::string> literals;
+    std::map<std::string, int32_t> literalByText;
+
+    // Custom attributes, by custom-attribute index (0 unused).
+    std::vector<const std::vector<CustomAttribute>*> attributeSets;
+    std::vector<AttributeGenerator> attributeGenerators;
+
+    // Indices of the metadata file.
+    std::map<const Method*, int32_t> methodIndex;
+    std::map<const Field*, int32_t> fieldIndex;
+    std::map<const TypeDef*, int32_t> typeContainer;
+    std::map<const Method*, int32_t> methodContainer;
+    std::map<const TypeDef*, int32_t> typeGenericParamStart;
+    std::map<const Method*, int32_t> methodGenericParamStart;
+
+    std::vector<uint8_t> metadata;
+    uint32_t buildId = 0;
+};
+} // namespace tvgen
