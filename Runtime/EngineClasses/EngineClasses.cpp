@@ -5,6 +5,8 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
@@ -41,6 +43,7 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<PlayerSettings>(
                                {&PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, &PlayerSettings::CleanupClass}));
     SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
+    SetClassImplementation(PreloadData::kClassID, "PreloadData", MakeClassImplementation<PreloadData>());
     SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
     SetClassImplementation(
         224, "RectTransform",
@@ -66,10 +69,14 @@ void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
     // The classes without class callbacks register their transfers here.
     RegisterTimeManagerObjectClass();
     BuildSettings::RegisterTransfers();
+    PreloadData::RegisterTransfers();
+    SetPreloadDataAssetQuery(&PreloadData::QueryAssets);
 }
 
 void CleanupEngineClasses()
 {
+    SetPreloadDataAssetQuery(nullptr);
+    PreloadData::UnregisterTransfers();
     BuildSettings::UnregisterTransfers();
     UnregisterTimeManagerObjectClass();
     GetMessageHandler().Cleanup();
