@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class Object;
+
 // What the loading thread and the main-thread integration need of the managed
 // runtime and of the texture subsystem. The defaults do nothing; the subsystems
 // install their own at start-up and tests install recording fakes.
@@ -28,6 +30,10 @@ public:
     virtual bool HasSubstanceSystem() { return false; }
     virtual bool IsSubstanceSystemBusy() { return false; }
     virtual void UpdateSubstanceSystem(bool /*stopping*/) {}
+    // The procedural-texture system's count of loads, one per load operation.
+    virtual void CountSubstanceLoad() {}
+    // A texture's upload in flight: true with its command and fence.
+    virtual bool GetPendingUpload(Object& /*object*/, uint64_t& /*command*/, uint64_t& /*fence*/) { return false; }
 };
 
 // Null restores the default.

@@ -1,0 +1,97 @@
+// Objects loaded on the loading thread and integrated frame by frame through
+// the preload manager, and the unused-asset collection queued behind them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Loading/LoadOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/SceneFiles.h"
+
+namespace
+{
+using namespace PersistenceTests;
+
+const ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new PersistenceEnvironment(&RegisterPersistenceTestClasses));
+
+class LoadOperationTest : public PlayerDataFolderFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayerDataFolderFixture::SetUp();
+        ASSERT_TRUE(WritePlayerData(m_Folder.Path(), false, false));
+    }
+    void TearDown() override
+    {
+        DestroyPreloadManager();
+        PlayerDataFolderFixture::TearDown();
+    }
+
+    // Frames until the operation is done; -1 when it never is.
+    int RunFrames(AsyncOperation& operation)
+    {
+        for (int frame = 1; frame < 20000; ++frame)
+        {
+            GetPreloadManager().UpdatePreloading();
+            if (operation.IsDone())
+                return frame;
+            Thread::Sleep(0.0005);
+        }
+        return -1;
+    }
+};
+} // namespace
+
+TEST_F(LoadOperationTest, LoadsTheListedObjectsAndIntegratesThemOverFrames)
+{
+    auto* operation = new LoadOperation();
+    const InstanceID preloaded = m_Manager->InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 2);
+    const InstanceID other = m_Manager->InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 3);
+    operation->m_InstanceIDs.push_back(preloaded);
+    operation->m_InstanceIDs.push_back(other);
+    GetPreloadManager().AddToQueue(operation);
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
+
+    ASSERT_GT(RunFrames(*operation), 0);
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_EQ(m_Manager->GetAwaitingCount(), 0u);
+    for (InstanceID id : {preloaded, other})
+    {
+        Object* object = Object::IDToPointer(id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->IsDerivedFrom(SharedAsset::GetClassRecordStatic()));
+    }
+    EXPECT_EQ(static_cast<SharedAsset*>(Object::IDToPointer(preloaded))->m_Name, "Preloaded");
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->Release();
+}
+
+TEST_F(LoadOperationTest, TheCollectionClosesUnusedFilesAndHoldsTheNextLoadBack)
+{
+    auto* load = new LoadOperation();
+    const InstanceID asset = m_Manager->InstanceIDFromPathAndLocalID("sharedassets0.assets", 7);
+    load->m_InstanceIDs.push_back(asset);
+    GetPreloadManager().AddToQueue(load);
+    ASSERT_GT(RunFrames(*load), 0);
+    ASSERT_NE(Object::IDToPointer(asset), nullptr);
+    load->Release();
+
+    LogCapture log;
+    UnloadUnusedAssetsOperation* collection = UnloadUnusedAssetsOperation::Create(true);
+    auto* next = new LoadOperation();
+    next->m_InstanceIDs.push_back(m_Manager->InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 3));
+    GetPreloadManager().AddToQueue(next);
+    ASSERT_GT(RunFrames(*collection), 0);
+    EXPECT_FLOAT_EQ(collection->GetProgress(), 1.0f);
+    // Nothing referred to the asset.
+    EXPECT_EQ(Object::IDToPointer(asset), nullptr);
+    ASSERT_GT(RunFrames(*next), 0);
+    EXPECT_NE(Object::IDToPointer(m_Manager->InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 3)), nullptr);
+    collection->Release();
+    next->Release();
+}
