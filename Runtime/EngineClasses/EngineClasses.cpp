@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Time/TimeManagerObject.h"
@@ -45,6 +46,9 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
     SetClassImplementation(PreloadData::kClassID, "PreloadData", MakeClassImplementation<PreloadData>());
     SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
+    SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",
+                           MakeClassImplementation<RuntimeInitializeOnLoadManager>(
+                               {&RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass}));
     SetClassImplementation(
         224, "RectTransform",
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
