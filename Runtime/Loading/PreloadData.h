@@ -54,5 +54,15 @@ template <class TransferFunction> void PreloadData::Transfer(TransferFunction& t
         m_Dependencies.resize(dependencies.size());
         for (size_t i = 0; i < dependencies.size(); ++i)
             m_Dependencies[i].Create(dependencies[i].c_str(), MemLabel::String);
+        // A stream that ran past its object (reported as corruption) leaves
+        // half-read lists: preload nothing rather than some of them.
+        if constexpr (requires { transfer.GetCachedReader().IsOutOfBounds(); })
+        {
+            if (transfer.GetCachedReader().IsOutOfBounds())
+            {
+                m_Assets.clear();
+                m_Dependencies.clear();
+            }
+        }
     }
 }
