@@ -17,13 +17,6 @@ float TicksToMilliseconds(uint64_t ticks)
     return static_cast<float>(AbsoluteTicksToNanoseconds(ticks)) * 1e-9f * 1000.0f;
 }
 
-template <class T> void RemoveFront(dynamic_array<T>& array)
-{
-    for (size_t i = 1; i < array.size(); ++i)
-        array[i - 1] = array[i];
-    array.pop_back();
-}
-
 template <class T> void RemoveAt(dynamic_array<T>& array, size_t index)
 {
     for (size_t i = index + 1; i < array.size(); ++i)
@@ -172,7 +165,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs)
     const uint64_t integrateStart = GetLoadingTicks();
     {
         Mutex::AutoLock lock(m_QueueLock);
-        RemoveFront(m_IntegrationQueue);
+        RemoveAt(m_IntegrationQueue, 0);
     }
     operation->IntegrateMainThread();
     if (!operation->AllowsLoadingThreadToContinue())
