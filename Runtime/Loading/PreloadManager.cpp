@@ -224,8 +224,8 @@ void PreloadManager::WaitForAllOperations()
 
 void PreloadManager::Stop()
 {
+    // The quit flag is a sequentially consistent store.
     m_Thread.SignalQuit();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_WakeSemaphore.Signal();
     for (;;)
     {

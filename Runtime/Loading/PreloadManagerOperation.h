@@ -48,8 +48,8 @@ public:
     int32_t GetState() const { return m_State.load(std::memory_order_acquire); }
     void SetState(int32_t state)
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_State.store(state, std::memory_order_release);
+        // Sequentially consistent: a reader that sees the state sees the results.
+        m_State.store(state, std::memory_order_seq_cst);
     }
 
     // Timing the manager keeps for the operation, in ticks.
