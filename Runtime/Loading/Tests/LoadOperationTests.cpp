@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Loading/LoadOperation.h"
+#include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -94,4 +95,71 @@ TEST_F(LoadOperationTest, TheCollectionClosesUnusedFilesAndHoldsTheNextLoadBack)
     EXPECT_NE(Object::IDToPointer(m_Manager->InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 3)), nullptr);
     collection->Release();
     next->Release();
+}
+
+namespace
+{
+std::vector<std::string> s_SceneCallbacks;
+void RecordBeforeAwake(SceneHandle scene, LoadedObjectQueue& queue, int32_t mode)
+{
+    s_SceneCallbacks.push_back("before " + std::to_string(scene) + " " + std::to_string(mode) + " " +
+                               std::to_string(queue.GetObjectCount()));
+}
+void RecordLoaded(SceneHandle scene, LoadedObjectQueue&, int32_t mode)
+{
+    s_SceneCallbacks.push_back("loaded " + std::to_string(scene) + " " + std::to_string(mode));
+}
+} // namespace
+
+TEST_F(LoadOperationTest, ASceneReadsNineTenthsUntilOneStepAfterItsLastObjectThenActivates)
+{
+    s_SceneCallbacks.clear();
+    GetGlobalCallbacks().beforeSceneAwake.Register(&RecordBeforeAwake);
+    GetGlobalCallbacks().sceneLoaded.Register(&RecordLoaded);
+    AwakeLog::Order().clear();
+    auto* scene = new LoadSceneOperation(7, "level0", "sharedassets0.assets", kSceneLoadAdditive);
+    scene->SetAllowSceneActivation(false);
+    GetPreloadManager().AddToQueue(scene);
+
+    // Held back: read, integrated, and waiting at 0.9.
+    int framesAtNineTenths = 0;
+    for (int frame = 0; frame < 20000 && framesAtNineTenths < 3; ++frame)
+    {
+        GetPreloadManager().UpdatePreloading();
+        if (scene->GetState() == PreloadManagerOperation::kPerformed && scene->GetProgress() == 0.9f)
+            ++framesAtNineTenths;
+        Thread::Sleep(0.0005);
+    }
+    ASSERT_EQ(framesAtNineTenths, 3);
+    EXPECT_FALSE(scene->IsDone());
+    EXPECT_TRUE(s_SceneCallbacks.empty());
+    // The scene's own objects wait for activation to wake.
+    const size_t awokenBefore = AwakeLog::Order().size();
+
+    scene->SetAllowSceneActivation(true);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_FLOAT_EQ(scene->GetProgress(), 1.0f);
+    // The game objects, transforms, component and script behaviour of level0.
+    EXPECT_EQ(s_SceneCallbacks, (std::vector<std::string>{"before 7 1 8", "loaded 7 1"}));
+    EXPECT_GT(AwakeLog::Order().size(), awokenBefore);
+    EXPECT_FALSE(m_Manager->IsStreamOpen("level0")) << "the scene file is closed after reading";
+    GetGlobalCallbacks().sceneLoaded.Unregister(&RecordLoaded);
+    GetGlobalCallbacks().beforeSceneAwake.Unregister(&RecordBeforeAwake);
+    scene->Release();
+}
+
+TEST_F(LoadOperationTest, AnUnreadableSceneFileIsLoggedAndTheLoadCompletes)
+{
+    LogCapture log;
+    auto* scene = new LoadSceneOperation(1, "missing-level", "", kSceneLoadAdditive);
+    GetPreloadManager().AddToQueue(scene);
+    ASSERT_GT(RunFrames(*scene), 0);
+    EXPECT_FLOAT_EQ(scene->GetProgress(), 1.0f);
+    EXPECT_EQ(scene->GetLoadedObjectCount(), 0u);
+    bool logged = false;
+    for (const std::string& line : log.ConsoleLines())
+        logged = logged || line.find("missing-level") != std::string::npos;
+    EXPECT_TRUE(logged);
+    scene->Release();
 }
