@@ -1,5 +1,7 @@
 // The integration queue between a producing loading thread and the consuming
-// main thread, against a mutex-guarded deque doing the same hand-over.
+// main thread, against a mutex-guarded deque doing the same hand-over; and a
+// 50,000-object scene loaded through the preload manager frame by frame,
+// against a direct load and integration of the same file.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +10,22 @@
 #include <mutex>
 #include <thread>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/ObjectIntegrationQueue.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/AsyncReadManager.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Utilities/InitCleanupRegistry.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/PersistenceTestClasses.h"
 
 namespace
 {
@@ -81,6 +98,117 @@ void MutexDequeTwoThreads(benchmark::State& state)
 }
 } // namespace
 
+namespace
+{
+using namespace PersistenceTests;
+constexpr int kSceneObjects = 50000;
+const char* const kScenePath = "/tmp/korva-loading-benchmark-scene";
+
+void WriteSceneFile()
+{
+    SerializedFileWriter writer;
+    SharedAsset asset(MemLabel::BaseObject, kCreateObjectDefault);
+    asset.m_Name = "scene object";
+    asset.m_Data = {1, 2, 3, 4, 5, 6, 7, 8};
+    TypeTree tree;
+    BuildObjectTypeTree(asset, "SharedAsset", tree, kTransferFileIdentifiers);
+    SerializedFileWriterType type;
+    type.classID = kSharedAssetClassID;
+    const uint32_t typeIndex = writer.AddType(type, &tree);
+    std::vector<uint8_t> bytes;
+    WriteObjectBytes(asset, bytes, kTransferFileIdentifiers);
+    for (int i = 1; i <= kSceneObjects; ++i)
+        writer.AddObject(i, typeIndex, bytes);
+    std::vector<uint8_t> file;
+    if (!writer.Write(file) || !WriteSerializedFileToDisk(kScenePath, file))
+        std::fprintf(stderr, "the benchmark scene could not be written\n");
+}
+
+void DestroySceneObjects(benchmark::State& state)
+{
+    dynamic_array<Object*> alive(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(SharedAsset::GetClassRecordStatic(), alive, false);
+    if (alive.size() != static_cast<size_t>(kSceneObjects))
+        state.SkipWithError("not every object was loaded");
+    for (Object* object : alive)
+        DestroySingleObject(object);
+    GetPersistentManager().UnloadStream(kScenePath, true);
+}
+
+class CollectingQueue : public IObjectIntegrationQueue
+{
+public:
+    void Push(InstanceID instanceID) override { m_IDs.push_back(instanceID); }
+    std::vector<InstanceID> m_IDs;
+};
+
+void SceneThroughPreloadManager(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto* operation = new LoadSceneOperation(1, kScenePath, "", kSceneLoadAdditive);
+        GetPreloadManager().AddToQueue(operation);
+        while (!operation->IsDone())
+            GetPreloadManager().UpdatePreloading();
+        operation->Release();
+        state.PauseTiming();
+        DestroySceneObjects(state);
+        if (state.error_occurred())
+            break;
+        state.ResumeTiming();
+    }
+}
+
+void SceneDirectLoad(benchmark::State& state)
+{
+    PersistentManager& manager = GetPersistentManager();
+    for (auto _ : state)
+    {
+        dynamic_array<int64_t> localIDs(MemLabel::TempAlloc);
+        dynamic_array<InstanceID> instanceIDs(MemLabel::TempAlloc);
+        LoadProgress progress;
+        manager.LoadFileCompletely(kScenePath, localIDs, instanceIDs, -1, PersistentManager::kLoadFlagPreallocateBlock, progress);
+        CollectingQueue queue;
+        manager.QueueObjectsForIntegration(queue);
+        for (InstanceID id : queue.m_IDs)
+        {
+            manager.LockIntegration();
+            manager.IntegrateObject(id);
+        }
+        state.PauseTiming();
+        DestroySceneObjects(state);
+        if (state.error_occurred())
+            break;
+        state.ResumeTiming();
+    }
+}
+} // namespace
+
 BENCHMARK(IntegrationQueueTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MutexDequeTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+BENCHMARK(SceneThroughPreloadManager)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SceneDirectLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    InitCleanupRegistry::InitializeAll();
+    ClassRegistry& registry = *GetClassRegistry();
+    RegisterAllClasses(registry);
+    RegisterPersistenceTestClasses(registry);
+    registry.AssignRuntimeTypeIndices();
+    CreateFileSystem();
+    CreateAsyncReadManager();
+    CreatePersistentManager();
+    WriteSceneFile();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    DestroyPreloadManager();
+    std::remove(kScenePath);
+    DestroyPersistentManager();
+    DestroyFileSystem();
+    InitCleanupRegistry::CleanupAll();
+    return 0;
+}
