@@ -163,3 +163,15 @@ TEST_F(LoadOperationTest, AnUnreadableSceneFileIsLoggedAndTheLoadCompletes)
     EXPECT_TRUE(logged);
     scene->Release();
 }
+
+TEST_F(LoadOperationTest, AFinishedSceneIntegrationAnswersOneStepLate)
+{
+    auto* scene = new LoadSceneOperation(1, "level0", "", kSceneLoadAdditive);
+    // Still loading: nothing to latch yet.
+    EXPECT_TRUE(scene->IntegrateTimeSliced(10));
+    scene->SetState(PreloadManagerOperation::kPerformed);
+    EXPECT_FALSE(scene->IntegrateTimeSliced(10)) << "the step that finishes integrating does not activate";
+    EXPECT_TRUE(scene->IntegrateTimeSliced(10));
+    EXPECT_TRUE(scene->IntegrateTimeSliced(10));
+    scene->Release();
+}
