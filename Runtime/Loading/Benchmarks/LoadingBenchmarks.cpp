@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/PersistenceTestClasses.h"
+#include "tools/TestSupport/SharedAssetFile.h"
 
 namespace
 {
@@ -106,21 +107,7 @@ const char* const kScenePath = "/tmp/korva-loading-benchmark-scene";
 
 void WriteSceneFile()
 {
-    SerializedFileWriter writer;
-    SharedAsset asset(MemLabel::BaseObject, kCreateObjectDefault);
-    asset.m_Name = "scene object";
-    asset.m_Data = {1, 2, 3, 4, 5, 6, 7, 8};
-    TypeTree tree;
-    BuildObjectTypeTree(asset, "SharedAsset", tree, kTransferFileIdentifiers);
-    SerializedFileWriterType type;
-    type.classID = kSharedAssetClassID;
-    const uint32_t typeIndex = writer.AddType(type, &tree);
-    std::vector<uint8_t> bytes;
-    WriteObjectBytes(asset, bytes, kTransferFileIdentifiers);
-    for (int i = 1; i <= kSceneObjects; ++i)
-        writer.AddObject(i, typeIndex, bytes);
-    std::vector<uint8_t> file;
-    if (!writer.Write(file) || !WriteSerializedFileToDisk(kScenePath, file))
+    if (!WriteSharedAssetFile(kScenePath, kSceneObjects))
         std::fprintf(stderr, "the benchmark scene could not be written\n");
 }
 
