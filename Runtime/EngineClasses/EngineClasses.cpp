@@ -5,6 +5,8 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Time/TimeManagerObject.h"
@@ -41,7 +44,11 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<PlayerSettings>(
                                {&PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, &PlayerSettings::CleanupClass}));
     SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
+    SetClassImplementation(PreloadData::kClassID, "PreloadData", MakeClassImplementation<PreloadData>());
     SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
+    SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",
+                           MakeClassImplementation<RuntimeInitializeOnLoadManager>(
+                               {&RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass}));
     SetClassImplementation(
         224, "RectTransform",
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
@@ -66,10 +73,14 @@ void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
     // The classes without class callbacks register their transfers here.
     RegisterTimeManagerObjectClass();
     BuildSettings::RegisterTransfers();
+    PreloadData::RegisterTransfers();
+    SetPreloadDataAssetQuery(&PreloadData::QueryAssets);
 }
 
 void CleanupEngineClasses()
 {
+    SetPreloadDataAssetQuery(nullptr);
+    PreloadData::UnregisterTransfers();
     BuildSettings::UnregisterTransfers();
     UnregisterTimeManagerObjectClass();
     GetMessageHandler().Cleanup();

@@ -248,14 +248,14 @@ void CollectReferencedInstanceIDs(Object& object, InstanceIDSet& out)
     collector.GenerateInstanceID(object.GetInstanceID(), kMetaFlagHierarchyReference);
 }
 
-void UnloadUnusedAssetsOperation::Perform()
+void UnusedAssetCollectionSteps::Perform()
 {
     if (PersistentManager* manager = GetPersistentManagerPtr())
         manager->UnloadUnusedStreams();
     m_StreamsUnloaded.store(true, std::memory_order_release);
 }
 
-void UnloadUnusedAssetsOperation::IntegrateMainThread()
+void UnusedAssetCollectionSteps::IntegrateMainThread()
 {
     if (!m_StreamsUnloaded.load(std::memory_order_acquire) || IsDone())
         return;

@@ -18,12 +18,14 @@ using InstanceIDSet = std::set<InstanceID, std::less<InstanceID>, stl_allocator<
 // components and game objects, children, never the parent). Main thread.
 void CollectReferencedInstanceIDs(Object& object, InstanceIDSet& out);
 
-// Closes the unused serialized files on the loading thread, then collects the
-// unused assets on the main thread.
-class UnloadUnusedAssetsOperation : public AsyncOperation
+// The two steps of an unused-asset collection without the preload manager:
+// closes the unused serialized files on the loading thread, then collects the
+// unused assets on the main thread. The queued operation lives with the loading
+// thread.
+class UnusedAssetCollectionSteps : public AsyncOperation
 {
 public:
-    UnloadUnusedAssetsOperation() = default;
+    UnusedAssetCollectionSteps() = default;
 
     // Loading thread.
     void Perform();

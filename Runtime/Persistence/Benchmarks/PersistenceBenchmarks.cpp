@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/PersistenceTestClasses.h"
+#include "tools/TestSupport/SharedAssetFile.h"
 
 namespace
 {
@@ -33,22 +34,8 @@ public:
 
 std::string WriteBenchmarkFile()
 {
-    SerializedFileWriter writer;
-    SharedAsset asset(MemLabel::BaseObject, kCreateObjectDefault);
-    asset.m_Name = "benchmark asset";
-    asset.m_Data = {1, 2, 3, 4, 5, 6, 7, 8};
-    TypeTree tree;
-    BuildObjectTypeTree(asset, "SharedAsset", tree, kTransferFileIdentifiers);
-    SerializedFileWriterType type;
-    type.classID = kSharedAssetClassID;
-    const uint32_t typeIndex = writer.AddType(type, &tree);
-    std::vector<uint8_t> bytes;
-    WriteObjectBytes(asset, bytes, kTransferFileIdentifiers);
-    for (int i = 1; i <= kObjectCount; ++i)
-        writer.AddObject(i, typeIndex, bytes);
-    std::vector<uint8_t> file;
     const std::string path = "/tmp/korva-persistence-benchmark.assets";
-    if (!writer.Write(file) || !WriteSerializedFileToDisk(path.c_str(), file))
+    if (!WriteSharedAssetFile(path.c_str(), kObjectCount))
         std::fprintf(stderr, "the benchmark file could not be written\n");
     return path;
 }
@@ -83,7 +70,7 @@ void BM_LoadAndIntegrateFile(benchmark::State& state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadAndIntegrateFile)->Unit(benchmark::kMillisecond);
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

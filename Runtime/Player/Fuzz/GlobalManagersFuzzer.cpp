@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/ProcessExit.h"
+#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Time/TimeManagerObject.h"
@@ -74,6 +76,17 @@ void Exercise(Object& object)
         build.GetLevelFileName(0);
         build.GetRuntimeClassHash(FindClassByClassID(InputManager::kClassID));
         build.GetScriptHash(Hash128());
+    }
+    else if (dynamic_cast<PreloadData*>(&object) != nullptr)
+    {
+        dynamic_array<InstanceID> assets(MemLabel::TempAlloc);
+        PreloadData::QueryAssets(object, assets);
+    }
+    else if (auto* runOnLoad = dynamic_cast<RuntimeInitializeOnLoadManager*>(&object))
+    {
+        for (const auto* list : {&runOnLoad->m_BeforeKorvaMethodExecutionOrders, &runOnLoad->m_BeforeMethodExecutionOrders,
+                                 &runOnLoad->m_AfterKorvaMethodExecutionOrders, &runOnLoad->m_AfterMethodExecutionOrders})
+            runOnLoad->RunMethods(*list);
     }
     else if (dynamic_cast<PlayerSettings*>(&object) != nullptr)
     {
@@ -180,6 +193,29 @@ void AddSettings(SeedWriter& writer, const char* version, bool oldInputManager)
         const ClassRecord* record = GetGameManagerTable().m_ManagerClasses[index];
         writer.Add(index + 1, record->classID, record->className, fields);
     }
+
+    // Behind the managers: a shared-assets preload list and a filled run-on-load
+    // table whose lists name an index outside it.
+    PreloadData* preload = MakeObject<PreloadData>();
+    preload->m_Assets.push_back(PPtr<Object>(4));
+    preload->m_Assets.push_back(PPtr<Object>());
+    preload->m_Dependencies.resize(1);
+    preload->m_Dependencies[0].Create("bundle", MemLabel::String);
+    writer.Add(40, PreloadData::kClassID, "PreloadData", *preload);
+    DestructAndFreeObject(preload);
+
+    RuntimeInitializeOnLoadManager* runOnLoad = MakeObject<RuntimeInitializeOnLoadManager>();
+    runOnLoad->m_AssemblyNames = {"Game"};
+    runOnLoad->m_NamespaceNames = {""};
+    runOnLoad->m_ClassInfos.resize(1);
+    runOnLoad->m_ClassInfos[0].m_ClassName = "Hooks";
+    runOnLoad->m_ClassMethodInfos.resize(2);
+    runOnLoad->m_ClassMethodInfos[0].m_MethodName = "Before";
+    runOnLoad->m_ClassMethodInfos[1].m_MethodName = "After";
+    runOnLoad->m_BeforeMethodExecutionOrders = {0, 1000};
+    runOnLoad->m_AfterMethodExecutionOrders = {1};
+    writer.Add(41, RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager", *runOnLoad);
+    DestructAndFreeObject(runOnLoad);
 }
 } // namespace
 

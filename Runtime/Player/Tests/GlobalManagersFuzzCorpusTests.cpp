@@ -10,6 +10,7 @@
 
 #include "tools/TestSupport/LogRecorder.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Fuzz/GlobalManagersFuzzer.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -34,6 +35,8 @@ struct Seen
     std::vector<int32_t> stackTraceTypes;
     size_t levelCount = 0;
     size_t classHashCount = 0;
+    size_t preloadAssetCount = 0;
+    size_t preloadDependencyCount = 0;
     float fixedTimestep = 0.0f;
 
     static void Observe(Object& object, void* userData)
@@ -55,6 +58,11 @@ struct Seen
         {
             seen.levelCount = static_cast<BuildSettings&>(object).GetLevelFileNames().size();
             seen.classHashCount = static_cast<BuildSettings&>(object).GetRuntimeClassHashes().size();
+        }
+        else if (auto* preload = dynamic_cast<PreloadData*>(&object))
+        {
+            seen.preloadAssetCount = preload->m_Assets.size();
+            seen.preloadDependencyCount = preload->m_Dependencies.size();
         }
         else if (dynamic_cast<TimeManagerObject*>(&object) != nullptr)
             seen.fixedTimestep = static_cast<TimeManagerObject&>(object).GetTime().GetFixedDeltaTime();
@@ -136,6 +144,42 @@ enum SeedObject : size_t
     kInputManagerObject = 1,
     kBuildSettingsObject = 4,
 };
+
+TEST(GlobalManagersFuzzCorpus, CorruptPreloadDataAndRunOnLoadTables)
+{
+    const GlobalManagersSeed seed = MakeGlobalManagersSeed(false, true);
+    const std::vector<uint64_t>& objectAt = seed.layout.objectDataAt;
+    ASSERT_GE(objectAt.size(), 2u);
+    // The preload data and the run-on-load table are the last two objects; the
+    // preload data's empty name takes 4 bytes before the asset count.
+    const uint64_t preloadAt = objectAt[objectAt.size() - 2];
+    {
+        LogRecorder log;
+        const Seen seen = RunEntry(seed.bytes);
+        EXPECT_EQ(seen.preloadAssetCount, 2u);
+        EXPECT_EQ(seen.preloadDependencyCount, 1u);
+        EXPECT_EQ(log.CountContaining("index 1000 is outside its table of 2", kLogTypeError), 1) << "skipped with one error";
+    }
+    {
+        SCOPED_TRACE("an asset count of 2^31");
+        std::vector<uint8_t> bytes = seed.bytes;
+        Put32(bytes, preloadAt + 4, 0x80000000u);
+        LogRecorder log;
+        const Seen seen = RunEntry(bytes);
+        EXPECT_EQ(seen.preloadAssetCount, 0u);
+        EXPECT_EQ(seen.preloadDependencyCount, 0u);
+        EXPECT_GE(log.Count("is corrupted!"), 1);
+    }
+    {
+        SCOPED_TRACE("a dependency name running past the object");
+        std::vector<uint8_t> bytes = seed.bytes;
+        Put32(bytes, preloadAt + 4 + 4 + 2 * 12 + 4, 0x00FFFFFFu);
+        LogRecorder log;
+        const Seen seen = RunEntry(bytes);
+        EXPECT_EQ(seen.preloadDependencyCount, 0u);
+        EXPECT_GE(log.Count("is corrupted!"), 1);
+    }
+}
 
 TEST(GlobalManagersFuzzCorpus, CorruptManagerObjects)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Persistence/LoadedObjectQueue.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Player/Tests/Common/GlobalManagersFile.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
@@ -500,5 +505,80 @@ TEST_F(GlobalManagersRead, TheTimeManagerIsFoundThroughTheManagerTable)
     EXPECT_EQ(GetTimeManager()->GetTimeScale(), 0.5f);
     DestroySingleObject(manager);
     EXPECT_EQ(GetTimeManager(), nullptr) << "the table forgets a destroyed manager";
+}
+
+// Finds every class and method and records the calls by method name.
+class RecordingRunOnLoad : public IRunOnLoadScripting
+{
+public:
+    void* FindClass(const char* assembly, const char* classNamespace, const char* name) override
+    {
+        m_Classes.push_back(std::string(assembly) + "/" + classNamespace + "/" + name);
+        return this;
+    }
+    void* FindMethod(void*, const char* name) override
+    {
+        m_Names.emplace_back(name);
+        return &m_Names.back();
+    }
+    void InvokeStatic(void* method) override { m_Calls.push_back(*static_cast<std::string*>(method)); }
+
+    std::vector<std::string> m_Classes;
+    std::deque<std::string> m_Names;
+    std::vector<std::string> m_Calls;
+};
+
+TEST_F(GlobalManagersRead, RunOnLoadListsRunInOrderAroundTheStartUpSceneOnly)
+{
+    Object* made = CreateObjectFromClassRecord(FindClassByClassID(RuntimeInitializeOnLoadManager::kClassID), 0, MemLabel::BaseObject,
+                                               kCreateObjectDefault);
+    ASSERT_NE(made, nullptr);
+    auto& stored = static_cast<RuntimeInitializeOnLoadManager&>(*made);
+    stored.m_AssemblyNames = {"Korva.Engine", "Game"};
+    stored.m_NamespaceNames = {"", "Play"};
+    stored.m_ClassInfos.resize(2);
+    stored.m_ClassInfos[0].m_ClassName = "EngineHooks";
+    stored.m_ClassInfos[1].m_AssemblyNameIndex = 1;
+    stored.m_ClassInfos[1].m_NamespaceIndex = 1;
+    stored.m_ClassInfos[1].m_ClassName = "GameHooks";
+    const char* const names[] = {"engine-before", "engine-after", "game-before", "game-after"};
+    for (int i = 0; i < 4; ++i)
+    {
+        RuntimeInitializeOnLoadManager::ClassMethodInfo method;
+        method.m_ClassIndex = i < 2 ? 0 : 1;
+        method.m_MethodName = names[i];
+        stored.m_ClassMethodInfos.push_back(method);
+    }
+    stored.m_BeforeKorvaMethodExecutionOrders = {0};
+    stored.m_AfterKorvaMethodExecutionOrders = {1};
+    // An index outside the table of four is skipped with one error; a repeated
+    // one runs twice.
+    stored.m_BeforeMethodExecutionOrders = {2, 1000, 2};
+    stored.m_AfterMethodExecutionOrders = {3};
+    GlobalManagersFile file;
+    file.Add(ManagerContext::kRuntimeInitializeOnLoadManager, stored);
+    DestroySingleObject(made);
+    ASSERT_EQ(LoadFirstPass(file), "");
+    ASSERT_NE(GetRuntimeInitializeOnLoadManagerPtr(), nullptr);
+
+    RecordingRunOnLoad scripting;
+    SetRunOnLoadScripting(&scripting);
+    LoadedObjectQueue queue(MemLabel::Serialization);
+    LogRecorder log;
+    for (int32_t mode : {0, 1})
+    {
+        GetGlobalCallbacks().beforeSceneAwake.Invoke(1, queue, mode);
+        GetGlobalCallbacks().sceneLoaded.Invoke(1, queue, mode);
+    }
+    EXPECT_TRUE(scripting.m_Calls.empty()) << "single and additive loads run nothing";
+    GetGlobalCallbacks().beforeSceneAwake.Invoke(1, queue, 2);
+    scripting.m_Calls.push_back("awake");
+    GetGlobalCallbacks().sceneLoaded.Invoke(1, queue, 2);
+    SetRunOnLoadScripting(nullptr);
+    EXPECT_EQ(scripting.m_Calls,
+              (std::vector<std::string>{"engine-before", "game-before", "game-before", "awake", "engine-after", "game-after"}));
+    EXPECT_EQ(scripting.m_Classes.front(), "Korva.Engine//EngineHooks");
+    EXPECT_EQ(scripting.m_Classes.back(), "Game/Play/GameHooks");
+    EXPECT_EQ(log.CountContaining("index 1000 is outside its table of 4", kLogTypeError), 1);
 }
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(UnusedLoadedAssetsTest, TheOperationClosesUnusedFilesThenCollects)
 {
     ASSERT_NE(Load(1), nullptr);
     ASSERT_TRUE(m_Manager->IsStreamOpen(m_Path.c_str()));
-    UnloadUnusedAssetsOperation* operation = new UnloadUnusedAssetsOperation();
+    UnusedAssetCollectionSteps* operation = new UnusedAssetCollectionSteps();
     LogCapture log;
     operation->IntegrateMainThread();
     EXPECT_FALSE(operation->IsDone()) << "collects only after the loading-thread step";

@@ -1,0 +1,131 @@
+#include "Runtime/Loading/LoadSceneOperation.h"
+
+#include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Strings/Format.h"
+
+namespace
+{
+bool DerivesFromNamed(const ClassRecord& record, const char* name)
+{
+    const ClassRecord* base = FindClassByName(name);
+    return base != nullptr && ClassRecord::IsDerivedFrom(record.runtimeTypeIndex, *base);
+}
+} // namespace
+
+LoadSceneOperation::LoadSceneOperation(SceneHandle scene, const char* sceneFilePath, const char* sharedAssetsPath, SceneLoadMode mode,
+                                       IObjectIntegrator* integrator)
+    : LoadOperation(integrator), m_Scene(scene), m_SceneFilePath(sceneFilePath), m_SharedAssetsPath(sharedAssetsPath),
+      m_LoadedObjects(MemLabel::Serialization), m_LoadMode(mode)
+{
+}
+
+LoadSceneOperation::~LoadSceneOperation() = default;
+
+void LoadSceneOperation::Perform()
+{
+    ILoadingTextureServices& textures = GetLoadingTextureServices();
+    if (textures.HasSubstanceSystem())
+        textures.CountSubstanceLoad();
+    PersistentManager& manager = GetPersistentManager();
+
+    dynamic_array<InstanceID> preload(MemLabel::Serialization);
+    if (!m_SharedAssetsPath.empty())
+    {
+        const InstanceID listID = manager.InstanceIDFromPathAndLocalID(m_SharedAssetsPath.c_str(), 1);
+        LoadProgress none;
+        manager.LoadObjectsThreaded(&listID, 1, none);
+        Object* list = manager.FindObjectAwaitingIntegration(listID);
+        if (list == nullptr)
+            list = Object::IDToPointer(listID);
+        if (list != nullptr)
+            PreloadData::QueryAssets(*list, preload);
+    }
+
+    const EngineString error = manager.GetLoadErrorMessage(m_SceneFilePath.c_str());
+    if (!error.empty())
+        ErrorString(error.c_str());
+
+    dynamic_array<int64_t> localIDs(MemLabel::Serialization);
+    dynamic_array<size_t> ownPositions(MemLabel::Serialization);
+    {
+        dynamic_array<int64_t> listed(MemLabel::Serialization);
+        dynamic_array<const ClassRecord*> classes(MemLabel::Serialization);
+        manager.Lock();
+        manager.GetLoadableFileIDsAndClasses(m_SceneFilePath.c_str(), listed, classes);
+        manager.Unlock();
+        for (size_t i = 0; i < listed.size(); ++i)
+        {
+            const ClassRecord* record = i < classes.size() ? classes[i] : nullptr;
+            if (record != nullptr && DerivesFromNamed(*record, "GlobalGameManager"))
+                continue;
+            const bool own = record != nullptr && !DerivesFromNamed(*record, "Material") && !DerivesFromNamed(*record, "Sprite") &&
+                             !DerivesFromNamed(*record, "Texture") && !DerivesFromNamed(*record, "Mesh");
+            if (own)
+                ownPositions.push_back(localIDs.size());
+            localIDs.push_back(listed[i]);
+        }
+    }
+
+    LoadProgress progress;
+    PrepareProgress(progress, static_cast<float>(preload.size() + localIDs.size()));
+    manager.LoadObjectsThreaded(preload.data(), static_cast<int32_t>(preload.size()), progress);
+    if (!m_SharedAssetsPath.empty())
+    {
+        dynamic_array<int64_t> allIDs(MemLabel::Serialization);
+        dynamic_array<InstanceID> allInstances(MemLabel::Serialization);
+        manager.LoadFileCompletely(m_SharedAssetsPath.c_str(), allIDs, allInstances, -1, 0, progress);
+        manager.QueueObjectsForIntegration(*this);
+    }
+
+    manager.Lock();
+    dynamic_array<InstanceID> instanceIDs(MemLabel::Serialization);
+    const int32_t result = manager.LoadFileCompletely(m_SceneFilePath.c_str(), localIDs, instanceIDs, static_cast<int32_t>(localIDs.size()),
+                                                      PersistentManager::kLoadFlagPreallocateBlock, progress);
+    // A file first met here has no earlier error to report: say that it could
+    // not be read, once, and go on with what there is.
+    if (result != 0 && error.empty())
+    {
+        const EngineString reason = manager.GetLoadErrorMessage(m_SceneFilePath.c_str());
+        ErrorString(reason.empty() ? Format("The scene file '%s' could not be read.", m_SceneFilePath.c_str()).c_str() : reason.c_str());
+    }
+    dynamic_array<InstanceID> own(MemLabel::Serialization);
+    for (size_t position : ownPositions)
+    {
+        if (position < instanceIDs.size())
+            own.push_back(instanceIDs[position]);
+    }
+    manager.TakeLoadedObjects(own.data(), static_cast<int32_t>(own.size()), m_LoadedObjects);
+    manager.QueueObjectsForIntegration(*this);
+    for (const EngineString* path : {&m_SceneFilePath, &m_SharedAssetsPath})
+    {
+        if (!path->empty() && !manager.IsStreamLoaded(path->c_str()))
+            manager.UnloadStream(path->c_str(), true);
+    }
+    manager.Unlock();
+    SetProgress(0.9f);
+}
+
+bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
+{
+    if (!LoadOperation::IntegrateTimeSliced(budgetMs))
+        return false;
+    if (!m_IntegrationLatch && GetState() == kPerformed)
+    {
+        m_IntegrationLatch = true;
+        return false;
+    }
+    return true;
+}
+
+void LoadSceneOperation::IntegrateMainThread()
+{
+    LoadOperation::IntegrateMainThread();
+    m_LoadedObjects.RegisterAll();
+    GetGlobalCallbacks().beforeSceneAwake.Invoke(m_Scene, m_LoadedObjects, m_LoadMode);
+    m_LoadedObjects.AwakeAll(kDidLoadFromDisk, true);
+    GetGlobalCallbacks().sceneLoaded.Invoke(m_Scene, m_LoadedObjects, m_LoadMode);
+    SetProgress(1.0f);
+}

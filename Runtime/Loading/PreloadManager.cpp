@@ -1,0 +1,277 @@
+#include "Runtime/Loading/PreloadManager.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Loading/PreloadManagerOperation.h"
+
+namespace
+{
+PreloadManager* s_PreloadManager = nullptr;
+
+constexpr uint64_t kThreadTempAllocatorSize = 0x40000;
+constexpr uint32_t kThreadStackSize = 0x20000;
+
+float TicksToMilliseconds(uint64_t ticks)
+{
+    return static_cast<float>(AbsoluteTicksToNanoseconds(ticks)) * 1e-9f * 1000.0f;
+}
+
+template <class T> void RemoveAt(dynamic_array<T>& array, size_t index)
+{
+    for (size_t i = index + 1; i < array.size(); ++i)
+        array[i - 1] = array[i];
+    array.pop_back();
+}
+} // namespace
+
+PreloadManager::PreloadManager()
+{
+    m_Thread.SetName("KorvaPreload");
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+}
+
+int32_t PreloadManager::BudgetForPriority(int32_t priority)
+{
+    switch (static_cast<uint32_t>(priority))
+    {
+    case Thread::kLowestPriority:
+        return 2;
+    case Thread::kBelowNormalPriority:
+        return 4;
+    case Thread::kNormalPriority:
+        return 10;
+    case Thread::kAboveNormalPriority:
+        return 4;
+    case Thread::kHighestPriority:
+        return 50;
+    default:
+        return 4;
+    }
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    operation->AddRef();
+    m_LoadingQueue.push_back(operation);
+    m_WakeSemaphore.Signal();
+}
+
+bool PreloadManager::IsLoading()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    return !m_LoadingQueue.empty() || !m_IntegrationQueue.empty();
+}
+
+void PreloadManager::StartThreadIfNeeded(int32_t flags)
+{
+    if (m_Thread.IsRunning() || (flags & kStopping) != 0)
+        return;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (m_LoadingQueue.empty())
+            return;
+    }
+    // A joined thread may be started again.
+    m_Thread.WaitForExit(false);
+    m_ScriptingDomain = GetLoadingScriptingServices().GetDomain();
+    m_Thread.SetTempAllocatorSize(kThreadTempAllocatorSize);
+    m_Thread.Run(&PreloadManager::ThreadEntry, this, kThreadStackSize, 1);
+}
+
+void* PreloadManager::ThreadEntry(void* userData)
+{
+    static_cast<PreloadManager*>(userData)->ThreadLoop();
+    return nullptr;
+}
+
+void PreloadManager::ThreadLoop()
+{
+    ILoadingScriptingServices& scripting = GetLoadingScriptingServices();
+    scripting.AttachThread(m_ScriptingDomain);
+    for (;;)
+    {
+        m_WakeSemaphore.WaitForSignal();
+        GetGlobalCallbacks().loadingThreadWake.Invoke();
+        if (m_Thread.IsQuitSignaled())
+        {
+            scripting.DetachCurrentThread();
+            return;
+        }
+        RunOneOperation();
+        GetMemoryManager().ThreadFrameMaintenance();
+    }
+}
+
+void PreloadManager::RunOneOperation()
+{
+    PreloadManagerOperation* operation = nullptr;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (m_LoadingQueue.empty())
+            return;
+        size_t chosen = 0;
+        for (size_t i = 1; i < m_LoadingQueue.size(); ++i)
+        {
+            if (m_LoadingQueue[i]->GetPriority() > m_LoadingQueue[chosen]->GetPriority())
+                chosen = i;
+        }
+        operation = m_LoadingQueue[chosen];
+        RemoveAt(m_LoadingQueue, chosen);
+        m_IntegrationQueue.push_back(operation);
+    }
+    operation->m_PerformStart = GetLoadingTicks();
+    operation->Perform();
+    operation->m_PerformTicks = GetLoadingTicks() - operation->m_PerformStart;
+    const bool continues = operation->AllowsLoadingThreadToContinue();
+    operation->SetState(PreloadManagerOperation::kPerformed);
+    if (!continues)
+        m_IntegrationSemaphore.WaitForSignal();
+}
+
+bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs)
+{
+    StartThreadIfNeeded(flags);
+    ILoadingTextureServices& textures = GetLoadingTextureServices();
+    textures.ApplyUploadQualitySettings();
+    if (textures.HasSubstanceSystem() && textures.IsSubstanceSystemBusy())
+        textures.UpdateSubstanceSystem((flags & kStopping) != 0);
+
+    PreloadManagerOperation* operation = nullptr;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (m_IntegrationQueue.empty())
+            return false;
+        operation = m_IntegrationQueue.front();
+    }
+
+    const int32_t state = operation->GetState();
+    const uint64_t slicedStart = GetLoadingTicks();
+    const bool integrated = operation->IntegrateTimeSliced(budgetMs);
+    operation->m_TimeSlicedTicks += GetLoadingTicks() - slicedStart;
+    if (!integrated)
+        return false;
+    const bool activationAllowed = operation->GetAllowSceneActivation();
+    if (state != PreloadManagerOperation::kPerformed)
+        return false;
+    if ((flags & (kStopping | kWaitingForAll)) == 0 && !activationAllowed)
+        return false;
+
+    const uint64_t integrateStart = GetLoadingTicks();
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        RemoveAt(m_IntegrationQueue, 0);
+    }
+    operation->IntegrateMainThread();
+    if (!operation->AllowsLoadingThreadToContinue())
+        m_IntegrationSemaphore.Signal();
+
+    const uint64_t now = GetLoadingTicks();
+    operation->ReportTimings(TicksToMilliseconds(operation->m_PerformTicks), TicksToMilliseconds(now - integrateStart),
+                             TicksToMilliseconds(operation->m_TimeSlicedTicks), TicksToMilliseconds(now - operation->m_PerformStart));
+
+    operation->SetState(PreloadManagerOperation::kDone);
+    operation->InvokeCoroutine();
+    operation->Release();
+    return true;
+}
+
+void PreloadManager::UpdatePreloading()
+{
+    bool mustComplete = false;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        for (PreloadManagerOperation* operation : m_LoadingQueue)
+            mustComplete = mustComplete || operation->MustCompleteNextFrame();
+        for (PreloadManagerOperation* operation : m_IntegrationQueue)
+            mustComplete = mustComplete || operation->MustCompleteNextFrame();
+    }
+    if (mustComplete)
+    {
+        WaitForAllOperations();
+        return;
+    }
+
+    const int32_t budget = BudgetForPriority(m_Thread.GetPriority());
+    const uint64_t start = GetLoadingTicks();
+    int32_t remaining = budget;
+    while (UpdatePreloadingSingleStep(0, remaining))
+    {
+        const uint64_t elapsedMs = AbsoluteTicksToNanoseconds(GetLoadingTicks() - start) / 1000000;
+        remaining = budget - static_cast<int32_t>(std::min<uint64_t>(elapsedMs, static_cast<uint64_t>(budget)));
+        if (remaining <= 0)
+            break;
+    }
+}
+
+void PreloadManager::WaitForAllOperations()
+{
+    const int32_t priority = m_Thread.GetPriority();
+    m_Thread.SetPriority(Thread::kHighestPriority);
+    while (IsLoading())
+    {
+        UpdatePreloadingSingleStep(kWaitingForAll, kUnlimitedBudget);
+        Thread::Sleep(0.010);
+        Thread::Sleep(0.001);
+    }
+    m_Thread.SetPriority(priority);
+}
+
+void PreloadManager::Stop()
+{
+    // The quit flag is a sequentially consistent store.
+    m_Thread.SignalQuit();
+    m_WakeSemaphore.Signal();
+    for (;;)
+    {
+        bool integrating;
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            integrating = !m_IntegrationQueue.empty();
+        }
+        if (!m_Thread.IsRunning() && !integrating)
+            break;
+        UpdatePreloadingSingleStep(kStopping, kUnlimitedBudget);
+        Thread::Sleep(0.010);
+    }
+    m_Thread.WaitForExit(true);
+    m_WakeSemaphore.Reset();
+
+    Mutex::AutoLock lock(m_QueueLock);
+    for (PreloadManagerOperation* operation : m_LoadingQueue)
+    {
+        operation->CleanupCoroutine();
+        operation->Release();
+    }
+    m_LoadingQueue.clear();
+    m_ScriptingDomain = nullptr;
+}
+
+PreloadManager& GetPreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        s_PreloadManager = new PreloadManager();
+    return *s_PreloadManager;
+}
+
+PreloadManager* GetPreloadManagerPtr()
+{
+    return s_PreloadManager;
+}
+
+void StopPreloadManager()
+{
+    if (s_PreloadManager != nullptr)
+        s_PreloadManager->Stop();
+}
+
+void DestroyPreloadManager()
+{
+    delete s_PreloadManager;
+    s_PreloadManager = nullptr;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+
+class PreloadManagerOperation;
+
+// Runs asynchronous load operations: the "KorvaPreload" thread performs one at
+// a time, highest priority first; the main thread integrates them within a
+// per-frame budget chosen by the thread's priority, or all at once.
+class PreloadManager
+{
+public:
+    // Flags of UpdatePreloadingSingleStep.
+    static constexpr int32_t kStopping = 1;
+    static constexpr int32_t kWaitingForAll = 2;
+    static constexpr int32_t kUnlimitedBudget = 0x7FFFFFFF;
+
+    PreloadManager();
+    ~PreloadManager();
+    PreloadManager(const PreloadManager&) = delete;
+    PreloadManager& operator=(const PreloadManager&) = delete;
+
+    // Adds the queue's reference and wakes the thread; the thread itself starts
+    // at the next main-thread step.
+    void AddToQueue(PreloadManagerOperation* operation);
+    // The per-frame step.
+    void UpdatePreloading();
+    // Integrates at most one operation; true when one was completed.
+    bool UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs);
+    void WaitForAllOperations();
+    bool IsLoading();
+    void StartThreadIfNeeded(int32_t flags);
+    // Completes what the thread took, cancels what it never started, ends it.
+    void Stop();
+
+    Thread& GetThread() { return m_Thread; }
+    // The frame budget for a loading-thread priority.
+    static int32_t BudgetForPriority(int32_t priority);
+
+private:
+    static void* ThreadEntry(void* userData);
+    void ThreadLoop();
+    void RunOneOperation();
+
+    Semaphore m_WakeSemaphore;
+    Semaphore m_IntegrationSemaphore;
+    Mutex m_QueueLock;
+    dynamic_array<PreloadManagerOperation*> m_LoadingQueue;
+    dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
+    Thread m_Thread;
+    void* m_ScriptingDomain = nullptr;
+};
+
+PreloadManager& GetPreloadManager();
+PreloadManager* GetPreloadManagerPtr();
+void StopPreloadManager();
+void DestroyPreloadManager();

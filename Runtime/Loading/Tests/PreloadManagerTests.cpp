@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/PreloadManagerOperation.h"
+#include "Runtime/Loading/Tests/LoadingTestSupport.h"
+
+namespace
+{
+// What the operations of a test did, in order, from either thread.
+struct Journal
+{
+    void Add(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+class RecordingOperation : public PreloadManagerOperation
+{
+public:
+    RecordingOperation(Journal& journal, std::string name, int32_t priority = 0) : m_Journal(journal), m_Name(std::move(name))
+    {
+        SetPriority(priority);
+    }
+
+    void Perform() override { m_Journal.Add("perform " + m_Name); }
+    bool AllowsLoadingThreadToContinue() override { return m_LetThreadContinue; }
+    bool IntegrateTimeSliced(int32_t budgetMs) override
+    {
+        m_Budgets.push_back(budgetMs);
+        FakeTicks::AdvanceMs(m_SliceMs);
+        return true;
+    }
+    void IntegrateMainThread() override { m_Journal.Add("integrate " + m_Name); }
+    bool MustCompleteNextFrame() override { return m_MustComplete; }
+
+    Journal& m_Journal;
+    std::string m_Name;
+    std::vector<int32_t> m_Budgets;
+    uint64_t m_SliceMs = 0;
+    bool m_LetThreadContinue = true;
+    std::atomic<bool> m_MustComplete{false};
+};
+
+// Steps the manager until every operation was performed; activation held back
+// keeps them from completing meanwhile.
+void StepUntilPerformed(PreloadManager& manager, std::initializer_list<PreloadManagerOperation*> operations)
+{
+    for (int i = 0; i < 100000; ++i)
+    {
+        bool all = true;
+        for (PreloadManagerOperation* operation : operations)
+            all = all && operation->GetState() >= PreloadManagerOperation::kPerformed;
+        if (all)
+            return;
+        manager.UpdatePreloadingSingleStep(0, 0);
+        Thread::Sleep(0.0005);
+    }
+    FAIL() << "the loading thread never performed the operations";
+}
+
+struct Holder
+{
+    explicit Holder(PreloadManagerOperation* operation) : op(operation) {}
+    ~Holder() { op->Release(); }
+    PreloadManagerOperation* op;
+};
+} // namespace
+
+TEST(PreloadManagerBudget, ComesFromTheLoadingThreadPriority)
+{
+    const struct
+    {
+        int32_t priority;
+        int32_t budget;
+    } cases[] = {{0, 2}, {1, 4}, {2, 10}, {3, 4}, {4, 50}, {7, 4}, {-1, 4}};
+    for (const auto& row : cases)
+        EXPECT_EQ(PreloadManager::BudgetForPriority(row.priority), row.budget) << row.priority;
+}
+
+TEST(PreloadManager, AStepEndingAfterThreeOfFourMillisecondsLeavesOne)
+{
+    ScopedFakeTicks ticks;
+    Journal journal;
+    PreloadManager manager;
+    manager.GetThread().SetPriority(Thread::kBelowNormalPriority);
+    auto* first = new RecordingOperation(journal, "first");
+    auto* second = new RecordingOperation(journal, "second");
+    auto* third = new RecordingOperation(journal, "third");
+    Holder h1(first), h2(second), h3(third);
+    for (RecordingOperation* operation : {first, second, third})
+    {
+        operation->SetAllowSceneActivation(false);
+        manager.AddToQueue(operation);
+    }
+    StepUntilPerformed(manager, {first, second, third});
+    first->m_SliceMs = 3;
+    second->m_SliceMs = 1;
+    for (RecordingOperation* operation : {first, second, third})
+    {
+        operation->m_Budgets.clear();
+        operation->SetAllowSceneActivation(true);
+    }
+
+    manager.UpdatePreloading();
+    EXPECT_EQ(first->m_Budgets, (std::vector<int32_t>{4}));
+    EXPECT_EQ(second->m_Budgets, (std::vector<int32_t>{1}));
+    // Four milliseconds are used up: the frame ends before the third.
+    EXPECT_TRUE(first->IsDone());
+    EXPECT_TRUE(second->IsDone());
+    EXPECT_FALSE(third->IsDone());
+    EXPECT_TRUE(third->m_Budgets.empty());
+
+    manager.UpdatePreloading();
+    EXPECT_TRUE(third->IsDone());
+    EXPECT_FALSE(manager.IsLoading());
+    manager.Stop();
+}
+
+TEST(PreloadManager, HigherPriorityOvertakesQueuedOperationsAndEqualOnesKeepTheirOrder)
+{
+    Journal journal;
+    PreloadManager manager;
+    auto* a = new RecordingOperation(journal, "a", 0);
+    auto* b = new RecordingOperation(journal, "b", 0);
+    auto* c = new RecordingOperation(journal, "c", 2);
+    Holder ha(a), hb(b), hc(c);
+    manager.AddToQueue(a);
+    manager.AddToQueue(b);
+    manager.AddToQueue(c);
+    // Queuing alone starts nothing.
+    Thread::Sleep(0.01);
+    EXPECT_FALSE(manager.GetThread().IsRunning());
+    EXPECT_TRUE(journal.Lines().empty());
+    EXPECT_EQ(a->GetRefCount(), 2);
+
+    manager.WaitForAllOperations();
+    std::vector<std::string> performed;
+    std::vector<std::string> integrated;
+    for (const std::string& line : journal.Lines())
+        (line.rfind("perform", 0) == 0 ? performed : integrated).push_back(line);
+    EXPECT_EQ(performed, (std::vector<std::string>{"perform c", "perform a", "perform b"}));
+    EXPECT_EQ(integrated, (std::vector<std::string>{"integrate c", "integrate a", "integrate b"}));
+    for (RecordingOperation* operation : {a, b, c})
+    {
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetRefCount(), 1);
+    }
+    manager.Stop();
+}
+
+TEST(PreloadManager, HeldBackActivationBlocksLaterOperationsUntilAllowed)
+{
+    Journal journal;
+    PreloadManager manager;
+    auto* held = new RecordingOperation(journal, "held");
+    auto* later = new RecordingOperation(journal, "later");
+    Holder h1(held), h2(later);
+    held->SetAllowSceneActivation(false);
+    manager.AddToQueue(held);
+    manager.AddToQueue(later);
+    StepUntilPerformed(manager, {held, later});
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        manager.UpdatePreloading();
+        EXPECT_EQ(held->GetState(), PreloadManagerOperation::kPerformed);
+        EXPECT_FALSE(later->IsDone());
+    }
+    held->SetAllowSceneActivation(true);
+    manager.UpdatePreloading();
+    EXPECT_TRUE(held->IsDone());
+    EXPECT_TRUE(later->IsDone());
+    manager.Stop();
+}
+
+TEST(PreloadManager, AnOperationThatMustCompleteMakesTheFrameWaitForAll)
+{
+    Journal journal;
+    PreloadManager manager;
+    auto* held = new RecordingOperation(journal, "held");
+    auto* urgent = new RecordingOperation(journal, "urgent");
+    Holder h1(held), h2(urgent);
+    held->SetAllowSceneActivation(false);
+    urgent->m_MustComplete = true;
+    manager.AddToQueue(held);
+    manager.AddToQueue(urgent);
+    manager.UpdatePreloading();
+    EXPECT_TRUE(held->IsDone());
+    EXPECT_TRUE(urgent->IsDone());
+    EXPECT_EQ(manager.GetThread().GetPriority(), Thread::kNormalPriority);
+    manager.Stop();
+}
+
+namespace
+{
+int s_Completions = 0;
+int s_Cleanups = 0;
+void CountCompletion(Object*, void*)
+{
+    ++s_Completions;
+}
+void CountCleanup(void*)
+{
+    ++s_Cleanups;
+}
+} // namespace
+
+TEST(PreloadManager, StopCompletesTheTakenOperationAndOnlyCleansUpTheOthers)
+{
+    Journal journal;
+    PreloadManager manager;
+    auto* taken = new RecordingOperation(journal, "taken");
+    auto* never = new RecordingOperation(journal, "never");
+    Holder h1(taken), h2(never);
+    // The thread waits for the first one's integration, so the second is never
+    // taken before the stop.
+    taken->m_LetThreadContinue = false;
+    taken->SetAllowSceneActivation(false);
+    s_Completions = 0;
+    s_Cleanups = 0;
+    never->SetCoroutineCallback(&CountCompletion, nullptr, nullptr, &CountCleanup);
+    manager.AddToQueue(taken);
+    manager.AddToQueue(never);
+    StepUntilPerformed(manager, {taken});
+
+    manager.Stop();
+    EXPECT_TRUE(taken->IsDone());
+    EXPECT_EQ(never->GetState(), PreloadManagerOperation::kQueued);
+    EXPECT_EQ(s_Completions, 0);
+    EXPECT_EQ(s_Cleanups, 1);
+    EXPECT_EQ(never->GetRefCount(), 1);
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"perform taken", "integrate taken"}));
+    EXPECT_FALSE(manager.IsLoading());
+    EXPECT_FALSE(manager.GetThread().IsRunning());
+}
+
+namespace
+{
+class RecordingScripting : public ILoadingScriptingServices
+{
+public:
+    void* GetDomain() override { return &m_Domain; }
+    void AttachThread(void* domain) override { m_Attached.store(domain == &m_Domain ? 1 : -1); }
+    void DetachCurrentThread() override { m_Detached.store(true); }
+    int m_Domain = 0;
+    std::atomic<int> m_Attached{0};
+    std::atomic<bool> m_Detached{false};
+};
+
+class RecordingTextures : public ILoadingTextureServices
+{
+public:
+    void ApplyUploadQualitySettings() override { ++m_Applied; }
+    bool HasSubstanceSystem() override { return true; }
+    bool IsSubstanceSystemBusy() override { return true; }
+    void UpdateSubstanceSystem(bool) override { ++m_SubstanceUpdates; }
+    int m_Applied = 0;
+    int m_SubstanceUpdates = 0;
+};
+} // namespace
+
+TEST(PreloadManager, TheThreadAttachesToTheDomainAndEveryStepServesTheTextureSystem)
+{
+    RecordingScripting scripting;
+    RecordingTextures textures;
+    SetLoadingScriptingServices(&scripting);
+    SetLoadingTextureServices(&textures);
+    {
+        PreloadManager manager;
+        manager.UpdatePreloading();
+        EXPECT_EQ(textures.m_Applied, 1);
+        EXPECT_EQ(textures.m_SubstanceUpdates, 1);
+        EXPECT_FALSE(manager.GetThread().IsRunning());
+
+        Journal journal;
+        auto* operation = new RecordingOperation(journal, "one");
+        Holder holder(operation);
+        manager.AddToQueue(operation);
+        manager.WaitForAllOperations();
+        EXPECT_STREQ(manager.GetThread().GetName(), "KorvaPreload");
+        manager.Stop();
+    }
+    EXPECT_EQ(scripting.m_Attached.load(), 1);
+    EXPECT_TRUE(scripting.m_Detached.load());
+    SetLoadingScriptingServices(nullptr);
+    SetLoadingTextureServices(nullptr);
+}
