@@ -107,6 +107,19 @@ endfunction()
 set(KORVA_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
 
+# The test framework's header is most of a small test file's compile time under
+# the sanitizers, so it is compiled once and reused by every test executable
+# whose flags match (those with DEFINITIONS of their own parse it themselves).
+function(_korva_test_header_target)
+  if(NOT TARGET korva_test_header)
+    add_executable(korva_test_header ${PROJECT_SOURCE_DIR}/cmake/TestHeader/TestHeaderMain.cpp)
+    target_include_directories(korva_test_header PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(korva_test_header PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_compile_options(korva_test_header PRIVATE ${KORVA_WARNINGS})
+    target_precompile_headers(korva_test_header PRIVATE <gtest/gtest.h>)
+  endif()
+endfunction()
+
 # korva_add_test(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...] [CONCURRENCY] [TIMEOUT s])
 # One GoogleTest executable registered with CTest. Tests marked CONCURRENCY also
 # run in the ThreadSanitizer build. A name in DEPS that is no target at the end
@@ -128,6 +141,9 @@ function(korva_add_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(T_DEFINITIONS)
     target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  else()
+    _korva_test_header_target()
+    target_precompile_headers(${name} REUSE_FROM korva_test_header)
   endif()
   korva_link_executable(${name})
   add_test(NAME ${name} COMMAND ${name})

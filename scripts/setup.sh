@@ -9,6 +9,7 @@ packages=(
   libsparsehash-dev libtbb-dev libglm-dev
   libicu-dev
   liblz4-dev lzma-dev
+  clang-format
 )
 
 missing=()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the sanitizer build (ASan + UBSan) with all tests and the
-# benchmarks compiled, then a ThreadSanitizer build of the concurrency tests.
+# benchmarks compiled, then a ThreadSanitizer build of the concurrency tests. The code
+# format is checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 

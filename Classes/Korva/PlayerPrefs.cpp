@@ -14,16 +14,22 @@ UserDefaults& Defaults()
 {
     UserDefaults& defaults = UserDefaults::Standard();
     static std::once_flag s_Reported;
-    std::call_once(s_Reported, [&defaults] {
-        const UserDefaults::LoadStatus status = defaults.GetLoadStatus();
-        if (status == UserDefaults::LoadStatus::Corrupt || status == UserDefaults::LoadStatus::Unreadable)
-            ErrorString(Format("PlayerPrefs: the preferences %s; starting with empty preferences.", defaults.GetLoadError().c_str()));
-    });
+    std::call_once(
+        s_Reported,
+        [&defaults]
+        {
+            const UserDefaults::LoadStatus status = defaults.GetLoadStatus();
+            if (status == UserDefaults::LoadStatus::Corrupt || status == UserDefaults::LoadStatus::Unreadable)
+                ErrorString(Format("PlayerPrefs: the preferences %s; starting with empty preferences.", defaults.GetLoadError().c_str()));
+        });
     return defaults;
 }
 
-std::string ToStd(const EngineString& text) { return std::string(text.data(), text.size()); }
+std::string ToStd(const EngineString& text)
+{
+    return std::string(text.data(), text.size());
 }
+} // namespace
 
 EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString& defaultValue)
 {

@@ -35,7 +35,7 @@ const char* EnvironmentValue(const char* name)
     const char* value = getenv(name);
     return (value != nullptr && value[0] != '\0') ? value : nullptr;
 }
-}
+} // namespace
 
 int GetProcessorCount()
 {
@@ -51,7 +51,10 @@ bool KorvaConsolePrintHook(LogType, const char* format, va_list arguments)
     return true;
 }
 
-void KorvaParseCommandLine(int argc, const char** argv) { ParseCommandLine(argc, argv); }
+void KorvaParseCommandLine(int argc, const char** argv)
+{
+    ParseCommandLine(argc, argv);
+}
 
 EngineString GetDocumentsPathString()
 {

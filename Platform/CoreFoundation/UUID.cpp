@@ -42,7 +42,7 @@ bool FillRandom(uint8_t* bytes, size_t size)
     }
     return true;
 }
-}
+} // namespace
 
 bool CreateRandomUUIDBytes(uint8_t bytes[16])
 {

@@ -64,9 +64,12 @@ std::string DefaultPath(Folder folder)
 {
     switch (folder)
     {
-        case Folder::Bundle: return ExecutableFolder();
-        case Folder::Library: return UserBase("XDG_DATA_HOME", ".local/share", "Library") + "/Library";
-        case Folder::Caches: return UserBase("XDG_CACHE_HOME", ".cache", "Caches");
+    case Folder::Bundle:
+        return ExecutableFolder();
+    case Folder::Library:
+        return UserBase("XDG_DATA_HOME", ".local/share", "Library") + "/Library";
+    case Folder::Caches:
+        return UserBase("XDG_CACHE_HOME", ".cache", "Caches");
     }
     return std::string();
 }
@@ -75,9 +78,12 @@ const char* EnvironmentName(Folder folder)
 {
     switch (folder)
     {
-        case Folder::Bundle: return "KORVA_BUNDLE_PATH";
-        case Folder::Library: return "KORVA_LIBRARY_PATH";
-        case Folder::Caches: return "KORVA_CACHES_PATH";
+    case Folder::Bundle:
+        return "KORVA_BUNDLE_PATH";
+    case Folder::Library:
+        return "KORVA_LIBRARY_PATH";
+    case Folder::Caches:
+        return "KORVA_CACHES_PATH";
     }
     return "";
 }
@@ -96,8 +102,11 @@ void CreateFolders(const std::string& path)
     }
 }
 
-bool IsUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+bool IsUnsupported(int error)
+{
+    return error == ENOTSUP || error == EOPNOTSUPP;
 }
+} // namespace
 
 std::string GetFolderPath(Folder folder)
 {
@@ -131,8 +140,7 @@ bool SetExcludedFromBackup(const char* path, bool exclude)
 {
     if (path == nullptr)
         return false;
-    int result = exclude ? setxattr(path, kExcludedFromBackupAttribute, "\1", 1, 0)
-                         : removexattr(path, kExcludedFromBackupAttribute);
+    int result = exclude ? setxattr(path, kExcludedFromBackupAttribute, "\1", 1, 0) : removexattr(path, kExcludedFromBackupAttribute);
     int error = result == 0 ? 0 : errno;
     // Removing an attribute that is not there leaves the wanted state.
     if (!exclude && error == ENODATA)
@@ -169,4 +177,4 @@ bool IsExcludedFromBackup(const char* path)
     std::lock_guard<std::mutex> lock(s_Mutex);
     return s_RecordedExclusions.count(path) != 0;
 }
-}
+} // namespace FileManager

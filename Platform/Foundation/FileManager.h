@@ -37,4 +37,4 @@ bool IsExcludedFromBackup(const char* path);
 
 // The extended attribute's name.
 extern const char* const kExcludedFromBackupAttribute;
-}
+} // namespace FileManager

@@ -68,12 +68,24 @@ void AppendEscaped(std::string& out, const std::string& text)
     {
         switch (c)
         {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\0': out += "\\0"; break;
-            default: out += c; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
 }
@@ -92,12 +104,23 @@ bool Unescape(const char* begin, const char* end, std::string& out)
             return false;
         switch (*p)
         {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case '0': out += '\0'; break;
-            default: return false;
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -170,7 +193,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& contents, std::st
     }
     return ReadResult::Read;
 }
-}
+} // namespace
 
 UserDefaults::UserDefaults(std::string filePath) : m_FilePath(std::move(filePath))
 {
@@ -217,9 +240,14 @@ void UserDefaults::Load()
     std::string contents;
     switch (ReadWholeFile(m_FilePath, contents, m_LoadError))
     {
-        case ReadResult::Missing: m_LoadStatus = LoadStatus::Missing; return;
-        case ReadResult::Failed: m_LoadStatus = LoadStatus::Unreadable; return;
-        case ReadResult::Read: break;
+    case ReadResult::Missing:
+        m_LoadStatus = LoadStatus::Missing;
+        return;
+    case ReadResult::Failed:
+        m_LoadStatus = LoadStatus::Unreadable;
+        return;
+    case ReadResult::Read:
+        break;
     }
     std::map<std::string, Value> values;
     std::string error;
@@ -309,9 +337,15 @@ bool UserDefaults::GetFloat(const std::string& key, double& value) const
     return found != m_Values.end() && found->second.type == Type::Float && ParseFloat(found->second.text, value);
 }
 
-bool UserDefaults::SetString(const std::string& key, const std::string& value) { return Set(key, Type::String, value); }
+bool UserDefaults::SetString(const std::string& key, const std::string& value)
+{
+    return Set(key, Type::String, value);
+}
 
-bool UserDefaults::SetInteger(const std::string& key, int64_t value) { return Set(key, Type::Integer, std::to_string(value)); }
+bool UserDefaults::SetInteger(const std::string& key, int64_t value)
+{
+    return Set(key, Type::Integer, std::to_string(value));
+}
 
 bool UserDefaults::SetFloat(const std::string& key, double value)
 {

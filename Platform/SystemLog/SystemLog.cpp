@@ -32,7 +32,7 @@ SystemLogTarget& Target()
     static SystemLogTarget* const s_Target = new (s_Storage) SystemLogTarget();
     return *s_Target;
 }
-}
+} // namespace
 
 void SystemLogWrite(const char* text)
 {

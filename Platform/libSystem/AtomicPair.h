@@ -31,7 +31,7 @@ inline AtomicPair Unpack(Word128 value)
 {
     return AtomicPair{static_cast<uintptr_t>(value), static_cast<uintptr_t>(value >> 64)};
 }
-}
+} // namespace AtomicPairDetail
 
 // Reads both words with acquire order. The two halves may come from different
 // writes; every caller feeds the result to AtomicPairCompareExchange, which

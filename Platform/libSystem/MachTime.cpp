@@ -18,7 +18,8 @@ int mach_timebase_info(mach_timebase_info_data_t* info)
 
 uint64_t MachTicksToNanoseconds(uint64_t ticks)
 {
-    static const mach_timebase_info_data_t s_TimeBase = [] {
+    static const mach_timebase_info_data_t s_TimeBase = []
+    {
         mach_timebase_info_data_t base;
         mach_timebase_info(&base);
         return base;

@@ -44,7 +44,8 @@ bool SetCurrentSystemThreadName(const char* name)
 
 int GetSystemProcessorCount()
 {
-    static const int s_Count = [] {
+    static const int s_Count = []
+    {
         const long online = sysconf(_SC_NPROCESSORS_ONLN);
         return online < 1 ? 1 : static_cast<int>(online);
     }();

@@ -7,21 +7,18 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 // A standard-library allocator that serves its containers under one memory label.
-template<class T, MemoryLabel Label>
-class stl_allocator
+template <class T, MemoryLabel Label> class stl_allocator
 {
 public:
     using value_type = T;
 
-    template<class U>
-    struct rebind
+    template <class U> struct rebind
     {
         using other = stl_allocator<U, Label>;
     };
 
     stl_allocator() noexcept = default;
-    template<class U>
-    stl_allocator(const stl_allocator<U, Label>&) noexcept {}
+    template <class U> stl_allocator(const stl_allocator<U, Label>&) noexcept {}
 
     T* allocate(std::size_t count)
     {
@@ -35,8 +32,6 @@ public:
 
     void deallocate(T* pointer, std::size_t) noexcept { FreeWithLabel(pointer, Label); }
 
-    template<class U>
-    bool operator==(const stl_allocator<U, Label>&) const noexcept { return true; }
-    template<class U>
-    bool operator!=(const stl_allocator<U, Label>&) const noexcept { return false; }
+    template <class U> bool operator==(const stl_allocator<U, Label>&) const noexcept { return true; }
+    template <class U> bool operator!=(const stl_allocator<U, Label>&) const noexcept { return false; }
 };

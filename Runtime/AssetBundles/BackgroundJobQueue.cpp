@@ -26,9 +26,11 @@ void DestroyBackgroundJobQueue(void*)
 }
 
 const InitCleanupRegistration s_Registration(nullptr, &DestroyBackgroundJobQueue, 0);
-}
+} // namespace
 
-BackgroundJobQueue::BackgroundJobQueue() : m_JobQueue(nullptr), m_Running(false) {}
+BackgroundJobQueue::BackgroundJobQueue() : m_JobQueue(nullptr), m_Running(false)
+{
+}
 
 BackgroundJobQueue::~BackgroundJobQueue()
 {

@@ -11,13 +11,12 @@ FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
 LateBehaviourManager* s_LateBehaviourManager = nullptr;
 UpdateManager* s_UpdateManager = nullptr;
 
-template<class T>
-void DeleteManager(T*& manager)
+template <class T> void DeleteManager(T*& manager)
 {
     KORVA_DELETE(manager, MemLabel::NewDelete);
     manager = nullptr;
 }
-}
+} // namespace
 
 KORVA_IMPLEMENT_OBJECT_CLASS(Behaviour)
 

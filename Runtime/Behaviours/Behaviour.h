@@ -46,8 +46,7 @@ public:
 
     // Stored form: the Component part, then "m_Enabled" (one byte) and alignment
     // to 4 bytes.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 protected:
     // Each concrete class enters itself into its service and leaves it again.
@@ -64,16 +63,14 @@ private:
 namespace BehaviourDetail
 {
 // The Component part's fields, once Component has a transfer of its own.
-template<class Base, class TransferFunction>
-void TransferBase(Base& base, TransferFunction& transfer)
+template <class Base, class TransferFunction> void TransferBase(Base& base, TransferFunction& transfer)
 {
     if constexpr (requires { base.Transfer(transfer); })
         base.Transfer(transfer);
 }
-}
+} // namespace BehaviourDetail
 
-template<class TransferFunction>
-void Behaviour::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
 {
     BehaviourDetail::TransferBase(static_cast<Korva::Component&>(*this), transfer);
     // Meta flags: hidden (0x1) and the editor's toggle bit (0x100).

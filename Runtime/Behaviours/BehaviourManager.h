@@ -31,8 +31,7 @@ public:
     void IntegrateLists();
 
     // Integration, then the safe walk of every running list calling Slot.
-    template<void (Behaviour::*Slot)()>
-    void CommonUpdate();
+    template <void (Behaviour::*Slot)()> void CommonUpdate();
 
     // The number of execution orders that have lists.
     size_t GetExecutionOrderCount() const { return m_Lists.size(); }
@@ -43,13 +42,13 @@ private:
         BehaviourList* running;
         BehaviourList* pending;
     };
-    using ListMap = std::map<int32_t, ListPair, std::less<int32_t>, stl_allocator<std::pair<const int32_t, ListPair>, MemLabel::BaseObject>>;
+    using ListMap =
+        std::map<int32_t, ListPair, std::less<int32_t>, stl_allocator<std::pair<const int32_t, ListPair>, MemLabel::BaseObject>>;
 
     ListMap m_Lists;
 };
 
-template<void (Behaviour::*Slot)()>
-void BaseBehaviourManager::CommonUpdate()
+template <void (Behaviour::*Slot)()> void BaseBehaviourManager::CommonUpdate()
 {
     IntegrateLists();
     // Map iterators survive insertions, so orders created by the called code are

@@ -4,7 +4,7 @@ namespace
 {
 const ScriptExecutionOrder s_DefaultOrder;
 const ScriptExecutionOrder* s_InstalledOrder = nullptr;
-}
+} // namespace
 
 int32_t ScriptExecutionOrder::GetExecutionOrder(const Behaviour&) const
 {

@@ -21,9 +21,8 @@ bool RoundUp(size_t value, size_t alignment, size_t& out)
 } // namespace
 
 BlobWriteTransfer::BlobWriteTransfer(dynamic_array<uint8_t>& blob, uint32_t transferFlags, int32_t targetPlatform)
-    : m_Blob(blob), m_Flags(transferFlags), m_TargetPlatform(targetPlatform), m_NeedsPush(true),
-      m_WideOffsets(sizeof(intptr_t) == 8), m_Swap((transferFlags & kSwapEndianess) != 0), m_Failed(false),
-      m_FrameBlocks(MemLabel::TempAlloc), m_FrameCount(0)
+    : m_Blob(blob), m_Flags(transferFlags), m_TargetPlatform(targetPlatform), m_NeedsPush(true), m_WideOffsets(sizeof(intptr_t) == 8),
+      m_Swap((transferFlags & kSwapEndianess) != 0), m_Failed(false), m_FrameBlocks(MemLabel::TempAlloc), m_FrameCount(0)
 {
 }
 
@@ -46,8 +45,8 @@ bool BlobWriteTransfer::PushFrame(const Frame& frame)
 {
     if (m_FrameCount == m_FrameBlocks.size() * kFramesPerBlock)
     {
-        void* block = MallocWithLabel(kFramesPerBlock * sizeof(Frame), alignof(Frame), MemLabel::TempAlloc, kAllocateOptionsNone, __FILE__,
-                                      __LINE__);
+        void* block =
+            MallocWithLabel(kFramesPerBlock * sizeof(Frame), alignof(Frame), MemLabel::TempAlloc, kAllocateOptionsNone, __FILE__, __LINE__);
         if (block == nullptr)
             return false;
         if (m_FrameBlocks.emplace_back(static_cast<Frame*>(block)) == nullptr)

@@ -69,16 +69,13 @@ public:
     void TransferOffsetPtr(bool nonNull, size_t alignment);
 
     // Writes one value at the current position, unaligned, and advances.
-    template<class T>
-    void TransferBasicData(const T& data);
+    template <class T> void TransferBasicData(const T& data);
 
     // Visits one member (see above).
-    template<class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = 0);
+    template <class T> void Transfer(T& data, const char* name, uint32_t metaFlags = 0);
     // An offset pointer member to count consecutive elements, pushed as one
     // structure; null or an empty array stores 0.
-    template<class T>
-    void TransferBlobArray(OffsetPtr<T>& data, uint32_t count, const char* name);
+    template <class T> void TransferBlobArray(OffsetPtr<T>& data, uint32_t count, const char* name);
 
     uint32_t GetFlags() const { return m_Flags; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
@@ -103,11 +100,9 @@ private:
 
     // Places a value: pushed when a pointer (or the root) asks for fresh space,
     // else aligned in place; the position ends at the start plus its size.
-    template<class T, class Body>
-    void VisitValue(const T& data, Body body);
+    template <class T, class Body> void VisitValue(const T& data, Body body);
 
-    template<class T>
-    static void StoreSwapped(uint8_t* out, const T& value);
+    template <class T> static void StoreSwapped(uint8_t* out, const T& value);
 
     dynamic_array<uint8_t>& m_Blob;
     uint32_t m_Flags;
@@ -120,8 +115,7 @@ private:
     size_t m_FrameCount;
 };
 
-template<class T>
-void BlobWriteTransfer::StoreSwapped(uint8_t* out, const T& value)
+template <class T> void BlobWriteTransfer::StoreSwapped(uint8_t* out, const T& value)
 {
     uint8_t bytes[sizeof(T)];
     memcpy(bytes, &value, sizeof(T));
@@ -129,8 +123,7 @@ void BlobWriteTransfer::StoreSwapped(uint8_t* out, const T& value)
         out[i] = bytes[sizeof(T) - 1 - i];
 }
 
-template<class T>
-void BlobWriteTransfer::TransferBasicData(const T& data)
+template <class T> void BlobWriteTransfer::TransferBasicData(const T& data)
 {
     static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "only basic values are written directly");
     uint8_t* out = Reserve(sizeof(T));
@@ -144,8 +137,7 @@ void BlobWriteTransfer::TransferBasicData(const T& data)
         memcpy(out, &data, sizeof(T));
 }
 
-template<class T, class Body>
-void BlobWriteTransfer::VisitValue(const T& data, Body body)
+template <class T, class Body> void BlobWriteTransfer::VisitValue(const T& data, Body body)
 {
     const bool pushed = m_NeedsPush;
     if (pushed)
@@ -172,26 +164,29 @@ void BlobWriteTransfer::VisitValue(const T& data, Body body)
         Pop();
 }
 
-template<class T>
-void BlobWriteTransfer::Transfer(T& data, const char*, uint32_t)
+template <class T> void BlobWriteTransfer::Transfer(T& data, const char*, uint32_t)
 {
     if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
         VisitValue(data, [&] { TransferBasicData(data); });
     else if constexpr (std::is_array_v<T>)
     {
-        VisitValue(data, [&] {
-            for (auto& element : data)
-                Transfer(element, "data");
-        });
+        VisitValue(data,
+                   [&]
+                   {
+                       for (auto& element : data)
+                           Transfer(element, "data");
+                   });
     }
     else if constexpr (IsOffsetPtr<T>::value)
     {
         using Target = typename T::ValueType;
-        VisitValue(data, [&] {
-            TransferOffsetPtr(!data.IsNull(), alignof(Target));
-            if (!data.IsNull())
-                Transfer(*data.Get(), "data");
-        });
+        VisitValue(data,
+                   [&]
+                   {
+                       TransferOffsetPtr(!data.IsNull(), alignof(Target));
+                       if (!data.IsNull())
+                           Transfer(*data.Get(), "data");
+                   });
     }
     else
     {
@@ -200,18 +195,19 @@ void BlobWriteTransfer::Transfer(T& data, const char*, uint32_t)
     }
 }
 
-template<class T>
-void BlobWriteTransfer::TransferBlobArray(OffsetPtr<T>& data, uint32_t count, const char*)
+template <class T> void BlobWriteTransfer::TransferBlobArray(OffsetPtr<T>& data, uint32_t count, const char*)
 {
     const bool nonNull = !data.IsNull() && count > 0;
-    VisitValue(data, [&] {
-        TransferOffsetPtr(nonNull, alignof(T));
-        if (!nonNull)
-            return;
-        Push(static_cast<size_t>(count) * sizeof(T), data.Get(), alignof(T));
-        T* elements = data.Get();
-        for (uint32_t i = 0; i < count; ++i)
-            Transfer(elements[i], "data");
-        Pop();
-    });
+    VisitValue(data,
+               [&]
+               {
+                   TransferOffsetPtr(nonNull, alignof(T));
+                   if (!nonNull)
+                       return;
+                   Push(static_cast<size_t>(count) * sizeof(T), data.Get(), alignof(T));
+                   T* elements = data.Get();
+                   for (uint32_t i = 0; i < count; ++i)
+                       Transfer(elements[i], "data");
+                   Pop();
+               });
 }

@@ -11,8 +11,7 @@
 // Copying an offset pointer on its own would make it point somewhere else, so it
 // cannot be copied; structures that hold one live where they were built (the
 // source of a blob) or inside the blob.
-template<class T>
-class OffsetPtr
+template <class T> class OffsetPtr
 {
 public:
     using ValueType = T;
@@ -44,11 +43,9 @@ private:
     intptr_t m_Offset;
 };
 
-template<class T>
-struct IsOffsetPtr : std::false_type
+template <class T> struct IsOffsetPtr : std::false_type
 {
 };
-template<class T>
-struct IsOffsetPtr<OffsetPtr<T>> : std::true_type
+template <class T> struct IsOffsetPtr<OffsetPtr<T>> : std::true_type
 {
 };

@@ -6,7 +6,7 @@ namespace CallbackArrayDetail
 {
 // Logs that an array is full; kept out of line so this header needs no logging.
 void ReportRegistrationFailed();
-}
+} // namespace CallbackArrayDetail
 
 // A fixed-capacity hook point: up to kMaxCallback functions called in position
 // order. An entry either takes the user data it was registered with (the flag is
@@ -16,8 +16,7 @@ void ReportRegistrationFailed();
 // Registration, removal and invocation belong to one thread at a time (the main
 // thread, except the arrays that the loading thread or a logging thread fires,
 // whose entries are registered before those threads start).
-template<class... Args>
-class CallbackArray
+template <class... Args> class CallbackArray
 {
 public:
     static constexpr uint32_t kMaxCallback = 64;
@@ -119,5 +118,4 @@ private:
 
 // The arrays whose entries all carry user data use the same type; their removal is
 // the overload that takes the user data.
-template<class... Args>
-using CallbackArrayWithUserData = CallbackArray<Args...>;
+template <class... Args> using CallbackArrayWithUserData = CallbackArray<Args...>;

@@ -45,12 +45,39 @@ class ICullingExtensionInterface;
 class IGameDeviceInterface;
 class IPhysicsExtensionInterface2;
 
-inline IOptionalInterfaceNotifiedOnPause* GetIOptionalInterfaceNotifiedOnPause() { return nullptr; }
-inline IPhysicsExtensionInterface* GetIPhysicsExtensionInterface() { return nullptr; }
-inline IPlayerLoopExtensionInterface* GetIPlayerLoopExtensionInterface() { return nullptr; }
-inline INetworkingExtensionInterface* GetINetworkingExtensionInterface() { return nullptr; }
-inline IRendererListExtensionInterface* GetIRendererListExtensionInterface() { return nullptr; }
-inline IOptionalRenderingInterface* GetIOptionalRenderingInterface() { return nullptr; }
-inline ICullingExtensionInterface* GetICullingExtensionInterface() { return nullptr; }
-inline IGameDeviceInterface* GetIGameDeviceInterface() { return nullptr; }
-inline IPhysicsExtensionInterface2* GetIPhysicsExtensionInterface2() { return nullptr; }
+inline IOptionalInterfaceNotifiedOnPause* GetIOptionalInterfaceNotifiedOnPause()
+{
+    return nullptr;
+}
+inline IPhysicsExtensionInterface* GetIPhysicsExtensionInterface()
+{
+    return nullptr;
+}
+inline IPlayerLoopExtensionInterface* GetIPlayerLoopExtensionInterface()
+{
+    return nullptr;
+}
+inline INetworkingExtensionInterface* GetINetworkingExtensionInterface()
+{
+    return nullptr;
+}
+inline IRendererListExtensionInterface* GetIRendererListExtensionInterface()
+{
+    return nullptr;
+}
+inline IOptionalRenderingInterface* GetIOptionalRenderingInterface()
+{
+    return nullptr;
+}
+inline ICullingExtensionInterface* GetICullingExtensionInterface()
+{
+    return nullptr;
+}
+inline IGameDeviceInterface* GetIGameDeviceInterface()
+{
+    return nullptr;
+}
+inline IPhysicsExtensionInterface2* GetIPhysicsExtensionInterface2()
+{
+    return nullptr;
+}

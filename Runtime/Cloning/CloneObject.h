@@ -29,7 +29,8 @@ Object* CloneObject(Object& object);
 Object* CloneObjectWithParent(Object& object, Transform* parent, bool keepWorldPose);
 // Copies below parent (or none) and places the copy's transform at the world
 // position and rotation. Leaves the awakening of the table's copies to the caller.
-Object* CloneObjectWithPose(Object& object, Transform* parent, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& table);
+Object* CloneObjectWithPose(Object& object, Transform* parent, const Vector3f& position, const Quaternionf& rotation,
+                            TempRemapTable& table);
 // CloneObjectWithPose without a parent, then the awakening.
 Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation);
 // CloneObjectWithPose below the parent, the awakening, then

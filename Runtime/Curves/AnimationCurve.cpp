@@ -50,16 +50,14 @@ float WrapTime(float time, float first, float last, int32_t mode)
 }
 } // namespace
 
-template<class T>
-std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
+template <class T> std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
 {
     if (m_Curve.empty())
         return {kInfinity, -kInfinity};
     return {m_Curve.front().time, m_Curve.back().time};
 }
 
-template<class T>
-int AnimationCurveTpl<T>::AddKey(const Keyframe& key)
+template <class T> int AnimationCurveTpl<T>::AddKey(const Keyframe& key)
 {
     InvalidateCache();
     const Keyframe* position =
@@ -78,8 +76,7 @@ int AnimationCurveTpl<T>::AddKey(const Keyframe& key)
     return static_cast<int>(index);
 }
 
-template<class T>
-void AnimationCurveTpl<T>::RemoveKeys(int first, int end)
+template <class T> void AnimationCurveTpl<T>::RemoveKeys(int first, int end)
 {
     const int count = GetKeyCount();
     first = std::clamp(first, 0, count);
@@ -89,16 +86,14 @@ void AnimationCurveTpl<T>::RemoveKeys(int first, int end)
     InvalidateCache();
 }
 
-template<class T>
-void AnimationCurveTpl<T>::RemoveInvalidKeys()
+template <class T> void AnimationCurveTpl<T>::RemoveInvalidKeys()
 {
     Keyframe* kept =
         std::remove_if(m_Curve.begin(), m_Curve.end(), [](const Keyframe& k) { return !std::isfinite(k.time) || !IsFiniteValue(k.value); });
     m_Curve.resize(static_cast<size_t>(kept - m_Curve.begin()));
 }
 
-template<>
-int AnimationCurveTpl<float>::FindSegment(float s, int hint) const
+template <> int AnimationCurveTpl<float>::FindSegment(float s, int hint) const
 {
     const int k = GetKeyCount();
     if (hint >= 0 && hint < k)
@@ -130,8 +125,7 @@ int AnimationCurveTpl<float>::FindSegment(float s, int hint) const
     return right - 1;
 }
 
-template<>
-void AnimationCurveTpl<float>::CacheSegment(Cache& cache, int left, float timeOffset) const
+template <> void AnimationCurveTpl<float>::CacheSegment(Cache& cache, int left, float timeOffset) const
 {
     const Keyframe& l = m_Curve[left];
     const Keyframe& r = m_Curve[left + 1];
@@ -159,8 +153,7 @@ void AnimationCurveTpl<float>::CacheSegment(Cache& cache, int left, float timeOf
     cache.coeff[3] = l.value;
 }
 
-template<>
-float AnimationCurveTpl<float>::Evaluate(float time, Cache* cache)
+template <> float AnimationCurveTpl<float>::Evaluate(float time, Cache* cache)
 {
     const int k = GetKeyCount();
     if (k == 1)
@@ -207,8 +200,7 @@ float AnimationCurveTpl<float>::Evaluate(float time, Cache* cache)
     return EvaluateCache(c, time);
 }
 
-template<>
-float AnimationCurveTpl<float>::EvaluateWithoutCache(float time) const
+template <> float AnimationCurveTpl<float>::EvaluateWithoutCache(float time) const
 {
     const int k = GetKeyCount();
     if (k == 0)
@@ -242,11 +234,11 @@ float AnimationCurveTpl<float>::EvaluateWithoutCache(float time) const
     }
     const float s2 = s * s;
     const float s3 = s2 * s;
-    return l.value * (2.0f * s3 - 3.0f * s2 + 1.0f) + tangent1 * (s3 - 2.0f * s2 + s) + tangent2 * (s3 - s2) + r.value * (3.0f * s2 - 2.0f * s3);
+    return l.value * (2.0f * s3 - 3.0f * s2 + 1.0f) + tangent1 * (s3 - 2.0f * s2 + s) + tangent2 * (s3 - s2) +
+           r.value * (3.0f * s2 - 2.0f * s3);
 }
 
-template<>
-void AnimationCurveTpl<float>::ScaleTime(float factor)
+template <> void AnimationCurveTpl<float>::ScaleTime(float factor)
 {
     for (Keyframe& key : m_Curve)
     {

@@ -25,8 +25,7 @@ enum CurveWrapMode : int32_t
 // Layout, in stored order after the two caches: "m_Curve", "m_PreInfinity",
 // "m_PostInfinity", "m_RotationOrder". The caches are plain data inside the
 // curve, so a curve evaluated with its own cache belongs to one thread at a time.
-template<class T>
-class AnimationCurveTpl
+template <class T> class AnimationCurveTpl
 {
 public:
     using Keyframe = KeyframeTpl<T>;
@@ -108,11 +107,11 @@ private:
 };
 
 // Evaluation and time scaling exist for float curves only.
-template<> float AnimationCurveTpl<float>::Evaluate(float time, Cache* cache);
-template<> float AnimationCurveTpl<float>::EvaluateWithoutCache(float time) const;
-template<> int AnimationCurveTpl<float>::FindSegment(float s, int hint) const;
-template<> void AnimationCurveTpl<float>::CacheSegment(Cache& cache, int left, float timeOffset) const;
-template<> void AnimationCurveTpl<float>::ScaleTime(float factor);
+template <> float AnimationCurveTpl<float>::Evaluate(float time, Cache* cache);
+template <> float AnimationCurveTpl<float>::EvaluateWithoutCache(float time) const;
+template <> int AnimationCurveTpl<float>::FindSegment(float s, int hint) const;
+template <> void AnimationCurveTpl<float>::CacheSegment(Cache& cache, int left, float timeOffset) const;
+template <> void AnimationCurveTpl<float>::ScaleTime(float factor);
 
 using AnimationCurve = AnimationCurveTpl<float>;
 using AnimationCurveVec3 = AnimationCurveTpl<Vector3f>;

@@ -22,8 +22,7 @@ uint16_t ToTime(float t)
 
 // Stable exchange sort: neighbours swap when the right time is smaller, and the
 // walk steps back after each swap. At most 8 keys, so quadratic is fine.
-template<class Swap>
-void SortByTime(uint16_t* times, int count, Swap swapPayload)
+template <class Swap> void SortByTime(uint16_t* times, int count, Swap swapPayload)
 {
     int i = 0;
     while (i + 1 < count)
@@ -62,11 +61,13 @@ void Gradient::SetColorKeys(const GradientColorKey* keys, int count)
     m_NumColorKeys = static_cast<uint8_t>(taken);
     if (taken >= 2)
     {
-        SortByTime(m_ColorTimes, taken, [this](int a, int b) {
-            std::swap(m_Keys[a].r, m_Keys[b].r);
-            std::swap(m_Keys[a].g, m_Keys[b].g);
-            std::swap(m_Keys[a].b, m_Keys[b].b);
-        });
+        SortByTime(m_ColorTimes, taken,
+                   [this](int a, int b)
+                   {
+                       std::swap(m_Keys[a].r, m_Keys[b].r);
+                       std::swap(m_Keys[a].g, m_Keys[b].g);
+                       std::swap(m_Keys[a].b, m_Keys[b].b);
+                   });
     }
     else
         ValidateColorKeys();

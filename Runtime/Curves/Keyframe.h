@@ -5,16 +5,24 @@
 
 // The zero of a curve value type: slopes of a new key, coefficients of an
 // invalid cache. A quaternion's zero is all four components 0, not the identity.
-template<class T> inline T CurveZero();
-template<> inline float CurveZero<float>() { return 0.0f; }
-template<> inline Vector3f CurveZero<Vector3f>() { return Vector3f(0.0f, 0.0f, 0.0f); }
-template<> inline Quaternionf CurveZero<Quaternionf>() { return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f); }
+template <class T> inline T CurveZero();
+template <> inline float CurveZero<float>()
+{
+    return 0.0f;
+}
+template <> inline Vector3f CurveZero<Vector3f>()
+{
+    return Vector3f(0.0f, 0.0f, 0.0f);
+}
+template <> inline Quaternionf CurveZero<Quaternionf>()
+{
+    return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // One key of a curve. Stored fields in this order: "time", "value", "inSlope",
 // "outSlope". A slope of +infinity marks a step: the segment it touches holds the
 // left key's value.
-template<class T>
-struct KeyframeTpl
+template <class T> struct KeyframeTpl
 {
     float time;
     T value;

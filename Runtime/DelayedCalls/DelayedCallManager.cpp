@@ -11,7 +11,7 @@ namespace
 {
 const DelayedCallClock s_TimeManagerClock;
 const DelayedCallClock* s_InstalledClock = nullptr;
-}
+} // namespace
 
 double DelayedCallClock::GetFixedTime() const
 {
@@ -62,8 +62,8 @@ void DelayedCallManager::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
-void DelayedCallManager::CallDelayed(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
-                                     int32_t mode, float delay, float repeatRate)
+void DelayedCallManager::CallDelayed(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup, int32_t mode,
+                                     float delay, float repeatRate)
 {
     const DelayedCallClock& clock = GetDelayedCallClock();
     double baseTime;
@@ -96,8 +96,7 @@ void DelayedCallManager::RemoveCall(CallTable::iterator entry)
     m_Calls.erase(entry);
 }
 
-template<class Predicate>
-void DelayedCallManager::CancelMatching(Predicate predicate)
+template <class Predicate> void DelayedCallManager::CancelMatching(Predicate predicate)
 {
     // Every match leaves the table before any clean-up runs, so clean-ups that
     // schedule or cancel calls never meet a half-walked table.
@@ -124,14 +123,15 @@ void DelayedCallManager::CancelMatching(Predicate predicate)
 
 void DelayedCallManager::CancelCallDelayed(InstanceID object, DelayedCallback callback, DelayedCallMatch match, void* matchData)
 {
-    CancelMatching([&](const DelayedCall& call) {
-        return call.object == object && call.callback == callback && (match == nullptr || match(call.userData, matchData) != 0);
-    });
+    CancelMatching(
+        [&](const DelayedCall& call)
+        { return call.object == object && call.callback == callback && (match == nullptr || match(call.userData, matchData) != 0); });
 }
 
 void DelayedCallManager::CancelCallDelayedByTwoCallbacks(InstanceID object, DelayedCallback callbackA, DelayedCallback callbackB)
 {
-    CancelMatching([&](const DelayedCall& call) { return call.object == object && (call.callback == callbackA || call.callback == callbackB); });
+    CancelMatching([&](const DelayedCall& call)
+                   { return call.object == object && (call.callback == callbackA || call.callback == callbackB); });
 }
 
 bool DelayedCallManager::HasDelayedCall(InstanceID object, DelayedCallback callback, DelayedCallMatch match, void* matchData) const

@@ -69,8 +69,8 @@ public:
     // Due time = delay + the clock the mode names (fixed with bit 0, frame with
     // bit 1, the smaller of both with both, the active clock with neither);
     // inserted after every entry with the same due time.
-    void CallDelayed(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup, int32_t mode,
-                     float delay, float repeatRate);
+    void CallDelayed(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup, int32_t mode, float delay,
+                     float repeatRate);
     // Removes every entry of the object with the callback (and, with a match
     // function, whose user data matches), calling its clean-up; never the callback.
     void CancelCallDelayed(InstanceID object, DelayedCallback callback, DelayedCallMatch match, void* matchData);
@@ -100,11 +100,10 @@ private:
         int32_t mode;
         int32_t timeStamp;
     };
-    using CallTable = std::multimap<double, DelayedCall, std::less<double>,
-                                    stl_allocator<std::pair<const double, DelayedCall>, MemLabel::BaseObject>>;
+    using CallTable =
+        std::multimap<double, DelayedCall, std::less<double>, stl_allocator<std::pair<const double, DelayedCall>, MemLabel::BaseObject>>;
 
-    template<class Predicate>
-    void CancelMatching(Predicate predicate);
+    template <class Predicate> void CancelMatching(Predicate predicate);
     // Erases the entry, first moving the next position past it.
     void RemoveCall(CallTable::iterator entry);
 

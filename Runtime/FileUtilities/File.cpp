@@ -24,17 +24,14 @@ void RetrySleep(double seconds)
     else
         Thread::Sleep(seconds);
 }
-}
+} // namespace
 
 void FileUtilitiesInternal::SetRetrySleepFunction(RetrySleepFunction function)
 {
     s_RetrySleep.store(function);
 }
 
-File::File()
-    : m_Entry(nullptr)
-    , m_Accessor(nullptr)
-    , m_Position(0)
+File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0)
 {
 }
 

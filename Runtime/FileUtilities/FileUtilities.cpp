@@ -45,7 +45,7 @@ EngineString WithoutLeading(const char* path, const char* leading)
         ++rest;
     return EngineString(rest);
 }
-}
+} // namespace
 
 EngineString PathToAbsolute(const char* path)
 {
@@ -212,17 +212,17 @@ bool GetFolderContents(const char* path, uint32_t filter, PathSet& contents, int
     {
         switch (form)
         {
-            case kFolderContentsRelativeToCurrentDirectory:
-                contents.insert(WithoutLeading(child.m_Path, currentDirectory.c_str()));
-                break;
-            case kFolderContentsRelativeToPrefix:
-                contents.insert(WithoutLeading(child.m_Path, prefix));
-                break;
-            case kFolderContentsFullPath:
-                contents.insert(EngineString(child.m_Path));
-                break;
-            default:
-                break;
+        case kFolderContentsRelativeToCurrentDirectory:
+            contents.insert(WithoutLeading(child.m_Path, currentDirectory.c_str()));
+            break;
+        case kFolderContentsRelativeToPrefix:
+            contents.insert(WithoutLeading(child.m_Path, prefix));
+            break;
+        case kFolderContentsFullPath:
+            contents.insert(EngineString(child.m_Path));
+            break;
+        default:
+            break;
         }
     }
     return listed;

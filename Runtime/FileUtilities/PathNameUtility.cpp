@@ -13,7 +13,7 @@ bool IsSeparator(char c, std::string_view separators)
 {
     return separators.find(c) != std::string_view::npos;
 }
-}
+} // namespace
 
 EngineString AppendPathName(std::string_view path, std::string_view name)
 {

@@ -32,7 +32,8 @@ float Determinant(const float rows[4][4])
 }
 
 // The sphere on the diameter a-b when both others lie within it.
-bool DiameterSphereHolds(const Vector3f& a, const Vector3f& b, const Vector3f& other0, const Vector3f& other1, Vector3f& center, float& radius)
+bool DiameterSphereHolds(const Vector3f& a, const Vector3f& b, const Vector3f& other0, const Vector3f& other1, Vector3f& center,
+                         float& radius)
 {
     const Vector3f c = (a + b) * 0.5f;
     const float r2 = SqrMagnitude(a - c);

@@ -6,7 +6,7 @@ class Matrix4x4f;
 struct MinMaxAABB;
 struct Plane;
 struct Vector3f;
-template<class T> class dynamic_array;
+template <class T> class dynamic_array;
 
 // Frustum corners: the near rectangle, then the far one, each in the order
 // (-1, -1), (+1, -1), (+1, +1), (-1, +1) of normalised device x and y.

@@ -5,13 +5,8 @@
 #include "Runtime/Jobs/JobSystem.h"
 
 JobBatchDispatcher::JobBatchDispatcher(uint32_t flags, int32_t maxJobsPerKick)
-    : m_Queue(GetJobQueue())
-    , m_First(nullptr)
-    , m_Last(nullptr)
-    , m_DependencyGroup(nullptr)
-    , m_DependencyVersion(0)
-    , m_MaxJobsPerKick(maxJobsPerKick)
-    , m_JobsSinceKick(0)
+    : m_Queue(GetJobQueue()), m_First(nullptr), m_Last(nullptr), m_DependencyGroup(nullptr), m_DependencyVersion(0),
+      m_MaxJobsPerKick(maxJobsPerKick), m_JobsSinceKick(0)
 {
     if (m_Queue != nullptr && (flags & kJobFlagNullDependency) == 0)
     {

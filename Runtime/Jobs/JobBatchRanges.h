@@ -21,8 +21,7 @@ struct JobBatch
     uint32_t rangeCount;
 };
 
-template<class T>
-using JobBatchArray = std::vector<T, stl_allocator<T, MemLabel::TempJobAlloc>>;
+template <class T> using JobBatchArray = std::vector<T, stl_allocator<T, MemLabel::TempJobAlloc>>;
 
 struct JobBatchBuilder
 {

@@ -184,24 +184,14 @@ void CallJob(JobInfo* job)
     else
         job->function.single(job->userData);
 }
-}
+} // namespace
 
 JobQueue::JobQueue(int32_t workerCount, uint64_t tempAllocatorSize, int32_t firstCore, uint32_t flags, const char* name,
                    const char* workerThreadName)
-    : m_ReadyJobs(nullptr)
-    , m_QueuedGroups(nullptr)
-    , m_MainThreadGroups(nullptr)
-    , m_EmptyGroup(nullptr)
-    , m_EmptyGroupVersion(0)
-    , m_WorkerCount(workerCount < 1 ? 1 : (workerCount > 128 ? 128 : workerCount))
-    , m_Workers(nullptr)
-    , m_IdleSemaphore(nullptr)
-    , m_PendingJobs(0)
-    , m_AwakeWorkers(0)
-    , m_QuitState(kRunning)
-    , m_Flags(flags)
-    , m_Name(name != nullptr ? name : "")
-    , m_WorkerThreadName(workerThreadName != nullptr ? workerThreadName : "")
+    : m_ReadyJobs(nullptr), m_QueuedGroups(nullptr), m_MainThreadGroups(nullptr), m_EmptyGroup(nullptr), m_EmptyGroupVersion(0),
+      m_WorkerCount(workerCount < 1 ? 1 : (workerCount > 128 ? 128 : workerCount)), m_Workers(nullptr), m_IdleSemaphore(nullptr),
+      m_PendingJobs(0), m_AwakeWorkers(0), m_QuitState(kRunning), m_Flags(flags), m_Name(name != nullptr ? name : ""),
+      m_WorkerThreadName(workerThreadName != nullptr ? workerThreadName : "")
 {
     AcquireSharedRecords();
     m_ReadyJobs = CreateIsolatedStack();
@@ -659,7 +649,8 @@ void JobQueue::CompleteGroup(JobGroup* group)
     JobInfo* chainFirst = nullptr;
     JobInfo* chainLast = nullptr;
     int32_t chainCount = 0;
-    auto flushChain = [&] {
+    auto flushChain = [&]
+    {
         if (chainFirst == nullptr)
             return;
         JobQueue* queue = QueueOf(chainFirst);

@@ -83,7 +83,7 @@ void WaitForFenceListJob(void* userData)
         SyncFenceNoClear(fences[i]);
     FreeFenceList(list);
 }
-}
+} // namespace
 
 JobQueue* CreateJobQueue(const char* name, const char* workerThreadName, int32_t workerCount)
 {

@@ -6,7 +6,7 @@ namespace
 {
 // The count a destroyed semaphore is left at; a wait on it returns at once.
 constexpr int32_t kDestroyedCount = static_cast<int32_t>(0x80000001u);
-}
+} // namespace
 
 void LightweightSemaphore::Wait(int spinYields)
 {

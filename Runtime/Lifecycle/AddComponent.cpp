@@ -86,15 +86,19 @@ EngineString ScriptCheckMessage(int32_t result, Object& script)
 {
     const char* name = script.GetName();
     if (result == -3)
-        return Format("Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!", name);
+        return Format("Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!",
+                      name);
     if (GetLifecycleScripting().IsEditorScript(script))
-        return Format("Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.", name);
+        return Format(
+            "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.",
+            name);
     if (result == -5)
         return Format("Can't add script behaviour %s. The script can't be an interface!", name);
     if (result == -4)
         return Format("Can't add script behaviour %s. The script class can't be abstract!", name);
     if (result == -1)
-        return Format("Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.", name);
+        return Format("Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.",
+                      name);
     if (result == -6)
         return Format("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
     return Format("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name);
@@ -127,7 +131,8 @@ bool PlanScriptBehaviour(GameObject& gameObject, ScriptingClass* scriptClass, Pl
             if (existing == single)
                 return Fail(message, Format("Can't add '%s' to %s because a '%s' is already added to the game object!", newName,
                                             gameObject.GetName(), existingName));
-            return Fail(message, Format("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component.",
+            return Fail(message, Format("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only "
+                                        "contain one '%s' component.",
                                         newName, gameObject.GetName(), existingName, scripting.GetClassName(single)));
         }
     }
@@ -203,7 +208,7 @@ GameObject* CreateGameObjectFromList(const char* name, bool activate, const uint
     }
     return gameObject;
 }
-}
+} // namespace
 
 bool PlanAddComponent(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass, PlannedComponentList& toAdd,
                       PlannedComponentList& seen, EngineString* message)
@@ -240,12 +245,15 @@ bool PlanAddComponent(GameObject& gameObject, int32_t classID, ScriptingClass* s
                                     className, gameObject.GetName()));
 
     if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kHideFlagNotEditable) != 0)
-        return Fail(message, Format("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified through an AssetPostprocessor.",
+        return Fail(message, Format("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified "
+                                    "through an AssetPostprocessor.",
                                     className, gameObject.GetName()));
 
     if (record->isAbstract)
-        return Fail(message, Format("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
-                                    className, className));
+        return Fail(
+            message,
+            Format("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+                   className, className));
 
     seen.push_back(PlannedComponent{classID, scriptClass});
 
@@ -396,8 +404,9 @@ ScriptingObject* AddComponentFromScript(GameObject* gameObject, ScriptingObject*
     ScriptingClass* behaviourBase = scripting.GetScriptBehaviourBaseClass();
     if (behaviourBase != nullptr && klass == behaviourBase)
     {
-        ErrorStringObject("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it instead.",
-                          gameObjectID);
+        ErrorStringObject(
+            "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it instead.",
+            gameObjectID);
         return nullptr;
     }
     if (gameObject == nullptr)

@@ -27,16 +27,14 @@ struct PlannedComponent
     ScriptingClass* scriptClass;
 };
 
-template<class T>
-class dynamic_array;
+template <class T> class dynamic_array;
 using PlannedComponentList = dynamic_array<PlannedComponent>;
 
 bool PlanAddComponent(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass, PlannedComponentList& toAdd,
                       PlannedComponentList& seen, EngineString* message);
 // Plans, then creates the planned components in order; the requested (last)
 // component, or null.
-Korva::Component* AddComponentWithRequirements(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass,
-                                               EngineString* message);
+Korva::Component* AddComponentWithRequirements(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass, EngineString* message);
 // By registered class name ("KorvaEngine." in front is ignored) or by the class
 // name of a loaded script.
 Korva::Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString* message);

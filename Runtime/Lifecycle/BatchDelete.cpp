@@ -45,7 +45,7 @@ void* BatchDeleteLoop(void* userData)
     }
     return nullptr;
 }
-}
+} // namespace
 
 void InitializeBatchDelete()
 {

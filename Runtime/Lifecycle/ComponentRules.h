@@ -30,7 +30,7 @@ ClassList GetConflictingClasses(int32_t classID);
 bool IsMultipleAllowed(int32_t classID);
 // Drops the tables; the next query builds them again.
 void Cleanup();
-}
+} // namespace ComponentRules
 
 // A's runtime type index lies in B's range; pseudo-types included.
 bool IsDerivedFromClassID(int32_t classID, int32_t baseClassID);

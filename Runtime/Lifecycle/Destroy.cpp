@@ -163,7 +163,8 @@ void DestroyComponentHighLevel(Korva::Component& component, bool forced)
     }
     if (ImmediateDestructionDisallowed())
     {
-        LogError("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+        LogError("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or "
+                 "OnValidate. You must use Destroy instead.",
                  component.GetInstanceID());
         return;
     }
@@ -188,7 +189,8 @@ void DestroyComponentHighLevel(Korva::Component& component, bool forced)
     if (classID == kRectTransformClassID || classID == kTransformClassID)
     {
         const char* className = component.GetClassRecord().className;
-        LogError(Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the %s component is not allowed.",
+        LogError(Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game "
+                        "object instead. Destroying the %s component is not allowed.",
                         className, gameObject->GetName(), className),
                  component.GetInstanceID());
         return;
@@ -219,7 +221,8 @@ void DestroyGameObjectHighLevel(GameObject& gameObject)
 {
     if (ImmediateDestructionDisallowed())
     {
-        LogError("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+        LogError("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or "
+                 "OnValidate. You must use Destroy instead.",
                  gameObject.GetInstanceID());
         return;
     }
@@ -244,7 +247,7 @@ void DestroyGameObjectHighLevel(GameObject& gameObject)
     }
     DestroyGameObjectHierarchy(gameObject);
 }
-}
+} // namespace
 
 bool CanDestroyObject(Object& object)
 {
@@ -264,7 +267,8 @@ bool CanRemoveComponent(Korva::Component& component, EngineString* message)
     if (component.GetClassRecord().classID == kTransformClassID)
     {
         if (message != nullptr)
-            *message = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+            *message = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on "
+                              "the game object instead. Destroying the transform component is not allowed.",
                               gameObject->GetName());
         return false;
     }

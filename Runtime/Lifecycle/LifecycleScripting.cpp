@@ -4,7 +4,7 @@ namespace
 {
 LifecycleScripting s_NullScripting;
 LifecycleScripting* s_Scripting = nullptr;
-}
+} // namespace
 
 LifecycleScripting& GetLifecycleScripting()
 {

@@ -15,8 +15,7 @@ constexpr int32_t kScriptBehaviourClassID = 114;
 constexpr int32_t kCameraClassID = 20;
 constexpr uint16_t kMainCameraTag = 5;
 
-template<class Query>
-Korva::Component* FindInParents(GameObject& gameObject, Query query)
+template <class Query> Korva::Component* FindInParents(GameObject& gameObject, Query query)
 {
     for (Transform* transform = gameObject.QueryTransform(); transform != nullptr; transform = transform->GetParent())
     {
@@ -51,7 +50,7 @@ GameObject* GameObjectOf(Object* object)
         return static_cast<Korva::Component*>(object)->GetGameObjectPtr();
     return nullptr;
 }
-}
+} // namespace
 
 Transform* GetTransformOfObject(Object* object)
 {

@@ -4,8 +4,7 @@
 
 #include "Runtime/Strings/EngineString.h"
 
-template<class T>
-class dynamic_array;
+template <class T> class dynamic_array;
 class GameObject;
 class Object;
 class Transform;

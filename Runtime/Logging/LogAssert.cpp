@@ -48,7 +48,10 @@ FILE* ConsoleStream()
     return s_Stream;
 }
 
-int32_t StackTraceModeOf(LogType type) { return s_StackTraceModes[type].load(std::memory_order_relaxed); }
+int32_t StackTraceModeOf(LogType type)
+{
+    return s_StackTraceModes[type].load(std::memory_order_relaxed);
+}
 
 // The messages LogMessageOnce has seen. Lives until static destruction; a message
 // logged after that is logged every time, as before the set existed.
@@ -133,7 +136,7 @@ void PrintLogEntryUnguarded(const LogEntry& entry)
         PrintConsoleTyped(printer, "%s\n", message);
     }
 }
-}
+} // namespace
 
 LogType LogTypeFromMode(uint32_t mode)
 {
@@ -179,8 +182,8 @@ void DispatchLogEntry(const LogEntry& original)
             {
                 file = entry.file != nullptr ? entry.file : "";
                 int32_t line = entry.line;
-                provider(EngineString(entry.message != nullptr ? entry.message : ""), strippedStackTrace, stackTrace, entry.errorNumber, file,
-                         line, entry.mode, entry.instanceID);
+                provider(EngineString(entry.message != nullptr ? entry.message : ""), strippedStackTrace, stackTrace, entry.errorNumber,
+                         file, line, entry.mode, entry.instanceID);
                 entry.file = file.c_str();
                 entry.line = line;
             }
@@ -221,7 +224,10 @@ void LogMessageOnce(const EngineString& message, uint32_t mode, int32_t instance
     LogMessage(message.c_str(), 0, "", 0, mode, instanceID, 0, 0);
 }
 
-void SetStackTraceProvider(StackTraceProvider provider) { s_StackTraceProvider.store(provider, std::memory_order_release); }
+void SetStackTraceProvider(StackTraceProvider provider)
+{
+    s_StackTraceProvider.store(provider, std::memory_order_release);
+}
 
 void SetStackTraceLogTypeAll(int mode)
 {
@@ -242,7 +248,10 @@ int GetStackTraceLogType(int logType)
     return s_StackTraceModes[logType].load(std::memory_order_relaxed);
 }
 
-void SetConsolePrintHook(ConsolePrintHook hook) { s_ConsolePrintHook.store(hook, std::memory_order_release); }
+void SetConsolePrintHook(ConsolePrintHook hook)
+{
+    s_ConsolePrintHook.store(hook, std::memory_order_release);
+}
 
 void PrintConsoleV(LogType logType, const char* format, va_list arguments)
 {
@@ -264,13 +273,13 @@ void PrintConsoleV(LogType logType, const char* format, va_list arguments)
     fflush(stream);
 }
 
-#define KORVA_DEFINE_PRINT_CONSOLE(name, type)                                                                          \
-    void name(const char* format, ...)                                                                                 \
-    {                                                                                                                  \
-        va_list arguments;                                                                                             \
-        va_start(arguments, format);                                                                                   \
-        PrintConsoleV(type, format, arguments);                                                                        \
-        va_end(arguments);                                                                                             \
+#define KORVA_DEFINE_PRINT_CONSOLE(name, type)                                                                                             \
+    void name(const char* format, ...)                                                                                                     \
+    {                                                                                                                                      \
+        va_list arguments;                                                                                                                 \
+        va_start(arguments, format);                                                                                                       \
+        PrintConsoleV(type, format, arguments);                                                                                            \
+        va_end(arguments);                                                                                                                 \
     }
 KORVA_DEFINE_PRINT_CONSOLE(PrintConsole, kLogTypePlain)
 KORVA_DEFINE_PRINT_CONSOLE(PrintConsoleError, kLogTypeError)
@@ -296,7 +305,7 @@ void PrintPiece(const char* piece, size_t length)
     EngineString copy(piece, length);
     PrintConsole("%s\n", copy.c_str());
 }
-}
+} // namespace
 
 void PrintConsoleLines(const char* text, int maximumLineLength)
 {

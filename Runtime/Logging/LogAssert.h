@@ -52,8 +52,8 @@ struct LogEntry
 
 // The one log entry point: builds an entry, attaches a stack trace when the log
 // type asks for one, hands it to the log callbacks and prints it.
-void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
-                int32_t instanceID = 0, uint32_t identifier = 0, uint64_t extra = 0);
+void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode, int32_t instanceID = 0,
+                uint32_t identifier = 0, uint64_t extra = 0);
 
 inline void LogMessage(const EngineString& message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
                        int32_t instanceID = 0, uint32_t identifier = 0, uint64_t extra = 0)
@@ -103,9 +103,15 @@ void PrintConsoleLines(const char* text, int maximumLineLength);
 
 namespace LogDetail
 {
-inline const char* Text(const char* s) { return s; }
-inline const char* Text(const EngineString& s) { return s.c_str(); }
+inline const char* Text(const char* s)
+{
+    return s;
 }
+inline const char* Text(const EngineString& s)
+{
+    return s.c_str();
+}
+} // namespace LogDetail
 
 // Engine code passes an empty file name and the source line.
 #define ErrorString(message) LogMessage(::LogDetail::Text(message), 0, "", __LINE__, kLogError)

@@ -33,7 +33,7 @@ bool IsExpectedManagerClass(const Object& object, int index)
     const ClassRecord* expected = GetGameManagerTable().m_ManagerClasses[index];
     return expected != nullptr && object.IsDerivedFrom(*expected);
 }
-}
+} // namespace
 
 void SetPreloadDataAssetQuery(PreloadDataAssetQuery query)
 {

@@ -5,8 +5,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Strings/EngineString.h"
 
-template<class T>
-class dynamic_array;
+template <class T> class dynamic_array;
 
 // Start-up loading of the global managers in two passes, on the main thread.
 // Each returns an empty message on success; the caller prints a failure and

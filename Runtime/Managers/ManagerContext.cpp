@@ -57,7 +57,7 @@ void OnManagerWillDestroy(void*, Object* sender, int32_t eventType)
     if (eventType == kWillDestroyEvent)
         ClearGameManagerFromTable(sender);
 }
-}
+} // namespace
 
 Object* GetManagerByIndex(int index)
 {

@@ -57,8 +57,7 @@ struct ManagerContext
 Object* GetManagerByIndex(int index);
 // The manager at the index when it is of class T or derived from it, else null:
 // the typed lookup of each manager class (T declares its class record).
-template<class T>
-T* GetManagerOfClass(int index)
+template <class T> T* GetManagerOfClass(int index)
 {
     Object* manager = GetManagerByIndex(index);
     return manager != nullptr && manager->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(manager) : nullptr;

@@ -37,7 +37,7 @@ void NoFieldsTypeTree(Object& object, TypeTree& tree, uint32_t transferFlags)
     transfer.BeginTransfer("Base", record.className, nullptr, kNoTransferMetaFlags);
     transfer.EndTransfer();
 }
-}
+} // namespace
 
 void RegisterGameManagerTransferFunctions()
 {

@@ -241,8 +241,8 @@ void RegisterAllClasses(ClassRegistry& registry)
         const bool sound = plan.IsSound(i);
         if (!sound && s_HasImplementation[i])
         {
-            ErrorString(Format("Class %s cannot be created: its C++ base classes are not the classes registered as its bases.",
-                               listed.name));
+            ErrorString(
+                Format("Class %s cannot be created: its C++ base classes are not the classes registered as its bases.", listed.name));
         }
 
         ClassRegistration registration;

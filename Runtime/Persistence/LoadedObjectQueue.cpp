@@ -26,7 +26,7 @@ Object* Relookup(const LoadedObjectQueue::Item& item)
 {
     return DereferenceInstanceID(item.GetInstanceID());
 }
-}
+} // namespace
 
 int32_t ScriptBehaviourLoadHooks::GetScriptExecutionOrder(Object&)
 {
@@ -157,7 +157,8 @@ void LoadedObjectQueue::AwakeAllSortedByID()
 void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
 {
     KORVA_ASSERT_MAIN_THREAD();
-    auto checkBucket = [](dynamic_array<Item>& bucket) {
+    auto checkBucket = [](dynamic_array<Item>& bucket)
+    {
         for (const Item& item : bucket)
         {
             if (Object* object = Relookup(item))
@@ -187,11 +188,13 @@ void LoadedObjectQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
                 Object* object = Relookup(item);
                 keyed.push_back(Keyed{object != nullptr ? hooks.GetScriptExecutionOrder(*object) : 0, item});
             }
-            std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& c) {
-                if (a.order != c.order)
-                    return a.order < c.order;
-                return a.item.GetInstanceID() > c.item.GetInstanceID();
-            });
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const Keyed& a, const Keyed& c)
+                             {
+                                 if (a.order != c.order)
+                                     return a.order < c.order;
+                                 return a.item.GetInstanceID() > c.item.GetInstanceID();
+                             });
             for (size_t i = 0; i < keyed.size(); ++i)
                 bucket[i] = keyed[i].item;
         }

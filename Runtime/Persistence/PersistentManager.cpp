@@ -38,7 +38,7 @@ struct IntegerHash
 };
 
 PersistentManager* s_PersistentManager = nullptr;
-}
+} // namespace
 
 struct PersistentManager::AwaitingEntry
 {
@@ -71,7 +71,7 @@ public:
     ObjectCreationLockGuard(const ObjectCreationLockGuard&) = delete;
     ObjectCreationLockGuard& operator=(const ObjectCreationLockGuard&) = delete;
 };
-}
+} // namespace
 
 void LoadProgress::Step()
 {
@@ -145,8 +145,8 @@ void PersistentManager::AddStreamRecord()
 
 void PersistentManager::MapInsert(FileMap& map, int32_t key, int32_t value)
 {
-    FileMap::iterator it = std::lower_bound(map.begin(), map.end(), key,
-                                            [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    FileMap::iterator it =
+        std::lower_bound(map.begin(), map.end(), key, [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
     if (it != map.end() && it->first == key)
     {
         it->second = value;
@@ -159,8 +159,8 @@ void PersistentManager::MapInsert(FileMap& map, int32_t key, int32_t value)
 
 bool PersistentManager::MapFind(const FileMap& map, int32_t key, int32_t& value)
 {
-    FileMap::const_iterator it = std::lower_bound(map.begin(), map.end(), key,
-                                                  [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    FileMap::const_iterator it =
+        std::lower_bound(map.begin(), map.end(), key, [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
     if (it == map.end() || it->first != key)
         return false;
     value = it->second;
@@ -202,7 +202,8 @@ void PersistentManager::ResolveLocalIDInLoadingFile(const FileIDAndPathID& refer
     outInstanceID = ResolveReference(m_CurrentLoadingFile, reference.fileID, reference.pathID);
 }
 
-InstanceID PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& reference, int32_t fileIndex)
+InstanceID PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& reference,
+                                                                          int32_t fileIndex)
 {
     ManagerLockGuard lock(*this);
     return ResolveReference(fileIndex, reference.localSerializedFileIndex, reference.localIdentifierInFile);
@@ -426,7 +427,7 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
 }
 
 Object* PersistentManager::PreallocateObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID,
-                                            bool requested)
+                                             bool requested)
 {
     IntegrationLockGuard integration(*this);
     AwaitingMap::iterator found = m_Awaiting->find(instanceID);
@@ -531,9 +532,8 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int32
     ReadPendingObjects();
 }
 
-int32_t PersistentManager::LoadFileCompletely(const char* path, dynamic_array<int64_t>& localIDs,
-                                              dynamic_array<InstanceID>& instanceIDs, int32_t count, int32_t flags,
-                                              LoadProgress& progress)
+int32_t PersistentManager::LoadFileCompletely(const char* path, dynamic_array<int64_t>& localIDs, dynamic_array<InstanceID>& instanceIDs,
+                                              int32_t count, int32_t flags, LoadProgress& progress)
 {
     ManagerLockGuard lock(*this);
     const int32_t fileIndex = InsertPathName(path, true);
@@ -814,8 +814,8 @@ int32_t PersistentManager::LoadFileCompletelyByPath(const char* path)
 
 // The path registry.
 
-struct PathNamePersistentManager::PathMap
-    : std::map<EngineString, int32_t, std::less<EngineString>, stl_allocator<std::pair<const EngineString, int32_t>, MemLabel::Serialization>>
+struct PathNamePersistentManager::PathMap : std::map<EngineString, int32_t, std::less<EngineString>,
+                                                     stl_allocator<std::pair<const EngineString, int32_t>, MemLabel::Serialization>>
 {
 };
 

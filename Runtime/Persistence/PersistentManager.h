@@ -152,8 +152,8 @@ public:
     // Reads the listed local identifiers (count -1: every loadable object of the
     // file, filling both arrays) into the awaiting map. 0 on success, 1 when the
     // file cannot be opened.
-    int32_t LoadFileCompletely(const char* path, dynamic_array<int64_t>& localIDs, dynamic_array<InstanceID>& instanceIDs,
-                               int32_t count, int32_t flags, LoadProgress& progress);
+    int32_t LoadFileCompletely(const char* path, dynamic_array<int64_t>& localIDs, dynamic_array<InstanceID>& instanceIDs, int32_t count,
+                               int32_t flags, LoadProgress& progress);
     Object* LoadObjectFromInstanceID(int32_t instanceID) override;
     void TakeLoadedObjects(const InstanceID* instanceIDs, int32_t count, LoadedObjectQueue& queue);
     void QueueObjectsForIntegration(IObjectIntegrationQueue& queue);

@@ -47,7 +47,7 @@ bool IsEscapingPath(const char* path)
         }
     }
 }
-}
+} // namespace
 
 const EngineString* PersistentManager::FindPathRemap(const char* path) const
 {
@@ -123,8 +123,7 @@ bool PersistentManager::IsStreamLoaded(const char* path)
     return m_LoadedStreams.find(EngineString(path)) != m_LoadedStreams.end();
 }
 
-int32_t PersistentManager::LoadExternalStream(const char* name, const char* realPath, uint32_t openFlags, uint32_t fileOffset,
-                                              int64_t size)
+int32_t PersistentManager::LoadExternalStream(const char* name, const char* realPath, uint32_t openFlags, uint32_t fileOffset, int64_t size)
 {
     ManagerLockGuard lock(*this);
     const int32_t fileIndex = InsertPathName(name, true);
@@ -216,13 +215,12 @@ EngineString PersistentManager::GetLoadErrorMessage(const char* path)
     const int32_t fileIndex = InsertPathName(path, true);
     switch (m_Streams[static_cast<size_t>(fileIndex)].loadError)
     {
-        case 1:
-            return Format("Failed to load '%s' because its serialized file version is higher than what this version of Korva supports.",
-                          path);
-        case -1:
-            return Format("Unknown error occurred while loading '%s'.", path);
-        default:
-            return EngineString();
+    case 1:
+        return Format("Failed to load '%s' because its serialized file version is higher than what this version of Korva supports.", path);
+    case -1:
+        return Format("Unknown error occurred while loading '%s'.", path);
+    default:
+        return EngineString();
     }
 }
 

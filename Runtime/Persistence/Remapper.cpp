@@ -21,8 +21,7 @@ bool Remapper::IsInBlock(const SerializedObjectIdentifier& identifier) const
 
 bool Remapper::InstanceIDToSerializedObjectIdentifier(int32_t instanceID, SerializedObjectIdentifier& out) const
 {
-    if (m_BlockFileIndex != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast &&
-        ((instanceID - m_BlockFirst) & 1) == 0)
+    if (m_BlockFileIndex != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast && ((instanceID - m_BlockFirst) & 1) == 0)
     {
         out.fileIndex = m_BlockFileIndex;
         out.localIdentifierInFile = (static_cast<int64_t>(instanceID) - m_BlockFirst) / 2;

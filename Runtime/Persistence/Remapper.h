@@ -6,8 +6,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 
-template<class T>
-class dynamic_array;
+template <class T> class dynamic_array;
 
 // Names one object stored in one serialized file: the file's index in the
 // persistent manager's table and the object's local identifier in that file.
@@ -51,8 +50,7 @@ public:
     void RemoveFile(int32_t fileIndex);
     // Appends the mapped identifiers of the file whose objects are alive now.
     // Block identifiers are not seen.
-    template<class Set>
-    void CollectLiveInstanceIDs(int32_t fileIndex, Set& out) const;
+    template <class Set> void CollectLiveInstanceIDs(int32_t fileIndex, Set& out) const;
 
     // Opens the block for a file whose highest local identifier is given. The
     // block covers local identifiers 0..highest; when that range would leave the
@@ -86,8 +84,7 @@ private:
     int32_t m_BlockFileIndex;
 };
 
-template<class Set>
-void Remapper::CollectLiveInstanceIDs(int32_t fileIndex, Set& out) const
+template <class Set> void Remapper::CollectLiveInstanceIDs(int32_t fileIndex, Set& out) const
 {
     SerializedObjectIdentifier first;
     first.fileIndex = fileIndex;

@@ -32,8 +32,8 @@ bool ResourceImage::Load(const char* path)
     bool complete = length <= UINT32_MAX;
     if (complete && length > 0)
     {
-        m_Data = static_cast<uint8_t*>(MallocWithLabel(static_cast<size_t>(length), 16, MemLabel::Resource,
-                                                       kAllocateOptionsNone, __FILE__, __LINE__));
+        m_Data = static_cast<uint8_t*>(
+            MallocWithLabel(static_cast<size_t>(length), 16, MemLabel::Resource, kAllocateOptionsNone, __FILE__, __LINE__));
         complete = m_Data != nullptr && ReadBytesFromFile(path, m_Data, 0, length);
         m_Size = static_cast<uint32_t>(length);
     }

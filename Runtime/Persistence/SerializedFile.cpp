@@ -30,8 +30,7 @@ public:
     const uint8_t*& Current() { return m_Current; }
     const uint8_t* End() const { return m_End; }
 
-    template<bool Swap, class T>
-    bool Read(T& out)
+    template <bool Swap, class T> bool Read(T& out)
     {
         if (Remaining() < sizeof(T))
             return false;
@@ -46,8 +45,7 @@ public:
         return true;
     }
 
-    template<bool Swap>
-    bool ReadHash(Hash128& out)
+    template <bool Swap> bool ReadHash(Hash128& out)
     {
         uint32_t words[4];
         for (uint32_t& word : words)
@@ -158,16 +156,14 @@ uint64_t MinimumExternalReferenceSize(uint32_t version)
 
 // A stored count is refused when negative or when that many records of their
 // least size could not fit in what is left.
-template<bool Swap>
-bool ReadCount(SerializedMetadataCursor& cursor, uint64_t minimumRecordSize, int32_t& out)
+template <bool Swap> bool ReadCount(SerializedMetadataCursor& cursor, uint64_t minimumRecordSize, int32_t& out)
 {
     if (!cursor.Read<Swap>(out) || out < 0)
         return false;
     return static_cast<uint64_t>(out) * minimumRecordSize <= cursor.Remaining();
 }
 
-template<bool Swap>
-bool ReadPathID(SerializedMetadataCursor& cursor, uint32_t version, int64_t& out)
+template <bool Swap> bool ReadPathID(SerializedMetadataCursor& cursor, uint32_t version, int64_t& out)
 {
     if (version >= kVersionLongPathID)
         return cursor.Align4() && cursor.Read<Swap>(out);
@@ -187,20 +183,9 @@ void DeleteTypeTree(TypeTree*& tree)
 } // namespace
 
 SerializedFile::SerializedFile()
-    : m_Types(MemLabel::DynamicArray)
-    , m_FileOffset(0)
-    , m_Size(0)
-    , m_SwapBytes(false)
-    , m_OpenFlags(0)
-    , m_HasTypeTrees(false)
-    , m_BuildTarget(kBuildTargetUnread)
-    , m_ObjectLabel(MemLabel::BaseObject)
-    , m_ScriptTypes(MemLabel::DynamicArray)
-    , m_ExternalRefs(MemLabel::Serialization)
-    , m_Reader(nullptr)
-    , m_RefCount(1)
-    , m_FormatVersion(0)
-    , m_TypeBases(MemLabel::Serialization)
+    : m_Types(MemLabel::DynamicArray), m_FileOffset(0), m_Size(0), m_SwapBytes(false), m_OpenFlags(0), m_HasTypeTrees(false),
+      m_BuildTarget(kBuildTargetUnread), m_ObjectLabel(MemLabel::BaseObject), m_ScriptTypes(MemLabel::DynamicArray),
+      m_ExternalRefs(MemLabel::Serialization), m_Reader(nullptr), m_RefCount(1), m_FormatVersion(0), m_TypeBases(MemLabel::Serialization)
 {
 }
 
@@ -240,8 +225,8 @@ int32_t SerializedFile::Open(const char* path, ResourceImageGroup* resourceImage
     return OpenWithReader(resourceImages, openFlags, fileOffset, size);
 }
 
-int32_t SerializedFile::Open(CacheReaderBase* adoptedSource, ResourceImageGroup* resourceImages, uint32_t openFlags,
-                             uint32_t fileOffset, int64_t size)
+int32_t SerializedFile::Open(CacheReaderBase* adoptedSource, ResourceImageGroup* resourceImages, uint32_t openFlags, uint32_t fileOffset,
+                             int64_t size)
 {
     m_Reader = adoptedSource;
     return OpenWithReader(resourceImages, openFlags, fileOffset, size);
@@ -291,14 +276,13 @@ int32_t SerializedFile::ReadHeader()
     m_SwapBytes = endianness == 1;
 
     // One ranged read of the whole metadata; its size is bounded by the file.
-    uint8_t* metadata = static_cast<uint8_t*>(MallocWithLabel(static_cast<size_t>(layout.metadataSize), 16,
-                                                              MemLabel::Serialization, kAllocateOptionsCanFail));
+    uint8_t* metadata = static_cast<uint8_t*>(
+        MallocWithLabel(static_cast<size_t>(layout.metadataSize), 16, MemLabel::Serialization, kAllocateOptionsCanFail));
     if (metadata == nullptr)
         return kHeaderInvalid;
     bool ok = ReadFileCache(*m_Reader, metadata, layout.metadataStart, layout.metadataSize);
     if (ok)
-        ok = m_SwapBytes ? ReadMetadataSwapped(layout, metadata, layout.metadataSize)
-                         : ReadMetadata(layout, metadata, layout.metadataSize);
+        ok = m_SwapBytes ? ReadMetadataSwapped(layout, metadata, layout.metadataSize) : ReadMetadata(layout, metadata, layout.metadataSize);
     FreeWithLabel(metadata, MemLabel::Serialization);
     if (!ok)
         return kHeaderInvalid;
@@ -326,8 +310,7 @@ bool SerializedFile::ReadTypeSwapped(uint32_t version, SerializedMetadataCursor&
     return ReadTypeInOrder<true>(version, cursor, type);
 }
 
-template<bool Swap>
-bool SerializedFile::ReadTypeInOrder(uint32_t version, SerializedMetadataCursor& cursor, SerializedType& type)
+template <bool Swap> bool SerializedFile::ReadTypeInOrder(uint32_t version, SerializedMetadataCursor& cursor, SerializedType& type)
 {
     if (!cursor.Read<Swap>(type.classID))
         return false;
@@ -372,8 +355,7 @@ bool SerializedFile::ReadTypeInOrder(uint32_t version, SerializedMetadataCursor&
     return read;
 }
 
-template<bool Swap>
-bool SerializedFile::ReadMetadataInOrder(const Layout& layout, const uint8_t* metadata, uint64_t metadataSize)
+template <bool Swap> bool SerializedFile::ReadMetadataInOrder(const Layout& layout, const uint8_t* metadata, uint64_t metadataSize)
 {
     SerializedMetadataCursor cursor(metadata, metadataSize);
     const uint32_t version = layout.version;
@@ -454,8 +436,8 @@ bool SerializedFile::ReadMetadataInOrder(const Layout& layout, const uint8_t* me
         int16_t classID = -1;
         int16_t scriptTypeIndex = -1;
         uint8_t stripped = 0;
-        if (!ReadPathID<Swap>(cursor, version, info.pathID) || !cursor.Read<Swap>(info.byteStart) ||
-            !cursor.Read<Swap>(info.byteSize) || !cursor.Read<Swap>(typeField))
+        if (!ReadPathID<Swap>(cursor, version, info.pathID) || !cursor.Read<Swap>(info.byteStart) || !cursor.Read<Swap>(info.byteSize) ||
+            !cursor.Read<Swap>(typeField))
             return false;
         if (version < kVersionTypeIndexInObject && !cursor.Read<Swap>(classID))
             return false;
@@ -518,8 +500,7 @@ bool SerializedFile::ReadMetadataInOrder(const Layout& layout, const uint8_t* me
                 const SerializedType& used = m_Types[info.typeIndex];
                 if (used.isStripped != (stripped != 0))
                 {
-                    LogMessage(Format("Invalid serialized file. File: \"%s\"", GetPathName()), 0, __FILE__, __LINE__,
-                               kLogModeError);
+                    LogMessage(Format("Invalid serialized file. File: \"%s\"", GetPathName()), 0, __FILE__, __LINE__, kLogModeError);
                     return false;
                 }
                 if (used.scriptTypeIndex != scriptTypeIndex)
@@ -556,8 +537,8 @@ bool SerializedFile::ReadMetadataInOrder(const Layout& layout, const uint8_t* me
     if (!m_Objects.empty() && !m_HasTypeTrees && (m_OpenFlags & kOpenFlagBuiltinResources) == 0 &&
         !IsCompatibleEngineVersion(engineVersion.c_str()))
     {
-        LogMessage(Format("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
-                          GetPathName(), kExpectedEngineVersion, engineVersion.c_str()),
+        LogMessage(Format("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.", GetPathName(),
+                          kExpectedEngineVersion, engineVersion.c_str()),
                    0, __FILE__, __LINE__, kLogModeError);
         return false;
     }
@@ -605,7 +586,8 @@ bool SerializedFile::ReadMetadataInOrder(const Layout& layout, const uint8_t* me
 
 bool SerializedFile::ExtractScriptType(const Layout& layout, const ObjectInfo& info, int16_t& outScriptTypeIndex)
 {
-    const auto fail = [this]() {
+    const auto fail = [this]()
+    {
         LogMessage("Script extraction failure", 0, __FILE__, __LINE__, kLogModeError);
         (void)this;
         return false;
@@ -720,8 +702,8 @@ void SerializedFile::FixClassIDs()
 
 const ObjectInfo* SerializedFile::FindObject(int64_t pathID) const
 {
-    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
-                               [](const ObjectInfo& info, int64_t id) { return info.pathID < id; });
+    auto it =
+        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID, [](const ObjectInfo& info, int64_t id) { return info.pathID < id; });
     return it != m_Objects.end() && it->pathID == pathID ? &*it : nullptr;
 }
 
@@ -773,8 +755,8 @@ void SerializedFile::AddExternalReference(const FileIdentifier& reference)
     m_ExternalRefs.push_back(reference);
 }
 
-void SerializedFile::ReadObject(int64_t pathID, int32_t readMode, bool isPersistent, const TypeTree** outTypeTree,
-                                bool* outConverted, Object& object)
+void SerializedFile::ReadObject(int64_t pathID, int32_t readMode, bool isPersistent, const TypeTree** outTypeTree, bool* outConverted,
+                                Object& object)
 {
     if (outConverted != nullptr)
         *outConverted = false;

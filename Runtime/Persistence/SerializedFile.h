@@ -62,12 +62,12 @@ public:
     // there (kWholeFile: the rest of the file). Adopts the images of the group
     // (which may be null). Returns a HeaderResult: 0 success, 1 too new, -1
     // invalid.
-    int32_t Open(const char* path, ResourceImageGroup* resourceImages, uint64_t cacheSize, uint32_t openFlags,
-                 uint32_t fileOffset = 0, int64_t size = kWholeFile);
+    int32_t Open(const char* path, ResourceImageGroup* resourceImages, uint64_t cacheSize, uint32_t openFlags, uint32_t fileOffset = 0,
+                 int64_t size = kWholeFile);
     // The same over a block source that the file adopts (label File), for bytes
     // that are already in memory.
-    int32_t Open(CacheReaderBase* adoptedSource, ResourceImageGroup* resourceImages, uint32_t openFlags,
-                 uint32_t fileOffset = 0, int64_t size = kWholeFile);
+    int32_t Open(CacheReaderBase* adoptedSource, ResourceImageGroup* resourceImages, uint32_t openFlags, uint32_t fileOffset = 0,
+                 int64_t size = kWholeFile);
 
     // Atomically drops a reference; the last one destroys and frees the file.
     void Release();
@@ -81,8 +81,7 @@ public:
     const ClassRecord* GetClassRecord(int64_t pathID) const;
     // False when not listed; else the type's class, its script reference ((-1, 0)
     // when it has none) and the label for objects made from this file.
-    bool GetProduceData(int64_t pathID, int32_t& outClassID, LocalSerializedObjectIdentifier& outScript,
-                        MemoryLabel& outLabel) const;
+    bool GetProduceData(int64_t pathID, int32_t& outClassID, LocalSerializedObjectIdentifier& outScript, MemoryLabel& outLabel) const;
     // Path identifiers, in table order, of every object whose class has a factory.
     void ListProducibleObjects(dynamic_array<int64_t>& out) const;
     // The last table entry's path identifier, 0 for an empty table.
@@ -95,8 +94,7 @@ public:
     // layout mismatch when the object did not consume its stored bytes. An object
     // that is not listed is left untouched. outTypeTree receives the stored tree
     // (or null) and outConverted whether the converting read ran; both may be null.
-    void ReadObject(int64_t pathID, int32_t readMode, bool isPersistent, const TypeTree** outTypeTree,
-                    bool* outConverted, Object& object);
+    void ReadObject(int64_t pathID, int32_t readMode, bool isPersistent, const TypeTree** outTypeTree, bool* outConverted, Object& object);
 
     // Finds a type record with the class, stripped flag and script type index
     // (and, when baseIndex is given, the same class as the base) or appends one.
@@ -130,10 +128,9 @@ private:
     bool ReadMetadataSwapped(const SerializedFileFormat::Layout& layout, const uint8_t* metadata, uint64_t metadataSize);
     bool ReadType(uint32_t version, SerializedMetadataCursor& cursor, SerializedType& type);
     bool ReadTypeSwapped(uint32_t version, SerializedMetadataCursor& cursor, SerializedType& type);
-    template<bool Swap>
+    template <bool Swap>
     bool ReadMetadataInOrder(const SerializedFileFormat::Layout& layout, const uint8_t* metadata, uint64_t metadataSize);
-    template<bool Swap>
-    bool ReadTypeInOrder(uint32_t version, SerializedMetadataCursor& cursor, SerializedType& type);
+    template <bool Swap> bool ReadTypeInOrder(uint32_t version, SerializedMetadataCursor& cursor, SerializedType& type);
     bool ExtractScriptType(const SerializedFileFormat::Layout& layout, const ObjectInfo& info, int16_t& outScriptTypeIndex);
     void ReportLayoutMismatch(int32_t classID, uint32_t expectedSize, uint64_t bytesRead, Object& object);
     void DestroyResourceImages();

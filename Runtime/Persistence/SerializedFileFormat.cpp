@@ -99,11 +99,16 @@ int32_t FixedClassID(int32_t classID)
 {
     switch (classID)
     {
-        case 241: return 240;
-        case 243: return 273;
-        case 245: return 272;
-        case 1012: return 1011;
-        default: return classID;
+    case 241:
+        return 240;
+    case 243:
+        return 273;
+    case 245:
+        return 272;
+    case 1012:
+        return 1011;
+    default:
+        return classID;
     }
 }
 

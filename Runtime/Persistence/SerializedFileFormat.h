@@ -32,18 +32,18 @@ constexpr const char* kExpectedEngineVersion = "5.5.1p1";
 // that has the feature.
 enum Version : uint32_t
 {
-    kVersionUserInformation = 5,     // user information; external references gain GUID and type
-    kVersionExternalRefString = 6,   // a string before each external reference's GUID
-    kVersionEngineVersion = 7,       // engine version string; 4 reserved bytes up to 13
+    kVersionUserInformation = 5,   // user information; external references gain GUID and type
+    kVersionExternalRefString = 6, // a string before each external reference's GUID
+    kVersionEngineVersion = 7,     // engine version string; 4 reserved bytes up to 13
     kVersionBuildTarget = 8,
-    kVersionMetadataAtStart = 9,     // metadata after the header, file size and data offset valid
-    kVersionCompactTypeTree10 = 10,  // version 10 alone stores compact trees before 12
-    kVersionScriptTypes = 11,        // script type table, objects carry a script type index
+    kVersionMetadataAtStart = 9,    // metadata after the header, file size and data offset valid
+    kVersionCompactTypeTree10 = 10, // version 10 alone stores compact trees before 12
+    kVersionScriptTypes = 11,       // script type table, objects carry a script type index
     kVersionCompactTypeTree = 12,
     kVersionTypeTreeFlagAndHashes = 13,
-    kVersionLongPathID = 14,         // 8-byte path identifiers, aligned to 4
+    kVersionLongPathID = 14, // 8-byte path identifiers, aligned to 4
     kVersionObjectStripped = 15,
-    kVersionTypeIndexInObject = 16,  // objects name their type by index; types carry "stripped"
+    kVersionTypeIndexInObject = 16, // objects name their type by index; types carry "stripped"
     kVersionScriptTypeIndexInType = 17,
 };
 
@@ -79,10 +79,10 @@ void WriteHeader(const Header& header, uint8_t bytes[kHeaderSize]);
 struct Layout
 {
     uint32_t version = 0;
-    uint64_t metadataStart = 0;     // absolute position of the metadata proper
+    uint64_t metadataStart = 0; // absolute position of the metadata proper
     uint64_t metadataSize = 0;
-    uint64_t dataOffset = 0;        // relative to the serialized file's start
-    uint64_t objectAreaEnd = 0;     // relative to the serialized file's start
+    uint64_t dataOffset = 0;    // relative to the serialized file's start
+    uint64_t objectAreaEnd = 0; // relative to the serialized file's start
     // Versions below 9 keep the endianness byte in front of the metadata.
     bool endiannessInMetadata = false;
     uint64_t endiannessPosition = 0; // absolute, when endiannessInMetadata
@@ -150,8 +150,7 @@ struct FileIdentifier
 
 // Elements in fixed chunks: growing never moves existing elements, so pointers
 // to them stay valid while the list grows.
-template<class T, size_t ChunkSize>
-class ChunkedArray
+template <class T, size_t ChunkSize> class ChunkedArray
 {
 public:
     explicit ChunkedArray(MemoryLabel label) : m_Chunks(label), m_Label(label), m_Size(0) {}

@@ -9,12 +9,7 @@
 #include "Runtime/Threads/Thread.h"
 
 AsyncReadCommand::AsyncReadCommand()
-    : m_Buffer(nullptr)
-    , m_Size(0)
-    , m_Offset(0)
-    , m_Status(kAsyncReadCreated)
-    , m_Kind(kAsyncReadBytes)
-    , m_Waiting(false)
+    : m_Buffer(nullptr), m_Size(0), m_Offset(0), m_Status(kAsyncReadCreated), m_Kind(kAsyncReadBytes), m_Waiting(false)
 {
 }
 
@@ -89,11 +84,7 @@ void CompleteLocked(AsyncReadCommand& command, int32_t status)
     Complete(command, status);
 }
 
-AsyncReadManager::AsyncReadManager()
-    : m_Queue(MemLabel::DynamicArray)
-    , m_ShuttingDown(false)
-    , m_Serving(MemLabel::File)
-    , m_UseCounter(0)
+AsyncReadManager::AsyncReadManager() : m_Queue(MemLabel::DynamicArray), m_ShuttingDown(false), m_Serving(MemLabel::File), m_UseCounter(0)
 {
     m_Queue.reserve(16);
     m_Serving.reserve(16);
@@ -156,29 +147,29 @@ void AsyncReadManager::Serve(AsyncReadCommand& command)
 {
     switch (command.m_Kind)
     {
-        case kAsyncReadCloseAllFiles:
-            for (CachedFile& slot : m_Files)
-                CloseCachedFile(slot);
-            CompleteLocked(command, kAsyncReadDone);
-            break;
-        case kAsyncReadCloseFile:
-            for (CachedFile& slot : m_Files)
-            {
-                if (slot.m_Stamp != 0 && slot.m_Path == command.m_Path)
-                    CloseCachedFile(slot);
-            }
-            CompleteLocked(command, kAsyncReadDone);
-            break;
-        case kAsyncReadBytes:
+    case kAsyncReadCloseAllFiles:
+        for (CachedFile& slot : m_Files)
+            CloseCachedFile(slot);
+        CompleteLocked(command, kAsyncReadDone);
+        break;
+    case kAsyncReadCloseFile:
+        for (CachedFile& slot : m_Files)
         {
-            File* file = OpenCachedFile(command.m_Path);
-            const bool read = file != nullptr && file->Read(command.m_Offset, command.m_Buffer, command.m_Size) == command.m_Size;
-            CompleteLocked(command, read ? kAsyncReadDone : kAsyncReadFailed);
-            break;
+            if (slot.m_Stamp != 0 && slot.m_Path == command.m_Path)
+                CloseCachedFile(slot);
         }
-        default:
-            CompleteLocked(command, kAsyncReadFailed);
-            break;
+        CompleteLocked(command, kAsyncReadDone);
+        break;
+    case kAsyncReadBytes:
+    {
+        File* file = OpenCachedFile(command.m_Path);
+        const bool read = file != nullptr && file->Read(command.m_Offset, command.m_Buffer, command.m_Size) == command.m_Size;
+        CompleteLocked(command, read ? kAsyncReadDone : kAsyncReadFailed);
+        break;
+    }
+    default:
+        CompleteLocked(command, kAsyncReadFailed);
+        break;
     }
 }
 
@@ -216,7 +207,7 @@ void AsyncReadManager::CloseCachedFile(CachedFile& slot)
     slot.m_Path.clear();
     slot.m_Stamp = 0;
 }
-}
+} // namespace
 
 void CreateAsyncReadManager()
 {

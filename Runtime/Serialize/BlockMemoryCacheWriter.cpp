@@ -3,11 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 
-BlockMemoryCacheWriter::BlockMemoryCacheWriter(MemoryLabel label)
-    : m_Size(0)
-    , m_LockCount(0)
-    , m_Label(label)
-    , m_Blocks(label)
+BlockMemoryCacheWriter::BlockMemoryCacheWriter(MemoryLabel label) : m_Size(0), m_LockCount(0), m_Label(label), m_Blocks(label)
 {
     m_Blocks.reserve(256);
 }

@@ -6,13 +6,8 @@
 #include "Runtime/Serialize/CacheWriterBase.h"
 
 CachedWriter::CachedWriter()
-    : m_Current(EmptyCacheBlock())
-    , m_BlockStart(EmptyCacheBlock())
-    , m_BlockEnd(EmptyCacheBlock())
-    , m_Block(-1)
-    , m_Sink(nullptr)
-    , m_BlockSize(0)
-    , m_Failed(false)
+    : m_Current(EmptyCacheBlock()), m_BlockStart(EmptyCacheBlock()), m_BlockEnd(EmptyCacheBlock()), m_Block(-1), m_Sink(nullptr),
+      m_BlockSize(0), m_Failed(false)
 {
 }
 

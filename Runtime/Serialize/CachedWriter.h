@@ -45,8 +45,7 @@ public:
     CacheWriterBase* GetCacheWriter() const { return m_Sink; }
 
 private:
-    template<int Width>
-    void WriteFixed(const void* data)
+    template <int Width> void WriteFixed(const void* data)
     {
         // Strictly less: a value that ends exactly at the block end goes the slow way,
         // which moves on to the next block.

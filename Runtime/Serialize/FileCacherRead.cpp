@@ -8,10 +8,7 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Logging/LogAssert.h"
 
-FileCacherRead::FileCacherRead(const char* path, uint64_t cacheSize)
-    : m_CacheSize(cacheSize)
-    , m_FileSize(0)
-    , m_Path(PathToAbsolute(path))
+FileCacherRead::FileCacherRead(const char* path, uint64_t cacheSize) : m_CacheSize(cacheSize), m_FileSize(0), m_Path(PathToAbsolute(path))
 {
     FileEntry entry(m_Path.c_str());
     m_FileSize = entry.Size();

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, uint64_t totalLength, uint64_t blockSize)
-    : m_Blocks(blocks)
-    , m_TotalLength(totalLength)
-    , m_BlockSize(blockSize)
+    : m_Blocks(blocks), m_TotalLength(totalLength), m_BlockSize(blockSize)
 {
 }
 

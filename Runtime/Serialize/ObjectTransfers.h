@@ -47,17 +47,11 @@ const ObjectTransferFunctions* FindObjectTransferFunctions(const ClassRecord& re
 // `template<class TransferFunction> void Transfer(TransferFunction&)`. The
 // transfer headers (stream write and read, converting read, type-tree build,
 // reference remap) must be included where Get is instantiated.
-template<class T>
-struct ObjectTransfersOf
+template <class T> struct ObjectTransfersOf
 {
-    template<class Transfer>
-    static void Run(Object& object, Transfer& transfer)
-    {
-        static_cast<T&>(object).Transfer(transfer);
-    }
+    template <class Transfer> static void Run(Object& object, Transfer& transfer) { static_cast<T&>(object).Transfer(transfer); }
 
-    template<class Transfer>
-    static void RunConverting(Object& object, Transfer& transfer)
+    template <class Transfer> static void RunConverting(Object& object, Transfer& transfer)
     {
         if (transfer.BeginTransfer("Base", static_cast<T&>(object).GetClassRecord().className, nullptr, true) == 0)
             return;
@@ -65,8 +59,7 @@ struct ObjectTransfersOf
         transfer.EndTransfer();
     }
 
-    template<class Tree, class Build = TypeTreeBuildTransfer>
-    static void Generate(Object& object, Tree& tree, uint32_t transferFlags)
+    template <class Tree, class Build = TypeTreeBuildTransfer> static void Generate(Object& object, Tree& tree, uint32_t transferFlags)
     {
         tree.Reset();
         Build transfer(tree, transferFlags, &static_cast<T&>(object), sizeof(T));

@@ -1,7 +1,6 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 
-PPtrRemapTransfer::PPtrRemapTransfer()
-    : m_MetaFlagStack(MemLabel::Serialization)
+PPtrRemapTransfer::PPtrRemapTransfer() : m_MetaFlagStack(MemLabel::Serialization)
 {
     m_MetaFlagStack.reserve(4);
     m_MetaFlagStack.push_back(0);

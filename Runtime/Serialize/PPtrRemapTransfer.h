@@ -30,8 +30,7 @@ public:
     void SetUserData(void* userData) { m_UserData = userData; }
     uint32_t GetMetaFlags() const { return m_CurrentMetaFlags; }
 
-    template<class T>
-    void Transfer(T& data, const char*, uint32_t metaFlags = kNoTransferMetaFlags)
+    template <class T> void Transfer(T& data, const char*, uint32_t metaFlags = kNoTransferMetaFlags)
     {
         // Basic values hold no references: nothing to visit.
         if constexpr (!SerializeTraits<T>::kIsBasicType)
@@ -44,13 +43,9 @@ public:
         }
     }
 
-    template<class T>
-    void TransferBasicData(T&)
-    {
-    }
+    template <class T> void TransferBasicData(T&) {}
 
-    template<class Container>
-    void TransferSTLStyleArray(Container& data, uint32_t)
+    template <class Container> void TransferSTLStyleArray(Container& data, uint32_t)
     {
         using Element = typename Container::value_type;
         if constexpr (!SerializeTraits<Element>::kIsBasicType)
@@ -61,8 +56,7 @@ public:
     }
 
     // Keys may hold references too, so the container is rebuilt from remapped copies.
-    template<class Container>
-    void TransferSTLStyleMap(Container& data, uint32_t)
+    template <class Container> void TransferSTLStyleMap(Container& data, uint32_t)
     {
         using Element = typename SerializeDetail::StoredElement<Container>::Type;
         if constexpr (!SerializeTraits<Element>::kIsBasicType)

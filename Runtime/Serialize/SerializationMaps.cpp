@@ -26,7 +26,7 @@ void DestroySerializationMaps(void*)
 }
 
 InitCleanupRegistration s_SerializationMapsRegistration(&CreateSerializationMaps, &DestroySerializationMaps);
-}
+} // namespace
 
 bool SerializationMaps::ConverterKeyLess::operator()(const ConverterKey& a, const ConverterKey& b) const
 {

@@ -28,76 +28,100 @@
 // value (one node with a byte size), whether arrays of it may be copied as raw
 // bytes, and the fewest bytes one stored value takes (a stored element count is
 // checked against it before anything is allocated).
-template<class T, class Enable = void>
-struct SerializeTraits
+template <class T, class Enable = void> struct SerializeTraits
 {
     static const char* GetTypeString() { return T::GetTypeString(); }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 1;
 
-    template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
-    {
-        data.Transfer(transfer);
-    }
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
 };
 
 namespace SerializeDetail
 {
-template<class T>
-struct BasicTypeName;
-template<> struct BasicTypeName<bool> { static const char* Get() { return "bool"; } };
-template<> struct BasicTypeName<char> { static const char* Get() { return "char"; } };
-template<> struct BasicTypeName<int8_t> { static const char* Get() { return "SInt8"; } };
-template<> struct BasicTypeName<uint8_t> { static const char* Get() { return "UInt8"; } };
-template<> struct BasicTypeName<int16_t> { static const char* Get() { return "SInt16"; } };
-template<> struct BasicTypeName<uint16_t> { static const char* Get() { return "UInt16"; } };
-template<> struct BasicTypeName<int32_t> { static const char* Get() { return "int"; } };
-template<> struct BasicTypeName<uint32_t> { static const char* Get() { return "unsigned int"; } };
-template<> struct BasicTypeName<int64_t> { static const char* Get() { return "SInt64"; } };
-template<> struct BasicTypeName<uint64_t> { static const char* Get() { return "UInt64"; } };
-template<> struct BasicTypeName<float> { static const char* Get() { return "float"; } };
-template<> struct BasicTypeName<double> { static const char* Get() { return "double"; } };
+template <class T> struct BasicTypeName;
+template <> struct BasicTypeName<bool>
+{
+    static const char* Get() { return "bool"; }
+};
+template <> struct BasicTypeName<char>
+{
+    static const char* Get() { return "char"; }
+};
+template <> struct BasicTypeName<int8_t>
+{
+    static const char* Get() { return "SInt8"; }
+};
+template <> struct BasicTypeName<uint8_t>
+{
+    static const char* Get() { return "UInt8"; }
+};
+template <> struct BasicTypeName<int16_t>
+{
+    static const char* Get() { return "SInt16"; }
+};
+template <> struct BasicTypeName<uint16_t>
+{
+    static const char* Get() { return "UInt16"; }
+};
+template <> struct BasicTypeName<int32_t>
+{
+    static const char* Get() { return "int"; }
+};
+template <> struct BasicTypeName<uint32_t>
+{
+    static const char* Get() { return "unsigned int"; }
+};
+template <> struct BasicTypeName<int64_t>
+{
+    static const char* Get() { return "SInt64"; }
+};
+template <> struct BasicTypeName<uint64_t>
+{
+    static const char* Get() { return "UInt64"; }
+};
+template <> struct BasicTypeName<float>
+{
+    static const char* Get() { return "float"; }
+};
+template <> struct BasicTypeName<double>
+{
+    static const char* Get() { return "double"; }
+};
 
-template<class T, class = void>
-struct HasBasicTypeName : std::false_type {};
-template<class T>
-struct HasBasicTypeName<T, std::void_t<decltype(BasicTypeName<T>::Get())>> : std::true_type {};
+template <class T, class = void> struct HasBasicTypeName : std::false_type
+{
+};
+template <class T> struct HasBasicTypeName<T, std::void_t<decltype(BasicTypeName<T>::Get())>> : std::true_type
+{
+};
 
 // The element of an associative container as a transfer visits it (keys not const).
-template<class C, class = void>
-struct StoredElement
+template <class C, class = void> struct StoredElement
 {
     using Type = typename C::value_type;
 };
-template<class C>
-struct StoredElement<C, std::void_t<typename C::mapped_type>>
+template <class C> struct StoredElement<C, std::void_t<typename C::mapped_type>>
 {
     using Type = std::pair<typename C::key_type, typename C::mapped_type>;
 };
-}
+} // namespace SerializeDetail
 
 // Basic values: one node, stored in their own width. bool is stored as one byte
 // and read back as "not zero", so no stored byte can make an invalid bool.
-template<class T>
-struct SerializeTraits<T, std::enable_if_t<SerializeDetail::HasBasicTypeName<T>::value>>
+template <class T> struct SerializeTraits<T, std::enable_if_t<SerializeDetail::HasBasicTypeName<T>::value>>
 {
     static const char* GetTypeString() { return SerializeDetail::BasicTypeName<T>::Get(); }
     static constexpr bool kIsBasicType = true;
     static constexpr bool kIsPlainBytes = !std::is_same_v<T, bool>;
     static constexpr uint64_t kMinimumStoredSize = sizeof(T);
 
-    template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
-    {
-        transfer.TransferBasicData(data);
-    }
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer) { transfer.TransferBasicData(data); }
 };
 
 // Arrays: "vector" > "Array" > "size" and "data".
-template<class T, class Allocator>
-struct SerializeTraits<std::vector<T, Allocator>>
+template <class T, class Allocator> struct SerializeTraits<std::vector<T, Allocator>>
 {
     static_assert(!std::is_same_v<T, bool>, "vector<bool> has no element storage to transfer");
     static const char* GetTypeString() { return "vector"; }
@@ -105,56 +129,48 @@ struct SerializeTraits<std::vector<T, Allocator>>
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 4;
 
-    template<class TransferFunction>
-    static void Transfer(std::vector<T, Allocator>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(std::vector<T, Allocator>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data, kNoTransferMetaFlags);
     }
 };
 
-template<class T>
-struct SerializeTraits<dynamic_array<T>>
+template <class T> struct SerializeTraits<dynamic_array<T>>
 {
     static const char* GetTypeString() { return "vector"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 4;
 
-    template<class TransferFunction>
-    static void Transfer(dynamic_array<T>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(dynamic_array<T>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data, kNoTransferMetaFlags);
     }
 };
 
 // Strings: "string" > "Array" (hidden) > "size" and "data" ("char"), aligned after.
-template<class Traits, class Allocator>
-struct SerializeTraits<std::basic_string<char, Traits, Allocator>>
+template <class Traits, class Allocator> struct SerializeTraits<std::basic_string<char, Traits, Allocator>>
 {
     static const char* GetTypeString() { return "string"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 4;
 
-    template<class TransferFunction>
-    static void Transfer(std::basic_string<char, Traits, Allocator>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(std::basic_string<char, Traits, Allocator>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data, kMetaFlagHidden);
         transfer.Align();
     }
 };
 
-template<class First, class Second>
-struct SerializeTraits<std::pair<First, Second>>
+template <class First, class Second> struct SerializeTraits<std::pair<First, Second>>
 {
     static const char* GetTypeString() { return "pair"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
-    static constexpr uint64_t kMinimumStoredSize =
-        SerializeTraits<First>::kMinimumStoredSize + SerializeTraits<Second>::kMinimumStoredSize;
+    static constexpr uint64_t kMinimumStoredSize = SerializeTraits<First>::kMinimumStoredSize + SerializeTraits<Second>::kMinimumStoredSize;
 
-    template<class TransferFunction>
-    static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.first, "first");
         transfer.Transfer(data.second, "second");
@@ -163,31 +179,27 @@ struct SerializeTraits<std::pair<First, Second>>
 
 // Maps and sets: "map" or "set" > "Array" > "size" and "data" (a "pair" for maps),
 // in the container's order.
-template<class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
+template <class Key, class Value, class Compare, class Allocator> struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
 {
     static const char* GetTypeString() { return "map"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 4;
 
-    template<class TransferFunction>
-    static void Transfer(std::map<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(std::map<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleMap(data, kNoTransferMetaFlags);
     }
 };
 
-template<class Key, class Compare, class Allocator>
-struct SerializeTraits<std::set<Key, Compare, Allocator>>
+template <class Key, class Compare, class Allocator> struct SerializeTraits<std::set<Key, Compare, Allocator>>
 {
     static const char* GetTypeString() { return "set"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 4;
 
-    template<class TransferFunction>
-    static void Transfer(std::set<Key, Compare, Allocator>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(std::set<Key, Compare, Allocator>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleMap(data, kNoTransferMetaFlags);
     }
@@ -195,8 +207,7 @@ struct SerializeTraits<std::set<Key, Compare, Allocator>>
 
 // Object references: "PPtr<" class name ">" > "m_FileID" ("int") and "m_PathID"
 // ("SInt64"), 12 bytes.
-template<class T>
-struct SerializeTraits<PPtr<T>>
+template <class T> struct SerializeTraits<PPtr<T>>
 {
     // The class name is known once the class registered; each thread keeps the
     // text of each reference type in its own buffer.
@@ -210,8 +221,7 @@ struct SerializeTraits<PPtr<T>>
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 12;
 
-    template<class TransferFunction>
-    static void Transfer(PPtr<T>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(PPtr<T>& data, TransferFunction& transfer)
     {
         InstanceID instanceID = data.GetInstanceID();
         transfer.TransferPPtr(instanceID);
@@ -220,16 +230,14 @@ struct SerializeTraits<PPtr<T>>
 };
 
 // GUIDs: four "unsigned int", data[0] first.
-template<>
-struct SerializeTraits<GUID>
+template <> struct SerializeTraits<GUID>
 {
     static const char* GetTypeString() { return "GUID"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 16;
 
-    template<class TransferFunction>
-    static void Transfer(GUID& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(GUID& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.data[0], "data[0]");
         transfer.Transfer(data.data[1], "data[1]");

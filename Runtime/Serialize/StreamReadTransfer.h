@@ -11,8 +11,7 @@
 // 8 bytes swapped). A stored count is checked against the bytes the object has
 // left before anything is allocated; a bad count is corruption (reported by the
 // cursor) and reads as 0.
-template<class Derived, bool Swap>
-class StreamReadTransferBase
+template <class Derived, bool Swap> class StreamReadTransferBase
 {
 public:
     static constexpr bool kIsReading = true;
@@ -30,14 +29,9 @@ public:
     MemoryLabel GetMemoryLabel() const { return m_MemoryLabel; }
     CachedReader& GetCachedReader() { return m_Cache; }
 
-    template<class T>
-    void Transfer(T& data, const char*, uint32_t = kNoTransferMetaFlags)
-    {
-        SerializeTraits<T>::Transfer(data, Self());
-    }
+    template <class T> void Transfer(T& data, const char*, uint32_t = kNoTransferMetaFlags) { SerializeTraits<T>::Transfer(data, Self()); }
 
-    template<class T>
-    void TransferBasicData(T& data)
+    template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -64,8 +58,7 @@ public:
         }
     }
 
-    template<class Container>
-    void TransferSTLStyleArray(Container& data, uint32_t)
+    template <class Container> void TransferSTLStyleArray(Container& data, uint32_t)
     {
         using Element = typename Container::value_type;
         const int32_t count = ReadCount(SerializeTraits<Element>::kMinimumStoredSize);
@@ -88,8 +81,7 @@ public:
         }
     }
 
-    template<class Container>
-    void TransferSTLStyleMap(Container& data, uint32_t)
+    template <class Container> void TransferSTLStyleMap(Container& data, uint32_t)
     {
         using Element = typename SerializeDetail::StoredElement<Container>::Type;
         const int32_t count = ReadCount(SerializeTraits<Element>::kMinimumStoredSize);
@@ -116,8 +108,7 @@ public:
 protected:
     Derived& Self() { return static_cast<Derived&>(*this); }
 
-    template<class T>
-    static void SwapIfNeeded(T& value)
+    template <class T> static void SwapIfNeeded(T& value)
     {
         if constexpr (Swap && sizeof(T) > 1)
         {

@@ -26,8 +26,7 @@ void StreamWriteTransfer::TransferTypelessData(uint32_t byteCount, const void* d
     m_Cache.Align4();
 }
 
-template<class Derived, bool Swap>
-int32_t StreamReadTransferBase<Derived, Swap>::ReadCount(uint64_t minimumElementSize)
+template <class Derived, bool Swap> int32_t StreamReadTransferBase<Derived, Swap>::ReadCount(uint64_t minimumElementSize)
 {
     int32_t count = 0;
     TransferBasicData(count);
@@ -41,8 +40,7 @@ int32_t StreamReadTransferBase<Derived, Swap>::ReadCount(uint64_t minimumElement
     return count;
 }
 
-template<class Derived, bool Swap>
-void StreamReadTransferBase<Derived, Swap>::TransferPPtr(int32_t& instanceID)
+template <class Derived, bool Swap> void StreamReadTransferBase<Derived, Swap>::TransferPPtr(int32_t& instanceID)
 {
     FileIDAndPathID stored;
     TransferBasicData(stored.fileID);
@@ -53,13 +51,12 @@ void StreamReadTransferBase<Derived, Swap>::TransferPPtr(int32_t& instanceID)
         instanceID = stored.fileID;
 }
 
-template<class Derived, bool Swap>
-void StreamReadTransferBase<Derived, Swap>::TransferTypeless(int32_t* size, const char*, uint32_t)
+template <class Derived, bool Swap> void StreamReadTransferBase<Derived, Swap>::TransferTypeless(int32_t* size, const char*, uint32_t)
 {
     *size = ReadCount(1);
 }
 
-template<class Derived, bool Swap>
+template <class Derived, bool Swap>
 void StreamReadTransferBase<Derived, Swap>::TransferTypelessData(uint32_t byteCount, void* data, uint32_t)
 {
     if (byteCount == 0)

@@ -31,14 +31,9 @@ public:
     void SetUserData(void* userData) { m_UserData = userData; }
     CachedWriter& GetCachedWriter() { return m_Cache; }
 
-    template<class T>
-    void Transfer(T& data, const char*, uint32_t = kNoTransferMetaFlags)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
+    template <class T> void Transfer(T& data, const char*, uint32_t = kNoTransferMetaFlags) { SerializeTraits<T>::Transfer(data, *this); }
 
-    template<class T>
-    void TransferBasicData(T& data)
+    template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -55,8 +50,7 @@ public:
             m_Cache.Write8(&data);
     }
 
-    template<class Container>
-    void TransferSTLStyleArray(Container& data, uint32_t)
+    template <class Container> void TransferSTLStyleArray(Container& data, uint32_t)
     {
         using Element = typename Container::value_type;
         int32_t count = static_cast<int32_t>(data.size());
@@ -70,8 +64,7 @@ public:
         }
     }
 
-    template<class Container>
-    void TransferSTLStyleMap(Container& data, uint32_t)
+    template <class Container> void TransferSTLStyleMap(Container& data, uint32_t)
     {
         using Element = typename SerializeDetail::StoredElement<Container>::Type;
         int32_t count = static_cast<int32_t>(data.size());

@@ -14,8 +14,7 @@ struct StreamingInfo
     uint32_t size = 0;
     EngineString path;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(offset, "offset");
         transfer.Transfer(size, "size");

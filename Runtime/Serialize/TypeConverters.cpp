@@ -10,13 +10,11 @@
 namespace
 {
 // Stored "bool" is one byte read as an unsigned value.
-template<class Stored>
-using StoredRepresentation = std::conditional_t<std::is_same_v<Stored, bool>, uint8_t, Stored>;
+template <class Stored> using StoredRepresentation = std::conditional_t<std::is_same_v<Stored, bool>, uint8_t, Stored>;
 
 // Signed stored types sign-extend, unsigned ones zero-extend; a narrower wanted
 // type keeps the low bits; a wanted bool is "not zero".
-template<class Stored, class Wanted>
-bool ConvertNumber(void* destination, ConvertingReadTransfer& transfer)
+template <class Stored, class Wanted> bool ConvertNumber(void* destination, ConvertingReadTransfer& transfer)
 {
     const StoredRepresentation<Stored> stored = transfer.ReadStoredValue<StoredRepresentation<Stored>>();
     Wanted wanted;
@@ -30,8 +28,7 @@ bool ConvertNumber(void* destination, ConvertingReadTransfer& transfer)
 
 // A stored class identifier: all bits set means none; an identifier no class
 // registered gets the registry's placeholder.
-template<class Stored>
-bool ConvertClassIDToType(void* destination, ConvertingReadTransfer& transfer)
+template <class Stored> bool ConvertClassIDToType(void* destination, ConvertingReadTransfer& transfer)
 {
     const Stored stored = transfer.ReadStoredValue<Stored>();
     const ClassRecord* record = nullptr;
@@ -47,28 +44,53 @@ bool ConvertClassIDToType(void* destination, ConvertingReadTransfer& transfer)
 }
 
 // The stored and wanted integer types, by position in these lists.
-template<int Kind>
-struct IntegerOfKind;
-template<> struct IntegerOfKind<0> { using Type = uint64_t; };
-template<> struct IntegerOfKind<1> { using Type = int64_t; };
-template<> struct IntegerOfKind<2> { using Type = int32_t; };
-template<> struct IntegerOfKind<3> { using Type = uint32_t; };
-template<> struct IntegerOfKind<4> { using Type = uint16_t; };
-template<> struct IntegerOfKind<5> { using Type = int16_t; };
-template<> struct IntegerOfKind<6> { using Type = uint8_t; };
-template<> struct IntegerOfKind<7> { using Type = int8_t; };
-template<> struct IntegerOfKind<8> { using Type = bool; };
+template <int Kind> struct IntegerOfKind;
+template <> struct IntegerOfKind<0>
+{
+    using Type = uint64_t;
+};
+template <> struct IntegerOfKind<1>
+{
+    using Type = int64_t;
+};
+template <> struct IntegerOfKind<2>
+{
+    using Type = int32_t;
+};
+template <> struct IntegerOfKind<3>
+{
+    using Type = uint32_t;
+};
+template <> struct IntegerOfKind<4>
+{
+    using Type = uint16_t;
+};
+template <> struct IntegerOfKind<5>
+{
+    using Type = int16_t;
+};
+template <> struct IntegerOfKind<6>
+{
+    using Type = uint8_t;
+};
+template <> struct IntegerOfKind<7>
+{
+    using Type = int8_t;
+};
+template <> struct IntegerOfKind<8>
+{
+    using Type = bool;
+};
 
 constexpr const char* kIntegerNames[] = {"UInt64", "SInt64", "int", "unsigned int", "UInt16", "SInt16", "UInt8", "SInt8", "bool"};
 
-template<int Stored, int... Wanted>
-void RegisterFromStored(std::integer_sequence<int, Wanted...>)
+template <int Stored, int... Wanted> void RegisterFromStored(std::integer_sequence<int, Wanted...>)
 {
     (RegisterTypeConverter(kIntegerNames[Stored], kIntegerNames[Wanted],
                            &ConvertNumber<typename IntegerOfKind<Stored>::Type, typename IntegerOfKind<Wanted>::Type>),
      ...);
 }
-}
+} // namespace
 
 void RegisterTypeConverter(const char* storedTypeName, const char* wantedTypeName, TypeConverter converter)
 {

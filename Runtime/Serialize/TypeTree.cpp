@@ -60,7 +60,7 @@ void ReportInvalidHeader()
 {
     LogMessage("Fatal error while reading file. Header is invalid!", 0, "", __LINE__, kLogModeError);
 }
-}
+} // namespace
 
 TypeTreeIterator TypeTreeIterator::Children() const
 {
@@ -125,20 +125,13 @@ int32_t TypeTreeIterator::GetDataOffset() const
     return m_Tree->GetDataOffset(m_Index);
 }
 
-TypeTree::TypeTree(MemoryLabel label)
-    : m_Label(label)
-    , m_Nodes(label)
-    , m_StringBuffer(label)
-    , m_ByteOffsets(label)
+TypeTree::TypeTree(MemoryLabel label) : m_Label(label), m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label)
 {
     Reset();
 }
 
 TypeTree::TypeTree(const TypeTree& other)
-    : m_Label(other.m_Label)
-    , m_Nodes(other.m_Nodes)
-    , m_StringBuffer(other.m_StringBuffer)
-    , m_ByteOffsets(other.m_ByteOffsets)
+    : m_Label(other.m_Label), m_Nodes(other.m_Nodes), m_StringBuffer(other.m_StringBuffer), m_ByteOffsets(other.m_ByteOffsets)
 {
 }
 
@@ -212,7 +205,8 @@ bool TypeTree::Validate() const
     const uint64_t stringSize = m_StringBuffer.size();
     if (m_Nodes.empty() || (stringSize > 0 && m_StringBuffer[stringSize - 1] != '\0'))
         return false;
-    auto offsetValid = [stringSize](uint32_t offset) {
+    auto offsetValid = [stringSize](uint32_t offset)
+    {
         if ((offset & kCommonStringOffsetBit) != 0)
             return (offset & ~kCommonStringOffsetBit) < kCommonStringBlockSize;
         return offset < stringSize;
@@ -373,8 +367,8 @@ bool TypeTree::EqualNodes(const TypeTreeIterator& a, const TypeTreeIterator& b)
     const TypeTreeNode& left = a.GetNode();
     const TypeTreeNode& right = b.GetNode();
     if (left.m_ByteSize != right.m_ByteSize || left.m_Version != right.m_Version ||
-        (left.m_MetaFlag & kMetaFlagAlignAfter) != (right.m_MetaFlag & kMetaFlagAlignAfter) ||
-        strcmp(a.Type(), b.Type()) != 0 || strcmp(a.Name(), b.Name()) != 0)
+        (left.m_MetaFlag & kMetaFlagAlignAfter) != (right.m_MetaFlag & kMetaFlagAlignAfter) || strcmp(a.Type(), b.Type()) != 0 ||
+        strcmp(a.Name(), b.Name()) != 0)
         return false;
     TypeTreeIterator leftChild = a.Children();
     TypeTreeIterator rightChild = b.Children();

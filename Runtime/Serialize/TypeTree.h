@@ -10,13 +10,13 @@
 // string block, otherwise into the tree's own string buffer.
 struct TypeTreeNode
 {
-    uint16_t m_Version;      // 1 unless the class sets another
-    uint8_t m_Level;         // 0 for the root, children one deeper
-    uint8_t m_IsArray;       // an array node: its children are "size" and "data"
+    uint16_t m_Version; // 1 unless the class sets another
+    uint8_t m_Level;    // 0 for the root, children one deeper
+    uint8_t m_IsArray;  // an array node: its children are "size" and "data"
     uint32_t m_TypeStrOffset;
     uint32_t m_NameStrOffset;
-    int32_t m_ByteSize;      // -1 when variable
-    int32_t m_Index;         // order in which the fields were opened, -1 when excluded
+    int32_t m_ByteSize; // -1 when variable
+    int32_t m_Index;    // order in which the fields were opened, -1 when excluded
     uint32_t m_MetaFlag;
 };
 static_assert(sizeof(TypeTreeNode) == 24, "the stored node is 24 bytes");
@@ -36,7 +36,10 @@ public:
     bool IsNull() const { return m_Tree == nullptr; }
     const TypeTree* GetTree() const { return m_Tree; }
     uint32_t GetIndex() const { return m_Index; }
-    bool operator==(const TypeTreeIterator& other) const { return m_Tree == other.m_Tree && (m_Tree == nullptr || m_Index == other.m_Index); }
+    bool operator==(const TypeTreeIterator& other) const
+    {
+        return m_Tree == other.m_Tree && (m_Tree == nullptr || m_Index == other.m_Index);
+    }
 
     // The first child, or null.
     TypeTreeIterator Children() const;

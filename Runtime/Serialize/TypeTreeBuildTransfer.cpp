@@ -2,14 +2,8 @@
 
 TypeTreeBuildTransfer::TypeTreeBuildTransfer(TypeTree& tree, uint32_t flags, const void* objectStart, size_t objectSize,
                                              const void* secondStart, size_t secondSize)
-    : m_Flags(flags)
-    , m_Tree(tree)
-    , m_Current(kNoNode)
-    , m_ObjectStart(static_cast<const uint8_t*>(objectStart))
-    , m_ObjectSize(objectSize)
-    , m_SecondStart(static_cast<const uint8_t*>(secondStart))
-    , m_SecondSize(secondSize)
-    , m_NextIndex(0)
+    : m_Flags(flags), m_Tree(tree), m_Current(kNoNode), m_ObjectStart(static_cast<const uint8_t*>(objectStart)), m_ObjectSize(objectSize),
+      m_SecondStart(static_cast<const uint8_t*>(secondStart)), m_SecondSize(secondSize), m_NextIndex(0)
 {
 }
 

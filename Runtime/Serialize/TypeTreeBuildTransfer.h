@@ -18,30 +18,24 @@ public:
 
     // The tree is filled from its root on; the object range (and a second range,
     // the managed fields of a script behaviour, or null and 0) gives the offsets.
-    TypeTreeBuildTransfer(TypeTree& tree, uint32_t flags, const void* objectStart, size_t objectSize,
-                          const void* secondStart = nullptr, size_t secondSize = 0);
+    TypeTreeBuildTransfer(TypeTree& tree, uint32_t flags, const void* objectStart, size_t objectSize, const void* secondStart = nullptr,
+                          size_t secondSize = 0);
     TypeTreeBuildTransfer(const TypeTreeBuildTransfer&) = delete;
     TypeTreeBuildTransfer& operator=(const TypeTreeBuildTransfer&) = delete;
 
     uint32_t GetFlags() const { return m_Flags; }
     TypeTree& GetTypeTree() { return m_Tree; }
 
-    template<class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferMetaFlags)
+    template <class T> void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferMetaFlags)
     {
         BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &data, metaFlags);
         SerializeTraits<T>::Transfer(data, *this);
         EndTransfer();
     }
 
-    template<class T>
-    void TransferBasicData(T&)
-    {
-        m_Tree.GetNode(m_Current).m_ByteSize = static_cast<int32_t>(sizeof(T));
-    }
+    template <class T> void TransferBasicData(T&) { m_Tree.GetNode(m_Current).m_ByteSize = static_cast<int32_t>(sizeof(T)); }
 
-    template<class Container>
-    void TransferSTLStyleArray(Container&, uint32_t metaFlags)
+    template <class Container> void TransferSTLStyleArray(Container&, uint32_t metaFlags)
     {
         using Element = typename Container::value_type;
         BeginArrayTransfer("Array", "Array", nullptr, metaFlags);
@@ -50,8 +44,7 @@ public:
         EndArrayTransfer();
     }
 
-    template<class Container>
-    void TransferSTLStyleMap(Container&, uint32_t metaFlags)
+    template <class Container> void TransferSTLStyleMap(Container&, uint32_t metaFlags)
     {
         using Element = typename SerializeDetail::StoredElement<Container>::Type;
         BeginArrayTransfer("Array", "Array", nullptr, metaFlags);
@@ -93,8 +86,7 @@ private:
 
 // The type tree of a serialisable value: the root "Base" with the type's name,
 // then its fields. The value's own bytes are the range its data offsets refer to.
-template<class T>
-void GenerateTypeTree(T& data, TypeTree& tree, uint32_t flags)
+template <class T> void GenerateTypeTree(T& data, TypeTree& tree, uint32_t flags)
 {
     tree.Reset();
     TypeTreeBuildTransfer transfer(tree, flags, &data, sizeof(T));

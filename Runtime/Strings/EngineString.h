@@ -10,5 +10,4 @@ using EngineString = std::basic_string<char, std::char_traits<char>, stl_allocat
 
 // The same layout with its storage under another label (the file system keeps its
 // strings under File).
-template<MemoryLabel Label>
-using LabelledEngineString = std::basic_string<char, std::char_traits<char>, stl_allocator<char, Label>>;
+template <MemoryLabel Label> using LabelledEngineString = std::basic_string<char, std::char_traits<char>, stl_allocator<char, Label>>;

@@ -50,7 +50,7 @@ private:
 
     const char* m_Position;
 };
-}
+} // namespace
 
 bool operator<(const EngineVersion& a, const EngineVersion& b)
 {
@@ -93,12 +93,24 @@ void ParseEngineVersion(EngineVersion& version, const char* text)
     }
     switch (ToLowerASCII(reader.Current()))
     {
-        case 'a': version.releaseType = 0; break;
-        case 'b': version.releaseType = 1; break;
-        case 'f': version.releaseType = 2; break;
-        case 'p': version.releaseType = 3; break;
-        case 'x': version.releaseType = 4; return;
-        default: reader.Fail("release type(a|b|f|p|x)"); return;
+    case 'a':
+        version.releaseType = 0;
+        break;
+    case 'b':
+        version.releaseType = 1;
+        break;
+    case 'f':
+        version.releaseType = 2;
+        break;
+    case 'p':
+        version.releaseType = 3;
+        break;
+    case 'x':
+        version.releaseType = 4;
+        return;
+    default:
+        reader.Fail("release type(a|b|f|p|x)");
+        return;
     }
     reader.Advance();
     reader.ReadNumber(version.releaseNumber);

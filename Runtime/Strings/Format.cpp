@@ -7,7 +7,7 @@ namespace
 // Every formatted text goes through a stack buffer of this size, so a text is
 // cut to one byte less than it.
 constexpr size_t kFormatBufferSize = 10240;
-}
+} // namespace
 
 EngineString VFormat(const char* format, va_list arguments)
 {

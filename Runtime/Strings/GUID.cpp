@@ -31,7 +31,7 @@ void FillFallbackBytes(uint8_t bytes[16])
     uint64_t words[2] = {SplitMix64(state), SplitMix64(state)};
     memcpy(bytes, words, 16);
 }
-}
+} // namespace
 
 void NewGUID(GUID& guid)
 {

@@ -8,8 +8,7 @@ namespace
 constexpr size_t kNumberBufferSize = 255;
 const char kHexDigits[] = "0123456789abcdef";
 
-template<class T>
-std::string NumberToString(const char* format, T value)
+template <class T> std::string NumberToString(const char* format, T value)
 {
     char buffer[kNumberBufferSize];
     if (snprintf(buffer, sizeof(buffer), format, value) < 0)
@@ -28,17 +27,38 @@ unsigned HexDigitValue(char c)
         return u - 55;
     return u - 87;
 }
+} // namespace
+
+std::string IntToString(int32_t value)
+{
+    return NumberToString("%i", value);
+}
+std::string UnsignedIntToString(uint32_t value)
+{
+    return NumberToString("%u", value);
+}
+std::string Int64ToString(int64_t value)
+{
+    return NumberToString("%lli", static_cast<long long>(value));
+}
+std::string UnsignedInt64ToString(uint64_t value)
+{
+    return NumberToString("%llu", static_cast<unsigned long long>(value));
+}
+std::string FloatToString(double value)
+{
+    return NumberToString("%f", value);
 }
 
-std::string IntToString(int32_t value) { return NumberToString("%i", value); }
-std::string UnsignedIntToString(uint32_t value) { return NumberToString("%u", value); }
-std::string Int64ToString(int64_t value) { return NumberToString("%lli", static_cast<long long>(value)); }
-std::string UnsignedInt64ToString(uint64_t value) { return NumberToString("%llu", static_cast<unsigned long long>(value)); }
-std::string FloatToString(double value) { return NumberToString("%f", value); }
+int32_t StringToInt(const char* text)
+{
+    return static_cast<int32_t>(atol(text));
+}
 
-int32_t StringToInt(const char* text) { return static_cast<int32_t>(atol(text)); }
-
-uint64_t StringToUInt64(const char* text) { return strtoull(text, nullptr, 10); }
+uint64_t StringToUInt64(const char* text)
+{
+    return strtoull(text, nullptr, 10);
+}
 
 float StringToFloatSimple(const char* text, size_t* consumed)
 {

@@ -9,7 +9,10 @@
 // folds only the bytes A to Z; every other byte compares unchanged. Results that
 // are texts are standard strings (global heap, label NewDelete).
 
-inline char ToLowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline char ToLowerASCII(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 // True when every byte of the prefix equals the text's byte at the same place.
 bool BeginsWith(const char* text, const char* prefix);
@@ -24,8 +27,7 @@ int StrICmp(const char* a, const char* b);
 int StrNICmp(const char* a, const char* b, size_t count);
 
 // A copy in which only A to Z are turned into lower case; for any string type.
-template<class String>
-String ToLower(const String& text)
+template <class String> String ToLower(const String& text)
 {
     String result(text);
     for (auto& c : result)

@@ -23,15 +23,13 @@ public:
 
     // Stored form: the base's (EditorExtension stores nothing), then "m_Name".
     // Reading interns the characters under the label String.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
     ConstantString m_Name;
 };
 
-template<class TransferFunction>
-void NamedObject::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void NamedObject::Transfer(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::kIsReading)
     {

@@ -23,7 +23,7 @@ constexpr BuiltInName kBuiltInTags[] = {
 constexpr BuiltInName kBuiltInLayers[] = {
     {0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"}, {5, "UI"},
 };
-}
+} // namespace
 
 TagManager::TagManager(MemoryLabel label, ObjectCreationMode mode) : TagManagerBase(label, mode), m_DefaultSortingLayerIndex(0)
 {

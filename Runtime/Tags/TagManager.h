@@ -21,8 +21,7 @@ struct SortingLayerEntry
     bool locked = false;
 
     static const char* GetTypeString() { return "SortingLayerEntry"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "name");
         transfer.Transfer(uniqueID, "uniqueID");
@@ -75,11 +74,10 @@ public:
     // Version 2: "tags" (the user tags in ascending number), "layers" (all 32
     // names) and "m_SortingLayers". Reading resets first and registers what it
     // read through the two Register functions.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    template<class Key, class Value>
+    template <class Key, class Value>
     using Map = std::map<Key, Value, std::less<Key>, stl_allocator<std::pair<const Key, Value>, MemLabel::String>>;
     using NameList = std::vector<EngineString, stl_allocator<EngineString, MemLabel::String>>;
 
@@ -97,8 +95,7 @@ private:
     int32_t m_DefaultSortingLayerIndex;
 };
 
-template<class TransferFunction>
-void TagManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void TagManager::Transfer(TransferFunction& transfer)
 {
     // The transfer flag of writing a serialized file.
     constexpr uint32_t kWritingSerializedFile = 0x1;
@@ -111,7 +108,10 @@ void TagManager::Transfer(TransferFunction& transfer)
         ApplyStoredTags(tags);
         bool layersRead = false;
         // Version 1 kept each layer in a field of its own.
-        if constexpr (requires { transfer.IsVersion(1); transfer.DidReadLastField(); })
+        if constexpr (requires {
+                          transfer.IsVersion(1);
+                          transfer.DidReadLastField();
+                      })
         {
             if (transfer.IsVersion(1))
             {

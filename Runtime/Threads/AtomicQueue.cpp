@@ -6,8 +6,11 @@
 
 namespace
 {
-AtomicNode* NodeOf(const AtomicPair& head) { return reinterpret_cast<AtomicNode*>(head.pointer); }
+AtomicNode* NodeOf(const AtomicPair& head)
+{
+    return reinterpret_cast<AtomicNode*>(head.pointer);
 }
+} // namespace
 
 AtomicQueue::AtomicQueue(AtomicNode* dummy) : m_Head{reinterpret_cast<uintptr_t>(dummy), 0}, m_Tail(dummy)
 {

@@ -4,8 +4,11 @@
 
 namespace
 {
-AtomicNode* TopOf(const AtomicPair& head) { return reinterpret_cast<AtomicNode*>(head.pointer); }
+AtomicNode* TopOf(const AtomicPair& head)
+{
+    return reinterpret_cast<AtomicNode*>(head.pointer);
 }
+} // namespace
 
 void AtomicStack::Push(AtomicNode* node)
 {

@@ -9,7 +9,19 @@ Mutex::Mutex()
     pthread_mutexattr_destroy(&attributes);
 }
 
-Mutex::~Mutex() { pthread_mutex_destroy(&m_Mutex); }
-void Mutex::Lock() { pthread_mutex_lock(&m_Mutex); }
-void Mutex::Unlock() { pthread_mutex_unlock(&m_Mutex); }
-bool Mutex::TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+Mutex::~Mutex()
+{
+    pthread_mutex_destroy(&m_Mutex);
+}
+void Mutex::Lock()
+{
+    pthread_mutex_lock(&m_Mutex);
+}
+void Mutex::Unlock()
+{
+    pthread_mutex_unlock(&m_Mutex);
+}
+bool Mutex::TryLock()
+{
+    return pthread_mutex_trylock(&m_Mutex) == 0;
+}

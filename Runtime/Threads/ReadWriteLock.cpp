@@ -9,10 +9,19 @@ constexpr uint64_t kOneActiveReader = 1ull;
 constexpr uint64_t kOneWaitingReader = 1ull << kWaitingReadersShift;
 constexpr uint64_t kOneWriter = 1ull << kWritersShift;
 
-uint64_t ActiveReaders(uint64_t state) { return state & kFieldMask; }
-uint64_t WaitingReaders(uint64_t state) { return (state >> kWaitingReadersShift) & kFieldMask; }
-uint64_t Writers(uint64_t state) { return state >> kWritersShift; }
+uint64_t ActiveReaders(uint64_t state)
+{
+    return state & kFieldMask;
 }
+uint64_t WaitingReaders(uint64_t state)
+{
+    return (state >> kWaitingReadersShift) & kFieldMask;
+}
+uint64_t Writers(uint64_t state)
+{
+    return state >> kWritersShift;
+}
+} // namespace
 
 void ReadWriteLock::ReadLock()
 {

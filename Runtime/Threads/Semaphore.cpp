@@ -2,7 +2,9 @@
 
 #include "Platform/libdispatch/DispatchSemaphore.h"
 
-Semaphore::Semaphore() : m_Semaphore(dispatch_semaphore_create(0)) {}
+Semaphore::Semaphore() : m_Semaphore(dispatch_semaphore_create(0))
+{
+}
 
 Semaphore::~Semaphore()
 {
@@ -10,8 +12,14 @@ Semaphore::~Semaphore()
     m_Semaphore = nullptr;
 }
 
-void Semaphore::Signal() { dispatch_semaphore_signal(m_Semaphore); }
-void Semaphore::WaitForSignal() { dispatch_semaphore_wait(m_Semaphore, DISPATCH_TIME_FOREVER); }
+void Semaphore::Signal()
+{
+    dispatch_semaphore_signal(m_Semaphore);
+}
+void Semaphore::WaitForSignal()
+{
+    dispatch_semaphore_wait(m_Semaphore, DISPATCH_TIME_FOREVER);
+}
 
 void Semaphore::Reset()
 {

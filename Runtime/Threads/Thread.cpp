@@ -14,7 +14,7 @@ namespace
 // Until the start-up records one, the thread that ran the static initialisers
 // counts as the main thread.
 pthread_t s_MainThreadID = pthread_self();
-}
+} // namespace
 
 namespace ThreadMath
 {
@@ -22,16 +22,16 @@ int32_t TargetSchedulingPriority(int32_t priority, int32_t atCreation, int32_t m
 {
     switch (priority)
     {
-        case Thread::kBelowNormalPriority:
-            return minimum + (atCreation - minimum) / 2;
-        case Thread::kNormalPriority:
-            return atCreation;
-        case Thread::kAboveNormalPriority:
-            return atCreation + (maximum - atCreation) / 2;
-        case Thread::kHighestPriority:
-            return maximum;
-        default:
-            return minimum;
+    case Thread::kBelowNormalPriority:
+        return minimum + (atCreation - minimum) / 2;
+    case Thread::kNormalPriority:
+        return atCreation;
+    case Thread::kAboveNormalPriority:
+        return atCreation + (maximum - atCreation) / 2;
+    case Thread::kHighestPriority:
+        return maximum;
+    default:
+        return minimum;
     }
 }
 
@@ -48,20 +48,11 @@ SleepInterval SleepIntervalFromSeconds(double seconds)
     const int64_t microseconds = static_cast<int64_t>(fraction * 1000000.0);
     return SleepInterval{seconds64, microseconds * 1000};
 }
-}
+} // namespace ThreadMath
 
 Thread::Thread()
-    : m_Thread()
-    , m_HasThread(false)
-    , m_PriorityAtCreation(0)
-    , m_AffinityMask(-1)
-    , m_UserData(nullptr)
-    , m_Entry(nullptr)
-    , m_Running(false)
-    , m_QuitRequested(false)
-    , m_Priority(kNormalPriority)
-    , m_TempAllocatorSize(kDefaultTempAllocatorSize)
-    , m_Name(nullptr)
+    : m_Thread(), m_HasThread(false), m_PriorityAtCreation(0), m_AffinityMask(-1), m_UserData(nullptr), m_Entry(nullptr), m_Running(false),
+      m_QuitRequested(false), m_Priority(kNormalPriority), m_TempAllocatorSize(kDefaultTempAllocatorSize), m_Name(nullptr)
 {
 }
 
@@ -181,11 +172,26 @@ bool Thread::IsCurrentThread() const
     return m_HasThread && pthread_equal(pthread_self(), m_Thread) != 0;
 }
 
-Thread::ThreadID Thread::GetCurrentThreadID() { return pthread_self(); }
-void Thread::InitMainThreadID() { s_MainThreadID = pthread_self(); }
-Thread::ThreadID Thread::GetMainThreadID() { return s_MainThreadID; }
-bool Thread::CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), s_MainThreadID) != 0; }
-bool Thread::EqualsCurrentThreadID(ThreadID id) { return pthread_equal(pthread_self(), id) != 0; }
+Thread::ThreadID Thread::GetCurrentThreadID()
+{
+    return pthread_self();
+}
+void Thread::InitMainThreadID()
+{
+    s_MainThreadID = pthread_self();
+}
+Thread::ThreadID Thread::GetMainThreadID()
+{
+    return s_MainThreadID;
+}
+bool Thread::CurrentThreadIsMainThread()
+{
+    return pthread_equal(pthread_self(), s_MainThreadID) != 0;
+}
+bool Thread::EqualsCurrentThreadID(ThreadID id)
+{
+    return pthread_equal(pthread_self(), id) != 0;
+}
 
 void Thread::Sleep(double seconds)
 {

@@ -33,10 +33,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-}
+} // namespace
 
-ThreadedStreamBuffer::ThreadedStreamBuffer()
-    : m_WriterWaiting(0), m_ReaderWaiting(0), m_ReleasedPosition(0), m_SubmittedPosition(0)
+ThreadedStreamBuffer::ThreadedStreamBuffer() : m_WriterWaiting(0), m_ReaderWaiting(0), m_ReleasedPosition(0), m_SubmittedPosition(0)
 {
     m_Buffer = nullptr;
     m_WriterWake = nullptr;
@@ -214,7 +213,8 @@ bool ThreadedStreamBuffer::GetWriteDataPointerSlow(uint32_t& position, uint32_t&
     // A reservation larger than the ring could never fit and would wait forever.
     if (end - position > m_BufferSize)
     {
-        ErrorString(Format("ThreadedStreamBuffer: a reservation of %u bytes does not fit a ring of %u bytes", end - position, m_BufferSize));
+        ErrorString(
+            Format("ThreadedStreamBuffer: a reservation of %u bytes does not fit a ring of %u bytes", end - position, m_BufferSize));
         return false;
     }
 
@@ -276,7 +276,8 @@ bool ThreadedStreamBuffer::GetReadDataPointerSlow(uint32_t& position, uint32_t& 
         UpdateReadLimit();
         if (end <= m_Reader.limit)
             return true;
-        ErrorString(Format("ThreadedStreamBuffer: read of %u bytes at %u past the end of the stream (%u bytes)", end - position, position, m_Reader.limit));
+        ErrorString(Format("ThreadedStreamBuffer: read of %u bytes at %u past the end of the stream (%u bytes)", end - position, position,
+                           m_Reader.limit));
         return false;
     }
 
@@ -339,16 +340,16 @@ void ThreadedStreamBuffer::ReadReleaseData()
 void ThreadedStreamBuffer::WakeReader()
 {
     int32_t expected = 1;
-    if (m_ReaderWaiting.load(std::memory_order_seq_cst) == 1
-        && m_ReaderWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst) && m_ReaderWake != nullptr)
+    if (m_ReaderWaiting.load(std::memory_order_seq_cst) == 1 &&
+        m_ReaderWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst) && m_ReaderWake != nullptr)
         m_ReaderWake->Signal();
 }
 
 void ThreadedStreamBuffer::WakeWriter()
 {
     int32_t expected = 1;
-    if (m_WriterWaiting.load(std::memory_order_seq_cst) == 1
-        && m_WriterWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst) && m_WriterWake != nullptr)
+    if (m_WriterWaiting.load(std::memory_order_seq_cst) == 1 &&
+        m_WriterWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst) && m_WriterWake != nullptr)
         m_WriterWake->Signal();
 }
 

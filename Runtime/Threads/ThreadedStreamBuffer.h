@@ -78,8 +78,7 @@ public:
         return m_Buffer + position;
     }
 
-    template<class T>
-    bool WriteValueType(const T& value, uint32_t alignment = alignof(T))
+    template <class T> bool WriteValueType(const T& value, uint32_t alignment = alignof(T))
     {
         void* destination = GetWriteDataPointer(sizeof(T), alignment);
         if (destination == nullptr)
@@ -117,8 +116,7 @@ public:
         return m_Buffer + position;
     }
 
-    template<class T>
-    bool ReadValueType(T& value, uint32_t alignment = alignof(T))
+    template <class T> bool ReadValueType(T& value, uint32_t alignment = alignof(T))
     {
         const void* source = GetReadDataPointer(sizeof(T), alignment);
         if (source == nullptr)

@@ -54,7 +54,7 @@ bool IsAlive(InstanceID instanceID, const Object* object)
 RectTransform* AsRectTransform(Object* object)
 {
     return object != nullptr && object->IsDerivedFrom(RectTransform::GetClassRecordStatic()) ? static_cast<RectTransform*>(object)
-                                                                                           : nullptr;
+                                                                                             : nullptr;
 }
 
 // How reparenting and the load-time merge, which live below this module, reach

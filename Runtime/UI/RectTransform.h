@@ -24,8 +24,7 @@ struct StoredVector2f : Vector2f
     }
 
     static const char* GetTypeString() { return "Vector2f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -123,8 +122,7 @@ public:
     // m_AnchoredPosition, m_SizeDelta and m_Pivot. A read leaves the rectangle
     // to be recomputed. Where it is instantiated the game object's and the
     // transfers' headers are needed, as for the Transform's.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
     RectLayout GetLayout() const;
@@ -142,8 +140,7 @@ private:
     static RectTransformPropertyBinding* s_AnimationBinding;
 };
 
-template<class TransferFunction>
-void RectTransform::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void RectTransform::Transfer(TransferFunction& transfer)
 {
     Transform::Transfer(transfer);
     transfer.Transfer(m_AnchorMin, "m_AnchorMin");

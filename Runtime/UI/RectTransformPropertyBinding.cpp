@@ -18,7 +18,7 @@ constexpr uint32_t kBindRefused = 0x1;
 UI::RectTransform* AsRectTransform(Object* object)
 {
     return object != nullptr && object->IsDerivedFrom(UI::RectTransform::GetClassRecordStatic()) ? static_cast<UI::RectTransform*>(object)
-                                                                                                   : nullptr;
+                                                                                                 : nullptr;
 }
 } // namespace
 

@@ -28,7 +28,7 @@ void DestroyAssetReferenceStorage(void*)
 }
 
 InitCleanupRegistration s_AssetReferenceStorageRegistration(&CreateAssetReferenceStorage, &DestroyAssetReferenceStorage);
-}
+} // namespace
 
 AssetReferenceStorage* GetAssetReferenceStorage()
 {

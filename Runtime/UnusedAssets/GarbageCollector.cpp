@@ -41,7 +41,7 @@ public:
 private:
     const ClassRecord* m_GameObjectClass;
 };
-}
+} // namespace
 
 GarbageCollectorScripting* GetGarbageCollectorScripting()
 {
@@ -99,8 +99,7 @@ void GarbageCollectorState::MarkRoot(uint32_t entryIndex)
         rootList.push_back(entryIndex);
 }
 
-GenericSlowGarbageCollector::GenericSlowGarbageCollector(GarbageCollectorState& state)
-    : m_State(state), m_Stack(MemLabel::GarbageCollector)
+GenericSlowGarbageCollector::GenericSlowGarbageCollector(GarbageCollectorState& state) : m_State(state), m_Stack(MemLabel::GarbageCollector)
 {
     m_Stack.reserve(state.entries.size());
     m_Transfer.SetFlagsAndFunctor(kTransferFlags, this, false);

@@ -27,7 +27,7 @@ ReferenceWalkFunction FindOwn(int32_t classID)
     const int32_t* index = GetWalkIndex().Find(classID);
     return index != nullptr ? GetWalkFunctions()[static_cast<size_t>(*index)] : nullptr;
 }
-}
+} // namespace
 
 void RegisterReferenceWalk(int32_t classID, ReferenceWalkFunction function)
 {

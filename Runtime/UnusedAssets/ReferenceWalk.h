@@ -27,8 +27,7 @@ void TransferRemapPPtrs(Object& object, PPtrRemapTransfer& transfer);
 // The walk of a class T derived from Object with a
 // `template<class TransferFunction> void Transfer(TransferFunction&)`.
 // PPtrRemapTransfer.h must be included where Get is instantiated.
-template<class T>
-struct ReferenceWalkOf
+template <class T> struct ReferenceWalkOf
 {
     static void Run(Object& object, PPtrRemapTransfer& transfer) { static_cast<T&>(object).Transfer(transfer); }
     static ReferenceWalkFunction Get() { return &Run; }

@@ -68,7 +68,8 @@ void FindLiveObjects(GarbageCollectorState& state)
         const Entry entry = state.entries[i];
         Object& object = *entry.object;
         bool remove = false;
-        if (!entry.IsPersistent() && (GarbageCollectorClasses::Is(object, classes.gameObject) || GarbageCollectorClasses::Is(object, classes.transform)))
+        if (!entry.IsPersistent() &&
+            (GarbageCollectorClasses::Is(object, classes.gameObject) || GarbageCollectorClasses::Is(object, classes.transform)))
         {
             // Scene hierarchies are neither candidates nor roots.
             remove = true;
@@ -207,7 +208,7 @@ public:
 private:
     InstanceIDSet& m_Out;
 };
-}
+} // namespace
 
 void UnloadUnusedAssets(bool includeManagedReferences)
 {
@@ -227,7 +228,8 @@ void UnloadUnusedAssets(bool includeManagedReferences)
     const float markSeconds = SecondsSince(markStart);
 
     if (Object::GetLoadedObjectCount() != state.liveObjectCountAtStart)
-        LogMessage("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.", 0, "", __LINE__, kLogError);
+        LogMessage("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.", 0, "", __LINE__,
+                   kLogError);
 
     const Clock::time_point deleteStart = Clock::now();
     DeleteObjects(state);

@@ -9,7 +9,7 @@ constexpr uint32_t kGenerationMask = ~HandleAllocator::kIndexMask;
 // Entry 0 is reserved: it never equals a handle (its low bits are not 0), so
 // index 0 and handle 0 are never valid.
 constexpr uint32_t kReservedEntry = 0x00FFFFFF;
-}
+} // namespace
 
 HandleAllocator::HandleAllocator(MemoryLabel label) : m_Entries(label), m_FreeHead(1)
 {

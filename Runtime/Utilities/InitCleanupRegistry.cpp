@@ -8,7 +8,7 @@ namespace
 // Constant-initialised, so registrations from any module's static
 // initialisers find it ready whatever the link order.
 constinit InitCleanupRegistry::Table s_Table;
-}
+} // namespace
 
 void InitCleanupRegistry::Table::Register(Function init, Function cleanup, int32_t order, void* userData)
 {

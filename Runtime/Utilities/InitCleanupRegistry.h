@@ -58,8 +58,8 @@ public:
 class InitCleanupRegistration
 {
 public:
-    InitCleanupRegistration(InitCleanupRegistry::Function init, InitCleanupRegistry::Function cleanup,
-                            int32_t order = 0, void* userData = nullptr)
+    InitCleanupRegistration(InitCleanupRegistry::Function init, InitCleanupRegistry::Function cleanup, int32_t order = 0,
+                            void* userData = nullptr)
     {
         InitCleanupRegistry::Register(init, cleanup, order, userData);
     }

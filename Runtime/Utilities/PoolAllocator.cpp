@@ -24,11 +24,10 @@ inline void SetNextFree(void* block, void* next)
 {
     std::memcpy(block, &next, sizeof(next));
 }
-}
+} // namespace
 
 PoolAllocator::PoolAllocator(uint32_t blockSize, uint32_t bubbleSize, MemoryLabel label, uint32_t alignment, const char*, bool)
-    : m_Bubbles(label), m_FreeHead(nullptr), m_AllocationAllowed(true),
-      m_Alignment(alignment), m_Label(label)
+    : m_Bubbles(label), m_FreeHead(nullptr), m_AllocationAllowed(true), m_Alignment(alignment), m_Label(label)
 {
     m_BlockSize = blockSize < kMinimumBlockSize ? kMinimumBlockSize : blockSize;
     const uint64_t roundedBubble = (uint64_t(bubbleSize) + kBubbleGranule - 1) / kBubbleGranule * kBubbleGranule;
@@ -128,7 +127,7 @@ void DestroyPoolList(void*)
 }
 
 InitCleanupRegistration s_PoolListRegistration(CreatePoolList, DestroyPoolList, 0, nullptr);
-}
+} // namespace
 
 void RegisterPoolAllocator(PoolAllocator* pool)
 {

@@ -15,8 +15,8 @@ class PoolAllocator
 public:
     // The block size is raised to 8 and the bubble size rounded up to a
     // multiple of 4096. Callers name their pool and pass a flag; neither is kept.
-    PoolAllocator(uint32_t blockSize, uint32_t bubbleSize, MemoryLabel label, uint32_t alignment = 16,
-                  const char* name = "", bool flag = false);
+    PoolAllocator(uint32_t blockSize, uint32_t bubbleSize, MemoryLabel label, uint32_t alignment = 16, const char* name = "",
+                  bool flag = false);
     ~PoolAllocator();
     PoolAllocator(const PoolAllocator&) = delete;
     PoolAllocator& operator=(const PoolAllocator&) = delete;

@@ -21,8 +21,7 @@ public:
 
     uint64_t Position() const { return m_Out.size(); }
 
-    template<class T>
-    void Put(T value)
+    template <class T> void Put(T value)
     {
         uint8_t bytes[sizeof(T)];
         memcpy(bytes, &value, sizeof(T));
@@ -162,8 +161,8 @@ uint32_t SerializedFileWriter::AddType(const SerializedFileWriterType& type, con
     return static_cast<uint32_t>(m_Types.size() - 1);
 }
 
-void SerializedFileWriter::AddObject(int64_t pathID, uint32_t typeIndex, const std::vector<uint8_t>& bytes,
-                                     int16_t scriptTypeIndex, bool isStripped)
+void SerializedFileWriter::AddObject(int64_t pathID, uint32_t typeIndex, const std::vector<uint8_t>& bytes, int16_t scriptTypeIndex,
+                                     bool isStripped)
 {
     m_Objects.push_back(Entry{pathID, typeIndex, bytes, scriptTypeIndex, isStripped});
 }
@@ -312,8 +311,7 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out, SerializedFileWriteL
 
     std::vector<uint32_t> order(m_Objects.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return m_Objects[a].pathID < m_Objects[b].pathID; });
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return m_Objects[a].pathID < m_Objects[b].pathID; });
 
     // Object bytes in the file's byte order.
     std::vector<std::vector<uint8_t>> data(m_Objects.size());
@@ -323,8 +321,7 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out, SerializedFileWriteL
         if (m_Settings.bigEndian)
         {
             const uint32_t typeIndex = m_Objects[i].typeIndex;
-            if (typeIndex >= m_Types.size() || !m_Types[typeIndex].hasTree ||
-                !SwapObjectBytes(m_Types[typeIndex].tree, data[i], true))
+            if (typeIndex >= m_Types.size() || !m_Types[typeIndex].hasTree || !SwapObjectBytes(m_Types[typeIndex].tree, data[i], true))
                 return false;
         }
     }

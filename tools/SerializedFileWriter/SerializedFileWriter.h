@@ -107,8 +107,8 @@ private:
         bool isStripped;
     };
 
-    bool WriteMetadata(std::vector<uint8_t>& metadata, const std::vector<uint32_t>& order,
-                       const std::vector<uint64_t>& starts, SerializedFileWriteLayout& layout, uint64_t metadataBase) const;
+    bool WriteMetadata(std::vector<uint8_t>& metadata, const std::vector<uint32_t>& order, const std::vector<uint64_t>& starts,
+                       SerializedFileWriteLayout& layout, uint64_t metadataBase) const;
 
     SerializedFileWriterSettings m_Settings;
     std::vector<Type> m_Types;
@@ -129,8 +129,7 @@ void WriteLegacyTypeTree(const TypeTree& tree, uint32_t version, bool bigEndian,
 
 // Writes the file at offset inside a new container file at path: zero bytes
 // before it and trailing zero bytes after it.
-bool WriteSerializedFileToDisk(const char* path, const std::vector<uint8_t>& bytes, uint64_t offset = 0,
-                               uint64_t trailing = 0);
+bool WriteSerializedFileToDisk(const char* path, const std::vector<uint8_t>& bytes, uint64_t offset = 0, uint64_t trailing = 0);
 
 // References while live objects are written into one file: each mapped object
 // to its (file index, path identifier), 0 being the file itself; anything else
@@ -152,8 +151,7 @@ private:
 
 // The stream write of a value or object with a Transfer template, in the
 // platform's byte order.
-template<class T>
-bool WriteObjectBytes(T& value, std::vector<uint8_t>& out, uint32_t transferFlags = 0)
+template <class T> bool WriteObjectBytes(T& value, std::vector<uint8_t>& out, uint32_t transferFlags = 0)
 {
     BlockMemoryCacheWriter sink(MemLabel::Serialization);
     StreamWriteTransfer transfer;
@@ -175,8 +173,7 @@ bool WriteObjectBytes(T& value, std::vector<uint8_t>& out, uint32_t transferFlag
 
 // The type tree of a value or object with a Transfer template: the root "Base"
 // of the given type name (an object's class name), then its fields.
-template<class T>
-void BuildObjectTypeTree(T& value, const char* typeName, TypeTree& tree, uint32_t transferFlags = 0)
+template <class T> void BuildObjectTypeTree(T& value, const char* typeName, TypeTree& tree, uint32_t transferFlags = 0)
 {
     tree.Reset();
     TypeTreeBuildTransfer transfer(tree, transferFlags, &value, sizeof(T));

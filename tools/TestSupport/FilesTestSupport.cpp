@@ -42,7 +42,7 @@ void SnapshotInto(const std::string& root, const std::string& relative, TreeSnap
     }
     closedir(dir);
 }
-}
+} // namespace
 
 TreeSnapshot SnapshotTree(const std::string& root)
 {
@@ -86,11 +86,12 @@ bool StartsWith(const char* text, const std::string& prefix)
 {
     return strncmp(text, prefix.c_str(), prefix.size()) == 0;
 }
-}
+} // namespace
 
 bool PrefixLocalHandler::Move(FileEntry& source, FileEntry& target)
 {
-    bool crosses = !m_OtherDevicePrefix.empty() && StartsWith(source.Path(), m_OtherDevicePrefix) != StartsWith(target.Path(), m_OtherDevicePrefix);
+    bool crosses =
+        !m_OtherDevicePrefix.empty() && StartsWith(source.Path(), m_OtherDevicePrefix) != StartsWith(target.Path(), m_OtherDevicePrefix);
     if (m_MovesCrossDevices || crosses)
     {
         source.SetErrorCode(kFileErrorOtherHandler);

@@ -24,8 +24,7 @@ inline void RegisterGameObjectClassesForTests(ClassRegistry& registry)
 
 // Destroys the objects, their game objects told first. Nothing is sent while
 // destroying, so once the game objects know, the order does not matter.
-template <class ObjectList>
-void DestroyTellingGameObjectsFirst(const ObjectList& objects)
+template <class ObjectList> void DestroyTellingGameObjectsFirst(const ObjectList& objects)
 {
     for (Object* object : objects)
     {

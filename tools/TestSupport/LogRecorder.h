@@ -66,8 +66,7 @@ public:
     }
 
 private:
-    template<class Predicate>
-    int CountIf(Predicate predicate) const
+    template <class Predicate> int CountIf(Predicate predicate) const
     {
         int n = 0;
         for (const Entry& entry : Entries())

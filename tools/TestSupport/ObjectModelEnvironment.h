@@ -53,8 +53,7 @@ protected:
 };
 
 // Adds the environment to the test program once, however many of its files ask.
-template<class Environment>
-void InstallTestEnvironmentOnce()
+template <class Environment> void InstallTestEnvironmentOnce()
 {
     static const bool s_Installed = (::testing::AddGlobalTestEnvironment(new Environment()), true);
     (void)s_Installed;

@@ -17,7 +17,7 @@
 
 // Enters one test class into the registry: base from T::Super, the given
 // factory, else none for an abstract type and T's own otherwise.
-template<class T>
+template <class T>
 void RegisterTestClassAs(ClassRegistry& registry, int32_t classID, const char* name, const char* classNamespace = "",
                          ClassCallbacks callbacks = {}, bool isAbstract = false, ObjectFactory factory = nullptr)
 {
@@ -48,7 +48,7 @@ struct NoTestMessages
 // The object model's start-up in the engine's order: `registerClasses` enters
 // the classes, which are then numbered, the messages numbered and the class
 // callbacks run; `registerMessages` adds handlers before the tables are built.
-template<class RegisterClasses, class RegisterMessages = NoTestMessages>
+template <class RegisterClasses, class RegisterMessages = NoTestMessages>
 void RunObjectModelStartup(RegisterClasses&& registerClasses, RegisterMessages&& registerMessages = RegisterMessages{})
 {
     InitCleanupRegistry::InitializeAll();
@@ -81,7 +81,7 @@ inline void RunObjectModelShutdown()
 
 // Enters one class into the registry the way the engine's registration list
 // does: base from T::Super, factory unless abstract, its callbacks when asked.
-template<class T, bool WithCallbacks = false>
+template <class T, bool WithCallbacks = false>
 void RegisterClassForTest(ClassRegistry& registry, int32_t classID, const char* name, bool isAbstract = false,
                           const char* classNamespace = "")
 {
@@ -96,8 +96,7 @@ void RegisterClassForTest(ClassRegistry& registry, int32_t classID, const char* 
 
 // Creates a registered object of the class by its record, awake mode 4 left to
 // the caller.
-template<class T>
-T* NewTestObject()
+template <class T> T* NewTestObject()
 {
     return static_cast<T*>(CreateObjectFromClassRecord(&T::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }

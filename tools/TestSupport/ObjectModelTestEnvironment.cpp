@@ -179,4 +179,3 @@ TestObjects::~TestObjects()
     DestroyTellingGameObjectsFirst(live);
     GetJournal().clear();
 }
-

@@ -142,4 +142,3 @@ public:
 private:
     std::vector<InstanceID> m_Made;
 };
-

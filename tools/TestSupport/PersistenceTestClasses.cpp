@@ -47,8 +47,7 @@ void NoFieldsTypeTree(Object& object, TypeTree& tree, uint32_t transferFlags)
     transfer.EndTransfer();
 }
 
-template<class T>
-void Register(ClassRegistry& registry, int32_t classID, const char* name, bool isAbstract, bool stored)
+template <class T> void Register(ClassRegistry& registry, int32_t classID, const char* name, bool isAbstract, bool stored)
 {
     ClassRegistration registration;
     ClassRecord& record = registration.record;
@@ -60,13 +59,13 @@ void Register(ClassRegistry& registry, int32_t classID, const char* name, bool i
     record.isAbstract = isAbstract;
     registration.staticRecord = &T::s_ClassRecord;
     registry.RegisterClass(registration);
-    if constexpr (requires(T& t, StreamReadTransfer& transfer) { t.Transfer(transfer); })
+    if constexpr (requires(T & t, StreamReadTransfer & transfer) { t.Transfer(transfer); })
     {
         if (stored)
             RegisterObjectTransferFunctions(classID, ObjectTransfersOf<T>::Get());
     }
 }
-}
+} // namespace
 
 std::vector<InstanceID>& AwakeLog::Order()
 {
@@ -107,4 +106,4 @@ void RegisterPersistenceTestClasses(ClassRegistry& registry)
         RegisterObjectTransferFunctions(kScriptBehaviourClassID, functions);
     }
 }
-}
+} // namespace PersistenceTests

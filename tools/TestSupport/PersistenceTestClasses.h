@@ -56,8 +56,7 @@ public:
     void AwakeAfterLoad(AwakeFromLoadMode mode) override { AwakeLog::Record(*this, mode); }
     void AwakeAfterLoadThreaded() override { m_ThreadedAwake = true; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Components, "m_Component");
         transfer.Transfer(m_Layer, "m_Layer");
@@ -85,8 +84,7 @@ public:
         m_Parent = static_cast<Object*>(m_Father);
     }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_GameObject, "m_GameObject");
         transfer.Transfer(m_LocalPosition[0], "x");
@@ -121,8 +119,7 @@ public:
         m_Values.clear();
     }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_GameObject, "m_GameObject");
         transfer.Transfer(m_Asset, "m_Asset");
@@ -155,8 +152,7 @@ public:
     SharedAsset(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::NamedObject(label, mode) {}
     void AwakeAfterLoad(AwakeFromLoadMode mode) override { AwakeLog::Record(*this, mode); }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Name, "m_Name");
         transfer.Transfer(m_Data, "m_Data");
@@ -172,11 +168,7 @@ class TestPreloadData : public ObjectStandIns::PreloadData
 public:
     TestPreloadData(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::PreloadData(label, mode) {}
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Assets, "m_Assets");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Assets, "m_Assets"); }
 
     std::vector<PPtr<Object>> m_Assets;
 };
@@ -199,8 +191,7 @@ public:
 
     FollowingAsset(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::NamedObject(label, mode) {}
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Other, "m_Other");
         transfer.Transfer(m_Value, "m_Value");
@@ -215,4 +206,4 @@ public:
 
 // Registers every class above and the transfers of the stored ones.
 void RegisterPersistenceTestClasses(ClassRegistry& registry);
-}
+} // namespace PersistenceTests

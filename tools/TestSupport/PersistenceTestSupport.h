@@ -140,4 +140,3 @@ inline bool WriteTestFile(const std::string& path, const std::vector<TestFileObj
     std::vector<uint8_t> bytes;
     return writer.Write(bytes) && WriteSerializedFileToDisk(path.c_str(), bytes);
 }
-

@@ -66,8 +66,5 @@ protected:
 class ProbeExecutionOrder : public ScriptExecutionOrder
 {
 public:
-    int32_t GetExecutionOrder(const Behaviour& behaviour) const override
-    {
-        return static_cast<const ProbeBehaviour&>(behaviour).m_Order;
-    }
+    int32_t GetExecutionOrder(const Behaviour& behaviour) const override { return static_cast<const ProbeBehaviour&>(behaviour).m_Order; }
 };

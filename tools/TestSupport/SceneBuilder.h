@@ -23,8 +23,7 @@ inline GameObject* MakeGameObject(const char* name, GameObject* parent = nullptr
 }
 
 // Attaches a new component of the class and awakes it as code-made components are.
-template<class T>
-T* AttachComponent(GameObject& gameObject)
+template <class T> T* AttachComponent(GameObject& gameObject)
 {
     T* component = NewTestObject<T>();
     component->ResetToDefaults();

@@ -36,10 +36,7 @@ public:
 
 struct NoFields
 {
-    template<class TransferFunction>
-    void Transfer(TransferFunction&)
-    {
-    }
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
 };
 
 // A script behaviour's stored fields, which the running class here does not
@@ -47,11 +44,7 @@ struct NoFields
 struct ScriptFields
 {
     int32_t note = 5;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(note, "m_ScriptNote");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(note, "m_ScriptNote"); }
 };
 
 // One serialized file of the scene tests; references are written as Ref numbers them.
@@ -60,8 +53,7 @@ class FileBuilder : public TypeTreeFileBuilder
 public:
     explicit FileBuilder(bool bigEndian) : TypeTreeFileBuilder(bigEndian) {}
 
-    template<class T>
-    void Add(int64_t pathID, int32_t classID, const char* className, T& value)
+    template <class T> void Add(int64_t pathID, int32_t classID, const char* className, T& value)
     {
         WritingReferences references;
         AddObject(pathID, classID, className, value, references);
@@ -217,4 +209,4 @@ inline bool WritePlayerData(const std::string& folder, bool bigEndian, bool extr
     shared.Add(7, kSharedAssetClassID, "SharedAsset", asset);
     return shared.Write(folder + "/sharedassets0.assets");
 }
-}
+} // namespace PersistenceTests

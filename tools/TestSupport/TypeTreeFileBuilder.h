@@ -28,8 +28,7 @@ public:
 
     // References are written as the given manager maps their instance
     // identifiers; the running manager is put back afterwards.
-    template<class T>
-    void AddObject(int64_t pathID, int32_t classID, const char* className, T& value, IPersistentManager& references)
+    template <class T> void AddObject(int64_t pathID, int32_t classID, const char* className, T& value, IPersistentManager& references)
     {
         SetIPersistentManager(&references);
         std::vector<uint8_t> bytes;

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 // folder are taken once, on first use, so every test of this binary shares them.
 fs::path ScratchFolder()
 {
-    static const fs::path s_Folder = [] {
+    static const fs::path s_Folder = []
+    {
         std::string pattern = (fs::temp_directory_path() / "korva-shell-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             return fs::path();
@@ -50,9 +51,15 @@ std::string ReadFile(const fs::path& path)
 }
 
 std::vector<std::string> s_Logged;
-void OnLog(const char* message, const char*, LogType, bool) { s_Logged.push_back(message); }
-bool Quiet(LogType, const char*, va_list) { return false; }
+void OnLog(const char* message, const char*, LogType, bool)
+{
+    s_Logged.push_back(message);
 }
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+} // namespace
 
 TEST(ShellServices, ProcessorCountIsPositiveAndKept)
 {
@@ -143,10 +150,9 @@ TEST(SystemInfo, LanguageValueFromTheTagTable)
         int32_t expected;
     };
     const Case cases[] = {
-        {"en", 10},      {"en-GB", 10},  {"de_CH.UTF-8", 15}, {"zh-Hans", 40}, {"zh-Hans-CN", 40}, {"zh-Hant", 41},
-        {"zh_TW", 41},   {"zh-HK", 41},  {"zh-CN", 6},        {"iw", 17},      {"in", 20},         {"nb-NO", 26},
-        {"sr-Latn", 31}, {"hr", 31},     {"vi", 39},          {"af", 0},       {"x", 42},          {"", 42},
-        {"qq", 42},      {nullptr, 42},
+        {"en", 10},    {"en-GB", 10}, {"de_CH.UTF-8", 15}, {"zh-Hans", 40}, {"zh-Hans-CN", 40}, {"zh-Hant", 41}, {"zh_TW", 41},
+        {"zh-HK", 41}, {"zh-CN", 6},  {"iw", 17},          {"in", 20},      {"nb-NO", 26},      {"sr-Latn", 31}, {"hr", 31},
+        {"vi", 39},    {"af", 0},     {"x", 42},           {"", 42},        {"qq", 42},         {nullptr, 42},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemInfo::SystemLanguageFromTag(c.tag), c.expected) << (c.tag ? c.tag : "null");

@@ -26,7 +26,8 @@ protected:
         for (FileManager::Folder folder : {FileManager::Folder::Bundle, FileManager::Folder::Library, FileManager::Folder::Caches})
             FileManager::SetFolderPath(folder, nullptr);
         unsetenv("KORVA_LIBRARY_PATH");
-        nftw(m_Root.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 8, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            m_Root.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 8, FTW_DEPTH | FTW_PHYS);
     }
 
     static bool IsFolder(const std::string& path)
@@ -82,4 +83,4 @@ TEST_F(FileManagerTest, BackupExclusionIsSetRemovedAndRefusedForMissingPaths)
     EXPECT_FALSE(FileManager::SetExcludedFromBackup(missing.c_str(), true));
     EXPECT_FALSE(FileManager::IsExcludedFromBackup(missing.c_str()));
 }
-}
+} // namespace

@@ -43,7 +43,7 @@ protected:
 };
 
 const std::string kAwkward = std::string("tab\tnew\nline\r back\\slash nul") + '\0' + " \xC3\xA9 end";
-}
+} // namespace
 
 TEST_F(UserDefaultsTest, ValuesRoundTripAndSurviveAReload)
 {
@@ -144,7 +144,8 @@ TEST_F(UserDefaultsTest, ArbitraryFilesLoadOrAreRejectedAndWhatLoadsWritesBackUn
     // files load and the rest fail at every place; a fixed seed keeps it deterministic.
     std::mt19937 random(1234);
     auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
-    auto text = [&] {
+    auto text = [&]
+    {
         static const char* const pieces[] = {"a", "Z", "k.e-y", " ", "\\t", "\\n", "\\r", "\\0", "\\\\", "\xC3\xA9", "5"};
         std::string out;
         for (int n = static_cast<int>(random() % 5); n > 0; --n)

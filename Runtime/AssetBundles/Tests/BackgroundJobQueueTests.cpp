@@ -113,4 +113,4 @@ TEST_F(BackgroundJobQueueTest, BackgroundJobHandsACallbackToTheMainThread)
     EXPECT_EQ(work.callbacksRun.load(), 1);
     queue.Stop();
 }
-}
+} // namespace

@@ -84,6 +84,6 @@ void BM_PlainVirtualLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
 }
 BENCHMARK(BM_PlainVirtualLoop);
-}
+} // namespace
 
 BENCHMARK_MAIN();

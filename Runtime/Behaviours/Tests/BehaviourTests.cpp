@@ -173,7 +173,8 @@ TEST_F(BehaviourTest, EnablingDuringTheWalkWaitsForTheNextFrame)
     later->SetEnabled(false);
     brandNewOrder->SetEnabled(false);
     brandNewOrder->m_Order = 75; // an order no list exists for yet
-    first->m_OnUpdate = [=] {
+    first->m_OnUpdate = [=]
+    {
         same->SetEnabled(true);
         later->SetEnabled(true);
         brandNewOrder->SetEnabled(true);
@@ -188,7 +189,8 @@ TEST_F(BehaviourTest, ReenteringDuringTheWalkMovesToTheEndOfItsOrder)
     ProbeBehaviour* a = AddProbe("a");
     AddProbe("b");
     AddProbe("c");
-    a->m_OnUpdate = [a] {
+    a->m_OnUpdate = [a]
+    {
         a->SetEnabled(false);
         a->SetEnabled(true);
     };
@@ -200,7 +202,8 @@ TEST_F(BehaviourTest, DestroyedBehaviourLeavesItsList)
 {
     ProbeBehaviour* doomed = AddProbe("doomed");
     ProbeBehaviour* destroyer = AddProbe("destroyer", -1);
-    destroyer->m_OnUpdate = [this, doomed] {
+    destroyer->m_OnUpdate = [this, doomed]
+    {
         m_GameObject->RemoveComponentAtIndex(m_GameObject->GetComponentIndex(doomed));
         DestroySingleObject(doomed);
     };
@@ -227,21 +230,14 @@ struct StoredBehaviour
 {
     static const char* GetTypeString() { return "Behaviour"; }
     Behaviour& behaviour;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        behaviour.Transfer(transfer);
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { behaviour.Transfer(transfer); }
 };
 
 // A stored Behaviour from before the enabled byte existed.
 struct StoredWithoutEnabled
 {
     static const char* GetTypeString() { return "Behaviour"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction&)
-    {
-    }
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
 };
 
 TEST_F(BehaviourTest, EnabledByteIsStoredAlignedAndKeptWhenNotStored)
@@ -283,4 +279,4 @@ TEST_F(BehaviourTest, EnabledByteIsStoredAlignedAndKeptWhenNotStored)
     DestroySingleObject(read);
     DestroySingleObject(converted);
 }
-}
+} // namespace

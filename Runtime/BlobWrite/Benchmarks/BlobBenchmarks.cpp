@@ -17,8 +17,7 @@ struct Payload
     float m_Weight;
     uint16_t m_Flags;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_ID, "m_ID");
         transfer.Transfer(m_Weight, "m_Weight");
@@ -31,8 +30,7 @@ struct Entry
     uint32_t m_Key;
     OffsetPtr<Payload> m_Payload;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Key, "m_Key");
         transfer.Transfer(m_Payload, "m_Payload");
@@ -44,8 +42,7 @@ struct Table
     uint32_t m_Count;
     OffsetPtr<Entry> m_Entries;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Count, "m_Count");
         transfer.TransferBlobArray(m_Entries, m_Count, "m_Entries");

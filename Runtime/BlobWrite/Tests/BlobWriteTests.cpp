@@ -54,8 +54,7 @@ private:
     uint8_t* m_Data;
 };
 
-template<class T>
-T Load(const dynamic_array<uint8_t>& blob, size_t at)
+template <class T> T Load(const dynamic_array<uint8_t>& blob, size_t at)
 {
     T value;
     memcpy(&value, blob.data() + at, sizeof(T));
@@ -68,11 +67,7 @@ struct alignas(16) Float4
 {
     float v[4];
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(v, "v");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(v, "v"); }
 };
 
 enum class LeafKind : uint8_t
@@ -87,8 +82,7 @@ struct Leaf
     float m_Weight;
     uint16_t m_Flags;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_BLOB(m_Kind);
         KORVA_BLOB(m_Weight);
@@ -106,8 +100,7 @@ struct Node
     double m_Scale;
     OffsetPtr<float> m_Single;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_BLOB(m_LeafCount);
         transfer.TransferBlobArray(m_Leaves, m_LeafCount, "m_Leaves");
@@ -128,8 +121,7 @@ struct Root
     OffsetPtr<Node> m_Nodes;
     OffsetPtr<OffsetPtr<Leaf>> m_Indirect;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_BLOB(m_ID);
         KORVA_BLOB(m_Tag);
@@ -315,8 +307,7 @@ struct Mixed
     int16_t h[3];
     float i;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_BLOB(a);
         KORVA_BLOB(b);
@@ -479,8 +470,7 @@ struct Overrun
     uint32_t m_Next;
 
     // Visits one more field than it has: its stored layout cannot match.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_BLOB(m_Value);
         KORVA_BLOB(m_Next);
@@ -493,8 +483,7 @@ struct Holder
     Overrun m_Inner;
     uint32_t m_After;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_BLOB(m_Inner);
         KORVA_BLOB(m_After);
@@ -511,7 +500,8 @@ TEST(BlobWriteTransfer, FaultsAreReportedOnceAndNeverWriteOutsideTheBlob)
     };
     const Case cases[] = {
         {"write past the frame",
-         [](BlobWriteTransfer& t) {
+         [](BlobWriteTransfer& t)
+         {
              t.Push(4, nullptr, 4);
              t.TransferBasicData(uint32_t(1));
              t.TransferBasicData(uint32_t(2));
@@ -522,19 +512,27 @@ TEST(BlobWriteTransfer, FaultsAreReportedOnceAndNeverWriteOutsideTheBlob)
         {"write without a frame", [](BlobWriteTransfer& t) { t.TransferBasicData(uint32_t(1)); }, 0},
         {"pop without a push", [](BlobWriteTransfer& t) { t.Pop(); }, 0},
         {"alignment not a power of two",
-         [](BlobWriteTransfer& t) {
+         [](BlobWriteTransfer& t)
+         {
              t.Push(8, nullptr, 12);
              t.TransferBasicData(uint32_t(1));
              t.Pop();
          },
          0},
         {"structure larger than its size",
-         [](BlobWriteTransfer& t) {
+         [](BlobWriteTransfer& t)
+         {
              Holder holder{{1, 2}, 3};
              t.Transfer(holder, "Base");
          },
          sizeof(Holder)},
-        {"impossible size", [](BlobWriteTransfer& t) { t.Push(SIZE_MAX - 2, nullptr, 16); t.Pop(); }, 0},
+        {"impossible size",
+         [](BlobWriteTransfer& t)
+         {
+             t.Push(SIZE_MAX - 2, nullptr, 16);
+             t.Pop();
+         },
+         0},
     };
     for (const Case& c : cases)
     {

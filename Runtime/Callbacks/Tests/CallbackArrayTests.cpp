@@ -16,10 +16,22 @@ namespace
 {
 std::vector<std::string> s_Calls;
 
-void Record(const std::string& what) { s_Calls.push_back(what); }
-void PlainA(int value) { Record("A" + std::to_string(value)); }
-void PlainB(int value) { Record("B" + std::to_string(value)); }
-void WithData(void* userData, int value) { Record(std::string(static_cast<const char*>(userData)) + std::to_string(value)); }
+void Record(const std::string& what)
+{
+    s_Calls.push_back(what);
+}
+void PlainA(int value)
+{
+    Record("A" + std::to_string(value));
+}
+void PlainB(int value)
+{
+    Record("B" + std::to_string(value));
+}
+void WithData(void* userData, int value)
+{
+    Record(std::string(static_cast<const char*>(userData)) + std::to_string(value));
+}
 
 using IntArray = CallbackArray<int>;
 
@@ -28,7 +40,7 @@ class CallbackArrayTest : public ::testing::Test
 protected:
     void SetUp() override { s_Calls.clear(); }
 };
-}
+} // namespace
 
 TEST_F(CallbackArrayTest, InvokesInRegistrationOrderWithOrWithoutUserData)
 {
@@ -71,11 +83,19 @@ TEST_F(CallbackArrayTest, UnregisterRemovesTheFirstMatchAndKeepsTheOrder)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"second user data removes only the second entry", [](IntArray& a, void*, void* y) { a.Unregister(&WithData, y); }, {"A1", "X1", "B1", "A1"}},
-        {"first user data removes only the first entry", [](IntArray& a, void* x, void*) { a.Unregister(&WithData, x); }, {"A1", "B1", "Y1", "A1"}},
+        {"second user data removes only the second entry",
+         [](IntArray& a, void*, void* y) { a.Unregister(&WithData, y); },
+         {"A1", "X1", "B1", "A1"}},
+        {"first user data removes only the first entry",
+         [](IntArray& a, void* x, void*) { a.Unregister(&WithData, x); },
+         {"A1", "B1", "Y1", "A1"}},
         {"plain function removes its first entry", [](IntArray& a, void*, void*) { a.Unregister(&PlainA); }, {"X1", "B1", "Y1", "A1"}},
-        {"unknown user data changes nothing", [](IntArray& a, void*, void*) { a.Unregister(&WithData, nullptr); }, {"A1", "X1", "B1", "Y1", "A1"}},
-        {"unregistered function changes nothing", [](IntArray& a, void*, void*) { a.Unregister(+[](int) {}); }, {"A1", "X1", "B1", "Y1", "A1"}},
+        {"unknown user data changes nothing",
+         [](IntArray& a, void*, void*) { a.Unregister(&WithData, nullptr); },
+         {"A1", "X1", "B1", "Y1", "A1"}},
+        {"unregistered function changes nothing",
+         [](IntArray& a, void*, void*) { a.Unregister(+[](int) {}); },
+         {"A1", "X1", "B1", "Y1", "A1"}},
     };
     for (const Case& c : cases)
     {
@@ -107,7 +127,7 @@ void RemovesItself(int value)
     Record("S" + std::to_string(value));
     s_Target->Unregister(&RemovesItself);
 }
-}
+} // namespace
 
 TEST_F(CallbackArrayTest, InvokeRereadsTheCountAfterEveryCall)
 {
@@ -149,7 +169,8 @@ TEST(GlobalCallbacks, FiftyOneEmptyArraysAddressedByPosition)
 
     // The members lie in position order, as the positions promise.
     const char* previous = nullptr;
-    auto check = [&](const void* member) {
+    auto check = [&](const void* member)
+    {
         EXPECT_LT(previous, static_cast<const char*>(member));
         previous = static_cast<const char*>(member);
     };

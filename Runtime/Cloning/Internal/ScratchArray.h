@@ -9,8 +9,7 @@
 // A temporary array of trivial elements for one cloning step: on the stack while
 // its bytes plus the alignment slack stay below 2000 (up to 249 pointers or 499
 // 32-bit indices), else from "TempAlloc". Elements are left uninitialised.
-template<class T>
-class ScratchArray
+template <class T> class ScratchArray
 {
     static_assert(std::is_trivial_v<T>, "scratch elements are never constructed");
 
@@ -23,7 +22,8 @@ public:
             m_Data = reinterpret_cast<T*>(m_Stack);
         else
         {
-            m_Data = static_cast<T*>(MallocWithLabel(count * sizeof(T), alignof(T), MemLabel::TempAlloc, kAllocateOptionsNone, __FILE__, __LINE__));
+            m_Data = static_cast<T*>(
+                MallocWithLabel(count * sizeof(T), alignof(T), MemLabel::TempAlloc, kAllocateOptionsNone, __FILE__, __LINE__));
             m_OnHeap = true;
         }
     }

@@ -32,16 +32,12 @@ protected:
         InitializeGameManagerContext();
         RegisterGameManagerTransferFunctions();
     }
-    void BeforeShutdown() override
-    {
-        UnregisterGameManagerTransferFunctions();
-    }
+    void BeforeShutdown() override { UnregisterGameManagerTransferFunctions(); }
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new LoadedSceneEnvironment());
 
-template<class T>
-T* Find(const PPtr<Object>& reference)
+template <class T> T* Find(const PPtr<Object>& reference)
 {
     Object* object = reference;
     return object != nullptr && object->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(object) : nullptr;

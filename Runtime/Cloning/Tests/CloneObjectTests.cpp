@@ -22,27 +22,23 @@ using namespace CloneTests;
 
 const bool s_Installed = (InstallCloneTestEnvironment(), true);
 
-template<class T>
-T* NewObject()
+template <class T> T* NewObject()
 {
     return static_cast<T*>(CreateObjectFromClassRecord(&T::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
-template<class T>
-T* As(Object* object)
+template <class T> T* As(Object* object)
 {
     return object != nullptr && object->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(object) : nullptr;
 }
 
-template<class T>
-T* As(const PPtr<Object>& reference)
+template <class T> T* As(const PPtr<Object>& reference)
 {
     return As<T>(static_cast<Object*>(reference));
 }
 
 // The first component of the class on the game object.
-template<class T>
-T* Find(const GameObject& gameObject)
+template <class T> T* Find(const GameObject& gameObject)
 {
     return static_cast<T*>(gameObject.QueryComponentByType(T::GetClassRecordStatic()));
 }
@@ -74,7 +70,7 @@ protected:
     }
 
     // An active game object with its transform, below parent when given.
-    template<class TransformClass = Transform>
+    template <class TransformClass = Transform>
     static GameObject& MakeGameObject(const char* name, Transform* parent = nullptr, bool active = true)
     {
         GameObject* gameObject = NewObject<GameObject>();
@@ -88,8 +84,7 @@ protected:
         return *gameObject;
     }
 
-    template<class T>
-    static T& AddComponent(GameObject& gameObject)
+    template <class T> static T& AddComponent(GameObject& gameObject)
     {
         T* component = NewObject<T>();
         gameObject.AddComponentInternal(*component);
@@ -265,7 +260,7 @@ TEST_F(CloneTest, CloningAComponentCopiesItsGameObjectSubtreeAsANewRoot)
     Scene s = BuildScene([](const char* name, Transform* parent) -> GameObject& { return MakeGameObject(name, parent); });
     SetLocal(*s.child, {0, -4, 0.5f}, {1.0f, 0, 0}, {0.5f, 0.5f, 0.5f});
     s.b = &AddComponent<CloneProbe>(*s.child);
-    s.b->m_Target = PPtr<Object>(s.root);                 // outside the cloned subtree now
+    s.b->m_Target = PPtr<Object>(s.root);                     // outside the cloned subtree now
     s.b->m_Targets = {PPtr<Object>(&s.leaf->GetTransform())}; // inside
     const size_t objectsBefore = Object::GetLoadedObjectCount();
 
@@ -509,8 +504,8 @@ TEST_F(CloneTest, CloningBelowAParentInsideTheSourceTree)
     EXPECT_EQ(nodes[0]->GetTransform().GetHierarchy()->GetUsedCount(), 40u);
     EXPECT_EQ(copy->GetTransform().CountTransformsInSubtree(), 20u);
     ExpectNear(nodes[0]->GetTransform().GetPosition(), copy->GetTransform().GetPosition(), "root");
-    ExpectNear(nodes[19]->GetTransform().GetLocalPosition(),
-               copy->GetTransform().GetChild(0).GetChild(2).GetChild(0).GetLocalPosition(), "deep");
+    ExpectNear(nodes[19]->GetTransform().GetLocalPosition(), copy->GetTransform().GetChild(0).GetChild(2).GetChild(0).GetLocalPosition(),
+               "deep");
 }
 
 TEST_F(CloneTest, AFailedCopyLeavesNothingBehind)

@@ -138,8 +138,8 @@ TEST(AnimationCurve, MatchesHermiteReferenceForEveryWrapModeAndOrder)
             {
                 for (Order order : {Order::Ascending, Order::Descending, Order::Jumping})
                 {
-                    SCOPED_TRACE(testing::Message() << "steps " << (keys == &kStepKeys) << " pre " << pre << " post " << post
-                                                    << " order " << static_cast<int>(order));
+                    SCOPED_TRACE(testing::Message() << "steps " << (keys == &kStepKeys) << " pre " << pre << " post " << post << " order "
+                                                    << static_cast<int>(order));
                     AnimationCurve curve = MakeCurve(*keys, pre, post);
                     AnimationCurve::Cache ownCache;
                     const Reference reference{*keys, pre, post};

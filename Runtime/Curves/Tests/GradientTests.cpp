@@ -10,7 +10,7 @@ namespace
 {
 struct Stored
 {
-    std::vector<std::vector<int>> rgbTimes; // {r, g, b, time} per colour key
+    std::vector<std::vector<int>> rgbTimes;   // {r, g, b, time} per colour key
     std::vector<std::vector<int>> alphaTimes; // {a, time} per alpha key
 };
 
@@ -51,7 +51,8 @@ TEST(Gradient, ColorKeySetsAreClampedQuantisedAndSorted)
     };
     const std::vector<Case> cases = {
         {"one key becomes a constant", {{{0.5f, 0.0f, 1.0f, 0.3f}, 0.4f}}, {{128, 0, 255, 0}, {128, 0, 255, 65535}}},
-        {"clamped channels and times", {{{-1.0f, 2.0f, nan, 0.0f}, -0.5f}, {{0.25f, 0.75f, 1.0f, 0.0f}, 1.5f}},
+        {"clamped channels and times",
+         {{{-1.0f, 2.0f, nan, 0.0f}, -0.5f}, {{0.25f, 0.75f, 1.0f, 0.0f}, 1.5f}},
          {{0, 255, 0, 0}, {64, 191, 255, 65535}}},
         {"sorted, equal times keep their order",
          {{{1, 0, 0, 0}, 0.75f}, {{0, 1, 0, 0}, 0.25f}, {{0, 0, 1, 0}, 0.75f}, {{1, 1, 1, 0}, 0.0f}},

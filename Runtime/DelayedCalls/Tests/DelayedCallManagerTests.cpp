@@ -123,11 +123,8 @@ TEST_F(DelayedCallManagerTest, DueTimeFollowsTheClockTheModeNames)
         double dueTime; // with fixed 10, frame 20, active 30 at scheduling
     };
     const Case cases[] = {
-        {kRunFixedFrameRate, 1.0f, 11.0},
-        {kRunDynamicFrameRate, 1.0f, 21.0},
-        {kRunFixedFrameRate | kRunDynamicFrameRate, 1.0f, 11.0},
-        {kRunStartupFrame, 1.0f, 31.0},
-        {kEndOfFrame, -1.0f, 29.0},
+        {kRunFixedFrameRate, 1.0f, 11.0}, {kRunDynamicFrameRate, 1.0f, 21.0}, {kRunFixedFrameRate | kRunDynamicFrameRate, 1.0f, 11.0},
+        {kRunStartupFrame, 1.0f, 31.0},   {kEndOfFrame, -1.0f, 29.0},
     };
     for (const Case& c : cases)
     {
@@ -177,8 +174,8 @@ Tag s_Late{"late"};
 int32_t ScheduleFromCallback(Object* object, void*)
 {
     s_Events.push_back("call:scheduler");
-    GetDelayedCallManagerPtr()->CallDelayed(&RecordCall, object->GetInstanceID(), &s_Late, &RecordCleanup, kRunDynamicFrameRate,
-                                           0.0f, 0.0f);
+    GetDelayedCallManagerPtr()->CallDelayed(&RecordCall, object->GetInstanceID(), &s_Late, &RecordCleanup, kRunDynamicFrameRate, 0.0f,
+                                            0.0f);
     return 0;
 }
 
@@ -270,7 +267,8 @@ TEST_F(DelayedCallManagerTest, CancellingTheNextEntryFromACallbackKeepsTheWalkIn
     Schedule(later, kRunDynamicFrameRate, 0.0f);
     Schedule(survivor, kRunDynamicFrameRate, 0.0f, 0.0f, &OtherCall);
     m_Manager->Update(kRunDynamicFrameRate);
-    EXPECT_EQ(s_Events, (std::vector<std::string>{"call:canceller", "cleanup:next", "cleanup:later", "other:survivor", "cleanup:survivor"}));
+    EXPECT_EQ(s_Events,
+              (std::vector<std::string>{"call:canceller", "cleanup:next", "cleanup:later", "other:survivor", "cleanup:survivor"}));
     EXPECT_EQ(m_Manager->GetCallCount(), 0u);
     SetGameManagerInTable(DelayedCallManager::kManagerTableIndex, nullptr);
 }
@@ -332,8 +330,8 @@ TEST_F(DelayedCallManagerTest, ClearAllRunsShutdownCallsAndEveryCleanupOnce)
     m_Manager->CallDelayed(&MeddleDuringClear, m_Target->GetInstanceID(), nullptr, nullptr, kCanRunOnShutdown, 7.0f, 0.0f);
 
     m_Manager->ClearAll();
-    EXPECT_EQ(s_Events, (std::vector<std::string>{"cleanup:plain", "call:shutdown", "cleanup:shutdown", "call:meddler",
-                                                  "cleanup:during-clear"}));
+    EXPECT_EQ(s_Events,
+              (std::vector<std::string>{"cleanup:plain", "call:shutdown", "cleanup:shutdown", "call:meddler", "cleanup:during-clear"}));
     EXPECT_EQ(m_Manager->GetCallCount(), 0u);
     SetGameManagerInTable(DelayedCallManager::kManagerTableIndex, nullptr);
 }
@@ -347,4 +345,4 @@ TEST_F(DelayedCallManagerTest, DestroyingTheManagerClearsItsTable)
     m_Manager = nullptr;
     EXPECT_EQ(s_Events, (std::vector<std::string>{"cleanup:plain", "call:shutdown", "cleanup:shutdown"}));
 }
-}
+} // namespace

@@ -61,8 +61,7 @@ class ScenarioLink : public Behaviour
 public:
     ScenarioLink(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_UpdateNode(this) {}
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         Behaviour::Transfer(transfer);
         transfer.Transfer(m_Target, "m_Target");
@@ -90,8 +89,7 @@ class ChainAsset : public NamedObject
 public:
     ChainAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         NamedObject::Transfer(transfer);
         transfer.Transfer(m_Next, "m_Next");
@@ -99,7 +97,7 @@ public:
 
     PPtr<Object> m_Next;
 };
-}
+} // namespace
 
 KORVA_IMPLEMENT_OBJECT_CLASS(ScenarioLink)
 KORVA_IMPLEMENT_OBJECT_CLASS(ChainAsset)
@@ -164,8 +162,7 @@ class SceneFileWriter : public TypeTreeFileBuilder
 public:
     SceneFileWriter() : TypeTreeFileBuilder(false) {}
 
-    template<class T>
-    void Add(int64_t pathID, T& object)
+    template <class T> void Add(int64_t pathID, T& object)
     {
         const ClassRecord& record = object.GetClassRecord();
         AddObject(pathID, record.classID, record.className, object, m_References);
@@ -177,8 +174,7 @@ private:
     FileReferences m_References;
 };
 
-template<class T>
-T& Create(int32_t classID)
+template <class T> T& Create(int32_t classID)
 {
     Object* object = CreateObjectFromClassRecord(FindClassByClassID(classID), 0, MemLabel::BaseObject, kCreateObjectDefault);
     EXPECT_NE(object, nullptr);
@@ -222,8 +218,7 @@ GameObject* FindGameObject(const char* name)
     return nullptr;
 }
 
-template<class T>
-T* ComponentOf(GameObject& gameObject)
+template <class T> T* ComponentOf(GameObject& gameObject)
 {
     return static_cast<T*>(gameObject.QueryComponentByType(T::GetClassRecordStatic()));
 }
@@ -289,8 +284,8 @@ protected:
         level.AddReference("sharedassets0.assets");
         FileReferences& references = level.References();
         const std::vector<std::pair<Object*, int64_t>> objects = {
-            {&root, 1},   {&root.GetTransform(), 2},   {&enabled, 3},
-            {&childA, 4}, {&childA.GetTransform(), 5}, {&childB, 6}, {&childB.GetTransform(), 7}, {&disabled, 8},
+            {&root, 1},   {&root.GetTransform(), 2},   {&enabled, 3},  {&childA, 4}, {&childA.GetTransform(), 5},
+            {&childB, 6}, {&childB.GetTransform(), 7}, {&disabled, 8},
         };
         for (const auto& [object, pathID] : objects)
             references.Map(*object, 0, pathID);
@@ -342,13 +337,16 @@ protected:
             std::vector<InstanceID> pending;
         } queue;
         int32_t result = 1;
-        std::thread loading([&] {
-            dynamic_array<int64_t> localIDs(MemLabel::TempAlloc);
-            dynamic_array<InstanceID> instanceIDs(MemLabel::TempAlloc);
-            LoadProgress progress;
-            result = m_Manager->LoadFileCompletely(path, localIDs, instanceIDs, -1, PersistentManager::kLoadFlagPreallocateBlock, progress);
-            m_Manager->QueueObjectsForIntegration(queue);
-        });
+        std::thread loading(
+            [&]
+            {
+                dynamic_array<int64_t> localIDs(MemLabel::TempAlloc);
+                dynamic_array<InstanceID> instanceIDs(MemLabel::TempAlloc);
+                LoadProgress progress;
+                result =
+                    m_Manager->LoadFileCompletely(path, localIDs, instanceIDs, -1, PersistentManager::kLoadFlagPreallocateBlock, progress);
+                m_Manager->QueueObjectsForIntegration(queue);
+            });
         loading.join();
         for (InstanceID instanceID : queue.pending)
         {
@@ -359,10 +357,7 @@ protected:
         return result == 0 && m_Manager->GetAwaitingCount() == 0;
     }
 
-    InstanceID AssetID(int64_t pathID)
-    {
-        return m_Manager->InstanceIDFromPathAndLocalID("sharedassets0.assets", pathID);
-    }
+    InstanceID AssetID(int64_t pathID) { return m_Manager->InstanceIDFromPathAndLocalID("sharedassets0.assets", pathID); }
     static bool Alive(InstanceID instanceID) { return Object::IDToPointer(instanceID) != nullptr; }
 
     PersistentManager* m_Manager = nullptr;
@@ -466,4 +461,4 @@ TEST_F(SceneLifecycleScenarioTest, LoadedSceneClonesThenItsUnusedAssetsAreCollec
         reports += text == report ? 1 : 0;
     EXPECT_EQ(reports, 1) << report;
 }
-}
+} // namespace

@@ -6,4 +6,4 @@ namespace FileUtilitiesInternal
 {
 using RetrySleepFunction = void (*)(double seconds);
 void SetRetrySleepFunction(RetrySleepFunction function);
-}
+} // namespace FileUtilitiesInternal

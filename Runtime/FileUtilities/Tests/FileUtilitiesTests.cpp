@@ -51,7 +51,10 @@ private:
 };
 
 std::vector<double> s_Sleeps;
-void RecordSleep(double seconds) { s_Sleeps.push_back(seconds); }
+void RecordSleep(double seconds)
+{
+    s_Sleeps.push_back(seconds);
+}
 
 class FileUtilitiesTest : public ::testing::Test
 {
@@ -125,7 +128,12 @@ TEST_F(FileUtilitiesTest, OpenRetriesOnlyWhenAsked)
 {
     WriteFileBytes(P("f"), "x");
     m_Handler.m_FailOpen = true;
-    struct Case { uint32_t flags; int attempts; size_t sleeps; };
+    struct Case
+    {
+        uint32_t flags;
+        int attempts;
+        size_t sleeps;
+    };
     const Case cases[] = {{0, 1, 0}, {File::kRetryOpen, 5, 4}};
     for (const Case& c : cases)
     {
@@ -191,7 +199,13 @@ TEST_F(FileUtilitiesTest, ExistenceQueriesAndEnsure)
 {
     WriteFileBytes(P("file"), "1");
     ASSERT_TRUE(CreateDirectory(P("dir").c_str()));
-    struct Case { std::string path; bool exists; bool directory; bool file; };
+    struct Case
+    {
+        std::string path;
+        bool exists;
+        bool directory;
+        bool file;
+    };
     const Case cases[] = {
         {P("file"), true, false, true},
         {P("dir"), true, true, false},
@@ -278,7 +292,13 @@ TEST_F(FileUtilitiesTest, FolderContentsInEachForm)
     ASSERT_TRUE(CreateDirectory(P("list/sub").c_str()));
     WriteFileBytes(P("list/sub/deep"), "3");
 
-    struct Case { int32_t form; uint32_t filter; const char* prefix; std::vector<std::string> expected; };
+    struct Case
+    {
+        int32_t form;
+        uint32_t filter;
+        const char* prefix;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         {kFolderContentsFullPath, 0, "", {P("list/.hidden"), P("list/one"), P("list/sub")}},
         {kFolderContentsFullPath, kFileSkipHiddenFiles, "", {P("list/one"), P("list/sub")}},
@@ -320,4 +340,4 @@ TEST_F(FileUtilitiesTest, TemporaryCacheDirectory)
     for (const LogCapture::Entry& entry : m_Log.Entries())
         EXPECT_EQ(entry.type, kLogTypeWarning);
 }
-}
+} // namespace

@@ -20,8 +20,14 @@ struct UnaryCase
     const char* expected;
 };
 
-EngineString DeleteLastDefault(std::string_view path) { return DeleteLastPathNameComponent(path); }
-EngineString DeleteLastTwoSlashes(std::string_view path) { return DeleteLastPathNameComponent(path, "//"); }
+EngineString DeleteLastDefault(std::string_view path)
+{
+    return DeleteLastPathNameComponent(path);
+}
+EngineString DeleteLastTwoSlashes(std::string_view path)
+{
+    return DeleteLastPathNameComponent(path, "//");
+}
 
 TEST(PathNameUtility, SingleArgumentFunctions)
 {
@@ -62,16 +68,16 @@ TEST(PathNameUtility, SingleArgumentFunctions)
 
 TEST(PathNameUtility, JoiningFunctions)
 {
-    struct Case { const char* a; const char* b; const char* joined; const char* withExtension; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        const char* joined;
+        const char* withExtension;
+    };
     const Case cases[] = {
-        {"a/", "/b", "a/b", "a/./b"},
-        {"a", "b", "a/b", "a.b"},
-        {"", "b", "b", ".b"},
-        {"a", "", "a", "a"},
-        {"a/", "b", "a/b", "a/.b"},
-        {"a", "/b", "a/b", "a./b"},
-        {"a//", "b", "a//b", "a//.b"},
-        {"a/", "//b", "a//b", "a/.//b"},
+        {"a/", "/b", "a/b", "a/./b"}, {"a", "b", "a/b", "a.b"},   {"", "b", "b", ".b"},          {"a", "", "a", "a"},
+        {"a/", "b", "a/b", "a/.b"},   {"a", "/b", "a/b", "a./b"}, {"a//", "b", "a//b", "a//.b"}, {"a/", "//b", "a//b", "a/.//b"},
     };
     for (const Case& c : cases)
     {
@@ -82,12 +88,15 @@ TEST(PathNameUtility, JoiningFunctions)
 
 TEST(PathNameUtility, SplitKeepsOnlyNonEmptyPieces)
 {
-    struct Case { const char* text; size_t length; char separator; std::vector<std::string> parts; };
+    struct Case
+    {
+        const char* text;
+        size_t length;
+        char separator;
+        std::vector<std::string> parts;
+    };
     const Case cases[] = {
-        {"a/b//c/", 7, '/', {"a", "b", "c"}},
-        {"//", 2, '/', {}},
-        {"", 0, '/', {}},
-        {"a:b/c", 5, ':', {"a", "b/c"}},
+        {"a/b//c/", 7, '/', {"a", "b", "c"}}, {"//", 2, '/', {}}, {"", 0, '/', {}}, {"a:b/c", 5, ':', {"a", "b/c"}},
         {"abc/def", 5, '/', {"abc", "d"}}, // the length bounds the text
     };
     for (const Case& c : cases)
@@ -115,13 +124,19 @@ TEST(PathNameUtility, SeparatorConverters)
 
 TEST(PathNameUtility, SkipPathPrefix)
 {
-    struct Case { const char* path; const char* pattern; bool exact; const char* rest; };
+    struct Case
+    {
+        const char* path;
+        const char* pattern;
+        bool exact;
+        const char* rest;
+    };
     const Case cases[] = {
         {"Assets//x/y", "Assets", true, "x/y"},
         {"Assets/x", "Other", true, "Assets/x"},
         {"/root/Assets/x", "Assets", true, "/root/Assets/x"}, // exact: only at the start
         {"/root/Assets/x", "Assets", false, "x"},
-        {"/a/b/a/c", "a/", false, "b/a/c"},                  // the first occurrence
+        {"/a/b/a/c", "a/", false, "b/a/c"}, // the first occurrence
         {"/root/none", "Assets", false, "/root/none"},
         {"Assets", "Assets", true, ""},
     };
@@ -136,7 +151,13 @@ TEST(PathNameUtility, SkipPathPrefix)
 
 TEST(PathNameUtility, RebasePath)
 {
-    struct Case { const char* path; const char* oldBase; const char* newBase; const char* rebased; };
+    struct Case
+    {
+        const char* path;
+        const char* oldBase;
+        const char* newBase;
+        const char* rebased;
+    };
     const Case cases[] = {
         {"/old/base/file.txt", "/old/base", "/new", "/new/file.txt"},
         {"\\old\\base\\file.txt", "/old/base/", "C:\\new\\", "C:/new/file.txt"},
@@ -148,4 +169,4 @@ TEST(PathNameUtility, RebasePath)
     for (const Case& c : cases)
         EXPECT_EQ(S(RebasePath(c.path, c.oldBase, c.newBase)), c.rebased) << c.path;
 }
-}
+} // namespace

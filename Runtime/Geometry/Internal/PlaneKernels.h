@@ -33,8 +33,7 @@ inline bool AnyNegative(Simd4Sse::Float4 a)
 
 // normal . centre + d + |normal| . extent per plane of each group; stops at the
 // first group where some plane has the whole box behind it.
-template<class S>
-bool IntersectBox(const float* center, const float* extent, const PackedPlaneGroup* groups, int count)
+template <class S> bool IntersectBox(const float* center, const float* extent, const PackedPlaneGroup* groups, int count)
 {
     using F = typename S::Float4;
     const F cx = S::Splat(center[0]), cy = S::Splat(center[1]), cz = S::Splat(center[2]);
@@ -50,8 +49,7 @@ bool IntersectBox(const float* center, const float* extent, const PackedPlaneGro
     return true;
 }
 
-template<class S>
-bool IntersectSphere(const float* center, float radius, const PackedPlaneGroup* groups, int count)
+template <class S> bool IntersectSphere(const float* center, float radius, const PackedPlaneGroup* groups, int count)
 {
     using F = typename S::Float4;
     const F cx = S::Splat(center[0]), cy = S::Splat(center[1]), cz = S::Splat(center[2]);

@@ -57,15 +57,16 @@ TEST(FrustumPoints, CornersOfAnInversePerspectiveLieOnTheHandComputedPlanes)
 {
     Vector3f c[8];
     PerspectiveCorners(c);
-    const Vector3f expected[8] = {{-2, -1, -1}, {2, -1, -1}, {2, 1, -1}, {-2, 1, -1}, {-20, -10, -10}, {20, -10, -10}, {20, 10, -10}, {-20, 10, -10}};
+    const Vector3f expected[8] = {{-2, -1, -1},    {2, -1, -1},    {2, 1, -1},    {-2, 1, -1},
+                                  {-20, -10, -10}, {20, -10, -10}, {20, 10, -10}, {-20, 10, -10}};
     for (int i = 0; i < 8; ++i)
         ExpectNear(c[i], expected[i], 1e-4f, "corner");
 
     // The six inward planes of this camera, by hand: x >= 2z, -x >= 2z, y >= z,
     // -y >= z, z <= -1, z >= -10.
     const float s5 = std::sqrt(5.0f), s2 = std::sqrt(2.0f);
-    const Plane hand[6] = {{Vector3f(1 / s5, 0, -2 / s5), 0}, {Vector3f(-1 / s5, 0, -2 / s5), 0}, {Vector3f(0, 1 / s2, -1 / s2), 0},
-                           {Vector3f(0, -1 / s2, -1 / s2), 0}, {Vector3f(0, 0, -1), -1},               {Vector3f(0, 0, 1), 10}};
+    const Plane hand[6] = {{Vector3f(1 / s5, 0, -2 / s5), 0},  {Vector3f(-1 / s5, 0, -2 / s5), 0}, {Vector3f(0, 1 / s2, -1 / s2), 0},
+                           {Vector3f(0, -1 / s2, -1 / s2), 0}, {Vector3f(0, 0, -1), -1},           {Vector3f(0, 0, 1), 10}};
     const Vector3f inside(0, 0, -5);
     const Plane fromCorners[6] = {
         PlaneThrough(c[0], c[3], c[4], inside), PlaneThrough(c[1], c[2], c[5], inside), PlaneThrough(c[0], c[1], c[4], inside),
@@ -169,8 +170,8 @@ TEST(ProjectedBounds, ClipsProjectsAndLimitsToTheScreen)
 {
     const Plane inFrontOfZ0{Vector3f(0, 0, 1), 0};
     // Polygons of 3, 2 (too few: skipped, but its vertices still consumed) and 4 vertices.
-    const Vector3f vertices[] = {{0, 0, 1},       {0.5f, 0, 1},     {0, 0.5f, 1},  {100, 100, 100}, {100, 100, 100},
-                                 {2, -3, -1},     {2, -3, 1},       {3, 2, 1},     {3, 2, -1}};
+    const Vector3f vertices[] = {{0, 0, 1},   {0.5f, 0, 1}, {0, 0.5f, 1}, {100, 100, 100}, {100, 100, 100},
+                                 {2, -3, -1}, {2, -3, 1},   {3, 2, 1},    {3, 2, -1}};
     const uint8_t counts[] = {3, 2, 4};
     MinMaxAABB bounds;
     CalculateProjectedBounds(vertices, counts, 3, inFrontOfZ0, Matrix4x4f::identity, bounds);

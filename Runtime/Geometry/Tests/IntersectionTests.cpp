@@ -72,7 +72,8 @@ TEST(BoxTests, OverlapTouchAndContainment)
     MinMaxAABB overlap(Vector3f(7, 7, 7), Vector3f(7, 7, 7));
     EXPECT_FALSE(IntersectionMinMaxAABB(ToMinMax(Box(0, 0, 0, 1, 1, 1)), ToMinMax(Box(3, 0, 0, 1, 1, 1)), overlap));
     EXPECT_EQ(overlap.m_Min, Vector3f(7, 7, 7)) << "untouched when apart";
-    EXPECT_TRUE(IntersectionMinMaxAABB(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(2, 2, 2)), MinMaxAABB(Vector3f(1, -1, 2), Vector3f(3, 1, 4)), overlap));
+    EXPECT_TRUE(IntersectionMinMaxAABB(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(2, 2, 2)), MinMaxAABB(Vector3f(1, -1, 2), Vector3f(3, 1, 4)),
+                                       overlap));
     EXPECT_EQ(overlap.m_Min, Vector3f(1, 0, 2));
     EXPECT_EQ(overlap.m_Max, Vector3f(2, 1, 2));
 }
@@ -200,7 +201,8 @@ TEST(PlaneTests, PackedTestsMatchThePlainTestsInBothSimdForms)
         const int count = 1 + round % 7;
         std::vector<Plane> planes;
         for (int i = 0; i < count; ++i)
-            planes.push_back(MakePlane(Normalize(Vector3f(values.Next(1), values.Next(1), values.Next(1)) + Vector3f(0.01f, 0, 0)), values.Next(3)));
+            planes.push_back(
+                MakePlane(Normalize(Vector3f(values.Next(1), values.Next(1), values.Next(1)) + Vector3f(0.01f, 0, 0)), values.Next(3)));
         PackedPlaneGroup groups[2];
         const int packed = PreparePackedPlanes(planes.data(), count, groups);
 

@@ -77,7 +77,16 @@ constexpr uint32_t kForEachIndex = 0x80000000u;
 // The version word of a fence slot that holds a fence list instead of a group.
 constexpr uint64_t kFenceListVersion = 1;
 
-inline JobInfo* HeadJob(const AtomicPair& head) { return reinterpret_cast<JobInfo*>(head.pointer); }
-inline AtomicPair MakeHead(JobInfo* job, uint64_t version) { return AtomicPair{reinterpret_cast<uintptr_t>(job), version}; }
-inline bool IsScheduled(const AtomicPair& head) { return head.pointer != 0 && (head.counter & 1) == 0; }
+inline JobInfo* HeadJob(const AtomicPair& head)
+{
+    return reinterpret_cast<JobInfo*>(head.pointer);
 }
+inline AtomicPair MakeHead(JobInfo* job, uint64_t version)
+{
+    return AtomicPair{reinterpret_cast<uintptr_t>(job), version};
+}
+inline bool IsScheduled(const AtomicPair& head)
+{
+    return head.pointer != 0 && (head.counter & 1) == 0;
+}
+} // namespace JobDetail

@@ -15,14 +15,8 @@ TEST(BlockRange, JobCountFollowsTheWorkerCount)
         int32_t workers, count, minimum, expected;
     };
     const Case cases[] = {
-        {3, 1000, 10, 8},
-        {3, 35, 10, 4},
-        {3, 5, 10, 1},
-        {10, 1000, 10, 16},
-        {1, 1000, 0, 4},
-        {1, 1000, -5, 4},
-        {3, 0, 10, 0},
-        {0, 1000, 10, 1},
+        {3, 1000, 10, 8}, {3, 35, 10, 4},   {3, 5, 10, 1}, {10, 1000, 10, 16},
+        {1, 1000, 0, 4},  {1, 1000, -5, 4}, {3, 0, 10, 0}, {0, 1000, 10, 1},
     };
     for (const Case& c : cases)
     {
@@ -149,4 +143,4 @@ TEST(JobBatchRanges, LastRangeEndAndPoppingFromTheBack)
     EXPECT_EQ(PopIndexFromRanges(ranges, 4, -1), -1);
     EXPECT_EQ(GetLastRangeEnd(ranges, 4), 0u);
 }
-}
+} // namespace

@@ -258,7 +258,8 @@ void CountCombine(void* userData)
 
 TEST_F(JobSystemTest, ParallelForOfFiveRunsCombineOnceAfterAllInEveryKind)
 {
-    const uint32_t kinds[] = {kJobFlagNone, kJobFlagReady, kJobFlagMainThread, kJobFlagNullDependency, kJobFlagReady | kJobFlagNullDependency};
+    const uint32_t kinds[] = {kJobFlagNone, kJobFlagReady, kJobFlagMainThread, kJobFlagNullDependency,
+                              kJobFlagReady | kJobFlagNullDependency};
     for (uint32_t flags : kinds)
     {
         CountingRun run;
@@ -440,11 +441,13 @@ TEST_F(JobSystemTest, OtherThreadsSleepUntilTheGroupCompletes)
     ScheduleJob(held, &WaitAtGate, &gate, kJobFlagReady);
     gate.WaitForWaiters(1);
     std::atomic<bool> returned{false};
-    std::thread waiter([&] {
-        JobFence copy = held;
-        SyncFence(copy);
-        returned.store(true);
-    });
+    std::thread waiter(
+        [&]
+        {
+            JobFence copy = held;
+            SyncFence(copy);
+            returned.store(true);
+        });
     gate.Open();
     waiter.join();
     EXPECT_TRUE(returned.load());
@@ -457,8 +460,7 @@ struct BatchRun
     std::atomic<bool> ran[5] = {};
 };
 
-template<int N>
-void MarkBatchJob(void* userData)
+template <int N> void MarkBatchJob(void* userData)
 {
     static_cast<BatchRun*>(userData)->ran[N].store(true);
 }
@@ -585,21 +587,24 @@ TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
     std::vector<std::thread> schedulers;
     for (int s = 0; s < kSchedulers; ++s)
     {
-        schedulers.emplace_back([&, s] {
-            for (int round = 0; round < kRounds; ++round)
+        schedulers.emplace_back(
+            [&, s]
             {
-                CountingRun first;
-                OrderRun order;
-                ScheduleJobForEach(order.firstFence, &CountCall, &first, 5, &CountCombine, (round + s) % 2 == 0 ? kJobFlagNone : kJobFlagReady);
-                JobFence second;
-                ScheduleJobDepends(second, &SecondStep, &order, order.firstFence, round % 3 == 0 ? kJobFlagNone : kJobFlagReady);
-                SyncFence(second);
-                if (!order.secondSawFirstDone.load() || first.calls.load() != 5 || first.combineRuns.load() != 1)
-                    broken.store(true);
-                total.fetch_add(first.calls.load());
-                SyncFence(order.firstFence);
-            }
-        });
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    CountingRun first;
+                    OrderRun order;
+                    ScheduleJobForEach(order.firstFence, &CountCall, &first, 5, &CountCombine,
+                                       (round + s) % 2 == 0 ? kJobFlagNone : kJobFlagReady);
+                    JobFence second;
+                    ScheduleJobDepends(second, &SecondStep, &order, order.firstFence, round % 3 == 0 ? kJobFlagNone : kJobFlagReady);
+                    SyncFence(second);
+                    if (!order.secondSawFirstDone.load() || first.calls.load() != 5 || first.combineRuns.load() != 1)
+                        broken.store(true);
+                    total.fetch_add(first.calls.load());
+                    SyncFence(order.firstFence);
+                }
+            });
     }
     for (std::thread& t : schedulers)
         t.join();
@@ -617,10 +622,12 @@ TEST(LightweightSemaphore, ReleasesStopAtTheMaximumAndWakeOnlySleepers)
     EXPECT_EQ(semaphore.count.load(), 0);
 
     std::atomic<bool> woke{false};
-    std::thread sleeper([&] {
-        semaphore.Wait();
-        woke.store(true);
-    });
+    std::thread sleeper(
+        [&]
+        {
+            semaphore.Wait();
+            woke.store(true);
+        });
     while (semaphore.count.load() != -1)
         std::this_thread::yield();
     semaphore.Release(3);
@@ -638,10 +645,12 @@ TEST(LightweightSemaphore, AReleaseWakesEverySleeperItCovers)
     std::atomic<int> woke{0};
     std::vector<std::thread> sleepers;
     for (int i = 0; i < kSleepers; ++i)
-        sleepers.emplace_back([&] {
-            semaphore.Wait();
-            woke.fetch_add(1);
-        });
+        sleepers.emplace_back(
+            [&]
+            {
+                semaphore.Wait();
+                woke.fetch_add(1);
+            });
     while (semaphore.count.load() != -kSleepers)
         std::this_thread::yield();
     semaphore.Release(kSleepers - 1);
@@ -654,4 +663,4 @@ TEST(LightweightSemaphore, AReleaseWakesEverySleeperItCovers)
     EXPECT_EQ(woke.load(), kSleepers);
     EXPECT_EQ(semaphore.count.load(), 0);
 }
-}
+} // namespace

@@ -220,8 +220,7 @@ TEST(AsyncOperationTest, LastReleaseFromAnyThreadDestroysOnce)
 std::vector<std::string> s_CoroutineEvents;
 void Continue(Object* object, void* userData)
 {
-    s_CoroutineEvents.push_back(std::string("continue:") + static_cast<const char*>(userData) +
-                                (object != nullptr ? "" : ":null"));
+    s_CoroutineEvents.push_back(std::string("continue:") + static_cast<const char*>(userData) + (object != nullptr ? "" : ":null"));
 }
 void CleanupContinuation(void* userData)
 {
@@ -262,4 +261,4 @@ TEST(AsyncOperationTest, ContinuationRunsOnceAndOnlyForALiveObject)
     operation->Release();
     EXPECT_EQ(destroyed.load(), 1);
 }
-}
+} // namespace

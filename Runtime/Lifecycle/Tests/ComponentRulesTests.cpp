@@ -79,9 +79,11 @@ TEST_F(ComponentRulesTest, RefusedAdditionsLeaveTheGameObjectUnchanged)
     const Case cases[] = {
         {212, "Can't add component 'SpriteRenderer' to Holder because it conflicts with the existing 'MeshRenderer' derived component!"},
         {23, "Can't add component 'MeshRenderer' to Holder because such a component is already added to the game object!"},
-        {25, "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from 'Renderer' instead."},
+        {25,
+         "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from 'Renderer' instead."},
         {78, "Can't add component because 'TagManager' is not derived from Component."},
-        {164, "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the game object 'Holder' first."},
+        {164,
+         "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the game object 'Holder' first."},
     };
     // The holder's MeshRenderer already is a Renderer and its AudioSource meets
     // the filter's requirement; a fresh game object shows the abstract rules.
@@ -219,4 +221,4 @@ TEST_F(ComponentRulesTest, SingleInclusionScriptsNameTheBehaviourAlreadyThere)
     m_Holder = CreateGameObjectWithComponents("Holder", "Transform", nullptr);
     SetLifecycleScripting(nullptr);
 }
-}
+} // namespace

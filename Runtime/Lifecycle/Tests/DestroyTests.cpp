@@ -70,13 +70,16 @@ TEST_F(DestroyTest, ComponentsThatOthersRequireOrThatHoldTheHierarchyAreKept)
     const Case cases[] = {
         {rect, false, "Can't remove RectTransform because Canvas depends on it"},
         {camera, false, "Can't remove Camera because GUILayer depends on it"},
-        {transform, false, "Can't destroy Transform component of 'CameraHolder'. If you want to destroy the game object, please call "
-                           "'Destroy' on the game object instead. Destroying the transform component is not allowed."},
+        {transform, false,
+         "Can't destroy Transform component of 'CameraHolder'. If you want to destroy the game object, please call "
+         "'Destroy' on the game object instead. Destroying the transform component is not allowed."},
         // Forced skips the dependency test, never the transform rule.
-        {transform, true, "Can't destroy Transform component of 'CameraHolder'. If you want to destroy the game object, please call "
-                          "'Destroy' on the game object instead. Destroying the Transform component is not allowed."},
-        {rect, true, "Can't destroy RectTransform component of 'CanvasHolder'. If you want to destroy the game object, please call "
-                     "'Destroy' on the game object instead. Destroying the RectTransform component is not allowed."},
+        {transform, true,
+         "Can't destroy Transform component of 'CameraHolder'. If you want to destroy the game object, please call "
+         "'Destroy' on the game object instead. Destroying the Transform component is not allowed."},
+        {rect, true,
+         "Can't destroy RectTransform component of 'CanvasHolder'. If you want to destroy the game object, please call "
+         "'Destroy' on the game object instead. Destroying the RectTransform component is not allowed."},
     };
     for (const Case& c : cases)
     {
@@ -108,7 +111,8 @@ TEST_F(DestroyTest, RemovedComponentIsDeactivatedThenToldThenDestroyed)
 
     // A component that destroys itself in its own callback is not destroyed twice.
     Hooked* selfDestroying = AttachComponent<Hooked>(*holder);
-    selfDestroying->onDeactivate = [holder, selfDestroying] {
+    selfDestroying->onDeactivate = [holder, selfDestroying]
+    {
         holder->RemoveComponentAtIndex(holder->GetComponentIndex(selfDestroying));
         DestroySingleObject(selfDestroying);
     };
@@ -136,11 +140,12 @@ TEST_F(DestroyTest, RefusedAtForbiddenMoments)
         DestroyObjectHighLevel(camera);
         DestroyObjectHighLevel(holder);
         SetDisallowImmediateDestruction(previous);
-        EXPECT_EQ(log.Messages(),
-                  (Messages{"Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or "
-                            "OnValidate. You must use Destroy instead.",
-                            "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or "
-                            "OnValidate. You must use Destroy instead."}));
+        EXPECT_EQ(
+            log.Messages(),
+            (Messages{"Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or "
+                      "OnValidate. You must use Destroy instead.",
+                      "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or "
+                      "OnValidate. You must use Destroy instead."}));
         EXPECT_TRUE(Alive(camera, camera->GetInstanceID()));
     }
     {
@@ -170,7 +175,8 @@ TEST_F(DestroyTest, HierarchyWithAMemberInActivationIsNotTornDown)
     LogRecorder log;
 
     // From the child's own deactivation: itself, then its parent's hierarchy.
-    hooked->onDeactivate = [&] {
+    hooked->onDeactivate = [&]
+    {
         DestroyObjectHighLevel(child);
         DestroyObjectHighLevel(root);
         DestroyGameObjectHierarchy(*root);
@@ -254,4 +260,4 @@ TEST_F(DestroyTest, WorldUnloadKeepsPersistentAndHideFlag4GameObjects)
     SetIsPersistent(persistent, false);
     kept->SetHideFlags(0);
 }
-}
+} // namespace

@@ -95,10 +95,10 @@ TEST(LifecycleScenarioTest, ThreeFramesFromCreationToBatchDeletion)
     DestroyObjectHighLevel(root->GetComponentAtIndex(0));
     DestroyObjectHighLevel(cam->GetComponentAtIndex(1));
     DestroyObjectHighLevel(cam->GetComponentAtIndex(0));
-    EXPECT_EQ(errors.Messages(), (Log{"Can't remove RectTransform because Canvas depends on it",
-                                      "Can't remove Camera because FlareLayer depends on it",
-                                      "Can't destroy Transform component of 'Cam'. If you want to destroy the game object, please call "
-                                      "'Destroy' on the game object instead. Destroying the transform component is not allowed."}));
+    EXPECT_EQ(errors.Messages(),
+              (Log{"Can't remove RectTransform because Canvas depends on it", "Can't remove Camera because FlareLayer depends on it",
+                   "Can't destroy Transform component of 'Cam'. If you want to destroy the game object, please call "
+                   "'Destroy' on the game object instead. Destroying the transform component is not allowed."}));
     EXPECT_EQ(cam->GetComponentCount(), 3u);
     EXPECT_EQ(root->GetComponentCount(), 2u);
 
@@ -123,7 +123,8 @@ TEST(LifecycleScenarioTest, ThreeFramesFromCreationToBatchDeletion)
 
     // Frame 1: the earliest schedules the destruction and enables "extra" (order
     // 50, first run next frame); "zero" disables "late" before its turn.
-    early->m_OnUpdate = [&] {
+    early->m_OnUpdate = [&]
+    {
         DestroyObjectDelayed(root, 0.5f);
         extra->SetEnabled(true);
     };
@@ -139,11 +140,11 @@ TEST(LifecycleScenarioTest, ThreeFramesFromCreationToBatchDeletion)
     RunFramePhases(clock, log, 4, 0.9, 0.6);
     SetDeleteBatchObserver(nullptr);
 
-    EXPECT_EQ(log, (Log{"F1:startup", "F1:update", "early", "zero", "F1:late",                      //
-                        "F2:startup", "F2:update", "early", "zero", "extra", "F2:late",             //
-                        "F3:startup", "F3:update", "early", "zero", "extra", "late",                //
-                        "batch:256/256", "batch:256/44", "F3:late",                                 //
-                        "F4:startup", "F4:update", "F4:late"}));
+    EXPECT_EQ(log, (Log{"F1:startup",    "F1:update",    "early",   "zero", "F1:late",            //
+                        "F2:startup",    "F2:update",    "early",   "zero", "extra",   "F2:late", //
+                        "F3:startup",    "F3:update",    "early",   "zero", "extra",   "late",    //
+                        "batch:256/256", "batch:256/44", "F3:late",                               //
+                        "F4:startup",    "F4:update",    "F4:late"}));
 
     // Unregistered on the main thread: nothing of the hierarchy can be found.
     for (InstanceID id : hierarchy)
@@ -160,4 +161,4 @@ TEST(LifecycleScenarioTest, ThreeFramesFromCreationToBatchDeletion)
     SetDelayedCallClock(nullptr);
     s_Log = nullptr;
 }
-}
+} // namespace

@@ -110,7 +110,8 @@ TEST_F(ObjectQueriesTest, BroadcastReachesTheGameObjectsActiveWhenItStarted)
     inactive->SetActive(false);
     std::vector<std::string> received;
     std::string victim;
-    s_OnTrackerMessage = [&](Tracker& tracker) {
+    s_OnTrackerMessage = [&](Tracker& tracker)
+    {
         received.push_back(tracker.GetGameObject().GetName());
         if (!victim.empty())
             return;
@@ -149,4 +150,4 @@ TEST_F(ObjectQueriesTest, TagNamesFromScripts)
     EXPECT_EQ(scripting.raised, (std::vector<std::string>{"engine:Tag: Enemy is not defined.", "null:Tag: tag name is null."}));
     SetLifecycleScripting(nullptr);
 }
-}
+} // namespace

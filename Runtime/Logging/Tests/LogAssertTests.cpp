@@ -20,7 +20,7 @@ std::string FileLineForm(const std::string& fullText, const std::string& file, i
     return fullText + " " + (multiLine ? "\n" : "") + "(" + prefix + "Filename: " + file + " Line: " + std::to_string(line) + ")" +
            (multiLine ? "\n\n" : "\n");
 }
-}
+} // namespace
 
 TEST(LogType, FollowsTheFirstMatchingRuleOfTheMode)
 {
@@ -30,12 +30,12 @@ TEST(LogType, FollowsTheFirstMatchingRuleOfTheMode)
         LogType expected;
     };
     const Case cases[] = {
-        {0x0, kLogTypeLog},          {0x1, kLogTypeError},      {0x2, kLogTypeAssert},       {0x4, kLogTypeLog},
-        {0x10, kLogTypeError},       {0x11, kLogTypeError},     {0x40, kLogTypeError},       {0x80, kLogTypeWarning},
-        {0x100, kLogTypeError},      {0x200, kLogTypeWarning},  {0x800, kLogTypeError},      {0x1000, kLogTypeWarning},
-        {0x2000, kLogTypeError},     {0x8011, kLogTypeError},   {0x20000, kLogTypeException}, {0x20011, kLogTypeException},
-        {0x40000, kLogTypeLog},      {0x100000, kLogTypeError}, {0x200000, kLogTypeAssert},   {0x201, kLogTypeError},
-        {0x202, kLogTypeAssert},     {0x40200, kLogTypeWarning},
+        {0x0, kLogTypeLog},      {0x1, kLogTypeError},       {0x2, kLogTypeAssert},        {0x4, kLogTypeLog},
+        {0x10, kLogTypeError},   {0x11, kLogTypeError},      {0x40, kLogTypeError},        {0x80, kLogTypeWarning},
+        {0x100, kLogTypeError},  {0x200, kLogTypeWarning},   {0x800, kLogTypeError},       {0x1000, kLogTypeWarning},
+        {0x2000, kLogTypeError}, {0x8011, kLogTypeError},    {0x20000, kLogTypeException}, {0x20011, kLogTypeException},
+        {0x40000, kLogTypeLog},  {0x100000, kLogTypeError},  {0x200000, kLogTypeAssert},   {0x201, kLogTypeError},
+        {0x202, kLogTypeAssert}, {0x40200, kLogTypeWarning},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LogTypeFromMode(c.mode), c.expected) << "mode 0x" << std::hex << c.mode;
@@ -98,7 +98,7 @@ void FakeProvider(const EngineString& message, EngineString& stripped, EngineStr
     file = "Script.cs";
     line = 77;
 }
-}
+} // namespace
 
 TEST(LogMessage, StackTraceModes)
 {
@@ -115,7 +115,8 @@ TEST(LogMessage, StackTraceModes)
     const std::string traced = "msg\nat Script.Run() (0, 0x11, 8)";
     const Case cases[] = {
         {"script-only without a provider: empty traces", -1, false, 0x11, "", FileLineForm("msg\n", "e.cpp", 4), 0},
-        {"script-only with a provider: its traces, file and line", -1, true, 0x11, "stripped of msg", FileLineForm(traced, "Script.cs", 77), 1},
+        {"script-only with a provider: its traces, file and line", -1, true, 0x11, "stripped of msg", FileLineForm(traced, "Script.cs", 77),
+         1},
         {"provider skipped by the no-stack-trace bit", -1, true, 0x40011, "", FileLineForm("msg\n", "e.cpp", 4), 0},
         {"provider skipped for a log entry (mode 0)", -1, true, 0x4, "", "msg\n", 0},
         {"full: fixed text for an error", 2, true, 0x11, kNoTrace, FileLineForm("msg\n" + kNoTrace, "e.cpp", 4), 0},
@@ -164,7 +165,7 @@ void LogsFromInside(const char*, const char*, LogType, bool)
     LogMessage("inner", 0, "", 1, kLogError);
     PrintConsoleError("plain text is still printed\n");
 }
-}
+} // namespace
 
 TEST(LogMessage, AMessageLoggedWhilePrintingIsDropped)
 {
@@ -221,14 +222,18 @@ TEST(PrintConsoleLines, PrintsOneConsoleLinePerNonEmptyPiece)
     };
     const Case cases[] = {
         {"leading and inner CR LF pairs vanish", "\r\n\r\nfirst\r\n\r\nsecond", -1, {"first\n", "second\n"}},
-        {"a long line is cut at 1023", std::string(3000, 'x'), -1,
+        {"a long line is cut at 1023",
+         std::string(3000, 'x'),
+         -1,
          {std::string(1023, 'x') + "\n", std::string(1023, 'x') + "\n", std::string(954, 'x') + "\n"}},
         {"cut inside a line continues from the cut", "abcde\nf", 2, {"ab\n", "cd\n", "e\n", "f\n"}},
         {"a line of exactly the maximum is not cut", "ab\ncd\r\r", 2, {"ab\n", "cd\n"}},
         {"single CR separates lines", "x\ry", -1, {"x\n", "y\n"}},
         {"empty text", "", -1, {}},
         {"only line breaks", "\n\r\n", -1, {}},
-        {"a maximum of 0 means the default instead of never advancing", std::string(1030, 'y'), 0,
+        {"a maximum of 0 means the default instead of never advancing",
+         std::string(1030, 'y'),
+         0,
          {std::string(1023, 'y') + "\n", std::string(7, 'y') + "\n"}},
         {"a long maximum keeps the whole line", std::string(2000, 'z') + "\n", 4096, {std::string(2000, 'z') + "\n"}},
     };
@@ -252,11 +257,11 @@ TEST(LogMessageOnce, LogsEachTextModeAndObjectOnce)
     LogCapture capture;
     const EngineString text("once: texture missing");
     LogMessageOnce(text, kLogWarning, 10);
-    LogMessageOnce(text, kLogWarning, 10);         // repeat: dropped
-    LogMessageOnce(text, kLogError, 10);           // another mode
-    LogMessageOnce(text, kLogWarning, 12);         // another object
-    LogMessageOnce(text + "!", kLogWarning, 10);   // another text
-    LogMessageOnce(text, kLogError, 10);           // repeat: dropped
+    LogMessageOnce(text, kLogWarning, 10);       // repeat: dropped
+    LogMessageOnce(text, kLogError, 10);         // another mode
+    LogMessageOnce(text, kLogWarning, 12);       // another object
+    LogMessageOnce(text + "!", kLogWarning, 10); // another text
+    LogMessageOnce(text, kLogError, 10);         // repeat: dropped
 
     const auto entries = LogCapture::Entries();
     ASSERT_EQ(entries.size(), 4u);

@@ -20,7 +20,7 @@ void LogsAgain(const char*, const char*, LogType, bool)
     s_CallbackCalls.fetch_add(1);
     LogMessage("dropped", 0, "", 1, kLogError);
 }
-}
+} // namespace
 
 TEST(LoggingThreads, EveryThreadPrintsWhileOthersPrintAndDropsOnlyItsOwnReentry)
 {
@@ -32,13 +32,15 @@ TEST(LoggingThreads, EveryThreadPrintsWhileOthersPrintAndDropsOnlyItsOwnReentry)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([t] {
-            for (int i = 0; i < kMessages; ++i)
+        threads.emplace_back(
+            [t]
             {
-                LogMessage(Format("thread %d message %d", t, i), 0, "", i, kLogLog);
-                LogMessageOnce(EngineString("shared once"), kLogWarning, 0);
-            }
-        });
+                for (int i = 0; i < kMessages; ++i)
+                {
+                    LogMessage(Format("thread %d message %d", t, i), 0, "", i, kLogLog);
+                    LogMessageOnce(EngineString("shared once"), kLogWarning, 0);
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

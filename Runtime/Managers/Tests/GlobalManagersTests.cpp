@@ -142,4 +142,4 @@ TEST_F(GlobalManagersTest, DestroyingAManagerClearsItsEntries)
     EXPECT_EQ(GetManagerByIndex(ManagerContext::kTimeManager), nullptr);
     EXPECT_NE(GetManagerByIndex(ManagerContext::kPlayerSettings), nullptr);
 }
-}
+} // namespace

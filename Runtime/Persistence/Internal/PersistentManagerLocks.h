@@ -4,8 +4,7 @@
 
 // Scoped forms of the manager's own lock operations, so that the order check of
 // debug builds sees every acquisition.
-template<void (PersistentManager::*LockFunction)(), void (PersistentManager::*UnlockFunction)()>
-class ScopedPersistentManagerLock
+template <void (PersistentManager::*LockFunction)(), void (PersistentManager::*UnlockFunction)()> class ScopedPersistentManagerLock
 {
 public:
     explicit ScopedPersistentManagerLock(PersistentManager& manager) : m_Manager(manager) { (m_Manager.*LockFunction)(); }

@@ -57,10 +57,10 @@ TEST_F(LoadedObjectQueueTest, ClassesGoToTheirBuckets)
         int bucket;
     };
     const Case cases[] = {
-        {"Transform", 2},     {"RectTransform", 2},   {"SceneTransform", 2}, {"MonoBehaviour", 13}, {"GameObject", 1},
-        {"SceneGameObject", 7}, {"Animator", 12},     {"Rigidbody2D", 9},    {"BoxCollider2D", 10}, {"Collider2D", 10},
-        {"Canvas", 8},        {"Camera", 11},         {"SceneComponent", 11}, {"TimeManager", 0},   {"RecordingManager", 0},
-        {"Material", 5},      {"Shader", 4},          {"Texture2D", 3},      {"Cubemap", 3},        {"Mesh", 7},
+        {"Transform", 2},       {"RectTransform", 2}, {"SceneTransform", 2},  {"MonoBehaviour", 13}, {"GameObject", 1},
+        {"SceneGameObject", 7}, {"Animator", 12},     {"Rigidbody2D", 9},     {"BoxCollider2D", 10}, {"Collider2D", 10},
+        {"Canvas", 8},          {"Camera", 11},       {"SceneComponent", 11}, {"TimeManager", 0},    {"RecordingManager", 0},
+        {"Material", 5},        {"Shader", 4},        {"Texture2D", 3},       {"Cubemap", 3},        {"Mesh", 7},
         {"PreloadData", 7},
     };
     LoadedObjectQueue queue(MemLabel::TempAlloc);
@@ -110,4 +110,4 @@ TEST_F(LoadedObjectQueueTest, SortedAwakeRunsBucketByBucketInIdentifierOrder)
     EXPECT_EQ(AwakeLog::Order(), (std::vector<InstanceID>{50, 8, 40, 2, 6}));
     EXPECT_EQ(IsImmediateDestructionDisallowed(), 0) << "the restriction is restored";
 }
-}
+} // namespace

@@ -104,9 +104,9 @@ TEST_F(LoadingTest, WholeFileLoadWithEmptyListLeavesNoBlock)
     dynamic_array<int64_t> localIDs(MemLabel::TempAlloc);
     dynamic_array<InstanceID> instanceIDs(MemLabel::TempAlloc);
     LoadProgress progress;
-    EXPECT_EQ(m_Manager->LoadFileCompletely(m_Assets.c_str(), localIDs, instanceIDs, 0, PersistentManager::kLoadFlagPreallocateBlock,
-                                            progress),
-              0);
+    EXPECT_EQ(
+        m_Manager->LoadFileCompletely(m_Assets.c_str(), localIDs, instanceIDs, 0, PersistentManager::kLoadFlagPreallocateBlock, progress),
+        0);
     EXPECT_EQ(m_Manager->GetAwaitingCount(), 0u);
     EXPECT_EQ(IDOf(2), before + 2) << "no identifiers were set aside";
     EXPECT_EQ(m_Manager->LoadFileCompletely(PathOf("missing").c_str(), localIDs, instanceIDs, -1, 0, progress), 1);
@@ -165,7 +165,8 @@ TEST_F(LoadingTest, ReloadingReadsTheStoredStateAgain)
     EXPECT_FALSE(m_Manager->ReloadFromDisk(runtime));
     EXPECT_EQ(log.Count("Trying to reload asset from disk that is not stored on disk"), 1);
     m_Manager->DetachObjectFromFile(IDOf(3), 1);
-    Object* detached = CreateObjectFromClassRecord(&SharedAsset::GetClassRecordStatic(), IDOf(3), MemLabel::BaseObject, kCreateObjectDefault);
+    Object* detached =
+        CreateObjectFromClassRecord(&SharedAsset::GetClassRecordStatic(), IDOf(3), MemLabel::BaseObject, kCreateObjectDefault);
     EXPECT_FALSE(m_Manager->ReloadFromDisk(detached)) << IDOf(3);
 }
 
@@ -262,4 +263,4 @@ TEST_F(LoadingTest, TakingTheIntegrationLockInsideTheObjectCreationLockIsReporte
     EXPECT_EQ(log.Count("integration lock was taken while the object-creation lock was held"), 1);
 }
 #endif
-}
+} // namespace

@@ -39,8 +39,8 @@ protected:
     // integration leaves it.
     Object* MakeAlive(InstanceID instanceID, bool persistent)
     {
-        Object* object = CreateObjectFromClassRecord(&TestAsset::GetClassRecordStatic(), instanceID, MemLabel::BaseObject,
-                                                     kCreateObjectDefault);
+        Object* object =
+            CreateObjectFromClassRecord(&TestAsset::GetClassRecordStatic(), instanceID, MemLabel::BaseObject, kCreateObjectDefault);
         SetIsPersistent(object, persistent);
         m_Alive.push_back(object);
         return object;
@@ -86,10 +86,8 @@ TEST_F(PersistentManagerTest, StoredReferencesResolveThroughTheFilesReferenceLis
         int64_t expectedLocal;
     };
     const Case cases[] = {
-        {0, 5, levelIndex, 5},
-        {1, 7, sharedIndex, 7},
-        {3, 0, -1, 0},  // path identifier 0 is null whatever the file
-        {9, 5, -1, 0},  // not among the file's references
+        {0, 5, levelIndex, 5}, {1, 7, sharedIndex, 7}, {3, 0, -1, 0}, // path identifier 0 is null whatever the file
+        {9, 5, -1, 0},                                                // not among the file's references
         {-1, 5, -1, 0},
     };
     for (const Case& c : cases)
@@ -409,4 +407,4 @@ TEST_F(PersistentManagerTest, UnloadingUnusedStreamsKeepsExternalAndDetachedFile
     EXPECT_TRUE(m_Manager->IsObjectAvailableOnDisk(kept));
     EXPECT_TRUE(m_Manager->IsStreamOpen(a.c_str()));
 }
-}
+} // namespace

@@ -116,4 +116,4 @@ TEST(RemapperTest, RemovingIdentifiersAndFiles)
     EXPECT_EQ(Resolve(remapper, d), Pair(0, 9));
     EXPECT_EQ(remapper.GetMappedCount(), 2u);
 }
-}
+} // namespace

@@ -76,15 +76,14 @@ void* LoadSceneOnLoadingThread(void* userData)
     dynamic_array<InstanceID> instanceIDs(MemLabel::TempAlloc);
     LoadProgress progress;
     progress.output = &work.progress;
-    work.result = work.manager->LoadFileCompletely("level0", localIDs, instanceIDs, -1, PersistentManager::kLoadFlagPreallocateBlock,
-                                                   progress);
+    work.result =
+        work.manager->LoadFileCompletely("level0", localIDs, instanceIDs, -1, PersistentManager::kLoadFlagPreallocateBlock, progress);
     work.manager->QueueObjectsForIntegration(*work.queue);
     work.done.store(true);
     return nullptr;
 }
 
-template<class T>
-T* Find(const PPtr<Object>& reference)
+template <class T> T* Find(const PPtr<Object>& reference)
 {
     Object* object = reference;
     return object != nullptr && object->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(object) : nullptr;
@@ -251,4 +250,4 @@ const Variant kVariants[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Files, SceneLoadingTest, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
-}
+} // namespace

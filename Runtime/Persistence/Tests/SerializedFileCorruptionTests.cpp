@@ -98,8 +98,8 @@ TEST_F(SerializedFileCorruptionTest, EveryHeaderAndMetadataByteMutated)
         std::vector<uint64_t> positions;
         for (uint64_t at = 0; at < kHeaderSize; ++at)
             positions.push_back(at);
-        const uint64_t metadataBegin = l.version >= kVersionMetadataAtStart ? written.layout.metadataStart
-                                                                             : written.layout.metadataStart - 1;
+        const uint64_t metadataBegin =
+            l.version >= kVersionMetadataAtStart ? written.layout.metadataStart : written.layout.metadataStart - 1;
         for (uint64_t at = metadataBegin; at < written.layout.metadataEnd; ++at)
             positions.push_back(at);
         for (uint64_t at : positions)
@@ -124,8 +124,7 @@ TEST_F(SerializedFileCorruptionTest, CountsThatCannotFitAreRefused)
     {
         SCOPED_TRACE(testing::Message() << "version " << l.version);
         const WrittenFile written = WriteFile(l.version, l.bigEndian, l.typeTrees);
-        std::vector<uint64_t> counts = {written.layout.typeCountAt, written.layout.objectCountAt,
-                                        written.layout.externalCountAt};
+        std::vector<uint64_t> counts = {written.layout.typeCountAt, written.layout.objectCountAt, written.layout.externalCountAt};
         if (l.version >= kVersionScriptTypes)
             counts.push_back(written.layout.scriptTypeCountAt);
         for (uint64_t at : counts)
@@ -166,8 +165,7 @@ TEST_F(SerializedFileCorruptionTest, TruncationAtEveryMetadataBoundary)
         SCOPED_TRACE(testing::Message() << "version " << l.version);
         const WrittenFile written = WriteFile(l.version, l.bigEndian, l.typeTrees);
         const SerializedFileWriteLayout& layout = written.layout;
-        std::vector<uint64_t> boundaries = {layout.metadataStart, layout.typeCountAt, layout.objectCountAt,
-                                            layout.externalCountAt};
+        std::vector<uint64_t> boundaries = {layout.metadataStart, layout.typeCountAt, layout.objectCountAt, layout.externalCountAt};
         if (l.version >= kVersionBuildTarget)
             boundaries.push_back(layout.buildTargetAt);
         if (l.version >= kVersionScriptTypes)
@@ -232,8 +230,7 @@ struct StalledLayout
     int16_t m_Short = 5;
     bool m_Enabled = true;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Count, "m_Count");
         transfer.Transfer(m_Big, "m_Big");
@@ -309,8 +306,7 @@ TEST_F(SerializedFileCorruptionTest, ElementsWithoutBytesDoNotStallTheConverting
 
     ScopedSample target;
     ConvertingReadTransfer transfer;
-    transfer.SetupRead(*stored, *file->GetCacheReader(), objectStart, objectSize, kTransferFileIdentifiers,
-                      MemLabel::BaseObject);
+    transfer.SetupRead(*stored, *file->GetCacheReader(), objectStart, objectSize, kTransferFileIdentifiers, MemLabel::BaseObject);
     ObjectTransfersOf<SampleObject>::RunConverting(*target, transfer);
     transfer.EndRead();
     EXPECT_LT(transfer.GetWalkSteps(), 2000u) << "work bounded by the object's " << objectSize << " bytes";

@@ -24,8 +24,7 @@ int32_t OpenResult(std::vector<uint8_t> bytes)
     for (size_t at = 0; at < bytes.size(); at += 256)
         blocks.push_back(bytes.data() + at);
     SerializedFile* file = KORVA_NEW(SerializedFile, MemLabel::Serialization);
-    const int32_t result =
-        file->Open(KORVA_NEW(MemoryCacherReadBlocks, MemLabel::File, blocks.data(), bytes.size(), 256), nullptr, 0);
+    const int32_t result = file->Open(KORVA_NEW(MemoryCacherReadBlocks, MemLabel::File, blocks.data(), bytes.size(), 256), nullptr, 0);
     file->Release();
     return result;
 }
@@ -46,7 +45,8 @@ TEST(SerializedFileFuzzCorpus, MutatedSeedsRunThroughTheEntry)
 {
     const std::vector<std::vector<uint8_t>> corpus = MakeSerializedFileSeedCorpus();
     uint32_t state = 12345;
-    const auto next = [&state]() {
+    const auto next = [&state]()
+    {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };

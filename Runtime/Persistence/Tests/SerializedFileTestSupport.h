@@ -42,8 +42,7 @@ class SampleObject : public Object
 public:
     SampleObject(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Count, "m_Count");
         transfer.Transfer(m_Big, "m_Big");
@@ -227,8 +226,8 @@ class ScopedSample
 {
 public:
     ScopedSample()
-        : m_Object(static_cast<SampleObject*>(CreateObjectFromClassRecord(FindClassByClassID(kSampleClassID), 0,
-                                                                         MemLabel::BaseObject, kCreateObjectDefault)))
+        : m_Object(static_cast<SampleObject*>(
+              CreateObjectFromClassRecord(FindClassByClassID(kSampleClassID), 0, MemLabel::BaseObject, kCreateObjectDefault)))
     {
     }
     ~ScopedSample() { DestroySingleObject(m_Object); }

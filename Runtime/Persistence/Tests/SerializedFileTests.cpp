@@ -294,7 +294,8 @@ TEST_F(SerializedFileTest, HeaderRules)
     const uint32_t fileSize = uint32_t(written.bytes.size());
     Header original;
     ParseHeader(written.bytes.data(), original);
-    const auto with = [&](auto edit) {
+    const auto with = [&](auto edit)
+    {
         Header header = original;
         edit(header);
         return header;
@@ -408,7 +409,8 @@ TEST_F(SerializedFileTest, EngineVersionCheckOfFilesWithoutTrees)
         ScopedSerializedFile file;
         EXPECT_EQ(c.opens ? kHeaderOK : kHeaderInvalid, OpenInMemory(file, memory, c.openFlags));
         const std::string message = std::string("Invalid serialized file version. File: \"none\". Expected version: "
-                                                "5.5.1p1. Actual version: ") + c.version + ".";
+                                                "5.5.1p1. Actual version: ") +
+                                    c.version + ".";
         EXPECT_EQ(c.opens ? 0 : 1, m_Log.Count(message));
     }
 
@@ -659,12 +661,9 @@ TEST_F(SerializedFileTest, BuiltinScriptBehavioursBecomeTheirOwnClass)
     const GUID builtin{{0, 0, 14, 0}};
     const GUID other{{1, 0, 14, 0}};
     const Case cases[] = {
-        {builtin, "x", 12000, 1, 218},
-        {other, "library/korva default resources", 12000, 1, 218},
-        {other, "x", 12000, 1, 114},
-        {builtin, "x", 11999, 1, 114},
-        {builtin, "x", 12000, 0, 114},
-        {builtin, "x", 12000, 2, 114}, // no second reference
+        {builtin, "x", 12000, 1, 218}, {other, "library/korva default resources", 12000, 1, 218},
+        {other, "x", 12000, 1, 114},   {builtin, "x", 11999, 1, 114},
+        {builtin, "x", 12000, 0, 114}, {builtin, "x", 12000, 2, 114}, // no second reference
     };
     for (const Case& c : cases)
     {
@@ -776,7 +775,8 @@ TypeTree OldScriptTree(const char* referenceName, bool variableFirst)
     TypeTree tree;
     tree.SetNodeType(0, "MonoBehaviour");
     tree.SetNodeName(0, "Base");
-    const auto add = [&](uint32_t parent, const char* type, const char* name, int32_t size, uint32_t flags) {
+    const auto add = [&](uint32_t parent, const char* type, const char* name, int32_t size, uint32_t flags)
+    {
         const TypeTreeIterator node = tree.AddChildNode(TypeTreeIterator(&tree, parent));
         tree.SetNodeType(node.GetIndex(), type);
         tree.SetNodeName(node.GetIndex(), name);
@@ -802,14 +802,15 @@ TEST_F(SerializedFileTest, VersionTenScriptsAreFoundInTheirObjects)
         bool bigEndian;
         bool opens;
     };
-    const auto object = [](int32_t fileID, int32_t pathID) {
+    const auto object = [](int32_t fileID, int32_t pathID)
+    {
         std::vector<uint8_t> bytes(16, 0);
         memcpy(bytes.data() + 8, &fileID, 4);
         memcpy(bytes.data() + 12, &pathID, 4);
         return bytes;
     };
-    for (const Case& c : {Case{"m_Script", false, false, true}, Case{"m_Script", false, true, true},
-                          Case{"m_Other", false, false, false}, Case{"m_Script", true, false, false}})
+    for (const Case& c : {Case{"m_Script", false, false, true}, Case{"m_Script", false, true, true}, Case{"m_Other", false, false, false},
+                          Case{"m_Script", true, false, false}})
     {
         SCOPED_TRACE(testing::Message() << c.referenceName << (c.variableFirst ? " after a variable field" : "")
                                         << (c.bigEndian ? " big-endian" : ""));

@@ -25,8 +25,7 @@ struct SmallObject
     int16_t m_Layer = 0;
     uint64_t m_Mask = 0;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(m_Id);
         KORVA_TRANSFER(m_Weight);
@@ -43,11 +42,7 @@ struct BulkArray
     static const char* GetTypeString() { return "BulkArray"; }
     std::vector<float> m_Values;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        KORVA_TRANSFER(m_Values);
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Values); }
 };
 
 // The written bytes of a sequence of values, kept in the writer's blocks.
@@ -57,8 +52,7 @@ struct Written
     uint64_t size = 0;
 };
 
-template<class Fill>
-void WriteAll(Written& written, Fill fill)
+template <class Fill> void WriteAll(Written& written, Fill fill)
 {
     StreamWriteTransfer transfer;
     transfer.GetCachedWriter().InitWrite(written.memory);
@@ -69,15 +63,18 @@ void WriteAll(Written& written, Fill fill)
 
 Written& SmallObjects()
 {
-    static Written* s_Written = [] {
+    static Written* s_Written = []
+    {
         Written* written = new Written;
-        WriteAll(*written, [](StreamWriteTransfer& transfer) {
-            for (int i = 0; i < kObjectCount; ++i)
-            {
-                SmallObject object{i, i * 0.5f, (i & 1) != 0, int16_t(i & 31), uint64_t(i) * 977};
-                object.Transfer(transfer);
-            }
-        });
+        WriteAll(*written,
+                 [](StreamWriteTransfer& transfer)
+                 {
+                     for (int i = 0; i < kObjectCount; ++i)
+                     {
+                         SmallObject object{i, i * 0.5f, (i & 1) != 0, int16_t(i & 31), uint64_t(i) * 977};
+                         object.Transfer(transfer);
+                     }
+                 });
         return written;
     }();
     return *s_Written;
@@ -85,7 +82,8 @@ Written& SmallObjects()
 
 Written& Bulk()
 {
-    static Written* s_Written = [] {
+    static Written* s_Written = []
+    {
         Written* written = new Written;
         BulkArray array;
         array.m_Values.resize(kArrayElements);
@@ -171,6 +169,6 @@ void BM_MemcpyBulkArray(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written.size));
 }
 BENCHMARK(BM_MemcpyBulkArray);
-}
+} // namespace
 
 BENCHMARK_MAIN();

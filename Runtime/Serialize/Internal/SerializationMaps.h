@@ -24,4 +24,4 @@ using ConverterMap = std::map<ConverterKey, TypeConverter, ConverterKeyLess,
 
 FieldRenameMap& Renames();
 ConverterMap& Converters();
-}
+} // namespace SerializationMaps

@@ -144,7 +144,13 @@ TEST_F(AsyncReadTest, ReadsCompleteWithTheirStatus)
     EXPECT_EQ(untouched.GetStatus(), kAsyncReadCreated);
 
     char buffer[100];
-    struct Case { std::string path; uint64_t offset; uint64_t size; int32_t status; };
+    struct Case
+    {
+        std::string path;
+        uint64_t offset;
+        uint64_t size;
+        int32_t status;
+    };
     const Case cases[] = {
         {P("data"), 900, 100, kAsyncReadDone},
         {P("data"), 0, 100, kAsyncReadDone},
@@ -183,7 +189,11 @@ TEST_F(AsyncReadTest, FiveFilesStayOpenAndTheLeastRecentlyUsedGoes)
     for (int i : order)
         ASSERT_EQ(ReadNow(P("f" + std::to_string(i)), buffer, 4, 0), kAsyncReadDone);
     // 6 evicted 2 (1 had been used again); reading 2 again evicted 3; 1 stayed.
-    struct Case { int file; int opens; };
+    struct Case
+    {
+        int file;
+        int opens;
+    };
     const Case cases[] = {{1, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 1}, {6, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(m_Handler.Opens(P("f" + std::to_string(c.file))), c.opens) << c.file;
@@ -268,10 +278,12 @@ TEST_F(AsyncReadTest, ShutdownFailsWhatIsStillQueuedAndWakesItsWaiter)
         AsyncReadRequest(queued[i]);
     }
     int32_t seenByWaiter = -1;
-    std::thread waiter([&] {
-        AsyncReadWaitForRequest(queued[1]);
-        seenByWaiter = queued[1].GetStatus();
-    });
+    std::thread waiter(
+        [&]
+        {
+            AsyncReadWaitForRequest(queued[1]);
+            seenByWaiter = queued[1].GetStatus();
+        });
     std::thread destroyer([] { DestroyAsyncReadManager(); });
 
     // Once a request is refused the shutdown has begun, and the worker may go on.
@@ -360,4 +372,4 @@ TEST_F(AsyncReadTest, FailedBlockReadReachesTheReaderAsCorruption)
     EXPECT_FALSE(cacher.DirectRead(direct.data(), kBlock * 2, direct.size()));
     EXPECT_EQ(direct, std::string(direct.size(), '\0'));
 }
-}
+} // namespace

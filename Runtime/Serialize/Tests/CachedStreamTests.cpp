@@ -67,10 +67,12 @@ public:
     std::vector<Range> m_DirectReads;
 };
 
-std::string Bytes(size_t size) { return PatternBytes(size, 7); }
+std::string Bytes(size_t size)
+{
+    return PatternBytes(size, 7);
+}
 
-template<class T>
-T Load(const std::string& bytes, size_t offset)
+template <class T> T Load(const std::string& bytes, size_t offset)
 {
     T value;
     memcpy(&value, bytes.data() + offset, sizeof(T));
@@ -190,11 +192,17 @@ TEST(CachedReader, EveryBlockEndsAtTheObjectsEnd)
 
 TEST(CachedReader, BoundsReportsEveryFailingConditionOnce)
 {
-    struct Case { uint64_t start; uint64_t size; uint64_t position; size_t reports; };
+    struct Case
+    {
+        uint64_t start;
+        uint64_t size;
+        uint64_t position;
+        size_t reports;
+    };
     const Case cases[] = {
-        {0, 100, 300, 2},  // beyond the source and beyond the object
-        {0, 300, 280, 1},  // beyond the source only
-        {50, 10, 40, 1},   // before the object
+        {0, 100, 300, 2}, // beyond the source and beyond the object
+        {0, 300, 280, 1}, // beyond the source only
+        {50, 10, 40, 1},  // before the object
         {50, 10, 55, 0},
     };
     for (const Case& c : cases)
@@ -216,7 +224,7 @@ TEST(CachedReader, BulkReadCopiesWholeBlocksDirectly)
     CountingSource source(Bytes(1024), 64);
     CachedReader reader;
     reader.InitRead(source, 0, 1024);
-    reader.SetPosition(16); // a quarter into block 0
+    reader.SetPosition(16);        // a quarter into block 0
     std::string buffer(224, '\0'); // 3.5 blocks
     reader.Read(buffer.data(), buffer.size());
     EXPECT_EQ(buffer, source.m_Bytes.substr(16, 224));
@@ -283,7 +291,11 @@ TEST(CachedReader, UnreadableBlockIsReportedNotReturned)
 
 TEST(BlockMemoryCacheWriter, WritesReadBackAcrossBlocks)
 {
-    struct Case { size_t size; size_t blocks; };
+    struct Case
+    {
+        size_t size;
+        size_t blocks;
+    };
     const Case cases[] = {{0, 1}, {255, 1}, {256, 2}, {257, 2}, {1000, 4}, {70000, 274}};
     for (const Case& c : cases)
     {
@@ -359,7 +371,12 @@ TEST(MemoryCacherReadBlocks, LastBlockIsValidForTheRest)
     for (int i = 0; i < 4; ++i)
         blocks[i] = reinterpret_cast<uint8_t*>(bytes.data()) + i * 256;
     MemoryCacherReadBlocks source(blocks, 1000, 256);
-    struct Case { int32_t block; bool locked; ptrdiff_t length; };
+    struct Case
+    {
+        int32_t block;
+        bool locked;
+        ptrdiff_t length;
+    };
     const Case cases[] = {{0, true, 256}, {3, true, 232}, {4, false, 0}, {-1, false, 0}};
     for (const Case& c : cases)
     {
@@ -391,4 +408,4 @@ TEST(CacheBases, AddressOfMemoryWhereUnsupported)
     EXPECT_EQ(entries[1].message, "GetAddressOfMemory called on CacheWriterBase which does not support it");
     EXPECT_EQ(entries[0].type, kLogTypeError);
 }
-}
+} // namespace

@@ -12,38 +12,28 @@
 #include "tools/TestSupport/LogCapture.h"
 
 // A field that holds a class record, filled only by the class-identifier converters.
-template<>
-struct SerializeTraits<const ClassRecord*>
+template <> struct SerializeTraits<const ClassRecord*>
 {
     static const char* GetTypeString() { return "Type*"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 4;
-    template<class TransferFunction>
-    static void Transfer(const ClassRecord*&, TransferFunction&)
-    {
-    }
+    template <class TransferFunction> static void Transfer(const ClassRecord*&, TransferFunction&) {}
 };
 
 namespace
 {
 const bool s_Environment = (InstallSerializeTestEnvironment(), true);
 
-template<class T>
-struct Single
+template <class T> struct Single
 {
     static const char* GetTypeString() { return "Single"; }
     T m_Value;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        KORVA_TRANSFER(m_Value);
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Value); }
 };
 
 // Writes a stored value, then reads it back as another type through its tree.
-template<class Stored, class Wanted>
-Wanted Convert(Stored stored, Wanted initial)
+template <class Stored, class Wanted> Wanted Convert(Stored stored, Wanted initial)
 {
     Single<Stored> written{stored};
     TypeTree tree;
@@ -58,11 +48,7 @@ struct OnlyNested
 {
     static const char* GetTypeString() { return "TestObject"; }
     NestedPart m_Nested;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        KORVA_TRANSFER(m_Nested);
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Nested); }
 };
 
 TEST(ConvertingRead, ChangedClassReadsOldBytes)
@@ -149,8 +135,7 @@ struct Versioned
 {
     static const char* GetTypeString() { return "Versioned"; }
     int32_t m_Speed = 0;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
@@ -170,11 +155,7 @@ struct VersionOne
 {
     static const char* GetTypeString() { return "Versioned"; }
     int32_t m_OldSpeed = 0;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        KORVA_TRANSFER(m_OldSpeed);
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_OldSpeed); }
 };
 
 TEST(ConvertingRead, VersionsChooseTheStoredLayout)
@@ -204,11 +185,7 @@ struct WithStreamingInfo
 {
     static const char* GetTypeString() { return "WithStreamingInfo"; }
     StreamingInfo m_Stream;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        KORVA_TRANSFER(m_Stream);
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Stream); }
 };
 
 TEST(ConvertingRead, StreamingInfoInEveryKind)
@@ -285,7 +262,7 @@ TEST(ConvertingRead, PerReadRenamesAreHonoured)
     transfer.EndTransfer();
     EXPECT_EQ(value, 31);
 }
-}
+} // namespace
 
 namespace
 {
@@ -299,8 +276,7 @@ struct ManyStringsThenFields
     int32_t m_B = 0;
     int32_t m_C = 0;
     int32_t m_D = 0;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(m_Strings);
         KORVA_TRANSFER(m_A);
@@ -317,8 +293,7 @@ struct FieldsLastToFirst
     int32_t m_B = 0;
     int32_t m_C = 0;
     int32_t m_D = 0;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(m_D);
         KORVA_TRANSFER(m_C);

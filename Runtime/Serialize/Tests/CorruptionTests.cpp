@@ -20,11 +20,7 @@ struct OnlyNested
 {
     static const char* GetTypeString() { return "TestObject"; }
     NestedPart m_Nested;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        KORVA_TRANSFER(m_Nested);
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Nested); }
 };
 
 void PutInt(std::string& bytes, size_t at, int32_t value)
@@ -35,8 +31,8 @@ void PutInt(std::string& bytes, size_t at, int32_t value)
 // Where the stored counts of TestObject::Filled lie.
 struct Layout
 {
-    size_t nameCount = 8;    // after the aligned bool and the int
-    size_t valuesCount = 0;  // after the name
+    size_t nameCount = 8;   // after the aligned bool and the int
+    size_t valuesCount = 0; // after the name
     size_t blobCount = 0;
     size_t tagsCount = 0;
 };
@@ -151,7 +147,12 @@ TEST(Corruption, LyingTreesStayInsideTheObject)
         {"values are not an array", [](TypeTree& t) { t.GetNode(8).m_IsArray = 0; }},
         {"name has no size", [](TypeTree& t) { t.SetNodeName(5, "elsewhere"); }},
         {"blob is fixed", [](TypeTree& t) { t.GetNode(19).m_ByteSize = 0x7FFFFFFF; }},
-        {"tag data lost its children", [](TypeTree& t) { t.GetNode(29).m_IsArray = 0; t.GetNode(28).m_MetaFlag = 0; }},
+        {"tag data lost its children",
+         [](TypeTree& t)
+         {
+             t.GetNode(29).m_IsArray = 0;
+             t.GetNode(28).m_MetaFlag = 0;
+         }},
         {"guid is variable", [](TypeTree& t) { t.GetNode(14).m_ByteSize = -1; }},
     };
     for (const Lie& lie : lies)
@@ -223,17 +224,18 @@ TEST(Corruption, DamagedCompactTreesAreRefused)
 
 TEST(Corruption, DamagedLegacyTrees)
 {
-    auto node = [](std::string& bytes, const char* type, const char* name, int32_t children, int32_t byteSize = 4) {
+    auto node = [](std::string& bytes, const char* type, const char* name, int32_t children, int32_t byteSize = 4)
+    {
         auto put = [&bytes](int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
         bytes += type;
         bytes += '\0';
         bytes += name;
         bytes += '\0';
         put(byteSize);
-        put(0);    // index
-        put(0);    // array flag
-        put(1);    // version
-        put(0);    // meta flags
+        put(0); // index
+        put(0); // array flag
+        put(1); // version
+        put(0); // meta flags
         put(children);
     };
     std::string wide;
@@ -253,14 +255,16 @@ TEST(Corruption, DamagedLegacyTrees)
     node(tooSmall, "T", "Base", 1);
     node(tooSmall, "int", "m_A", 0, -7);
 
-    struct Case { const char* name; const std::string* bytes; bool reportsHeader; };
+    struct Case
+    {
+        const char* name;
+        const std::string* bytes;
+        bool reportsHeader;
+    };
     const Case cases[] = {
-        {"too many children", &wide, true},
-        {"negative child count", &negative, true},
-        {"nested too deep", &deep, true},
-        {"name runs past the end", &unterminated, false},
-        {"cut in a child", &cut, false},
-        {"byte size below -1", &tooSmall, false},
+        {"too many children", &wide, true}, {"negative child count", &negative, true},
+        {"nested too deep", &deep, true},   {"name runs past the end", &unterminated, false},
+        {"cut in a child", &cut, false},    {"byte size below -1", &tooSmall, false},
     };
     for (const Case& c : cases)
     {
@@ -272,4 +276,4 @@ TEST(Corruption, DamagedLegacyTrees)
         EXPECT_EQ(log.Count("Fatal error while reading file. Header is invalid!"), c.reportsHeader ? 1 : 0) << c.name;
     }
 }
-}
+} // namespace

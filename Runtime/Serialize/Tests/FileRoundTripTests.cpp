@@ -45,4 +45,4 @@ TEST(FileRoundTrip, ObjectReadsBackFromAFileAtAnOffset)
     }
     DestroyAsyncReadManager();
 }
-}
+} // namespace

@@ -6,11 +6,21 @@
 namespace
 {
 // Distinct functions so that a lookup shows whose entry it found.
-void WriteRoot(Object&, StreamWriteTransfer&) {}
-void ReadRoot(Object&, StreamReadTransfer&) {}
-void WriteLeaf(Object&, StreamWriteTransfer&) {}
-void ReadLeaf(Object&, StreamReadTransfer&) {}
-void ReadOnly(Object&, StreamReadTransfer&) {}
+void WriteRoot(Object&, StreamWriteTransfer&)
+{
+}
+void ReadRoot(Object&, StreamReadTransfer&)
+{
+}
+void WriteLeaf(Object&, StreamWriteTransfer&)
+{
+}
+void ReadLeaf(Object&, StreamReadTransfer&)
+{
+}
+void ReadOnly(Object&, StreamReadTransfer&)
+{
+}
 
 constexpr int32_t kRootID = 990001;
 constexpr int32_t kMiddleID = 990002;
@@ -100,17 +110,19 @@ TEST_F(ObjectTransfersTest, LookupAlongTheBaseChainFindsTheNearestEntryThatCanCo
         const ObjectTransferFunctions* found = FindObjectTransferFunctions(m_Chain.leaf);
         switch (c.found)
         {
-            case kNone: EXPECT_EQ(found, nullptr); break;
-            case kRoot:
-                ASSERT_NE(found, nullptr);
-                EXPECT_EQ(found->streamWrite, &WriteRoot);
-                EXPECT_EQ(found->streamRead, &ReadRoot);
-                break;
-            case kLeaf:
-                ASSERT_NE(found, nullptr);
-                EXPECT_EQ(found->streamWrite, &WriteLeaf);
-                EXPECT_EQ(found->streamRead, &ReadLeaf);
-                break;
+        case kNone:
+            EXPECT_EQ(found, nullptr);
+            break;
+        case kRoot:
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->streamWrite, &WriteRoot);
+            EXPECT_EQ(found->streamRead, &ReadRoot);
+            break;
+        case kLeaf:
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->streamWrite, &WriteLeaf);
+            EXPECT_EQ(found->streamRead, &ReadLeaf);
+            break;
         }
         // The lookup by identifier never walks the chain.
         const ObjectTransferFunctions* own = FindObjectTransferFunctions(kLeafID);

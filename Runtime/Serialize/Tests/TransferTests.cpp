@@ -40,8 +40,7 @@ struct BoolInt
     bool align = false;
     bool flag = true;
     int32_t value = 0x11223344;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(flag);
         if (align)
@@ -54,8 +53,7 @@ struct Flagged
 {
     static const char* GetTypeString() { return "Flagged"; }
     int32_t a = 0, b = 0, c = 0;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(3);
         KORVA_TRANSFER(a);
@@ -71,8 +69,7 @@ struct Holder
     PPtr<Object> one{PPtr<Object>(2)};
     std::vector<PPtr<Object>> many{PPtr<Object>(4), PPtr<Object>(6)};
     std::map<PPtr<Object>, int32_t, bool (*)(const PPtr<Object>&, const PPtr<Object>&)> keyed{&ByInstanceID};
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(plain);
         KORVA_TRANSFER_WITH_FLAGS(one, kMetaFlagHierarchyReference | kMetaFlagHidden);
@@ -201,8 +198,7 @@ struct Swappable
     std::vector<uint16_t> v;
     EngineString s;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(a);
         transfer.Align();
@@ -221,8 +217,7 @@ struct Swappable
 class BigEndian
 {
 public:
-    template<class T>
-    BigEndian& operator<<(T value)
+    template <class T> BigEndian& operator<<(T value)
     {
         uint8_t bytes[sizeof(T)];
         memcpy(bytes, &value, sizeof(T));
@@ -293,43 +288,48 @@ TEST(TypeTreeBuild, TestObjectNodeByNode)
     const uint32_t C = kMetaFlagAnyChildAligns;
     const uint32_t H = kMetaFlagHidden;
     ExpectTree(tree, {
-        {0, "TestObject", "Base", -1, 0, 0, C},
-        {1, "bool", "m_Enabled", 1, 0, 1, A},
-        {1, "int", "m_Count", 4, 0, 2, 0},
-        {1, "string", "m_Name", -1, 0, 3, C},
-        {2, "Array", "Array", -1, 1, 4, H | A},
-        {3, "int", "size", 4, 0, 5, H},
-        {3, "char", "data", 1, 0, 6, H},
-        {1, "vector", "m_Values", -1, 0, 7, 0},
-        {2, "Array", "Array", -1, 1, 8, 0},
-        {3, "int", "size", 4, 0, 9, 0},
-        {3, "float", "data", 4, 0, 10, 0},
-        {1, "PPtr<Object>", "m_Target", 12, 0, 11, 0},
-        {2, "int", "m_FileID", 4, 0, 12, H},
-        {2, "SInt64", "m_PathID", 8, 0, 13, H},
-        {1, "GUID", "m_Guid", 16, 0, 14, 0},
-        {2, "unsigned int", "data[0]", 4, 0, 15, 0},
-        {2, "unsigned int", "data[1]", 4, 0, 16, 0},
-        {2, "unsigned int", "data[2]", 4, 0, 17, 0},
-        {2, "unsigned int", "data[3]", 4, 0, 18, 0},
-        {1, "TypelessData", "m_Blob", -1, 1, 19, A},
-        {2, "int", "size", 4, 0, 20, 0},
-        {2, "UInt8", "data", 1, 0, 21, 0},
-        {1, "NestedPart", "m_Nested", -1, 0, 22, C},
-        {2, "SInt16", "m_Small", 2, 0, 23, A},
-        {2, "double", "m_Ratio", 8, 0, 24, 0},
-        {2, "vector", "m_Tags", -1, 0, 25, C},
-        {3, "Array", "Array", -1, 1, 26, C},
-        {4, "int", "size", 4, 0, 27, 0},
-        {4, "string", "data", -1, 0, 28, C},
-        {5, "Array", "Array", -1, 1, 29, H | A},
-        {6, "int", "size", 4, 0, 30, H},
-        {6, "char", "data", 1, 0, 31, H},
-    });
+                         {0, "TestObject", "Base", -1, 0, 0, C},
+                         {1, "bool", "m_Enabled", 1, 0, 1, A},
+                         {1, "int", "m_Count", 4, 0, 2, 0},
+                         {1, "string", "m_Name", -1, 0, 3, C},
+                         {2, "Array", "Array", -1, 1, 4, H | A},
+                         {3, "int", "size", 4, 0, 5, H},
+                         {3, "char", "data", 1, 0, 6, H},
+                         {1, "vector", "m_Values", -1, 0, 7, 0},
+                         {2, "Array", "Array", -1, 1, 8, 0},
+                         {3, "int", "size", 4, 0, 9, 0},
+                         {3, "float", "data", 4, 0, 10, 0},
+                         {1, "PPtr<Object>", "m_Target", 12, 0, 11, 0},
+                         {2, "int", "m_FileID", 4, 0, 12, H},
+                         {2, "SInt64", "m_PathID", 8, 0, 13, H},
+                         {1, "GUID", "m_Guid", 16, 0, 14, 0},
+                         {2, "unsigned int", "data[0]", 4, 0, 15, 0},
+                         {2, "unsigned int", "data[1]", 4, 0, 16, 0},
+                         {2, "unsigned int", "data[2]", 4, 0, 17, 0},
+                         {2, "unsigned int", "data[3]", 4, 0, 18, 0},
+                         {1, "TypelessData", "m_Blob", -1, 1, 19, A},
+                         {2, "int", "size", 4, 0, 20, 0},
+                         {2, "UInt8", "data", 1, 0, 21, 0},
+                         {1, "NestedPart", "m_Nested", -1, 0, 22, C},
+                         {2, "SInt16", "m_Small", 2, 0, 23, A},
+                         {2, "double", "m_Ratio", 8, 0, 24, 0},
+                         {2, "vector", "m_Tags", -1, 0, 25, C},
+                         {3, "Array", "Array", -1, 1, 26, C},
+                         {4, "int", "size", 4, 0, 27, 0},
+                         {4, "string", "data", -1, 0, 28, C},
+                         {5, "Array", "Array", -1, 1, 29, H | A},
+                         {6, "int", "size", 4, 0, 30, H},
+                         {6, "char", "data", 1, 0, 31, H},
+                     });
 
     // Fields inside the object know their offsets; array helpers do not.
-    auto offset = [&object](const void* field) { return int32_t(static_cast<const char*>(field) - reinterpret_cast<const char*>(&object)); };
-    struct Case { uint32_t node; int32_t offset; };
+    auto offset = [&object](const void* field)
+    { return int32_t(static_cast<const char*>(field) - reinterpret_cast<const char*>(&object)); };
+    struct Case
+    {
+        uint32_t node;
+        int32_t offset;
+    };
     const Case offsets[] = {
         {0, -1},
         {1, offset(&object.m_Enabled)},
@@ -420,7 +420,13 @@ TEST(TypeTree, CompactFormRoundTripsInBothByteOrders)
 
     // The same tree written big-endian.
     dynamic_array<uint8_t> swapped(blob);
-    auto swap32 = [&](size_t at) { uint32_t v; memcpy(&v, &swapped[at], 4); v = __builtin_bswap32(v); memcpy(&swapped[at], &v, 4); };
+    auto swap32 = [&](size_t at)
+    {
+        uint32_t v;
+        memcpy(&v, &swapped[at], 4);
+        v = __builtin_bswap32(v);
+        memcpy(&swapped[at], &v, 4);
+    };
     swap32(0);
     swap32(4);
     for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
@@ -512,7 +518,7 @@ TEST(PPtrRemap, EveryReferenceReachesTheFunctorWithItsFlags)
         EXPECT_EQ(holder.keyed.begin()->first.GetInstanceID(), 8 + offset);
     }
 }
-}
+} // namespace
 
 TEST(TypeTree, CompactFormWithOnlyCommonNamesRoundTrips)
 {

@@ -11,11 +11,20 @@
 namespace
 {
 std::vector<std::pair<std::string, LogType>> s_Logged;
-void OnLog(const char* message, const char*, LogType type, bool) { s_Logged.emplace_back(message, type); }
-bool Quiet(LogType, const char*, va_list) { return false; }
-
-std::vector<int32_t> Fields(const EngineVersion& v) { return {v.major, v.minor, v.fix, v.releaseType, v.releaseNumber}; }
+void OnLog(const char* message, const char*, LogType type, bool)
+{
+    s_Logged.emplace_back(message, type);
 }
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+std::vector<int32_t> Fields(const EngineVersion& v)
+{
+    return {v.major, v.minor, v.fix, v.releaseType, v.releaseNumber};
+}
+} // namespace
 
 TEST(EngineVersion, ParsesFieldsAndStopsAtTheFirstError)
 {
@@ -68,7 +77,8 @@ TEST(EngineVersion, ParsesFieldsAndStopsAtTheFirstError)
 
 TEST(EngineVersion, ComparesFieldByField)
 {
-    auto parse = [](const char* text) {
+    auto parse = [](const char* text)
+    {
         EngineVersion v;
         ParseEngineVersion(v, text);
         return v;

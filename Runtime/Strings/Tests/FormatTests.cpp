@@ -48,12 +48,12 @@ TEST(FormatBytes, PicksTheUnitFromHalfAUnitOn)
         const char* expected;
     };
     const Case cases[] = {
-        {-1, "Unknown"},          {0, "0 B"},
-        {511, "511 B"},           {512, "0.5 KB"},
-        {1536, "1.5 KB"},         {524287, "512.0 KB"},
-        {524288, "0.5 MB"},       {1048575, "1.0 MB"},
-        {536870911, "512.0 MB"},  {536870912, "0.50 GB"},
-        {1073741824, "1.00 GB"},  {int64_t(5) << 40, "5120.00 GB"},
+        {-1, "Unknown"},         {0, "0 B"},
+        {511, "511 B"},          {512, "0.5 KB"},
+        {1536, "1.5 KB"},        {524287, "512.0 KB"},
+        {524288, "0.5 MB"},      {1048575, "1.0 MB"},
+        {536870911, "512.0 MB"}, {536870912, "0.50 GB"},
+        {1073741824, "1.00 GB"}, {int64_t(5) << 40, "5120.00 GB"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(FormatBytes(c.count).c_str()), c.expected) << c.count;

@@ -10,8 +10,11 @@
 
 namespace
 {
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
 }
+} // namespace
 
 TEST(StringCompare, OnlyAToZFold)
 {
@@ -23,9 +26,9 @@ TEST(StringCompare, OnlyAToZFold)
         int strICmp; // sign
     };
     const Case cases[] = {
-        {"abc", "abc", 0, 0},   {"ABC", "abd", -1, -1}, {"ABC", "abc", -1, 0}, {"[", "{", -1, -1},
-        {"abc", "ab", 1, 1},    {"", "", 0, 0},         {"", "a", -1, -1},     {"\xE9", "e", 1, 1},
-        {"\xC9", "\xE9", -1, -1}, // bytes above 127 never fold and compare as unsigned
+        {"abc", "abc", 0, 0},      {"ABC", "abd", -1, -1}, {"ABC", "abc", -1, 0},
+        {"[", "{", -1, -1},        {"abc", "ab", 1, 1},    {"", "", 0, 0},
+        {"", "a", -1, -1},         {"\xE9", "e", 1, 1},    {"\xC9", "\xE9", -1, -1}, // bytes above 127 never fold and compare as unsigned
         {"Zebra", "apple", -1, 1},
     };
     for (const Case& c : cases)
@@ -63,8 +66,12 @@ TEST(StringCompare, PrefixesAndSuffixes)
         bool endsWithCaseInsensitive;
     };
     const Case cases[] = {
-        {"file.assets", ".assets", true, true}, {"file.ASSETS", ".assets", false, true}, {"s", ".assets", false, false},
-        {"anything", "", true, true},           {"", "", true, true},                     {"a.res", ".resS", false, false},
+        {"file.assets", ".assets", true, true},
+        {"file.ASSETS", ".assets", false, true},
+        {"s", ".assets", false, false},
+        {"anything", "", true, true},
+        {"", "", true, true},
+        {"a.res", ".resS", false, false},
     };
     for (const Case& c : cases)
     {

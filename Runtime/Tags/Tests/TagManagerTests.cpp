@@ -50,8 +50,7 @@ struct StoredTags
     std::vector<EngineString> layers;
     std::vector<SortingLayerEntry> sortingLayers;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(tags, "tags");
         transfer.Transfer(layers, "layers");
@@ -59,8 +58,7 @@ struct StoredTags
     }
 };
 
-template<class Source, class Destination>
-void Copy(Source& source, Destination& destination, uint32_t writeFlags = 0)
+template <class Source, class Destination> void Copy(Source& source, Destination& destination, uint32_t writeFlags = 0)
 {
     BlockMemoryCacheWriter memory(MemLabel::Serialization);
     StreamWriteTransfer writer;
@@ -195,8 +193,7 @@ struct StoredVersion1
     EngineString layers[32];
     std::vector<SortingLayerEntry> sortingLayers;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(1);
         transfer.Transfer(tags, "tags");
@@ -211,11 +208,7 @@ struct StoredManager
 {
     static const char* GetTypeString() { return "TagManager"; }
     TagManager& manager;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        manager.Transfer(transfer);
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { manager.Transfer(transfer); }
 };
 
 TEST_F(TagManagerTest, Version1LayersAreReadFieldByField)
@@ -272,4 +265,4 @@ TEST(NamedObjectTest, NameIsInternedOnceAndStored)
     DestroySingleObject(copy);
     DestroySingleObject(asset);
 }
-}
+} // namespace

@@ -29,22 +29,24 @@ void RingTwoThreads(benchmark::State& state)
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, ringSize);
 
     uint64_t checksum = 0;
-    std::thread reader([&] {
-        uint32_t sinceRelease = 0;
-        for (;;)
+    std::thread reader(
+        [&]
         {
-            const Record* record = static_cast<const Record*>(stream.GetReadDataPointer(kRecordSize, 16));
-            if (record->sequence == kEndMarker)
-                break;
-            checksum += record->payload[record->sequence % sizeof(record->payload)];
-            if (++sinceRelease == submitEvery)
+            uint32_t sinceRelease = 0;
+            for (;;)
             {
-                stream.ReadReleaseData();
-                sinceRelease = 0;
+                const Record* record = static_cast<const Record*>(stream.GetReadDataPointer(kRecordSize, 16));
+                if (record->sequence == kEndMarker)
+                    break;
+                checksum += record->payload[record->sequence % sizeof(record->payload)];
+                if (++sinceRelease == submitEvery)
+                {
+                    stream.ReadReleaseData();
+                    sinceRelease = 0;
+                }
             }
-        }
-        stream.ReadReleaseData();
-    });
+            stream.ReadReleaseData();
+        });
 
     Record source{};
     std::memset(source.payload, 1, sizeof(source.payload));
@@ -92,7 +94,7 @@ void MemcpyBaseline(benchmark::State& state)
     benchmark::DoNotOptimize(ring.data());
     state.SetBytesProcessed(int64_t(state.iterations()) * kRecordsPerIteration * kRecordSize);
 }
-}
+} // namespace
 
 // Arguments: ring size, records per submit and release.
 BENCHMARK(RingTwoThreads)->Args({4096, 1})->Args({65536, 1})->Args({65536, 16})->Args({8 << 20, 16})->UseRealTime();

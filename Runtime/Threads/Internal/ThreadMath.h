@@ -22,4 +22,4 @@ struct SleepInterval
     int64_t nanoseconds;
 };
 SleepInterval SleepIntervalFromSeconds(double seconds);
-}
+} // namespace ThreadMath

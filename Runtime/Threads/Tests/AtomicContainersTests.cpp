@@ -10,8 +10,14 @@
 
 namespace
 {
-void* Word(uintptr_t value) { return reinterpret_cast<void*>(value); }
-uintptr_t Value(void* word) { return reinterpret_cast<uintptr_t>(word); }
+void* Word(uintptr_t value)
+{
+    return reinterpret_cast<void*>(value);
+}
+uintptr_t Value(void* word)
+{
+    return reinterpret_cast<uintptr_t>(word);
+}
 
 TEST(AtomicStack, PopsLastInFirstOut)
 {
@@ -133,23 +139,27 @@ TEST(AtomicStack, ConcurrentProducersAndConsumersSeeEveryNodeOnce)
     std::vector<std::thread> threads;
     for (int p = 0; p < kThreads; ++p)
     {
-        threads.emplace_back([&, p] {
-            for (int i = 0; i < kNodesPerThread; ++i)
-                stack->Push(&nodes[p * kNodesPerThread + i].node);
-        });
-        threads.emplace_back([&] {
-            while (taken.load() < static_cast<int>(nodes.size()))
+        threads.emplace_back(
+            [&, p]
             {
-                AtomicNode* node = stack->Pop();
-                if (node == nullptr)
+                for (int i = 0; i < kNodesPerThread; ++i)
+                    stack->Push(&nodes[p * kNodesPerThread + i].node);
+            });
+        threads.emplace_back(
+            [&]
+            {
+                while (taken.load() < static_cast<int>(nodes.size()))
                 {
-                    std::this_thread::yield();
-                    continue;
+                    AtomicNode* node = stack->Pop();
+                    if (node == nullptr)
+                    {
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    seen[reinterpret_cast<TaggedNode*>(node)->id].fetch_add(1);
+                    taken.fetch_add(1);
                 }
-                seen[reinterpret_cast<TaggedNode*>(node)->id].fetch_add(1);
-                taken.fetch_add(1);
-            }
-        });
+            });
     }
     for (std::thread& t : threads)
         t.join();
@@ -173,23 +183,25 @@ TEST(AtomicStack, RecyclingTheSameNodesLosesAndDuplicatesNone)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&] {
-            for (int i = 0; i < kNodesPerThread; ++i)
+        threads.emplace_back(
+            [&]
             {
-                AtomicNode* node = stack->Pop();
-                if (node != nullptr)
-                    stack->Push(node);
-                if (i % 64 == 0)
+                for (int i = 0; i < kNodesPerThread; ++i)
                 {
-                    AtomicNode* all = stack->PopAll();
-                    AtomicNode* last = all;
-                    while (last != nullptr && last->Next() != nullptr)
-                        last = last->Next();
-                    if (all != nullptr)
-                        stack->PushAll(all, last);
+                    AtomicNode* node = stack->Pop();
+                    if (node != nullptr)
+                        stack->Push(node);
+                    if (i % 64 == 0)
+                    {
+                        AtomicNode* all = stack->PopAll();
+                        AtomicNode* last = all;
+                        while (last != nullptr && last->Next() != nullptr)
+                            last = last->Next();
+                        if (all != nullptr)
+                            stack->PushAll(all, last);
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& t : threads)
         t.join();
@@ -223,49 +235,53 @@ TEST(AtomicQueue, ConcurrentProducersAndConsumersSeeEveryPayloadOnceInOrder)
     std::vector<std::thread> threads;
     for (int p = 0; p < kThreads; ++p)
     {
-        threads.emplace_back([&, p] {
-            for (int i = 0; i < kNodesPerThread; ++i)
+        threads.emplace_back(
+            [&, p]
             {
-                AtomicNode* node = spare->Pop();
-                if (node == nullptr)
+                for (int i = 0; i < kNodesPerThread; ++i)
                 {
-                    node = AllocateAtomicQueueNode();
-                    allocated.fetch_add(1);
+                    AtomicNode* node = spare->Pop();
+                    if (node == nullptr)
+                    {
+                        node = AllocateAtomicQueueNode();
+                        allocated.fetch_add(1);
+                    }
+                    node->SetData(0, Word(p));
+                    node->SetData(1, Word(i));
+                    node->SetData(2, Word(p * kNodesPerThread + i));
+                    queue->Enqueue(node);
                 }
-                node->SetData(0, Word(p));
-                node->SetData(1, Word(i));
-                node->SetData(2, Word(p * kNodesPerThread + i));
-                queue->Enqueue(node);
-            }
-        });
-        threads.emplace_back([&] {
-            int lastFrom[kThreads];
-            for (int& last : lastFrom)
-                last = -1;
-            while (taken.load() < total)
+            });
+        threads.emplace_back(
+            [&]
             {
-                AtomicNode* node = queue->Dequeue();
-                if (node == nullptr)
+                int lastFrom[kThreads];
+                for (int& last : lastFrom)
+                    last = -1;
+                while (taken.load() < total)
                 {
-                    std::this_thread::yield();
-                    continue;
-                }
-                const int producer = static_cast<int>(Value(node->GetData(0)));
-                const int sequence = static_cast<int>(Value(node->GetData(1)));
-                const int id = static_cast<int>(Value(node->GetData(2)));
-                if (producer < 0 || producer >= kThreads || id != producer * kNodesPerThread + sequence ||
-                    sequence <= lastFrom[producer])
-                {
-                    orderBroken.store(true);
+                    AtomicNode* node = queue->Dequeue();
+                    if (node == nullptr)
+                    {
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    const int producer = static_cast<int>(Value(node->GetData(0)));
+                    const int sequence = static_cast<int>(Value(node->GetData(1)));
+                    const int id = static_cast<int>(Value(node->GetData(2)));
+                    if (producer < 0 || producer >= kThreads || id != producer * kNodesPerThread + sequence ||
+                        sequence <= lastFrom[producer])
+                    {
+                        orderBroken.store(true);
+                        taken.fetch_add(1);
+                        continue;
+                    }
+                    lastFrom[producer] = sequence;
+                    seen[id].fetch_add(1);
                     taken.fetch_add(1);
-                    continue;
+                    spare->Push(node);
                 }
-                lastFrom[producer] = sequence;
-                seen[id].fetch_add(1);
-                taken.fetch_add(1);
-                spare->Push(node);
-            }
-        });
+            });
     }
     for (std::thread& t : threads)
         t.join();
@@ -285,4 +301,4 @@ TEST(AtomicQueue, ConcurrentProducersAndConsumersSeeEveryPayloadOnceInOrder)
     DestroyAtomicStack(spare);
     DestroyAtomicQueue(queue);
 }
-}
+} // namespace

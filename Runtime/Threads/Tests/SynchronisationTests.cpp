@@ -26,11 +26,14 @@ TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
     std::thread([&] { otherGotIt = mutex.TryLock(); }).join();
     EXPECT_FALSE(otherGotIt) << "still held once";
     mutex.Unlock();
-    std::thread([&] {
-        otherGotIt = mutex.TryLock();
-        if (otherGotIt)
-            mutex.Unlock();
-    }).join();
+    std::thread(
+        [&]
+        {
+            otherGotIt = mutex.TryLock();
+            if (otherGotIt)
+                mutex.Unlock();
+        })
+        .join();
     EXPECT_TRUE(otherGotIt);
 }
 
@@ -41,10 +44,12 @@ TEST(Semaphore, CountsSignalsAcrossThreads)
     // Signals ahead of the waits are kept, not lost.
     for (int i = 0; i < kSignals / 2; ++i)
         semaphore.Signal();
-    std::thread signaller([&] {
-        for (int i = 0; i < kSignals / 2; ++i)
-            semaphore.Signal();
-    });
+    std::thread signaller(
+        [&]
+        {
+            for (int i = 0; i < kSignals / 2; ++i)
+                semaphore.Signal();
+        });
     for (int i = 0; i < kSignals; ++i)
         semaphore.WaitForSignal();
     signaller.join();
@@ -66,10 +71,13 @@ TEST(ThreadLocalKey, EachThreadSeesItsOwnValueAndItsDestructorRunsAtExit)
     key.SetValue(&mine);
     int theirs = 10;
     void* seenByOther = &mine;
-    std::thread([&] {
-        seenByOther = key.GetValue();
-        key.SetValue(&theirs);
-    }).join();
+    std::thread(
+        [&]
+        {
+            seenByOther = key.GetValue();
+            key.SetValue(&theirs);
+        })
+        .join();
     EXPECT_EQ(seenByOther, nullptr);
     EXPECT_EQ(key.GetValue(), &mine);
     EXPECT_EQ(s_DestroyedValues, 10);
@@ -92,34 +100,38 @@ TEST(ReadWriteLock, WritersAreExclusiveAndReadersShare)
     std::vector<std::thread> threads;
     for (int w = 0; w < 2; ++w)
     {
-        threads.emplace_back([&] {
-            for (int i = 0; i < kRounds; ++i)
+        threads.emplace_back(
+            [&]
             {
-                ReadWriteLock::AutoWriteLock guard(lock);
-                if (writersInside.fetch_add(1) != 0 || readersInside.load() != 0)
-                    broken.store(true);
-                ++first;
-                ++second;
-                writersInside.fetch_sub(1);
-            }
-        });
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    ReadWriteLock::AutoWriteLock guard(lock);
+                    if (writersInside.fetch_add(1) != 0 || readersInside.load() != 0)
+                        broken.store(true);
+                    ++first;
+                    ++second;
+                    writersInside.fetch_sub(1);
+                }
+            });
     }
     for (int r = 0; r < 4; ++r)
     {
-        threads.emplace_back([&] {
-            for (int i = 0; i < kRounds; ++i)
+        threads.emplace_back(
+            [&]
             {
-                ReadWriteLock::AutoReadLock guard(lock);
-                const int inside = readersInside.fetch_add(1) + 1;
-                int seen = maximumReaders.load();
-                while (inside > seen && !maximumReaders.compare_exchange_weak(seen, inside))
+                for (int i = 0; i < kRounds; ++i)
                 {
+                    ReadWriteLock::AutoReadLock guard(lock);
+                    const int inside = readersInside.fetch_add(1) + 1;
+                    int seen = maximumReaders.load();
+                    while (inside > seen && !maximumReaders.compare_exchange_weak(seen, inside))
+                    {
+                    }
+                    if (writersInside.load() != 0 || first != second)
+                        broken.store(true);
+                    readersInside.fetch_sub(1);
                 }
-                if (writersInside.load() != 0 || first != second)
-                    broken.store(true);
-                readersInside.fetch_sub(1);
-            }
-        });
+            });
     }
     for (std::thread& t : threads)
         t.join();
@@ -136,14 +148,16 @@ TEST(ReadWriteLock, ManyReadersHoldItAtOnce)
     std::vector<std::thread> readers;
     for (int r = 0; r < kReaders; ++r)
     {
-        readers.emplace_back([&] {
-            ReadWriteLock::AutoReadLock guard(lock);
-            inside.fetch_add(1);
-            // Each reader stays until all are in: this only ends when the lock
-            // admits them together.
-            while (inside.load() < kReaders)
-                std::this_thread::yield();
-        });
+        readers.emplace_back(
+            [&]
+            {
+                ReadWriteLock::AutoReadLock guard(lock);
+                inside.fetch_add(1);
+                // Each reader stays until all are in: this only ends when the lock
+                // admits them together.
+                while (inside.load() < kReaders)
+                    std::this_thread::yield();
+            });
     }
     for (std::thread& t : readers)
         t.join();
@@ -152,4 +166,4 @@ TEST(ReadWriteLock, ManyReadersHoldItAtOnce)
     lock.WriteUnlock();
     EXPECT_EQ(inside.load(), kReaders);
 }
-}
+} // namespace

@@ -217,16 +217,8 @@ TEST(Thread, SleepInterval)
         int64_t wholeSeconds, nanoseconds;
     };
     const Case cases[] = {
-        {1.5, 1, 500000000},
-        {0.0, 0, 0},
-        {0.01, 0, 10000000},
-        {0.0000005, 0, 0},
-        {0.99999999, 0, 999999000},
-        {2.25, 2, 250000000},
-        {-0.5, 0, 0},
-        {-3.0, 0, 0},
-        {__builtin_nan(""), 0, 0},
-        {1e12, 2147483647, 0},
+        {1.5, 1, 500000000},  {0.0, 0, 0},  {0.01, 0, 10000000}, {0.0000005, 0, 0},         {0.99999999, 0, 999999000},
+        {2.25, 2, 250000000}, {-0.5, 0, 0}, {-3.0, 0, 0},        {__builtin_nan(""), 0, 0}, {1e12, 2147483647, 0},
     };
     for (const Case& c : cases)
     {
@@ -244,4 +236,4 @@ TEST(Thread, MainThreadIdentity)
     EXPECT_TRUE(Thread::EqualsCurrentThreadID(Thread::GetCurrentThreadID()));
     EXPECT_FALSE(IsMainThreadCheckBypassed());
 }
-}
+} // namespace

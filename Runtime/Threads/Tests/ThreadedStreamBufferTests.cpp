@@ -86,7 +86,7 @@ uint32_t WordAt(const void* buffer, uint32_t offset)
     std::memcpy(&value, static_cast<const char*>(buffer) + offset, 4);
     return value;
 }
-}
+} // namespace
 
 // --- Two threads through a small ring ----------------------------------------
 
@@ -198,7 +198,7 @@ void ReadRecords(ThreadedStreamBuffer& stream, StreamTotals& totals)
     stream.ReadReleaseData();
     totals.crc = crc.Value();
 }
-}
+} // namespace
 
 TEST(ThreadedStreamBufferRing, VariableRecordsAndStreamedBlocksArriveIntactThroughSmallRing)
 {
@@ -229,7 +229,7 @@ void WaitForSleeps(int count)
     while (s_SleepCount.load() < count)
         std::this_thread::yield();
 }
-}
+} // namespace
 
 TEST(ThreadedStreamBufferRing, WriterALapAheadWaitsUntilEnoughIsReleased)
 {
@@ -242,10 +242,12 @@ TEST(ThreadedStreamBufferRing, WriterALapAheadWaitsUntilEnoughIsReleased)
 
     std::atomic<bool> done{false};
     void* wrapped = nullptr;
-    std::thread writer([&] {
-        wrapped = stream.GetWriteDataPointer(100, 1);
-        done = true;
-    });
+    std::thread writer(
+        [&]
+        {
+            wrapped = stream.GetWriteDataPointer(100, 1);
+            done = true;
+        });
 
     WaitForSleeps(1);
     ASSERT_NE(stream.GetReadDataPointer(50, 1), nullptr);
@@ -307,10 +309,12 @@ TEST(ThreadedStreamBufferRing, WriterAndReaderWrapAtTheSamePoint)
 TEST(ThreadedStreamBufferRing, ReservationLargerThanRingFailsInsteadOfWaiting)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024);
-    std::string log = CaptureLog([&] {
-        EXPECT_EQ(stream.GetWriteDataPointer(1025, 1), nullptr);
-        EXPECT_EQ(stream.GetReadDataPointer(2000, 4), nullptr);
-    });
+    std::string log = CaptureLog(
+        [&]
+        {
+            EXPECT_EQ(stream.GetWriteDataPointer(1025, 1), nullptr);
+            EXPECT_EQ(stream.GetReadDataPointer(2000, 4), nullptr);
+        });
     EXPECT_NE(log.find("does not fit a ring of 1024 bytes"), std::string::npos) << log;
     // The stream is still usable.
     EXPECT_EQ(stream.GetWriteDataPointer(1024, 1), stream.GetBuffer());
@@ -417,11 +421,13 @@ TEST(ThreadedStreamBufferReadOnly, ReadingPastTheEndFailsWithAnErrorAndNeverWait
 
     uint64_t pair = 0;
     ASSERT_TRUE(stream.ReadValueType(pair));
-    std::string log = CaptureLog([&] {
-        EXPECT_EQ(stream.GetReadDataPointer(16, 4), nullptr);
-        // Writes into the caller's bytes are refused as well.
-        EXPECT_EQ(stream.GetWriteDataPointer(4, 4), nullptr);
-    });
+    std::string log = CaptureLog(
+        [&]
+        {
+            EXPECT_EQ(stream.GetReadDataPointer(16, 4), nullptr);
+            // Writes into the caller's bytes are refused as well.
+            EXPECT_EQ(stream.GetWriteDataPointer(4, 4), nullptr);
+        });
     EXPECT_NE(log.find("past the end of the stream"), std::string::npos) << log;
     EXPECT_NE(log.find("cannot write to a read-only stream"), std::string::npos) << log;
 

@@ -404,7 +404,8 @@ TEST_F(TransformTest, LoadedLinksThatAreNoTreeAreRepairedBeforeTheHierarchyIsBui
 
     log.Clear();
     up.AwakeAfterLoad(kDidLoadFromDisk);
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"CheckConsistency: Transform hierarchy contains a loop; the link to the parent was removed"});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"CheckConsistency: Transform hierarchy contains a loop; the link to the parent was removed"});
     EXPECT_EQ(up.GetParent(), &down);
     EXPECT_EQ(down.GetParent(), nullptr) << "cut where the walk up met the waking transform again";
     EXPECT_EQ(CheckHierarchyInvariants(down), "");

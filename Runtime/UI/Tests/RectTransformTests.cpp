@@ -15,8 +15,8 @@
 
 namespace
 {
-using UI::RectLayout;
 using UI::Rectf;
+using UI::RectLayout;
 using UI::RectTransform;
 
 constexpr uint32_t kMovedByLayout = kTransformPositionChanged | kTransformChangedByEngine;
@@ -82,11 +82,17 @@ const LayoutCase kLayoutCases[] = {
     {"stretched with a margin", kCentredParent, Layout({0, 0}, {1, 1}, {0, 0}, {-20, -20}, {0.5f, 0.5f}), {-40, -40, 80, 80}, {0, 0}},
     {"lower-left anchor and pivot", kCentredParent, Layout({0, 0}, {0, 0}, {10, 20}, {30, 40}, {0, 0}), {0, 0, 30, 40}, {-40, -30}},
     {"upper-right anchor and pivot", kCentredParent, Layout({1, 1}, {1, 1}, {-5, -5}, {20, 10}, {1, 1}), {-20, -10, 20, 10}, {45, 45}},
-    {"band in a parent pivoted at its corner", kCornerPivotedParent, Layout({0.25f, 0}, {0.75f, 1}, {0, 0}, {-10, 0}, {0.5f, 0.5f}),
-     {-45, -50, 90, 100}, {100, 50}},
+    {"band in a parent pivoted at its corner",
+     kCornerPivotedParent,
+     Layout({0.25f, 0}, {0.75f, 1}, {0, 0}, {-10, 0}, {0.5f, 0.5f}),
+     {-45, -50, 90, 100},
+     {100, 50}},
     {"defaults under a plain transform", kPlainParent, RectLayout(), {-50, -50, 100, 100}, {0, 0}},
-    {"stretched over a plain transform's empty rectangle", kPlainParent, Layout({0, 0}, {1, 1}, {0, 0}, {-20, -20}, {0.5f, 0.5f}),
-     {10, 10, -20, -20}, {0, 0}},
+    {"stretched over a plain transform's empty rectangle",
+     kPlainParent,
+     Layout({0, 0}, {1, 1}, {0, 0}, {-20, -20}, {0.5f, 0.5f}),
+     {10, 10, -20, -20},
+     {0, 0}},
 };
 
 Transform& MakeParent(UIObjects& objects, const ParentSetup& setup)

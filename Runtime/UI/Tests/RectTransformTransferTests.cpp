@@ -29,8 +29,7 @@ using UI::StoredVector2f;
 class StoredBytes
 {
 public:
-    template<class T>
-    explicit StoredBytes(T& value) : m_Memory(MemLabel::Serialization)
+    template <class T> explicit StoredBytes(T& value) : m_Memory(MemLabel::Serialization)
     {
         StreamWriteTransfer transfer;
         transfer.SetFlagsAndTarget(kTransferSkipGameObjectReference, StreamWriteTransfer::kUnknownTarget);
@@ -54,8 +53,7 @@ private:
     std::unique_ptr<MemoryCacherReadBlocks> m_Source;
 };
 
-template<class T>
-void GenerateTree(T& value, const char* typeName, TypeTree& tree)
+template <class T> void GenerateTree(T& value, const char* typeName, TypeTree& tree)
 {
     tree.Reset();
     TypeTreeBuildTransfer transfer(tree, kTransferSkipGameObjectReference, &value, sizeof(T));
@@ -158,8 +156,7 @@ struct OldLayoutFields
     StoredVector2f m_SizeDelta{-3, 4};
     StoredVector2f m_Pivot{0.0f, 1.0f};
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_AnchorMin, "m_AnchorMin");
         transfer.Transfer(m_AnchorMax, "m_AnchorMax");

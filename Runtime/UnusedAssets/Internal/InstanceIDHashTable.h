@@ -25,8 +25,7 @@ inline uint32_t HashInstanceID(int32_t key)
 // Open addressing from a 32-bit key to a 32-bit value, at most half full, a power
 // of two of buckets (32 at least), probing by 1, 2, 3, ... buckets so that every
 // bucket is visited. The two reserved keys can never be stored.
-template<int32_t EmptyKey, int32_t DeletedKey>
-class InstanceIDHashTable
+template <int32_t EmptyKey, int32_t DeletedKey> class InstanceIDHashTable
 {
 public:
     struct Bucket
@@ -167,4 +166,4 @@ private:
     // Buckets that are not empty (live or deleted): what bounds a probe.
     uint32_t m_Used = 0;
 };
-}
+} // namespace UnusedAssetsDetail

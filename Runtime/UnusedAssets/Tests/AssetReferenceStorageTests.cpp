@@ -95,4 +95,4 @@ TEST(InstanceIDHashTableTest, MatchesAMapUnderInsertAndErase)
     EXPECT_EQ(table.Insert(-1, 0), nullptr);
     EXPECT_EQ(table.Insert(-2, 0), nullptr);
 }
-}
+} // namespace

@@ -69,7 +69,8 @@ protected:
     // A scene behaviour that uses the asset.
     TestBehaviour& User(InstanceID asset)
     {
-        Object* gameObject = CreateObjectFromClassRecord(&TestGameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
+        Object* gameObject =
+            CreateObjectFromClassRecord(&TestGameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
         Object* object = CreateObjectFromClassRecord(&TestBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
         TestBehaviour& behaviour = static_cast<TestBehaviour&>(*object);
         behaviour.m_GameObject = PPtr<Object>(gameObject);
@@ -136,4 +137,4 @@ TEST_F(UnusedLoadedAssetsTest, TheOperationClosesUnusedFilesThenCollects)
     // The closed file opens again on demand.
     EXPECT_NE(Load(1), nullptr);
 }
-}
+} // namespace

@@ -21,13 +21,12 @@ namespace
 constexpr int32_t kAssetBundleClassID = 142;
 bool s_BundleRegistered = false;
 
-template<class T>
-void Register(ClassRegistry& registry, int32_t classID, const char* name)
+template <class T> void Register(ClassRegistry& registry, int32_t classID, const char* name)
 {
     RegisterTestClassAs<T>(registry, classID, name);
     RegisterReferenceWalk(classID, ReferenceWalkOf<T>::Get());
 }
-}
+} // namespace
 
 void RegisterUnusedAssetsTestClasses(ClassRegistry& registry)
 {
@@ -49,4 +48,4 @@ bool IsTestAssetBundleRegistered()
 {
     return s_BundleRegistered;
 }
-}
+} // namespace UnusedAssetsTests

@@ -17,8 +17,7 @@ class TestGameObject : public ObjectStandIns::GameObject
     KORVA_DECLARE_OBJECT_CLASS(TestGameObject, ObjectStandIns::GameObject)
 public:
     TestGameObject(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::GameObject(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Component, "m_Component", kMetaFlagHierarchyReference);
     }
@@ -30,8 +29,7 @@ class TestTransform : public ObjectStandIns::Transform
     KORVA_DECLARE_OBJECT_CLASS(TestTransform, ObjectStandIns::Transform)
 public:
     TestTransform(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::Transform(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_GameObject, "m_GameObject", kMetaFlagHierarchyReference);
         transfer.Transfer(m_Children, "m_Children", kMetaFlagHierarchyReference);
@@ -47,8 +45,7 @@ class TestRenderer : public ObjectStandIns::MeshRenderer
     KORVA_DECLARE_OBJECT_CLASS(TestRenderer, ObjectStandIns::MeshRenderer)
 public:
     TestRenderer(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::MeshRenderer(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_GameObject, "m_GameObject", kMetaFlagHierarchyReference);
         transfer.Transfer(m_Materials, "m_Materials");
@@ -62,8 +59,7 @@ class TestBehaviour : public ObjectStandIns::MonoBehaviour
     KORVA_DECLARE_OBJECT_CLASS(TestBehaviour, ObjectStandIns::MonoBehaviour)
 public:
     TestBehaviour(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::MonoBehaviour(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_GameObject, "m_GameObject", kMetaFlagHierarchyReference);
         transfer.Transfer(m_Script, "m_Script");
@@ -80,11 +76,7 @@ class TestAsset : public ObjectStandIns::NamedObject
     KORVA_DECLARE_OBJECT_CLASS(TestAsset, ObjectStandIns::NamedObject)
 public:
     TestAsset(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::NamedObject(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_References, "m_References");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_References, "m_References"); }
     std::vector<PPtr<Object>> m_References;
 };
 
@@ -94,11 +86,7 @@ class TestTexture : public ObjectStandIns::Texture2D
     KORVA_DECLARE_OBJECT_CLASS(TestTexture, ObjectStandIns::Texture2D)
 public:
     TestTexture(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::Texture2D(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Other, "m_Other");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Other, "m_Other"); }
     PPtr<Object> m_Other;
 };
 
@@ -107,11 +95,7 @@ class TestManager : public ObjectStandIns::GlobalGameManager
     KORVA_DECLARE_OBJECT_CLASS(TestManager, ObjectStandIns::GlobalGameManager)
 public:
     TestManager(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::GlobalGameManager(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Asset, "m_Asset");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Asset, "m_Asset"); }
     PPtr<Object> m_Asset;
 };
 
@@ -121,15 +105,11 @@ class TestAssetBundle : public ObjectStandIns::NamedObject
     KORVA_DECLARE_OBJECT_CLASS(TestAssetBundle, ObjectStandIns::NamedObject)
 public:
     TestAssetBundle(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::NamedObject(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Container, "m_Container");
-    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Container, "m_Container"); }
     std::vector<PPtr<Object>> m_Container;
 };
 
 void RegisterUnusedAssetsTestClasses(ClassRegistry& registry);
 // Whether TestAssetBundle is the registered class 142.
 bool IsTestAssetBundleRegistered();
-}
+} // namespace UnusedAssetsTests

@@ -129,8 +129,7 @@ protected:
             DestroySingleObject(object);
     }
 
-    template<class T>
-    T& Make(bool persistent, uint32_t hideFlags = 0)
+    template <class T> T& Make(bool persistent, uint32_t hideFlags = 0)
     {
         Object* object = CreateObjectFromClassRecord(&T::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
         EXPECT_NE(object, nullptr);
@@ -185,8 +184,8 @@ protected:
     }
     static std::string ReportLine(int unloaded, size_t now)
     {
-        return "\nUnloading " + std::to_string(unloaded) + " unused Assets to reduce memory usage. Loaded Objects now: " +
-               std::to_string(now) + ".\n";
+        return "\nUnloading " + std::to_string(unloaded) +
+               " unused Assets to reduce memory usage. Loaded Objects now: " + std::to_string(now) + ".\n";
     }
 };
 
@@ -289,74 +288,74 @@ TEST_P(UnusedAssetsRootTest, RootKeepsItsTarget)
 
 INSTANTIATE_TEST_SUITE_P(
     Roots, UnusedAssetsRootTest,
-    ::testing::Values(
-        RootCase{"SceneRenderer",
-                 [](UnusedAssetsTest& t, TestAsset& target, FakeScripting&)
-                 { static_cast<UnusedAssetsRootTest&>(t).SceneRenderer({target.GetInstanceID()}); },
-                 true},
-        RootCase{"SceneBehaviourNativeField",
-                 [](UnusedAssetsTest& t, TestAsset& target, FakeScripting&)
-                 { static_cast<UnusedAssetsRootTest&>(t).SceneBehaviour(target.GetInstanceID()); },
-                 false},
-        RootCase{"KeptBehaviourWithoutGameObject",
-                 [](UnusedAssetsTest& t, TestAsset& target, FakeScripting&)
-                 {
-                     TestBehaviour& behaviour = static_cast<UnusedAssetsRootTest&>(t).Make<TestBehaviour>(false, kDontUnloadUnusedAsset);
-                     behaviour.m_Target = PPtr<Object>(&target);
-                 },
-                 false},
-        RootCase{"GlobalManager",
-                 [](UnusedAssetsTest& t, TestAsset& target, FakeScripting&)
-                 {
-                     TestManager& manager = static_cast<UnusedAssetsRootTest&>(t).Make<TestManager>(false);
-                     manager.m_Asset = PPtr<Object>(&target);
-                     SetGameManagerInTable(kTestManagerIndex, &manager);
-                 },
-                 true},
-        RootCase{"AssetBundleManager",
-                 [](UnusedAssetsTest&, TestAsset& target, FakeScripting&)
-                 {
-                     s_BundleRoots = {target.GetInstanceID()};
-                     SetAssetBundleRootsProvider(&ProvideBundleRoots);
-                 },
-                 true},
-        RootCase{"AssetReferenceStorage",
-                 [](UnusedAssetsTest&, TestAsset& target, FakeScripting&)
-                 {
-                     ASSERT_NE(GetAssetReferenceStorage(), nullptr);
-                     GetAssetReferenceStorage()->Acquire(target.GetInstanceID());
-                 },
-                 true},
-        RootCase{"ManagedStaticField",
-                 [](UnusedAssetsTest& t, TestAsset& target, FakeScripting& scripting)
-                 {
-                     std::vector<FakeManagedObject>& managed = static_cast<UnusedAssetsRootTest&>(t).m_Managed;
-                     managed[0].references = {&managed[1]};
-                     managed[1].native = target.GetInstanceID();
-                     scripting.m_Statics = {&managed[0]};
-                 },
-                 true},
-        RootCase{"ManagedFieldOfSceneBehaviour",
-                 [](UnusedAssetsTest& t, TestAsset& target, FakeScripting& scripting)
-                 {
-                     std::vector<FakeManagedObject>& managed = static_cast<UnusedAssetsRootTest&>(t).m_Managed;
-                     TestBehaviour& behaviour = static_cast<UnusedAssetsRootTest&>(t).SceneBehaviour(0);
-                     managed[0].native = behaviour.GetInstanceID();
-                     managed[0].references = {&managed[1]};
-                     managed[1].native = target.GetInstanceID();
-                     scripting.m_Wrappers[behaviour.GetInstanceID()] = &managed[0];
-                 },
-                 true},
-        RootCase{"CoroutineOfSceneBehaviour",
-                 [](UnusedAssetsTest& t, TestAsset& target, FakeScripting& scripting)
-                 {
-                     std::vector<FakeManagedObject>& managed = static_cast<UnusedAssetsRootTest&>(t).m_Managed;
-                     TestBehaviour& behaviour = static_cast<UnusedAssetsRootTest&>(t).SceneBehaviour(0);
-                     managed[2].references = {&managed[3]};
-                     managed[3].native = target.GetInstanceID();
-                     scripting.m_Coroutines[behaviour.GetInstanceID()] = {&managed[2]};
-                 },
-                 true}),
+    ::testing::Values(RootCase{"SceneRenderer",
+                               [](UnusedAssetsTest& t, TestAsset& target, FakeScripting&)
+                               { static_cast<UnusedAssetsRootTest&>(t).SceneRenderer({target.GetInstanceID()}); },
+                               true},
+                      RootCase{"SceneBehaviourNativeField",
+                               [](UnusedAssetsTest& t, TestAsset& target, FakeScripting&)
+                               { static_cast<UnusedAssetsRootTest&>(t).SceneBehaviour(target.GetInstanceID()); },
+                               false},
+                      RootCase{"KeptBehaviourWithoutGameObject",
+                               [](UnusedAssetsTest& t, TestAsset& target, FakeScripting&)
+                               {
+                                   TestBehaviour& behaviour =
+                                       static_cast<UnusedAssetsRootTest&>(t).Make<TestBehaviour>(false, kDontUnloadUnusedAsset);
+                                   behaviour.m_Target = PPtr<Object>(&target);
+                               },
+                               false},
+                      RootCase{"GlobalManager",
+                               [](UnusedAssetsTest& t, TestAsset& target, FakeScripting&)
+                               {
+                                   TestManager& manager = static_cast<UnusedAssetsRootTest&>(t).Make<TestManager>(false);
+                                   manager.m_Asset = PPtr<Object>(&target);
+                                   SetGameManagerInTable(kTestManagerIndex, &manager);
+                               },
+                               true},
+                      RootCase{"AssetBundleManager",
+                               [](UnusedAssetsTest&, TestAsset& target, FakeScripting&)
+                               {
+                                   s_BundleRoots = {target.GetInstanceID()};
+                                   SetAssetBundleRootsProvider(&ProvideBundleRoots);
+                               },
+                               true},
+                      RootCase{"AssetReferenceStorage",
+                               [](UnusedAssetsTest&, TestAsset& target, FakeScripting&)
+                               {
+                                   ASSERT_NE(GetAssetReferenceStorage(), nullptr);
+                                   GetAssetReferenceStorage()->Acquire(target.GetInstanceID());
+                               },
+                               true},
+                      RootCase{"ManagedStaticField",
+                               [](UnusedAssetsTest& t, TestAsset& target, FakeScripting& scripting)
+                               {
+                                   std::vector<FakeManagedObject>& managed = static_cast<UnusedAssetsRootTest&>(t).m_Managed;
+                                   managed[0].references = {&managed[1]};
+                                   managed[1].native = target.GetInstanceID();
+                                   scripting.m_Statics = {&managed[0]};
+                               },
+                               true},
+                      RootCase{"ManagedFieldOfSceneBehaviour",
+                               [](UnusedAssetsTest& t, TestAsset& target, FakeScripting& scripting)
+                               {
+                                   std::vector<FakeManagedObject>& managed = static_cast<UnusedAssetsRootTest&>(t).m_Managed;
+                                   TestBehaviour& behaviour = static_cast<UnusedAssetsRootTest&>(t).SceneBehaviour(0);
+                                   managed[0].native = behaviour.GetInstanceID();
+                                   managed[0].references = {&managed[1]};
+                                   managed[1].native = target.GetInstanceID();
+                                   scripting.m_Wrappers[behaviour.GetInstanceID()] = &managed[0];
+                               },
+                               true},
+                      RootCase{"CoroutineOfSceneBehaviour",
+                               [](UnusedAssetsTest& t, TestAsset& target, FakeScripting& scripting)
+                               {
+                                   std::vector<FakeManagedObject>& managed = static_cast<UnusedAssetsRootTest&>(t).m_Managed;
+                                   TestBehaviour& behaviour = static_cast<UnusedAssetsRootTest&>(t).SceneBehaviour(0);
+                                   managed[2].references = {&managed[3]};
+                                   managed[3].native = target.GetInstanceID();
+                                   scripting.m_Coroutines[behaviour.GetInstanceID()] = {&managed[2]};
+                               },
+                               true}),
     [](const ::testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UnusedAssetsTest, WithManagedReferencesABehaviourIsScannedThroughItsManagedInstance)
@@ -505,4 +504,4 @@ TEST_F(UnusedAssetsTest, CollectingAHierarchyFollowsOnlyHierarchyReferencesDownw
                                            childObject.GetInstanceID(), child.GetInstanceID()};
     EXPECT_EQ(std::set<InstanceID>(collected.begin(), collected.end()), expected);
 }
-}
+} // namespace

@@ -21,7 +21,7 @@ std::string CaptureLog(const std::function<void()>& action)
     action();
     return testing::internal::GetCapturedStdout();
 }
-}
+} // namespace
 
 TEST(HandleAllocator, FreshIndicesStartAtOneWithGenerationOne)
 {
@@ -103,11 +103,13 @@ TEST(HandleAllocator, FreeingWhatIsNotOutstandingIsRefusedAndKeepsTheFreeList)
         std::string log = CaptureLog([&] { handles.Free(handle); });
         EXPECT_NE(log.find("not allocated"), std::string::npos) << std::hex << handle;
     }
-    CaptureLog([&] {
-        handles.FreeIndex(0);
-        handles.FreeIndex(1);
-        handles.FreeIndex(12345);
-    });
+    CaptureLog(
+        [&]
+        {
+            handles.FreeIndex(0);
+            handles.FreeIndex(1);
+            handles.FreeIndex(12345);
+        });
 
     // A double free would hand index 1 out twice.
     std::set<uint32_t> indices{HandleAllocator::GetIndex(b)};

@@ -10,8 +10,14 @@ namespace
 {
 std::vector<std::string> s_Calls;
 
-void RecordInit(void* name) { s_Calls.push_back(std::string("init ") + static_cast<const char*>(name)); }
-void RecordCleanup(void* name) { s_Calls.push_back(std::string("cleanup ") + static_cast<const char*>(name)); }
+void RecordInit(void* name)
+{
+    s_Calls.push_back(std::string("init ") + static_cast<const char*>(name));
+}
+void RecordCleanup(void* name)
+{
+    s_Calls.push_back(std::string("cleanup ") + static_cast<const char*>(name));
+}
 
 InitCleanupRegistry::Table* s_Current = nullptr;
 void RegisterLateEntry(void* name)
@@ -35,7 +41,7 @@ struct Registry : testing::Test
     }
     std::unique_ptr<InitCleanupRegistry::Table> table;
 };
-}
+} // namespace
 
 TEST_F(Registry, InitialisesByAscendingOrderAndCleansUpInReverse)
 {
@@ -91,7 +97,7 @@ namespace
 int s_StaticInits = 0;
 int s_StaticCleanups = 0;
 InitCleanupRegistration s_StaticRegistration([](void*) { ++s_StaticInits; }, [](void*) { ++s_StaticCleanups; }, 0, nullptr);
-}
+} // namespace
 
 TEST(InitCleanupRegistration, StaticObjectRegistersWithTheProcessTable)
 {

@@ -19,7 +19,7 @@ std::string CaptureLog(const std::function<void()>& action)
     action();
     return testing::internal::GetCapturedStdout();
 }
-}
+} // namespace
 
 TEST(PoolAllocator, SizesAreRaisedToTheMinimumBlockAndWholePages)
 {

@@ -10,7 +10,7 @@ struct Tracked : WeakPtrSharedData
     ~Tracked() override { ++m_Destroyed; }
     int& m_Destroyed;
 };
-}
+} // namespace
 
 TEST(ThreadSharedObject, LastReleaseDestroysOnce)
 {

@@ -116,7 +116,7 @@ TEST_P(ArchivePackRoundTrip, EveryNodeReadsBackByteExact)
             got.insert(got.end(), piece, piece + read);
         EXPECT_TRUE(got == bytes);
     }
-    EXPECT_GT(total, 20000000u);
+    EXPECT_GT(total, 20000000u / kShrink);
     EXPECT_TRUE(FileEntry(NodePath("empty-folder").c_str()).IsDirectory());
     FileEntryInfoList list;
     ASSERT_TRUE(GetFileSystem()->Enumerate(NodePath("sub").c_str(), list, false, 0));

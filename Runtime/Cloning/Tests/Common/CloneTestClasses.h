@@ -33,8 +33,7 @@ public:
     CloneProbe(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
     static void InitializeClass();
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         Korva::Component::Transfer(transfer);
         transfer.Transfer(m_Value, "m_Value");
@@ -64,8 +63,7 @@ public:
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override { m_Name = name; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Name, "m_Name");
         transfer.Transfer(m_Payload, "m_Payload");
@@ -88,8 +86,7 @@ public:
     void Update() override { ++m_Updates; }
     bool IsInUpdateList() const { return m_Node.IsInList(); }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         Behaviour::Transfer(transfer);
         transfer.Transfer(m_Speed, "m_Speed");

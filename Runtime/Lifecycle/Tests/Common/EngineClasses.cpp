@@ -59,13 +59,14 @@ void RegisterAll(ClassRegistry& registry)
     RegisterClassForTest<TagManager>(registry, TagManager::kClassID, "TagManager");
     RegisterClassForTest<DelayedCallManager>(registry, DelayedCallManager::kClassID, "DelayedCallManager");
 }
-}
+} // namespace TestClasses
 
 void LifecycleEnvironment::RegisterMessages(MessageHandler& handler)
 {
     handler.RegisterMessageCallback(
         TestClasses::Tracker::GetClassRecordStatic(), kOnDidModifyMeshBounds,
-        [](Object* receiver, int32_t, MessageData&) {
+        [](Object* receiver, int32_t, MessageData&)
+        {
             if (TestClasses::s_OnTrackerMessage)
                 TestClasses::s_OnTrackerMessage(*static_cast<TestClasses::Tracker*>(receiver));
         },

@@ -30,14 +30,14 @@ struct DestructionCounter
     }
 };
 
-#define KORVA_TEST_COMPONENT(ClassName, BaseName)                                                                      \
-    class ClassName : public BaseName                                                                                  \
-    {                                                                                                                  \
-        KORVA_DECLARE_OBJECT_CLASS(ClassName, BaseName)                                                                \
-                                                                                                                       \
-    public:                                                                                                            \
-        ClassName(MemoryLabel label, ObjectCreationMode mode) : BaseName(label, mode) {}                               \
-        ~ClassName() override { DestructionCounter::Record(); }                                                        \
+#define KORVA_TEST_COMPONENT(ClassName, BaseName)                                                                                          \
+    class ClassName : public BaseName                                                                                                      \
+    {                                                                                                                                      \
+        KORVA_DECLARE_OBJECT_CLASS(ClassName, BaseName)                                                                                    \
+                                                                                                                                           \
+    public:                                                                                                                                \
+        ClassName(MemoryLabel label, ObjectCreationMode mode) : BaseName(label, mode) {}                                                   \
+        ~ClassName() override { DestructionCounter::Record(); }                                                                            \
     };
 
 // A behaviour that serves no manager.
@@ -122,7 +122,7 @@ void RegisterAll(ClassRegistry& registry);
 
 // What a Tracker does when it receives "OnDidModifyMeshBounds".
 inline std::function<void(Tracker&)> s_OnTrackerMessage;
-}
+} // namespace TestClasses
 
 // The environment of the lifecycle tests: the classes above, the tag manager
 // and the delayed-call manager made and installed after start-up.

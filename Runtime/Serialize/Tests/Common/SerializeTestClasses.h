@@ -19,8 +19,7 @@ struct NestedPart
     double m_Ratio = 0.0;
     std::vector<EngineString> m_Tags;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(m_Small);
         transfer.Align();
@@ -44,8 +43,7 @@ struct TestObject
     dynamic_array<uint8_t> m_Blob{MemLabel::Serialization};
     NestedPart m_Nested;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(m_Enabled);
         transfer.Align();
@@ -113,8 +111,7 @@ struct TestObjectChanged
     dynamic_array<uint8_t> m_Blob{MemLabel::Serialization};
     NestedPart m_Nested;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(m_Added);
         KORVA_TRANSFER(m_Count);

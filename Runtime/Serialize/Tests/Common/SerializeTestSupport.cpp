@@ -21,7 +21,7 @@ public:
         InitCleanupRegistry::CleanupAll();
     }
 };
-}
+} // namespace
 
 void InstallSerializeTestEnvironment()
 {
@@ -32,9 +32,7 @@ void InstallSerializeTestEnvironment()
 }
 
 BytesSource::BytesSource(std::string bytes, uint64_t blockSize)
-    : m_Bytes(std::move(bytes))
-    , m_Blocks(m_Bytes.size() / blockSize + 1)
-    , m_Source(m_Blocks.data(), m_Bytes.size(), blockSize)
+    : m_Bytes(std::move(bytes)), m_Blocks(m_Bytes.size() / blockSize + 1), m_Source(m_Blocks.data(), m_Bytes.size(), blockSize)
 {
     for (size_t i = 0; i < m_Blocks.size(); ++i)
         m_Blocks[i] = reinterpret_cast<uint8_t*>(m_Bytes.data()) + i * blockSize;

@@ -33,8 +33,7 @@ private:
 };
 
 // The bytes that StreamWriteTransfer makes of a value.
-template<class T>
-std::string WriteBytes(T& data, uint32_t flags = 0)
+template <class T> std::string WriteBytes(T& data, uint32_t flags = 0)
 {
     BlockMemoryCacheWriter memory(MemLabel::Serialization);
     StreamWriteTransfer transfer;
@@ -49,8 +48,7 @@ std::string WriteBytes(T& data, uint32_t flags = 0)
 }
 
 // Reads [start, start + size) of the source; returns the position the cursor reached.
-template<class Transfer, class T>
-uint64_t StreamRead(T& data, CacheReaderBase& source, uint64_t start, uint64_t size, uint32_t flags = 0)
+template <class Transfer, class T> uint64_t StreamRead(T& data, CacheReaderBase& source, uint64_t start, uint64_t size, uint32_t flags = 0)
 {
     Transfer transfer;
     transfer.SetFlags(flags);
@@ -59,7 +57,7 @@ uint64_t StreamRead(T& data, CacheReaderBase& source, uint64_t start, uint64_t s
     return transfer.GetCachedReader().End();
 }
 
-template<class T>
+template <class T>
 void ConvertingRead(T& data, const TypeTree& storedTree, CacheReaderBase& source, uint64_t start, uint64_t size, uint32_t flags = 0)
 {
     ConvertingReadTransfer transfer;

@@ -108,8 +108,8 @@ void RecordingComponent::InitializeClass()
 
 GameObject& UIObjects::MakeGameObject(const char* name, const ClassRecord& transformClass, Transform* parent)
 {
-    GameObject& gameObject =
-        static_cast<GameObject&>(*CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    GameObject& gameObject = static_cast<GameObject&>(
+        *CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
     m_Made.push_back(gameObject.GetInstanceID());
     gameObject.ResetToDefaults();
     gameObject.SetName(name);
