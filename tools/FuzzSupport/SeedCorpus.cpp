@@ -17,7 +17,8 @@ bool WriteSeedCorpus(const std::string& folder, const SeedCorpus& seeds)
         snprintf(name, sizeof(name), "/seed-%04zu", i);
         const std::string path = folder + name;
         FILE* file = fopen(path.c_str(), "wb");
-        const bool written = file != nullptr && fwrite(seeds[i].data(), 1, seeds[i].size(), file) == seeds[i].size();
+        // An empty seed is a valid input: an empty file, with no write at all.
+        const bool written = file != nullptr && (seeds[i].empty() || fwrite(seeds[i].data(), 1, seeds[i].size(), file) == seeds[i].size());
         if (file != nullptr && fclose(file) != 0)
             return false;
         if (!written)

@@ -9,8 +9,8 @@
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/ArchiveStorageWriter.h"
-#include "Runtime/Archive/Internal/ArchiveMemoryFile.h"
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
+#include "Runtime/Files/FileAdapter.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -28,11 +28,10 @@ bool QuietConsole(LogType, const char*, va_list)
     return false;
 }
 
-// The archive bytes as a file entry. With the memory file system in the build this
-// is MakeMemoryFileEntry(MemLabel::File, kFileOpenRead, data, size, false).
+// The archive bytes as a read-only memory file entry; the bytes stay the caller's.
 FileEntry MakeFuzzArchiveEntry(const uint8_t* data, size_t size)
 {
-    return MakeArchiveMemoryEntry(data, size);
+    return MakeMemoryFileEntry(MemLabel::File, kFileOpenRead, const_cast<uint8_t*>(data), size, false);
 }
 
 void ReadNode(ArchiveFileSystem& archives, const ArchiveNode& node)
@@ -153,80 +152,3 @@ std::vector<std::vector<uint8_t>> MakeArchiveSeedCorpus()
     corpus.erase(std::remove_if(corpus.begin(), corpus.end(), [](const Bytes& seed) { return seed.empty(); }), corpus.end());
     return corpus;
 }
-
-#if defined(KORVA_FUZZER_STANDALONE_MAIN)
-#include <dirent.h>
-#include <sys/stat.h>
-
-namespace
-{
-bool RunFile(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-    {
-        fprintf(stderr, "cannot open %s\n", path.c_str());
-        return false;
-    }
-    fclose(file);
-    const Bytes bytes = ReadWholeFile(path);
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    return true;
-}
-
-bool WriteSeeds(const std::string& folder)
-{
-    const std::vector<Bytes> corpus = MakeArchiveSeedCorpus();
-    for (size_t i = 0; i < corpus.size(); ++i)
-    {
-        const std::string path = folder + "/seed" + std::to_string(i) + ".korva";
-        if (!WriteWholeFile(path, corpus[i]))
-        {
-            fprintf(stderr, "cannot write %s\n", path.c_str());
-            return false;
-        }
-    }
-    printf("%zu seeds written to %s\n", corpus.size(), folder.c_str());
-    return !corpus.empty();
-}
-} // namespace
-
-// Runs each file given (every file of a folder given) through the entry, as a
-// fuzzing engine replays a corpus; --write-seeds FOLDER writes the seeds first.
-// Running no file at all is a failure, so an empty corpus never passes.
-int main(int argc, char** argv)
-{
-    int failures = 0;
-    int runs = 0;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument = argv[i];
-        if (argument == "--write-seeds" && i + 1 < argc)
-        {
-            failures += WriteSeeds(argv[++i]) ? 0 : 1;
-            continue;
-        }
-        struct stat info;
-        if (stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        {
-            DIR* folder = opendir(argument.c_str());
-            while (dirent* entry = folder != nullptr ? readdir(folder) : nullptr)
-            {
-                const std::string path = argument + "/" + entry->d_name;
-                if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                {
-                    ++runs;
-                    failures += RunFile(path) ? 0 : 1;
-                }
-            }
-            if (folder != nullptr)
-                closedir(folder);
-            continue;
-        }
-        ++runs;
-        failures += RunFile(argument) ? 0 : 1;
-    }
-    printf("%d files run, %d unreadable\n", runs, failures);
-    return failures == 0 && runs > 0 ? 0 : 1;
-}
-#endif
