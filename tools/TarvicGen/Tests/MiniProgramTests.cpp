@@ -550,14 +550,14 @@ TEST(MiniProgram, GenericInstancesPlatformCallsAndProperties)
     for (int32_t i = 0; i < r.metadata->genericMethodTableCount; ++i)
     {
         const TarvicGenericMethodFunctionsDefinitions& entry = r.metadata->genericMethodTable[i];
-        const TarvicMethodSpec& spec = r.metadata->methodSpecs[entry.genericMethodIndex];
-        if (spec.methodDefinitionIndex == get)
+        const TarvicMethodSpec& methodSpec = r.metadata->methodSpecs[entry.genericMethodIndex];
+        if (methodSpec.methodDefinitionIndex == get)
         {
             found = &entry;
-            const TarvicGenericInst* classInst = r.metadata->genericInsts[spec.classIndexIndex];
+            const TarvicGenericInst* classInst = r.metadata->genericInsts[methodSpec.classIndexIndex];
             ASSERT_EQ(1u, classInst->typeArgc);
             EXPECT_EQ(TarvicTypeEnum::I4, classInst->typeArgv[0]->type);
-            EXPECT_EQ(-1, spec.methodIndexIndex);
+            EXPECT_EQ(-1, methodSpec.methodIndexIndex);
         }
     }
     ASSERT_NE(nullptr, found);
