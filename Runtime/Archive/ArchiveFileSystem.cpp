@@ -13,31 +13,6 @@
 
 namespace
 {
-bool EndsWithCaseInsensitive(const char* text, const char* suffix)
-{
-    const size_t textLength = strlen(text);
-    const size_t suffixLength = strlen(suffix);
-    return textLength >= suffixLength && strcasecmp(text + textLength - suffixLength, suffix) == 0;
-}
-
-// The enumeration filter of the file system, on an element's kind and name.
-bool FilterDrops(uint32_t filter, bool isDirectory, bool isHidden, const char* name)
-{
-    if ((filter & kFileSkipHiddenFiles) && isHidden && !isDirectory)
-        return true;
-    if ((filter & kFileSkipHiddenDirectories) && isHidden && isDirectory)
-        return true;
-    if ((filter & kFileSkipPlainFiles) && !isHidden && !isDirectory)
-        return true;
-    if ((filter & kFileSkipPlainDirectories) && !isHidden && isDirectory)
-        return true;
-    if ((filter & kFileSkipIgnoredNames) && (name[0] == '.' || strcasecmp(name, "cvs") == 0 || EndsWithCaseInsensitive(name, "~")))
-        return true;
-    if ((filter & kFileSkipTempFiles) && !isDirectory && EndsWithCaseInsensitive(name, ".tmp"))
-        return true;
-    return false;
-}
-
 ArchiveReadFile* OpenFileOf(FileEntry& entry)
 {
     return static_cast<ArchiveReadFile*>(OpenFileForwarding::Of(entry));

@@ -75,6 +75,10 @@ enum FileEnumerationFilter : uint32_t
     kFileSkipTempFiles = 0x40,        // non-directories whose name ends in ".tmp" in any case
 };
 
+// Whether the enumeration filter (FileEnumerationFilter bits) drops an element of
+// that kind and name (its last path component). Every handler filters by it.
+bool FilterDrops(uint32_t filter, bool isDirectory, bool isHidden, const char* name);
+
 // One element of an enumeration.
 struct FileEntryInfo
 {

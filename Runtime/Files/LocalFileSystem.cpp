@@ -511,7 +511,7 @@ bool LocalFileSystemPosix::EnumerateInto(const char* directory, FileEntryInfoLis
         struct stat linkStatus;
         info.m_IsSymLink = lstat(info.m_Path, &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
         info.m_IsHidden = name[0] == '.';
-        if (filter != 0 && FilesInternal::FilterDrops(filter, info.m_IsDirectory, info.m_IsHidden, name))
+        if (filter != 0 && FilterDrops(filter, info.m_IsDirectory, info.m_IsHidden, name))
             continue;
         list.push_back(info);
         // A link to a directory is listed but not entered: it may lead back up the tree.

@@ -619,7 +619,7 @@ bool MemoryFileSystem::EnumerateLocked(const char* path, FileEntryInfoList& list
             elementPath = name;
 
         const bool isDirectory = node.m_Content == nullptr;
-        if (filter != 0 && FilesInternal::FilterDrops(filter, isDirectory, false, LastComponent(elementPath.c_str())))
+        if (filter != 0 && FilterDrops(filter, isDirectory, false, LastComponent(elementPath.c_str())))
         {
             if (isDirectory)
                 dropped.push_back(nodeKey);

@@ -23,23 +23,6 @@ bool EndsWithCaseInsensitive(const char* text, const char* suffix)
 }
 } // namespace
 
-bool FilterDrops(uint32_t filter, bool isDirectory, bool isHidden, const char* name)
-{
-    if ((filter & kFileSkipHiddenFiles) && isHidden && !isDirectory)
-        return true;
-    if ((filter & kFileSkipHiddenDirectories) && isHidden && isDirectory)
-        return true;
-    if ((filter & kFileSkipPlainFiles) && !isHidden && !isDirectory)
-        return true;
-    if ((filter & kFileSkipPlainDirectories) && !isHidden && isDirectory)
-        return true;
-    if ((filter & kFileSkipIgnoredNames) && (name[0] == '.' || strcasecmp(name, "cvs") == 0 || EndsWithCaseInsensitive(name, "~")))
-        return true;
-    if ((filter & kFileSkipTempFiles) && !isDirectory && EndsWithCaseInsensitive(name, ".tmp"))
-        return true;
-    return false;
-}
-
 FileString JoinPath(const char* path, const char* name)
 {
     size_t pathLength = strlen(path);
@@ -136,3 +119,21 @@ bool CopyOpenFile(FileAccessor& source, FileAccessor& target, uint64_t size)
     return target.Close();
 }
 } // namespace FilesInternal
+
+bool FilterDrops(uint32_t filter, bool isDirectory, bool isHidden, const char* name)
+{
+    if ((filter & kFileSkipHiddenFiles) && isHidden && !isDirectory)
+        return true;
+    if ((filter & kFileSkipHiddenDirectories) && isHidden && isDirectory)
+        return true;
+    if ((filter & kFileSkipPlainFiles) && !isHidden && !isDirectory)
+        return true;
+    if ((filter & kFileSkipPlainDirectories) && !isHidden && isDirectory)
+        return true;
+    if ((filter & kFileSkipIgnoredNames) &&
+        (name[0] == '.' || strcasecmp(name, "cvs") == 0 || FilesInternal::EndsWithCaseInsensitive(name, "~")))
+        return true;
+    if ((filter & kFileSkipTempFiles) && !isDirectory && FilesInternal::EndsWithCaseInsensitive(name, ".tmp"))
+        return true;
+    return false;
+}

@@ -17,10 +17,6 @@ FileString AppendExtension(const char* name, const char* extension);
 // The path up to its last component ('a/b/c/' gives 'a/b', '/abc' gives '/', 'abc' gives '').
 FileString DeleteLastComponent(const char* path);
 
-// Whether the enumeration filter (FileEnumerationFilter bits) drops an element of
-// that kind and name (its last path component).
-bool FilterDrops(uint32_t filter, bool isDirectory, bool isHidden, const char* name);
-
 // Copies a path into a 1040-byte buffer. A path of 1040 or more characters is
 // refused: the buffer is emptied, an error is logged and false is returned.
 bool CopyPathInto(char (&buffer)[kFilePathCapacity], const char* path);
