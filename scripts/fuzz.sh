@@ -13,6 +13,7 @@
 # an entry found a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh clang
 
 seconds=${1:-300}
 shift || true

@@ -11,6 +11,8 @@ packages=(
   liblz4-dev lzma-dev
   clang-format
 )
+# Callers that need more (the fuzz build needs clang) name them as arguments.
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
