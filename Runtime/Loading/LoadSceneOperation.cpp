@@ -1,9 +1,14 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 
+#include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Strings/Format.h"
 
 namespace
@@ -122,10 +127,26 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
 
 void LoadSceneOperation::IntegrateMainThread()
 {
+    // Without a scene manager (tools, tests of the operation alone) the objects
+    // are only registered and woken.
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    KorvaScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(m_Scene) : nullptr;
+    if (scene != nullptr)
+        scenes->PushIntegratingScene(*scene);
     LoadOperation::IntegrateMainThread();
+    if (scene != nullptr && m_LoadMode != kSceneLoadAdditive)
+        scenes->ReplaceWorld();
     m_LoadedObjects.RegisterAll();
     GetGlobalCallbacks().beforeSceneAwake.Invoke(m_Scene, m_LoadedObjects, m_LoadMode);
     m_LoadedObjects.AwakeAll(kDidLoadFromDisk, true);
     GetGlobalCallbacks().sceneLoaded.Invoke(m_Scene, m_LoadedObjects, m_LoadMode);
+    if (scene != nullptr && m_LoadMode == kSceneLoadSingle)
+    {
+        MessageData buildIndex;
+        buildIndex.SetData(scene->GetBuildIndex(), &PseudoTypes::Int);
+        SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, buildIndex);
+    }
+    if (scene != nullptr)
+        scenes->PopIntegratingScene(*scene);
     SetProgress(1.0f);
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Strings/EngineString.h"
+#include "Runtime/Transform/SceneRoots.h"
+#include "Runtime/Utilities/ThreadSharedObject.h"
+
+class Transform;
+
+enum SceneState : int32_t
+{
+    kSceneNotLoaded = 0,
+    kSceneLoading = 1,
+    kSceneLoaded = 2,
+    kSceneUnloading = 3,
+};
+
+// One scene of the running game: where it comes from, how far it is loaded and
+// its root transforms. Load operations hold references on it from the loading
+// thread, hence the shared count; everything else is main thread.
+class KorvaScene : public ThreadSharedObject
+{
+public:
+    // The handle comes from the run-time instance-identifier sequence, so it is
+    // unique among run-time objects and never 0 (no scene).
+    KorvaScene(const EngineString& path, const EngineString& sharedAssetsFileName, int32_t buildIndex);
+    ~KorvaScene() override;
+
+    SceneHandle GetHandle() const { return m_Handle; }
+    const EngineString& GetPath() const { return m_Path; }
+    // The last path component without its extension.
+    const EngineString& GetName() const { return m_Name; }
+    const EngineString& GetSharedAssetsFileName() const { return m_SharedAssetsFileName; }
+    int32_t GetBuildIndex() const { return m_BuildIndex; }
+    SceneState GetState() const { return m_State; }
+    void SetState(SceneState state) { m_State = state; }
+
+    // Nothing when the transform is already in a root list.
+    void AddRootTransform(Transform& transform);
+    // Unlinks it when linked and clears its scene.
+    void RemoveRootTransform(Transform& transform);
+    const TransformRootList& GetRoots() const { return m_Roots; }
+    // Unlinks every root, leaving the transforms in no scene.
+    void DetachRoots();
+
+private:
+    SceneHandle m_Handle;
+    EngineString m_Path;
+    EngineString m_Name;
+    EngineString m_SharedAssetsFileName;
+    int32_t m_BuildIndex;
+    SceneState m_State = kSceneNotLoaded;
+    TransformRootList m_Roots;
+};

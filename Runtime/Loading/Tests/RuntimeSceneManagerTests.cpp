@@ -1,0 +1,204 @@
+// The scene manager over build settings listing two levels: resolving scenes,
+// the refusals of unknown ones, the active scene and where new roots go, kept
+// objects, and the world replacement of single loads.
+
+#include "Runtime/Loading/RuntimeSceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/SceneBuilder.h"
+
+namespace
+{
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+
+class RuntimeSceneManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Settings = NewTestObject<BuildSettings>();
+        m_Settings->ResetToDefaults();
+        m_Settings->scenes.push_back(EngineString("Assets/Scenes/Level0.korva"));
+        m_Settings->scenes.push_back(EngineString("Assets/Scenes/Level1.korva"));
+        m_Settings->AwakeAfterLoad(kDidLoadFromDisk);
+        SetGameManagerInTable(BuildSettings::kManagerTableIndex, m_Settings);
+        CreateRuntimeSceneManager();
+    }
+    void TearDown() override
+    {
+        DestroyWorldAndUnload();
+        DestroyRuntimeSceneManager();
+        SetGameManagerInTable(BuildSettings::kManagerTableIndex, nullptr);
+        DestroyObjectHighLevel(m_Settings);
+    }
+    static RuntimeSceneManager& Scenes() { return GetRuntimeSceneManager(); }
+    static bool Alive(InstanceID id) { return Object::IDToPointer(id) != nullptr; }
+
+    BuildSettings* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(RuntimeSceneManagerTest, ResolvesByNameOrBuildIndexThroughTheBuildSettings)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t buildIndex;
+        bool found;
+        const char* path;
+        const char* file;
+        const char* sharedAssets;
+        int32_t resolvedIndex;
+    };
+    const Case cases[] = {
+        {"Level1", -1, true, "Assets/Scenes/Level1.korva", "level1", "sharedassets1.assets", 1},
+        {"scenes/level0", -1, true, "Assets/Scenes/Level0.korva", "level0", "sharedassets0.assets", 0},
+        {"", 0, true, "Assets/Scenes/Level0.korva", "level0", "sharedassets0.assets", 0},
+        {"ignored", 1, true, "Assets/Scenes/Level1.korva", "level1", "sharedassets1.assets", 1},
+        {"nope", -1, false, "", "", "", -1},
+        {"", 2, false, "", "", "", 2},
+        {"", -2, false, "", "", "", -2},
+    };
+    for (const Case& c : cases)
+    {
+        SceneDescription description;
+        EXPECT_EQ(Scenes().ResolveScene(c.name, c.buildIndex, description), c.found) << c.name << " " << c.buildIndex;
+        if (!c.found)
+            continue;
+        EXPECT_EQ(std::string(description.scenePath.c_str()), c.path);
+        EXPECT_EQ(std::string(description.sceneFile.c_str()), c.file);
+        EXPECT_EQ(std::string(description.sharedAssetsFileName.c_str()), c.sharedAssets);
+        EXPECT_EQ(description.buildIndex, c.resolvedIndex);
+    }
+}
+
+TEST_F(RuntimeSceneManagerTest, AnUnresolvableSceneLogsOneErrorAndQueuesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t buildIndex;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nope", -1,
+         "Scene 'nope' couldn't be loaded because it has not been added to the build settings or the AssetBundle has not been loaded.\n"
+         "To add a scene to the build settings use the menu File->Build Settings..."},
+        {"", 5,
+         "Scene with build index: 5 couldn't be loaded because it has not been added to the build settings.\n"
+         "To add a scene to the build settings use the menu File->Build Settings..."},
+        {"", -1, "Cannot load scene: Invalid scene name (empty string) and invalid build index -1"},
+        {"", -2, "Cannot load scene: Invalid scene name (empty string) and invalid build index -2"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(Scenes().LoadSceneAsync(c.name, c.buildIndex, kSceneLoadSingle, false), nullptr);
+        ASSERT_EQ(LogCapture::Entries().size(), 1u) << c.name << " " << c.buildIndex;
+        EXPECT_EQ(LogCapture::Entries()[0].message, c.message);
+        EXPECT_EQ(LogCapture::Entries()[0].type, kLogTypeError);
+        EXPECT_TRUE(Scenes().GetScenes().empty());
+    }
+}
+
+TEST_F(RuntimeSceneManagerTest, NewRootsJoinTheSceneBeingActivatedElseTheActiveOne)
+{
+    EXPECT_EQ(Scenes().GetActiveScene(), nullptr);
+    ASSERT_TRUE(Scenes().CreateAndActivateEmptyScene());
+    EXPECT_FALSE(Scenes().CreateAndActivateEmptyScene());
+    KorvaScene* empty = Scenes().GetActiveScene();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetState(), kSceneLoaded);
+    EXPECT_EQ(empty->GetBuildIndex(), -1);
+    EXPECT_LT(empty->GetHandle(), 0);
+    EXPECT_EQ(empty->GetHandle() % 2, 0);
+    EXPECT_EQ(Scenes().GetSceneByHandle(empty->GetHandle()), empty);
+    EXPECT_FALSE(Scenes().SetActiveScene(*empty)) << "already active";
+
+    GameObject* root = MakeGameObject("Root");
+    GameObject* child = MakeGameObject("Child", root);
+    EXPECT_EQ(root->GetTransform().GetScene(), empty);
+    EXPECT_EQ(child->GetTransform().GetScene(), empty);
+    EXPECT_FALSE(child->GetTransform().IsInRootList());
+    EXPECT_EQ(empty->GetRoots().size(), 1u);
+
+    // While a scene activates, new roots go to it.
+    KorvaScene* loading = new KorvaScene(EngineString("Assets/Scenes/Level1.korva"), EngineString("sharedassets1.assets"), 1);
+    EXPECT_EQ(std::string(loading->GetName().c_str()), "Level1");
+    EXPECT_FALSE(Scenes().SetActiveScene(*loading)) << "not loaded";
+    Scenes().PushIntegratingScene(*loading);
+    GameObject* awoken = MakeGameObject("Awoken");
+    EXPECT_EQ(awoken->GetTransform().GetScene(), loading);
+    EXPECT_EQ(Scenes().GetActiveScene(), empty);
+    EXPECT_EQ(Scenes().GetNewestScene(), loading);
+    Scenes().PopIntegratingScene(*loading);
+    EXPECT_EQ(loading->GetState(), kSceneLoaded);
+    EXPECT_EQ(Scenes().GetNewestScene(), nullptr);
+    DestroyObjectHighLevel(awoken);
+    EXPECT_TRUE(loading->GetRoots().empty()) << "a dying root leaves its scene";
+    loading->Release();
+
+    // The only loaded scene cannot be unloaded.
+    LogCapture log;
+    EXPECT_FALSE(Scenes().UnloadScene(*empty));
+    EXPECT_EQ(LogCapture::Count("Unloading the last loaded scene (build index: -1), is not supported."), 1);
+}
+
+TEST_F(RuntimeSceneManagerTest, OnlyRootGameObjectsAreKeptAndDeadOnesAreDropped)
+{
+    ASSERT_TRUE(Scenes().CreateAndActivateEmptyScene());
+    KorvaScene* scene = Scenes().GetActiveScene();
+    GameObject* root = MakeGameObject("Root");
+    GameObject* child = MakeGameObject("Child", root);
+    GameObject* other = MakeGameObject("Other");
+    {
+        LogCapture log;
+        EXPECT_FALSE(Scenes().DontDestroyOnLoad(*child));
+        EXPECT_FALSE(Scenes().DontDestroyOnLoad(child->GetTransform()));
+        EXPECT_FALSE(Scenes().DontDestroyOnLoad(*m_Settings)) << "not a game object";
+        EXPECT_EQ(LogCapture::Count("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects."), 3);
+        for (const LogCapture::Entry& entry : LogCapture::Entries())
+            EXPECT_EQ(entry.type, kLogTypeWarning);
+    }
+    EXPECT_TRUE(Scenes().DontDestroyOnLoad(root->GetTransform()));
+    EXPECT_TRUE(Scenes().DontDestroyOnLoad(*root));
+    EXPECT_TRUE(Scenes().DontDestroyOnLoad(*other));
+    EXPECT_EQ(root->GetTransform().GetScene(), nullptr) << "kept roots leave their scene";
+    EXPECT_TRUE(scene->GetRoots().empty());
+    EXPECT_EQ(Scenes().GetKeptObjects().size(), 3u) << "duplicates are listed";
+
+    DestroyObjectHighLevel(other);
+    ASSERT_EQ(Scenes().GetKeptObjects().size(), 2u);
+    EXPECT_EQ(Scenes().GetKeptObjects()[0], root->GetInstanceID());
+    EXPECT_EQ(Scenes().GetKeptObjects()[1], root->GetInstanceID());
+}
+
+TEST_F(RuntimeSceneManagerTest, ReplacingTheWorldDestroysAllButTheKeptObjects)
+{
+    ASSERT_TRUE(Scenes().CreateAndActivateEmptyScene());
+    GameObject* kept = MakeGameObject("Kept");
+    const InstanceID keptID = kept->GetInstanceID();
+    const InstanceID keptChild = MakeGameObject("KeptChild", kept)->GetInstanceID();
+    GameObject* gone = MakeGameObject("Gone");
+    const InstanceID goneID = gone->GetInstanceID();
+    const InstanceID goneChild = MakeGameObject("GoneChild", gone)->GetInstanceID();
+    const uint32_t flagsBefore = kept->GetHideFlags();
+    ASSERT_TRUE(Scenes().DontDestroyOnLoad(*kept));
+
+    Scenes().ReplaceWorld();
+    EXPECT_TRUE(Alive(keptID));
+    EXPECT_TRUE(Alive(keptChild));
+    EXPECT_FALSE(Alive(goneID));
+    EXPECT_FALSE(Alive(goneChild));
+    EXPECT_EQ(kept->GetHideFlags(), flagsBefore) << "the shield is lifted again";
+    EXPECT_TRUE(Scenes().GetScenes().empty()) << "loaded scenes go with the world";
+    EXPECT_EQ(Scenes().GetActiveScene(), nullptr);
+}
