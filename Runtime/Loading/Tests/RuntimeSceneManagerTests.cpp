@@ -12,18 +12,23 @@
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/PersistenceTestSupport.h"
 #include "tools/TestSupport/SceneBuilder.h"
 
 namespace
 {
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
 
-class RuntimeSceneManagerTest : public ::testing::Test
+class RuntimeSceneManagerTest : public PersistentManagerFixture
 {
 protected:
     void SetUp() override
     {
+        PersistentManagerFixture::SetUp();
+        SetCurrentDirectory(m_Folder.Path().c_str());
         m_Settings = NewTestObject<BuildSettings>();
         m_Settings->ResetToDefaults();
         m_Settings->scenes.push_back(EngineString("Assets/Scenes/Level0.korva"));
@@ -34,16 +39,43 @@ protected:
     }
     void TearDown() override
     {
+        DestroyPreloadManager();
+        Scenes().AbortLoadingScenes();
         DestroyWorldAndUnload();
         DestroyRuntimeSceneManager();
         SetGameManagerInTable(BuildSettings::kManagerTableIndex, nullptr);
         DestroyObjectHighLevel(m_Settings);
+        ResetCurrentDirectory();
+        PersistentManagerFixture::TearDown();
+    }
+    // Frames until the operation is done, whether it read 0.9 on the way; -1
+    // when it never finishes.
+    static int RunFrames(AsyncOperation& operation, bool* sawNineTenths = nullptr)
+    {
+        for (int frame = 1; frame < 20000; ++frame)
+        {
+            GetPreloadManager().UpdatePreloading();
+            if (sawNineTenths != nullptr && operation.GetProgress() == 0.9f)
+                *sawNineTenths = true;
+            if (operation.IsDone())
+                return frame;
+            Thread::Sleep(0.0005);
+        }
+        return -1;
     }
     static RuntimeSceneManager& Scenes() { return GetRuntimeSceneManager(); }
     static bool Alive(InstanceID id) { return Object::IDToPointer(id) != nullptr; }
 
     BuildSettings* m_Settings = nullptr;
 };
+
+SceneHandle s_Previous = 0;
+SceneHandle s_Next = 0;
+void RecordActiveChange(SceneHandle previous, SceneHandle next)
+{
+    s_Previous = previous;
+    s_Next = next;
+}
 } // namespace
 
 TEST_F(RuntimeSceneManagerTest, ResolvesByNameOrBuildIndexThroughTheBuildSettings)
@@ -201,4 +233,69 @@ TEST_F(RuntimeSceneManagerTest, ReplacingTheWorldDestroysAllButTheKeptObjects)
     EXPECT_EQ(kept->GetHideFlags(), flagsBefore) << "the shield is lifted again";
     EXPECT_TRUE(Scenes().GetScenes().empty()) << "loaded scenes go with the world";
     EXPECT_EQ(Scenes().GetActiveScene(), nullptr);
+}
+
+TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldAndAnAdditiveOneKeepsIt)
+{
+    ASSERT_TRUE(Scenes().CreateAndActivateEmptyScene());
+    const InstanceID kept = MakeGameObject("Kept")->GetInstanceID();
+    const InstanceID gone = MakeGameObject("Gone")->GetInstanceID();
+    ASSERT_TRUE(Scenes().DontDestroyOnLoad(*Object::IDToPointer(kept)));
+    s_Previous = s_Next = 0;
+    GetGlobalCallbacks().activeSceneChanged.Register(&RecordActiveChange);
+
+    // The level files are absent: the load logs that and completes with no objects.
+    LogCapture log;
+    LoadSceneOperation* single = Scenes().LoadSceneAsync("Level1", -1, kSceneLoadSingle, false);
+    ASSERT_NE(single, nullptr);
+    ASSERT_EQ(Scenes().GetScenes().size(), 2u);
+    KorvaScene* level1 = Scenes().GetScenes()[1];
+    EXPECT_EQ(level1->GetState(), kSceneLoading);
+    EXPECT_FALSE(Scenes().CanUnloadScene(*level1)) << "still loading";
+    bool sawNineTenths = false;
+    EXPECT_GT(RunFrames(*single, &sawNineTenths), 0);
+    EXPECT_TRUE(sawNineTenths);
+    EXPECT_FLOAT_EQ(single->GetProgress(), 1.0f);
+    single->Release();
+    EXPECT_TRUE(Alive(kept));
+    EXPECT_FALSE(Alive(gone));
+    ASSERT_EQ(Scenes().GetScenes().size(), 1u) << "the empty start scene went with the world";
+    ASSERT_EQ(Scenes().GetActiveScene(), level1);
+    EXPECT_EQ(level1->GetBuildIndex(), 1);
+    EXPECT_EQ(level1->GetState(), kSceneLoaded);
+    EXPECT_EQ(s_Previous, 0) << "the old active scene was dropped before the new one came";
+    EXPECT_EQ(s_Next, level1->GetHandle());
+
+    const InstanceID stays = MakeGameObject("Stays")->GetInstanceID();
+    LoadSceneOperation* additive = Scenes().LoadSceneAsync("", 0, kSceneLoadAdditive, false);
+    ASSERT_NE(additive, nullptr);
+    EXPECT_GT(RunFrames(*additive), 0);
+    additive->Release();
+    EXPECT_TRUE(Alive(kept));
+    EXPECT_TRUE(Alive(stays));
+    ASSERT_EQ(Scenes().GetScenes().size(), 2u);
+    EXPECT_EQ(Scenes().GetActiveScene(), level1) << "an additive scene does not take over";
+    KorvaScene* level0 = Scenes().GetScenes()[1];
+    EXPECT_EQ(level0->GetState(), kSceneLoaded);
+
+    // With two loaded, unloading the active one activates the other and
+    // destroys its roots.
+    EXPECT_TRUE(Scenes().UnloadScene(*level1));
+    EXPECT_FALSE(Alive(stays));
+    EXPECT_TRUE(Alive(kept));
+    EXPECT_EQ(Scenes().GetActiveScene(), level0);
+    EXPECT_EQ(Scenes().GetScenes().size(), 1u);
+    GetGlobalCallbacks().activeSceneChanged.Unregister(&RecordActiveChange);
+}
+
+TEST_F(RuntimeSceneManagerTest, LoadSceneFinishesBeforeReturning)
+{
+    ASSERT_TRUE(Scenes().CreateAndActivateEmptyScene());
+    SceneDescription description;
+    ASSERT_TRUE(Scenes().ResolveScene("Level0", -1, description));
+    LogCapture log;
+    KorvaScene* scene = Scenes().LoadScene(description, kSceneLoadSingle);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetState(), kSceneLoaded);
+    EXPECT_EQ(Scenes().GetActiveScene(), scene);
 }
