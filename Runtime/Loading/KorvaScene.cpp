@@ -25,6 +25,14 @@ void KorvaScene::RemoveRootTransform(Transform& transform)
         TransformRootList::Remove(transform);
 }
 
+void KorvaScene::MoveRootsTo(KorvaScene& destination)
+{
+    if (&destination == this)
+        return;
+    while (Transform* root = m_Roots.GetFirst())
+        destination.m_Roots.PushBack(*root, &destination);
+}
+
 void KorvaScene::DetachRoots()
 {
     while (Transform* root = m_Roots.GetFirst())

@@ -42,6 +42,8 @@ public:
     // Unlinks it when linked and clears its scene.
     void RemoveRootTransform(Transform& transform);
     const TransformRootList& GetRoots() const { return m_Roots; }
+    // Appends every root of this scene to the destination's, in order.
+    void MoveRootsTo(KorvaScene& destination);
     // Unlinks every root, leaving the transforms in no scene.
     void DetachRoots();
 

@@ -343,6 +343,14 @@ bool RuntimeSceneManager::UnloadScene(KorvaScene& scene)
     return true;
 }
 
+bool RuntimeSceneManager::MergeScenes(KorvaScene& source, KorvaScene& destination)
+{
+    if (&source == &destination || !Contains(m_Scenes, &source) || !Contains(m_Scenes, &destination))
+        return false;
+    source.MoveRootsTo(destination);
+    return UnloadScene(source);
+}
+
 void RuntimeSceneManager::UnloadSceneInternal(KorvaScene& scene)
 {
     if (m_ActiveScene == &scene)

@@ -75,6 +75,9 @@ public:
     void ReplaceWorld();
     bool CanUnloadScene(KorvaScene& scene) const;
     bool UnloadScene(KorvaScene& scene);
+    // The source's roots join the destination, then the source is unloaded.
+    // False when either is not listed or they are the same scene.
+    bool MergeScenes(KorvaScene& source, KorvaScene& destination);
     // Unloads and drops every scene still loading: the player is quitting.
     void AbortLoadingScenes();
 

@@ -39,6 +39,18 @@ void TransformRootList::PushFront(Transform& transform, KorvaScene* scene)
     transform.m_Scene = scene;
 }
 
+void TransformRootList::PushBack(Transform& transform, KorvaScene* scene)
+{
+    if (IsLinked(transform))
+        Remove(transform);
+    TransformRootNode& node = transform.m_RootNode;
+    node.next = &m_Head;
+    node.previous = m_Head.previous;
+    m_Head.previous->next = &node;
+    m_Head.previous = &node;
+    transform.m_Scene = scene;
+}
+
 void TransformRootList::Remove(Transform& transform)
 {
     TransformRootNode& node = transform.m_RootNode;

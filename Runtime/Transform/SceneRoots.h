@@ -27,6 +27,7 @@ public:
     TransformRootList& operator=(const TransformRootList&) = delete;
 
     void PushFront(Transform& transform, KorvaScene* scene);
+    void PushBack(Transform& transform, KorvaScene* scene);
     static void Remove(Transform& transform);
     static bool IsLinked(const Transform& transform);
 

@@ -278,13 +278,21 @@ TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldAndAnAdditiveOneKeeps
     KorvaScene* level0 = Scenes().GetScenes()[1];
     EXPECT_EQ(level0->GetState(), kSceneLoaded);
 
-    // With two loaded, unloading the active one activates the other and
-    // destroys its roots.
-    EXPECT_TRUE(Scenes().UnloadScene(*level1));
-    EXPECT_FALSE(Alive(stays));
-    EXPECT_TRUE(Alive(kept));
-    EXPECT_EQ(Scenes().GetActiveScene(), level0);
+    // Merging moves the roots behind the destination's own and unloads the source.
+    const InstanceID merged = MakeGameObject("Merged")->GetInstanceID();
+    EXPECT_FALSE(Scenes().MergeScenes(*level1, *level1));
+    ASSERT_TRUE(Scenes().MergeScenes(*level1, *level0));
+    EXPECT_TRUE(Alive(stays));
+    EXPECT_TRUE(Alive(merged));
+    ASSERT_EQ(level0->GetRoots().size(), 2u);
+    EXPECT_EQ(level0->GetRoots().GetFirst()->GetGameObjectPtr()->GetInstanceID(), merged);
+    EXPECT_EQ(static_cast<GameObject*>(Object::IDToPointer(stays))->GetTransform().GetScene(), level0);
+    EXPECT_EQ(Scenes().GetActiveScene(), level0) << "the source was active: the next loaded scene took over";
     EXPECT_EQ(Scenes().GetScenes().size(), 1u);
+
+    // The last loaded scene stays.
+    EXPECT_FALSE(Scenes().UnloadScene(*level0));
+    EXPECT_TRUE(Alive(stays));
     GetGlobalCallbacks().activeSceneChanged.Unregister(&RecordActiveChange);
 }
 
