@@ -307,3 +307,33 @@ TEST_F(RuntimeSceneManagerTest, LoadSceneFinishesBeforeReturning)
     EXPECT_EQ(scene->GetState(), kSceneLoaded);
     EXPECT_EQ(Scenes().GetActiveScene(), scene);
 }
+
+TEST_F(RuntimeSceneManagerTest, AHeldBackActivationLeavesTheWorldAndTheActiveSceneAlone)
+{
+    ASSERT_TRUE(Scenes().CreateAndActivateEmptyScene());
+    KorvaScene* empty = Scenes().GetActiveScene();
+    const InstanceID gone = MakeGameObject("Gone")->GetInstanceID();
+    LogCapture log;
+    LoadSceneOperation* operation = Scenes().LoadSceneAsync("Level1", -1, kSceneLoadSingle, false);
+    ASSERT_NE(operation, nullptr);
+    operation->SetAllowSceneActivation(false);
+    KorvaScene* level1 = Scenes().GetScenes()[1];
+    for (int frame = 0; frame < 20000 && operation->GetProgress() < 0.9f; ++frame)
+    {
+        GetPreloadManager().UpdatePreloading();
+        Thread::Sleep(0.0005);
+    }
+    for (int frame = 0; frame < 5; ++frame)
+        GetPreloadManager().UpdatePreloading();
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_TRUE(Alive(gone));
+    EXPECT_EQ(level1->GetState(), kSceneLoading);
+    EXPECT_EQ(Scenes().GetActiveScene(), empty);
+
+    operation->SetAllowSceneActivation(true);
+    EXPECT_GT(RunFrames(*operation), 0);
+    operation->Release();
+    EXPECT_FALSE(Alive(gone));
+    EXPECT_EQ(Scenes().GetActiveScene(), level1);
+}
