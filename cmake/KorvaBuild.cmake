@@ -108,8 +108,10 @@ set(KORVA_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
 
 # The test framework's header is most of a small test file's compile time under
-# the sanitizers, so it is compiled once and reused by every test executable
-# whose flags match (those with DEFINITIONS of their own parse it themselves).
+# the sanitizers, so there it is compiled once and reused by every test
+# executable whose flags match (those with DEFINITIONS of their own parse it
+# themselves). Optimised builds parse it per file: through a precompiled header
+# g++ 12 reports its false string warnings inside the standard headers.
 function(_korva_test_header_target)
   if(NOT TARGET korva_test_header)
     add_executable(korva_test_header ${PROJECT_SOURCE_DIR}/cmake/TestHeader/TestHeaderMain.cpp)
@@ -141,7 +143,7 @@ function(korva_add_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(T_DEFINITIONS)
     target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
-  else()
+  elseif(KORVA_SANITIZE)
     _korva_test_header_target()
     target_precompile_headers(${name} REUSE_FROM korva_test_header)
   endif()
