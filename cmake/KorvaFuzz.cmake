@@ -50,7 +50,7 @@ function(korva_add_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(replay_options -runs=0)
   else()
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools/FuzzSupport/FuzzReplayMain.cpp)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:korva_fuzz_replay_main>)
     set(replay_options "")
   endif()
 
