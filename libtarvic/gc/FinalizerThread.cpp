@@ -17,7 +17,7 @@ namespace
 GCRuntimeHooks s_Hooks{};
 
 // Made on the first start and never freed: the collector may notify at any time.
-os::Semaphore* s_WakeUp = nullptr;
+std::atomic<os::Semaphore*> s_WakeUp{nullptr};
 os::Event* s_Started = nullptr;
 os::Thread* s_Thread = nullptr;
 std::atomic<bool> s_Stop{false};
@@ -25,6 +25,11 @@ std::atomic<uint32_t> s_PassCount{0};
 // The finalizer's managed thread object. Its slot is fixed memory, since the
 // collector does not scan this program's data.
 TarvicThread** s_ManagedThread = nullptr;
+
+std::atomic_ref<TarvicThread*> ManagedThreadSlot()
+{
+    return std::atomic_ref<TarvicThread*>(*s_ManagedThread);
+}
 } // namespace
 
 uint32_t GetFinalizerPassCount()
@@ -47,13 +52,14 @@ void GarbageCollector::NotifyFinalizers()
 {
     // Before the thread's first start the queue waits for InitializeFinalizer. A
     // refused post (a wake-up already pending) is the coalescing, not an error.
-    if (s_WakeUp != nullptr)
-        s_WakeUp->Post(1);
+    os::Semaphore* const wakeUp = s_WakeUp.load(std::memory_order_acquire);
+    if (wakeUp != nullptr)
+        wakeUp->Post(1);
 }
 
 bool GarbageCollector::IsFinalizerThread(TarvicThread* thread)
 {
-    return thread != nullptr && s_ManagedThread != nullptr && *s_ManagedThread == thread;
+    return thread != nullptr && s_ManagedThread != nullptr && ManagedThreadSlot().load(std::memory_order_acquire) == thread;
 }
 
 void FinalizerThread(void* /*argument*/)
@@ -68,13 +74,13 @@ void FinalizerThread(void* /*argument*/)
         int stackMarker = 0;
         GarbageCollector::RegisterThread(&stackMarker);
     }
-    *s_ManagedThread = managedThread;
+    ManagedThreadSlot().store(managedThread, std::memory_order_release);
     os::Thread::GetCurrentThread()->SetName("GC Finalizer");
     s_Started->Set();
 
     while (!s_Stop.load(std::memory_order_acquire))
     {
-        s_WakeUp->Wait(false);
+        s_WakeUp.load(std::memory_order_relaxed)->Wait(false);
         GarbageCollector::InvokeFinalizers();
         s_PassCount.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -83,7 +89,7 @@ void FinalizerThread(void* /*argument*/)
         s_Hooks.detachFinalizerThread(managedThread);
     else
         GarbageCollector::UnregisterThread();
-    *s_ManagedThread = nullptr;
+    ManagedThreadSlot().store(nullptr, std::memory_order_release);
 }
 
 void GarbageCollector::InitializeFinalizer()
@@ -92,11 +98,11 @@ void GarbageCollector::InitializeFinalizer()
         return;
     // Finalizers queued before the thread exists run here.
     InvokeFinalizers();
-    if (s_WakeUp == nullptr)
+    if (s_Started == nullptr)
     {
-        s_WakeUp = new os::Semaphore(0, 1);
         s_Started = new os::Event(false, false);
         s_ManagedThread = static_cast<TarvicThread**>(AllocateFixed(sizeof(TarvicThread*), 0));
+        s_WakeUp.store(new os::Semaphore(0, 1), std::memory_order_release);
     }
     s_Stop.store(false, std::memory_order_release);
     os::Thread* const thread = new os::Thread();
@@ -115,7 +121,7 @@ void GarbageCollector::UninitializeFinalizers()
     if (s_Thread == nullptr)
         return;
     s_Stop.store(true, std::memory_order_release);
-    s_WakeUp->Post(1);
+    s_WakeUp.load(std::memory_order_relaxed)->Post(1);
     // A join that a queued callback cut short leaves the record to the thread,
     // which may still read it.
     if (s_Thread->Join() == os::kWaitStatusSuccess)
