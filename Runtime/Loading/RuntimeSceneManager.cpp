@@ -465,6 +465,15 @@ void RuntimeSceneManager::AbortLoadingScenes()
     }
 }
 
+void RuntimeSceneManager::CollectScenesInUse(dynamic_array<KorvaScene*>& out) const
+{
+    for (KorvaScene* scene : m_Scenes)
+    {
+        if (scene->GetState() != kSceneNotLoaded)
+            out.push_back(scene);
+    }
+}
+
 void RuntimeSceneManager::AddRootTransform(KorvaScene& scene, Transform& transform)
 {
     scene.AddRootTransform(transform);

@@ -46,24 +46,29 @@ SceneLoadFuzzResult RunEntry(uint8_t role, const std::vector<uint8_t>& file)
 }
 } // namespace
 
-TEST(SceneLoadFuzzCorpus, TheValidSceneLoadsWithItsPreloadedAsset)
+TEST(SceneLoadFuzzCorpus, TheScenePreloadsWhatItsPreloadDataListsAndNothingForAnObjectOfAnotherClass)
 {
-    LogRecorder log;
-    const SceneLoadFuzzResult result = RunEntry(kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzScene());
-    EXPECT_TRUE(result.completed);
-    EXPECT_TRUE(result.preloaded);
-    EXPECT_EQ(result.gameObjects, 2u);
-    EXPECT_EQ(log.CountContaining("", kLogTypeError), 0);
-}
-
-TEST(SceneLoadFuzzCorpus, AnObjectOneOfAnotherClassPreloadsNothingAndTheSceneLoads)
-{
-    LogRecorder log;
-    const SceneLoadFuzzResult result = RunEntry(kSceneLoadFuzzSharedAssets, MakeSceneLoadFuzzSharedAssets(false));
-    EXPECT_TRUE(result.completed);
-    EXPECT_FALSE(result.preloaded);
-    EXPECT_EQ(result.gameObjects, 2u);
-    EXPECT_EQ(log.CountContaining("", kLogTypeError), 0);
+    struct Case
+    {
+        const char* name;
+        uint8_t role;
+        std::vector<uint8_t> file;
+        bool preloaded;
+    };
+    const Case cases[] = {
+        {"the valid files", kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzScene(), true},
+        {"object 1 of another class", kSceneLoadFuzzSharedAssets, MakeSceneLoadFuzzSharedAssets(false), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogRecorder log;
+        const SceneLoadFuzzResult result = RunEntry(c.role, c.file);
+        EXPECT_TRUE(result.completed);
+        EXPECT_EQ(result.preloaded, c.preloaded);
+        EXPECT_EQ(result.gameObjects, 2u) << "the scene loads";
+        EXPECT_EQ(log.CountContaining("", kLogTypeError), 0);
+    }
 }
 
 TEST(SceneLoadFuzzCorpus, ASceneFileCutInItsObjectsIsLoggedAndTheLoadCompletes)

@@ -16,6 +16,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
 #include "tools/TestSupport/FakeRealClock.h"
@@ -52,21 +53,6 @@ protected:
         DestroyObjectHighLevel(m_Settings);
         ResetCurrentDirectory();
         PersistentManagerFixture::TearDown();
-    }
-    // Frames until the operation is done, whether it read 0.9 on the way; -1
-    // when it never finishes.
-    static int RunFrames(AsyncOperation& operation, bool* sawNineTenths = nullptr)
-    {
-        for (int frame = 1; frame < 20000; ++frame)
-        {
-            GetPreloadManager().UpdatePreloading();
-            if (sawNineTenths != nullptr && operation.GetProgress() == 0.9f)
-                *sawNineTenths = true;
-            if (operation.IsDone())
-                return frame;
-            Thread::Sleep(0.0005);
-        }
-        return -1;
     }
     static RuntimeSceneManager& Scenes() { return GetRuntimeSceneManager(); }
     static bool Alive(InstanceID id) { return Object::IDToPointer(id) != nullptr; }
@@ -257,8 +243,11 @@ TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldAndAnAdditiveOneKeeps
     KorvaScene* level1 = Scenes().GetScenes()[1];
     EXPECT_EQ(level1->GetState(), kSceneLoading);
     EXPECT_FALSE(Scenes().CanUnloadScene(*level1)) << "still loading";
+    dynamic_array<KorvaScene*> inUse(MemLabel::TempAlloc);
+    Scenes().CollectScenesInUse(inUse);
+    EXPECT_EQ(inUse.size(), 2u) << "loaded and loading";
     bool sawNineTenths = false;
-    EXPECT_GT(RunFrames(*single, &sawNineTenths), 0);
+    EXPECT_GT(RunPreloadFrames(*single, [&] { sawNineTenths = sawNineTenths || single->GetProgress() == 0.9f; }), 0);
     EXPECT_TRUE(sawNineTenths);
     EXPECT_FLOAT_EQ(single->GetProgress(), 1.0f);
     single->Release();
@@ -274,7 +263,7 @@ TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldAndAnAdditiveOneKeeps
     const InstanceID stays = MakeGameObject("Stays")->GetInstanceID();
     LoadSceneOperation* additive = Scenes().LoadSceneAsync("", 0, kSceneLoadAdditive, false);
     ASSERT_NE(additive, nullptr);
-    EXPECT_GT(RunFrames(*additive), 0);
+    EXPECT_GT(RunPreloadFrames(*additive), 0);
     additive->Release();
     EXPECT_TRUE(Alive(kept));
     EXPECT_TRUE(Alive(stays));
@@ -337,7 +326,7 @@ TEST_F(RuntimeSceneManagerTest, AHeldBackActivationLeavesTheWorldAndTheActiveSce
     EXPECT_EQ(Scenes().GetActiveScene(), empty);
 
     operation->SetAllowSceneActivation(true);
-    EXPECT_GT(RunFrames(*operation), 0);
+    EXPECT_GT(RunPreloadFrames(*operation), 0);
     operation->Release();
     EXPECT_FALSE(Alive(gone));
     EXPECT_EQ(Scenes().GetActiveScene(), level1);
@@ -456,7 +445,7 @@ TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldThenCleansUpInOrder)
     ASSERT_TRUE(Scenes().ResolveScene("Level1", -1, description));
     LoadSceneOperation* operation = Scenes().CreateSceneAndLoadOperation(description, kSceneLoadSingle, false, &level1);
     RecordingScripting::s_Names.push_back({level1->GetHandle(), "level1"});
-    EXPECT_GT(RunFrames(*operation), 0);
+    EXPECT_GT(RunPreloadFrames(*operation), 0);
     operation->Release();
     EXPECT_EQ(s_Events, (std::vector<std::string>{"hide keyboard", "audio", "managed unloaded empty", "world destroyed", "before awake",
                                                   "managed loaded level1 0", "after-load cleanup", "render textures", "graphics state",
@@ -468,7 +457,7 @@ TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldThenCleansUpInOrder)
     s_Events.clear();
     LoadSceneOperation* additive = Scenes().LoadSceneAsync("Level0", -1, kSceneLoadAdditive, false);
     ASSERT_NE(additive, nullptr);
-    EXPECT_GT(RunFrames(*additive), 0);
+    EXPECT_GT(RunPreloadFrames(*additive), 0);
     additive->Release();
     ASSERT_EQ(s_Events.size(), 3u);
     EXPECT_EQ(s_Events[0], "before awake");
@@ -532,7 +521,7 @@ TEST_F(RuntimeSceneManagerTest, EachSceneHasItsOwnLevelManagersWhichTheActiveOne
     LogCapture log;
     LoadSceneOperation* operation = Scenes().LoadSceneAsync("Level1", -1, kSceneLoadSingle, false);
     ASSERT_NE(operation, nullptr);
-    EXPECT_GT(RunFrames(*operation), 0);
+    EXPECT_GT(RunPreloadFrames(*operation), 0);
     operation->Release();
     EXPECT_FALSE(Alive(emptySettingsID));
     KorvaScene* level1 = Scenes().GetActiveScene();

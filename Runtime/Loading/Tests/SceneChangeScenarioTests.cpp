@@ -22,6 +22,7 @@
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
@@ -48,13 +49,12 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
 #include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/GameObjectTransfers.h"
 #include "tools/TestSupport/SceneBuilder.h"
 #include "tools/TestSupport/TypeTreeFileBuilder.h"
 
 namespace
 {
-constexpr int32_t kGameObjectClassID = 1;
-constexpr int32_t kTransformClassID = 4;
 constexpr int32_t kLevelProbeClassID = 1320;
 constexpr int32_t kLevelAssetClassID = 1321;
 
@@ -134,8 +134,7 @@ void IgnoreExit(int)
 {
 }
 
-// The engine classes with the level classes, and the transfers loading reads
-// game objects and transforms through, which their classes do not register.
+// The engine classes with the level classes and the game objects' transfers.
 class ScenarioEnvironment : public ::testing::Environment
 {
 public:
@@ -152,12 +151,7 @@ public:
             nullptr);
         RegisterGameManagerTransferFunctions();
         SetProcessExitHook(&IgnoreExit);
-        m_OwnGameObjectTransfers = FindObjectTransferFunctions(kGameObjectClassID) == nullptr;
-        if (m_OwnGameObjectTransfers)
-            RegisterObjectTransferFunctions(kGameObjectClassID, ObjectTransfersOf<GameObject>::Get());
-        m_OwnTransformTransfers = FindObjectTransferFunctions(kTransformClassID) == nullptr;
-        if (m_OwnTransformTransfers)
-            RegisterObjectTransferFunctions(kTransformClassID, ObjectTransfersOf<Transform>::Get());
+        m_GameObjectTransfers.Register();
         RegisterObjectTransferFunctions(kLevelProbeClassID, ObjectTransfersOf<LevelProbe>::Get());
         RegisterObjectTransferFunctions(kLevelAssetClassID, ObjectTransfersOf<LevelAsset>::Get());
         RegisterReferenceWalk(kLevelProbeClassID, ReferenceWalkOf<LevelProbe>::Get());
@@ -171,10 +165,7 @@ public:
         UnregisterReferenceWalk(kLevelProbeClassID);
         UnregisterObjectTransferFunctions(kLevelAssetClassID);
         UnregisterObjectTransferFunctions(kLevelProbeClassID);
-        if (m_OwnTransformTransfers)
-            UnregisterObjectTransferFunctions(kTransformClassID);
-        if (m_OwnGameObjectTransfers)
-            UnregisterObjectTransferFunctions(kGameObjectClassID);
+        m_GameObjectTransfers.Unregister();
         SetProcessExitHook(nullptr);
         UnregisterGameManagerTransferFunctions();
         DestroyAliveObjects();
@@ -183,8 +174,7 @@ public:
     }
 
 private:
-    bool m_OwnGameObjectTransfers = false;
-    bool m_OwnTransformTransfers = false;
+    GameObjectTransfers m_GameObjectTransfers;
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScenarioEnvironment);
@@ -367,28 +357,6 @@ protected:
         return m_Manager->InstanceIDFromPathAndLocalID(Format("sharedassets%d.assets", level).c_str(), localID);
     }
 
-    // One frame step per call until the operation is done; the frame count.
-    static int RunFrames(AsyncOperation& operation)
-    {
-        for (int frame = 1; frame < 20000; ++frame)
-        {
-            GetPreloadManager().UpdatePreloading();
-            if (operation.IsDone())
-                return frame;
-            Thread::Sleep(0.0005);
-        }
-        return -1;
-    }
-    // Frames until nothing is queued or integrating.
-    static void RunFramesUntilIdle()
-    {
-        for (int frame = 0; frame < 20000 && GetPreloadManager().IsLoading(); ++frame)
-        {
-            GetPreloadManager().UpdatePreloading();
-            Thread::Sleep(0.0005);
-        }
-        EXPECT_FALSE(GetPreloadManager().IsLoading());
-    }
     // The loading thread goes on without frames; the main thread only waits.
     static void WaitUntilPerformed(const PreloadManagerOperation& operation)
     {
@@ -403,7 +371,7 @@ protected:
         Scenes().ClearKeptObjects();
         LoadSceneOperation* startUp = Scenes().LoadSceneAsync("Level0", -1, kSceneLoadStartUp, false);
         ASSERT_NE(startUp, nullptr);
-        ASSERT_GT(RunFrames(*startUp), 0);
+        ASSERT_GT(RunPreloadFrames(*startUp), 0);
         startUp->Release();
     }
 
@@ -512,7 +480,7 @@ TEST_F(SceneChangeScenarioTest, ASingleLoadKeepsOneRootTellsTheActiveObjectsOnce
     EXPECT_EQ(doneFrame, lastIntegrationFrame + 1) << "activated one step after the last integration";
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
     operation->Release();
-    RunFramesUntilIdle();
+    EXPECT_TRUE(RunPreloadFramesUntilIdle());
 
     // Level1's two roots and the kept one (with its child) are all there is.
     EXPECT_EQ(GameObjectNames(), (std::multiset<std::string>{"Level0Root0", "Level0Child", "Level1Root0", "Level1Root1", "Level1Child"}));
@@ -540,18 +508,18 @@ TEST_F(SceneChangeScenarioTest, AnAdditiveLoadKeepsEverythingAndRunsNoRunOnLoadL
     LoadStartUpLevel();
     LoadSceneOperation* single = Scenes().LoadSceneAsync("Level1", -1, kSceneLoadSingle, false);
     ASSERT_NE(single, nullptr);
-    ASSERT_GT(RunFrames(*single), 0);
+    ASSERT_GT(RunPreloadFrames(*single), 0);
     single->Release();
-    RunFramesUntilIdle();
+    EXPECT_TRUE(RunPreloadFramesUntilIdle());
     const std::multiset<std::string> before = GameObjectNames();
     KorvaScene* level1 = Scenes().GetActiveScene();
     s_Calls.clear();
 
     LoadSceneOperation* additive = Scenes().LoadSceneAsync("Level0", -1, kSceneLoadAdditive, false);
     ASSERT_NE(additive, nullptr);
-    ASSERT_GT(RunFrames(*additive), 0);
+    ASSERT_GT(RunPreloadFrames(*additive), 0);
     additive->Release();
-    RunFramesUntilIdle();
+    EXPECT_TRUE(RunPreloadFramesUntilIdle());
 
     std::multiset<std::string> expected = before;
     expected.insert({"Level0Root0", "Level0Root1", "Level0Root2", "Level0Child"});
@@ -586,11 +554,11 @@ TEST_F(SceneChangeScenarioTest, AHeldBackActivationStaysAtNineTenthsAndHoldsTheN
     EXPECT_NE(Find("Level0Root1"), nullptr);
 
     held->SetAllowSceneActivation(true);
-    EXPECT_GT(RunFrames(*next), 0);
+    EXPECT_GT(RunPreloadFrames(*next), 0);
     EXPECT_TRUE(held->IsDone());
     held->Release();
     next->Release();
-    RunFramesUntilIdle();
+    EXPECT_TRUE(RunPreloadFramesUntilIdle());
     EXPECT_EQ(Scenes().GetActiveScene()->GetBuildIndex(), 1);
     EXPECT_EQ(GameObjectNames(), (std::multiset<std::string>{"Level1Root0", "Level1Root1", "Level1Child", "Level0Root0", "Level0Root1",
                                                              "Level0Root2", "Level0Child"}));
