@@ -82,6 +82,8 @@ public:
     void AbortLoadingScenes();
 
     const dynamic_array<KorvaScene*>& GetScenes() const { return m_Scenes; }
+    // Appends every scene that is loading, loaded or unloading.
+    void CollectScenesInUse(dynamic_array<KorvaScene*>& out) const;
 
     // The scene-roots interface of the transforms.
     void AddRootTransform(KorvaScene& scene, Transform& transform) override;

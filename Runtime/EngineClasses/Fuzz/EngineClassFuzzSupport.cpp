@@ -144,7 +144,8 @@ bool WriteObjectStreamBytes(Object& object, uint32_t transferFlags, std::vector<
 }
 
 bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vector<FuzzFileObject>& objects,
-                   const std::vector<FuzzFileObject>& elsewhere, const std::vector<std::string>& externalPaths, std::vector<uint8_t>& out)
+                   const std::vector<FuzzFileObject>& elsewhere, const std::vector<std::string>& externalPaths, std::vector<uint8_t>& out,
+                   SerializedFileWriteLayout* layout)
 {
     SerializedFileReferences references;
     for (const FuzzFileObject& entry : objects)
@@ -185,7 +186,7 @@ bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vect
         reference.pathName = path.c_str();
         writer.AddExternalReference(reference);
     }
-    return written && writer.Write(out);
+    return written && writer.Write(out, layout);
 }
 
 GameObject* MakeFuzzGameObject(const char* name, const ClassRecord& transformClass)

@@ -13,6 +13,7 @@ class Object;
 struct ClassRecord;
 struct ObjectTransferFunctions;
 
+struct SerializedFileWriteLayout;
 struct SerializedFileWriterSettings;
 
 // What the engine-class fuzz entries and their seed writers share: the object
@@ -97,8 +98,10 @@ struct FuzzFileObject
     int32_t fileID;
     int64_t pathID;
 };
+// The layout, when asked for, says where the written parts lie.
 bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vector<FuzzFileObject>& objects,
-                   const std::vector<FuzzFileObject>& elsewhere, const std::vector<std::string>& externalPaths, std::vector<uint8_t>& out);
+                   const std::vector<FuzzFileObject>& elsewhere, const std::vector<std::string>& externalPaths, std::vector<uint8_t>& out,
+                   SerializedFileWriteLayout* layout = nullptr);
 
 // An object of the class as loading makes one: with an identifier, not
 // registered, to be freed with DestructAndFreeObject. Null when it cannot be made.

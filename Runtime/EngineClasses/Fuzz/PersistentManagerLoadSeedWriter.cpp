@@ -2,11 +2,14 @@
 // (a root game object with a transform, a behaviour naming a child game object
 // and an asset of the default resources, a child with its own transform, a local
 // asset naming one of sharedassets0.assets), in several format versions, both
-// byte orders, with and without type trees.
+// byte orders, with and without type trees. With the option "scene" it writes
+// the scene-load entry's corpus instead: those levels and the scene entry's own
+// as scene files, and its shared-assets files with and without preload data.
 
 #include <vector>
 
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
+#include "Runtime/EngineClasses/Fuzz/SceneLoadFuzzer.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/Transform.h"
@@ -63,9 +66,32 @@ SeedCorpus MakeSeeds()
     // The objects stay alive until the process ends: the writer stops here.
     return seeds;
 }
+
+SeedInput SceneLoadSeed(uint8_t role, const std::vector<uint8_t>& file)
+{
+    SeedInput seed(1, role);
+    AppendBytes(seed, file.data(), file.size());
+    return seed;
+}
+
+SeedCorpus MakeSceneLoadSeeds()
+{
+    SeedCorpus seeds;
+    seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzScene()));
+    for (bool withPreloadData : {true, false})
+        seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSharedAssets, MakeSceneLoadFuzzSharedAssets(withPreloadData)));
+    for (const SeedInput& level : MakeSeeds())
+        seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, level));
+    return seeds;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeSeeds(); });
+    return RunSeedWriter(argc, argv,
+                         [](const std::vector<std::string>& options)
+                         {
+                             const bool scene = !options.empty() && options[0] == "scene";
+                             return scene ? MakeSceneLoadSeeds() : MakeSeeds();
+                         });
 }

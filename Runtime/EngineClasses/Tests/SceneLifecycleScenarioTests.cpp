@@ -39,6 +39,7 @@
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/GameObjectTransfers.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TypeTreeFileBuilder.h"
@@ -116,14 +117,7 @@ protected:
     void AfterStartup() override
     {
         m_FileSystem = new FileSystemScope();
-        // Loading reads game objects and transforms through these entries, which
-        // their classes do not register themselves.
-        m_OwnGameObjectTransfers = FindObjectTransferFunctions(kGameObjectClassID) == nullptr;
-        if (m_OwnGameObjectTransfers)
-            RegisterObjectTransferFunctions(kGameObjectClassID, ObjectTransfersOf<GameObject>::Get());
-        m_OwnTransformTransfers = FindObjectTransferFunctions(kTransformClassID) == nullptr;
-        if (m_OwnTransformTransfers)
-            RegisterObjectTransferFunctions(kTransformClassID, ObjectTransfersOf<Transform>::Get());
+        m_GameObjectTransfers.Register();
         RegisterObjectTransferFunctions(kLinkClassID, ObjectTransfersOf<ScenarioLink>::Get());
         RegisterObjectTransferFunctions(kChainAssetClassID, ObjectTransfersOf<ChainAsset>::Get());
         RegisterReferenceWalk(kLinkClassID, ReferenceWalkOf<ScenarioLink>::Get());
@@ -137,42 +131,19 @@ protected:
         UnregisterReferenceWalk(kLinkClassID);
         UnregisterObjectTransferFunctions(kChainAssetClassID);
         UnregisterObjectTransferFunctions(kLinkClassID);
-        if (m_OwnTransformTransfers)
-            UnregisterObjectTransferFunctions(kTransformClassID);
-        if (m_OwnGameObjectTransfers)
-            UnregisterObjectTransferFunctions(kGameObjectClassID);
+        m_GameObjectTransfers.Unregister();
         delete m_FileSystem;
         m_FileSystem = nullptr;
     }
 
 private:
     FileSystemScope* m_FileSystem = nullptr;
-    bool m_OwnGameObjectTransfers = false;
-    bool m_OwnTransformTransfers = false;
+    GameObjectTransfers m_GameObjectTransfers;
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScenarioEnvironment());
 
 using FileReferences = SerializedFileReferences;
-
-// One serialized file written from live objects through their registered
-// transfers, with type trees.
-class SceneFileWriter : public TypeTreeFileBuilder
-{
-public:
-    SceneFileWriter() : TypeTreeFileBuilder(false) {}
-
-    template <class T> void Add(int64_t pathID, T& object)
-    {
-        const ClassRecord& record = object.GetClassRecord();
-        AddObject(pathID, record.classID, record.className, object, m_References);
-    }
-
-    FileReferences& References() { return m_References; }
-
-private:
-    FileReferences m_References;
-};
 
 template <class T> T& Create(int32_t classID)
 {
@@ -280,7 +251,7 @@ protected:
         disabled.m_Target = PPtr<Object>(&childA);
         disabled.m_Asset = PPtr<Object>(&assetA);
 
-        SceneFileWriter level;
+        ObjectFileBuilder level;
         level.AddReference("sharedassets0.assets");
         FileReferences& references = level.References();
         const std::vector<std::pair<Object*, int64_t>> objects = {
@@ -308,7 +279,7 @@ protected:
 
     void WriteSharedAssets()
     {
-        SceneFileWriter shared;
+        ObjectFileBuilder shared;
         const char* const names[] = {"A", "B", "C", "D", "E"};
         std::vector<ChainAsset*> assets;
         for (int64_t pathID = kAssetA; pathID <= kAssetE; ++pathID)

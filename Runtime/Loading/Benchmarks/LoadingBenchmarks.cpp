@@ -1,7 +1,7 @@
 // The integration queue between a producing loading thread and the consuming
 // main thread, against a mutex-guarded deque doing the same hand-over; and a
-// 50,000-object scene loaded through the preload manager frame by frame,
-// against a direct load and integration of the same file.
+// 50,000-object scene loaded through the scene manager and the preload manager
+// frame by frame, against a direct load and integration of the same file.
 
 #include <benchmark/benchmark.h>
 
@@ -14,18 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/ObjectIntegrationQueue.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/PersistenceTestClasses.h"
+#include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/SharedAssetFile.h"
 
 namespace
@@ -103,23 +110,27 @@ namespace
 {
 using namespace PersistenceTests;
 constexpr int kSceneObjects = 50000;
-const char* const kScenePath = "/tmp/korva-loading-benchmark-scene";
+// The build settings' first level, in the current directory.
+const char* const kSceneFile = "level0";
+const char* const kSharedAssetsFile = "sharedassets0.assets";
 
-void WriteSceneFile()
+bool WriteSceneFiles(const TempFolder& folder)
 {
-    if (!WriteSharedAssetFile(kScenePath, kSceneObjects))
-        std::fprintf(stderr, "the benchmark scene could not be written\n");
+    // The shared assets hold one asset and no preload data.
+    return WriteSharedAssetFile((folder / kSceneFile).c_str(), kSceneObjects) &&
+           WriteSharedAssetFile((folder / kSharedAssetsFile).c_str(), 1);
 }
 
 void DestroySceneObjects(benchmark::State& state)
 {
     dynamic_array<Object*> alive(MemLabel::TempAlloc);
     Object::FindObjectsOfType(SharedAsset::GetClassRecordStatic(), alive, false);
-    if (alive.size() != static_cast<size_t>(kSceneObjects))
+    if (alive.size() < static_cast<size_t>(kSceneObjects))
         state.SkipWithError("not every object was loaded");
     for (Object* object : alive)
         DestroySingleObject(object);
-    GetPersistentManager().UnloadStream(kScenePath, true);
+    for (const char* path : {kSceneFile, kSharedAssetsFile})
+        GetPersistentManager().UnloadStream(path, true);
 }
 
 class CollectingQueue : public IObjectIntegrationQueue
@@ -129,16 +140,26 @@ public:
     std::vector<InstanceID> m_IDs;
 };
 
-void SceneThroughPreloadManager(benchmark::State& state)
+// The scene manager's load as a script asks for it, one preload step per frame.
+// Additive, so that neither a world replacement nor the unused-asset collection
+// that follows a single load is measured; the scene is unloaded untimed.
+void SceneThroughLoadSceneAsync(benchmark::State& state)
 {
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
     for (auto _ : state)
     {
-        auto* operation = new LoadSceneOperation(1, kScenePath, "", kSceneLoadAdditive);
-        GetPreloadManager().AddToQueue(operation);
+        LoadSceneOperation* operation = scenes.LoadSceneAsync("Benchmark", -1, kSceneLoadAdditive, false);
+        if (operation == nullptr)
+        {
+            state.SkipWithError("the scene did not resolve");
+            break;
+        }
         while (!operation->IsDone())
             GetPreloadManager().UpdatePreloading();
         operation->Release();
         state.PauseTiming();
+        if (scenes.GetScenes().size() != 2 || !scenes.UnloadScene(*scenes.GetScenes()[1]))
+            state.SkipWithError("the loaded scene could not be unloaded");
         DestroySceneObjects(state);
         if (state.error_occurred())
             break;
@@ -154,7 +175,7 @@ void SceneDirectLoad(benchmark::State& state)
         dynamic_array<int64_t> localIDs(MemLabel::TempAlloc);
         dynamic_array<InstanceID> instanceIDs(MemLabel::TempAlloc);
         LoadProgress progress;
-        manager.LoadFileCompletely(kScenePath, localIDs, instanceIDs, -1, PersistentManager::kLoadFlagPreallocateBlock, progress);
+        manager.LoadFileCompletely(kSceneFile, localIDs, instanceIDs, -1, PersistentManager::kLoadFlagPreallocateBlock, progress);
         CollectingQueue queue;
         manager.QueueObjectsForIntegration(queue);
         for (InstanceID id : queue.m_IDs)
@@ -173,29 +194,53 @@ void SceneDirectLoad(benchmark::State& state)
 
 BENCHMARK(IntegrationQueueTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MutexDequeTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SceneThroughPreloadManager)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SceneThroughLoadSceneAsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SceneDirectLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     InitCleanupRegistry::InitializeAll();
+    // The build settings are the one real class the scene manager needs here.
+    SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
     ClassRegistry& registry = *GetClassRegistry();
     RegisterAllClasses(registry);
     RegisterPersistenceTestClasses(registry);
     registry.AssignRuntimeTypeIndices();
+    InitializeGameManagerContext();
     CreateFileSystem();
     CreateAsyncReadManager();
     CreatePersistentManager();
-    WriteSceneFile();
+    TempFolder folder;
+    SetCurrentDirectory(folder.Path().c_str());
+    if (!WriteSceneFiles(folder))
+        std::fprintf(stderr, "the benchmark scene could not be written\n");
+    auto* settings = static_cast<BuildSettings*>(
+        CreateObjectFromClassRecord(&BuildSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    settings->ResetToDefaults();
+    settings->scenes.push_back(EngineString("Assets/Scenes/Benchmark.korva"));
+    settings->AwakeAfterLoad(kDidLoadFromDisk);
+    SetGameManagerInTable(BuildSettings::kManagerTableIndex, settings);
+    CreateRuntimeSceneManager();
+    GetRuntimeSceneManager().CreateAndActivateEmptyScene();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     DestroyPreloadManager();
-    std::remove(kScenePath);
+    DestroyWorldAndUnload();
+    DestroyRuntimeSceneManager();
+    SetGameManagerInTable(BuildSettings::kManagerTableIndex, nullptr);
+    dynamic_array<Object*> alive(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
+    for (Object* object : alive)
+        DestroySingleObject(object);
+    for (const char* path : {kSceneFile, kSharedAssetsFile})
+        std::remove((folder / path).c_str());
+    ResetCurrentDirectory();
     DestroyPersistentManager();
     DestroyFileSystem();
+    ResetClassImplementations();
     InitCleanupRegistry::CleanupAll();
     return 0;
 }

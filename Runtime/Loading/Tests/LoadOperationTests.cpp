@@ -8,6 +8,7 @@
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/SceneFiles.h"
@@ -32,19 +33,6 @@ protected:
         DestroyPreloadManager();
         PlayerDataFolderFixture::TearDown();
     }
-
-    // Frames until the operation is done; -1 when it never is.
-    int RunFrames(AsyncOperation& operation)
-    {
-        for (int frame = 1; frame < 20000; ++frame)
-        {
-            GetPreloadManager().UpdatePreloading();
-            if (operation.IsDone())
-                return frame;
-            Thread::Sleep(0.0005);
-        }
-        return -1;
-    }
 };
 } // namespace
 
@@ -58,7 +46,7 @@ TEST_F(LoadOperationTest, LoadsTheListedObjectsAndIntegratesThemOverFrames)
     GetPreloadManager().AddToQueue(operation);
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
 
-    ASSERT_GT(RunFrames(*operation), 0);
+    ASSERT_GT(RunPreloadFrames(*operation), 0);
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_EQ(m_Manager->GetAwaitingCount(), 0u);
     for (InstanceID id : {preloaded, other})
@@ -78,7 +66,7 @@ TEST_F(LoadOperationTest, TheCollectionClosesUnusedFilesAndHoldsTheNextLoadBack)
     const InstanceID asset = m_Manager->InstanceIDFromPathAndLocalID("sharedassets0.assets", 7);
     load->m_InstanceIDs.push_back(asset);
     GetPreloadManager().AddToQueue(load);
-    ASSERT_GT(RunFrames(*load), 0);
+    ASSERT_GT(RunPreloadFrames(*load), 0);
     ASSERT_NE(Object::IDToPointer(asset), nullptr);
     load->Release();
 
@@ -87,11 +75,11 @@ TEST_F(LoadOperationTest, TheCollectionClosesUnusedFilesAndHoldsTheNextLoadBack)
     auto* next = new LoadOperation();
     next->m_InstanceIDs.push_back(m_Manager->InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 3));
     GetPreloadManager().AddToQueue(next);
-    ASSERT_GT(RunFrames(*collection), 0);
+    ASSERT_GT(RunPreloadFrames(*collection), 0);
     EXPECT_FLOAT_EQ(collection->GetProgress(), 1.0f);
     // Nothing referred to the asset.
     EXPECT_EQ(Object::IDToPointer(asset), nullptr);
-    ASSERT_GT(RunFrames(*next), 0);
+    ASSERT_GT(RunPreloadFrames(*next), 0);
     EXPECT_NE(Object::IDToPointer(m_Manager->InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 3)), nullptr);
     collection->Release();
     next->Release();
@@ -154,7 +142,7 @@ TEST_F(LoadOperationTest, AnUnreadableSceneFileIsLoggedAndTheLoadCompletes)
     LogCapture log;
     auto* scene = new LoadSceneOperation(1, "missing-level", "", kSceneLoadAdditive);
     GetPreloadManager().AddToQueue(scene);
-    ASSERT_GT(RunFrames(*scene), 0);
+    ASSERT_GT(RunPreloadFrames(*scene), 0);
     EXPECT_FLOAT_EQ(scene->GetProgress(), 1.0f);
     EXPECT_EQ(scene->GetLoadedObjectCount(), 0u);
     bool logged = false;

@@ -1,0 +1,123 @@
+// The scene-load fuzz entry over its own valid files and over the corruption
+// cases of scene loads, as ordinary tests under the sanitizers.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/EngineClasses/Fuzz/SceneLoadFuzzer.h"
+#include "Runtime/Persistence/SerializedFileFormat.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/LogRecorder.h"
+
+namespace
+{
+class FuzzerEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { KorvaFuzzCleanup(); }
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new FuzzerEnvironment);
+
+SceneLoadFuzzResult RunEntry(uint8_t role, const std::vector<uint8_t>& file)
+{
+    std::vector<uint8_t> input(1, role);
+    input.insert(input.end(), file.begin(), file.end());
+    SceneLoadFuzzResult result;
+    bool observed = false;
+    struct Seen
+    {
+        SceneLoadFuzzResult* result;
+        bool* observed;
+    } seen{&result, &observed};
+    SetSceneLoadFuzzObserver(
+        [](const SceneLoadFuzzResult& loaded, void* userData)
+        {
+            *static_cast<Seen*>(userData)->result = loaded;
+            *static_cast<Seen*>(userData)->observed = true;
+        },
+        &seen);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0);
+    SetSceneLoadFuzzObserver(nullptr, nullptr);
+    EXPECT_TRUE(observed);
+    return result;
+}
+} // namespace
+
+TEST(SceneLoadFuzzCorpus, TheScenePreloadsWhatItsPreloadDataListsAndNothingForAnObjectOfAnotherClass)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t role;
+        std::vector<uint8_t> file;
+        bool preloaded;
+    };
+    const Case cases[] = {
+        {"the valid files", kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzScene(), true},
+        {"object 1 of another class", kSceneLoadFuzzSharedAssets, MakeSceneLoadFuzzSharedAssets(false), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogRecorder log;
+        const SceneLoadFuzzResult result = RunEntry(c.role, c.file);
+        EXPECT_TRUE(result.completed);
+        EXPECT_EQ(result.preloaded, c.preloaded);
+        EXPECT_EQ(result.gameObjects, 2u) << "the scene loads";
+        EXPECT_EQ(log.CountContaining("", kLogTypeError), 0);
+    }
+}
+
+TEST(SceneLoadFuzzCorpus, ASceneFileCutInItsObjectsIsLoggedAndTheLoadCompletes)
+{
+    SerializedFileWriteLayout layout;
+    const std::vector<uint8_t> scene = MakeSceneLoadFuzzScene(&layout);
+    ASSERT_EQ(layout.objectDataAt.size(), 5u);
+    ASSERT_EQ(layout.fileSize, scene.size());
+    // Inside the first object, between two objects, inside the last one; as
+    // the file was cut, and with its header saying the cut size.
+    for (bool headerAgrees : {false, true})
+    {
+        for (uint64_t cut : {layout.objectDataAt[0] + 4, layout.objectDataAt[2], layout.fileSize - 2})
+        {
+            SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << scene.size() << (headerAgrees ? ", header agrees" : ""));
+            std::vector<uint8_t> file(scene.begin(), scene.begin() + static_cast<std::ptrdiff_t>(cut));
+            if (headerAgrees)
+            {
+                SerializedFileFormat::Header header;
+                SerializedFileFormat::ParseHeader(file.data(), header);
+                header.fileSize = static_cast<uint32_t>(cut);
+                SerializedFileFormat::WriteHeader(header, file.data());
+            }
+            LogRecorder log;
+            const SceneLoadFuzzResult result = RunEntry(kSceneLoadFuzzSceneFile, file);
+            EXPECT_TRUE(result.completed);
+            EXPECT_GE(log.CountContaining("", kLogTypeError), 1);
+        }
+    }
+}
+
+TEST(SceneLoadFuzzCorpus, MutatedFilesRunThroughTheEntry)
+{
+    const std::vector<uint8_t> files[] = {MakeSceneLoadFuzzScene(), MakeSceneLoadFuzzSharedAssets(true)};
+    uint32_t state = 1717;
+    const auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (uint8_t role : {kSceneLoadFuzzSceneFile, kSceneLoadFuzzSharedAssets})
+    {
+        const std::vector<uint8_t>& file = files[role];
+        for (int round = 0; round < 24; ++round)
+        {
+            std::vector<uint8_t> mutated = file;
+            for (int flips = 1 + int(next() % 4); flips > 0; --flips)
+                mutated[next() % mutated.size()] ^= uint8_t(1u << (next() % 8));
+            EXPECT_TRUE(RunEntry(role, mutated).completed);
+        }
+    }
+}
