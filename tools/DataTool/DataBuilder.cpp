@@ -10,6 +10,9 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Loading/BuiltinResourceManager.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Math/Quaternion.h"
@@ -22,6 +25,8 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/Internal/DataFiles.h"
 #include "tools/DataTool/Internal/StoredFields.h"
@@ -169,7 +174,15 @@ bool ApplySettings(const DataDescription& description, const char* className, co
     return true;
 }
 
-void MakeManagers(const DataDescription& description, DataFileSet& files, DataObjectPool& pool)
+// The shaders that resource statements name, in "globalgamemanagers.assets"
+// from path identifier 2 on.
+struct ResourceObjects
+{
+    std::vector<Object*> objects;
+    std::vector<int64_t> pathIDs;
+};
+
+void MakeManagers(const DataDescription& description, const ResourceObjects& resources, DataFileSet& files, DataObjectPool& pool)
 {
     DataFile& managers = files.Add(kGlobalManagersFile);
     for (int index = 0; index < ManagerContext::kGlobalManagerCount; ++index)
@@ -191,8 +204,44 @@ void MakeManagers(const DataDescription& description, DataFileSet& files, DataOb
             for (const DataScene& scene : description.scenes)
                 build->scenes.emplace_back(scene.path.c_str());
         }
+        if (ResourceManager* resourceManager = dynamic_cast<ResourceManager*>(manager))
+        {
+            // Lookups lower-case the path they are given, never the keys.
+            for (size_t i = 0; i < resources.objects.size(); ++i)
+            {
+                resourceManager->m_Container.emplace(ToLower(EngineString(description.resources[i].path.c_str())),
+                                                     PPtr<Object>(resources.objects[i]->GetInstanceID()));
+                managers.ReferToObjectIn(kGlobalManagersAssetsFile, *resources.objects[i], resources.pathIDs[i]);
+            }
+        }
         managers.Add(*manager, pathID);
     }
+}
+
+// The name of the asset at the path: its last component without extension.
+std::string AssetName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool CheckResources(const DataDescription& description, std::string& error)
+{
+    if (description.resources.empty())
+        return true;
+    for (const DataOmission& omission : description.omissions)
+    {
+        if (omission.managerClass == "ResourceManager")
+        {
+            error = LineError(description, description.resources[0].line,
+                              "no resource while the ResourceManager is omitted (line " + std::to_string(omission.line) + ")",
+                              description.resources[0].path);
+            return false;
+        }
+    }
+    return true;
 }
 
 void MakeScene(const DataScene& scene, size_t buildIndex, DataFileSet& files, DataObjectPool& pool)
@@ -229,15 +278,45 @@ void MakeScene(const DataScene& scene, size_t buildIndex, DataFileSet& files, Da
 
     // The preload list of the scene's shared assets: nothing to preload yet.
     DataFile& shared = files.Add("sharedassets" + std::to_string(buildIndex) + ".assets");
-    if (Object* preload = pool.MakeWritable(*FindClassByName("PreloadData")))
-        shared.Add(*preload, 1);
+    shared.Add(*pool.MakeWritable(PreloadData::GetClassRecordStatic()), 1);
 }
 
-void MakePreloadFile(DataFileSet& files, DataObjectPool& pool)
+// "globalgamemanagers.assets": the preload data at 1, listing the resources.
+ResourceObjects MakePreloadFile(const DataDescription& description, DataFileSet& files, DataObjectPool& pool)
 {
     DataFile& assets = files.Add(kGlobalManagersAssetsFile);
-    if (Object* preload = pool.MakeWritable(*FindClassByName("PreloadData")))
-        assets.Add(*preload, 1);
+    ResourceObjects resources;
+    for (size_t i = 0; i < description.resources.size(); ++i)
+    {
+        Object* shader = pool.MakeWritable(Shader::GetClassRecordStatic());
+        shader->SetName(AssetName(description.resources[i].path).c_str());
+        resources.objects.push_back(shader);
+        resources.pathIDs.push_back(static_cast<int64_t>(i + 2));
+        assets.Add(*shader, static_cast<int64_t>(i + 2));
+    }
+    PreloadData* preload = static_cast<PreloadData*>(pool.MakeWritable(PreloadData::GetClassRecordStatic()));
+    for (Object* resource : resources.objects)
+        preload->m_Assets.push_back(PPtr<Object>(resource->GetInstanceID()));
+    assets.Add(*preload, 1);
+    return resources;
+}
+
+// "korva default resources": every asset of the built-in table whose class this
+// build can write (the shaders so far), named as its row without extension.
+void MakeDefaultResources(DataFileSet& files, DataObjectPool& pool)
+{
+    DataFile& file = files.Add(kDefaultResourcesFile);
+    size_t count = 0;
+    const BuiltinResourceManager::Row* rows = BuiltinResourceManager::GetRows(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ClassRecord* record = FindClassByClassID(rows[i].classID);
+        Object* object = record != nullptr ? pool.MakeWritable(*record) : nullptr;
+        if (object == nullptr)
+            continue;
+        object->SetName(AssetName(rows[i].name).c_str());
+        file.Add(*object, rows[i].localIdentifier);
+    }
 }
 
 // The tool's own file names in a data folder.
@@ -342,14 +421,15 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     std::vector<std::string> written;
     {
         EngineScope engine;
-        if (CheckManagerNames(description, error))
+        if (CheckManagerNames(description, error) && CheckResources(description, error))
         {
             DataObjectPool pool;
             DataFileSet files;
-            MakeManagers(description, files, pool);
-            MakePreloadFile(files, pool);
+            const ResourceObjects resources = MakePreloadFile(description, files, pool);
+            MakeManagers(description, resources, files, pool);
             for (size_t i = 0; i < description.scenes.size(); ++i)
                 MakeScene(description.scenes[i], i, files, pool);
+            MakeDefaultResources(files, pool);
             DataFileWriteHooks hooks;
             hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
             { return ApplySettings(description, className, tree, bytes, patchError); };

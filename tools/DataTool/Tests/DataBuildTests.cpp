@@ -14,12 +14,16 @@
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Loading/BuiltinResourceManager.h"
+#include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Time/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/DataTool.h"
@@ -125,6 +129,20 @@ protected:
         ASSERT_NE(time, nullptr);
         EXPECT_FLOAT_EQ(time->GetTime().GetFixedDeltaTime(), 0.02f);
 
+        // The built-in resources, through start-up's redirect of the default resource file.
+        RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+        BuiltinResourceManager builtin;
+        builtin.Initialize();
+        Object* errorShader = builtin.GetResource(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader");
+        ASSERT_NE(errorShader, nullptr);
+        EXPECT_STREQ(errorShader->GetName(), "Internal-ErrorShader");
+        {
+            LogCapture log;
+            EXPECT_EQ(builtin.GetResource(*FindClassByName("Texture"), "Soft.psd"), nullptr);
+            EXPECT_EQ(LogCapture::Messages(),
+                      std::vector<std::string>{"The resource Soft.psd could not be loaded from the resource file!"});
+        }
+
         ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("level0"), 0);
         const std::vector<GameObject*> objects = LoadedGameObjects();
         ASSERT_EQ(objects.size(), 4u);
@@ -151,8 +169,9 @@ protected:
 TEST_F(DataBuildTest, ALooseBuildReadsBackThroughTheManagersPassesAndTheSceneFile)
 {
     ASSERT_TRUE(BuildSample(false));
-    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "level0", "level1",
-                                                                   "sharedassets0.assets", "sharedassets1.assets"}));
+    EXPECT_EQ(FolderNames(DataFolder()),
+              (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "korva default resources", "level0", "level1",
+                                        "sharedassets0.assets", "sharedassets1.assets"}));
     EXPECT_EQ(FolderNames(m_Folder.Path()), std::vector<std::string>{"Data"}) << "the staging folder is gone";
     ExpectSampleReadsBack();
 }
@@ -176,6 +195,35 @@ TEST_F(DataBuildTest, AnEmptyDescriptionListsNoScenes)
     ASSERT_NE(GetBuildSettingsPtr(), nullptr);
     EXPECT_TRUE(GetBuildSettingsPtr()->scenes.empty());
     EXPECT_FALSE(fs::exists(DataFolder() / "level0"));
+}
+
+TEST_F(DataBuildTest, ResourcesAreShadersFoundByTheirPathInAnyCase)
+{
+    ASSERT_TRUE(
+        Build("resource Shaders/Outline.shader shader\nresource Effects/Glow shader\nresource shaders/outline.shader shader\n", false));
+    EnterDataFolder();
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    ASSERT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+    const ResourceManager* resources = GetResourceManager();
+    ASSERT_NE(resources, nullptr);
+    std::vector<std::string> keys;
+    for (const auto& entry : resources->m_Container)
+        keys.emplace_back(entry.first.c_str());
+    EXPECT_EQ(keys, (std::vector<std::string>{"effects/glow", "shaders/outline.shader", "shaders/outline.shader"}))
+        << "stored in lower case";
+    std::vector<std::string> found;
+    for (auto [it, end] = resources->GetPathRange("SHADERS/Outline.shader"); it != end; ++it)
+    {
+        Object* shader = it->second;
+        ASSERT_NE(shader, nullptr);
+        EXPECT_TRUE(shader->IsDerivedFrom(Shader::GetClassRecordStatic()));
+        found.emplace_back(shader->GetName());
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"Outline", "outline"}));
+
+    std::string error;
+    EXPECT_FALSE(Build("omit ResourceManager\nresource a shader\n", false, &error));
+    EXPECT_EQ(error, "game.txt:2: expected no resource while the ResourceManager is omitted (line 1), found 'a'");
 }
 
 TEST_F(DataBuildTest, AnOmittedManagerFailsTheFirstPassAsCorruptDataDoes)
@@ -245,8 +293,9 @@ TEST_F(DataBuildTest, ALaterBuildRemovesWhatItNoLongerMakesAndKeepsOtherFiles)
     WriteFileBytes((DataFolder() / "notes.txt").string(), "mine");
     WriteFileBytes((DataFolder() / "level7.bak").string(), "mine too");
     ASSERT_TRUE(Build("scene A\n", false));
-    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "level0",
-                                                                   "level7.bak", "notes.txt", "sharedassets0.assets"}));
+    EXPECT_EQ(FolderNames(DataFolder()),
+              (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "korva default resources", "level0",
+                                        "level7.bak", "notes.txt", "sharedassets0.assets"}));
     ASSERT_TRUE(Build("scene A\n", true));
     EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{"data.korva3d", "level7.bak", "notes.txt"}));
     ASSERT_TRUE(Build("scene A\n", false));
@@ -299,7 +348,7 @@ TEST(DataToolCommand, RunsAsAUserWouldRunIt)
                        ":3: expected an object option (parent, position, rotation, scale, active or layer), found 'parnet'\n");
 
     EXPECT_EQ(run({"build", kSamplePath, folder / "bundle"}, out, err), 0) << err;
-    EXPECT_EQ(out, "Built 6 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data") + "\n");
+    EXPECT_EQ(out, "Built 7 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data") + "\n");
     EXPECT_EQ(run({"build", "--pack", kSamplePath, folder / "bundle"}, out, err), 0) << err;
-    EXPECT_EQ(out, "Packed 6 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data/data.korva3d") + "\n");
+    EXPECT_EQ(out, "Packed 7 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data/data.korva3d") + "\n");
 }
