@@ -1,0 +1,56 @@
+// Writes the description parser's seed corpus from the example descriptions:
+// each example whole, then each of its statements alone.
+// Usage: DataDescriptionSeedWriter <examples folder> <corpus folder>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/FuzzSupport/FuzzSupport.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+namespace
+{
+SeedCorpus MakeSeeds(const std::vector<std::string>& options)
+{
+    SeedCorpus seeds;
+    if (options.size() != 1)
+    {
+        fprintf(stderr, "DataDescriptionSeedWriter: give the examples folder before the corpus folder\n");
+        return seeds;
+    }
+    std::vector<std::string> examples;
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(options[0], code))
+    {
+        if (entry.is_regular_file())
+            examples.push_back(entry.path().string());
+    }
+    std::sort(examples.begin(), examples.end());
+    for (const std::string& example : examples)
+    {
+        SeedInput text;
+        if (!ReadWholeFile(example, text))
+            continue;
+        seeds.push_back(text);
+        size_t start = 0;
+        while (start < text.size())
+        {
+            size_t end = start;
+            while (end < text.size() && text[end] != '\n')
+                ++end;
+            if (end > start && text[start] != '#')
+                seeds.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(end));
+            start = end + 1;
+        }
+    }
+    return seeds;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv, &MakeSeeds);
+}
