@@ -17,24 +17,6 @@ struct NoFields
     template <class TransferFunction> void Transfer(TransferFunction&) {}
 };
 
-// References as the file being written numbers them: its own objects in file 0,
-// the listed objects of other files by their external reference; anything else
-// (the null reference among them) as (0, 0).
-class FileReferences : public IPersistentManager
-{
-public:
-    void Map(InstanceID instanceID, int32_t fileID, int64_t pathID) { m_Map[instanceID] = {fileID, pathID}; }
-    void InstanceIDToLocalFileIdentifier(int32_t instanceID, FileIDAndPathID& out) override
-    {
-        const auto found = m_Map.find(instanceID);
-        out.fileID = found != m_Map.end() ? found->second.first : 0;
-        out.pathID = found != m_Map.end() ? found->second.second : 0;
-    }
-
-private:
-    std::map<InstanceID, std::pair<int32_t, int64_t>> m_Map;
-};
-
 // Puts the previous persistent manager back however the write ends.
 class ReferenceScope
 {
@@ -91,19 +73,21 @@ void DataFile::ReferToObjectIn(const std::string& file, const Object& object, in
         ++index;
     if (index == m_Externals.size())
         m_Externals.push_back(file);
-    m_References.push_back(Reference{object.GetInstanceID(), static_cast<int32_t>(index + 1), pathID});
+    m_References.push_back(Reference{&object, static_cast<int32_t>(index + 1), pathID});
 }
 
 bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, std::string& error) const
 {
-    FileReferences references;
+    // Its own objects in file 0, those of other files by their external
+    // reference; anything else (the null reference among them) as (0, 0).
+    SerializedFileReferences references;
     for (const Entry& entry : m_Entries)
     {
         if (entry.object != nullptr)
-            references.Map(entry.object->GetInstanceID(), 0, entry.pathID);
+            references.Map(*entry.object, 0, entry.pathID);
     }
     for (const Reference& reference : m_References)
-        references.Map(reference.instanceID, reference.fileID, reference.pathID);
+        references.Map(*reference.object, reference.fileID, reference.pathID);
 
     SerializedFileWriter writer;
     std::map<int32_t, uint32_t> types;

@@ -71,7 +71,7 @@ private:
     };
     struct Reference
     {
-        InstanceID instanceID;
+        const Object* object;
         int32_t fileID;
         int64_t pathID;
     };

@@ -49,17 +49,12 @@ std::vector<std::string> FolderNames(const fs::path& folder)
 
 // A bundle folder per test; the objects the test loaded go at its end, and the
 // file system is made again when the test mounted the player data archive.
-class DataBuildTest : public PersistentManagerFixture
+class DataBuildTest : public PlayerDataFolderFixture
 {
 protected:
     void TearDown() override
     {
-        dynamic_array<Object*> alive(MemLabel::TempAlloc);
-        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
-        for (Object* object : alive)
-            DestroySingleObject(object);
-        ResetCurrentDirectory();
-        PersistentManagerFixture::TearDown();
+        PlayerDataFolderFixture::TearDown();
         if (GetFileSystem()->GetPlayerDataArchive() != nullptr)
         {
             DestroyFileSystem();
