@@ -361,7 +361,8 @@ bool RemoveStaleOutputs(const fs::path& dataFolder, const std::vector<std::strin
     for (fs::directory_iterator it(dataFolder, code), end; !code && it != end; it.increment(code))
     {
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file() && IsBuildOutputName(name) && std::find(kept.begin(), kept.end(), name) == kept.end())
+        std::error_code typeCode;
+        if (it->is_regular_file(typeCode) && IsBuildOutputName(name) && std::find(kept.begin(), kept.end(), name) == kept.end())
             stale.push_back(it->path());
     }
     if (code)
@@ -407,7 +408,8 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     const fs::path dataFolder = bundle / "Data";
     const fs::path staging = bundle / kStagingName;
     fs::create_directories(bundle, code);
-    if (!code && fs::exists(staging))
+    // A staging folder a broken build left behind goes first.
+    if (!code)
         fs::remove_all(staging, code);
     if (!code)
         fs::create_directories(staging, code);
@@ -417,24 +419,22 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         return false;
     }
 
+    EngineScope engine;
     bool built = false;
     std::vector<std::string> written;
+    if (CheckManagerNames(description, error) && CheckResources(description, error))
     {
-        EngineScope engine;
-        if (CheckManagerNames(description, error) && CheckResources(description, error))
-        {
-            DataObjectPool pool;
-            DataFileSet files;
-            const ResourceObjects resources = MakePreloadFile(description, files, pool);
-            MakeManagers(description, resources, files, pool);
-            for (size_t i = 0; i < description.scenes.size(); ++i)
-                MakeScene(description.scenes[i], i, files, pool);
-            MakeDefaultResources(files, pool);
-            DataFileWriteHooks hooks;
-            hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
-            { return ApplySettings(description, className, tree, bytes, patchError); };
-            built = files.WriteAll(staging.string(), hooks, written, error);
-        }
+        DataObjectPool pool;
+        DataFileSet files;
+        const ResourceObjects resources = MakePreloadFile(description, files, pool);
+        MakeManagers(description, resources, files, pool);
+        for (size_t i = 0; i < description.scenes.size(); ++i)
+            MakeScene(description.scenes[i], i, files, pool);
+        MakeDefaultResources(files, pool);
+        DataFileWriteHooks hooks;
+        hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
+        { return ApplySettings(description, className, tree, bytes, patchError); };
+        built = files.WriteAll(staging.string(), hooks, written, error);
     }
 
     if (built)
@@ -443,11 +443,8 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     {
         const fs::path packed = bundle / (std::string(kStagingName) + ".korva3d");
         std::string packSummary;
-        {
-            EngineScope engine;
-            built = PackDataFolder(staging.string(), packed.string(), packSummary, error);
-        }
-        built = built && RemoveStaleOutputs(dataFolder, {kPlayerDataArchiveFile}, error) &&
+        built = PackDataFolder(staging.string(), packed.string(), packSummary, error) &&
+                RemoveStaleOutputs(dataFolder, {kPlayerDataArchiveFile}, error) &&
                 MoveFile(packed, dataFolder / kPlayerDataArchiveFile, error);
         fs::remove(packed, code);
         if (built)
