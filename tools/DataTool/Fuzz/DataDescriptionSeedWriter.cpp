@@ -1,9 +1,11 @@
 // Writes the description parser's seed corpus from the example descriptions:
-// each example whole, then each of its statements alone.
+// each example whole, then each of its statements alone, then a setting of each
+// field kind of the object the entry applies settings to.
 // Usage: DataDescriptionSeedWriter <examples folder> <corpus folder>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +48,10 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
             start = end + 1;
         }
     }
+    // Settings of each field kind of the object the entry applies settings to.
+    for (const char* line : {"set A name \"a longer name\"\n", "set A count -7\n", "set A nested.flag false\n", "set A nested.code 65535\n",
+                             "set A wide 9000000000\n", "set A ratio 1e300\n", "set A list 1\n"})
+        seeds.emplace_back(line, line + strlen(line));
     return seeds;
 }
 } // namespace
