@@ -11,56 +11,26 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/DataTool/Internal/StoredFields.h"
+#include "tools/DataTool/Tests/Common/StoredFieldSample.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-// A stored object of every kind of field a setting can meet: the settings an
-// input gives are applied to it, as the builder applies them to the managers.
-struct Settings
-{
-    struct Nested
-    {
-        static const char* GetTypeString() { return "Nested"; }
-        bool flag = true;
-        uint16_t code = 4;
-        template <class TransferFunction> void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(flag, "flag");
-            transfer.Align();
-            transfer.Transfer(code, "code");
-        }
-    };
-    std::string name = "name";
-    std::vector<float> list = {1.0f};
-    int32_t count = 1;
-    Nested nested;
-    int64_t wide = 2;
-    double ratio = 0.5;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(name, "name");
-        transfer.Transfer(list, "list");
-        transfer.Transfer(count, "count");
-        transfer.Transfer(nested, "nested");
-        transfer.Align();
-        transfer.Transfer(wide, "wide");
-        transfer.Transfer(ratio, "ratio");
-    }
-};
-
+// The settings an input gives, applied to a stored object of every field kind
+// as the builder applies them to the managers.
 void ApplySettings(const DataDescription& description)
 {
+    // Made once and kept for the process: the entry runs until it is stopped.
     static TypeTree* s_Tree = nullptr;
     static std::vector<uint8_t>* s_Bytes = nullptr;
     if (s_Tree == nullptr)
     {
-        Settings settings;
+        StoredFieldSample sample;
         s_Tree = new TypeTree();
         s_Bytes = new std::vector<uint8_t>();
-        BuildObjectTypeTree(settings, "Settings", *s_Tree);
-        WriteObjectBytes(settings, *s_Bytes);
+        BuildObjectTypeTree(sample, "StoredFieldSample", *s_Tree);
+        WriteObjectBytes(sample, *s_Bytes);
     }
     std::vector<uint8_t> bytes = *s_Bytes;
     for (const DataSetting& setting : description.settings)

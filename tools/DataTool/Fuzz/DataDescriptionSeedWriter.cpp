@@ -49,8 +49,8 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
         }
     }
     // Settings of each field kind of the object the entry applies settings to.
-    for (const char* line : {"set A name \"a longer name\"\n", "set A count -7\n", "set A nested.flag false\n", "set A nested.code 65535\n",
-                             "set A wide 9000000000\n", "set A ratio 1e300\n", "set A list 1\n"})
+    for (const char* line : {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
+                             "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n"})
         seeds.emplace_back(line, line + strlen(line));
     return seeds;
 }

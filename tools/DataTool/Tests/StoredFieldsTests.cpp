@@ -10,44 +10,12 @@
 #include <vector>
 
 #include "Runtime/Serialize/TypeTree.h"
+#include "tools/DataTool/Tests/Common/StoredFieldSample.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-struct Inner
-{
-    static const char* GetTypeString() { return "Inner"; }
-    bool flag = false;
-    int16_t small = 3;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(flag, "flag");
-        transfer.Align();
-        transfer.Transfer(small, "small");
-    }
-};
-
-struct Sample
-{
-    std::string title = "abc";
-    std::vector<int32_t> values = {7, 8};
-    int32_t count = 5;
-    Inner inner;
-    std::string tail = "end";
-    double ratio = 0.25;
-    uint8_t byte = 9;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(title, "title");
-        transfer.Transfer(values, "values");
-        transfer.Transfer(count, "count");
-        transfer.Transfer(inner, "inner");
-        transfer.Align();
-        transfer.Transfer(tail, "tail");
-        transfer.Transfer(ratio, "ratio");
-        transfer.Transfer(byte, "byte");
-    }
-};
+using Sample = StoredFieldSample;
 
 struct Stored
 {
