@@ -6,6 +6,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassImplementation.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Time/TimeManagerObject.h"
@@ -45,7 +47,9 @@ void RegisterEngineClassImplementations()
                                {&PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, &PlayerSettings::CleanupClass}));
     SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
     SetClassImplementation(PreloadData::kClassID, "PreloadData", MakeClassImplementation<PreloadData>());
+    SetClassImplementation(Shader::kClassID, "Shader", MakeClassImplementation<Shader>());
     SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
+    SetClassImplementation(ResourceManager::kClassID, "ResourceManager", MakeClassImplementation<ResourceManager>());
     SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",
                            MakeClassImplementation<RuntimeInitializeOnLoadManager>(
                                {&RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass}));
@@ -74,12 +78,16 @@ void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
     RegisterTimeManagerObjectClass();
     BuildSettings::RegisterTransfers();
     PreloadData::RegisterTransfers();
+    ResourceManager::RegisterTransfers();
+    Shader::RegisterTransfers();
     SetPreloadDataAssetQuery(&PreloadData::QueryAssets);
 }
 
 void CleanupEngineClasses()
 {
     SetPreloadDataAssetQuery(nullptr);
+    Shader::UnregisterTransfers();
+    ResourceManager::UnregisterTransfers();
     PreloadData::UnregisterTransfers();
     BuildSettings::UnregisterTransfers();
     UnregisterTimeManagerObjectClass();

@@ -192,6 +192,21 @@ template <class Key, class Value, class Compare, class Allocator> struct Seriali
     }
 };
 
+// Equal keys are stored in container order, and a read appends each pair after
+// those with an equal key, so their order survives a round trip.
+template <class Key, class Value, class Compare, class Allocator> struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+{
+    static const char* GetTypeString() { return "map"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsPlainBytes = false;
+    static constexpr uint64_t kMinimumStoredSize = 4;
+
+    template <class TransferFunction> static void Transfer(std::multimap<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleMap(data, kNoTransferMetaFlags);
+    }
+};
+
 template <class Key, class Compare, class Allocator> struct SerializeTraits<std::set<Key, Compare, Allocator>>
 {
     static const char* GetTypeString() { return "set"; }

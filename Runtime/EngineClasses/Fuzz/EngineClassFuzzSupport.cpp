@@ -128,19 +128,7 @@ Object* MakeRegisteredObject(const ClassRecord& record)
 
 bool WriteObjectStreamBytes(Object& object, uint32_t transferFlags, std::vector<uint8_t>& out)
 {
-    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(object.GetClassRecord().classID);
-    if (functions == nullptr || functions->streamWrite == nullptr)
-        return false;
-    BlockMemoryCacheWriter sink(MemLabel::Serialization);
-    StreamWriteTransfer transfer;
-    transfer.SetFlagsAndTarget(transferFlags, StreamWriteTransfer::kUnknownTarget);
-    transfer.GetCachedWriter().InitWrite(sink);
-    functions->streamWrite(object, transfer);
-    if (!transfer.GetCachedWriter().CompleteWriting())
-        return false;
-    out.resize(sink.GetFileLength());
-    MemoryCacherReadBlocks source(sink.GetCacheBlocks(), sink.GetFileLength(), sink.GetCacheSize());
-    return out.empty() || ReadFileCache(source, out.data(), 0, out.size());
+    return WriteObjectThroughTransfers(object, transferFlags, out);
 }
 
 bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vector<FuzzFileObject>& objects,

@@ -1,0 +1,68 @@
+// The description parser over any bytes: it answers, never crashes, and what it
+// accepts is a description the builder can rely on; its settings are applied
+// to a stored object of every field kind, which stays well formed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Runtime/Serialize/TypeTree.h"
+#include "tools/DataTool/DataTool.h"
+#include "tools/DataTool/Internal/StoredFields.h"
+#include "tools/DataTool/Tests/Common/StoredFieldSample.h"
+#include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+// The settings an input gives, applied to a stored object of every field kind
+// as the builder applies them to the managers.
+void ApplySettings(const DataDescription& description)
+{
+    // Made once and kept for the process: the entry runs until it is stopped.
+    static TypeTree* s_Tree = nullptr;
+    static std::vector<uint8_t>* s_Bytes = nullptr;
+    if (s_Tree == nullptr)
+    {
+        StoredFieldSample sample;
+        s_Tree = new TypeTree();
+        s_Bytes = new std::vector<uint8_t>();
+        BuildObjectTypeTree(sample, "StoredFieldSample", *s_Tree);
+        WriteObjectBytes(sample, *s_Bytes);
+    }
+    std::vector<uint8_t> bytes = *s_Bytes;
+    for (const DataSetting& setting : description.settings)
+    {
+        std::string expectation;
+        const StoredFieldResult result = SetStoredField(*s_Tree, bytes, setting.field, setting.value, expectation);
+        KORVA_FUZZ_CHECK(result != StoredFieldResult::kCorrupt, "a rewritten object still follows its tree");
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    DataDescription description;
+    std::string error;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!ParseDataDescription(text, "fuzz.txt", description, error))
+    {
+        KORVA_FUZZ_CHECK(error.rfind("fuzz.txt:", 0) == 0, "an error names the file and line");
+        return 0;
+    }
+    ApplySettings(description);
+    for (const DataScene& scene : description.scenes)
+    {
+        KORVA_FUZZ_CHECK(!scene.path.empty(), "a scene has a path");
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+        {
+            const DataGameObject& object = scene.objects[i];
+            KORVA_FUZZ_CHECK(!object.name.empty(), "a game object has a name");
+            KORVA_FUZZ_CHECK(object.parent >= -1 && object.parent < static_cast<int>(i), "a parent comes earlier");
+            KORVA_FUZZ_CHECK(object.layer >= 0 && object.layer <= 31, "a layer is in range");
+        }
+    }
+    return 0;
+}

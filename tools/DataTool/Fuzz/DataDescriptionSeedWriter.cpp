@@ -1,0 +1,62 @@
+// Writes the description parser's seed corpus from the example descriptions:
+// each example whole, then each of its statements alone, then a setting of each
+// field kind of the object the entry applies settings to.
+// Usage: DataDescriptionSeedWriter <examples folder> <corpus folder>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/FuzzSupport/FuzzSupport.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+namespace
+{
+SeedCorpus MakeSeeds(const std::vector<std::string>& options)
+{
+    SeedCorpus seeds;
+    if (options.size() != 1)
+    {
+        fprintf(stderr, "DataDescriptionSeedWriter: give the examples folder before the corpus folder\n");
+        return seeds;
+    }
+    std::vector<std::string> examples;
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(options[0], code))
+    {
+        if (entry.is_regular_file())
+            examples.push_back(entry.path().string());
+    }
+    std::sort(examples.begin(), examples.end());
+    for (const std::string& example : examples)
+    {
+        SeedInput text;
+        if (!ReadWholeFile(example, text))
+            continue;
+        seeds.push_back(text);
+        size_t start = 0;
+        while (start < text.size())
+        {
+            size_t end = start;
+            while (end < text.size() && text[end] != '\n')
+                ++end;
+            if (end > start && text[start] != '#')
+                seeds.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(end));
+            start = end + 1;
+        }
+    }
+    // Settings of each field kind of the object the entry applies settings to.
+    for (const char* line : {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
+                             "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n"})
+        seeds.emplace_back(line, line + strlen(line));
+    return seeds;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv, &MakeSeeds);
+}
