@@ -93,6 +93,12 @@ TV_BODY(Mini_Util_Echo_String)
     return value;
 }
 
+TV_BODY(Mini_Util_Echo_Object)
+{
+    (void)method;
+    return value;
+}
+
 TV_BODY(Mini_Counter_get_Value)
 {
     (void)method;
