@@ -1,0 +1,170 @@
+#include "gc/GarbageCollector.h"
+
+#include "gc/Internal/Bdwgc.h"
+
+namespace tarvic::gc
+{
+namespace
+{
+// Descriptors cover at most 29 words; larger classes are scanned conservatively.
+constexpr size_t kMaxDescriptorBits = 29;
+
+bool s_Initialized = false;
+
+void* ReadWeakLinkLocked(void* link)
+{
+    const uintptr_t word = reinterpret_cast<uintptr_t>(*static_cast<void**>(link));
+    return word == 0 ? nullptr : reinterpret_cast<void*>(~word);
+}
+} // namespace
+
+void GarbageCollector::Initialize()
+{
+    if (s_Initialized)
+        return;
+    // The order matters: the first option must precede GC_init, and threads may
+    // register only once the collector knows it will be told about them.
+    GC_set_no_dls(1);
+    GC_init();
+    GC_set_finalize_on_demand(1);
+    GC_set_finalizer_notifier(&GarbageCollector::NotifyFinalizers);
+    GC_allow_register_threads();
+    GC_init_gcj_malloc(0, nullptr);
+    s_Initialized = true;
+}
+
+void GarbageCollector::Collect()
+{
+    GC_gcollect();
+}
+
+void GarbageCollector::Disable()
+{
+    GC_disable();
+}
+
+void GarbageCollector::Enable()
+{
+    GC_enable();
+}
+
+void GarbageCollector::StopWorld()
+{
+    GC_stop_world_external();
+}
+
+void GarbageCollector::StartWorld()
+{
+    GC_start_world_external();
+}
+
+bool GarbageCollector::RegisterThread(void* stackBaseHint)
+{
+    GC_stack_base base{};
+    if (GC_get_stack_base(&base) != GC_SUCCESS)
+        base.mem_base = stackBaseHint;
+    // GC_SUCCESS or GC_DUPLICATE.
+    return GC_register_my_thread(&base) < 2;
+}
+
+bool GarbageCollector::UnregisterThread()
+{
+    return GC_unregister_my_thread() == GC_SUCCESS;
+}
+
+void* GarbageCollector::CallWithAllocLockHeld(AllocLockedFunction function, void* data)
+{
+    return GC_call_with_alloc_lock(function, data);
+}
+
+void* GarbageCollector::Allocate(size_t size)
+{
+    return GC_malloc(size);
+}
+
+void* GarbageCollector::AllocatePtrFree(size_t size)
+{
+    return GC_malloc_atomic(size);
+}
+
+void* GarbageCollector::AllocateTyped(size_t size, TarvicClass* klass)
+{
+    return GC_gcj_malloc(size, klass);
+}
+
+void* GarbageCollector::AllocateFixed(size_t size, GCDescriptor /*descriptor*/)
+{
+    return GC_malloc_uncollectable(size);
+}
+
+void GarbageCollector::FreeFixed(void* block)
+{
+    GC_free(block);
+}
+
+GCDescriptor GarbageCollector::MakeDescriptorForObject(const uint64_t* bitmap, size_t bitCount)
+{
+    static_assert(sizeof(GC_word) == sizeof(uint64_t) && sizeof(GC_descr) == sizeof(GCDescriptor));
+    if (bitCount > kMaxDescriptorBits)
+        return 0;
+    return GC_make_descriptor(reinterpret_cast<const GC_word*>(bitmap), bitCount);
+}
+
+GCDescriptor GarbageCollector::MakeDescriptorForString()
+{
+    return 0;
+}
+
+GCDescriptor GarbageCollector::MakeDescriptorForArray()
+{
+    return 0;
+}
+
+GarbageCollector::FinalizerCallback GarbageCollector::RegisterFinalizerWithCallback(TarvicObject* object, FinalizerCallback callback)
+{
+    GC_finalization_proc previous = nullptr;
+    void* previousData = nullptr;
+    GC_register_finalizer_no_order(object, callback, nullptr, &previous, &previousData);
+    return previous;
+}
+
+void GarbageCollector::RegisterFinalizer(TarvicObject* object)
+{
+    RegisterFinalizerWithCallback(object, &GarbageCollector::RunFinalizer);
+}
+
+void GarbageCollector::SuppressFinalizer(TarvicObject* object)
+{
+    // Objects with a COM-callable wrapper keep the wrapper's clean-up registered
+    // and only lose their own finalizer; that cache comes with the wrappers.
+    RegisterFinalizerWithCallback(object, nullptr);
+}
+
+int32_t GarbageCollector::InvokeFinalizers()
+{
+    return GC_invoke_finalizers();
+}
+
+void GarbageCollector::AddWeakLink(void** link, TarvicObject* object, bool /*trackResurrection*/)
+{
+    // The complement hides the address from the collector's scan of whatever
+    // memory holds the link.
+    *link = reinterpret_cast<void*>(~reinterpret_cast<uintptr_t>(object));
+    if (GC_is_heap_ptr(object))
+        GC_general_register_disappearing_link(link, object);
+}
+
+void GarbageCollector::RemoveWeakLink(void** link)
+{
+    TarvicObject* const object = GetWeakLink(link);
+    if (object != nullptr && GC_is_heap_ptr(object))
+        GC_unregister_disappearing_link(link);
+    *link = nullptr;
+}
+
+TarvicObject* GarbageCollector::GetWeakLink(void** link)
+{
+    // Under the allocation lock no collection can clear the link half-way.
+    return static_cast<TarvicObject*>(GC_call_with_alloc_lock(&ReadWeakLinkLocked, link));
+}
+} // namespace tarvic::gc

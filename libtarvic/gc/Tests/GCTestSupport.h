@@ -1,0 +1,76 @@
+#pragma once
+
+// What the collector tests share: small collected objects, a fixed block that
+// roots objects for a test, and the wiping of stale stack words, so that an
+// object a finished helper made is found unreachable: such helpers run through
+// InDeepFrame and are marked noipa, so they are neither inlined nor cloned.
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "gc/GCHandle.h"
+#include "gc/GarbageCollector.h"
+
+namespace tarvic::gc::testing
+{
+inline TarvicObject* NewObject(size_t size = 32)
+{
+    return static_cast<TarvicObject*>(GarbageCollector::Allocate(size));
+}
+
+// Runs the function in a frame at least 4 KiB below the caller's, where
+// ClearStack reaches all of it: what it leaves on the stack (spilled registers,
+// padding that the sanitizer never writes) is wiped before a collection.
+template <class Result, class... Params, class... Args>
+[[gnu::noipa]] Result InDeepFrame(Result (*function)(Params...), Args&&... arguments)
+{
+    volatile char pad[4096];
+    pad[0] = 0;
+    (void)pad[0];
+    return function(std::forward<Args>(arguments)...);
+}
+
+// Overwrites 64 KiB of stack below the caller.
+[[gnu::noipa]] inline void ClearStack()
+{
+    volatile char bytes[65536];
+    std::memset(const_cast<char*>(bytes), 0, sizeof(bytes));
+}
+
+// Clears the stack, then collects.
+inline void CollectUnreachable()
+{
+    ClearStack();
+    GarbageCollector::Collect();
+}
+
+// Whether the handle has a target, asked in a deep frame: a test that still
+// expects the object to die must not hold its address in its own frame.
+[[gnu::noipa]] inline bool HasTargetNow(uint32_t handle)
+{
+    return GCHandle::GetTarget(handle) != nullptr;
+}
+
+inline bool HasTarget(uint32_t handle)
+{
+    return InDeepFrame(&HasTargetNow, handle);
+}
+
+// Object slots in fixed memory: what they hold stays alive.
+class Roots
+{
+public:
+    explicit Roots(size_t count) : m_Slots(static_cast<TarvicObject**>(GarbageCollector::AllocateFixed(count * sizeof(TarvicObject*), 0)))
+    {
+    }
+    ~Roots() { GarbageCollector::FreeFixed(m_Slots); }
+    Roots(const Roots&) = delete;
+    Roots& operator=(const Roots&) = delete;
+
+    TarvicObject*& operator[](size_t index) { return m_Slots[index]; }
+
+private:
+    TarvicObject** m_Slots;
+};
+} // namespace tarvic::gc::testing
