@@ -21,7 +21,7 @@
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/os/FastMutex.h"
 #include "libtarvic/vm/Internal/ClassInternals.h"
-#include "libtarvic/vm/Internal/CollectorCalls.h"
+#include "gc/GarbageCollector.h"
 
 namespace tarvic::vm
 {

@@ -4,7 +4,7 @@
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Thread.h"
-#include "libtarvic/vm/Internal/CollectorCalls.h"
+#include "gc/GarbageCollector.h"
 
 namespace tarvic::vm
 {

@@ -20,7 +20,7 @@
 #include "libtarvic/include/vm/Registration.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/os/FastMutex.h"
-#include "libtarvic/vm/Internal/CollectorCalls.h"
+#include "gc/GarbageCollector.h"
 #include "libtarvic/vm/Internal/GenericSharing.h"
 #include "libtarvic/vm/Internal/TaggedKey.h"
 

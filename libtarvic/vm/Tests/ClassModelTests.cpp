@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gc/GarbageCollector.h"
+#include "libtarvic/gc/Tests/GCTestSupport.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -36,7 +38,6 @@
 #include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/Thread.h"
-#include "libtarvic/vm/Internal/CollectorCalls.h"
 #include "libtarvic/vm/Internal/GenericSharing.h"
 #include "libtarvic/vm/Tests/MetadataLookups.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
@@ -731,6 +732,18 @@ TEST(ClassModel, ValueAndElementSizesFollowTheTypeCode)
 
 // ---- Caches published by compare-and-swap ------------------------------------------------
 
+int32_t LiteralIndex(const std::string& text)
+{
+    const MetadataFile& file = MetadataCache::File();
+    for (uint32_t i = 0; i < file.Count(MetadataTable::StringLiterals); ++i)
+    {
+        const TarvicStringLiteral* literal = file.StringLiteral(int32_t(i));
+        if (std::string(file.StringLiteralData(literal), literal->length) == text)
+            return int32_t(i);
+    }
+    return -1;
+}
+
 template <typename Make> void ExpectOneResultFromRacingThreads(Make make)
 {
     constexpr int kThreads = 8;
@@ -741,11 +754,14 @@ template <typename Make> void ExpectOneResultFromRacingThreads(Make make)
         threads.emplace_back(
             [&, i]
             {
+                int stackBase = 0;
+                tarvic::gc::GarbageCollector::RegisterThread(&stackBase);
                 ready.fetch_add(1);
                 while (ready.load() < kThreads)
                 {
                 }
                 results[size_t(i)] = make();
+                tarvic::gc::GarbageCollector::UnregisterThread();
             });
     for (std::thread& thread : threads)
         thread.join();
@@ -772,11 +788,7 @@ TEST(ClassModel, CustomAttributesAreMadeOnceAndRunTheirGenerator)
 
 TEST(ClassModel, StringLiteralsAndGenericMethodsAreOneObjectPerKey)
 {
-    const MetadataFile& file = MetadataCache::File();
-    int32_t literal = -1;
-    for (uint32_t i = 0; i < file.Count(MetadataTable::StringLiterals); ++i)
-        if (std::string(file.StringLiteralData(file.StringLiteral(int32_t(i))), file.StringLiteral(int32_t(i))->length) == "untouched")
-            literal = int32_t(i);
+    const int32_t literal = LiteralIndex("untouched");
     ASSERT_GE(literal, 0);
     ExpectOneResultFromRacingThreads([literal] { return MetadataCache::StringLiteralFromIndex(literal); });
     EXPECT_EQ("untouched", ToUtf8(MetadataCache::StringLiteralFromIndex(literal)));
@@ -787,6 +799,63 @@ TEST(ClassModel, StringLiteralsAndGenericMethodsAreOneObjectPerKey)
     ExpectOneResultFromRacingThreads([last] { return MetadataCache::GenericMethodFromIndex(last); });
     const TarvicGenericMethod* spec = MetadataCache::GenericMethodFromIndex(last);
     EXPECT_EQ(spec, MetadataCache::GetGenericMethod(spec->methodDefinition, spec->context.classInst, spec->context.methodInst));
+}
+
+// What the class model keeps lives in fixed memory: a weak link to each object
+// shows whether a collection found it reachable. The objects are made and
+// linked in helpers that leave no word of them on the test's stack.
+void** LinkTo(TarvicObject* object)
+{
+    auto** link = static_cast<void**>(std::calloc(1, sizeof(void*)));
+    tarvic::gc::GarbageCollector::AddWeakLink(link, object, false);
+    return link;
+}
+
+[[gnu::noipa]] void** LinkToObjectStoredIn(void** holder)
+{
+    TarvicObject* object = Object::New(MiniClass("Square"));
+    *holder = object;
+    return LinkTo(object);
+}
+
+[[gnu::noipa]] void** LinkToLiteral(int32_t index)
+{
+    return LinkTo(reinterpret_cast<TarvicObject*>(MetadataCache::StringLiteralFromIndex(index)));
+}
+
+[[gnu::noipa]] void** LinkToAttribute(int32_t index)
+{
+    return LinkTo(MetadataCache::GetCustomAttributes(index)->attributes[0]);
+}
+
+[[gnu::noipa]] bool Alive(void** link)
+{
+    return tarvic::gc::GarbageCollector::GetWeakLink(link) != nullptr;
+}
+
+TEST(ClassModel, StaticBlocksLiteralsAttributesAndTheDomainKeepTheirObjects)
+{
+    using namespace tarvic::gc::testing;
+    TarvicClass* culture = CoreClass("System.Globalization", "CultureInfo");
+    Class::Init(culture);
+    const int32_t offset = FieldNamed(culture, "invariant_culture_info")->offset;
+    auto* staticSlot = reinterpret_cast<void**>(static_cast<uint8_t*>(Class::GetStaticFieldData(culture)) + offset);
+    ASSERT_NE(-1, LiteralIndex("usage"));
+    void** unscanned = static_cast<void**>(std::calloc(1, sizeof(void*)));
+
+    void** inStaticBlock = InDeepFrame(&LinkToObjectStoredIn, staticSlot);
+    void** inNativeMemory = InDeepFrame(&LinkToObjectStoredIn, unscanned);
+    void** toLiteral = InDeepFrame(&LinkToLiteral, LiteralIndex("usage"));
+    void** toAttribute = InDeepFrame(&LinkToAttribute, MiniClass("Square")->customAttributeIndex);
+    void** toContext = LinkTo(Domain::GetCurrent()->defaultContext);
+
+    CollectUnreachable();
+    EXPECT_TRUE(InDeepFrame(&Alive, inStaticBlock));
+    EXPECT_TRUE(InDeepFrame(&Alive, toLiteral));
+    EXPECT_TRUE(InDeepFrame(&Alive, toAttribute));
+    EXPECT_TRUE(InDeepFrame(&Alive, toContext));
+    EXPECT_FALSE(InDeepFrame(&Alive, inNativeMemory)) << "memory the collector does not scan keeps nothing alive";
+    *staticSlot = nullptr;
 }
 
 // ---- Images, assemblies, names and the domain -----------------------------------------------

@@ -1,9 +1,8 @@
 // Stand-ins for the runtime operations the class model calls or the converted
 // Mini program links against but that are not part of the runtime yet:
-// objects and strings, exceptions, type initialisers, internal calls, the
-// thread pool, reflection objects, the current managed thread and the
-// collector's fixed memory and descriptors. Memory they hand out is kept for
-// the life of the test process.
+// objects and strings (in collector memory), exceptions, type initialisers,
+// internal calls, the thread pool, reflection objects and the current managed
+// thread.
 
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
@@ -24,7 +23,7 @@
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/include/vm/ThreadPool.h"
-#include "libtarvic/vm/Internal/CollectorCalls.h"
+#include "gc/GarbageCollector.h"
 
 struct TarvicString
 {
@@ -104,7 +103,7 @@ using namespace testing;
 TarvicObject* Object::New(TarvicClass* klass)
 {
     Class::Init(klass);
-    auto* object = static_cast<TarvicObject*>(Keep(klass->instanceSize));
+    auto* object = static_cast<TarvicObject*>(gc::GarbageCollector::Allocate(klass->instanceSize));
     object->klass = klass;
     return object;
 }
@@ -118,15 +117,18 @@ TarvicObject* Object::Box(TarvicClass* klass, void* value)
 
 TarvicString* String::NewLen(const char* utf8, uint32_t length)
 {
+    // In fixed memory: the pointer in this static keeps nothing alive.
     static TarvicString* s_Empty = []
     {
-        auto* empty = static_cast<TarvicString*>(Keep(sizeof(TarvicString)));
+        auto* empty = static_cast<TarvicString*>(gc::GarbageCollector::AllocateFixed(sizeof(TarvicString), 0));
         empty->obj.klass = g_CoreClasses.stringClass;
         return empty;
     }();
     if (length == 0)
         return s_Empty;
-    auto* string = static_cast<TarvicString*>(Keep(sizeof(TarvicString) + 2 * length));
+    const size_t size = sizeof(TarvicString) + 2 * length;
+    auto* string = static_cast<TarvicString*>(gc::GarbageCollector::AllocatePtrFree(size));
+    std::memset(string, 0, size);
     string->obj.klass = g_CoreClasses.stringClass;
     string->length = int32_t(length);
     for (uint32_t i = 0; i < length; ++i)
@@ -191,21 +193,13 @@ TarvicThread* Thread::Current()
 }
 } // namespace tarvic::vm
 
-namespace tarvic::gc
-{
-void* GarbageCollector::AllocateFixed(size_t size, GCDescriptor)
-{
-    return tarvic::vm::testing::Keep(size);
-}
+// The collector's descriptor call, observed through the linker's --wrap: the
+// class model's calls reach this first.
+extern "C" tarvic::gc::GCDescriptor __real__ZN6tarvic2gc16GarbageCollector23MakeDescriptorForObjectEPKmm(const uint64_t* bitmap,
+                                                                                                         size_t bitCount);
 
-void GarbageCollector::FreeFixed(void* block)
-{
-    std::free(block);
-}
-
-// A descriptor that is the bitmap's bits themselves for up to 29 bits, 0 above,
-// as the collector's typed allocation treats them.
-GCDescriptor GarbageCollector::MakeDescriptorForObject(const uint64_t* bitmap, size_t bitCount)
+extern "C" tarvic::gc::GCDescriptor __wrap__ZN6tarvic2gc16GarbageCollector23MakeDescriptorForObjectEPKmm(const uint64_t* bitmap,
+                                                                                                         size_t bitCount)
 {
     using namespace tarvic::vm::testing;
     {
@@ -214,18 +208,5 @@ GCDescriptor GarbageCollector::MakeDescriptorForObject(const uint64_t* bitmap, s
         s_LastDescriptorCall.bitmapOnStack = OnCurrentStack(bitmap);
         s_LastDescriptorCall.bits.assign(bitmap, bitmap + (bitCount + 63) / 64);
     }
-    if (bitCount > 29)
-        return 0;
-    return GCDescriptor(bitmap[0] << 1) | 1;
+    return __real__ZN6tarvic2gc16GarbageCollector23MakeDescriptorForObjectEPKmm(bitmap, bitCount);
 }
-
-GCDescriptor GarbageCollector::MakeDescriptorForString()
-{
-    return 0;
-}
-
-GCDescriptor GarbageCollector::MakeDescriptorForArray()
-{
-    return 0;
-}
-} // namespace tarvic::gc

@@ -35,9 +35,10 @@ DescriptorCall LastDescriptorCall();
 std::string ToUtf8(const TarvicString* string);
 std::string ExceptionMessage(const TarvicObject* exception);
 
-// Once per process, with the metadata file under dataDirectory/Metadata: the
-// metadata allocator, the converted program's registration, the metadata
-// cache, the core classes, String's initialisation, the domain, the tables
+// Once per process, on the main thread, with the metadata file under
+// dataDirectory/Metadata: the metadata allocator, the converted program's
+// registration, the metadata cache, the collector (which registers the calling
+// thread), the core classes, String's initialisation, the domain, the tables
 // that need the collector and the default context.
 void StartClassModel(const std::string& dataDirectory);
 } // namespace tarvic::vm::testing

@@ -1,3 +1,4 @@
+#include "gc/GarbageCollector.h"
 #include "libtarvic/include/utils/RuntimeInitializeCallbacks.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -20,6 +21,7 @@ void StartClassModel(const std::string& dataDirectory)
     utils::ExecuteRuntimeInitializeCallbacks();
     MetadataLoader::SetDataDirectory(dataDirectory);
     MetadataCache::Initialize();
+    gc::GarbageCollector::Initialize();
     BindCoreClasses();
     Class::Init(g_CoreClasses.stringClass);
     TarvicDomain* domain = Domain::GetCurrent();
