@@ -8,8 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <pthread.h>
 
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -36,30 +34,12 @@ namespace tarvic::vm::testing
 {
 namespace
 {
-std::mutex s_Lock;
-DescriptorCall s_LastDescriptorCall;
-
 void* Keep(size_t size)
 {
     void* block = std::calloc(1, size == 0 ? 1 : size);
     if (block == nullptr)
         std::abort();
     return block;
-}
-
-// Whether an address lies in the calling thread's stack.
-bool OnCurrentStack(const void* address)
-{
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
-        return false;
-    void* low = nullptr;
-    size_t size = 0;
-    pthread_attr_getstack(&attributes, &low, &size);
-    pthread_attr_destroy(&attributes);
-    const auto* bottom = static_cast<const uint8_t*>(low);
-    const auto* pointer = static_cast<const uint8_t*>(address);
-    return pointer >= bottom && pointer < bottom + size;
 }
 
 TarvicObject* NewException(const char* namespaze, const char* name, const char* message)
@@ -73,12 +53,6 @@ TarvicObject* NewException(const char* namespaze, const char* name, const char* 
     return exception;
 }
 } // namespace
-
-DescriptorCall LastDescriptorCall()
-{
-    std::lock_guard<std::mutex> lock(s_Lock);
-    return s_LastDescriptorCall;
-}
 
 std::string ToUtf8(const TarvicString* string)
 {
@@ -192,21 +166,3 @@ TarvicThread* Thread::Current()
     return s_Thread;
 }
 } // namespace tarvic::vm
-
-// The collector's descriptor call, observed through the linker's --wrap: the
-// class model's calls reach this first.
-extern "C" tarvic::gc::GCDescriptor __real__ZN6tarvic2gc16GarbageCollector23MakeDescriptorForObjectEPKmm(const uint64_t* bitmap,
-                                                                                                         size_t bitCount);
-
-extern "C" tarvic::gc::GCDescriptor __wrap__ZN6tarvic2gc16GarbageCollector23MakeDescriptorForObjectEPKmm(const uint64_t* bitmap,
-                                                                                                         size_t bitCount)
-{
-    using namespace tarvic::vm::testing;
-    {
-        std::lock_guard<std::mutex> lock(s_Lock);
-        s_LastDescriptorCall.bitCount = bitCount;
-        s_LastDescriptorCall.bitmapOnStack = OnCurrentStack(bitmap);
-        s_LastDescriptorCall.bits.assign(bitmap, bitmap + (bitCount + 63) / 64);
-    }
-    return __real__ZN6tarvic2gc16GarbageCollector23MakeDescriptorForObjectEPKmm(bitmap, bitCount);
-}

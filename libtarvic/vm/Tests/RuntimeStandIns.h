@@ -23,7 +23,8 @@ struct RaisedException
     TarvicObject* exception;
 };
 
-// The last bitmap handed to the collector for an object descriptor.
+// The last bitmap handed to the collector for an object descriptor
+// (DescriptorObserver.cpp, in the test linked with the --wrap for it).
 struct DescriptorCall
 {
     size_t bitCount = 0;
@@ -32,6 +33,7 @@ struct DescriptorCall
 };
 
 DescriptorCall LastDescriptorCall();
+void RecordDescriptorCall(const uint64_t* bitmap, size_t bitCount);
 std::string ToUtf8(const TarvicString* string);
 std::string ExceptionMessage(const TarvicObject* exception);
 

@@ -1,3 +1,5 @@
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/utils/RuntimeInitializeCallbacks.h"
 #include "libtarvic/include/vm/Class.h"
@@ -17,6 +19,8 @@ void StartClassModel(const std::string& dataDirectory)
     if (s_Started)
         return;
     s_Started = true;
+    ::Thread::InitMainThreadID();
+    GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
     MetadataAllocInitialize();
     utils::ExecuteRuntimeInitializeCallbacks();
     MetadataLoader::SetDataDirectory(dataDirectory);
