@@ -38,19 +38,20 @@ struct NameKeyEqual
 
 using ImageNameIndex = TaggedDenseMap<NameKey, int32_t, NameKeyHash, NameKeyEqual>;
 
-// Two running values over the characters at even and odd positions.
+// Two running values over the characters at even and odd positions, taken a
+// pair at a time so the two chains run side by side.
 uint64_t TextHash(const char* text)
 {
+    auto byte = [](char c) { return uint64_t(int64_t(static_cast<signed char>(c))); };
     uint64_t even = 5381;
     uint64_t odd = 5381;
-    for (size_t i = 0; text[i] != '\0'; ++i)
+    for (; text[0] != '\0' && text[1] != '\0'; text += 2)
     {
-        const uint64_t byte = uint64_t(int64_t(static_cast<signed char>(text[i])));
-        if ((i & 1) == 0)
-            even = (even * 33) ^ byte;
-        else
-            odd = (odd * 33) ^ byte;
+        even = (even * 33) ^ byte(text[0]);
+        odd = (odd * 33) ^ byte(text[1]);
     }
+    if (text[0] != '\0')
+        even = (even * 33) ^ byte(text[0]);
     return even + odd * 1566083941u;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -233,6 +234,44 @@ void ExpectLaidOutAsListed(TarvicClass* klass, const ListedType& listed)
     EXPECT_EQ(listed.fields.size(), fields) << name;
 }
 
+int32_t LiteralIndex(const std::string& text)
+{
+    const MetadataFile& file = MetadataCache::File();
+    for (uint32_t i = 0; i < file.Count(MetadataTable::StringLiterals); ++i)
+    {
+        const TarvicStringLiteral* literal = file.StringLiteral(int32_t(i));
+        if (std::string(file.StringLiteralData(literal), literal->length) == text)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+template <typename Make> void ExpectOneResultFromRacingThreads(Make make)
+{
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0};
+    std::vector<const void*> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                int stackBase = 0;
+                tarvic::gc::GarbageCollector::RegisterThread(&stackBase);
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                {
+                }
+                results[size_t(i)] = make();
+                tarvic::gc::GarbageCollector::UnregisterThread();
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(nullptr, results[0]);
+    for (const void* result : results)
+        EXPECT_EQ(results[0], result);
+}
+
 // ---- Start-up and the metadata cache ---------------------------------------------
 
 TEST(ClassModel, StartUpRegistersTheProgramAssembliesImagesAndCoreClasses)
@@ -269,6 +308,26 @@ TEST(ClassModel, StartUpRegistersTheProgramAssembliesImagesAndCoreClasses)
     byref.type = TarvicTypeEnum::ByRef;
     EXPECT_EQ(nullptr, Class::FromType(&byref));
     EXPECT_TRUE(HasClassFlag(g_CoreClasses.stringClass, ClassFlag::Initialized));
+}
+
+// Before any other test touches Counter: threads that race to make and
+// initialise it share one record, one static block and one thread-static slot.
+TEST(ClassModel, ThreadsRacingToInitialiseAClassShareOneRecord)
+{
+    const int32_t index = FindType(MetadataCache::File(), "Mini", "Counter");
+    ExpectOneResultFromRacingThreads(
+        [index]
+        {
+            TarvicClass* klass = MetadataCache::ClassFromTypeDefinitionIndex(index);
+            Class::Init(klass);
+            return klass;
+        });
+    TarvicClass* counter = MetadataCache::ClassFromTypeDefinitionIndex(index);
+    EXPECT_TRUE(HasClassFlag(counter, ClassFlag::Initialized));
+    const auto& statics = Class::GetStaticClassList();
+    EXPECT_EQ(1, std::count(statics.begin(), statics.end(), counter));
+    EXPECT_NE(nullptr, counter->staticFields);
+    EXPECT_GE(counter->threadStaticFieldsOffset, 0);
 }
 
 TEST(ClassModel, MethodAddressTableIsSortedMaskedAndNamesTheMethods)
@@ -732,44 +791,6 @@ TEST(ClassModel, ValueAndElementSizesFollowTheTypeCode)
 
 // ---- Caches published by compare-and-swap ------------------------------------------------
 
-int32_t LiteralIndex(const std::string& text)
-{
-    const MetadataFile& file = MetadataCache::File();
-    for (uint32_t i = 0; i < file.Count(MetadataTable::StringLiterals); ++i)
-    {
-        const TarvicStringLiteral* literal = file.StringLiteral(int32_t(i));
-        if (std::string(file.StringLiteralData(literal), literal->length) == text)
-            return int32_t(i);
-    }
-    return -1;
-}
-
-template <typename Make> void ExpectOneResultFromRacingThreads(Make make)
-{
-    constexpr int kThreads = 8;
-    std::atomic<int> ready{0};
-    std::vector<const void*> results(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back(
-            [&, i]
-            {
-                int stackBase = 0;
-                tarvic::gc::GarbageCollector::RegisterThread(&stackBase);
-                ready.fetch_add(1);
-                while (ready.load() < kThreads)
-                {
-                }
-                results[size_t(i)] = make();
-                tarvic::gc::GarbageCollector::UnregisterThread();
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    ASSERT_NE(nullptr, results[0]);
-    for (const void* result : results)
-        EXPECT_EQ(results[0], result);
-}
-
 TEST(ClassModel, CustomAttributesAreMadeOnceAndRunTheirGenerator)
 {
     EXPECT_EQ(nullptr, MetadataCache::GetCustomAttributes(0));
@@ -913,8 +934,19 @@ TEST(ClassModel, ImagesListTheirTypesInIndexOrder)
     EXPECT_EQ(nullptr, Image::ClassFromName(image, "Mini", "Nested")) << "a nested type's own name";
     EXPECT_EQ(nullptr, Image::ClassFromName(image, "mini", "Square")) << "names are exact";
     EXPECT_EQ(nullptr, Image::ClassFromName(image, "System", "Object")) << "one image's types only";
-    EXPECT_NE(ImageNameHash("Mini", "Square"), ImageNameHash("Mini", "Sqaure"));
-    EXPECT_NE(ImageNameHash("ab", ""), ImageNameHash("", "ab"));
+
+    // The index's hash, computed the slow way: characters at even positions
+    // feed one value and those at odd positions the other, bytes signed.
+    auto text = [](const std::string& value)
+    {
+        uint64_t running[2] = {5381, 5381};
+        for (size_t i = 0; i < value.size(); ++i)
+            running[i % 2] = (running[i % 2] * 33) ^ uint64_t(int64_t(static_cast<signed char>(value[i])));
+        return running[0] + running[1] * 1566083941u;
+    };
+    const char* const names[][2] = {{"", ""}, {"Mini", "Square"}, {"System", "Int32"}, {"A.B", "C`1"}, {"\xc3\xa9t\xc3\xa9", "x"}};
+    for (const auto& name : names)
+        EXPECT_EQ(text(name[0]) * 486187739u + text(name[1]), ImageNameHash(name[0], name[1])) << name[0] << "." << name[1];
 }
 
 TEST(ClassModel, ResourceCachesKeepDataUntilCleared)
