@@ -428,6 +428,13 @@ void SetupFieldsLocked(TarvicClass* klass)
     SetClassFlag(klass, ClassFlag::SizeInited);
 }
 
+// An event's or property's accessor: an index into the class's own methods.
+const TarvicMethodInfo* MethodAtRelativeIndex(const TarvicClass* klass, int32_t index)
+{
+    const TarvicMethodInfo** methods = LoadPublished(klass->methods);
+    return index == -1 || methods == nullptr ? nullptr : methods[index];
+}
+
 void SetupEventsLocked(TarvicClass* klass)
 {
     if (IsArrayClass(klass) || klass->eventCount == 0 || LoadPublished(klass->events) != nullptr)
@@ -440,8 +447,6 @@ void SetupEventsLocked(TarvicClass* klass)
     }
     SetupMethodsLocked(klass);
     const MetadataFile& file = MetadataCache::File();
-    const TarvicMethodInfo** methods = LoadPublished(klass->methods);
-    auto method = [methods](int32_t index) { return index == -1 || methods == nullptr ? nullptr : methods[index]; };
     auto* events = static_cast<TarvicEventInfo*>(MetadataCalloc(klass->eventCount, sizeof(TarvicEventInfo)));
     for (uint16_t i = 0; i < klass->eventCount; ++i)
     {
@@ -449,9 +454,9 @@ void SetupEventsLocked(TarvicClass* klass)
         events[i].name = file.String(definition->nameIndex);
         events[i].eventType = MetadataCache::TypeFromIndex(definition->typeIndex);
         events[i].parent = klass;
-        events[i].add = method(definition->add);
-        events[i].remove = method(definition->remove);
-        events[i].raise = method(definition->raise);
+        events[i].add = MethodAtRelativeIndex(klass, definition->add);
+        events[i].remove = MethodAtRelativeIndex(klass, definition->remove);
+        events[i].raise = MethodAtRelativeIndex(klass, definition->raise);
         events[i].customAttributeIndex = definition->customAttributeIndex;
         events[i].token = definition->token;
     }
@@ -470,16 +475,14 @@ void SetupPropertiesLocked(TarvicClass* klass)
     }
     SetupMethodsLocked(klass);
     const MetadataFile& file = MetadataCache::File();
-    const TarvicMethodInfo** methods = LoadPublished(klass->methods);
-    auto method = [methods](int32_t index) { return index == -1 || methods == nullptr ? nullptr : methods[index]; };
     auto* properties = static_cast<TarvicPropertyInfo*>(MetadataCalloc(klass->propertyCount, sizeof(TarvicPropertyInfo)));
     for (uint16_t i = 0; i < klass->propertyCount; ++i)
     {
         const TarvicPropertyDefinition* definition = file.Property(klass->typeDefinition->propertyStart + i);
         properties[i].parent = klass;
         properties[i].name = file.String(definition->nameIndex);
-        properties[i].get = method(definition->get);
-        properties[i].set = method(definition->set);
+        properties[i].get = MethodAtRelativeIndex(klass, definition->get);
+        properties[i].set = MethodAtRelativeIndex(klass, definition->set);
         properties[i].attrs = definition->attrs;
         properties[i].customAttributeIndex = definition->customAttributeIndex;
         properties[i].token = definition->token;

@@ -9,6 +9,7 @@
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/os/FastMutex.h"
+#include "libtarvic/vm/Internal/GenericKeys.h"
 #include "libtarvic/vm/Internal/TaggedKey.h"
 
 namespace tarvic::vm
@@ -22,25 +23,8 @@ uint64_t SignExtended(int32_t value)
     return uint64_t(int64_t(value));
 }
 
-struct GenericClassKeyHash
-{
-    uint64_t operator()(const TarvicGenericClass* genericClass) const { return GenericClassHash(genericClass); }
-};
-struct GenericClassKeyEqual
-{
-    bool operator()(const TarvicGenericClass* a, const TarvicGenericClass* b) const { return GenericClassEquals(a, b); }
-};
-struct GenericMethodValueHash
-{
-    uint64_t operator()(const TarvicGenericMethod& method) const { return GenericMethodHash(&method); }
-};
-struct GenericMethodValueEqual
-{
-    bool operator()(const TarvicGenericMethod& a, const TarvicGenericMethod& b) const { return GenericMethodEquals(&a, &b); }
-};
-
 using GenericClassSet = TaggedDenseSet<TarvicGenericClass*, GenericClassKeyHash, GenericClassKeyEqual>;
-using InflatedMethodMap = TaggedDenseMap<TarvicGenericMethod, TarvicMethodInfo*, GenericMethodValueHash, GenericMethodValueEqual>;
+using InflatedMethodMap = TaggedDenseMap<TarvicGenericMethod, TarvicMethodInfo*, GenericMethodKeyHash, GenericMethodKeyEqual>;
 
 GenericClassSet& GenericClasses()
 {

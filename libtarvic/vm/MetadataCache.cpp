@@ -21,6 +21,7 @@
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/os/FastMutex.h"
 #include "gc/GarbageCollector.h"
+#include "libtarvic/vm/Internal/GenericKeys.h"
 #include "libtarvic/vm/Internal/GenericSharing.h"
 #include "libtarvic/vm/Internal/TaggedKey.h"
 
@@ -28,25 +29,6 @@ namespace tarvic::vm
 {
 namespace
 {
-struct GenericInstKeyHash
-{
-    uint64_t operator()(const TarvicGenericInst* inst) const { return GenericInstHash(inst); }
-};
-struct GenericInstKeyEqual
-{
-    bool operator()(const TarvicGenericInst* a, const TarvicGenericInst* b) const { return GenericInstEquals(a, b); }
-};
-struct GenericMethodKeyHash
-{
-    uint64_t operator()(const TarvicGenericMethod& method) const { return GenericMethodHash(&method); }
-    uint64_t operator()(const TarvicGenericMethod* method) const { return GenericMethodHash(method); }
-};
-struct GenericMethodKeyEqual
-{
-    bool operator()(const TarvicGenericMethod& a, const TarvicGenericMethod& b) const { return GenericMethodEquals(&a, &b); }
-    bool operator()(const TarvicGenericMethod* a, const TarvicGenericMethod* b) const { return GenericMethodEquals(a, b); }
-};
-
 // A signature as a list of type records (return type first).
 struct TypeList
 {

@@ -89,10 +89,10 @@ void ImageClassFromName(benchmark::State& state)
 }
 BENCHMARK(ImageClassFromName);
 
-void UnorderedMapOfStrings(benchmark::State& state)
+// The peers: the same names as one "namespace.name" string each.
+template <typename Map> void LookUpInStringMap(benchmark::State& state, Map& map)
 {
     const Fixture& fixture = Started();
-    std::unordered_map<std::string, TarvicClass*> map;
     for (const Name& name : fixture.names)
         map[name.fullName] = Image::ClassFromName(name.image, name.namespaze, name.name);
     for (auto _ : state)
@@ -100,19 +100,19 @@ void UnorderedMapOfStrings(benchmark::State& state)
             benchmark::DoNotOptimize(map.find(name.fullName)->second);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(fixture.names.size()));
 }
+
+void UnorderedMapOfStrings(benchmark::State& state)
+{
+    std::unordered_map<std::string, TarvicClass*> map;
+    LookUpInStringMap(state, map);
+}
 BENCHMARK(UnorderedMapOfStrings);
 
 void DenseHashMapOfStrings(benchmark::State& state)
 {
-    const Fixture& fixture = Started();
     google::dense_hash_map<std::string, TarvicClass*> map;
     map.set_empty_key(std::string());
-    for (const Name& name : fixture.names)
-        map[name.fullName] = Image::ClassFromName(name.image, name.namespaze, name.name);
-    for (auto _ : state)
-        for (const Name& name : fixture.names)
-            benchmark::DoNotOptimize(map.find(name.fullName)->second);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(fixture.names.size()));
+    LookUpInStringMap(state, map);
 }
 BENCHMARK(DenseHashMapOfStrings);
 } // namespace
