@@ -488,6 +488,25 @@ TEST(ClassModel, SharedFormsOfArgumentListsFollowTheOptionsByte)
     }
 }
 
+TEST(ClassModel, UnresolvedCallStubsMatchNormalisedSignatures)
+{
+    // The program has stubs for the signatures of its instances' virtual slots:
+    // Object's Equals, Finalize, GetHashCode and ToString.
+    TarvicClass* object = g_CoreClasses.objectClass;
+    TarvicMethodPointer equals = MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(object, "Equals", 1));
+    TarvicMethodPointer hash = MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(object, "GetHashCode", 0));
+    TarvicMethodPointer text = MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(object, "ToString", 0));
+    ASSERT_NE(nullptr, equals);
+    ASSERT_NE(nullptr, hash);
+    ASSERT_NE(nullptr, text);
+    EXPECT_NE(equals, hash);
+    EXPECT_NE(hash, text);
+    // int() and string() normalise to the same lists as GetHashCode and ToString.
+    EXPECT_EQ(hash, MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(MiniClass("Square"), "Area", 0)));
+    EXPECT_EQ(text, MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(MiniClass("Square"), "get_Name", 0)));
+    EXPECT_EQ(nullptr, MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(MiniClass("Calc"), "Add", 2)));
+}
+
 // ---- Class records --------------------------------------------------------------------
 
 TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays)
@@ -520,15 +539,18 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ExpectLaidOutAsListed(klass, it->second);
         ++compared;
     }
-    EXPECT_EQ(listing.size() - 3, compared) << "all but the three closed instances";
+    EXPECT_EQ(listing.size() - 4, compared) << "all but the four closed instances";
 
     // The closed generic instances the program converted, laid out at run time:
-    // those its types refer to, and Box<Int32>, which only its code names.
+    // those its types refer to, and Box<Int32> and Unit<Int32>, which only its
+    // code names. A struct instance without fields takes one byte, as its
+    // definition would.
     std::set<TarvicClass*> closed;
     const TarvicMetadataRegistration* registration = MetadataCache::GetMetadataRegistration();
     for (int32_t i = 0; i < registration->genericClassesCount; ++i)
         closed.insert(GenericClass::GetClass(registration->genericClasses[i]));
-    closed.insert(GenericClass::GetClass(Generics::GetGenericClass(MiniClass("Box`1"), InstOf({g_CoreClasses.int32Class}))));
+    for (const char* definition : {"Box`1", "Unit`1"})
+        closed.insert(GenericClass::GetClass(Generics::GetGenericClass(MiniClass(definition), InstOf({g_CoreClasses.int32Class}))));
     size_t instances = 0;
     for (TarvicClass* klass : closed)
     {
@@ -539,7 +561,7 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ExpectLaidOutAsListed(klass, it->second);
         ++instances;
     }
-    EXPECT_EQ(3u, instances);
+    EXPECT_EQ(4u, instances);
 }
 
 TEST(ClassModel, DerivedFieldStartsAfterTheParentsLastByte)
