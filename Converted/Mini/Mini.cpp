@@ -46,6 +46,29 @@ TV_BODY(Mini_Calc_Scale)
     return value * factor;
 }
 
+TV_BODY(Mini_Calc_Usages)
+{
+    TV_METHOD_INIT(Mini_Calc_Usages);
+    (void)method;
+    (void)TV_CLASS(Mini.Square);
+    (void)TV_CLASS(Mini.Calc + Nested);
+    (void)TV_STR("usage");
+    (void)TV_STR("");
+    (void)TV_FIELD(Mini.Square::Side);
+    (void)TV_FIELD(Mini.Calc + Nested::Shade);
+    (void)TV_METHOD(Mini.Calc::Add(System.Int32, System.Int32));
+    (void)TV_METHOD(Mini.Util::Echo<System.String>(System.String));
+}
+
+TV_BODY(Mini_Calc_Untouched)
+{
+    TV_METHOD_INIT(Mini_Calc_Untouched);
+    (void)method;
+    (void)TV_CLASS(Mini.Point);
+    (void)TV_STR("untouched");
+    (void)TV_METHOD(Mini.Calc::Boom());
+}
+
 TV_BODY(Mini_Square_Area)
 {
     (void)method;
@@ -65,6 +88,12 @@ TV_BODY(Mini_Box_System_Int32_Set)
 }
 
 TV_BODY(Mini_Util_Echo_String)
+{
+    (void)method;
+    return value;
+}
+
+TV_BODY(Mini_Util_Echo_Object)
 {
     (void)method;
     return value;

@@ -1,0 +1,187 @@
+#include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/ClassRecords.h"
+#include "libtarvic/include/vm/CoreClassTable.h"
+#include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/Generics.h"
+#include "libtarvic/include/vm/MetadataAlloc.h"
+#include "libtarvic/include/vm/MetadataCache.h"
+#include "libtarvic/os/FastMutex.h"
+
+namespace tarvic::vm
+{
+namespace
+{
+const char kMissingDefinitionMessage[] =
+    "TARVIC encountered a managed type which it cannot convert ahead-of-time. The type uses generic or array types which are nested "
+    "beyond the maximum depth which can be converted.";
+
+TarvicType* NewGenericInstanceType(TarvicGenericClass* genericClass, bool byref)
+{
+    auto* type = static_cast<TarvicType*>(MetadataCalloc(1, sizeof(TarvicType)));
+    type->data.genericClass = genericClass;
+    type->type = TarvicTypeEnum::GenericInst;
+    type->byref = byref ? 1 : 0;
+    return type;
+}
+
+// The definition's member arrays are filled by its own Init, which the
+// callers have run.
+TarvicClass* Definition(TarvicClass* klass)
+{
+    return GenericClass::GetTypeDefinition(klass->genericClass);
+}
+} // namespace
+
+TarvicClass* GenericClass::GetTypeDefinition(const TarvicGenericClass* genericClass)
+{
+    return MetadataCache::ClassFromTypeDefinitionIndex(genericClass->typeDefinitionIndex);
+}
+
+bool GenericClass::IsValueType(const TarvicGenericClass* genericClass)
+{
+    const TarvicClass* definition = GetTypeDefinition(genericClass);
+    return definition != nullptr && HasClassFlag(definition, ClassFlag::ValueType);
+}
+
+bool GenericClass::IsEnum(const TarvicGenericClass* genericClass)
+{
+    const TarvicClass* definition = GetTypeDefinition(genericClass);
+    return definition != nullptr && HasClassFlag(definition, ClassFlag::ValueType) && HasClassFlag(definition, ClassFlag::Enum);
+}
+
+TarvicClass* GenericClass::GetClass(TarvicGenericClass* genericClass)
+{
+    os::FastAutoLock lock(&ClassLock());
+    TarvicClass* definition = GetTypeDefinition(genericClass);
+    if (definition == nullptr)
+        Exception::Raise(Exception::GetNotSupportedException(kMissingDefinitionMessage));
+    if (genericClass->cachedClass != nullptr)
+        return genericClass->cachedClass;
+
+    auto* klass =
+        static_cast<TarvicClass*>(MetadataCalloc(1, sizeof(TarvicClass) + definition->vtableCount * sizeof(TarvicVirtualInvokeData)));
+    // Stored before it is filled: the parent or declaring type may lead back here.
+    genericClass->cachedClass = klass;
+
+    const TarvicGenericContext* context = &genericClass->context;
+    klass->name = definition->name;
+    klass->namespaze = definition->namespaze;
+    klass->image = definition->image;
+    klass->flags = definition->flags;
+    klass->genericClass = genericClass;
+    klass->genericContainerIndex = -1;
+    if (definition->parent != nullptr)
+        klass->parent = Class::FromType(Generics::InflateType(definition->parent->byvalType, context));
+    if (definition->declaringType != nullptr)
+        klass->declaringType = Class::FromType(Generics::InflateType(definition->declaringType->byvalType, context));
+    klass->byvalType = NewGenericInstanceType(genericClass, false);
+    klass->thisType = NewGenericInstanceType(genericClass, true);
+    klass->eventCount = definition->eventCount;
+    klass->fieldCount = definition->fieldCount;
+    klass->interfacesCount = definition->interfacesCount;
+    klass->methodCount = definition->methodCount;
+    klass->propertyCount = definition->propertyCount;
+    SetClassFlag(klass, ClassFlag::Enum, HasClassFlag(definition, ClassFlag::Enum));
+    SetClassFlag(klass, ClassFlag::ValueType, HasClassFlag(definition, ClassFlag::ValueType));
+    SetClassFlag(klass, ClassFlag::HasCctor, HasClassFlag(definition, ClassFlag::HasCctor));
+    SetClassFlag(klass, ClassFlag::HasFinalizer, HasClassFlag(definition, ClassFlag::HasFinalizer));
+    klass->elementClass = klass;
+    klass->castClass = klass;
+    if (Class::IsNullable(klass))
+    {
+        TarvicClass* argument = Class::GetNullableArgument(klass);
+        klass->elementClass = argument;
+        klass->castClass = argument;
+    }
+    else if (HasClassFlag(definition, ClassFlag::Enum))
+    {
+        klass->elementClass = definition->elementClass;
+        klass->castClass = definition->elementClass;
+    }
+    klass->threadStaticFieldsOffset = -1;
+    klass->nativeSize = -1;
+    klass->customAttributeIndex = definition->customAttributeIndex;
+    klass->token = definition->token;
+    return klass;
+}
+
+void GenericClass::SetupMethods(TarvicClass* klass)
+{
+    TarvicClass* definition = Definition(klass);
+    if (definition->methodCount == 0)
+        return;
+    const TarvicMethodInfo** definitionMethods = LoadPublished(definition->methods);
+    auto** methods = static_cast<const TarvicMethodInfo**>(MetadataCalloc(definition->methodCount, sizeof(TarvicMethodInfo*)));
+    for (uint16_t i = 0; i < definition->methodCount; ++i)
+        methods[i] = Generics::InflateMethod(definitionMethods[i], klass, &klass->genericClass->context);
+    Publish(klass->methods, methods);
+}
+
+void GenericClass::SetupFields(TarvicClass* klass)
+{
+    TarvicClass* definition = Definition(klass);
+    if (definition->fieldCount == 0)
+        return;
+    const TarvicFieldInfo* definitionFields = LoadPublished(definition->fields);
+    auto* fields = static_cast<TarvicFieldInfo*>(MetadataCalloc(definition->fieldCount, sizeof(TarvicFieldInfo)));
+    for (uint16_t i = 0; i < definition->fieldCount; ++i)
+    {
+        fields[i] = definitionFields[i];
+        fields[i].type = Generics::InflateType(definitionFields[i].type, &klass->genericClass->context);
+        fields[i].parent = klass;
+    }
+    Publish(klass->fields, fields);
+}
+
+void GenericClass::SetupProperties(TarvicClass* klass)
+{
+    TarvicClass* definition = Definition(klass);
+    if (definition->propertyCount == 0)
+        return;
+    const TarvicGenericContext* context = &klass->genericClass->context;
+    const TarvicPropertyInfo* definitionProperties = LoadPublished(definition->properties);
+    auto* properties = static_cast<TarvicPropertyInfo*>(MetadataCalloc(definition->propertyCount, sizeof(TarvicPropertyInfo)));
+    for (uint16_t i = 0; i < definition->propertyCount; ++i)
+    {
+        const TarvicPropertyInfo& source = definitionProperties[i];
+        TarvicPropertyInfo& property = properties[i];
+        property.parent = klass;
+        property.name = source.name;
+        property.attrs = source.attrs;
+        property.customAttributeIndex = source.customAttributeIndex;
+        property.token = source.token;
+        if (source.get != nullptr)
+            property.get = Generics::InflateMethod(source.get, klass, context);
+        if (source.set != nullptr)
+            property.set = Generics::InflateMethod(source.set, klass, context);
+    }
+    Publish<const TarvicPropertyInfo*>(klass->properties, properties);
+}
+
+void GenericClass::SetupEvents(TarvicClass* klass)
+{
+    TarvicClass* definition = Definition(klass);
+    if (definition->eventCount == 0)
+        return;
+    const TarvicGenericContext* context = &klass->genericClass->context;
+    const TarvicEventInfo* definitionEvents = LoadPublished(definition->events);
+    auto* events = static_cast<TarvicEventInfo*>(MetadataCalloc(definition->eventCount, sizeof(TarvicEventInfo)));
+    for (uint16_t i = 0; i < definition->eventCount; ++i)
+    {
+        const TarvicEventInfo& source = definitionEvents[i];
+        TarvicEventInfo& event = events[i];
+        event.name = source.name;
+        event.eventType = Generics::InflateType(source.eventType, context);
+        event.parent = klass;
+        if (source.add != nullptr)
+            event.add = Generics::InflateMethod(source.add, klass, context);
+        if (source.remove != nullptr)
+            event.remove = Generics::InflateMethod(source.remove, klass, context);
+        if (source.raise != nullptr)
+            event.raise = Generics::InflateMethod(source.raise, klass, context);
+        event.customAttributeIndex = source.customAttributeIndex;
+        event.token = source.token;
+    }
+    Publish<const TarvicEventInfo*>(klass->events, events);
+}
+} // namespace tarvic::vm

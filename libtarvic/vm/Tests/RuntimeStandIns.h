@@ -1,0 +1,46 @@
+#pragma once
+
+// What the class-model tests and benchmarks share: the start of the class
+// model in the runtime's start-up order, and what the stand-ins of the parts
+// not built yet let a test observe.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TarvicObject;
+struct TarvicString;
+
+namespace tarvic::vm::testing
+{
+// System.Exception's message field.
+constexpr size_t kExceptionMessageOffset = 32;
+
+// A managed exception raised through the stand-in of Exception::Raise.
+struct RaisedException
+{
+    TarvicObject* exception;
+};
+
+// The last bitmap handed to the collector for an object descriptor
+// (DescriptorObserver.cpp, in the test linked with the --wrap for it).
+struct DescriptorCall
+{
+    size_t bitCount = 0;
+    bool bitmapOnStack = false;
+    std::vector<uint64_t> bits;
+};
+
+DescriptorCall LastDescriptorCall();
+void RecordDescriptorCall(const uint64_t* bitmap, size_t bitCount);
+std::string ToUtf8(const TarvicString* string);
+std::string ExceptionMessage(const TarvicObject* exception);
+
+// Once per process, on the main thread, with the metadata file under
+// dataDirectory/Metadata: the metadata allocator, the converted program's
+// registration, the metadata cache, the collector (which registers the calling
+// thread), the core classes, String's initialisation, the domain, the tables
+// that need the collector and the default context.
+void StartClassModel(const std::string& dataDirectory);
+} // namespace tarvic::vm::testing
