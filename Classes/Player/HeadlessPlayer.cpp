@@ -169,6 +169,12 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
             }
             continue;
         }
+        if (std::strcmp(argument, "--device-lost") == 0)
+        {
+            out.deviceLost = true;
+            afterEngineFlag = false;
+            continue;
+        }
         if (std::strncmp(argument, "--", 2) == 0)
         {
             error = "unknown option '" + std::string(argument) + "'";
@@ -227,6 +233,7 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
     }
 
     NullGfxDevice device;
+    device.SetLost(options.deviceLost);
     SetGfxDevice(&device);
     if (!PlayerInitEngineGraphics())
     {

@@ -16,6 +16,8 @@ struct HeadlessPlayerOptions
     // Real seconds to run; negative when not limited by time.
     double seconds = -1.0;
     bool help = false;
+    // The null device starts lost and never recovers, so every frame is skipped.
+    bool deviceLost = false;
     // The engine's own flags (such as -batchmode), handed to its command line.
     std::vector<std::string> engineArguments;
 };
