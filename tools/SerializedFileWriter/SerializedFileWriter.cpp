@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "Runtime/Serialize/ObjectTransfers.h"
+
 using namespace SerializedFileFormat;
 
 namespace
@@ -411,4 +413,32 @@ void WriteLegacyTypeTree(const TypeTree& tree, uint32_t version, bool bigEndian,
 {
     MetadataSink sink(out, bigEndian);
     WriteLegacyNode(tree.Root(), version, sink);
+}
+
+bool TakeWrittenBytes(StreamWriteTransfer& transfer, BlockMemoryCacheWriter& sink, std::vector<uint8_t>& out)
+{
+    if (!transfer.GetCachedWriter().CompleteWriting())
+        return false;
+    const uint64_t size = sink.GetFileLength();
+    out.resize(static_cast<size_t>(size));
+    uint8_t** blocks = sink.GetCacheBlocks();
+    for (uint64_t copied = 0; copied < size; copied += BlockMemoryCacheWriter::kBlockSize)
+    {
+        const uint64_t chunk = std::min<uint64_t>(BlockMemoryCacheWriter::kBlockSize, size - copied);
+        memcpy(out.data() + copied, blocks[copied / BlockMemoryCacheWriter::kBlockSize], static_cast<size_t>(chunk));
+    }
+    return true;
+}
+
+bool WriteObjectThroughTransfers(Object& object, uint32_t transferFlags, std::vector<uint8_t>& out)
+{
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(object.GetClassRecord().classID);
+    if (functions == nullptr || functions->streamWrite == nullptr)
+        return false;
+    BlockMemoryCacheWriter sink(MemLabel::Serialization);
+    StreamWriteTransfer transfer;
+    transfer.SetFlagsAndTarget(transferFlags, static_cast<int32_t>(SerializedFileFormat::kRequiredBuildTarget));
+    transfer.GetCachedWriter().InitWrite(sink);
+    functions->streamWrite(object, transfer);
+    return TakeWrittenBytes(transfer, sink, out);
 }

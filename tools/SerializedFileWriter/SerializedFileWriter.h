@@ -149,6 +149,9 @@ private:
     std::map<int32_t, std::pair<int32_t, int64_t>> m_Map;
 };
 
+// What a stream write made, copied out of its sink; false when it could not complete.
+bool TakeWrittenBytes(StreamWriteTransfer& transfer, BlockMemoryCacheWriter& sink, std::vector<uint8_t>& out);
+
 // The stream write of a value or object with a Transfer template, in the
 // platform's byte order.
 template <class T> bool WriteObjectBytes(T& value, std::vector<uint8_t>& out, uint32_t transferFlags = 0)
@@ -158,18 +161,12 @@ template <class T> bool WriteObjectBytes(T& value, std::vector<uint8_t>& out, ui
     transfer.SetFlagsAndTarget(transferFlags, static_cast<int32_t>(SerializedFileFormat::kRequiredBuildTarget));
     transfer.GetCachedWriter().InitWrite(sink);
     value.Transfer(transfer);
-    if (!transfer.GetCachedWriter().CompleteWriting())
-        return false;
-    const uint64_t size = sink.GetFileLength();
-    out.resize(static_cast<size_t>(size));
-    uint8_t** blocks = sink.GetCacheBlocks();
-    for (uint64_t copied = 0; copied < size; copied += BlockMemoryCacheWriter::kBlockSize)
-    {
-        const uint64_t chunk = std::min<uint64_t>(BlockMemoryCacheWriter::kBlockSize, size - copied);
-        memcpy(out.data() + copied, blocks[copied / BlockMemoryCacheWriter::kBlockSize], static_cast<size_t>(chunk));
-    }
-    return true;
+    return TakeWrittenBytes(transfer, sink, out);
 }
+
+// The same for an object through its class's registered transfers; false when
+// the class registered no write.
+bool WriteObjectThroughTransfers(Object& object, uint32_t transferFlags, std::vector<uint8_t>& out);
 
 // The type tree of a value or object with a Transfer template: the root "Base"
 // of the given type name (an object's class name), then its fields.

@@ -1,0 +1,393 @@
+#include "tools/DataTool/DataTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Managers/ManagerTransfers.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PersistentManagerInterface.h"
+#include "Runtime/Persistence/SerializedFileFormat.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/DataTool/Internal/DataFiles.h"
+#include "tools/DataTool/Internal/StoredFields.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
+constexpr const char* kStagingName = ".korva-data-build";
+
+// The object model with the engine classes and the file system, started for the
+// build when nobody runs them, and stopped again afterwards.
+class EngineScope
+{
+public:
+    EngineScope()
+    {
+        if (GetFileSystem() == nullptr)
+        {
+            CreateFileSystem();
+            m_OwnFileSystem = true;
+        }
+        if (FindClassByClassID(GameObject::GetClassRecordStatic().classID) == nullptr)
+        {
+            InitializeEngineClasses();
+            RegisterGameManagerTransferFunctions();
+            m_OwnClasses = true;
+        }
+    }
+    ~EngineScope()
+    {
+        if (m_OwnClasses)
+        {
+            UnregisterGameManagerTransferFunctions();
+            CleanupEngineClasses();
+        }
+        if (m_OwnFileSystem)
+            DestroyFileSystem();
+    }
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+
+private:
+    bool m_OwnFileSystem = false;
+    bool m_OwnClasses = false;
+};
+
+std::string LineError(const DataDescription& description, int line, const std::string& expected, const std::string& found)
+{
+    return description.fileName + ":" + std::to_string(line) + ": expected " + expected + ", found '" + found + "'";
+}
+
+std::string ManagerClassList()
+{
+    std::string list;
+    for (int index = 0; index < ManagerContext::kGlobalManagerCount; ++index)
+    {
+        const char* name = ManagerContext::kManagerClassNames[index];
+        if (FindClassByName(name) == nullptr)
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += name;
+    }
+    return list;
+}
+
+int ManagerIndexOf(const std::string& className)
+{
+    for (int index = 0; index < ManagerContext::kGlobalManagerCount; ++index)
+    {
+        if (className == ManagerContext::kManagerClassNames[index] && FindClassByName(className.c_str()) != nullptr)
+            return index;
+    }
+    return -1;
+}
+
+// Every name the description gives a manager must be one of this build's.
+bool CheckManagerNames(const DataDescription& description, std::string& error)
+{
+    const auto check = [&](const std::string& name, int line)
+    {
+        if (ManagerIndexOf(name) >= 0)
+            return true;
+        error = LineError(description, line, "a global manager class (" + ManagerClassList() + ")", name);
+        return false;
+    };
+    for (const DataOmission& omission : description.omissions)
+    {
+        if (!check(omission.managerClass, omission.line))
+            return false;
+    }
+    for (const DataSetting& setting : description.settings)
+    {
+        if (!check(setting.managerClass, setting.line))
+            return false;
+        for (const DataOmission& omission : description.omissions)
+        {
+            if (omission.managerClass == setting.managerClass)
+            {
+                error = LineError(description, setting.line, "a manager that is not omitted (line " + std::to_string(omission.line) + ")",
+                                  setting.managerClass);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool IsOmitted(const DataDescription& description, const char* className)
+{
+    return std::any_of(description.omissions.begin(), description.omissions.end(),
+                       [&](const DataOmission& omission) { return omission.managerClass == className; });
+}
+
+// The stored settings of one manager applied to its written bytes.
+bool ApplySettings(const DataDescription& description, const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes,
+                   std::string& error)
+{
+    for (const DataSetting& setting : description.settings)
+    {
+        if (setting.managerClass != className)
+            continue;
+        std::string expectation;
+        switch (SetStoredField(tree, bytes, setting.field, setting.value, expectation))
+        {
+        case StoredFieldResult::kSet:
+            break;
+        case StoredFieldResult::kNoSuchField:
+            error = LineError(description, setting.line, std::string("a stored field of ") + className, setting.field);
+            return false;
+        case StoredFieldResult::kNotAValue:
+            error = LineError(description, setting.line, expectation, setting.field);
+            return false;
+        case StoredFieldResult::kBadValue:
+            error = LineError(description, setting.line, expectation + " '" + setting.field + "'", setting.value);
+            return false;
+        case StoredFieldResult::kCorrupt:
+            error = std::string("the stored form of ") + className + " does not follow its type tree";
+            return false;
+        }
+    }
+    return true;
+}
+
+void MakeManagers(const DataDescription& description, DataFileSet& files, DataObjectPool& pool)
+{
+    DataFile& managers = files.Add(kGlobalManagersFile);
+    for (int index = 0; index < ManagerContext::kGlobalManagerCount; ++index)
+    {
+        const char* name = ManagerContext::kManagerClassNames[index];
+        const ClassRecord* record = FindClassByName(name);
+        if (record == nullptr || IsOmitted(description, name))
+            continue;
+        const int64_t pathID = index + 1;
+        Object* manager = pool.MakeWritable(*record);
+        if (manager == nullptr)
+        {
+            managers.AddWithoutFields(*record, pathID);
+            continue;
+        }
+        if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
+        {
+            build->m_Version = SerializedFileFormat::kExpectedEngineVersion;
+            for (const DataScene& scene : description.scenes)
+                build->scenes.emplace_back(scene.path.c_str());
+        }
+        managers.Add(*manager, pathID);
+    }
+}
+
+void MakeScene(const DataScene& scene, size_t buildIndex, DataFileSet& files, DataObjectPool& pool)
+{
+    DataFile& level = files.Add("level" + std::to_string(buildIndex));
+    const ClassRecord& gameObjectClass = GameObject::GetClassRecordStatic();
+    const ClassRecord& transformClass = Transform::GetClassRecordStatic();
+    std::vector<Transform*> transforms;
+    for (size_t i = 0; i < scene.objects.size(); ++i)
+    {
+        const DataGameObject& description = scene.objects[i];
+        GameObject* gameObject = static_cast<GameObject*>(pool.Make(gameObjectClass));
+        Transform* transform = static_cast<Transform*>(pool.Make(transformClass));
+        gameObject->SetName(description.name.c_str());
+        gameObject->SetLayerInternal(static_cast<uint32_t>(description.layer));
+        gameObject->SetSelfActiveInternal(description.active);
+        gameObject->GetComponentContainerInternal().push_back(ComponentPair{transformClass.runtimeTypeIndex, transform});
+        transform->SetGameObjectInternal(gameObject);
+        const Vector3f euler(description.rotation[0] * kDegreesToRadians, description.rotation[1] * kDegreesToRadians,
+                             description.rotation[2] * kDegreesToRadians);
+        transform->SetSerializedLocalTRS(Vector3f(description.position[0], description.position[1], description.position[2]),
+                                         EulerToQuaternion(euler),
+                                         Vector3f(description.scale[0], description.scale[1], description.scale[2]));
+        if (description.parent >= 0)
+        {
+            Transform* parent = transforms[static_cast<size_t>(description.parent)];
+            parent->GetChildrenInternal().push_back(transform);
+            transform->SetParentInternal(parent);
+        }
+        transforms.push_back(transform);
+        level.Add(*gameObject, static_cast<int64_t>(2 * i + 1));
+        level.Add(*transform, static_cast<int64_t>(2 * i + 2));
+    }
+
+    // The preload list of the scene's shared assets: nothing to preload yet.
+    DataFile& shared = files.Add("sharedassets" + std::to_string(buildIndex) + ".assets");
+    if (Object* preload = pool.MakeWritable(*FindClassByName("PreloadData")))
+        shared.Add(*preload, 1);
+}
+
+void MakePreloadFile(DataFileSet& files, DataObjectPool& pool)
+{
+    DataFile& assets = files.Add(kGlobalManagersAssetsFile);
+    if (Object* preload = pool.MakeWritable(*FindClassByName("PreloadData")))
+        assets.Add(*preload, 1);
+}
+
+// The tool's own file names in a data folder.
+bool IsBuildOutputName(const std::string& name)
+{
+    const auto digitsBetween = [&](const char* prefix, const char* suffix)
+    {
+        const size_t prefixLength = strlen(prefix);
+        const size_t suffixLength = strlen(suffix);
+        if (name.size() <= prefixLength + suffixLength || name.compare(0, prefixLength, prefix) != 0 ||
+            name.compare(name.size() - suffixLength, suffixLength, suffix) != 0)
+            return false;
+        const std::string digits = name.substr(prefixLength, name.size() - prefixLength - suffixLength);
+        return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return name == kGlobalManagersFile || name == kGlobalManagersAssetsFile || name == kDefaultResourcesFile ||
+           name == kPlayerDataArchiveFile || digitsBetween("level", "") || digitsBetween("sharedassets", ".assets");
+}
+
+bool MoveFile(const fs::path& from, const fs::path& to, std::string& error)
+{
+    std::error_code code;
+    fs::rename(from, to, code);
+    if (!code)
+        return true;
+    // Another file system: copy, then drop the staged file.
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, code);
+    if (code)
+    {
+        error = "cannot write '" + to.string() + "': " + code.message();
+        return false;
+    }
+    fs::remove(from, code);
+    return true;
+}
+
+// Removes the earlier build's files that this build does not make again.
+bool RemoveStaleOutputs(const fs::path& dataFolder, const std::vector<std::string>& kept, std::string& error)
+{
+    std::error_code code;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(dataFolder, code), end; !code && it != end; it.increment(code))
+    {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file() && IsBuildOutputName(name) && std::find(kept.begin(), kept.end(), name) == kept.end())
+            stale.push_back(it->path());
+    }
+    if (code)
+    {
+        error = "cannot list '" + dataFolder.string() + "': " + code.message();
+        return false;
+    }
+    for (const fs::path& path : stale)
+    {
+        if (!fs::remove(path, code) && code)
+        {
+            error = "cannot remove '" + path.string() + "': " + code.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t CountGameObjects(const DataDescription& description)
+{
+    size_t count = 0;
+    for (const DataScene& scene : description.scenes)
+        count += scene.objects.size();
+    return count;
+}
+
+std::string Plural(size_t count, const char* singular, const char* plural)
+{
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+} // namespace
+
+bool BuildDataBundle(const DataDescription& description, const std::string& bundleFolder, const DataBuildOptions& options,
+                     std::string& summary, std::string& error)
+{
+    std::error_code code;
+    const fs::path bundle = fs::absolute(bundleFolder.empty() ? fs::path(".") : fs::path(bundleFolder), code);
+    if (code)
+    {
+        error = "cannot use the bundle folder '" + bundleFolder + "': " + code.message();
+        return false;
+    }
+    const fs::path dataFolder = bundle / "Data";
+    const fs::path staging = bundle / kStagingName;
+    fs::create_directories(bundle, code);
+    if (!code && fs::exists(staging))
+        fs::remove_all(staging, code);
+    if (!code)
+        fs::create_directories(staging, code);
+    if (code)
+    {
+        error = "cannot make the folder '" + staging.string() + "': " + code.message();
+        return false;
+    }
+
+    bool built = false;
+    std::vector<std::string> written;
+    {
+        EngineScope engine;
+        if (CheckManagerNames(description, error))
+        {
+            DataObjectPool pool;
+            DataFileSet files;
+            MakeManagers(description, files, pool);
+            MakePreloadFile(files, pool);
+            for (size_t i = 0; i < description.scenes.size(); ++i)
+                MakeScene(description.scenes[i], i, files, pool);
+            DataFileWriteHooks hooks;
+            hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
+            { return ApplySettings(description, className, tree, bytes, patchError); };
+            built = files.WriteAll(staging.string(), hooks, written, error);
+        }
+    }
+
+    if (built)
+        built = fs::create_directories(dataFolder, code) || !code;
+    if (built && options.pack)
+    {
+        const fs::path packed = bundle / (std::string(kStagingName) + ".korva3d");
+        std::string packSummary;
+        {
+            EngineScope engine;
+            built = PackDataFolder(staging.string(), packed.string(), packSummary, error);
+        }
+        built = built && RemoveStaleOutputs(dataFolder, {kPlayerDataArchiveFile}, error) &&
+                MoveFile(packed, dataFolder / kPlayerDataArchiveFile, error);
+        fs::remove(packed, code);
+        if (built)
+            summary = "Packed " + Plural(written.size(), "file", "files") + " (" + Plural(description.scenes.size(), "scene", "scenes") +
+                      ", " + Plural(CountGameObjects(description), "game object", "game objects") + ") into " +
+                      (dataFolder / kPlayerDataArchiveFile).string();
+    }
+    else if (built)
+    {
+        built = RemoveStaleOutputs(dataFolder, written, error);
+        for (size_t i = 0; built && i < written.size(); ++i)
+            built = MoveFile(staging / written[i], dataFolder / written[i], error);
+        if (built)
+            summary = "Built " + Plural(written.size(), "file", "files") + " (" + Plural(description.scenes.size(), "scene", "scenes") +
+                      ", " + Plural(CountGameObjects(description), "game object", "game objects") + ") into " + dataFolder.string();
+    }
+    else if (error.empty())
+    {
+        error = "cannot make the folder '" + dataFolder.string() + "': " + code.message();
+    }
+    fs::remove_all(staging, code);
+    return built;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// korva-data's library: a line-based description of a game's data (settings,
+// resources, scenes with their game objects) is parsed into a DataDescription and
+// built into the data folder the player reads, loose or packed into
+// "data.korva3d". Tests and the player's tools call it as the program does.
+
+// A stored field of a global manager given another value: "set <class> <field> <value>".
+struct DataSetting
+{
+    std::string managerClass;
+    // Field names of nested records are joined with ".".
+    std::string field;
+    std::string value;
+    int line = 0;
+};
+
+// A global manager left out of "globalgamemanagers": "omit <class>".
+struct DataOmission
+{
+    std::string managerClass;
+    int line = 0;
+};
+
+// An asset scripts load by path: "resource <path> shader". Its key is stored in
+// lower case, as lookups lower-case the path they are asked for.
+struct DataResource
+{
+    std::string path;
+    std::string kind;
+    int line = 0;
+};
+
+struct DataGameObject
+{
+    std::string name;
+    // Index of an earlier game object of the same scene; -1 for a root.
+    int parent = -1;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    // Euler angles in degrees.
+    float rotation[3] = {0.0f, 0.0f, 0.0f};
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    bool active = true;
+    int layer = 0;
+    int line = 0;
+};
+
+struct DataScene
+{
+    // The path the build settings list ("Assets/Scenes/Level0.korva").
+    std::string path;
+    std::vector<DataGameObject> objects;
+    int line = 0;
+};
+
+struct DataDescription
+{
+    // The name errors give: the description's file.
+    std::string fileName;
+    std::vector<DataSetting> settings;
+    std::vector<DataOmission> omissions;
+    std::vector<DataResource> resources;
+    // In build order: scene i becomes "level<i>".
+    std::vector<DataScene> scenes;
+};
+
+// The description format by example, as --help shows it.
+const char* DataDescriptionFormatHelp();
+
+// Parses the text; false with "<file>:<line>: expected ..., found ..." in error.
+// Needs nothing of the engine.
+bool ParseDataDescription(std::string_view text, const std::string& fileName, DataDescription& out, std::string& error);
+// Reads and parses a description file; a file that cannot be read is an error too.
+bool ReadDataDescription(const std::string& path, DataDescription& out, std::string& error);
+
+struct DataBuildOptions
+{
+    // Only "Data/data.korva3d", holding every file of the loose build.
+    bool pack = false;
+};
+
+// Writes <bundleFolder>/Data: "globalgamemanagers" (every global manager, with
+// the build settings listing the scenes), "globalgamemanagers.assets" (preload
+// data and resources), "level<i>" with "sharedassets<i>.assets" per scene and
+// "korva default resources"; with pack, "data.korva3d" alone. Files of an earlier
+// build there that this build does not make again are removed; other files stay.
+// Nothing in Data changes when the build fails. Errors about the description
+// name its file and line. Starts the object model with the engine classes and
+// the file system when they are not running, and stops what it started; on the
+// main thread with no load running, as the objects it writes are its own and
+// never registered.
+bool BuildDataBundle(const DataDescription& description, const std::string& bundleFolder, const DataBuildOptions& options,
+                     std::string& summary, std::string& error);
+
+// The program: `korva-data build <description> <bundle folder> [--pack]` and
+// `korva-data --help`. 0 on success, 1 for a failed build (the message on err),
+// 2 for a usage error.
+int RunDataTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -1,0 +1,86 @@
+#include <ostream>
+
+#include "tools/DataTool/DataTool.h"
+
+namespace
+{
+constexpr int kExitBuildFailed = 1;
+constexpr int kExitUsage = 2;
+
+void PrintHelp(std::ostream& out)
+{
+    out << "Usage:\n"
+           "  korva-data build <description> <bundle folder> [--pack]\n"
+           "  korva-data --help\n"
+           "\n"
+           "build  turns the description into <bundle folder>/Data, the data folder the\n"
+           "       player reads: globalgamemanagers (every global manager, the build\n"
+           "       settings listing the scenes), globalgamemanagers.assets (preload data\n"
+           "       and resources), level<i> with sharedassets<i>.assets per scene, and\n"
+           "       \"korva default resources\". With --pack, Data holds only data.korva3d,\n"
+           "       an archive of those files. Files an earlier build left there that this\n"
+           "       build does not make are removed; nothing changes when the build fails.\n"
+           "\n"
+        << DataDescriptionFormatHelp()
+        << "\n"
+           "Example:\n"
+           "  korva-data build tools/DataTool/examples/sample-game.txt /tmp/sample --pack\n"
+           "  korva-player --bundle /tmp/sample --frames 120\n"
+           "\n"
+           "Exit status: 0 on success, 1 when the build fails (a description error names\n"
+           "its file and line), 2 for a usage error.\n";
+}
+
+int UsageError(std::ostream& err, const std::string& message)
+{
+    err << "korva-data: error: " << message << " (see korva-data --help)\n";
+    return kExitUsage;
+}
+} // namespace
+
+int RunDataTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    if (arguments.empty())
+        return UsageError(err, "no command given");
+    const std::string& command = arguments[0];
+    if (command == "--help" || command == "-h" || command == "help")
+    {
+        if (arguments.size() > 1)
+            return UsageError(err, "--help takes no arguments");
+        PrintHelp(out);
+        return 0;
+    }
+    if (command != "build")
+        return UsageError(err, "unknown command '" + command + "'");
+
+    DataBuildOptions options;
+    std::vector<std::string> paths;
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (argument == "--pack")
+            options.pack = true;
+        else if (argument == "--help" || argument == "-h")
+        {
+            PrintHelp(out);
+            return 0;
+        }
+        else if (argument.size() > 1 && argument[0] == '-')
+            return UsageError(err, "unknown option '" + argument + "'");
+        else
+            paths.push_back(argument);
+    }
+    if (paths.size() != 2)
+        return UsageError(err, "build needs a description and a bundle folder");
+
+    DataDescription description;
+    std::string summary;
+    std::string error;
+    if (!ReadDataDescription(paths[0], description, error) || !BuildDataBundle(description, paths[1], options, summary, error))
+    {
+        err << "korva-data: error: " << error << "\n";
+        return kExitBuildFailed;
+    }
+    out << summary << "\n";
+    return 0;
+}

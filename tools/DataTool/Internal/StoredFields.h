@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TypeTree;
+
+// What SetStoredField did.
+enum class StoredFieldResult
+{
+    kSet,
+    // No field of that name outside arrays.
+    kNoSuchField,
+    // The field holds a record or an array, not one value.
+    kNotAValue,
+    // The value text does not fit the field's type; the expectation says what would.
+    kBadValue,
+    // The bytes do not follow the tree.
+    kCorrupt,
+};
+
+// Gives one stored field of an object a new value: the object's stream bytes (in
+// the platform's byte order) are walked with the tree that describes them and
+// written again with the field's value replaced, later fields moving and
+// alignment kept. The field is named by its path below the root, nested names
+// joined with "." ("m_SupportedAspectRatios.4:3"). Basic values (bool, integers,
+// float, double) and strings can be set.
+StoredFieldResult SetStoredField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& path, const std::string& value,
+                                 std::string& expectation);

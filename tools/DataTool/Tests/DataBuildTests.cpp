@@ -1,0 +1,305 @@
+// Data folders built from descriptions and read back through the engine's own
+// readers (the global managers passes, scene files, the player data archive),
+// and the program as a user runs it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Archive/PlayerDataArchive.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Managers/GlobalManagers.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/DataTool/DataTool.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/PersistenceTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+
+const std::string kSamplePath = std::string(KORVA_DATATOOL_EXAMPLES) + "/sample-game.txt";
+
+std::vector<std::string> FolderNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A bundle folder per test; the objects the test loaded go at its end, and the
+// file system is made again when the test mounted the player data archive.
+class DataBuildTest : public PersistentManagerFixture
+{
+protected:
+    void TearDown() override
+    {
+        dynamic_array<Object*> alive(MemLabel::TempAlloc);
+        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
+        for (Object* object : alive)
+            DestroySingleObject(object);
+        ResetCurrentDirectory();
+        PersistentManagerFixture::TearDown();
+        if (GetFileSystem()->GetPlayerDataArchive() != nullptr)
+        {
+            DestroyFileSystem();
+            CreateFileSystem();
+        }
+    }
+
+    fs::path DataFolder() const { return fs::path(m_Folder.Path()) / "Data"; }
+
+    bool Build(const std::string& text, bool pack, std::string* error = nullptr)
+    {
+        DataDescription description;
+        std::string summary, message;
+        const bool built = ParseDataDescription(text, "game.txt", description, message) &&
+                           BuildDataBundle(description, m_Folder.Path(), DataBuildOptions{pack}, summary, message);
+        if (error != nullptr)
+            *error = message;
+        else
+            EXPECT_TRUE(built) << message;
+        return built;
+    }
+
+    bool BuildSample(bool pack)
+    {
+        DataDescription description;
+        std::string summary, error;
+        const bool built = ReadDataDescription(kSamplePath, description, error) &&
+                           BuildDataBundle(description, m_Folder.Path(), DataBuildOptions{pack}, summary, error);
+        EXPECT_TRUE(built) << error;
+        return built;
+    }
+
+    // The player's view of the folder: it is the current directory.
+    void EnterDataFolder() { SetCurrentDirectory(DataFolder().string().c_str()); }
+
+    static std::vector<GameObject*> LoadedGameObjects()
+    {
+        dynamic_array<Object*> found(MemLabel::TempAlloc);
+        Object::FindObjectsOfType(GameObject::GetClassRecordStatic(), found, false);
+        std::vector<GameObject*> gameObjects;
+        for (Object* object : found)
+            gameObjects.push_back(static_cast<GameObject*>(object));
+        std::sort(gameObjects.begin(), gameObjects.end(),
+                  [](const GameObject* a, const GameObject* b) { return std::string(a->GetName()) < b->GetName(); });
+        return gameObjects;
+    }
+
+    // The sample's first scene and settings, read as start-up and the scene load read them.
+    void ExpectSampleReadsBack()
+    {
+        EnterDataFolder();
+        ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+        const BuildSettings* build = GetBuildSettingsPtr();
+        ASSERT_NE(build, nullptr);
+        ASSERT_EQ(build->scenes.size(), 2u);
+        EXPECT_EQ(std::string(build->scenes[0].c_str()), "Assets/Scenes/Level0.korva");
+        EXPECT_EQ(std::string(build->scenes[1].c_str()), "Assets/Scenes/Level1.korva");
+        EXPECT_EQ(std::string(build->GetLevelFileName(1).c_str()), "level1");
+        const PlayerSettings* player = GetManagerOfClass<PlayerSettings>(ManagerContext::kPlayerSettings);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(std::string(player->productName.c_str()), "Korva Sample");
+        EXPECT_EQ(std::string(player->companyName.c_str()), "Korva");
+        ASSERT_NE(GetManagerByIndex(ManagerContext::kInputManager), nullptr);
+
+        ASSERT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+        const TimeManagerObject* time = GetManagerOfClass<TimeManagerObject>(ManagerContext::kTimeManager);
+        ASSERT_NE(time, nullptr);
+        EXPECT_FLOAT_EQ(time->GetTime().GetFixedDeltaTime(), 0.02f);
+
+        ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("level0"), 0);
+        const std::vector<GameObject*> objects = LoadedGameObjects();
+        ASSERT_EQ(objects.size(), 4u);
+        int roots = 0;
+        for (GameObject* object : objects)
+            roots += object->GetTransform().GetParent() == nullptr ? 1 : 0;
+        EXPECT_EQ(roots, 3);
+        // Sorted by name: Ground, Main Camera, Player, Visor.
+        EXPECT_EQ(std::string(objects[1]->GetName()), "Main Camera");
+        EXPECT_EQ(objects[1]->GetTransform().GetLocalPosition().z, -10.0f);
+        EXPECT_EQ(objects[0]->GetTransform().GetLocalScale().x, 20.0f);
+        const Quaternionf rotation = objects[2]->GetTransform().GetLocalRotation();
+        EXPECT_NEAR(rotation.y, 0.70710678f, 1e-5f);
+        EXPECT_NEAR(rotation.w, 0.70710678f, 1e-5f);
+        Transform& visor = objects[3]->GetTransform();
+        EXPECT_EQ(visor.GetParent(), &objects[2]->GetTransform());
+        EXPECT_FALSE(objects[3]->IsSelfActive());
+        EXPECT_EQ(objects[3]->GetLayer(), 5u);
+        EXPECT_TRUE(objects[2]->IsSelfActive());
+    }
+};
+} // namespace
+
+TEST_F(DataBuildTest, ALooseBuildReadsBackThroughTheManagersPassesAndTheSceneFile)
+{
+    ASSERT_TRUE(BuildSample(false));
+    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "level0", "level1",
+                                                                   "sharedassets0.assets", "sharedassets1.assets"}));
+    EXPECT_EQ(FolderNames(m_Folder.Path()), std::vector<std::string>{"Data"}) << "the staging folder is gone";
+    ExpectSampleReadsBack();
+}
+
+TEST_F(DataBuildTest, APackedBuildIsOneArchiveThePlayerDataMountReads)
+{
+    ASSERT_TRUE(BuildSample(true));
+    EXPECT_EQ(FolderNames(DataFolder()), std::vector<std::string>{"data.korva3d"});
+    InstallPlayerDataArchiveHooks();
+    const std::string data = DataFolder().string();
+    GetFileSystem()->MountPlayerDataArchive(data.c_str(), (data + "/data.korva3d").c_str());
+    ASSERT_NE(GetFileSystem()->GetPlayerDataArchive(), nullptr);
+    ExpectSampleReadsBack();
+}
+
+TEST_F(DataBuildTest, AnEmptyDescriptionListsNoScenes)
+{
+    ASSERT_TRUE(Build("", false));
+    EnterDataFolder();
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    ASSERT_NE(GetBuildSettingsPtr(), nullptr);
+    EXPECT_TRUE(GetBuildSettingsPtr()->scenes.empty());
+    EXPECT_FALSE(fs::exists(DataFolder() / "level0"));
+}
+
+TEST_F(DataBuildTest, AnOmittedManagerFailsTheFirstPassAsCorruptDataDoes)
+{
+    ASSERT_TRUE(Build("omit InputManager\nscene A\n", false));
+    EnterDataFolder();
+    EXPECT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()),
+              "Failed to load InputManager (internal index #1).\r\nMost likely data file is corrupted, or built with mismatching\r\n"
+              "editor and platform support versions.");
+}
+
+TEST_F(DataBuildTest, BuildSettingsOfAnOlderEngineAreRefusedOnReading)
+{
+    ASSERT_TRUE(Build("set BuildSettings m_Version 4.9.9p9\nscene A\n", false));
+    EnterDataFolder();
+    EngineClassesEnvironment::TakeExits();
+    LogCapture log;
+    LoadGlobalManagersFirstPass("globalgamemanagers");
+    EXPECT_EQ(EngineClassesEnvironment::TakeExits(), std::vector<int>{1});
+    ASSERT_FALSE(LogCapture::Entries().empty());
+    EXPECT_EQ(LogCapture::Entries()[0].message, "Incompatible build settings.");
+}
+
+TEST_F(DataBuildTest, SettingsMistakesNameTheLineAndLeaveTheDataFolderAlone)
+{
+    ASSERT_TRUE(Build("scene A\n", false));
+    const std::string before = ReadFileBytes((DataFolder() / "globalgamemanagers").string());
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"scene B\nset PlayerSetings productName X\n",
+         "game.txt:2: expected a global manager class (PlayerSettings, InputManager, TagManager, AudioManager, ScriptMapper, "
+         "MonoManager, GraphicsSettings, TimeManager, DelayedCallManager, PhysicsManager, BuildSettings, QualitySettings, "
+         "ResourceManager, NetworkManager, MasterServerInterface, Physics2DSettings, RuntimeInitializeOnLoadManager, "
+         "CloudWebServicesManager, KorvaAnalyticsManager, KorvaConnectSettings), found 'PlayerSetings'"},
+        {"omit Camera\n", nullptr},
+        {"set PlayerSettings productNam X\n", "game.txt:1: expected a stored field of PlayerSettings, found 'productNam'"},
+        {"set TimeManager \"Fixed Timestep\" fast\n",
+         "game.txt:1: expected a finite number for the float field 'Fixed Timestep', found 'fast'"},
+        {"set PlayerSettings defaultScreenWidth 1.5\n",
+         "game.txt:1: expected an integer that fits the 32-bit field 'defaultScreenWidth', found '1.5'"},
+        {"set PlayerSettings m_MTRendering 1\n", "game.txt:1: expected true or false for the bool field 'm_MTRendering', found '1'"},
+        {"set BuildSettings scenes X\n", "game.txt:1: expected a field holding a number, a bool or a string, found 'scenes'"},
+        {"set GraphicsSettings m_Shader X\n", "game.txt:1: expected a stored field of GraphicsSettings, found 'm_Shader'"},
+        {"omit TimeManager\nset TimeManager m_TimeScale 2\n",
+         "game.txt:2: expected a manager that is not omitted (line 1), found 'TimeManager'"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Build(c.text, false, &error)) << c.text;
+        if (c.error != nullptr)
+            EXPECT_EQ(error, c.error) << c.text;
+        else
+            EXPECT_EQ(error.rfind("game.txt:1: expected a global manager class (", 0), 0u) << error;
+    }
+    EXPECT_EQ(ReadFileBytes((DataFolder() / "globalgamemanagers").string()), before);
+    EXPECT_EQ(FolderNames(m_Folder.Path()), std::vector<std::string>{"Data"});
+}
+
+TEST_F(DataBuildTest, ALaterBuildRemovesWhatItNoLongerMakesAndKeepsOtherFiles)
+{
+    ASSERT_TRUE(Build("scene A\nscene B\nscene C\n", false));
+    WriteFileBytes((DataFolder() / "notes.txt").string(), "mine");
+    WriteFileBytes((DataFolder() / "level7.bak").string(), "mine too");
+    ASSERT_TRUE(Build("scene A\n", false));
+    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "level0",
+                                                                   "level7.bak", "notes.txt", "sharedassets0.assets"}));
+    ASSERT_TRUE(Build("scene A\n", true));
+    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{"data.korva3d", "level7.bak", "notes.txt"}));
+    ASSERT_TRUE(Build("scene A\n", false));
+    EXPECT_FALSE(fs::exists(DataFolder() / "data.korva3d")) << "a stale archive would be mounted behind the loose files";
+}
+
+TEST(DataToolCommand, RunsAsAUserWouldRunIt)
+{
+    const auto run = [](const std::vector<std::string>& arguments, std::string& out, std::string& err)
+    {
+        std::ostringstream outStream, errStream;
+        const int status = RunDataTool(arguments, outStream, errStream);
+        out = outStream.str();
+        err = errStream.str();
+        return status;
+    };
+    std::string out, err;
+    EXPECT_EQ(run({"--help"}, out, err), 0);
+    EXPECT_NE(out.find("korva-data build <description> <bundle folder> [--pack]"), std::string::npos);
+    EXPECT_NE(out.find("object Visor parent Player"), std::string::npos) << "the format by example";
+    EXPECT_NE(out.find("Exit status"), std::string::npos);
+    EXPECT_TRUE(err.empty());
+
+    struct Usage
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Usage usages[] = {
+        {{}, "korva-data: error: no command given (see korva-data --help)\n"},
+        {{"bild", "a", "b"}, "korva-data: error: unknown command 'bild' (see korva-data --help)\n"},
+        {{"build", "a"}, "korva-data: error: build needs a description and a bundle folder (see korva-data --help)\n"},
+        {{"build", "a", "b", "c"}, "korva-data: error: build needs a description and a bundle folder (see korva-data --help)\n"},
+        {{"build", "a", "b", "--packed"}, "korva-data: error: unknown option '--packed' (see korva-data --help)\n"},
+    };
+    for (const Usage& usage : usages)
+    {
+        EXPECT_EQ(run(usage.arguments, out, err), 2);
+        EXPECT_EQ(err, usage.message);
+    }
+
+    TempFolder folder;
+    EXPECT_EQ(run({"build", folder / "missing.txt", folder / "bundle"}, out, err), 1);
+    EXPECT_EQ(err, "korva-data: error: cannot read the description '" + (folder / "missing.txt") + "': no such file\n");
+    EXPECT_FALSE(fs::exists(folder / "bundle/Data"));
+
+    WriteFileBytes(folder / "typo.txt", "scene Assets/Scenes/Level0.korva\nobject Player\nobject Hat parnet Player\n");
+    EXPECT_EQ(run({"build", folder / "typo.txt", folder / "bundle"}, out, err), 1);
+    EXPECT_EQ(err, "korva-data: error: " + (folder / "typo.txt") +
+                       ":3: expected an object option (parent, position, rotation, scale, active or layer), found 'parnet'\n");
+
+    EXPECT_EQ(run({"build", kSamplePath, folder / "bundle"}, out, err), 0) << err;
+    EXPECT_EQ(out, "Built 6 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data") + "\n");
+    EXPECT_EQ(run({"build", "--pack", kSamplePath, folder / "bundle"}, out, err), 0) << err;
+    EXPECT_EQ(out, "Packed 6 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data/data.korva3d") + "\n");
+}
