@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <sys/stat.h>
 
 #include "Classes/Korva/ShellServices.h"
@@ -289,5 +290,10 @@ int HeadlessPlayerMain(int argc, const char* const* argv)
         std::fprintf(stderr, "korva-player: the bundle folder '%s' holds no \"Data\" folder\n", options.bundleFolder.c_str());
         return kHeadlessPlayerExitUsage;
     }
+    // The engine joins relative paths to its current directory, which start-up
+    // makes the data folder, so the bundle is passed on as an absolute path.
+    char absolute[PATH_MAX];
+    if (realpath(options.bundleFolder.c_str(), absolute) != nullptr)
+        options.bundleFolder = absolute;
     return RunHeadlessPlayer(argc > 0 ? argv[0] : nullptr, options);
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -155,6 +156,8 @@ bool InitializeEngine()
     Thread::InitMainThreadID();
     InitializeBatchDelete();
     RegisterEngineClasses();
+    // The manager classes whose subsystems are not built read without fields.
+    RegisterGameManagerTransferFunctions();
     CreateAsyncReadManager();
     GetRenderingServices().CreateTemporaryRenderTexturePool();
 
@@ -366,7 +369,14 @@ void CleanupEngine()
     if (GfxDevice* device = GetGfxDevicePtr())
         device->Finish();
     CleanupAllObjects();
+    // The world is gone; the scenes that held it go with the scene manager.
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr())
+    {
+        scenes->AbortLoadingScenes();
+        scenes->CleanupLoadedScenes();
+    }
     DestroyRuntimeSceneManager();
+    UnregisterGameManagerTransferFunctions();
 
     DestroyAsyncReadManager();
     CleanupEngineClassCallbacks();
@@ -409,23 +419,29 @@ void CleanupAllObjects()
     const ClassRecord& anyClass = Object::GetClassRecordStatic();
     DestroyCollected(
         anyClass, [](Object& object) { return !IsManager(object) && (object.GetHideFlags() & kHideFlagDontSave) == 0; },
-        &DestroySingleObject);
+        &DestroyObjectWithoutLock);
     callbacks.sceneObjectsDestroyed.Invoke();
     DestroyCollected(
-        anyClass, [](Object& object) { return !IsManager(object); }, &DestroySingleObject);
+        anyClass, [](Object& object) { return !IsManager(object); }, &DestroyObjectWithoutLock);
 
     for (int index = ManagerContext::kManagerCount - 1; index >= 1; --index)
     {
         Object* manager = GetManagerByIndex(index);
         if (manager == nullptr)
             continue;
-        if (PersistentManager* persistent = GetPersistentManagerPtr())
+        // The persistent manager's lock comes before the object-creation lock,
+        // so the detach runs outside it; nothing else runs at this point.
+        if (PersistentManager* persistent = GetPersistentManagerPtr(); persistent != nullptr && manager->IsPersistent())
+        {
+            UnlockObjectCreation();
             persistent->DetachObjectFromFile(manager->GetInstanceID(), 0);
-        DestroySingleObject(manager);
+            LockObjectCreation();
+        }
+        DestroyObjectWithoutLock(manager);
         SetGameManagerInTable(index, nullptr);
     }
     DestroyCollected(
-        anyClass, [](Object&) { return true; }, &DestroySingleObject);
+        anyClass, [](Object&) { return true; }, &DestroyObjectWithoutLock);
     // Entry 0 went with the final sweep.
     SetGameManagerInTable(ManagerContext::kPlayerSettings, nullptr);
 
