@@ -37,6 +37,8 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --seconds S        quit after S seconds of real time (a number above 0)\n"
                       "                     Without either, the player runs until the game quits or it\n"
                       "                     is interrupted (Ctrl-C).\n"
+                      "  --device-lost      start with the null graphics device lost, never to recover:\n"
+                      "                     every frame is skipped with a message (to try that path)\n"
                       "  --help             show this text\n"
                       "  engine flags       passed to the engine as its command line, each with one dash,\n"
                       "                     with their values: -batchmode (no drawing or presenting),\n"
