@@ -3,10 +3,13 @@
 #include <cstdint>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Strings/EngineString.h"
 #include "Runtime/Transform/SceneRoots.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
+class LoadedObjectQueue;
+class Object;
 class Transform;
 
 enum SceneState : int32_t
@@ -47,6 +50,20 @@ public:
     // Unlinks every root, leaving the transforms in no scene.
     void DetachRoots();
 
+    // The per-scene managers, manager-table slots 24 to 27.
+    static constexpr int kFirstLevelManagerIndex = 24;
+    static constexpr int kLevelManagerCount = 4;
+    // The scene's manager of a manager-table index 24 to 27, or null.
+    Object* GetLevelManager(int managerIndex) const;
+    InstanceID GetLevelManagerID(int slot) const { return m_LevelManagers[slot]; }
+    // Takes the managers among the loaded objects (a second one of a type is
+    // reported and left out) and makes a default one for every registered
+    // manager class the scene lacks.
+    void ExtractLevelManagers(const LoadedObjectQueue& loadedObjects);
+    // The scene's live managers into the manager table; other entries stay.
+    void InstallLevelManagers();
+    void DestroyLevelManagers();
+
 private:
     SceneHandle m_Handle;
     EngineString m_Path;
@@ -54,5 +71,6 @@ private:
     EngineString m_SharedAssetsFileName;
     int32_t m_BuildIndex;
     SceneState m_State = kSceneNotLoaded;
+    InstanceID m_LevelManagers[kLevelManagerCount] = {};
     TransformRootList m_Roots;
 };

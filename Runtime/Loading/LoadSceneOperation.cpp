@@ -1,24 +1,52 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 
+#include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Strings/Format.h"
+#include "Runtime/Time/TimeManager.h"
 
 namespace
 {
+SceneLoadTimingCallbackArray s_SceneLoadTimingCallbacks;
+// The delayed calls that wait for the end of a level load.
+constexpr int32_t kDelayedCallsAfterLoad = 16;
+
 bool DerivesFromNamed(const ClassRecord& record, const char* name)
 {
     const ClassRecord* base = FindClassByName(name);
     return base != nullptr && ClassRecord::IsDerivedFrom(record.runtimeTypeIndex, *base);
 }
 } // namespace
+
+SceneLoadTimingCallbackArray& GetSceneLoadTimingCallbacks()
+{
+    return s_SceneLoadTimingCallbacks;
+}
+
+void CleanupAfterLoad()
+{
+    GetGlobalCallbacks().afterLoadCleanup.Invoke();
+    GetLoadingTextureServices().GarbageCollectRenderTexturePool();
+    ILoadingEngineServices& engine = GetLoadingEngineServices();
+    engine.InvalidateGraphicsState();
+    ForgetMessagesLoggedOnce();
+    GetLoadingScriptingServices().CollectGarbage();
+    engine.UpdateRendererLists();
+    engine.PhysicsAfterLoad();
+    if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())
+        delayedCalls->Update(kDelayedCallsAfterLoad);
+    engine.ApplyQualitySettings();
+}
 
 LoadSceneOperation::LoadSceneOperation(SceneHandle scene, const char* sceneFilePath, const char* sharedAssetsPath, SceneLoadMode mode,
                                        IObjectIntegrator* integrator)
@@ -45,8 +73,14 @@ void LoadSceneOperation::Perform()
         Object* list = manager.FindObjectAwaitingIntegration(listID);
         if (list == nullptr)
             list = Object::IDToPointer(listID);
-        if (list != nullptr)
-            PreloadData::QueryAssets(*list, preload);
+        // Object 1 of another class contributes nothing.
+        if (list != nullptr && list->IsDerivedFrom(PreloadData::GetClassRecordStatic()))
+        {
+            const PreloadData& data = static_cast<const PreloadData&>(*list);
+            for (const PPtr<Object>& asset : data.m_Assets)
+                preload.push_back(asset.GetInstanceID());
+            GetAssetBundleManager().CollectPreloadData(nullptr, data.m_Dependencies, false, preload, false);
+        }
     }
 
     const EngineString error = manager.GetLoadErrorMessage(m_SceneFilePath.c_str());
@@ -134,19 +168,53 @@ void LoadSceneOperation::IntegrateMainThread()
     if (scene != nullptr)
         scenes->PushIntegratingScene(*scene);
     LoadOperation::IntegrateMainThread();
-    if (scene != nullptr && m_LoadMode != kSceneLoadAdditive)
-        scenes->ReplaceWorld();
-    m_LoadedObjects.RegisterAll();
-    GetGlobalCallbacks().beforeSceneAwake.Invoke(m_Scene, m_LoadedObjects, m_LoadMode);
-    m_LoadedObjects.AwakeAll(kDidLoadFromDisk, true);
-    GetGlobalCallbacks().sceneLoaded.Invoke(m_Scene, m_LoadedObjects, m_LoadMode);
-    if (scene != nullptr && m_LoadMode == kSceneLoadSingle)
+    const bool replacesWorld = scene != nullptr && m_LoadMode != kSceneLoadAdditive;
+    if (replacesWorld)
     {
-        MessageData buildIndex;
-        buildIndex.SetData(scene->GetBuildIndex(), &PseudoTypes::Int);
-        SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, buildIndex);
+        GetLoadingEngineServices().HideKeyboard();
+        scenes->ReplaceWorld();
+    }
+    m_LoadedObjects.RegisterAll();
+    ActivateScene(scene);
+    if (replacesWorld)
+    {
+        CleanupAfterLoad();
+        if (m_LoadMode == kSceneLoadSingle)
+        {
+            MessageData buildIndex;
+            buildIndex.SetData(scene->GetBuildIndex(), &PseudoTypes::Int);
+            SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, buildIndex);
+        }
+        GetGlobalCallbacks().levelLoaded.Invoke();
+        if (TimeManager* time = GetTimeManager())
+            time->DidLoadLevel();
+        // The first scene wakes the physics settings once the world is in place.
+        if (m_LoadMode == kSceneLoadStartUp)
+        {
+            if (Object* physics = GetManagerByIndex(ManagerContext::kPhysicsManager))
+                physics->AwakeAfterLoad(kDefaultAwakeFromLoad);
+        }
     }
     if (scene != nullptr)
         scenes->PopIntegratingScene(*scene);
     SetProgress(1.0f);
+}
+
+void LoadSceneOperation::ActivateScene(KorvaScene* scene)
+{
+    if (scene != nullptr)
+    {
+        scene->ExtractLevelManagers(m_LoadedObjects);
+        if (m_LoadMode != kSceneLoadAdditive)
+            scene->InstallLevelManagers();
+    }
+    GetGlobalCallbacks().beforeSceneAwake.Invoke(m_Scene, m_LoadedObjects, m_LoadMode);
+    m_LoadedObjects.AwakeAll(kDidLoadFromDisk, true);
+    GetGlobalCallbacks().sceneLoaded.Invoke(m_Scene, m_LoadedObjects, m_LoadMode);
+}
+
+void LoadSceneOperation::ReportTimings(float performMs, float integrateMs, float timeSlicedMs, float totalMs)
+{
+    const EngineString name = GetDebugName();
+    s_SceneLoadTimingCallbacks.Invoke(performMs, integrateMs, timeSlicedMs, totalMs, name.c_str());
 }

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Callbacks/CallbackArray.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
+
+class KorvaScene;
 
 enum SceneLoadMode : int32_t
 {
@@ -13,6 +16,18 @@ enum SceneLoadMode : int32_t
     kSceneLoadAdditive = 1,
     kSceneLoadStartUp = 2,
 };
+
+// Other subsystems hear how long each scene load took: (perform, main-thread
+// integration, time-sliced integration, total, in milliseconds; the
+// operation's name). Main thread.
+using SceneLoadTimingCallbackArray = CallbackArray<float, float, float, float, const char*>;
+SceneLoadTimingCallbackArray& GetSceneLoadTimingCallbacks();
+
+// The engine's step after a scene replaced the world: the after-load cleanup
+// callbacks, unused temporary render textures, the graphics device's cached
+// state, the messages logged once, managed garbage, the renderer lists, the
+// physics settings, the delayed calls of kind 16 and the quality level.
+void CleanupAfterLoad();
 
 // Loads a scene on the loading thread: the assets its preload data names, its
 // shared-assets file, then the scene file, whose own objects wait for
@@ -28,9 +43,11 @@ public:
     void Perform() override;
     // One step later than the last integrated object.
     bool IntegrateTimeSliced(int32_t budgetMs) override;
-    // Registers and wakes the scene's objects between the two scene-load
-    // callback lists.
+    // Activates the scene: single and start-up loads replace the world first,
+    // then the scene's objects are registered and woken between the two
+    // scene-load callback lists.
     void IntegrateMainThread() override;
+    void ReportTimings(float performMs, float integrateMs, float timeSlicedMs, float totalMs) override;
     bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame.load(std::memory_order_acquire); }
     void SetMustCompleteNextFrame(bool value) { m_MustCompleteNextFrame.store(value, std::memory_order_release); }
 
@@ -38,6 +55,9 @@ public:
     size_t GetLoadedObjectCount() const { return m_LoadedObjects.GetObjectCount(); }
 
 private:
+    // The per-scene managers, then the objects woken between the callback lists.
+    void ActivateScene(KorvaScene* scene);
+
     SceneHandle m_Scene;
     EngineString m_SceneFilePath;
     EngineString m_SharedAssetsPath;

@@ -8,8 +8,10 @@ namespace
 {
 ILoadingScriptingServices s_DefaultScripting;
 ILoadingTextureServices s_DefaultTextures;
+ILoadingEngineServices s_DefaultEngine;
 std::atomic<ILoadingScriptingServices*> s_Scripting{&s_DefaultScripting};
 std::atomic<ILoadingTextureServices*> s_Textures{&s_DefaultTextures};
+std::atomic<ILoadingEngineServices*> s_Engine{&s_DefaultEngine};
 std::atomic<LoadingTickSource> s_TickSource{&mach_absolute_time};
 } // namespace
 
@@ -31,6 +33,16 @@ void SetLoadingTextureServices(ILoadingTextureServices* services)
 ILoadingTextureServices& GetLoadingTextureServices()
 {
     return *s_Textures.load();
+}
+
+void SetLoadingEngineServices(ILoadingEngineServices* services)
+{
+    s_Engine.store(services != nullptr ? services : &s_DefaultEngine);
+}
+
+ILoadingEngineServices& GetLoadingEngineServices()
+{
+    return *s_Engine.load();
 }
 
 void SetLoadingTickSource(LoadingTickSource source)

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+
 class Object;
 
 // What the loading thread and the main-thread integration need of the managed
-// runtime and of the texture subsystem. The defaults do nothing; the subsystems
-// install their own at start-up and tests install recording fakes.
+// runtime, of the texture subsystem and of the engine's other subsystems. The
+// defaults do nothing; the subsystems install their own at start-up and tests
+// install recording fakes.
 class ILoadingScriptingServices
 {
 public:
@@ -16,6 +19,13 @@ public:
     // Attach the calling thread to the domain, and detach it again.
     virtual void AttachThread(void*) {}
     virtual void DetachCurrentThread() {}
+    // The managed scene API's notices: a scene finished loading (with its load
+    // mode), a scene was unloaded, the active scene changed (0 for none).
+    virtual void SceneLoaded(SceneHandle /*scene*/, int32_t /*mode*/) {}
+    virtual void SceneUnloaded(SceneHandle /*scene*/) {}
+    virtual void ActiveSceneChanged(SceneHandle /*previous*/, SceneHandle /*next*/) {}
+    // A managed garbage collection, after a scene replaced the world.
+    virtual void CollectGarbage() {}
 };
 
 class ILoadingTextureServices
@@ -34,6 +44,27 @@ public:
     virtual void CountSubstanceLoad() {}
     // A texture's upload in flight: true with its command and fence.
     virtual bool GetPendingUpload(Object& /*object*/, uint64_t& /*command*/, uint64_t& /*fence*/) { return false; }
+    // Releases the temporary render textures no one uses (age 0 frames).
+    virtual void GarbageCollectRenderTexturePool() {}
+};
+
+// What a scene that replaces the world needs of the shell, audio, graphics,
+// rendering, physics and quality settings, in the order of the replacement.
+class ILoadingEngineServices
+{
+public:
+    virtual ~ILoadingEngineServices() = default;
+    virtual void HideKeyboard() {}
+    // The audio module's scene-change hook, when an audio module is registered.
+    virtual void AudioSceneChange() {}
+    // Forget the graphics device's cached state.
+    virtual void InvalidateGraphicsState() {}
+    // The render subsystem's renderer lists, as the frame step updates them.
+    virtual void UpdateRendererLists() {}
+    // The physics manager's after-load step with mode 0, when it exists.
+    virtual void PhysicsAfterLoad() {}
+    // Re-applies the current quality level.
+    virtual void ApplyQualitySettings() {}
 };
 
 // Null restores the default.
@@ -41,6 +72,8 @@ void SetLoadingScriptingServices(ILoadingScriptingServices* services);
 ILoadingScriptingServices& GetLoadingScriptingServices();
 void SetLoadingTextureServices(ILoadingTextureServices* services);
 ILoadingTextureServices& GetLoadingTextureServices();
+void SetLoadingEngineServices(ILoadingEngineServices* services);
+ILoadingEngineServices& GetLoadingEngineServices();
 
 // The tick clock of loading-thread timing, the platform's by default; tests set
 // their own. The source is called from both threads.

@@ -2,15 +2,20 @@
 
 #include <vector>
 
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Persistence/LoadedObjectQueue.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UnusedAssets/GarbageCollector.h"
 
 namespace
 {
@@ -76,18 +81,69 @@ bool DescribeFromBuildSettings(int32_t buildIndex, SceneDescription& out)
     out.sceneFile = settings->GetLevelFileName(buildIndex);
     return true;
 }
+
+// The managed scene API hears of scene events through the scripting services.
+void NotifySceneLoaded(SceneHandle scene, LoadedObjectQueue&, int32_t mode)
+{
+    GetLoadingScriptingServices().SceneLoaded(scene, mode);
+}
+
+void NotifySceneUnloaded(SceneHandle scene)
+{
+    GetLoadingScriptingServices().SceneUnloaded(scene);
+}
+
+void NotifyActiveSceneChanged(SceneHandle previous, SceneHandle next)
+{
+    GetLoadingScriptingServices().ActiveSceneChanged(previous, next);
+}
+
+// Per-scene managers are referenced by no object: the collection must not take them.
+void MarkLevelManagers(void* manager, GenericSlowGarbageCollector& collector)
+{
+    for (const KorvaScene* scene : static_cast<RuntimeSceneManager*>(manager)->GetScenes())
+    {
+        for (int slot = 0; slot < KorvaScene::kLevelManagerCount; ++slot)
+            GenericSlowGarbageCollector::MarkReachable(scene->GetLevelManagerID(slot), collector);
+    }
+}
 } // namespace
 
-RuntimeSceneManager::RuntimeSceneManager() = default;
+RuntimeSceneManager::RuntimeSceneManager()
+{
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.collectGarbageRoots.Register(nullptr, &MarkLevelManagers, this);
+    callbacks.sceneLoaded.Register(&NotifySceneLoaded);
+    callbacks.sceneUnloaded.Register(&NotifySceneUnloaded);
+    callbacks.activeSceneChanged.Register(&NotifyActiveSceneChanged);
+}
 
-RuntimeSceneManager::~RuntimeSceneManager() = default;
+RuntimeSceneManager::~RuntimeSceneManager()
+{
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.activeSceneChanged.Unregister(&NotifyActiveSceneChanged);
+    callbacks.sceneUnloaded.Unregister(&NotifySceneUnloaded);
+    callbacks.sceneLoaded.Unregister(&NotifySceneLoaded);
+    callbacks.collectGarbageRoots.Unregister(&MarkLevelManagers, this);
+}
 
 bool RuntimeSceneManager::ResolveScene(std::string_view name, int32_t buildIndex, SceneDescription& out) const
 {
     out = SceneDescription();
-    // Scenes of asset bundles are not looked up: bundles are not mounted yet.
     if (buildIndex == -1)
     {
+        // A scene of a loaded asset bundle is read from the bundle's file.
+        EngineString scenePath;
+        EngineString filePath;
+        PersistentManager* persistent = GetPersistentManagerPtr();
+        if (GetAssetBundleManager().GetSceneFilePath(name, scenePath, filePath) && persistent != nullptr &&
+            persistent->IsStreamLoaded(filePath.c_str()))
+        {
+            out.scenePath = scenePath;
+            out.sceneFile = filePath;
+            out.sharedAssetsFileName = filePath + ".sharedAssets";
+            return true;
+        }
         const BuildSettings* settings = GetBuildSettingsPtr();
         out.buildIndex = settings != nullptr ? settings->GetSceneIndexByName(name) : -1;
         DescribeFromBuildSettings(out.buildIndex, out);
@@ -171,6 +227,7 @@ bool RuntimeSceneManager::SetActiveScene(KorvaScene& scene)
         return false;
     KorvaScene* previous = m_ActiveScene;
     m_ActiveScene = &scene;
+    scene.InstallLevelManagers();
     GetGlobalCallbacks().activeSceneChanged.Invoke(previous != nullptr ? previous->GetHandle() : 0, scene.GetHandle());
     return true;
 }
@@ -190,6 +247,7 @@ bool RuntimeSceneManager::CreateAndActivateEmptyScene()
     if (m_ActiveScene != nullptr)
         return false;
     auto* scene = new KorvaScene(EngineString(), EngineString(), -1);
+    scene->ExtractLevelManagers(LoadedObjectQueue(MemLabel::TempAlloc));
     scene->SetState(kSceneLoaded);
     m_Scenes.push_back(scene);
     return SetActiveScene(*scene);
@@ -265,6 +323,8 @@ void RuntimeSceneManager::CleanupLoadedScenes()
             kept.push_back(scene);
             continue;
         }
+        if (scene->GetState() == kSceneLoaded)
+            scene->DestroyLevelManagers();
         scene->DetachRoots();
         scene->Release();
     }
@@ -298,6 +358,7 @@ void RuntimeSceneManager::ReplaceWorld()
         object->SetHideFlags(object->GetHideFlags() | kHideFlagDontUnloadUnusedAsset);
         shielded.push_back(id);
     }
+    GetLoadingEngineServices().AudioSceneChange();
     DestroyWorldAndUnload();
     for (InstanceID id : shielded)
     {
@@ -379,6 +440,7 @@ void RuntimeSceneManager::UnloadSceneInternal(KorvaScene& scene)
     // Roots without a game object would otherwise point at a dying scene.
     scene.DetachRoots();
     GetGlobalCallbacks().sceneUnloaded.Invoke(scene.GetHandle());
+    scene.DestroyLevelManagers();
     scene.SetState(kSceneNotLoaded);
 }
 

@@ -224,6 +224,15 @@ void LogMessageOnce(const EngineString& message, uint32_t mode, int32_t instance
     LogMessage(message.c_str(), 0, "", 0, mode, instanceID, 0, 0);
 }
 
+void ForgetMessagesLoggedOnce()
+{
+    if (OnceSet* once = GetOnceSet())
+    {
+        Mutex::AutoLock lock(once->mutex);
+        once->keys.clear();
+    }
+}
+
 void SetStackTraceProvider(StackTraceProvider provider)
 {
     s_StackTraceProvider.store(provider, std::memory_order_release);

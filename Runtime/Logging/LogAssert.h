@@ -63,6 +63,8 @@ inline void LogMessage(const EngineString& message, int32_t errorNumber, const c
 
 // Logs only the first time the text is seen with this mode and object.
 void LogMessageOnce(const EngineString& message, uint32_t mode, int32_t instanceID = 0);
+// Lets every message logged once be logged again (after a scene replaced the world).
+void ForgetMessagesLoggedOnce();
 
 // The log type of a mode word (exception, error, assert, warning bits, else log).
 LogType LogTypeFromMode(uint32_t mode);

@@ -63,3 +63,23 @@ private:
     SerializedFileWriter m_Writer;
     std::map<int32_t, uint32_t> m_Types;
 };
+
+// Live objects written under their own class's identifier and name, with their
+// references as the map gives them (the file's own objects as file 0, those of
+// the n-th external reference as file n); anything unmapped is written as none.
+class ObjectFileBuilder : public TypeTreeFileBuilder
+{
+public:
+    explicit ObjectFileBuilder(bool bigEndian = false) : TypeTreeFileBuilder(bigEndian) {}
+
+    template <class T> void Add(int64_t pathID, T& object)
+    {
+        const ClassRecord& record = object.GetClassRecord();
+        AddObject(pathID, record.classID, record.className, object, m_References);
+    }
+
+    SerializedFileReferences& References() { return m_References; }
+
+private:
+    SerializedFileReferences m_References;
+};

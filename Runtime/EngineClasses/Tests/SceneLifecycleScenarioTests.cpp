@@ -155,25 +155,6 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 
 using FileReferences = SerializedFileReferences;
 
-// One serialized file written from live objects through their registered
-// transfers, with type trees.
-class SceneFileWriter : public TypeTreeFileBuilder
-{
-public:
-    SceneFileWriter() : TypeTreeFileBuilder(false) {}
-
-    template <class T> void Add(int64_t pathID, T& object)
-    {
-        const ClassRecord& record = object.GetClassRecord();
-        AddObject(pathID, record.classID, record.className, object, m_References);
-    }
-
-    FileReferences& References() { return m_References; }
-
-private:
-    FileReferences m_References;
-};
-
 template <class T> T& Create(int32_t classID)
 {
     Object* object = CreateObjectFromClassRecord(FindClassByClassID(classID), 0, MemLabel::BaseObject, kCreateObjectDefault);
@@ -280,7 +261,7 @@ protected:
         disabled.m_Target = PPtr<Object>(&childA);
         disabled.m_Asset = PPtr<Object>(&assetA);
 
-        SceneFileWriter level;
+        ObjectFileBuilder level;
         level.AddReference("sharedassets0.assets");
         FileReferences& references = level.References();
         const std::vector<std::pair<Object*, int64_t>> objects = {
@@ -308,7 +289,7 @@ protected:
 
     void WriteSharedAssets()
     {
-        SceneFileWriter shared;
+        ObjectFileBuilder shared;
         const char* const names[] = {"A", "B", "C", "D", "E"};
         std::vector<ChainAsset*> assets;
         for (int64_t pathID = kAssetA; pathID <= kAssetE; ++pathID)

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Time/TimeManager.h"
+#include "tools/TestSupport/FakeRealClock.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
 #include "tools/TestSupport/SceneBuilder.h"
@@ -336,4 +341,201 @@ TEST_F(RuntimeSceneManagerTest, AHeldBackActivationLeavesTheWorldAndTheActiveSce
     operation->Release();
     EXPECT_FALSE(Alive(gone));
     EXPECT_EQ(Scenes().GetActiveScene(), level1);
+}
+
+namespace
+{
+std::vector<std::string> s_Events;
+void Record(const std::string& event)
+{
+    s_Events.push_back(event);
+}
+
+class RecordingScripting : public ILoadingScriptingServices
+{
+public:
+    void SceneLoaded(SceneHandle scene, int32_t mode) override { Record("managed loaded " + Name(scene) + " " + std::to_string(mode)); }
+    void SceneUnloaded(SceneHandle scene) override { Record("managed unloaded " + Name(scene)); }
+    void ActiveSceneChanged(SceneHandle previous, SceneHandle next) override
+    {
+        Record("managed active " + Name(previous) + " " + Name(next));
+    }
+    void CollectGarbage() override { Record("managed gc"); }
+    // Scenes by what the test calls them.
+    static std::string Name(SceneHandle scene)
+    {
+        for (const auto& [handle, name] : s_Names)
+        {
+            if (handle == scene)
+                return name;
+        }
+        return std::to_string(scene);
+    }
+    static inline std::vector<std::pair<SceneHandle, std::string>> s_Names;
+};
+
+class RecordingTextures : public ILoadingTextureServices
+{
+public:
+    void GarbageCollectRenderTexturePool() override { Record("render textures"); }
+};
+
+class RecordingEngine : public ILoadingEngineServices
+{
+public:
+    void HideKeyboard() override { Record("hide keyboard"); }
+    void AudioSceneChange() override { Record("audio"); }
+    void InvalidateGraphicsState() override { Record("graphics state"); }
+    void UpdateRendererLists() override { Record("renderers"); }
+    void PhysicsAfterLoad() override { Record("physics"); }
+    void ApplyQualitySettings() override { Record("quality"); }
+};
+
+void RecordBeforeAwake(SceneHandle, LoadedObjectQueue&, int32_t)
+{
+    Record("before awake");
+}
+void RecordAfterLoadCleanup()
+{
+    Record("after-load cleanup");
+}
+void RecordLevelLoaded()
+{
+    Record("level loaded");
+}
+void RecordWorldDestroyed()
+{
+    Record("world destroyed");
+}
+int32_t RecordDelayedCall(Object*, void*)
+{
+    Record("delayed after load");
+    return 0;
+}
+void RecordTimings(float, float, float, float totalMs, const char*)
+{
+    Record(totalMs >= 0.0f ? "timings" : "negative timings");
+}
+} // namespace
+
+TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldThenCleansUpInOrder)
+{
+    ASSERT_TRUE(Scenes().CreateAndActivateEmptyScene());
+    RecordingScripting::s_Names = {{Scenes().GetActiveScene()->GetHandle(), "empty"}};
+    RecordingScripting scripting;
+    RecordingTextures textures;
+    RecordingEngine engine;
+    SetLoadingScriptingServices(&scripting);
+    SetLoadingTextureServices(&textures);
+    SetLoadingEngineServices(&engine);
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.beforeSceneAwake.Register(&RecordBeforeAwake);
+    callbacks.afterLoadCleanup.Register(&RecordAfterLoadCleanup);
+    callbacks.levelLoaded.Register(&RecordLevelLoaded);
+    callbacks.worldDestroyed.Register(&RecordWorldDestroyed);
+    GetSceneLoadTimingCallbacks().Register(&RecordTimings);
+    DelayedCallManager* delayedCalls = NewTestObject<DelayedCallManager>();
+    SetGameManagerInTable(DelayedCallManager::kManagerTableIndex, delayedCalls);
+    GameObject* waiting = MakeGameObject("Waiting");
+    ASSERT_TRUE(Scenes().DontDestroyOnLoad(*waiting));
+    delayedCalls->CallDelayed(&RecordDelayedCall, waiting->GetInstanceID(), nullptr, nullptr, kAfterLoadingCompleted, 0.0f, 0.0f);
+    FakeRealClock clock;
+    TimeManager time(&clock);
+    SetGlobalTimeManager(&time);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        clock.Advance(1.0);
+        time.Update();
+    }
+    ASSERT_GT(time.GetTimeSinceLevelLoad(), 0.0);
+
+    s_Events.clear();
+    LogCapture log;
+    KorvaScene* level1 = nullptr;
+    SceneDescription description;
+    ASSERT_TRUE(Scenes().ResolveScene("Level1", -1, description));
+    LoadSceneOperation* operation = Scenes().CreateSceneAndLoadOperation(description, kSceneLoadSingle, false, &level1);
+    RecordingScripting::s_Names.push_back({level1->GetHandle(), "level1"});
+    EXPECT_GT(RunFrames(*operation), 0);
+    operation->Release();
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"hide keyboard", "audio", "managed unloaded empty", "world destroyed", "before awake",
+                                                  "managed loaded level1 0", "after-load cleanup", "render textures", "graphics state",
+                                                  "managed gc", "renderers", "physics", "delayed after load", "quality", "level loaded",
+                                                  "managed active 0 level1", "timings"}));
+    EXPECT_EQ(time.GetTimeSinceLevelLoad(), 0.0) << "the time manager heard of the load";
+
+    // An additive load keeps the world and tells only the managed side.
+    s_Events.clear();
+    LoadSceneOperation* additive = Scenes().LoadSceneAsync("Level0", -1, kSceneLoadAdditive, false);
+    ASSERT_NE(additive, nullptr);
+    EXPECT_GT(RunFrames(*additive), 0);
+    additive->Release();
+    ASSERT_EQ(s_Events.size(), 3u);
+    EXPECT_EQ(s_Events[0], "before awake");
+    EXPECT_EQ(s_Events[1].rfind("managed loaded ", 0), 0u);
+    EXPECT_EQ(s_Events[1].substr(s_Events[1].size() - 2), " 1");
+
+    // The loading thread talks to the scripting fake until it ends.
+    DestroyPreloadManager();
+    SetGlobalTimeManager(nullptr);
+    GetSceneLoadTimingCallbacks().Unregister(&RecordTimings);
+    callbacks.worldDestroyed.Unregister(&RecordWorldDestroyed);
+    callbacks.levelLoaded.Unregister(&RecordLevelLoaded);
+    callbacks.afterLoadCleanup.Unregister(&RecordAfterLoadCleanup);
+    callbacks.beforeSceneAwake.Unregister(&RecordBeforeAwake);
+    SetLoadingEngineServices(nullptr);
+    SetLoadingTextureServices(nullptr);
+    SetLoadingScriptingServices(nullptr);
+    DestroyObjectHighLevel(delayedCalls);
+}
+
+TEST_F(RuntimeSceneManagerTest, EachSceneHasItsOwnLevelManagersWhichTheActiveOneInstalls)
+{
+    constexpr int kRenderSettings = ManagerContext::kRenderSettings;
+    ASSERT_NE(GetGameManagerTable().m_ManagerClasses[kRenderSettings], nullptr);
+    ASSERT_TRUE(Scenes().CreateAndActivateEmptyScene());
+    KorvaScene* empty = Scenes().GetActiveScene();
+    Object* emptySettings = empty->GetLevelManager(kRenderSettings);
+    ASSERT_NE(emptySettings, nullptr) << "a default one for every registered per-scene class";
+    EXPECT_EQ(GetManagerByIndex(kRenderSettings), emptySettings);
+    EXPECT_EQ(empty->GetLevelManager(23), nullptr);
+    EXPECT_EQ(empty->GetLevelManager(28), nullptr);
+    const InstanceID emptySettingsID = emptySettings->GetInstanceID();
+    // Nothing refers to the managers, and still the collection keeps them.
+    UnloadUnusedAssets(true);
+    EXPECT_TRUE(Alive(emptySettingsID));
+
+    // Loaded managers are taken over; a second one of a type is reported.
+    const ClassRecord* record = GetGameManagerTable().m_ManagerClasses[kRenderSettings];
+    Object* loaded = CreateObjectFromClassRecord(record, 0, MemLabel::BaseObject, kCreateObjectDefault);
+    Object* second = CreateObjectFromClassRecord(record, 0, MemLabel::BaseObject, kCreateObjectDefault);
+    LoadedObjectQueue queue(MemLabel::TempAlloc);
+    queue.Add(loaded);
+    queue.Add(second);
+    KorvaScene* other = new KorvaScene(EngineString("Assets/Other.korva"), EngineString(), -1);
+    {
+        LogCapture log;
+        other->ExtractLevelManagers(queue);
+        EXPECT_EQ(LogCapture::Count("Multiple managers are loaded of type: RenderSettings"), 1);
+    }
+    EXPECT_EQ(other->GetLevelManager(kRenderSettings), loaded);
+    EXPECT_EQ(GetManagerByIndex(kRenderSettings), emptySettings) << "installed only when the scene is";
+    other->InstallLevelManagers();
+    EXPECT_EQ(GetManagerByIndex(kRenderSettings), loaded);
+    other->DestroyLevelManagers();
+    EXPECT_EQ(other->GetLevelManager(kRenderSettings), nullptr);
+    EXPECT_EQ(GetManagerByIndex(kRenderSettings), nullptr) << "a destroyed manager leaves the table";
+    other->Release();
+    DestroyObjectHighLevel(second);
+
+    // A single load drops the old scene's managers and installs the new one's.
+    LogCapture log;
+    LoadSceneOperation* operation = Scenes().LoadSceneAsync("Level1", -1, kSceneLoadSingle, false);
+    ASSERT_NE(operation, nullptr);
+    EXPECT_GT(RunFrames(*operation), 0);
+    operation->Release();
+    EXPECT_FALSE(Alive(emptySettingsID));
+    KorvaScene* level1 = Scenes().GetActiveScene();
+    ASSERT_NE(level1->GetLevelManager(kRenderSettings), nullptr);
+    EXPECT_EQ(GetManagerByIndex(kRenderSettings), level1->GetLevelManager(kRenderSettings));
 }

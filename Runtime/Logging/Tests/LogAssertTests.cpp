@@ -270,6 +270,12 @@ TEST(LogMessageOnce, LogsEachTextModeAndObjectOnce)
     EXPECT_EQ(entries[3].message, "once: texture missing!");
     // Logged with an empty file name and line 0.
     EXPECT_EQ(LogCapture::Console()[0].text, FileLineForm("once: texture missing\n", "", 0));
+
+    // Forgotten, each is logged once more.
+    ForgetMessagesLoggedOnce();
+    LogMessageOnce(text, kLogWarning, 10);
+    LogMessageOnce(text, kLogWarning, 10);
+    EXPECT_EQ(LogCapture::Entries().size(), 5u);
 }
 
 TEST(LogMessage, NullTextsPrintAsEmpty)
