@@ -58,7 +58,7 @@ void RegisterEngineClassImplementations()
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
 }
 
-void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
+void RegisterEngineClasses(ExtraClassRegistration extra, void* userData)
 {
     InitCleanupRegistry::InitializeAll();
     RegisterEngineClassImplementations();
@@ -67,13 +67,13 @@ void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
     if (extra != nullptr)
         extra(registry, userData);
     registry.AssignRuntimeTypeIndices();
-
-    MessageHandler& messages = GetMessageHandler();
-    messages.InitializeMessageIdentifiers(registry, Object::GetClassRecordStatic());
-    registry.CallInitializeClassCallbacks();
-    registry.CallPostInitializeClassCallbacks();
-    messages.Initialize();
+    GetMessageHandler().InitializeMessageIdentifiers(registry, Object::GetClassRecordStatic());
     InitializeGameManagerContext();
+}
+
+void InitializeEngineClassCallbacks()
+{
+    GetClassRegistry()->CallInitializeClassCallbacks();
     // The classes without class callbacks register their transfers here.
     RegisterTimeManagerObjectClass();
     BuildSettings::RegisterTransfers();
@@ -83,7 +83,20 @@ void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
     SetPreloadDataAssetQuery(&PreloadData::QueryAssets);
 }
 
-void CleanupEngineClasses()
+void PostInitializeEngineClasses()
+{
+    GetClassRegistry()->CallPostInitializeClassCallbacks();
+    GetMessageHandler().Initialize();
+}
+
+void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
+{
+    RegisterEngineClasses(extra, userData);
+    InitializeEngineClassCallbacks();
+    PostInitializeEngineClasses();
+}
+
+void CleanupEngineClassCallbacks()
 {
     SetPreloadDataAssetQuery(nullptr);
     Shader::UnregisterTransfers();
@@ -94,6 +107,11 @@ void CleanupEngineClasses()
     GetMessageHandler().Cleanup();
     if (ClassRegistry* registry = GetClassRegistry())
         registry->CallCleanupClassCallbacks();
+}
+
+void CleanupEngineClasses()
+{
+    CleanupEngineClassCallbacks();
     InitCleanupRegistry::CleanupAll();
     ResetClassImplementations();
 }

@@ -2,9 +2,6 @@
 
 // Runs a tool the way a build or a person does and keeps what it printed.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,49 +11,20 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tools/TestSupport/Subprocess.h"
 
 namespace tvtest
 {
-struct ProcessResult
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using ::ProcessResult;
 
 inline std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return ReadWholeFileText(path);
 }
 
 inline ProcessResult Run(const std::vector<std::string>& arguments, const std::string& scratch)
 {
-    const std::string outPath = scratch + ".out";
-    const std::string errPath = scratch + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ProcessResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadWholeFile(outPath);
-    result.err = ReadWholeFile(errPath);
-    return result;
+    return RunProcess(arguments, scratch);
 }
 
 // Removes the scratch folders when the test program ends.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The headless host of the engine: what the application shell does on the
+// device, in the shell's order, with the null graphics device and the headless
+// screen. One run per process.
+
+struct HeadlessPlayerOptions
+{
+    std::string bundleFolder;
+    // Frames to run; -1 when the run is limited by seconds or not at all.
+    int64_t frames = -1;
+    // Real seconds to run; negative when not limited by time.
+    double seconds = -1.0;
+    bool help = false;
+    // The null device starts lost and never recovers, so every frame is skipped.
+    bool deviceLost = false;
+    // The engine's own flags (such as -batchmode), handed to its command line.
+    std::vector<std::string> engineArguments;
+};
+
+// Exit codes: 0 a run that quit normally, 1 a failed start, 2 a usage error.
+constexpr int kHeadlessPlayerExitSuccess = 0;
+constexpr int kHeadlessPlayerExitStartFailed = 1;
+constexpr int kHeadlessPlayerExitUsage = 2;
+
+// False with the reason in error for arguments the player cannot run with.
+bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPlayerOptions& out, std::string& error);
+const char* GetHeadlessPlayerUsage();
+
+// The whole life of the engine: start, frames, quit and clean-up. Returns the
+// process's exit code.
+int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& options);
+// Parses, prints the usage or the error, and runs.
+int HeadlessPlayerMain(int argc, const char* const* argv);

@@ -1,0 +1,6 @@
+#include "Classes/Player/HeadlessPlayer.h"
+
+int main(int argc, char** argv)
+{
+    return HeadlessPlayerMain(argc, argv);
+}

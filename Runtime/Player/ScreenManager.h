@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+// The application shell's screen: its size in pixels, a pending resolution
+// request, whether the pointer is inside the window and the cursor lock. The
+// engine creates it at start-up through the factory the shell installs; without
+// one it is the headless screen of this class, which has a fixed size and
+// applies a request at the next frame. Main thread only.
+class ScreenManager
+{
+public:
+    static constexpr int32_t kHeadlessWidth = 1024;
+    static constexpr int32_t kHeadlessHeight = 768;
+
+    virtual ~ScreenManager() = default;
+
+    int32_t GetWidth() const { return m_Width; }
+    int32_t GetHeight() const { return m_Height; }
+    // Takes effect when the frame applies pending requests.
+    void RequestResolution(int32_t width, int32_t height);
+    // True when a pending request was applied.
+    virtual bool ApplyPendingResolutionRequest();
+
+    bool IsCursorInsideWindow() const { return m_CursorInside; }
+    void SetCursorInsideWindow(bool inside) { m_CursorInside = inside; }
+    bool GetAllowCursorLock() const { return m_AllowCursorLock; }
+    void SetAllowCursorLock(bool allow) { m_AllowCursorLock = allow; }
+    bool IsCursorLocked() const { return m_CursorLocked; }
+    void SetCursorLocked(bool locked) { m_CursorLocked = locked; }
+    // Unlocks and shows the cursor: the player is quitting.
+    void ReleaseCursorState() { m_CursorLocked = false; }
+
+protected:
+    int32_t m_Width = kHeadlessWidth;
+    int32_t m_Height = kHeadlessHeight;
+    int32_t m_RequestedWidth = 0;
+    int32_t m_RequestedHeight = 0;
+    bool m_RequestPending = false;
+    bool m_CursorInside = true;
+    bool m_AllowCursorLock = true;
+    bool m_CursorLocked = false;
+};
+
+// The shell's own screen; null restores the headless one.
+using ScreenManagerFactory = ScreenManager* (*)();
+void SetScreenManagerFactory(ScreenManagerFactory factory);
+
+// Engine start-up creates the screen manager, engine clean-up destroys it.
+void CreateScreenManager();
+void DestroyScreenManager();
+// Null before creation and after destruction.
+ScreenManager* GetScreenManagerPtr();
+ScreenManager& GetScreenManager();

@@ -1,0 +1,270 @@
+// The engine's whole life cycle on data our data tool builds, each run in a
+// fresh child process (start-up and clean-up happen once per process): the
+// shell's call order, pause states and their notifications, and the order in
+// which the shutdown destroys the objects.
+
+#include "Runtime/Player/PlayerStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Loading/KorvaScene.h"
+#include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Objects/EventManager.h"
+#include "Runtime/Player/GfxDevice.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/DataTool/DataTool.h"
+#include "tools/TestSupport/PosixTestFiles.h"
+
+namespace
+{
+struct ChildResult
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the body in a forked child whose standard output and error are kept;
+// the body's result is the child's exit code.
+ChildResult RunInChild(const std::function<int()>& body)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    char path[] = "/tmp/korva-startup-XXXXXX";
+    const int fd = mkstemp(path);
+    unlink(path);
+    ChildResult result;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(fd, 1);
+        dup2(fd, 2);
+        const int code = body();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof(buffer))) > 0)
+        result.output.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return result;
+}
+
+// Checks inside the child: a failed one is printed and makes the exit code 1.
+int s_Failures = 0;
+void Check(bool condition, const std::string& what)
+{
+    if (!condition)
+    {
+        std::printf("CHECK FAILED: %s\n", what.c_str());
+        ++s_Failures;
+    }
+}
+
+std::vector<std::string> s_Events;
+void RecordDestroy(void* userData, Object*, int32_t eventType)
+{
+    if (eventType == kWillDestroyEvent)
+        s_Events.push_back(static_cast<const char*>(userData));
+}
+void BeforeObjectsDestroyed()
+{
+    s_Events.push_back("<before objects>");
+}
+void SceneObjectsDestroyed()
+{
+    s_Events.push_back("<scene objects destroyed>");
+}
+std::vector<bool> s_Pauses;
+void RecordPause(bool background)
+{
+    s_Pauses.push_back(background);
+}
+
+// Names that outlive the objects: the listeners' user data.
+const char* const kManagerNames[] = {"manager 0",  "manager 1",  "manager 2",  "manager 3",  "manager 4",  "manager 5",  "manager 6",
+                                     "manager 7",  "manager 8",  "manager 9",  "manager 10", "manager 11", "manager 12", "manager 13",
+                                     "manager 14", "manager 15", "manager 16", "manager 17", "manager 18", "manager 19", "manager 20",
+                                     "manager 21", "manager 22", "manager 23", "manager 24", "manager 25", "manager 26", "manager 27"};
+
+class PlayerStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Bundle = m_Folder.Path() + "/bundle";
+        const std::string bundle = m_Bundle;
+        const ChildResult built = RunInChild(
+            [&bundle]
+            {
+                DataDescription description;
+                std::string error;
+                std::string summary;
+                const char text[] = "scene Assets/Scenes/Start.korva\n"
+                                    "object Camera\n"
+                                    "object Hero\n"
+                                    "object Hat parent Hero\n";
+                if (!ParseDataDescription(text, "startup.txt", description, error) ||
+                    !BuildDataBundle(description, bundle, DataBuildOptions(), summary, error))
+                {
+                    std::printf("%s\n", error.c_str());
+                    return 1;
+                }
+                return 0;
+            });
+        ASSERT_EQ(built.exitCode, 0) << built.output;
+    }
+
+    TempFolder m_Folder;
+    std::string m_Bundle;
+};
+} // namespace
+
+TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
+{
+    const std::string bundle = m_Bundle;
+    const ChildResult run = RunInChild(
+        [&bundle]
+        {
+            RuntimeInitialize();
+            RuntimeInitialize();
+            Check(IsRuntimeInitialized(), "initialised once");
+            Check(NotifyPlayerQuit(false), "a quit before anything is loaded goes ahead");
+
+            const std::string data = bundle + "/Data";
+            if (!PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()))
+                return 2;
+            NullGfxDevice device;
+            SetGfxDevice(&device);
+            if (!PlayerInitEngineGraphics())
+                return 3;
+            Check(IsEngineGraphicsInitialized(), "graphics initialised");
+            Check(PlayerInitEngineGraphics(), "a second graphics start changes nothing");
+            if (!PlayerStartFirstScene(false))
+                return 4;
+            KorvaScene* scene = GetRuntimeSceneManager().GetActiveScene();
+            Check(scene != nullptr && scene->GetPath() == "Assets/Scenes/Start.korva" && scene->GetRoots().size() == 2,
+                  "the first scene is active with its two roots");
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                SetIsRenderingThisFrame(true);
+                PlayerLoop();
+            }
+            Check(device.GetPresentCount() == 3, "one present per frame");
+
+            // Listeners on every game object and transform and on each manager.
+            std::vector<Object*> objects;
+            {
+                dynamic_array<Object*> found(MemLabel::BaseObject);
+                Object::FindObjectsOfType(GameObject::GetClassRecordStatic(), found, false);
+                objects.assign(found.begin(), found.end());
+            }
+            for (Object* object : objects)
+            {
+                GameObject& gameObject = static_cast<GameObject&>(*object);
+                const bool root = gameObject.QueryTransform()->GetParent() == nullptr;
+                EventManager::AddEvent(gameObject, &RecordDestroy, const_cast<char*>(root ? "root" : "child"));
+                EventManager::AddEvent(*gameObject.QueryTransform(), &RecordDestroy, const_cast<char*>("transform"));
+            }
+            std::vector<std::string> expectedManagers;
+            for (int index = ManagerContext::kManagerCount - 1; index >= 0; --index)
+            {
+                if (Object* manager = GetManagerByIndex(index))
+                {
+                    EventManager::AddEvent(*manager, &RecordDestroy, const_cast<char*>(kManagerNames[index]));
+                    expectedManagers.push_back(kManagerNames[index]);
+                }
+            }
+            Check(expectedManagers.size() > 5 && expectedManagers.back() == "manager 0", "the settings are in the table");
+            GetGlobalCallbacks().beforeObjectsDestroyed.Register(&BeforeObjectsDestroyed);
+            GetGlobalCallbacks().sceneObjectsDestroyed.Register(&SceneObjectsDestroyed);
+
+            if (!PlayerCleanup(false))
+                return 5;
+            SetGfxDevice(nullptr);
+            RuntimeCleanup();
+            RuntimeCleanup();
+            Check(!IsRuntimeInitialized(), "cleaned up once");
+
+            // Roots first (their transforms and children with them), then the
+            // rest, then the managers from the last table entry down to 0.
+            const auto marker = std::find(s_Events.begin(), s_Events.end(), "<scene objects destroyed>");
+            Check(!s_Events.empty() && s_Events.front() == "<before objects>", "the teardown is announced first");
+            Check(marker != s_Events.end(), "the scene objects' end is announced");
+            Check(std::count(s_Events.begin(), marker, "root") == 2 && std::count(s_Events.begin(), marker, "child") == 1 &&
+                      std::count(s_Events.begin(), marker, "transform") == 3,
+                  "every game object and transform before the managers");
+            std::vector<std::string> managers(marker == s_Events.end() ? s_Events.end() : marker + 1, s_Events.end());
+            Check(managers == expectedManagers, "the managers from the last entry down");
+            for (const std::string& event : s_Events)
+                std::printf("%s\n", event.c_str());
+            return s_Failures == 0 ? 0 : 1;
+        });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Initialize engine version: 5.5.1p1 ("), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerStartupTest, PauseStatesMoveAndNotifyAsTheShellAsks)
+{
+    const std::string bundle = m_Bundle;
+    const ChildResult run = RunInChild(
+        [&bundle]
+        {
+            RuntimeInitialize();
+            GetGlobalCallbacks().playerPaused.Register(&RecordPause);
+            // Before the build settings are loaded nothing changes.
+            SetPlayerPause(2, true);
+            Check(GetPlayerPause() == 0 && s_Pauses.empty(), "no pause before the settings");
+
+            const std::string data = bundle + "/Data";
+            if (!PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()))
+                return 2;
+            struct Step
+            {
+                int32_t state;
+                bool notify;
+                int32_t stored;
+                std::vector<bool> notified;
+            };
+            const Step steps[] = {
+                {1, true, 1, {}},      {1, true, 1, {}},  {2, true, 2, {true}}, {1, true, 2, {}},
+                {0, true, 0, {false}}, {2, false, 2, {}}, {0, false, 0, {}},
+            };
+            int index = 0;
+            for (const Step& step : steps)
+            {
+                s_Pauses.clear();
+                SetPlayerPause(step.state, step.notify);
+                Check(GetPlayerPause() == step.stored, "step " + std::to_string(index) + ": stored state");
+                Check(s_Pauses == step.notified, "step " + std::to_string(index) + ": notifications");
+                ++index;
+            }
+
+            // The quit leaves the pause state at 2 while it is decided.
+            Check(PlayerCleanup(false), "a quit that no script cancels");
+            Check(GetPlayerPause() == 2, "paused in the background at the end");
+            RuntimeCleanup();
+            return s_Failures == 0 ? 0 : 1;
+        });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
