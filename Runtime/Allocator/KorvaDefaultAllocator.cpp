@@ -37,7 +37,9 @@ template <class LLAllocator> KorvaDefaultAllocator<LLAllocator>::KorvaDefaultAll
 
 template <class LLAllocator> KorvaDefaultAllocator<LLAllocator>::~KorvaDefaultAllocator() = default;
 
-template <class LLAllocator> void KorvaDefaultAllocator<LLAllocator>::Count(size_t size, int64_t tableBytes)
+// The helpers below are forced inline: they sit on every allocation and free.
+template <class LLAllocator>
+__attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::Count(size_t size, int64_t tableBytes)
 {
     const uint64_t used = Load(m_Used) + size;
     Store(m_Used, used);
@@ -48,7 +50,8 @@ template <class LLAllocator> void KorvaDefaultAllocator<LLAllocator>::Count(size
         Store(m_Peak, used);
 }
 
-template <class LLAllocator> void KorvaDefaultAllocator<LLAllocator>::Uncount(size_t size, int64_t tableBytes)
+template <class LLAllocator>
+__attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::Uncount(size_t size, int64_t tableBytes)
 {
     Store(m_Used, Load(m_Used) - size);
     Store(m_Reserved, Load(m_Reserved) - size - kBlockOverhead);
@@ -56,7 +59,7 @@ template <class LLAllocator> void KorvaDefaultAllocator<LLAllocator>::Uncount(si
     Store(m_Allocations, Load(m_Allocations) - 1);
 }
 
-template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Track(void* user, size_t size)
+template <class LLAllocator> __attribute__((always_inline)) inline bool KorvaDefaultAllocator<LLAllocator>::Track(void* user, size_t size)
 {
     bool openedExtraWindow = false;
     const bool tracked = TrackerLock::Add(m_Mutex, m_Tracker, user, openedExtraWindow,
@@ -73,7 +76,7 @@ template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Track(void
     return tracked;
 }
 
-template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Untrack(void* user, size_t size)
+template <class LLAllocator> __attribute__((always_inline)) inline bool KorvaDefaultAllocator<LLAllocator>::Untrack(void* user, size_t size)
 {
     return TrackerLock::Remove(m_Mutex, m_Tracker, user, [&](int64_t bookKeeping) { Uncount(size, bookKeeping); });
 }
