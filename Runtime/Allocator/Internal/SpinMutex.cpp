@@ -10,8 +10,8 @@
 namespace
 {
 // In processor pause hints, each some tens of cycles.
-constexpr uint32_t kMinimumWait = 16;
-constexpr uint32_t kMaximumWait = 4096;
+constexpr uint32_t kMinimumWait = 32;
+constexpr uint32_t kMaximumWait = 8192;
 // Waits at the ceiling before a waiter starts giving its processor away.
 constexpr int kWaitsAtCeiling = 4;
 // Grants stop once a mutex has been revoked this often.
