@@ -10,7 +10,7 @@
 namespace
 {
 // In processor pause hints, each some tens of cycles.
-constexpr uint32_t kMinimumWait = 32;
+constexpr uint32_t kMinimumWait = 64;
 constexpr uint32_t kMaximumWait = 8192;
 // Waits at the ceiling before a waiter starts giving its processor away.
 constexpr int kWaitsAtCeiling = 4;
