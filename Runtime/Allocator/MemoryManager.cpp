@@ -237,14 +237,18 @@ void MemoryManager::ThreadFrameMaintenance()
         m_TempAllocator->FrameMaintenance(false);
 }
 
-void* MemoryManager::Failed(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
+// The general paths stay out of line, so that the entry points that take the
+// quick ones inline stay small.
+__attribute__((noinline)) void* MemoryManager::Failed(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,
+                                                      int line)
 {
     if ((options & kAllocateOptionsCanFail) == 0)
         OutOfMemoryError(size, alignment, label, line, file);
     return nullptr;
 }
 
-void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
+__attribute__((noinline)) void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
+                                                        const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -282,7 +286,7 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
     return Failed(size, alignment, label, options, file, line);
 }
 
-void MemoryManager::FreeByOwner(void* pointer)
+__attribute__((noinline)) void MemoryManager::FreeByOwner(void* pointer)
 {
     if (BaseAllocator* owner = GetAllocatorContainingPtr(pointer))
     {
@@ -298,7 +302,7 @@ void MemoryManager::FreeByOwner(void* pointer)
     }
 }
 
-void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
+__attribute__((noinline)) void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
 {
     if (pointer == nullptr)
         return;
