@@ -39,9 +39,10 @@ bool BarrierAvailable()
     return s_Available;
 }
 
-// A full memory barrier on every running thread of the process. A process
-// made by fork may have to register again; the global barrier, slower, needs
-// no registration.
+// A full memory barrier on every running thread of the process. Should the
+// expedited barrier fail after all (it was registered before any grant), it is
+// registered again; last comes the global barrier, slower, which needs no
+// registration.
 void BarrierOnAllThreads()
 {
     if (Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
