@@ -4,24 +4,14 @@
 
 namespace
 {
-constexpr int kLevel1Entries = 128;
-constexpr int kLevel2Entries = 128;
-constexpr int kLevel3Entries = 32;
-constexpr int kLeafWords = 16;
-
 struct Path
 {
-    unsigned level1, level2, level3, word, bit;
+    unsigned level1, level2, level3;
 };
 
 Path PathOf(uint32_t low)
 {
-    return Path{(low >> 25) & 127u, (low >> 18) & 127u, (low >> 13) & 31u, (low >> 9) & 15u, (low >> 4) & 31u};
-}
-
-uint64_t* Child(uint64_t* table, unsigned index)
-{
-    return reinterpret_cast<uint64_t*>(table[index]);
+    return Path{(low >> 25) & 127u, (low >> 18) & 127u, (low >> 13) & 31u};
 }
 } // namespace
 
@@ -35,17 +25,17 @@ AddressTracker::~AddressTracker()
     {
         if (w.root == nullptr)
             return;
-        for (int a = 0; a < kLevel1Entries; ++a)
+        for (unsigned a = 0; a < kLevel1Entries; ++a)
         {
             uint64_t* l2 = Child(w.root, a);
             if (l2 == nullptr)
                 continue;
-            for (int b = 0; b < kLevel2Entries; ++b)
+            for (unsigned b = 0; b < kLevel2Entries; ++b)
             {
                 uint64_t* l3 = Child(l2, b);
                 if (l3 == nullptr)
                     continue;
-                for (int c = 0; c < kLevel3Entries; ++c)
+                for (unsigned c = 0; c < kLevel3Entries; ++c)
                     LowLevelAllocator::Free(Child(l3, c), kLeafBytes);
                 LowLevelAllocator::Free(l3, kLevel3Bytes);
             }
@@ -66,14 +56,8 @@ AddressTracker::~AddressTracker()
     FreeSpare(reserve);
 }
 
-AddressTracker::Window* AddressTracker::FindWindow(uint32_t upper) const
+AddressTracker::Window* AddressTracker::FindExtraWindow(uint32_t upper) const
 {
-    Window* windows = const_cast<Window*>(m_Windows);
-    if (upper == 0)
-        return windows[0].root != nullptr ? &windows[0] : nullptr;
-    for (int i = 1; i < kFixedWindowCount; ++i)
-        if (windows[i].root != nullptr && windows[i].upper == upper)
-            return &windows[i];
     for (size_t i = 0; i < m_ExtraWindowCount; ++i)
         if (m_ExtraWindows[i].root != nullptr && m_ExtraWindows[i].upper == upper)
             return &m_ExtraWindows[i];
@@ -132,7 +116,8 @@ void AddressTracker::Release(Reserve& reserve, uint64_t*& spareList, uint64_t* t
     spareList = table;
 }
 
-AddressTracker::AddResult AddressTracker::TryAdd(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow, Needs& needs)
+AddressTracker::AddResult AddressTracker::TryAddWithPath(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow,
+                                                         Needs& needs)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
     if ((a & 15) != 0)
@@ -157,6 +142,7 @@ AddressTracker::AddResult AddressTracker::TryAdd(const void* address, int64_t& b
     if (needs.level12 + needs.level3 + needs.leaves != 0)
         return AddResult::kNeedsTables;
 
+    // Each table made is counted by the table above it.
     if (root == nullptr)
     {
         w->root = root = Take(m_Level12Reserve);
@@ -165,27 +151,22 @@ AddressTracker::AddResult AddressTracker::TryAdd(const void* address, int64_t& b
     if (l2 == nullptr)
     {
         root[p.level1] = reinterpret_cast<uint64_t>(l2 = Take(m_Level12Reserve));
+        ++root[kLevel1Entries];
         bookKeepingDelta += kLevel2Bytes;
     }
     if (l3 == nullptr)
     {
         l2[p.level2] = reinterpret_cast<uint64_t>(l3 = Take(m_Level3Reserve));
+        ++l2[kLevel2Entries];
         bookKeepingDelta += kLevel3Bytes;
     }
     if (leaf == nullptr)
     {
         l3[p.level3] = reinterpret_cast<uint64_t>(leaf = Take(m_LeafReserve));
+        ++l3[kLevel3Entries];
         bookKeepingDelta += kLeafBytes;
     }
-
-    const uint64_t mask = uint64_t(1) << p.bit;
-    if ((leaf[p.word] & mask) != 0)
-        return AddResult::kAdded;
-    leaf[p.word] |= mask;
-    ++leaf[kLeafWords];
-    ++l3[kLevel3Entries];
-    ++l2[kLevel2Entries];
-    ++root[kLevel1Entries];
+    SetBit(leaf, a);
     return AddResult::kAdded;
 }
 
@@ -298,61 +279,31 @@ bool AddressTracker::Remove(const void* address, int64_t& bookKeepingDelta)
     return removed;
 }
 
-bool AddressTracker::Remove(const void* address, int64_t& bookKeepingDelta, Spare& excess)
+void AddressTracker::ReleasePath(uintptr_t a, int64_t& bookKeepingDelta, Spare& excess)
 {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    if ((a & 15) != 0)
-        return false;
     Window* w = FindWindow(static_cast<uint32_t>(a >> 32));
-    if (w == nullptr)
-        return false;
     const Path p = PathOf(static_cast<uint32_t>(a));
     uint64_t* root = w->root;
     uint64_t* l2 = Child(root, p.level1);
-    uint64_t* l3 = l2 != nullptr ? Child(l2, p.level2) : nullptr;
-    uint64_t* leaf = l3 != nullptr ? Child(l3, p.level3) : nullptr;
-    const uint64_t mask = uint64_t(1) << p.bit;
-    if (leaf == nullptr || (leaf[p.word] & mask) == 0)
-        return false;
-    leaf[p.word] &= ~mask;
-    if (--leaf[kLeafWords] == 0)
-    {
-        l3[p.level3] = 0;
-        Release(m_LeafReserve, excess.leaves, leaf);
-        bookKeepingDelta -= kLeafBytes;
-    }
-    if (--l3[kLevel3Entries] == 0)
-    {
-        l2[p.level2] = 0;
-        Release(m_Level3Reserve, excess.level3, l3);
-        bookKeepingDelta -= kLevel3Bytes;
-    }
-    if (--l2[kLevel2Entries] == 0)
-    {
-        root[p.level1] = 0;
-        Release(m_Level12Reserve, excess.level12, l2);
-        bookKeepingDelta -= kLevel2Bytes;
-    }
-    if (--root[kLevel1Entries] == 0)
-    {
-        w->root = nullptr;
-        Release(m_Level12Reserve, excess.level12, root);
-        bookKeepingDelta -= kLevel1Bytes;
-    }
-    return true;
-}
+    uint64_t* l3 = Child(l2, p.level2);
+    uint64_t* leaf = Child(l3, p.level3);
 
-bool AddressTracker::Contains(const void* address) const
-{
-    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    if ((a & 15) != 0)
-        return false;
-    const Window* w = FindWindow(static_cast<uint32_t>(a >> 32));
-    if (w == nullptr)
-        return false;
-    const Path p = PathOf(static_cast<uint32_t>(a));
-    uint64_t* l2 = Child(w->root, p.level1);
-    uint64_t* l3 = l2 != nullptr ? Child(l2, p.level2) : nullptr;
-    uint64_t* leaf = l3 != nullptr ? Child(l3, p.level3) : nullptr;
-    return leaf != nullptr && (leaf[p.word] & (uint64_t(1) << p.bit)) != 0;
+    l3[p.level3] = 0;
+    Release(m_LeafReserve, excess.leaves, leaf);
+    bookKeepingDelta -= kLeafBytes;
+    if (--l3[kLevel3Entries] != 0)
+        return;
+    l2[p.level2] = 0;
+    Release(m_Level3Reserve, excess.level3, l3);
+    bookKeepingDelta -= kLevel3Bytes;
+    if (--l2[kLevel2Entries] != 0)
+        return;
+    root[p.level1] = 0;
+    Release(m_Level12Reserve, excess.level12, l2);
+    bookKeepingDelta -= kLevel2Bytes;
+    if (--root[kLevel1Entries] != 0)
+        return;
+    w->root = nullptr;
+    Release(m_Level12Reserve, excess.level12, root);
+    bookKeepingDelta -= kLevel1Bytes;
 }

@@ -9,11 +9,13 @@
 // Layout per window (over the low 32 address bits): level 1 has 128 entries
 // (bits 25-31), level 2 128 entries (bits 18-24), level 3 32 entries (bits
 // 13-17); a leaf has 16 words (bits 9-12) whose bits 0-31 are the granules (bits
-// 4-8). Every table ends with a count of the blocks tracked below it and is
-// released when that count returns to 0. Window 0 holds addresses below 2^32;
-// four more windows take the first distinct upper words they meet. Further
-// windows are kept in a growable side table; the first of them is reported once
-// per process.
+// 4-8). A leaf ends with the count of the blocks it tracks, the other tables
+// with the count of the tables below them, so a table is released exactly when
+// no block is tracked below it, and adding or removing a block writes its leaf
+// alone: the upper tables, which the blocks of every thread share, are only
+// read then. Window 0 holds addresses below 2^32; four more windows take the
+// first distinct upper words they meet. Further windows are kept in a growable
+// side table; the first of them is reported once per process.
 //
 // Released tables are all zero again; they wait in a small reserve for the next
 // path that needs them, so a steady mix of allocations and frees reaches the
@@ -24,6 +26,8 @@
 // around the tracker use TryAdd, which never allocates: what it lacks is made
 // with MakeSpare outside the lock and handed over with Donate, and tables the
 // reserve has no room for leave through Remove's spare, to be freed outside too.
+// The common cases (the block's leaf exists; removing leaves it in use) are
+// inline and stay within the leaf.
 class AddressTracker
 {
 public:
@@ -70,13 +74,42 @@ public:
     // bookKeepingDelta receives the bytes of tables made.
     bool Add(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow);
     // Add without allocating; needs receives what to make when tables are missing.
-    AddResult TryAdd(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow, Needs& needs);
+    AddResult TryAdd(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow, Needs& needs)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+        if (uint64_t* leaf = FindLeaf(a))
+        {
+            SetBit(leaf, a);
+            return AddResult::kAdded;
+        }
+        return TryAddWithPath(address, bookKeepingDelta, openedExtraWindow, needs);
+    }
     // False when the address was not tracked. bookKeepingDelta receives minus the
     // bytes of tables released.
     bool Remove(const void* address, int64_t& bookKeepingDelta);
     // The same; released tables the reserve has no room for go to excess.
-    bool Remove(const void* address, int64_t& bookKeepingDelta, Spare& excess);
-    bool Contains(const void* address) const;
+    bool Remove(const void* address, int64_t& bookKeepingDelta, Spare& excess)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+        uint64_t* leaf = FindLeaf(a);
+        if (leaf == nullptr)
+            return false;
+        uint64_t& word = leaf[WordOf(a)];
+        const uint64_t mask = MaskOf(a);
+        if ((word & mask) == 0)
+            return false;
+        word &= ~mask;
+        if (--leaf[kLeafWords] != 0)
+            return true;
+        ReleasePath(a, bookKeepingDelta, excess);
+        return true;
+    }
+    bool Contains(const void* address) const
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+        const uint64_t* leaf = FindLeaf(a);
+        return leaf != nullptr && (leaf[WordOf(a)] & MaskOf(a)) != 0;
+    }
 
     // Puts the tables of spare into the reserve and takes its window room when
     // that is larger than the side table; what is not taken (an outgrown side
@@ -97,11 +130,57 @@ public:
     static constexpr int kReserveLimit = 32;
 
 private:
+    static constexpr unsigned kLevel1Entries = 128;
+    static constexpr unsigned kLevel2Entries = 128;
+    static constexpr unsigned kLevel3Entries = 32;
+    static constexpr unsigned kLeafWords = 16;
+
     struct Window
     {
         uint32_t upper;
         uint64_t* root;
     };
+
+    static uint64_t* Child(const uint64_t* table, uintptr_t index) { return reinterpret_cast<uint64_t*>(table[index]); }
+    static unsigned WordOf(uintptr_t a) { return (a >> 9) & 15u; }
+    static uint64_t MaskOf(uintptr_t a) { return uint64_t(1) << ((a >> 4) & 31u); }
+
+    // The leaf of a 16-byte aligned address when its whole path exists, else null.
+    uint64_t* FindLeaf(uintptr_t a) const
+    {
+        if ((a & 15) != 0)
+            return nullptr;
+        const Window* w = FindWindow(static_cast<uint32_t>(a >> 32));
+        if (w == nullptr)
+            return nullptr;
+        const uint64_t* l2 = Child(w->root, (a >> 25) & 127u);
+        if (l2 == nullptr)
+            return nullptr;
+        const uint64_t* l3 = Child(l2, (a >> 18) & 127u);
+        return l3 != nullptr ? Child(l3, (a >> 13) & 31u) : nullptr;
+    }
+    // A block counts once, however often it is added.
+    static void SetBit(uint64_t* leaf, uintptr_t a)
+    {
+        uint64_t& word = leaf[WordOf(a)];
+        const uint64_t mask = MaskOf(a);
+        if ((word & mask) == 0)
+        {
+            word |= mask;
+            ++leaf[kLeafWords];
+        }
+    }
+    // A window with a root table for the upper word, else null.
+    Window* FindWindow(uint32_t upper) const
+    {
+        Window* windows = const_cast<Window*>(m_Windows);
+        if (upper == 0)
+            return windows[0].root != nullptr ? &windows[0] : nullptr;
+        for (int i = 1; i < kFixedWindowCount; ++i)
+            if (windows[i].upper == upper && windows[i].root != nullptr)
+                return &windows[i];
+        return m_ExtraWindowCount != 0 ? FindExtraWindow(upper) : nullptr;
+    }
 
     struct Reserve
     {
@@ -109,7 +188,11 @@ private:
         int count = 0;
     };
 
-    Window* FindWindow(uint32_t upper) const;
+    Window* FindExtraWindow(uint32_t upper) const;
+    AddResult TryAddWithPath(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow, Needs& needs);
+    // Releases the emptied leaf of a tracked address and every table above it
+    // that has no other table below it.
+    void ReleasePath(uintptr_t a, int64_t& bookKeepingDelta, Spare& excess);
     Window* WindowForInsert(uint32_t upper, bool& openedExtraWindow, Needs& needs);
     void Release(Reserve& reserve, uint64_t*& spareList, uint64_t* table);
     static uint64_t* Take(Reserve& reserve);

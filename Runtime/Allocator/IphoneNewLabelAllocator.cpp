@@ -102,7 +102,7 @@ bool IphoneNewLabelAllocator::Contains(const void* pointer) const
 {
     if (pointer == nullptr)
         return false;
-    Mutex::AutoLock lock(m_Mutex);
+    SpinMutex::AutoLock lock(m_Mutex);
     return m_Tracker.Contains(pointer);
 }
 

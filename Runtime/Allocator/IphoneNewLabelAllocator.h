@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/AddressTracker.h"
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Allocator/Internal/SpinMutex.h"
 
 // The allocator of the NewDelete label: plain system-heap blocks, sized by
 // malloc_size. It keeps no statistics.
@@ -28,6 +28,6 @@ private:
     bool Track(void* block);
     bool Untrack(void* block);
 
-    mutable Mutex m_Mutex;
+    mutable SpinMutex m_Mutex;
     AddressTracker m_Tracker;
 };

@@ -20,6 +20,15 @@ void ReportExtraWindow()
     if (!s_ReportedExtraWindow.exchange(true))
         LogMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogModeError);
 }
+
+template <class T> void Store(std::atomic<T>& counter, T value)
+{
+    counter.store(value, std::memory_order_relaxed);
+}
+template <class T> T Load(const std::atomic<T>& counter)
+{
+    return counter.load(std::memory_order_relaxed);
+}
 } // namespace
 
 template <class LLAllocator> KorvaDefaultAllocator<LLAllocator>::KorvaDefaultAllocator(const char* name) : BaseAllocator(name)
@@ -28,15 +37,38 @@ template <class LLAllocator> KorvaDefaultAllocator<LLAllocator>::KorvaDefaultAll
 
 template <class LLAllocator> KorvaDefaultAllocator<LLAllocator>::~KorvaDefaultAllocator() = default;
 
-template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Track(void* user, size_t size)
+// The helpers below are forced inline: they sit on every allocation and free.
+template <class LLAllocator>
+__attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::Count(size_t size, int64_t tableBytes)
+{
+    const uint64_t used = Load(m_Used) + size;
+    Store(m_Used, used);
+    Store(m_Reserved, Load(m_Reserved) + size + kBlockOverhead);
+    Store(m_BookKeeping, Load(m_BookKeeping) + kBlockOverhead + static_cast<uint64_t>(tableBytes));
+    Store(m_Allocations, Load(m_Allocations) + 1);
+    if (used > Load(m_Peak))
+        Store(m_Peak, used);
+}
+
+template <class LLAllocator>
+__attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::Uncount(size_t size, int64_t tableBytes)
+{
+    Store(m_Used, Load(m_Used) - size);
+    Store(m_Reserved, Load(m_Reserved) - size - kBlockOverhead);
+    Store(m_BookKeeping, Load(m_BookKeeping) - kBlockOverhead + static_cast<uint64_t>(tableBytes));
+    Store(m_Allocations, Load(m_Allocations) - 1);
+}
+
+template <class LLAllocator> __attribute__((always_inline)) inline bool KorvaDefaultAllocator<LLAllocator>::Track(void* user, size_t size)
 {
     bool openedExtraWindow = false;
     const bool tracked = TrackerLock::Add(m_Mutex, m_Tracker, user, openedExtraWindow,
                                           [&](int64_t bookKeeping, bool added)
                                           {
-                                              Add(m_BookKeepingBytes, bookKeeping);
                                               if (added)
-                                                  RegisterAllocation(size, kBlockOverhead, size + kBlockOverhead);
+                                                  Count(size, bookKeeping);
+                                              else if (bookKeeping != 0)
+                                                  Store(m_BookKeeping, Load(m_BookKeeping) + static_cast<uint64_t>(bookKeeping));
                                           });
     // Logged outside the lock: logging allocates, possibly from this allocator.
     if (openedExtraWindow)
@@ -44,14 +76,9 @@ template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Track(void
     return tracked;
 }
 
-template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Untrack(void* user, size_t size)
+template <class LLAllocator> __attribute__((always_inline)) inline bool KorvaDefaultAllocator<LLAllocator>::Untrack(void* user, size_t size)
 {
-    return TrackerLock::Remove(m_Mutex, m_Tracker, user,
-                               [&](int64_t bookKeeping)
-                               {
-                                   Add(m_BookKeepingBytes, bookKeeping);
-                                   RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
-                               });
+    return TrackerLock::Remove(m_Mutex, m_Tracker, user, [&](int64_t bookKeeping) { Uncount(size, bookKeeping); });
 }
 
 template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
@@ -89,8 +116,7 @@ template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::TryDealloc
                                            [&](int64_t bookKeeping)
                                            {
                                                size = PaddedBlock::Size(block);
-                                               Add(m_BookKeepingBytes, bookKeeping);
-                                               RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
+                                               Uncount(size, bookKeeping);
                                            });
     if (!owned)
         return false;
@@ -141,7 +167,7 @@ template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Reallocat
 
 template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    SpinMutex::AutoLock lock(m_Mutex);
     return m_Tracker.Contains(pointer);
 }
 

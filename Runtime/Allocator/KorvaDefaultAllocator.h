@@ -1,17 +1,25 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "Runtime/Allocator/AddressTracker.h"
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Allocator/Internal/SpinMutex.h"
 
 // The allocator of most heap labels: padded blocks straight from the system heap,
 // with an address tracker that answers ownership without touching the block.
 // The mutex guards the statistics and the tracker only; the system heap is
 // thread-safe by itself.
 //
-// Aligned to a cache line so that the statistics share their line with the
-// mutex word that every allocation and free takes anyway, and nothing of
-// another object rides on the lines threads pass between them.
+// Layout, by cache line: the first holds what every caller reads (the virtual
+// table pointer, the name); the second the mutex and the statistics, which only
+// the thread holding the mutex writes; then the tracker, whose windows and upper
+// tables are read by all and written only when a table comes or goes. Written
+// lines are thus never shared with lines other threads read on their way in,
+// and a thread that takes the mutex again finds everything it writes still in
+// its own cache. The statistics are kept here rather than in the base for that
+// reason; the getters read them without the lock.
 template <class LLAllocator> class alignas(64) KorvaDefaultAllocator : public BaseAllocator
 {
 public:
@@ -26,6 +34,12 @@ public:
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* block) const override;
 
+    size_t GetAllocatedMemorySize() const override { return m_Used.load(std::memory_order_relaxed); }
+    size_t GetReservedMemorySize() const override { return m_Reserved.load(std::memory_order_relaxed); }
+    size_t GetPeakAllocatedMemorySize() const override { return m_Peak.load(std::memory_order_relaxed); }
+    size_t GetBookKeepingMemorySize() const override { return m_BookKeeping.load(std::memory_order_relaxed); }
+    uint32_t GetNumberOfAllocations() const override { return m_Allocations.load(std::memory_order_relaxed); }
+
     // Per block: the 23 bytes of pad and header counted by the statistics.
     static constexpr size_t kBlockOverhead = 23;
 
@@ -35,7 +49,15 @@ private:
     // block was not tracked (nothing is counted then).
     bool Track(void* user, size_t size);
     bool Untrack(void* user, size_t size);
+    // Under the mutex. Relaxed loads and stores: one writer at a time.
+    void Count(size_t size, int64_t tableBytes);
+    void Uncount(size_t size, int64_t tableBytes);
 
-    mutable Mutex m_Mutex;
-    AddressTracker m_Tracker;
+    alignas(64) mutable SpinMutex m_Mutex;
+    std::atomic<uint32_t> m_Allocations{0};
+    std::atomic<uint64_t> m_Used{0};
+    std::atomic<uint64_t> m_Reserved{0};
+    std::atomic<uint64_t> m_Peak{0};
+    std::atomic<uint64_t> m_BookKeeping{0};
+    alignas(64) AddressTracker m_Tracker;
 };

@@ -7,23 +7,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 
-namespace
-{
-std::atomic<size_t> s_RequestLimit{0};
-
-bool Refused(size_t size)
-{
-    const size_t limit = s_RequestLimit.load(std::memory_order_relaxed);
-    return limit != 0 && size > limit;
-}
-} // namespace
-
-void* LowLevelAllocator::Malloc(size_t size)
-{
-    if (Refused(size))
-        return nullptr;
-    return malloc(size);
-}
+std::atomic<size_t> LowLevelAllocator::s_RequestLimit{0};
 
 void* LowLevelAllocator::Realloc(void* block, size_t size)
 {
@@ -37,12 +21,6 @@ int LowLevelAllocator::PosixMemalign(void** block, size_t alignment, size_t size
     if (Refused(size))
         return ENOMEM;
     return posix_memalign(block, alignment, size);
-}
-
-void LowLevelAllocator::Free(void* block, size_t)
-{
-    if (block != nullptr)
-        free(block);
 }
 
 void* LowLevelAllocator::Calloc(size_t count, size_t size)

@@ -237,14 +237,18 @@ void MemoryManager::ThreadFrameMaintenance()
         m_TempAllocator->FrameMaintenance(false);
 }
 
-void* MemoryManager::Failed(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
+// The general paths stay out of line, so that the entry points that take the
+// quick ones inline stay small.
+__attribute__((noinline)) void* MemoryManager::Failed(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,
+                                                      int line)
 {
     if ((options & kAllocateOptionsCanFail) == 0)
         OutOfMemoryError(size, alignment, label, line, file);
     return nullptr;
 }
 
-void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
+__attribute__((noinline)) void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, uint32_t options,
+                                                        const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -282,7 +286,7 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
     return Failed(size, alignment, label, options, file, line);
 }
 
-void MemoryManager::FreeByOwner(void* pointer)
+__attribute__((noinline)) void MemoryManager::FreeByOwner(void* pointer)
 {
     if (BaseAllocator* owner = GetAllocatorContainingPtr(pointer))
     {
@@ -298,7 +302,7 @@ void MemoryManager::FreeByOwner(void* pointer)
     }
 }
 
-void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
+__attribute__((noinline)) void MemoryManager::Deallocate(void* pointer, MemoryLabel label)
 {
     if (pointer == nullptr)
         return;
@@ -545,6 +549,32 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemoryLabel 
     return stack->TryDeallocateTop(pointer);
 }
 
+void* MemoryManager::AllocateQuick(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
+{
+    // Below 2^48 bytes no size overflows with the alignment and the margin.
+    constexpr size_t kQuickSizeLimit = size_t(1) << 48;
+    if (label > MemLabel::TempOverflow && label < MemLabel::FixedLabelCount && size - 1 < kQuickSizeLimit - 1 && alignment <= 16 &&
+        m_Active.load(std::memory_order_acquire))
+    {
+        if (void* p = m_LabelAllocators[label]->Allocate(size, 16))
+            return p;
+        return Failed(size, 16, label, options, file, line);
+    }
+    return Allocate(size, alignment, label, options, file, line);
+}
+
+void MemoryManager::DeallocateQuick(void* pointer, MemoryLabel label)
+{
+    if (label > MemLabel::TempOverflow && label < MemLabel::FixedLabelCount && pointer != nullptr &&
+        m_Active.load(std::memory_order_acquire))
+    {
+        if (!m_LabelAllocators[label]->TryDeallocate(pointer))
+            FreeByOwner(pointer);
+        return;
+    }
+    Deallocate(pointer, label);
+}
+
 void* MallocWithLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
 {
     if (label == MemLabel::TempAlloc)
@@ -556,7 +586,7 @@ void* MallocWithLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t
                 return p;
         }
     }
-    return Manager().Allocate(size, alignment, label, options, file, line);
+    return Manager().AllocateQuick(size, alignment, label, options, file, line);
 }
 
 void* ReallocWithLabel(void* pointer, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
@@ -572,15 +602,15 @@ void FreeWithLabel(void* pointer, MemoryLabel label)
         if (manager != nullptr && manager->TryDeallocateTemporary(pointer))
             return;
     }
-    Manager().Deallocate(pointer, label);
+    Manager().DeallocateQuick(pointer, label);
 }
 
 void* NewWithLabel(size_t size, MemoryLabel label, size_t alignment, const char* file, int line)
 {
-    return Manager().Allocate(size, alignment, label, kAllocateOptionsNone, file, line);
+    return Manager().AllocateQuick(size, alignment, label, kAllocateOptionsNone, file, line);
 }
 
 void DeleteWithLabel(void* pointer, MemoryLabel label) noexcept
 {
-    Manager().Deallocate(pointer, label);
+    Manager().DeallocateQuick(pointer, label);
 }

@@ -138,6 +138,11 @@ public:
     // case does not apply; the full path then gives the same answer as ever.
     void* TryAllocateTemporary(size_t size, size_t alignment);
     bool TryDeallocateTemporary(void* pointer);
+    // Allocate and Deallocate with the fixed heap labels' common case first: a
+    // size and alignment that need no adjusting beyond 16, on an active manager,
+    // go straight to the label's allocator. The same answers as ever.
+    void* AllocateQuick(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line);
+    void DeallocateQuick(void* pointer, MemoryLabel label);
 
 private:
     void RegisterAllocator(BaseAllocator* allocator);

@@ -1,34 +1,30 @@
 #pragma once
 
 #include "Runtime/Allocator/AddressTracker.h"
-#include "Runtime/Threads/Mutex.h"
 
 namespace TrackerLock
 {
-// Tracks an address under the mutex without allocating inside it: the tables
-// the tracker lacks are made outside and the add is tried again. underLock runs
-// under the mutex after every try with the bookkeeping bytes that try changed
-// and whether the address is tracked now. Returns that last answer; false also
-// when the system heap refused a table.
-template <class UnderLock>
-bool Add(Mutex& mutex, AddressTracker& tracker, const void* address, bool& openedExtraWindow, UnderLock underLock)
+// What Add does once the tracker lacks tables: they are made outside the mutex
+// and the add is tried again, until it succeeds, is refused or the system heap
+// refuses a table. Kept out of line: a steady state never gets here.
+template <class MutexType, class UnderLock>
+__attribute__((noinline)) bool AddWithNewTables(MutexType& mutex, AddressTracker& tracker, const void* address, bool& openedExtraWindow,
+                                                AddressTracker::Needs needs, UnderLock& underLock)
 {
     AddressTracker::Spare spare;
     bool added = false;
-    for (;;)
+    while (AddressTracker::MakeSpare(needs, spare))
     {
-        AddressTracker::Needs needs;
         AddressTracker::AddResult result;
         {
-            Mutex::AutoLock lock(mutex);
+            typename MutexType::AutoLock lock(mutex);
             int64_t bookKeeping = 0;
-            if (!spare.IsEmpty())
-                tracker.Donate(spare, bookKeeping);
+            tracker.Donate(spare, bookKeeping);
             result = tracker.TryAdd(address, bookKeeping, openedExtraWindow, needs);
             added = result == AddressTracker::AddResult::kAdded;
             underLock(bookKeeping, added);
         }
-        if (result != AddressTracker::AddResult::kNeedsTables || !AddressTracker::MakeSpare(needs, spare))
+        if (result != AddressTracker::AddResult::kNeedsTables)
             break;
     }
     if (!spare.IsEmpty())
@@ -36,11 +32,31 @@ bool Add(Mutex& mutex, AddressTracker& tracker, const void* address, bool& opene
     return added;
 }
 
+// Tracks an address under the mutex without allocating inside it. underLock
+// runs under the mutex after every try with the bookkeeping bytes that try
+// changed and whether the address is tracked now. Returns that last answer;
+// false also when the system heap refused a table.
+template <class MutexType, class UnderLock>
+bool Add(MutexType& mutex, AddressTracker& tracker, const void* address, bool& openedExtraWindow, UnderLock underLock)
+{
+    AddressTracker::Needs needs;
+    AddressTracker::AddResult result;
+    {
+        typename MutexType::AutoLock lock(mutex);
+        int64_t bookKeeping = 0;
+        result = tracker.TryAdd(address, bookKeeping, openedExtraWindow, needs);
+        underLock(bookKeeping, result == AddressTracker::AddResult::kAdded);
+    }
+    if (__builtin_expect(result != AddressTracker::AddResult::kNeedsTables, 1))
+        return result == AddressTracker::AddResult::kAdded;
+    return AddWithNewTables(mutex, tracker, address, openedExtraWindow, needs, underLock);
+}
+
 // Untracks an address under the mutex; underLock runs there with the
 // bookkeeping bytes the removal changed, only when the address was tracked.
 // Tables the reserve has no room for are freed outside. False when the address
 // was not tracked.
-template <class UnderLock> bool Remove(Mutex& mutex, AddressTracker& tracker, const void* address, UnderLock underLock)
+template <class MutexType, class UnderLock> bool Remove(MutexType& mutex, AddressTracker& tracker, const void* address, UnderLock underLock)
 {
     AddressTracker::Spare excess;
     // Only a hint to the cache, which never faults and decides nothing: an owner
@@ -48,13 +64,13 @@ template <class UnderLock> bool Remove(Mutex& mutex, AddressTracker& tracker, co
     // line there rather than waiting for it inside the lock.
     __builtin_prefetch(static_cast<const char*>(address) - 16);
     {
-        Mutex::AutoLock lock(mutex);
+        typename MutexType::AutoLock lock(mutex);
         int64_t bookKeeping = 0;
         if (!tracker.Remove(address, bookKeeping, excess))
             return false;
         underLock(bookKeeping);
     }
-    if (!excess.IsEmpty())
+    if (__builtin_expect(!excess.IsEmpty(), 0))
         AddressTracker::FreeSpare(excess);
     return true;
 }

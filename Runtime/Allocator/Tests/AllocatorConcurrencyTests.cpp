@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/KorvaDefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/PageAllocator.h"
@@ -169,6 +171,89 @@ TEST(AllocatorConcurrency, LockedTlsfAllocatorSharedAcrossThreads)
     EXPECT_EQ(heap.GetPoolCount(), 0);
     EXPECT_EQ(heap.GetLargeBlockCount(), 0);
     EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+}
+
+// The default allocator's mutex passes from a thread that has had it to itself
+// for a run of sections (which may let that thread skip the lock word) to all
+// threads at once, which free each other's blocks and must take that right
+// away again while the first thread is still at work. Any overlap of two
+// sections loses a statistics update or a tracker bit. A fresh allocator per
+// round, so that every round starts with a short run.
+TEST(AllocatorConcurrency, DefaultAllocatorPassedFromOneThreadToAll)
+{
+    constexpr int kRounds = 60;
+    std::atomic<int> corrupt{0};
+    std::barrier phase(kThreads);
+    std::mutex exchangeMutex;
+    std::vector<Block> exchange;
+    KorvaDefaultAllocator<LowLevelAllocator>* heap = nullptr;
+
+    auto check = [&](const Block& b)
+    {
+        if (!Holds(b, b.size) || !heap->Contains(b.p) || heap->GetPtrSize(b.p) != b.size)
+            ++corrupt;
+    };
+    RunThreads(
+        [&](int thread)
+        {
+            std::mt19937 random(400 + thread);
+            auto allocate = [&]
+            {
+                const size_t size = 1 + random() % 2000;
+                Block b{static_cast<uint8_t*>(heap->Allocate(size, 16)), size, static_cast<uint8_t>(random())};
+                if (b.p == nullptr)
+                    ++corrupt;
+                else
+                    Fill(b);
+                return b;
+            };
+            for (int round = 0; round < kRounds; ++round)
+            {
+                if (thread == 0)
+                {
+                    heap = new KorvaDefaultAllocator<LowLevelAllocator>("default");
+                    // Alone: a run of sections on one thread.
+                    for (int step = 0; step < 400; ++step)
+                    {
+                        Block b = allocate();
+                        check(b);
+                        heap->Deallocate(b.p);
+                    }
+                }
+                phase.arrive_and_wait();
+                // Together: every thread frees blocks the others made.
+                for (int step = 0; step < 300; ++step)
+                {
+                    Block b = allocate();
+                    Block theirs{nullptr, 0, 0};
+                    {
+                        std::lock_guard<std::mutex> lock(exchangeMutex);
+                        exchange.push_back(b);
+                        const size_t i = random() % exchange.size();
+                        theirs = exchange[i];
+                        exchange[i] = exchange.back();
+                        exchange.pop_back();
+                    }
+                    check(theirs);
+                    heap->Deallocate(theirs.p);
+                }
+                phase.arrive_and_wait();
+                if (thread == 0)
+                {
+                    for (const Block& b : exchange)
+                    {
+                        check(b);
+                        heap->Deallocate(b.p);
+                    }
+                    exchange.clear();
+                    if (heap->GetAllocatedMemorySize() != 0 || heap->GetNumberOfAllocations() != 0 || heap->GetReservedMemorySize() != 0)
+                        ++corrupt;
+                    delete heap;
+                }
+                phase.arrive_and_wait();
+            }
+        });
+    EXPECT_EQ(corrupt.load(), 0);
 }
 
 // Engine threads with their own stack allocators, allocating under labels of every
