@@ -15,6 +15,7 @@
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
+#include "Runtime/Loading/BuiltinResourceManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/SourceRevision.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
+#include "Runtime/Shaders/ErrorShader.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -214,7 +216,11 @@ bool InitializeEngineGraphics()
     }
     rendering.CreateGlobalShaderPropertySheet();
     PostInitializeEngineClasses();
+    InitializeBuiltinResources();
     rendering.InitializeStaticVertexFormats();
+    // A missing error shader is logged by the built-in resources; the start
+    // goes on without it.
+    GetErrorShader();
     if (HasManagerAtIndex(ManagerContext::kGraphicsSettings))
         rendering.PrepareAlwaysIncludedShaders();
 
@@ -389,6 +395,9 @@ void CleanupEngine()
     rendering.DestroyTemporaryRenderTexturePool();
     if (s_EngineGraphicsInitialized)
     {
+        ReleaseErrorShader();
+        if (BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr())
+            builtins->DestroyAll();
         rendering.DestroyGlobalShaderPropertySheet();
         s_EngineGraphicsInitialized = false;
     }

@@ -23,6 +23,7 @@ const char kDescription[] = "set PlayerSettings productName \"Player Test\"\n"
                             "scene Assets/Scenes/Level1.korva\n"
                             "object Goal\n";
 
+const char kErrorShaderMissing[] = "The resource Internal-ErrorShader.shader could not be loaded from the resource file!\n";
 const char kSummary[] = "Ran 5 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 3 root game objects";
 
 size_t Occurrences(const std::string& text, const std::string& part)
@@ -75,7 +76,31 @@ TEST_F(HeadlessPlayerTest, RunsTheFirstSceneLooseAndPackedAndQuitsCleanly)
         EXPECT_NE(result.out.find(kSummary), std::string::npos) << label << result.out;
         EXPECT_NE(result.out.find("The null graphics device presented 5 frames"), std::string::npos) << label << result.out;
         EXPECT_EQ(result.out.find("rror"), std::string::npos) << label << result.out;
+        EXPECT_EQ((result.out + result.err).find(kErrorShaderMissing), std::string::npos) << label << result.out << result.err;
     }
+}
+
+TEST_F(HeadlessPlayerTest, TheSampleGameStartsWithItsErrorShader)
+{
+    for (const char* bundle : {KORVA_SAMPLE_BUNDLE, KORVA_SAMPLE_PACKED_BUNDLE})
+    {
+        const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
+        EXPECT_EQ(result.exitCode, 0) << bundle << "\n" << result.out << result.err;
+        EXPECT_EQ((result.out + result.err).find(kErrorShaderMissing), std::string::npos) << bundle << result.out << result.err;
+        EXPECT_NE(result.out.find("Ran 3 frames; active scene 'Assets/Scenes/Level0.korva'"), std::string::npos) << result.out;
+    }
+}
+
+TEST_F(HeadlessPlayerTest, WithoutTheDefaultResourcesTheErrorShaderIsMissingAndTheRunGoesOn)
+{
+    const std::string bundle = Build("no-default-resources");
+    ASSERT_EQ(std::remove((bundle + "/Data/korva default resources").c_str()), 0);
+    const ProcessResult result = Run({"--bundle", bundle, "--frames", "5"});
+    const std::string output = result.out + result.err;
+    EXPECT_EQ(result.exitCode, 0) << output;
+    EXPECT_EQ(Occurrences(output, kErrorShaderMissing), 1u) << output;
+    EXPECT_LT(output.find("Initialize engine version: 5.5.1p1 ("), output.find(kErrorShaderMissing)) << output;
+    EXPECT_NE(result.out.find(kSummary), std::string::npos) << output;
 }
 
 TEST_F(HeadlessPlayerTest, ALostDeviceSkipsEveryFrameAndTheRunStillSucceeds)

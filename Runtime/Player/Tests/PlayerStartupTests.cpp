@@ -20,12 +20,16 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Loading/BuiltinResourceManager.h"
 #include "Runtime/Loading/KorvaScene.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Shaders/ErrorShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/TestSupport/PosixTestFiles.h"
@@ -95,6 +99,24 @@ void SceneObjectsDestroyed()
 {
     s_Events.push_back("<scene objects destroyed>");
 }
+// The graphics side of the shutdown, each step with whether the built-in
+// resources were still listed then.
+std::vector<std::string> s_GraphicsTeardown;
+class TeardownRecorder : public IRenderingServices
+{
+    static void Record(const char* step)
+    {
+        BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr();
+        const bool listed = builtins != nullptr && !builtins->GetResources().empty();
+        s_GraphicsTeardown.push_back(std::string(step) + (listed ? ", built-ins listed" : ", built-ins gone"));
+    }
+
+public:
+    void ReleaseGlobalDeviceBuffers() override { Record("device buffers"); }
+    void DestroyTemporaryRenderTexturePool() override { Record("texture pool"); }
+    void DestroyGlobalShaderPropertySheet() override { Record("property sheet"); }
+};
+
 std::vector<bool> s_Pauses;
 void RecordPause(bool background)
 {
@@ -146,6 +168,8 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
     const ChildResult run = RunInChild(
         [&bundle]
         {
+            TeardownRecorder rendering;
+            SetRenderingServices(&rendering);
             RuntimeInitialize();
             RuntimeInitialize();
             Check(IsRuntimeInitialized(), "initialised once");
@@ -160,6 +184,15 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
                 return 3;
             Check(IsEngineGraphicsInitialized(), "graphics initialised");
             Check(PlayerInitEngineGraphics(), "a second graphics start changes nothing");
+
+            // The graphics start filled the built-in table and loaded the error
+            // shader from the default resources; nothing else asks for it.
+            Check(GetBuiltinResourceManager().IsReady(), "the built-in table is filled");
+            const InstanceID errorShaderID =
+                GetBuiltinResourceManager().FindInstanceID(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader");
+            Object* errorShader = Object::IDToPointer(errorShaderID);
+            Check(errorShaderID != 0 && errorShader != nullptr && errorShader->IsPersistent(), "the error shader was loaded at start");
+            Check(errorShader != nullptr && GetErrorShader() == errorShader, "the cache hands out the loaded shader");
             if (!PlayerStartFirstScene(false))
                 return 4;
             KorvaScene* scene = GetRuntimeSceneManager().GetActiveScene();
@@ -196,6 +229,8 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
                 }
             }
             Check(expectedManagers.size() > 5 && expectedManagers.back() == "manager 0", "the settings are in the table");
+            if (errorShader != nullptr)
+                EventManager::AddEvent(*errorShader, &RecordDestroy, const_cast<char*>("error shader"));
             GetGlobalCallbacks().beforeObjectsDestroyed.Register(&BeforeObjectsDestroyed);
             GetGlobalCallbacks().sceneObjectsDestroyed.Register(&SceneObjectsDestroyed);
 
@@ -204,6 +239,7 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
             SetGfxDevice(nullptr);
             RuntimeCleanup();
             RuntimeCleanup();
+            SetRenderingServices(nullptr);
             Check(!IsRuntimeInitialized(), "cleaned up once");
 
             // Roots first (their transforms and children with them), then the
@@ -214,14 +250,26 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
             Check(std::count(s_Events.begin(), marker, "root") == 2 && std::count(s_Events.begin(), marker, "child") == 1 &&
                       std::count(s_Events.begin(), marker, "transform") == 3,
                   "every game object and transform before the managers");
-            std::vector<std::string> managers(marker == s_Events.end() ? s_Events.end() : marker + 1, s_Events.end());
-            Check(managers == expectedManagers, "the managers from the last entry down");
+            // A loaded built-in asset is the engine's, not a scene's: it goes
+            // after the scene objects, before the managers. The built-in table
+            // is emptied after the device buffers and the texture pool, before
+            // the property sheet.
+            std::vector<std::string> afterScene(marker == s_Events.end() ? s_Events.end() : marker + 1, s_Events.end());
+            std::vector<std::string> expectedAfterScene = {"error shader"};
+            expectedAfterScene.insert(expectedAfterScene.end(), expectedManagers.begin(), expectedManagers.end());
+            Check(afterScene == expectedAfterScene, "the error shader, then the managers from the last entry down");
+            const std::vector<std::string> graphicsTeardown = {"device buffers, built-ins listed", "texture pool, built-ins listed",
+                                                               "property sheet, built-ins gone"};
+            Check(s_GraphicsTeardown == graphicsTeardown, "the built-ins are destroyed between the pool and the property sheet");
             for (const std::string& event : s_Events)
                 std::printf("%s\n", event.c_str());
+            for (const std::string& step : s_GraphicsTeardown)
+                std::printf("%s\n", step.c_str());
             return s_Failures == 0 ? 0 : 1;
         });
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Initialize engine version: 5.5.1p1 ("), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("could not be loaded"), std::string::npos) << run.output;
 }
 
 TEST_F(PlayerStartupTest, PauseStatesMoveAndNotifyAsTheShellAsks)
