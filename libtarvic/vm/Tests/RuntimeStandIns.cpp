@@ -1,6 +1,6 @@
 // Stand-ins for the runtime operations the class model calls or the converted
 // Mini program links against but that are not part of the runtime yet:
-// objects and strings (in collector memory), exceptions, type initialisers,
+// exceptions, type initialisers,
 // internal calls, the thread pool, reflection objects and the current managed
 // thread.
 
@@ -16,19 +16,13 @@
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Reflection.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/include/vm/ThreadPool.h"
 #include "gc/GarbageCollector.h"
-
-struct TarvicString
-{
-    TarvicObject obj;
-    int32_t length;
-    char16_t chars[1];
-};
 
 namespace tarvic::vm::testing
 {
@@ -74,42 +68,6 @@ namespace tarvic::vm
 {
 using namespace testing;
 
-TarvicObject* Object::New(TarvicClass* klass)
-{
-    Class::Init(klass);
-    auto* object = static_cast<TarvicObject*>(gc::GarbageCollector::Allocate(klass->instanceSize));
-    object->klass = klass;
-    return object;
-}
-
-TarvicObject* Object::Box(TarvicClass* klass, void* value)
-{
-    TarvicObject* object = New(klass);
-    std::memcpy(reinterpret_cast<uint8_t*>(object) + sizeof(TarvicObject), value, klass->instanceSize - sizeof(TarvicObject));
-    return object;
-}
-
-TarvicString* String::NewLen(const char* utf8, uint32_t length)
-{
-    // In fixed memory: the pointer in this static keeps nothing alive.
-    static TarvicString* s_Empty = []
-    {
-        auto* empty = static_cast<TarvicString*>(gc::GarbageCollector::AllocateFixed(sizeof(TarvicString), 0));
-        empty->obj.klass = g_CoreClasses.stringClass;
-        return empty;
-    }();
-    if (length == 0)
-        return s_Empty;
-    const size_t size = sizeof(TarvicString) + 2 * length;
-    auto* string = static_cast<TarvicString*>(gc::GarbageCollector::AllocatePtrFree(size));
-    std::memset(string, 0, size);
-    string->obj.klass = g_CoreClasses.stringClass;
-    string->length = int32_t(length);
-    for (uint32_t i = 0; i < length; ++i)
-        string->chars[i] = char16_t(uint8_t(utf8[i]));
-    return string;
-}
-
 void Exception::Raise(TarvicObject* exception)
 {
     throw RaisedException{exception};
@@ -128,6 +86,11 @@ TarvicObject* Exception::GetExecutionEngineException(const char* message)
 TarvicObject* Exception::GetNotSupportedException(const char* message)
 {
     return NewException("System", "NotSupportedException", message);
+}
+
+TarvicObject* Exception::GetOutOfMemoryException(const char* message)
+{
+    return NewException("System", "OutOfMemoryException", message != nullptr ? message : "");
 }
 
 void Runtime::ClassInit(TarvicClass* klass)

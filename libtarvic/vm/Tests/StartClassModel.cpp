@@ -9,6 +9,7 @@
 #include "libtarvic/include/vm/MetadataAlloc.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
+#include "libtarvic/include/vm/String.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace tarvic::vm::testing
@@ -27,6 +28,7 @@ void StartClassModel(const std::string& dataDirectory)
     MetadataCache::Initialize();
     gc::GarbageCollector::Initialize();
     BindCoreClasses();
+    String::Empty(g_CoreClasses.stringClass);
     Class::Init(g_CoreClasses.stringClass);
     TarvicDomain* domain = Domain::GetCurrent();
     domain->domainId = 1;
