@@ -1,8 +1,7 @@
 // Stand-ins for the runtime operations the class model calls or the converted
-// Mini program links against but that are not part of the runtime yet:
-// exceptions, type initialisers,
-// internal calls, the thread pool, reflection objects and the current managed
-// thread.
+// Mini program links against but that are not part of the runtime yet: type
+// initialisers and constructors, internal calls, the thread pool, reflection
+// objects and the current managed thread.
 
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
@@ -35,17 +34,6 @@ void* Keep(size_t size)
         std::abort();
     return block;
 }
-
-TarvicObject* NewException(const char* namespaze, const char* name, const char* message)
-{
-    TarvicClass* klass = Image::ClassFromName(Image::GetCorlib(), namespaze, name);
-    if (klass == nullptr)
-        std::abort();
-    TarvicObject* exception = Object::New(klass);
-    TarvicString* text = String::NewLen(message, uint32_t(std::strlen(message)));
-    std::memcpy(reinterpret_cast<uint8_t*>(exception) + kExceptionMessageOffset, &text, sizeof(text));
-    return exception;
-}
 } // namespace
 
 std::string ToUtf8(const TarvicString* string)
@@ -68,31 +56,6 @@ namespace tarvic::vm
 {
 using namespace testing;
 
-void Exception::Raise(TarvicObject* exception)
-{
-    throw RaisedException{exception};
-}
-
-TarvicObject* Exception::GetMissingMethodException(const char* message)
-{
-    return NewException("System", "MissingMethodException", message);
-}
-
-TarvicObject* Exception::GetExecutionEngineException(const char* message)
-{
-    return NewException("System", "ExecutionEngineException", message);
-}
-
-TarvicObject* Exception::GetNotSupportedException(const char* message)
-{
-    return NewException("System", "NotSupportedException", message);
-}
-
-TarvicObject* Exception::GetOutOfMemoryException(const char* message)
-{
-    return NewException("System", "OutOfMemoryException", message != nullptr ? message : "");
-}
-
 void Runtime::ClassInit(TarvicClass* klass)
 {
     Class::Init(klass);
@@ -100,7 +63,28 @@ void Runtime::ClassInit(TarvicClass* klass)
 
 void Runtime::RaiseMissingAotCode(const TarvicMethodInfo*)
 {
-    throw RaisedException{nullptr};
+    throw TarvicExceptionWrapper{nullptr};
+}
+
+// Runs the class's own parameterless constructor, if it has code; what it
+// raises is dropped.
+void Runtime::ObjectInitNoException(TarvicObject* object)
+{
+    void* iterator = nullptr;
+    while (const TarvicMethodInfo* method = Class::GetMethods(object->klass, &iterator))
+    {
+        if (std::strcmp(method->name, ".ctor") != 0 || method->parametersCount != 0 || method->invoker == nullptr ||
+            method->methodPointer == nullptr)
+            continue;
+        try
+        {
+            method->invoker(method, object, nullptr);
+        }
+        catch (const TarvicExceptionWrapper&)
+        {
+        }
+        return;
+    }
 }
 
 TarvicMethodPointer InternalCalls::Resolve(const char*)

@@ -9,19 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "libtarvic/include/vm/Exception.h"
+
 struct TarvicObject;
 struct TarvicString;
 
 namespace tarvic::vm::testing
 {
-// System.Exception's message field.
-constexpr size_t kExceptionMessageOffset = 32;
-
-// A managed exception raised through the stand-in of Exception::Raise.
-struct RaisedException
-{
-    TarvicObject* exception;
-};
+// A managed exception on its way through native frames.
+using RaisedException = TarvicExceptionWrapper;
 
 // The last bitmap handed to the collector for an object descriptor
 // (DescriptorObserver.cpp, in the test linked with the --wrap for it).
