@@ -1,19 +1,26 @@
 // Array allocation and element arithmetic on hand-made array class records
 // (the array classes themselves are made elsewhere): vectors, arrays with
-// bounds, and the lengths that must raise rather than wrap.
+// bounds, the lengths that must raise rather than wrap, and the internal
+// calls of System.Array and System.Buffer.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
+#include <vector>
 
 #include "libtarvic/gc/Internal/Bdwgc.h"
+#include "libtarvic/icalls/mscorlib/System/Array.h"
+#include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
+#include "libtarvic/include/vm/String.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace
@@ -23,7 +30,7 @@ using namespace tarvic::vm::testing;
 
 // An initialised array class: its element size, rank, and whether it is a
 // vector class (SZARRAY) or a bounded one.
-TarvicClass* ArrayClass(uint32_t elementSize, uint8_t rank, bool vector, bool references = false)
+TarvicClass* ArrayClass(uint32_t elementSize, uint8_t rank, bool vector, bool references = false, TarvicClass* element = nullptr)
 {
     static std::deque<TarvicType> s_Types;
     static std::deque<TarvicClass> s_Classes;
@@ -38,6 +45,8 @@ TarvicClass* ArrayClass(uint32_t elementSize, uint8_t rank, bool vector, bool re
     klass.rank = rank;
     klass.instanceSize = sizeof(TarvicArray);
     klass.parent = g_CoreClasses.arrayClass;
+    klass.elementClass = element;
+    klass.castClass = element;
     SetClassFlag(&klass, ClassFlag::HasReferences, references);
     SetClassFlag(&klass, ClassFlag::Initialized);
     return &klass;
@@ -170,5 +179,180 @@ TEST(TarvicObjectsArrays, RankOneAndRankZero)
     TarvicArray* scalar = Array::NewFull(ArrayClass(8, 0, false), nullptr, nullptr);
     EXPECT_EQ(1u, Array::GetLength(scalar));
     EXPECT_EQ(nullptr, scalar->bounds);
+}
+
+// ---- System.Array and System.Buffer ------------------------------------------
+
+// A vector of the core class's values (or references), for the calls below.
+TarvicArray* VectorOf(TarvicClass* element, int32_t length)
+{
+    Class::Init(element);
+    const bool value = Class::IsValuetype(element);
+    return Array::NewSpecific(ArrayClass(value ? uint32_t(Class::GetValueSize(element)) : 8, 1, true, !value, element), length);
+}
+
+template <typename T> T* Items(TarvicArray* array)
+{
+    return reinterpret_cast<T*>(Array::GetFirstElementAddress(array));
+}
+
+template <typename T> TarvicObject* Boxed(TarvicClass* klass, T value)
+{
+    return Object::Box(klass, &value);
+}
+
+TarvicArray* IndexVector(std::initializer_list<int32_t> indices)
+{
+    TarvicArray* vector = VectorOf(g_CoreClasses.int32Class, int32_t(indices.size()));
+    std::memcpy(Items<int32_t>(vector), indices.begin(), indices.size() * sizeof(int32_t));
+    return vector;
+}
+
+using ArrayCalls = tarvic::icalls::mscorlib::System::Array;
+using BufferCalls = tarvic::icalls::mscorlib::System::Buffer;
+
+TEST(TarvicObjectsArrays, RankLengthsAndBounds)
+{
+    const uint32_t lengths[] = {2, 2};
+    const int32_t lower[] = {1, 1};
+    TarvicArray* grid = Array::NewFull(ArrayClass(4, 2, false, false, g_CoreClasses.int32Class), lengths, lower);
+    EXPECT_EQ(2, ArrayCalls::GetRank(grid));
+    EXPECT_EQ(2, ArrayCalls::GetLength(grid, 1));
+    EXPECT_EQ(1, ArrayCalls::GetLowerBound(grid, 0));
+    for (int32_t bad : {-1, 2})
+    {
+        EXPECT_STREQ("IndexOutOfRangeException", RaisedName([&] { ArrayCalls::GetLength(grid, bad); }));
+        EXPECT_STREQ("IndexOutOfRangeException", RaisedName([&] { ArrayCalls::GetLowerBound(grid, bad); }));
+    }
+    TarvicArray* vector = VectorOf(g_CoreClasses.int32Class, 7);
+    EXPECT_EQ(7, ArrayCalls::GetLength(vector, 0));
+    EXPECT_EQ(0, ArrayCalls::GetLowerBound(vector, 0));
+
+    // Indices {2, 2} with lower bounds {1, 1} and lengths {2, 2}: position 3.
+    Items<int32_t>(grid)[3] = 44;
+    TarvicObject* value = ArrayCalls::GetValue(grid, IndexVector({2, 2}));
+    ASSERT_NE(nullptr, value);
+    EXPECT_EQ(g_CoreClasses.int32Class, value->klass);
+    EXPECT_EQ(44, *static_cast<int32_t*>(Object::Unbox(value)));
+    EXPECT_STREQ("IndexOutOfRangeException", RaisedName([&] { ArrayCalls::GetValue(grid, IndexVector({0, 1})); }));
+    EXPECT_STREQ("IndexOutOfRangeException", RaisedName([&] { ArrayCalls::GetValue(grid, IndexVector({1, 3})); }));
+    EXPECT_STREQ("ArgumentException", RaisedName([&] { ArrayCalls::GetValue(grid, IndexVector({1})); }));
+    EXPECT_STREQ("ArgumentNullException", RaisedName([&] { ArrayCalls::GetValue(grid, nullptr); }));
+    EXPECT_STREQ("IndexOutOfRangeException", RaisedName([&] { ArrayCalls::GetValue(vector, IndexVector({7})); }));
+
+    ArrayCalls::SetValue(grid, Boxed(g_CoreClasses.int32Class, 9), IndexVector({1, 2}));
+    EXPECT_EQ(9, Items<int32_t>(grid)[1]);
+}
+
+TEST(TarvicObjectsArrays, SetValueImplConversions)
+{
+    TarvicArray* ints = VectorOf(g_CoreClasses.int32Class, 2);
+    TarvicArray* bytes = VectorOf(g_CoreClasses.byteClass, 2);
+    TarvicArray* doubles = VectorOf(g_CoreClasses.doubleClass, 2);
+    TarvicArray* floats = VectorOf(g_CoreClasses.singleClass, 2);
+    TarvicArray* strings = VectorOf(g_CoreClasses.stringClass, 2);
+
+    ArrayCalls::SetValueImpl(ints, Boxed(g_CoreClasses.byteClass, uint8_t(200)), 1);
+    EXPECT_EQ(200, Items<int32_t>(ints)[1]);
+    ArrayCalls::SetValueImpl(ints, Boxed(g_CoreClasses.int16Class, int16_t(-5)), 0);
+    EXPECT_EQ(-5, Items<int32_t>(ints)[0]);
+    ArrayCalls::SetValueImpl(doubles, Boxed(g_CoreClasses.int32Class, -7), 0);
+    EXPECT_EQ(-7.0, Items<double>(doubles)[0]);
+    ArrayCalls::SetValueImpl(floats, Boxed(g_CoreClasses.uint16Class, uint16_t(65535)), 1);
+    EXPECT_EQ(65535.0f, Items<float>(floats)[1]);
+    ArrayCalls::SetValueImpl(doubles, Boxed(g_CoreClasses.singleClass, 1.5f), 1);
+    EXPECT_EQ(1.5, Items<double>(doubles)[1]);
+
+    EXPECT_STREQ("ArgumentException", RaisedName([&] { ArrayCalls::SetValueImpl(bytes, Boxed(g_CoreClasses.int32Class, 1), 0); }));
+    EXPECT_STREQ("ArgumentException", RaisedName([&] { ArrayCalls::SetValueImpl(ints, Boxed(g_CoreClasses.uint32Class, 1u), 0); }));
+    EXPECT_STREQ("ArgumentException", RaisedName([&] { ArrayCalls::SetValueImpl(floats, Boxed(g_CoreClasses.doubleClass, 1.0), 0); }));
+    EXPECT_STREQ("ArgumentException", RaisedName([&] { ArrayCalls::SetValueImpl(ints, Boxed(g_CoreClasses.doubleClass, 1.0), 0); }));
+    // Sources outside the widening table are refused as casts.
+    EXPECT_STREQ("InvalidCastException", RaisedName([&] { ArrayCalls::SetValueImpl(ints, Boxed(g_CoreClasses.booleanClass, true), 0); }));
+    EXPECT_STREQ("InvalidCastException",
+                 RaisedName([&] { ArrayCalls::SetValueImpl(ints, Boxed(g_CoreClasses.intPtrClass, intptr_t(1)), 0); }));
+    EXPECT_EQ(-5, Items<int32_t>(ints)[0]) << "a refused value leaves the element";
+
+    TarvicObject* exception = nullptr;
+    try
+    {
+        ArrayCalls::SetValueImpl(ints, reinterpret_cast<TarvicObject*>(tarvic::vm::String::New("x")), 0);
+    }
+    catch (const RaisedException& raised)
+    {
+        exception = raised.exception;
+    }
+    ASSERT_NE(nullptr, exception);
+    EXPECT_STREQ("InvalidCastException", exception->klass->name);
+    EXPECT_EQ("Unable to cast object of type 'String' to type 'Int32'.", ExceptionMessage(exception));
+
+    auto* text = reinterpret_cast<TarvicObject*>(tarvic::vm::String::New("y"));
+    ArrayCalls::SetValueImpl(strings, text, 1);
+    EXPECT_EQ(text, Items<TarvicObject*>(strings)[1]);
+    EXPECT_STREQ("InvalidCastException", RaisedName([&] { ArrayCalls::SetValueImpl(strings, Boxed(g_CoreClasses.int32Class, 1), 0); }));
+    ArrayCalls::SetValueImpl(ints, nullptr, 1);
+    EXPECT_EQ(0, Items<int32_t>(ints)[1]);
+}
+
+TEST(TarvicObjectsArrays, CloneClearAndCopies)
+{
+    TarvicArray* ints = VectorOf(g_CoreClasses.int32Class, 4);
+    for (int i = 0; i < 4; ++i)
+        Items<int32_t>(ints)[i] = i + 1;
+    TarvicArray* copy = ArrayCalls::Clone(ints);
+    ASSERT_NE(ints, copy);
+    EXPECT_EQ(4u, Array::GetLength(copy));
+    EXPECT_EQ(0, std::memcmp(Items<int32_t>(ints), Items<int32_t>(copy), 16));
+    ArrayCalls::ClearInternal(copy, 1, 2);
+    EXPECT_EQ(1, Items<int32_t>(copy)[0]);
+    EXPECT_EQ(0, Items<int32_t>(copy)[1]);
+    EXPECT_EQ(0, Items<int32_t>(copy)[2]);
+    EXPECT_EQ(4, Items<int32_t>(copy)[3]);
+
+    const uint32_t lengths[] = {2, 3};
+    const int32_t lower[] = {4, -2};
+    TarvicArray* grid = Array::NewFull(ArrayClass(4, 2, false, false, g_CoreClasses.int32Class), lengths, lower);
+    Items<int32_t>(grid)[5] = 17;
+    TarvicArray* gridCopy = ArrayCalls::Clone(grid);
+    ASSERT_NE(nullptr, gridCopy->bounds);
+    EXPECT_EQ(-2, gridCopy->bounds[1].lowerBound);
+    EXPECT_EQ(3, gridCopy->bounds[1].length);
+    EXPECT_EQ(17, Items<int32_t>(gridCopy)[5]);
+
+    // object[] of boxed ints into int[]; a string element refuses the copy.
+    TarvicArray* objects = VectorOf(g_CoreClasses.objectClass, 3);
+    Items<TarvicObject*>(objects)[0] = Boxed(g_CoreClasses.int32Class, 10);
+    Items<TarvicObject*>(objects)[2] = Boxed(g_CoreClasses.int32Class, 30);
+    TarvicArray* target = VectorOf(g_CoreClasses.int32Class, 3);
+    Items<int32_t>(target)[1] = 99;
+    EXPECT_TRUE(ArrayCalls::CopyInternal(objects, 0, target, 0, 3));
+    EXPECT_EQ(10, Items<int32_t>(target)[0]);
+    EXPECT_EQ(0, Items<int32_t>(target)[1]);
+    EXPECT_EQ(30, Items<int32_t>(target)[2]);
+    Items<TarvicObject*>(objects)[1] = reinterpret_cast<TarvicObject*>(tarvic::vm::String::New("s"));
+    Items<int32_t>(target)[0] = 5;
+    EXPECT_FALSE(ArrayCalls::CopyInternal(objects, 0, target, 0, 3));
+    EXPECT_EQ(5, Items<int32_t>(target)[0]) << "nothing copied";
+    EXPECT_FALSE(ArrayCalls::CopyInternal(ints, 2, target, 0, 3)) << "past the source";
+    EXPECT_FALSE(ArrayCalls::CopyInternal(ints, 0, VectorOf(g_CoreClasses.doubleClass, 4), 0, 4)) << "different value types";
+
+    // Overlapping copies within one array move as a whole.
+    EXPECT_TRUE(ArrayCalls::CopyInternal(ints, 0, ints, 1, 3));
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 2, 3}), std::vector<int32_t>(Items<int32_t>(ints), Items<int32_t>(ints) + 4));
+}
+
+TEST(TarvicObjectsArrays, BufferCalls)
+{
+    TarvicArray* ints = VectorOf(g_CoreClasses.int32Class, 4);
+    for (int i = 0; i < 4; ++i)
+        Items<int32_t>(ints)[i] = i + 1;
+    EXPECT_EQ(16, BufferCalls::ByteLengthInternal(ints));
+    EXPECT_TRUE(BufferCalls::BlockCopyInternal(ints, 0, ints, 4, 8));
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 2, 4}), std::vector<int32_t>(Items<int32_t>(ints), Items<int32_t>(ints) + 4));
+    EXPECT_FALSE(BufferCalls::BlockCopyInternal(ints, 12, ints, 0, 8));
+    EXPECT_FALSE(BufferCalls::BlockCopyInternal(ints, 0, ints, 9, 8));
+    EXPECT_TRUE(BufferCalls::BlockCopyInternal(ints, 16, ints, 0, 0));
+    EXPECT_STREQ("ArgumentNullException", RaisedName([&] { BufferCalls::BlockCopyInternal(nullptr, 0, ints, 0, 1); }));
+    EXPECT_STREQ("ArgumentNullException", RaisedName([&] { BufferCalls::BlockCopyInternal(ints, 0, nullptr, 0, 1); }));
 }
 } // namespace
