@@ -21,7 +21,7 @@ constexpr uint64_t kMaxArrayBytes = INT32_MAX;
 
 [[noreturn]] void RaiseTooLarge()
 {
-    Exception::Raise(Exception::GetOutOfMemoryException(nullptr));
+    Exception::RaiseOutOfMemoryException();
 }
 
 // 64-bit sizes keep a large length from wrapping to a small block.

@@ -48,7 +48,7 @@ void Exception::Raise(TarvicObject* exception)
 
 void Exception::RaiseOutOfMemoryException()
 {
-    Raise(GetOutOfMemoryException(nullptr));
+    Raise(FromName("System", "OutOfMemoryException"));
 }
 
 void Exception::RaiseNullReferenceException()
@@ -205,11 +205,6 @@ TarvicObject* Exception::GetMaximumNestedGenericsException()
     return GetNotSupportedException(
         "TARVIC encountered a managed type which it cannot convert ahead-of-time. The type uses generic or array "
         "types which are nested beyond the maximum depth which can be converted.");
-}
-
-TarvicObject* Exception::GetOutOfMemoryException(const char* message)
-{
-    return FromName("System", "OutOfMemoryException", message);
 }
 
 std::string Exception::FormatInvalidCastMessage(const TarvicClass* from, const TarvicClass* to)

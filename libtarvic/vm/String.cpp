@@ -26,7 +26,7 @@ constexpr size_t SizeOfString(size_t length)
 TarvicString* AllocateString(size_t length)
 {
     if (length > size_t(String::kMaxLength))
-        Exception::Raise(Exception::GetOutOfMemoryException(nullptr));
+        Exception::RaiseOutOfMemoryException();
     auto* string = reinterpret_cast<TarvicString*>(Object::AllocatePtrFree(SizeOfString(length), g_CoreClasses.stringClass));
     string->length = int32_t(length);
     string->chars[length] = 0;

@@ -55,8 +55,6 @@ public:
     static TarvicObject* GetTargetException(const char* message);
     static TarvicObject* GetExecutionEngineException(const char* message);
     static TarvicObject* GetMaximumNestedGenericsException();
-    // Used by string and array allocation, which raise it themselves.
-    static TarvicObject* GetOutOfMemoryException(const char* message);
 
     // "Unable to cast object of type 'From' to type 'To'." (names without
     // namespace); empty when either class is null.

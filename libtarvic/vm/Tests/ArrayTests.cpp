@@ -54,15 +54,8 @@ TarvicClass* ArrayClass(uint32_t elementSize, uint8_t rank, bool vector, bool re
 
 template <typename Operation> const char* RaisedName(Operation operation)
 {
-    try
-    {
-        operation();
-    }
-    catch (const RaisedException& raised)
-    {
-        return raised.exception != nullptr ? raised.exception->klass->name : "null";
-    }
-    return "nothing";
+    TarvicObject* exception = Raised(operation);
+    return exception != nullptr ? exception->klass->name : "nothing";
 }
 
 uint8_t* Bytes(TarvicArray* array)
@@ -273,15 +266,8 @@ TEST(TarvicObjectsArrays, SetValueImplConversions)
                  RaisedName([&] { ArrayCalls::SetValueImpl(ints, Boxed(g_CoreClasses.intPtrClass, intptr_t(1)), 0); }));
     EXPECT_EQ(-5, Items<int32_t>(ints)[0]) << "a refused value leaves the element";
 
-    TarvicObject* exception = nullptr;
-    try
-    {
-        ArrayCalls::SetValueImpl(ints, reinterpret_cast<TarvicObject*>(tarvic::vm::String::New("x")), 0);
-    }
-    catch (const RaisedException& raised)
-    {
-        exception = raised.exception;
-    }
+    TarvicObject* exception =
+        Raised([&] { ArrayCalls::SetValueImpl(ints, reinterpret_cast<TarvicObject*>(tarvic::vm::String::New("x")), 0); });
     ASSERT_NE(nullptr, exception);
     EXPECT_STREQ("InvalidCastException", exception->klass->name);
     EXPECT_EQ("Unable to cast object of type 'String' to type 'Int32'.", ExceptionMessage(exception));

@@ -37,19 +37,6 @@ const TarvicString* MessageOf(const TarvicObject* exception)
     return FieldAt<const TarvicString*>(exception, kExceptionMessageOffset);
 }
 
-template <typename Operation> TarvicObject* Raised(Operation operation)
-{
-    try
-    {
-        operation();
-    }
-    catch (const TarvicExceptionWrapper& wrapper)
-    {
-        return wrapper.exception;
-    }
-    return nullptr;
-}
-
 TEST(TarvicObjectsExceptions, FieldsSitWhereTheRuntimeWritesThem)
 {
     const struct
@@ -95,7 +82,6 @@ TEST(TarvicObjectsExceptions, FactoriesSetTheirArguments)
         {Exception::GetMarshalDirectiveException("m"), "System.Runtime.InteropServices.MarshalDirectiveException", "m"},
         {Exception::GetTargetException("t"), "System.Reflection.TargetException", "t"},
         {Exception::GetExecutionEngineException("e"), "System.ExecutionEngineException", "e"},
-        {Exception::GetOutOfMemoryException(nullptr), "System.OutOfMemoryException", nullptr},
         {Exception::GetMaximumNestedGenericsException(), "System.NotSupportedException",
          "TARVIC encountered a managed type which it cannot convert ahead-of-time. The type uses generic or array types which are "
          "nested beyond the maximum depth which can be converted."},

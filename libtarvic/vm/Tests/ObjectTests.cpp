@@ -68,19 +68,6 @@ int CollectorKind(const void* object)
     return GC_get_kind_and_size(object, nullptr);
 }
 
-TarvicObject* RaisedBy(void (*operation)())
-{
-    try
-    {
-        operation();
-    }
-    catch (const RaisedException& raised)
-    {
-        return raised.exception;
-    }
-    return nullptr;
-}
-
 // ---- Allocation --------------------------------------------------------------
 
 TEST(TarvicObjectsAllocation, MemoryKindFollowsTheClassFlags)
@@ -252,7 +239,7 @@ TEST(TarvicObjectsTypes, GetVirtualMethod)
 
 TEST(TarvicObjectsTypes, InterfaceTheClassLacksRaises)
 {
-    TarvicObject* exception = RaisedBy(
+    TarvicObject* exception = Raised(
         []
         {
             TarvicObject* byteTail = Object::New(MiniClass("ByteTail"));
@@ -302,15 +289,7 @@ TEST(TarvicObjectsStrings, SizesBeyondTheLimitRaiseOutOfMemory)
     // -1, one past the limit, and lengths whose 32-bit size would wrap.
     for (int32_t length : {-1, INT32_MIN, String::kMaxLength + 1, INT32_MAX / 2 + 1, INT32_MAX})
     {
-        TarvicObject* exception = nullptr;
-        try
-        {
-            String::NewSize(length);
-        }
-        catch (const RaisedException& raised)
-        {
-            exception = raised.exception;
-        }
+        TarvicObject* exception = Raised([length] { String::NewSize(length); });
         ASSERT_NE(nullptr, exception) << length;
         EXPECT_STREQ("OutOfMemoryException", exception->klass->name) << length;
     }

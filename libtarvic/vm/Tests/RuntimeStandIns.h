@@ -19,6 +19,20 @@ namespace tarvic::vm::testing
 // A managed exception on its way through native frames.
 using RaisedException = TarvicExceptionWrapper;
 
+// The exception the operation raises, or null when it returns.
+template <typename Operation> TarvicObject* Raised(Operation operation)
+{
+    try
+    {
+        operation();
+    }
+    catch (const RaisedException& raised)
+    {
+        return raised.exception;
+    }
+    return nullptr;
+}
+
 // The last bitmap handed to the collector for an object descriptor
 // (DescriptorObserver.cpp, in the test linked with the --wrap for it).
 struct DescriptorCall
