@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
+#include "libtarvic/include/utils/BlobReader.h"
 #include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
 
@@ -189,5 +192,27 @@ TarvicObject* Object::IsInst(TarvicObject* object, TarvicClass* klass)
     if (object == nullptr)
         return nullptr;
     return Class::IsAssignableFrom(klass, object->klass) ? object : nullptr;
+}
+
+TarvicObject* Parameter::GetDefaultValue(const TarvicMethodInfo* method, const TarvicParameterInfo* parameter, bool* isNull)
+{
+    const TarvicType* type = nullptr;
+    const uint8_t* data = Method::GetParameterDefaultValue(method, parameter->position, &type, isNull);
+    if (data == nullptr || type == nullptr)
+        return nullptr;
+    const auto* blob = reinterpret_cast<const char*>(data);
+    TarvicClass* klass = Class::FromType(type);
+    if (klass != nullptr && Class::IsValuetype(klass))
+    {
+        // Room for the widest constant, whatever the value's own size.
+        std::vector<uint64_t> storage(size_t(Class::GetValueSize(klass)) / sizeof(uint64_t) + 2, 0);
+        if (utils::ReadBlobConstant(int(type->type), blob, storage.data()) != 0)
+            return nullptr;
+        return Object::Box(klass, storage.data());
+    }
+    TarvicObject* object = nullptr;
+    if (utils::ReadBlobConstant(int(type->type), blob, &object) != 0)
+        return nullptr;
+    return object;
 }
 } // namespace tarvic::vm

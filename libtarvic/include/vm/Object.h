@@ -9,6 +9,7 @@
 struct TarvicClass;
 struct TarvicObject;
 struct TarvicMethodInfo;
+struct TarvicParameterInfo;
 
 namespace tarvic::vm
 {
@@ -41,5 +42,13 @@ public:
     static uint32_t GetHash(const TarvicObject* object);
     static const TarvicMethodInfo* GetVirtualMethod(TarvicObject* object, const TarvicMethodInfo* method);
     static TarvicObject* IsInst(TarvicObject* object, TarvicClass* klass);
+};
+
+class Parameter
+{
+public:
+    // The parameter's default value as an object (value types boxed), or null
+    // when it has none; isNull as Method::GetParameterDefaultValue sets it.
+    static TarvicObject* GetDefaultValue(const TarvicMethodInfo* method, const TarvicParameterInfo* parameter, bool* isNull);
 };
 } // namespace tarvic::vm

@@ -16,6 +16,7 @@
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Image.h"
+#include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/String.h"
@@ -250,6 +251,19 @@ TEST(TarvicObjectsTypes, InterfaceTheClassLacksRaises)
     EXPECT_EQ("Attempting to use interface 'Mini.IShape' on type 'Mini.ByteTail' for which no ahead-of-time code was generated. "
               "This requires just-in-time execution, which is not supported by TARVIC.",
               ExceptionMessage(exception));
+}
+
+TEST(TarvicObjectsTypes, ParameterDefaultValues)
+{
+    const TarvicMethodInfo* scale = Class::GetMethodFromName(MiniClass("Calc"), "Scale", 2);
+    ASSERT_NE(nullptr, scale);
+    bool isNull = true;
+    TarvicObject* factor = Parameter::GetDefaultValue(scale, &scale->parameters[1], &isNull);
+    ASSERT_NE(nullptr, factor);
+    EXPECT_FALSE(isNull);
+    EXPECT_EQ(g_CoreClasses.int32Class, factor->klass);
+    EXPECT_EQ(2, *static_cast<int32_t*>(Object::Unbox(factor)));
+    EXPECT_EQ(nullptr, Parameter::GetDefaultValue(scale, &scale->parameters[0], &isNull)) << "no default";
 }
 
 // ---- Strings -----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "gc/GarbageCollector.h"
+#include "libtarvic/include/utils/BlobReader.h"
 #include "libtarvic/include/utils/RuntimeInitializeCallbacks.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -29,6 +30,7 @@ void StartClassModel(const std::string& dataDirectory)
     gc::GarbageCollector::Initialize();
     BindCoreClasses();
     String::Empty(g_CoreClasses.stringClass);
+    utils::SetBlobStringFactory(&String::NewLen);
     Class::Init(g_CoreClasses.stringClass);
     TarvicDomain* domain = Domain::GetCurrent();
     domain->domainId = 1;
