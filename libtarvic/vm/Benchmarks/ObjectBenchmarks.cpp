@@ -1,6 +1,7 @@
 // Object::New of a 32-byte pointer-free class (a boxed Mini.Block16) against a
 // GC_malloc_atomic loop of the same size, and a 32-unit string from UTF-8
-// against the same text converted into a std::u16string.
+// against the same text converted into a std::u16string (in the class-model
+// benchmarks' program).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -64,5 +65,3 @@ void U16StringFromUtf8Units32(benchmark::State& state)
 }
 BENCHMARK(U16StringFromUtf8Units32);
 } // namespace
-
-BENCHMARK_MAIN();
