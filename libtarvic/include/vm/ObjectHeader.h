@@ -3,6 +3,7 @@
 // The header every managed object begins with, and the array object. Fields of
 // an object follow the header at the offsets its class gives.
 
+#include <cstddef>
 #include <cstdint>
 
 struct TarvicClass;
@@ -28,5 +29,14 @@ struct TarvicArray
     uintptr_t maxLength;       // low 32 bits: total element count
 };
 
+// A string of length n takes 24 + 2 (n + 1) bytes of pointer-free memory.
+struct TarvicString
+{
+    TarvicObject obj;
+    int32_t length;    // in UTF-16 code units
+    char16_t chars[1]; // length units, then a zero unit
+};
+
 static_assert(sizeof(TarvicObject) == 16);
+static_assert(offsetof(TarvicString, chars) == 20);
 static_assert(sizeof(TarvicArray) == 32);

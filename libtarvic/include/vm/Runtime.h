@@ -4,6 +4,7 @@
 
 struct TarvicClass;
 struct TarvicMethodInfo;
+struct TarvicObject;
 
 namespace tarvic::vm
 {
@@ -14,5 +15,8 @@ public:
     static void ClassInit(TarvicClass* klass);
     // The missing-code error, raised by the unresolved-call stubs.
     [[noreturn]] static void RaiseMissingAotCode(const TarvicMethodInfo* method);
+    // Runs the object's parameterless constructor; an exception it raises is
+    // dropped.
+    static void ObjectInitNoException(TarvicObject* object);
 };
 } // namespace tarvic::vm

@@ -1,8 +1,7 @@
 // Stand-ins for the runtime operations the class model calls or the converted
-// Mini program links against but that are not part of the runtime yet:
-// objects and strings (in collector memory), exceptions, type initialisers,
-// internal calls, the thread pool, reflection objects and the current managed
-// thread.
+// Mini program links against but that are not part of the runtime yet: type
+// initialisers and constructors, internal calls, the thread pool, reflection
+// objects and the current managed thread.
 
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
@@ -16,19 +15,13 @@
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Reflection.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/include/vm/ThreadPool.h"
 #include "gc/GarbageCollector.h"
-
-struct TarvicString
-{
-    TarvicObject obj;
-    int32_t length;
-    char16_t chars[1];
-};
 
 namespace tarvic::vm::testing
 {
@@ -40,17 +33,6 @@ void* Keep(size_t size)
     if (block == nullptr)
         std::abort();
     return block;
-}
-
-TarvicObject* NewException(const char* namespaze, const char* name, const char* message)
-{
-    TarvicClass* klass = Image::ClassFromName(Image::GetCorlib(), namespaze, name);
-    if (klass == nullptr)
-        std::abort();
-    TarvicObject* exception = Object::New(klass);
-    TarvicString* text = String::NewLen(message, uint32_t(std::strlen(message)));
-    std::memcpy(reinterpret_cast<uint8_t*>(exception) + kExceptionMessageOffset, &text, sizeof(text));
-    return exception;
 }
 } // namespace
 
@@ -74,62 +56,6 @@ namespace tarvic::vm
 {
 using namespace testing;
 
-TarvicObject* Object::New(TarvicClass* klass)
-{
-    Class::Init(klass);
-    auto* object = static_cast<TarvicObject*>(gc::GarbageCollector::Allocate(klass->instanceSize));
-    object->klass = klass;
-    return object;
-}
-
-TarvicObject* Object::Box(TarvicClass* klass, void* value)
-{
-    TarvicObject* object = New(klass);
-    std::memcpy(reinterpret_cast<uint8_t*>(object) + sizeof(TarvicObject), value, klass->instanceSize - sizeof(TarvicObject));
-    return object;
-}
-
-TarvicString* String::NewLen(const char* utf8, uint32_t length)
-{
-    // In fixed memory: the pointer in this static keeps nothing alive.
-    static TarvicString* s_Empty = []
-    {
-        auto* empty = static_cast<TarvicString*>(gc::GarbageCollector::AllocateFixed(sizeof(TarvicString), 0));
-        empty->obj.klass = g_CoreClasses.stringClass;
-        return empty;
-    }();
-    if (length == 0)
-        return s_Empty;
-    const size_t size = sizeof(TarvicString) + 2 * length;
-    auto* string = static_cast<TarvicString*>(gc::GarbageCollector::AllocatePtrFree(size));
-    std::memset(string, 0, size);
-    string->obj.klass = g_CoreClasses.stringClass;
-    string->length = int32_t(length);
-    for (uint32_t i = 0; i < length; ++i)
-        string->chars[i] = char16_t(uint8_t(utf8[i]));
-    return string;
-}
-
-void Exception::Raise(TarvicObject* exception)
-{
-    throw RaisedException{exception};
-}
-
-TarvicObject* Exception::GetMissingMethodException(const char* message)
-{
-    return NewException("System", "MissingMethodException", message);
-}
-
-TarvicObject* Exception::GetExecutionEngineException(const char* message)
-{
-    return NewException("System", "ExecutionEngineException", message);
-}
-
-TarvicObject* Exception::GetNotSupportedException(const char* message)
-{
-    return NewException("System", "NotSupportedException", message);
-}
-
 void Runtime::ClassInit(TarvicClass* klass)
 {
     Class::Init(klass);
@@ -137,7 +63,28 @@ void Runtime::ClassInit(TarvicClass* klass)
 
 void Runtime::RaiseMissingAotCode(const TarvicMethodInfo*)
 {
-    throw RaisedException{nullptr};
+    throw TarvicExceptionWrapper{nullptr};
+}
+
+// Runs the class's own parameterless constructor, if it has code; what it
+// raises is dropped.
+void Runtime::ObjectInitNoException(TarvicObject* object)
+{
+    void* iterator = nullptr;
+    while (const TarvicMethodInfo* method = Class::GetMethods(object->klass, &iterator))
+    {
+        if (std::strcmp(method->name, ".ctor") != 0 || method->parametersCount != 0 || method->invoker == nullptr ||
+            method->methodPointer == nullptr)
+            continue;
+        try
+        {
+            method->invoker(method, object, nullptr);
+        }
+        catch (const TarvicExceptionWrapper&)
+        {
+        }
+        return;
+    }
 }
 
 TarvicMethodPointer InternalCalls::Resolve(const char*)

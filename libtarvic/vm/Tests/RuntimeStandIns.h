@@ -9,19 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "libtarvic/include/vm/Exception.h"
+
 struct TarvicObject;
 struct TarvicString;
 
 namespace tarvic::vm::testing
 {
-// System.Exception's message field.
-constexpr size_t kExceptionMessageOffset = 32;
+// A managed exception on its way through native frames.
+using RaisedException = TarvicExceptionWrapper;
 
-// A managed exception raised through the stand-in of Exception::Raise.
-struct RaisedException
+// The exception the operation raises, or null when it returns.
+template <typename Operation> TarvicObject* Raised(Operation operation)
 {
-    TarvicObject* exception;
-};
+    try
+    {
+        operation();
+    }
+    catch (const RaisedException& raised)
+    {
+        return raised.exception;
+    }
+    return nullptr;
+}
 
 // The last bitmap handed to the collector for an object descriptor
 // (DescriptorObserver.cpp, in the test linked with the --wrap for it).

@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "gc/GarbageCollector.h"
+#include "libtarvic/include/utils/BlobReader.h"
 #include "libtarvic/include/utils/RuntimeInitializeCallbacks.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -9,6 +10,7 @@
 #include "libtarvic/include/vm/MetadataAlloc.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
+#include "libtarvic/include/vm/String.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace tarvic::vm::testing
@@ -27,6 +29,8 @@ void StartClassModel(const std::string& dataDirectory)
     MetadataCache::Initialize();
     gc::GarbageCollector::Initialize();
     BindCoreClasses();
+    String::Empty(g_CoreClasses.stringClass);
+    utils::SetBlobStringFactory(&String::NewLen);
     Class::Init(g_CoreClasses.stringClass);
     TarvicDomain* domain = Domain::GetCurrent();
     domain->domainId = 1;

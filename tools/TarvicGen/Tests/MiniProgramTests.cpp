@@ -232,7 +232,7 @@ void MetadataCache::InitializeMethodMetadata(uint32_t usageListIndex)
 
 TarvicObject* Object::New(TarvicClass* klass)
 {
-    auto* object = static_cast<TarvicObject*>(Allocate(klass->instanceSize));
+    auto* object = static_cast<TarvicObject*>(::Allocate(klass->instanceSize));
     object->klass = klass;
     return object;
 }
