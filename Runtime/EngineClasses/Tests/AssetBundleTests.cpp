@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/EngineClasses/Fuzz/AssetBundleFuzzForms.h"
+#include "Runtime/EngineClasses/Tests/Common/PathReferences.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -23,21 +26,6 @@
 
 namespace
 {
-class PathReferences : public IPersistentManager
-{
-public:
-    void Map(const Object& object, int64_t pathID) { m_Map[object.GetInstanceID()] = pathID; }
-    void InstanceIDToLocalFileIdentifier(int32_t instanceID, FileIDAndPathID& out) override
-    {
-        const auto found = m_Map.find(instanceID);
-        out.fileID = 0;
-        out.pathID = found != m_Map.end() ? found->second : 0;
-    }
-
-private:
-    std::map<int32_t, int64_t> m_Map;
-};
-
 AssetBundle& MakeBundle(const char* name)
 {
     Object* object = CreateObjectFromClassRecord(FindClassByClassID(AssetBundle::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault);
@@ -51,56 +39,31 @@ void AddAsset(AssetBundle& bundle, const char* path, Object& asset, int32_t inde
     bundle.m_Container.emplace(path, AssetInfo{index, size, PPtr<Object>(&asset)});
 }
 
-// The stored bundle of the oldest form: paths straight to assets.
-struct AssetBundleVersion1
-{
-    static const char* GetTypeString() { return "AssetBundle"; }
-    EngineString m_Name;
-    std::multimap<EngineString, PPtr<Object>> m_Container;
-    PPtr<Object> m_MainAsset;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(1);
-        transfer.Transfer(m_Name, "m_Name");
-        transfer.Transfer(m_Container, "m_Container");
-        transfer.Transfer(m_MainAsset, "m_MainAsset");
-    }
-};
-
-// The second form: ranges, but no compatibility field.
-struct AssetBundleVersion2
-{
-    static const char* GetTypeString() { return "AssetBundle"; }
-    EngineString m_Name;
-    dynamic_array<PPtr<Object>> m_PreloadTable{MemLabel::TempAlloc};
-    std::multimap<EngineString, AssetInfo> m_Container;
-    AssetInfo m_MainAsset;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(m_Name, "m_Name");
-        transfer.Transfer(m_PreloadTable, "m_PreloadTable");
-        transfer.Transfer(m_Container, "m_Container");
-        transfer.Transfer(m_MainAsset, "m_MainAsset");
-    }
-};
-
 class AssetBundleFileTest : public ::testing::Test
 {
 protected:
+    // Instance identifiers start over with each manager: objects an earlier
+    // manager loaded would answer for the new files' identifiers.
+    static void DestroyLoadedObjects()
+    {
+        dynamic_array<Object*> alive(MemLabel::BaseObject);
+        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
+        for (Object* object : alive)
+        {
+            if (object->IsPersistent())
+                DestroySingleObject(object);
+        }
+    }
     void SetUp() override
     {
+        DestroyLoadedObjects();
         CreateAsyncReadManager();
         m_Manager = CreatePersistentManager();
         SetCurrentDirectory(m_Folder.Path().c_str());
     }
     void TearDown() override
     {
-        // Instance identifiers start over with the next manager: leave no object behind.
-        dynamic_array<Object*> alive(MemLabel::BaseObject);
-        Object::FindObjectsOfType(AssetBundle::GetClassRecordStatic(), alive, false);
-        for (Object* object : alive)
-            DestroySingleObject(object);
+        DestroyLoadedObjects();
         ResetCurrentDirectory();
         DestroyPersistentManager();
     }
@@ -298,4 +261,117 @@ TEST_F(AssetBundleFileTest, OlderFormsReadAsOldRuntime)
     EXPECT_EQ(v2->m_RuntimeCompatibility, 0u);
     ASSERT_EQ(v2->m_Container.size(), 1u);
     EXPECT_EQ(log.Entries().size(), 1u);
+}
+
+TEST(AssetBundleManager, RegistersBundlesByNameAndScenesByPathAndName)
+{
+    AssetBundleManager& manager = GetAssetBundleManager();
+    AssetBundle& first = MakeBundle("first");
+    AssetBundle& second = MakeBundle("second");
+    for (AssetBundle* bundle : {&first, &second})
+        bundle->m_AssetBundleName.Create("shared-name", MemLabel::String);
+    AssetBundle& scenes = MakeBundle("scenes");
+    AssetBundle& moreScenes = MakeBundle("more-scenes");
+    scenes.m_IsStreamedSceneAssetBundle = true;
+    moreScenes.m_IsStreamedSceneAssetBundle = true;
+    scenes.m_AssetBundleName.Create("scenes", MemLabel::String);
+    scenes.m_Container.emplace("Assets/Scenes/Level1.korva", AssetInfo());
+    moreScenes.m_Container.emplace("Assets/Scenes/Level1.korva", AssetInfo());
+    moreScenes.m_Container.emplace("Assets/Other/Level2.korva", AssetInfo());
+
+    LogRecorder log;
+    manager.RegisterAssetBundle(&first);
+    manager.RegisterAssetBundle(&second);
+    manager.RegisterAssetBundle(&scenes);
+    manager.RegisterAssetBundle(&moreScenes);
+    {
+        ReadWriteLock::AutoReadLock lock(manager.GetLock());
+        EXPECT_EQ(manager.FindAssetBundleByName("shared-name"), &second); // the later registration wins
+        EXPECT_EQ(manager.FindAssetBundleByName("scenes"), nullptr);      // scene bundles have no name entry
+        EXPECT_EQ(manager.FindAssetBundleByName("shared"), nullptr);
+    }
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message,
+              "Scene 'Assets/Scenes/Level1.korva' from AssetBundle 'more-scenes' is already registered with another AssetBundle 'scenes'.");
+
+    // Without an archive a scene resolves to no file.
+    EngineString scenePath = "kept";
+    EngineString filePath;
+    EXPECT_FALSE(manager.GetSceneFilePath("Level1", scenePath, filePath));
+    EXPECT_EQ(scenePath, "kept");
+
+    manager.UnregisterAssetBundle(&first); // removes the name, whichever bundle holds it
+    {
+        ReadWriteLock::AutoReadLock lock(manager.GetLock());
+        EXPECT_EQ(manager.FindAssetBundleByName("shared-name"), nullptr);
+    }
+    for (AssetBundle* bundle : {&second, &scenes, &moreScenes})
+        manager.UnregisterAssetBundle(bundle);
+    for (AssetBundle* bundle : {&first, &second, &scenes, &moreScenes})
+        DestroySingleObject(bundle);
+}
+
+TEST_F(AssetBundleFileTest, PreloadDataFollowsDependenciesIntoOtherBundles)
+{
+    // b0 holds asset 2 with preload (2, 3); b1 holds asset 2 with preload (2, 3)
+    // and names b0's asset, and depends on b0.
+    PathReferences references;
+    {
+        AssetBundle& b0 = MakeBundle("b0");
+        AssetBundle& b0Asset = MakeBundle("b0-asset");
+        AssetBundle& b0Child = MakeBundle("b0-child");
+        b0.m_AssetBundleName.Create("b0", MemLabel::String);
+        references.Map(b0, 1);
+        references.Map(b0Asset, 2);
+        references.Map(b0Child, 3);
+        TypeTreeFileBuilder file0(false);
+        b0.m_PreloadTable.push_back(PPtr<Object>(&b0Asset));
+        b0.m_PreloadTable.push_back(PPtr<Object>(&b0Child));
+        AddAsset(b0, "assets/b0.prefab", b0Asset, 0, 2);
+        for (AssetBundle* object : {&b0, &b0Asset, &b0Child})
+            file0.AddObject(references.PathOf(*object), AssetBundle::kClassID, "AssetBundle", *object, references);
+        ASSERT_TRUE(file0.Write(m_Folder / "b0.assets"));
+        for (AssetBundle* object : {&b0, &b0Asset, &b0Child})
+            DestroySingleObject(object);
+    }
+    ASSERT_EQ(m_Manager->LoadFileCompletelyByPath("b0.assets"), 0);
+    auto* b0 = dynamic_cast<AssetBundle*>(Object::IDToPointer(m_Manager->InstanceIDFromPathAndLocalID("b0.assets", 1)));
+    ASSERT_NE(b0, nullptr);
+    const InstanceID b0Asset = m_Manager->InstanceIDFromPathAndLocalID("b0.assets", 2);
+    const InstanceID b0Child = m_Manager->InstanceIDFromPathAndLocalID("b0.assets", 3);
+    // The assets are out of memory again, as before their first load.
+    DestroySingleObject(Object::IDToPointer(b0Asset));
+    DestroySingleObject(Object::IDToPointer(b0Child));
+
+    AssetBundle& b1 = MakeBundle("b1");
+    b1.m_AssetBundleName.Create("b1", MemLabel::String);
+    b1.m_Dependencies.resize(1);
+    b1.m_Dependencies[0].Create("b0", MemLabel::String);
+    const InstanceID b1Asset = m_Manager->InstanceIDFromPathAndLocalID("b1.assets", 2);
+    b1.m_PreloadTable.push_back(PPtr<Object>(b1Asset));
+    b1.m_PreloadTable.push_back(PPtr<Object>(b0Asset));
+    b1.m_Container.emplace("assets/b1.prefab", AssetInfo{0, 2, PPtr<Object>(b1Asset)});
+    b1.BuildLookups();
+
+    AssetBundleManager& manager = GetAssetBundleManager();
+    manager.RegisterAssetBundle(b0);
+    manager.RegisterAssetBundle(&b1);
+    dynamic_array<InstanceID> ids(MemLabel::TempAlloc);
+    ids.push_back(b1Asset);
+    manager.CollectBundlePreloadData(b1.GetInstanceID(), false, ids);
+    // b0's file was registered first; b1's file after it.
+    EXPECT_EQ(std::vector<InstanceID>(ids.begin(), ids.end()), (std::vector<InstanceID>{b0Asset, b0Child, b1Asset}));
+
+    LogRecorder log;
+    dynamic_array<InstanceID> unchanged(MemLabel::TempAlloc);
+    unchanged.push_back(b1Asset);
+    manager.CollectBundlePreloadData(0, false, unchanged);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Asset bundle was already unloaded.");
+    EXPECT_EQ(unchanged.size(), 1u);
+
+    manager.UnregisterAssetBundle(b0);
+    manager.UnregisterAssetBundle(&b1);
+    DestroySingleObject(&b1);
 }

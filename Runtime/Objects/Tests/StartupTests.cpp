@@ -88,9 +88,9 @@ TEST_F(StartupTest, ClassNumberingIsTheStoredOne)
         uint32_t descendants;
     };
     const Expected table[] = {
-        {"Object", 0, 75},       {"EditorExtension", 1, 49},    {"Component", 2, 28},  {"Behaviour", 3, 17},
-        {"Transform", 28, 2},    {"RectTransform", 29, 1},      {"GameObject", 30, 1}, {"NamedObject", 31, 19},
-        {"AssetBundle", 32, 1},  {"GameManager", 50, 25},       {"GlobalGameManager", 51, 21},
+        {"Object", 0, 75},      {"EditorExtension", 1, 49}, {"Component", 2, 28},          {"Behaviour", 3, 17},
+        {"Transform", 28, 2},   {"RectTransform", 29, 1},   {"GameObject", 30, 1},         {"NamedObject", 31, 19},
+        {"AssetBundle", 32, 1}, {"GameManager", 50, 25},    {"GlobalGameManager", 51, 21},
     };
     for (const Expected& e : table)
     {
