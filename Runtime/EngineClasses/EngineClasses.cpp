@@ -1,5 +1,6 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/Component.h"
@@ -47,6 +48,7 @@ void RegisterEngineClassImplementations()
                                {&PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, &PlayerSettings::CleanupClass}));
     SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
     SetClassImplementation(PreloadData::kClassID, "PreloadData", MakeClassImplementation<PreloadData>());
+    SetClassImplementation(AssetBundle::kClassID, "AssetBundle", MakeClassImplementation<AssetBundle>());
     SetClassImplementation(Shader::kClassID, "Shader", MakeClassImplementation<Shader>());
     SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
     SetClassImplementation(ResourceManager::kClassID, "ResourceManager", MakeClassImplementation<ResourceManager>());
@@ -78,6 +80,7 @@ void InitializeEngineClassCallbacks()
     RegisterTimeManagerObjectClass();
     BuildSettings::RegisterTransfers();
     PreloadData::RegisterTransfers();
+    AssetBundle::RegisterTransfers();
     ResourceManager::RegisterTransfers();
     Shader::RegisterTransfers();
     SetPreloadDataAssetQuery(&PreloadData::QueryAssets);
@@ -101,6 +104,7 @@ void CleanupEngineClassCallbacks()
     SetPreloadDataAssetQuery(nullptr);
     Shader::UnregisterTransfers();
     ResourceManager::UnregisterTransfers();
+    AssetBundle::UnregisterTransfers();
     PreloadData::UnregisterTransfers();
     BuildSettings::UnregisterTransfers();
     UnregisterTimeManagerObjectClass();

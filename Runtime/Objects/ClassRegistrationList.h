@@ -61,6 +61,7 @@
     X(129, ObjectStandIns::PlayerSettings, "PlayerSettings", "", GlobalGameManager, false, false, kClassI | kClassP | kClassC)             \
     X(130, ObjectStandIns::NamedObject, "NamedObject", "", EditorExtension, true, false, kClassNone)                                       \
     X(141, ObjectStandIns::BuildSettings, "BuildSettings", "", GlobalGameManager, false, false, kClassNone)                                \
+    X(142, ObjectStandIns::AssetBundle, "AssetBundle", "", NamedObject, false, false, kClassNone)                                          \
     X(147, ObjectStandIns::ResourceManager, "ResourceManager", "", GlobalGameManager, false, false, kClassNone)                            \
     X(148, ObjectStandIns::NetworkView, "NetworkView", "", Behaviour, false, false, kClassI | kClassC)                                     \
     X(149, ObjectStandIns::NetworkManager, "NetworkManager", "", GlobalGameManager, false, false, kClassI | kClassC)                       \
@@ -114,5 +115,5 @@ bool SetClassImplementation(int32_t classID, const char* className, const ClassI
 // Back to the stand-ins for every class (for a process that starts over).
 void ResetClassImplementations();
 
-// 73 classes above plus Object.
-constexpr int kRegisteredClassCount = 74;
+// 74 classes above plus Object.
+constexpr int kRegisteredClassCount = 75;

@@ -95,6 +95,7 @@ namespace TextRendering
 KORVA_STAND_IN_CLASS(Font, NamedObject)
 }
 KORVA_STAND_IN_CLASS(PreloadData, NamedObject)
+KORVA_STAND_IN_CLASS(AssetBundle, NamedObject)
 KORVA_STAND_IN_CLASS(Sprite, NamedObject)
 KORVA_STAND_IN_CLASS(SampleClip, NamedObject)
 KORVA_STAND_IN_CLASS(AudioClip, SampleClip)

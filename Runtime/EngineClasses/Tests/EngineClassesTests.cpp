@@ -47,11 +47,10 @@ TEST(EngineClassesStartup, NumberingIsTheStandInOne)
         uint32_t descendantCount;
     };
     const Case cases[] = {
-        {0, "Object", "", 0, 74},         {18, "EditorExtension", "", 1, 48},
-        {2, "Component", "Korva", 2, 28}, {8, "Behaviour", "", 3, 17},
-        {4, "Transform", "", 28, 2},      {224, "RectTransform", "UI", 29, 1},
-        {1, "GameObject", "", 30, 1},     {130, "NamedObject", "", 31, 18},
-        {9, "GameManager", "", 49, 25},   {6, "GlobalGameManager", "", 50, 21},
+        {0, "Object", "", 0, 75},       {18, "EditorExtension", "", 1, 49},   {2, "Component", "Korva", 2, 28},
+        {8, "Behaviour", "", 3, 17},    {4, "Transform", "", 28, 2},          {224, "RectTransform", "UI", 29, 1},
+        {1, "GameObject", "", 30, 1},   {130, "NamedObject", "", 31, 19},     {142, "AssetBundle", "", 32, 1},
+        {9, "GameManager", "", 50, 25}, {6, "GlobalGameManager", "", 51, 21},
     };
     for (const Case& c : cases)
     {
@@ -66,8 +65,8 @@ TEST(EngineClassesStartup, NumberingIsTheStandInOne)
         EXPECT_EQ(range.runtimeTypeIndex, c.runtimeTypeIndex);
         EXPECT_EQ(range.descendantCount, c.descendantCount);
     }
-    // The engine's 74 classes and the twelve pseudo-types.
-    EXPECT_EQ(GetClassRegistry()->GetRuntimeTypeCount(), 86u);
+    // The engine's 75 classes and the twelve pseudo-types.
+    EXPECT_EQ(GetClassRegistry()->GetRuntimeTypeCount(), 87u);
 }
 
 TEST(EngineClassesStartup, RegistryHoldsTheRealRecords)

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "Runtime/EngineClasses/Tests/Common/PathReferences.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Loading/PreloadData.h"
@@ -27,21 +28,6 @@
 
 namespace
 {
-class PathReferences : public IPersistentManager
-{
-public:
-    void Map(const Object& object, int64_t pathID) { m_Map[object.GetInstanceID()] = pathID; }
-    void InstanceIDToLocalFileIdentifier(int32_t instanceID, FileIDAndPathID& out) override
-    {
-        const auto found = m_Map.find(instanceID);
-        out.fileID = 0;
-        out.pathID = found != m_Map.end() ? found->second : 0;
-    }
-
-private:
-    std::map<int32_t, int64_t> m_Map;
-};
-
 PreloadData& MakePreloadData(const char* name)
 {
     Object* object = CreateObjectFromClassRecord(FindClassByClassID(PreloadData::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault);

@@ -88,9 +88,9 @@ TEST_F(StartupTest, ClassNumberingIsTheStoredOne)
         uint32_t descendants;
     };
     const Expected table[] = {
-        {"Object", 0, 74},       {"EditorExtension", 1, 48},    {"Component", 2, 28},  {"Behaviour", 3, 17},
-        {"Transform", 28, 2},    {"RectTransform", 29, 1},      {"GameObject", 30, 1}, {"NamedObject", 31, 18},
-        {"GameManager", 49, 25}, {"GlobalGameManager", 50, 21},
+        {"Object", 0, 75},      {"EditorExtension", 1, 49}, {"Component", 2, 28},          {"Behaviour", 3, 17},
+        {"Transform", 28, 2},   {"RectTransform", 29, 1},   {"GameObject", 30, 1},         {"NamedObject", 31, 19},
+        {"AssetBundle", 32, 1}, {"GameManager", 50, 25},    {"GlobalGameManager", 51, 21},
     };
     for (const Expected& e : table)
     {
@@ -106,7 +106,7 @@ TEST_F(StartupTest, ClassNumberingIsTheStoredOne)
 
     // The pseudo-types and the two test roots follow Object's tree, one index each.
     const ClassRegistry& registry = *GetClassRegistry();
-    EXPECT_EQ(registry.GetRuntimeTypeCount(), 74u + 12u + 2u);
+    EXPECT_EQ(registry.GetRuntimeTypeCount(), 75u + 12u + 2u);
     std::vector<int32_t> rootIndices;
     for (int32_t id = ClassRegistry::kFirstPseudoTypeID; id < ClassRegistry::kFirstPseudoTypeID + ClassRegistry::kPseudoTypeCount; ++id)
     {
@@ -123,7 +123,7 @@ TEST_F(StartupTest, ClassNumberingIsTheStoredOne)
     rootIndices.push_back(s_BadReceiver.runtimeTypeIndex);
     std::sort(rootIndices.begin(), rootIndices.end());
     for (size_t i = 0; i < rootIndices.size(); ++i)
-        EXPECT_EQ(rootIndices[i], static_cast<int32_t>(74 + i));
+        EXPECT_EQ(rootIndices[i], static_cast<int32_t>(75 + i));
     EXPECT_EQ(FindClassByName("int"), &PseudoTypes::Int);
     EXPECT_EQ(FindClassByName("void"), &PseudoTypes::Void);
 }
