@@ -219,14 +219,14 @@ void SetupGenericInstanceVTable(TarvicClass* klass)
         if (GetUsageKind(token) == MetadataUsageKind::MethodRef)
         {
             if (GetUsageIndex(token) != 0)
-                method = Generics::MethodFromSpec(
-                    Generics::InflateMethodSpec(MetadataCache::GenericMethodFromIndex(int32_t(GetUsageIndex(token))), context));
+                method = Generics::MethodFromGenericMethod(
+                    Generics::InflateGenericMethod(MetadataCache::GenericMethodFromIndex(int32_t(GetUsageIndex(token))), context));
         }
         else
         {
             method = MetadataCache::MethodFromEncodedIndex(token);
             if (method != nullptr && HasClassFlag(method->klass, ClassFlag::GenericTypeDefinition))
-                method = Generics::MethodFromSpec(MetadataCache::GetGenericMethod(method, context->classInst, nullptr));
+                method = Generics::MethodFromGenericMethod(MetadataCache::GetGenericMethod(method, context->classInst, nullptr));
         }
         if (method == nullptr)
         {

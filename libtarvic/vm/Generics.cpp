@@ -316,25 +316,25 @@ void Generics::RegisterGenericClass(TarvicGenericClass* genericClass)
 
 // Methods ----------------------------------------------------------------------
 
-const TarvicMethodInfo* Generics::MethodFromSpec(const TarvicGenericMethod* spec)
+const TarvicMethodInfo* Generics::MethodFromGenericMethod(const TarvicGenericMethod* genericMethod)
 {
-    if (spec == nullptr)
+    if (genericMethod == nullptr)
         return nullptr;
     os::FastAutoLock lock(&ClassLock());
     InflatedMethodMap& cache = InflatedMethods();
-    auto it = cache.find(InflatedMethodMap::key_type::Of(*spec));
+    auto it = cache.find(InflatedMethodMap::key_type::Of(*genericMethod));
     if (it != cache.end())
         return it->second;
 
-    const TarvicMethodInfo* definition = spec->methodDefinition;
+    const TarvicMethodInfo* definition = genericMethod->methodDefinition;
     TarvicClass* declaringClass = definition->klass;
-    if (spec->context.classInst != nullptr)
-        declaringClass = GenericClass::GetClass(GetGenericClass(definition->klass, spec->context.classInst));
+    if (genericMethod->context.classInst != nullptr)
+        declaringClass = GenericClass::GetClass(GetGenericClass(definition->klass, genericMethod->context.classInst));
 
     // In the cache before it is filled: a nested request for the same
-    // specification gets this record.
+    // generic method gets this record.
     auto* method = static_cast<TarvicMethodInfo*>(MetadataCalloc(1, sizeof(TarvicMethodInfo)));
-    cache.insert(std::make_pair(InflatedMethodMap::key_type::Of(*spec), method));
+    cache.insert(std::make_pair(InflatedMethodMap::key_type::Of(*genericMethod), method));
 
     method->name = definition->name;
     method->klass = declaringClass;
@@ -346,15 +346,16 @@ const TarvicMethodInfo* Generics::MethodFromSpec(const TarvicGenericMethod* spec
     method->parametersCount = definition->parametersCount;
     method->isInflated = 1;
     method->isGeneric = 0;
-    method->returnType = InflateType(definition->returnType, &spec->context);
-    method->parameters = InflateParameters(definition->parameters, definition->parametersCount, &spec->context);
-    method->genericMethod = spec;
+    method->returnType = InflateType(definition->returnType, &genericMethod->context);
+    method->parameters = InflateParameters(definition->parameters, definition->parametersCount, &genericMethod->context);
+    method->genericMethod = genericMethod;
 
-    if (spec->context.methodInst != nullptr)
+    if (genericMethod->context.methodInst != nullptr)
     {
         const TarvicMethodDefinition* metadata = definition->methodDefinition;
-        method->rgctxData =
-            metadata != nullptr ? BuildRuntimeGenericData(metadata->rgctxStartIndex, metadata->rgctxCount, &spec->context) : nullptr;
+        method->rgctxData = metadata != nullptr
+                                ? BuildRuntimeGenericData(metadata->rgctxStartIndex, metadata->rgctxCount, &genericMethod->context)
+                                : nullptr;
     }
     else
     {
@@ -364,25 +365,27 @@ const TarvicMethodInfo* Generics::MethodFromSpec(const TarvicGenericMethod* spec
             method->genericContainer = definition->genericContainer;
     }
 
-    method->methodPointer = MetadataCache::GetGenericMethodPointer(definition, spec->context.classInst, spec->context.methodInst);
-    method->invoker = MetadataCache::GetGenericMethodInvoker(definition, spec->context.classInst, spec->context.methodInst);
+    method->methodPointer =
+        MetadataCache::GetGenericMethodPointer(definition, genericMethod->context.classInst, genericMethod->context.methodInst);
+    method->invoker =
+        MetadataCache::GetGenericMethodInvoker(definition, genericMethod->context.classInst, genericMethod->context.methodInst);
     return method;
 }
 
 const TarvicMethodInfo* Generics::InflateMethod(const TarvicMethodInfo* definition, TarvicClass*, const TarvicGenericContext* context)
 {
-    return MethodFromSpec(MetadataCache::GetGenericMethod(definition, context->classInst, context->methodInst));
+    return MethodFromGenericMethod(MetadataCache::GetGenericMethod(definition, context->classInst, context->methodInst));
 }
 
-const TarvicGenericMethod* Generics::InflateMethodSpec(const TarvicGenericMethod* spec, const TarvicGenericContext* context)
+const TarvicGenericMethod* Generics::InflateGenericMethod(const TarvicGenericMethod* genericMethod, const TarvicGenericContext* context)
 {
-    if (spec == nullptr)
+    if (genericMethod == nullptr)
         return nullptr;
-    const TarvicGenericInst* classInst = InflateInst(spec->context.classInst, context);
-    const TarvicGenericInst* methodInst = InflateInst(spec->context.methodInst, context);
+    const TarvicGenericInst* classInst = InflateInst(genericMethod->context.classInst, context);
+    const TarvicGenericInst* methodInst = InflateInst(genericMethod->context.methodInst, context);
     if (MeasureGenericNesting(classInst) > kMaximumGenericNesting || MeasureGenericNesting(methodInst) > kMaximumGenericNesting)
         return nullptr;
-    return MetadataCache::GetGenericMethod(spec->methodDefinition, classInst, methodInst);
+    return MetadataCache::GetGenericMethod(genericMethod->methodDefinition, classInst, methodInst);
 }
 
 uint32_t Generics::MeasureGenericNesting(const TarvicGenericInst* inst)
@@ -419,7 +422,7 @@ const TarvicRgctxData* Generics::BuildRuntimeGenericData(int32_t firstIndex, int
             data[i].klass = Class::FromType(InflateType(MetadataCache::TypeFromIndex(entry->data), context));
             break;
         case 3:
-            data[i].method = MethodFromSpec(InflateMethodSpec(MetadataCache::GenericMethodFromIndex(entry->data), context));
+            data[i].method = MethodFromGenericMethod(InflateGenericMethod(MetadataCache::GenericMethodFromIndex(entry->data), context));
             break;
         default:
             break;

@@ -425,9 +425,9 @@ void MetadataCache::InitializeGCDependentTables()
     for (int32_t i = 0; i < metadata->genericMethodTableCount; ++i)
     {
         const TarvicGenericMethodFunctionsDefinitions* entry = &metadata->genericMethodTable[i];
-        const TarvicGenericMethod* spec = GenericMethodFromIndex(entry->genericMethodIndex);
-        if (spec != nullptr)
-            s_Cache.genericMethodTable->insert(std::make_pair(GenericMethodTableMap::key_type::Of(*spec), entry));
+        const TarvicGenericMethod* genericMethod = GenericMethodFromIndex(entry->genericMethodIndex);
+        if (genericMethod != nullptr)
+            s_Cache.genericMethodTable->insert(std::make_pair(GenericMethodTableMap::key_type::Of(*genericMethod), entry));
     }
 }
 
@@ -601,7 +601,7 @@ const TarvicMethodInfo* MetadataCache::MethodFromEncodedIndex(uint32_t encodedIn
     if (index == 0)
         return nullptr;
     if (GetUsageKind(encodedIndex) == MetadataUsageKind::MethodRef)
-        return Generics::MethodFromSpec(GenericMethodFromIndex(int32_t(index)));
+        return Generics::MethodFromGenericMethod(GenericMethodFromIndex(int32_t(index)));
     return MethodFromDefinitionIndex(int32_t(index));
 }
 
@@ -612,10 +612,10 @@ const TarvicGenericMethod* MetadataCache::GenericMethodFromIndex(int32_t index)
     const TarvicGenericMethod* cached = LoadSlot(s_Cache.genericMethodsByIndex, size_t(index));
     if (cached != nullptr)
         return cached;
-    const TarvicMethodSpec& spec = s_Cache.metadata->methodSpecs[index];
-    const TarvicMethodInfo* definition = MethodFromDefinitionIndex(spec.methodDefinitionIndex);
-    const TarvicGenericMethod* method =
-        GetGenericMethod(definition, GenericInstFromIndex(spec.classIndexIndex), GenericInstFromIndex(spec.methodIndexIndex));
+    const TarvicMethodSpec& genericMethod = s_Cache.metadata->methodSpecs[index];
+    const TarvicMethodInfo* definition = MethodFromDefinitionIndex(genericMethod.methodDefinitionIndex);
+    const TarvicGenericMethod* method = GetGenericMethod(definition, GenericInstFromIndex(genericMethod.classIndexIndex),
+                                                         GenericInstFromIndex(genericMethod.methodIndexIndex));
     bool won = false;
     return PublishOnce(&s_Cache.genericMethodsByIndex[index], method, won);
 }
@@ -791,7 +791,7 @@ const TarvicMethodInfo* MetadataCache::GetGenericMethodForTypes(const TarvicMeth
         method = method->genericMethod->methodDefinition;
     }
     const TarvicGenericInst* methodInst = GetGenericInst(types, count);
-    return Generics::MethodFromSpec(GetGenericMethod(method, classInst, methodInst));
+    return Generics::MethodFromGenericMethod(GetGenericMethod(method, classInst, methodInst));
 }
 
 TarvicMethodPointer MetadataCache::GetGenericMethodPointer(const TarvicMethodInfo* methodDefinition, const TarvicGenericInst* classInst,

@@ -1,7 +1,7 @@
 #pragma once
 
 // The runtime's class record and the member records hung off it, the image
-// record and the generic-method specification. Records are made zero-filled
+// record and the generic-method instance. Records are made zero-filled
 // from metadata memory and never freed; a few fields are valid from creation,
 // the rest are filled by the set-up steps under the class lock and, once set,
 // never change (see Class.h). Converted code sees TarvicClass only as an
@@ -87,7 +87,7 @@ struct TarvicRgctxData
     };
 };
 
-// A generic method specification: the definition and the context it is
+// A generic method instance: the definition and the context it is
 // instantiated with. Interned by the metadata cache (24 bytes).
 struct TarvicGenericMethod
 {

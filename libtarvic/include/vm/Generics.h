@@ -48,11 +48,11 @@ public:
     // Start-up only: the generic classes of the converted code's registration.
     static void RegisterGenericClass(TarvicGenericClass* genericClass);
 
-    static const TarvicMethodInfo* MethodFromSpec(const TarvicGenericMethod* spec);
+    static const TarvicMethodInfo* MethodFromGenericMethod(const TarvicGenericMethod* genericMethod);
     static const TarvicMethodInfo* InflateMethod(const TarvicMethodInfo* definition, TarvicClass* declaringClass,
                                                  const TarvicGenericContext* context);
     // Null when the inflated instantiations nest deeper than 7.
-    static const TarvicGenericMethod* InflateMethodSpec(const TarvicGenericMethod* spec, const TarvicGenericContext* context);
+    static const TarvicGenericMethod* InflateGenericMethod(const TarvicGenericMethod* genericMethod, const TarvicGenericContext* context);
     static const TarvicRgctxData* BuildRuntimeGenericData(int32_t firstIndex, int32_t count, const TarvicGenericContext* context);
     static uint32_t MeasureGenericNesting(const TarvicGenericInst* inst);
 };

@@ -15,6 +15,6 @@ void* MetadataMalloc(size_t size);
 void* MetadataCalloc(size_t count, size_t size);
 // One zeroed 32-byte generic-class record.
 void* MetadataAllocGenericClass();
-// One zeroed 24-byte generic-method specification.
+// One zeroed 24-byte generic-method instance.
 void* MetadataAllocGenericMethod();
 } // namespace tarvic::vm

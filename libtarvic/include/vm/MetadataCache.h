@@ -104,7 +104,7 @@ public:
     static void* GetDelegateForFunctionPointer(void* functionPointer);
     static void AddDelegateForFunctionPointer(void* functionPointer, void* record);
 
-    // Interning of argument lists and generic-method specifications.
+    // Interning of argument lists and generic-method instances.
     static const TarvicGenericInst* GetGenericInst(const TarvicType* const* types, uint32_t count);
     static const TarvicGenericMethod* GetGenericMethod(const TarvicMethodInfo* methodDefinition, const TarvicGenericInst* classInst,
                                                        const TarvicGenericInst* methodInst);
