@@ -840,8 +840,9 @@ TEST(ClassModel, StringLiteralsAndGenericMethodsAreOneObjectPerKey)
     ASSERT_GT(registration->methodSpecsCount, 0);
     const int32_t last = registration->methodSpecsCount - 1;
     ExpectOneResultFromRacingThreads([last] { return MetadataCache::GenericMethodFromIndex(last); });
-    const TarvicGenericMethod* spec = MetadataCache::GenericMethodFromIndex(last);
-    EXPECT_EQ(spec, MetadataCache::GetGenericMethod(spec->methodDefinition, spec->context.classInst, spec->context.methodInst));
+    const TarvicGenericMethod* genericMethod = MetadataCache::GenericMethodFromIndex(last);
+    EXPECT_EQ(genericMethod, MetadataCache::GetGenericMethod(genericMethod->methodDefinition, genericMethod->context.classInst,
+                                                             genericMethod->context.methodInst));
 }
 
 // What the class model keeps lives in fixed memory: a weak link to each object
