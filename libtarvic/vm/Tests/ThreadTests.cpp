@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "gc/GarbageCollector.h"
 #include "libtarvic/include/tarvic-api-thread.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
@@ -154,6 +155,12 @@ TEST(Threads, ADetachOfAnotherThreadsObjectDetachesNothing)
         })
         .join();
     EXPECT_TRUE(stillAttached.load());
+
+    // A thread that ends attached is detached by the thread library's clean-up;
+    // the collector goes on without it.
+    std::thread([] { tarvic_thread_attach(Domain::GetCurrent()); }).join();
+    tarvic::gc::GarbageCollector::Collect();
+    EXPECT_EQ(nullptr, Raised([] { Object::New(g_CoreClasses.objectClass); }));
 }
 
 TEST(Threads, ANameIsSetOnceAndReachesTheNativeThread)
@@ -174,6 +181,37 @@ TEST(Threads, ANameIsSetOnceAndReachesTheNativeThread)
     ASSERT_NE(nullptr, second);
     EXPECT_STREQ("InvalidOperationException", second->klass->name);
     EXPECT_EQ("Thread name can only be set once.", ExceptionMessage(second));
+}
+
+TEST(Threads, AnInterruptWaitsForAWaitInWaitSleepJoinState)
+{
+    std::atomic<bool> requested{false};
+    std::atomic<bool> raisedTooEarly{false};
+    TarvicObject* raised = nullptr;
+    int32_t stateAfter = -1;
+    bool flagAfter = true;
+    std::thread target(
+        [&]
+        {
+            TarvicThread* thread = tarvic_thread_attach(Domain::GetCurrent());
+            Thread::RequestInterrupt(thread);
+            requested.store(true);
+            // Not in wait-sleep-join: the queued check finds nothing to raise.
+            raisedTooEarly.store(Raised([] { os::Thread::Sleep(1, true); }) != nullptr);
+            Thread::SetState(thread, kThreadStateWaitSleepJoin);
+            Thread::RequestInterrupt(thread);
+            raised = Raised([] { os::Thread::Sleep(10000, true); });
+            stateAfter = Thread::GetState(thread);
+            flagAfter = thread->interruptionRequested != 0;
+            tarvic_thread_detach(thread);
+        });
+    target.join();
+    EXPECT_TRUE(requested.load());
+    EXPECT_FALSE(raisedTooEarly.load());
+    ASSERT_NE(nullptr, raised);
+    EXPECT_STREQ("ThreadInterruptedException", raised->klass->name);
+    EXPECT_EQ(0, stateAfter);
+    EXPECT_FALSE(flagAfter);
 }
 
 struct StartedRun
