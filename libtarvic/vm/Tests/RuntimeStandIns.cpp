@@ -1,7 +1,6 @@
 // Stand-ins for the runtime operations the class model calls or the converted
 // Mini program links against but that are not part of the runtime yet: type
-// initialisers and constructors, internal calls, the thread pool, reflection
-// objects and the current managed thread.
+// initialisers and constructors, the thread pool and reflection objects.
 
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
@@ -13,29 +12,16 @@
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Image.h"
-#include "libtarvic/include/vm/InternalCalls.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Reflection.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
-#include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/include/vm/ThreadPool.h"
 #include "gc/GarbageCollector.h"
 
 namespace tarvic::vm::testing
 {
-namespace
-{
-void* Keep(size_t size)
-{
-    void* block = std::calloc(1, size == 0 ? 1 : size);
-    if (block == nullptr)
-        std::abort();
-    return block;
-}
-} // namespace
-
 std::string ToUtf8(const TarvicString* string)
 {
     std::string text;
@@ -87,11 +73,6 @@ void Runtime::ObjectInitNoException(TarvicObject* object)
     }
 }
 
-TarvicMethodPointer InternalCalls::Resolve(const char*)
-{
-    return nullptr;
-}
-
 TarvicObject* ThreadPool::BeginInvoke(TarvicObject*, void**, TarvicObject*, TarvicObject*)
 {
     std::abort();
@@ -105,11 +86,5 @@ TarvicObject* ThreadPool::EndInvoke(TarvicObject*, void**)
 TarvicObject* Reflection::GetTypeObject(const TarvicType*)
 {
     return nullptr;
-}
-
-TarvicThread* Thread::Current()
-{
-    thread_local TarvicThread* s_Thread = static_cast<TarvicThread*>(Keep(sizeof(TarvicThread)));
-    return s_Thread;
 }
 } // namespace tarvic::vm
