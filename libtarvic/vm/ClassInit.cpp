@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libtarvic/include/utils/Memory.h"
+#include "libtarvic/include/vm/ArrayClass.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
@@ -79,6 +80,7 @@ const TarvicType* InterfaceTypeOf(const TarvicClass* definition, int32_t positio
 }
 
 void InitLocked(TarvicClass* klass);
+void SetupVTableLocked(TarvicClass* klass);
 
 void BuildNestedTypes(TarvicClass* klass)
 {
@@ -136,8 +138,16 @@ void SetupMethodsLocked(TarvicClass* klass)
         GenericClass::SetupMethods(klass);
         return;
     }
-    if (IsArrayClass(klass) || klass->methodCount == 0)
-        return; // array classes fill their methods with their virtual table
+    if (IsArrayClass(klass))
+    {
+        // Array classes fill their methods with their virtual table.
+        if (klass->elementClass != nullptr && !HasClassFlag(klass->elementClass, ClassFlag::Initialized))
+            InitLocked(klass->elementClass);
+        SetupVTableLocked(klass);
+        return;
+    }
+    if (klass->methodCount == 0)
+        return;
     const uint16_t count = klass->methodCount;
     auto** methods = static_cast<const TarvicMethodInfo**>(MetadataCalloc(count, sizeof(TarvicMethodInfo*)));
     auto* records = static_cast<TarvicMethodInfo*>(utils::Memory::Calloc(count, sizeof(TarvicMethodInfo)));
@@ -250,7 +260,13 @@ void SetupVTableLocked(TarvicClass* klass)
     {
         SetupGenericInstanceVTable(klass);
     }
-    else if (!IsArrayClass(klass))
+    else if (IsArrayClass(klass))
+    {
+        if (klass->elementClass != nullptr && !HasClassFlag(klass->elementClass, ClassFlag::Initialized))
+            InitLocked(klass->elementClass);
+        ArrayClass::SetupVTable(klass);
+    }
+    else
     {
         const MetadataFile& file = MetadataCache::File();
         const TarvicTypeDefinition* metadata = klass->typeDefinition;
