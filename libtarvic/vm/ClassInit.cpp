@@ -20,6 +20,7 @@
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/Thread.h"
+#include "libtarvic/include/vm/Type.h"
 #include "libtarvic/os/FastMutex.h"
 #include "libtarvic/vm/Internal/ClassInternals.h"
 #include "gc/GarbageCollector.h"
@@ -56,21 +57,6 @@ bool IsArrayClass(const TarvicClass* klass)
 TarvicTypeEnum TypeCode(const TarvicClass* klass)
 {
     return klass->byvalType->type;
-}
-
-bool IsReferenceTypeCode(TarvicTypeEnum code)
-{
-    switch (code)
-    {
-    case TarvicTypeEnum::String:
-    case TarvicTypeEnum::Class:
-    case TarvicTypeEnum::Array:
-    case TarvicTypeEnum::Object:
-    case TarvicTypeEnum::SzArray:
-        return true;
-    default:
-        return false;
-    }
 }
 
 const TarvicType* InterfaceTypeOf(const TarvicClass* definition, int32_t position)
@@ -366,8 +352,7 @@ void SetupFieldsLocked(TarvicClass* klass)
         {
             if (type->type == TarvicTypeEnum::GenericInst && type->data.genericClass->typeDefinitionIndex == -1)
                 RaiseNotGenerated(field, klass);
-            if (IsReferenceTypeCode(type->type) ||
-                (type->type == TarvicTypeEnum::GenericInst && !GenericClass::IsValueType(type->data.genericClass)))
+            if (Type::IsReference(type))
             {
                 hasReferences = true;
             }
@@ -523,9 +508,7 @@ void ScanReferences(TarvicClass* klass, uint32_t base, uint64_t* bitmap, size_t 
             if (uint8_t(type->type) > uint8_t(TarvicTypeEnum::MVar))
                 continue;
             const size_t word = (size_t(base) + uint32_t(field.offset)) / 8;
-            const bool genericReference = type->type == TarvicTypeEnum::GenericInst && !GenericClass::IsValueType(type->data.genericClass);
-            if (IsReferenceTypeCode(type->type) || type->type == TarvicTypeEnum::Var || type->type == TarvicTypeEnum::MVar ||
-                genericReference)
+            if (Type::IsReference(type) || type->type == TarvicTypeEnum::Var || type->type == TarvicTypeEnum::MVar)
             {
                 if (word >= bitmapBits)
                     continue; // offsets come from the registration; never write past the bitmap

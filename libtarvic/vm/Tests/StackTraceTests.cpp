@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "gc/GarbageCollector.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -79,6 +82,45 @@ TEST(TarvicObjectsStackTraces, RaisedThreeFramesDeepStartsWithTheInnermostMethod
     TarvicObject* outside = Raised([] { Exception::Raise(Exception::GetInvalidOperationException("outside")); });
     ASSERT_NE(nullptr, TraceOf(outside));
     EXPECT_EQ(0u, Array::GetLength(TraceOf(outside)));
+}
+
+TEST(TarvicObjectsStackTraces, ThreadsRaisingAtOnceKeepTheirOwnTraces)
+{
+    // Every thread captures into its own buffer: one thread's frames never
+    // show in another's trace, the first lookups included.
+    constexpr int kThreads = 4;
+    constexpr int kRaises = 50;
+    std::atomic<int> ready{0};
+    std::atomic<int> wrong{0};
+    const TarvicMethodInfo* inner = DeepMethodNamed("Inner");
+    const TarvicMethodInfo* outer = DeepMethodNamed("Outer");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                int stackBase = 0;
+                tarvic::gc::GarbageCollector::RegisterThread(&stackBase);
+                StackTrace::InitializeStackTracesForCurrentThread();
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                for (int i = 0; i < kRaises; ++i)
+                {
+                    // Every other thread raises outside managed code.
+                    TarvicObject* exception = t % 2 == 0 ? Raised([] { CallOuter(1); })
+                                                         : Raised([] { Exception::Raise(Exception::GetInvalidOperationException("x")); });
+                    const std::vector<const TarvicMethodInfo*> methods = Methods(TraceOf(exception));
+                    const bool right = t % 2 == 0 ? methods.size() >= 3 && methods[0] == inner && methods[2] == outer : methods.empty();
+                    if (!right)
+                        wrong.fetch_add(1);
+                }
+                StackTrace::CleanupStackTracesForCurrentThread();
+                tarvic::gc::GarbageCollector::UnregisterThread();
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
 }
 
 TEST(TarvicObjectsStackTraces, TheFrameBufferIsPerThreadAndReused)
