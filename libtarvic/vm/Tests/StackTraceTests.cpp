@@ -31,19 +31,19 @@ namespace
 using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 
-using DeepMethod = int32_t (*)(int32_t raise, const TarvicMethodInfo* method);
+using DeepMethod = int32_t (*)(const TarvicMethodInfo* method);
 
 const TarvicMethodInfo* DeepMethodNamed(const char* name)
 {
-    const TarvicMethodInfo* method = Class::GetMethodFromName(MiniClass("Deep"), name, 1);
+    const TarvicMethodInfo* method = Class::GetMethodFromName(MiniClass("Deep"), name, 0);
     EXPECT_NE(nullptr, method) << name;
     return method;
 }
 
-int32_t CallOuter(int32_t raise)
+int32_t CallOuter()
 {
     const TarvicMethodInfo* outer = DeepMethodNamed("Outer");
-    return reinterpret_cast<DeepMethod>(outer->methodPointer)(raise, outer);
+    return reinterpret_cast<DeepMethod>(outer->methodPointer)(outer);
 }
 
 TarvicArray* TraceOf(const TarvicObject* exception)
@@ -61,8 +61,7 @@ std::vector<const TarvicMethodInfo*> Methods(TarvicArray* trace)
 
 TEST(TarvicObjectsStackTraces, RaisedThreeFramesDeepStartsWithTheInnermostMethod)
 {
-    EXPECT_EQ(3, CallOuter(0));
-    TarvicObject* exception = Raised([] { CallOuter(1); });
+    TarvicObject* exception = Raised([] { CallOuter(); });
     ASSERT_NE(nullptr, exception);
     EXPECT_EQ("deep", ExceptionMessage(exception));
     TarvicArray* trace = TraceOf(exception);
@@ -108,7 +107,7 @@ TEST(TarvicObjectsStackTraces, ThreadsRaisingAtOnceKeepTheirOwnTraces)
                 for (int i = 0; i < kRaises; ++i)
                 {
                     // Every other thread raises outside managed code.
-                    TarvicObject* exception = t % 2 == 0 ? Raised([] { CallOuter(1); })
+                    TarvicObject* exception = t % 2 == 0 ? Raised([] { CallOuter(); })
                                                          : Raised([] { Exception::Raise(Exception::GetInvalidOperationException("x")); });
                     const std::vector<const TarvicMethodInfo*> methods = Methods(TraceOf(exception));
                     const bool right = t % 2 == 0 ? methods.size() >= 3 && methods[0] == inner && methods[2] == outer : methods.empty();
