@@ -236,15 +236,6 @@ TarvicClass* Class::GetArrayClass(TarvicClass* elementClass, uint32_t rank)
     return GetBoundedArrayClass(elementClass, rank, false);
 }
 
-TarvicClass* Class::GetBoundedArrayClass(TarvicClass* elementClass, uint32_t rank, bool)
-{
-    // Array classes come with the array support; until then there are none.
-    ErrorString(
-        (std::string("The managed runtime has no array classes yet (") + elementClass->name + ", rank " + std::to_string(rank) + ")")
-            .c_str());
-    return nullptr;
-}
-
 TarvicClass* Class::GetPtrClass(TarvicClass* elementClass)
 {
     os::FastAutoLock lock(&ClassLock());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libtarvic/include/utils/Memory.h"
+#include "libtarvic/include/vm/ArrayClass.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
@@ -19,6 +20,7 @@
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/Thread.h"
+#include "libtarvic/include/vm/Type.h"
 #include "libtarvic/os/FastMutex.h"
 #include "libtarvic/vm/Internal/ClassInternals.h"
 #include "gc/GarbageCollector.h"
@@ -57,21 +59,6 @@ TarvicTypeEnum TypeCode(const TarvicClass* klass)
     return klass->byvalType->type;
 }
 
-bool IsReferenceTypeCode(TarvicTypeEnum code)
-{
-    switch (code)
-    {
-    case TarvicTypeEnum::String:
-    case TarvicTypeEnum::Class:
-    case TarvicTypeEnum::Array:
-    case TarvicTypeEnum::Object:
-    case TarvicTypeEnum::SzArray:
-        return true;
-    default:
-        return false;
-    }
-}
-
 const TarvicType* InterfaceTypeOf(const TarvicClass* definition, int32_t position)
 {
     const MetadataFile& file = MetadataCache::File();
@@ -79,6 +66,7 @@ const TarvicType* InterfaceTypeOf(const TarvicClass* definition, int32_t positio
 }
 
 void InitLocked(TarvicClass* klass);
+void SetupVTableLocked(TarvicClass* klass);
 
 void BuildNestedTypes(TarvicClass* klass)
 {
@@ -136,8 +124,16 @@ void SetupMethodsLocked(TarvicClass* klass)
         GenericClass::SetupMethods(klass);
         return;
     }
-    if (IsArrayClass(klass) || klass->methodCount == 0)
-        return; // array classes fill their methods with their virtual table
+    if (IsArrayClass(klass))
+    {
+        // Array classes fill their methods with their virtual table.
+        if (klass->elementClass != nullptr && !HasClassFlag(klass->elementClass, ClassFlag::Initialized))
+            InitLocked(klass->elementClass);
+        SetupVTableLocked(klass);
+        return;
+    }
+    if (klass->methodCount == 0)
+        return;
     const uint16_t count = klass->methodCount;
     auto** methods = static_cast<const TarvicMethodInfo**>(MetadataCalloc(count, sizeof(TarvicMethodInfo*)));
     auto* records = static_cast<TarvicMethodInfo*>(utils::Memory::Calloc(count, sizeof(TarvicMethodInfo)));
@@ -250,7 +246,13 @@ void SetupVTableLocked(TarvicClass* klass)
     {
         SetupGenericInstanceVTable(klass);
     }
-    else if (!IsArrayClass(klass))
+    else if (IsArrayClass(klass))
+    {
+        if (klass->elementClass != nullptr && !HasClassFlag(klass->elementClass, ClassFlag::Initialized))
+            InitLocked(klass->elementClass);
+        ArrayClass::SetupVTable(klass);
+    }
+    else
     {
         const MetadataFile& file = MetadataCache::File();
         const TarvicTypeDefinition* metadata = klass->typeDefinition;
@@ -350,8 +352,7 @@ void SetupFieldsLocked(TarvicClass* klass)
         {
             if (type->type == TarvicTypeEnum::GenericInst && type->data.genericClass->typeDefinitionIndex == -1)
                 RaiseNotGenerated(field, klass);
-            if (IsReferenceTypeCode(type->type) ||
-                (type->type == TarvicTypeEnum::GenericInst && !GenericClass::IsValueType(type->data.genericClass)))
+            if (Type::IsReference(type))
             {
                 hasReferences = true;
             }
@@ -507,9 +508,7 @@ void ScanReferences(TarvicClass* klass, uint32_t base, uint64_t* bitmap, size_t 
             if (uint8_t(type->type) > uint8_t(TarvicTypeEnum::MVar))
                 continue;
             const size_t word = (size_t(base) + uint32_t(field.offset)) / 8;
-            const bool genericReference = type->type == TarvicTypeEnum::GenericInst && !GenericClass::IsValueType(type->data.genericClass);
-            if (IsReferenceTypeCode(type->type) || type->type == TarvicTypeEnum::Var || type->type == TarvicTypeEnum::MVar ||
-                genericReference)
+            if (Type::IsReference(type) || type->type == TarvicTypeEnum::Var || type->type == TarvicTypeEnum::MVar)
             {
                 if (word >= bitmapBits)
                     continue; // offsets come from the registration; never write past the bitmap

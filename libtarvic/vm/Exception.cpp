@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
@@ -9,6 +10,7 @@
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
+#include "libtarvic/include/vm/StackTrace.h"
 #include "libtarvic/include/vm/String.h"
 
 namespace tarvic::vm
@@ -18,6 +20,13 @@ namespace
 template <typename T> void StoreField(TarvicObject* object, size_t offset, T value)
 {
     std::memcpy(reinterpret_cast<uint8_t*>(object) + offset, &value, sizeof(value));
+}
+
+template <typename T> T FieldAt(const TarvicObject* object, size_t offset)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(object) + offset, sizeof(value));
+    return value;
 }
 
 void StoreText(TarvicObject* object, size_t offset, const char* text)
@@ -43,6 +52,17 @@ TarvicObject* MakeCOMException(int32_t hresult, const char* message)
 
 void Exception::Raise(TarvicObject* exception)
 {
+    // An exception raised again keeps the trace of its first raise.
+    if (exception != nullptr && FieldAt<TarvicArray*>(exception, kExceptionTraceOffset) == nullptr)
+    {
+        const StackTrace::Frames& frames = StackTrace::GetStackFrames();
+        const size_t count = frames.size();
+        TarvicArray* trace = Array::New(g_CoreClasses.intPtrClass, int32_t(count));
+        auto* elements = reinterpret_cast<const TarvicMethodInfo**>(Array::GetFirstElementAddress(trace));
+        for (size_t i = 0; i < count; ++i)
+            elements[count - 1 - i] = frames[i];
+        StoreField(exception, kExceptionTraceOffset, trace);
+    }
     throw TarvicExceptionWrapper{exception};
 }
 

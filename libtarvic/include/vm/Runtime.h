@@ -18,5 +18,7 @@ public:
     // Runs the object's parameterless constructor; an exception it raises is
     // dropped.
     static void ObjectInitNoException(TarvicObject* object);
+    // The method whose native code holds the address, or null (stack traces).
+    static const TarvicMethodInfo* MethodFromNativeAddress(const void* address);
 };
 } // namespace tarvic::vm

@@ -35,14 +35,6 @@ public:
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ObjectEnvironment());
 
-TarvicClass* MiniClass(const char* name)
-{
-    const TarvicAssemblyDefinition* assembly = Assembly::Load("Mini");
-    TarvicClass* klass = assembly != nullptr ? Image::ClassFromName(Assembly::GetImage(assembly), "Mini", name) : nullptr;
-    EXPECT_NE(nullptr, klass) << name;
-    return klass;
-}
-
 TarvicClass* NullableIntClass()
 {
     return Class::FromType(Class::GetFieldFromName(MiniClass("Counter"), "Maybe")->type);

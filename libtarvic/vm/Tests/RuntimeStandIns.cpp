@@ -4,9 +4,11 @@
 
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
@@ -35,6 +37,17 @@ std::string ExceptionMessage(const TarvicObject* exception)
     const TarvicString* message = nullptr;
     std::memcpy(&message, reinterpret_cast<const uint8_t*>(exception) + kExceptionMessageOffset, sizeof(message));
     return ToUtf8(message);
+}
+TarvicClass* MiniClass(const char* name)
+{
+    const TarvicAssemblyDefinition* assembly = Assembly::Load("Mini");
+    TarvicClass* klass = assembly != nullptr ? Image::ClassFromName(Assembly::GetImage(assembly), "Mini", name) : nullptr;
+    if (klass == nullptr)
+    {
+        std::fprintf(stderr, "the Mini program has no class Mini.%s\n", name);
+        std::abort();
+    }
+    return klass;
 }
 } // namespace tarvic::vm::testing
 

@@ -13,6 +13,7 @@
 
 struct TarvicObject;
 struct TarvicString;
+struct TarvicClass;
 
 namespace tarvic::vm::testing
 {
@@ -46,6 +47,9 @@ DescriptorCall LastDescriptorCall();
 void RecordDescriptorCall(const uint64_t* bitmap, size_t bitCount);
 std::string ToUtf8(const TarvicString* string);
 std::string ExceptionMessage(const TarvicObject* exception);
+// A class of namespace Mini in the Mini assembly; aborts, naming it, when
+// there is none.
+TarvicClass* MiniClass(const char* name);
 
 // Once per process, on the main thread, with the metadata file under
 // dataDirectory/Metadata: the metadata allocator, the converted program's

@@ -1,6 +1,7 @@
 #include "libtarvic/icalls/mscorlib/System/Array.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "libtarvic/include/vm/Array.h"
@@ -10,6 +11,7 @@
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
+#include "libtarvic/include/vm/Type.h"
 
 namespace tarvic::icalls::mscorlib::System
 {
@@ -298,6 +300,30 @@ TarvicArray* Array::Clone(TarvicArray* array)
     TarvicArray* copy = vm::Array::NewFull(klass, lengths.data(), lowerBounds.data());
     std::memcpy(vm::Array::GetFirstElementAddress(copy), vm::Array::GetFirstElementAddress(array), total * klass->elementSize);
     return copy;
+}
+
+TarvicArray* Array::CreateArrayOfType(TarvicObject* type, TarvicArray* lengths, TarvicArray* lowerBounds)
+{
+    if (lengths == nullptr)
+        vm::Exception::Raise(vm::Exception::GetArgumentNullException("lengths"));
+    const TarvicType* elementType = nullptr;
+    std::memcpy(&elementType, reinterpret_cast<const uint8_t*>(type) + sizeof(TarvicObject), sizeof(elementType));
+    TarvicClass* element = vm::Class::FromType(elementType);
+    const uint32_t rank = vm::Array::GetLength(lengths);
+    TarvicClass* arrayClass = element != nullptr ? vm::Class::GetArrayClass(element, rank) : nullptr;
+    if (arrayClass == nullptr)
+    {
+        const std::string name = vm::Type::GetName(elementType, vm::TypeNameFormat::IlDisplay);
+        const std::string message = "Unable to create an array of type '" + name +
+                                    "'. TARVIC needs to know about the array type at compile time, so please define a private static "
+                                    "field like this:\n\nprivate static " +
+                                    name + "[] _unused;\n\nin any MonoBehaviour class, and this exception should go away.";
+        vm::Exception::Raise(vm::Exception::GetInvalidOperationException(message.c_str()));
+    }
+    const auto* lengthValues = reinterpret_cast<const uint32_t*>(vm::Array::GetFirstElementAddress(lengths));
+    const auto* lowerValues =
+        lowerBounds != nullptr ? reinterpret_cast<const int32_t*>(vm::Array::GetFirstElementAddress(lowerBounds)) : nullptr;
+    return vm::Array::NewFull(arrayClass, lengthValues, lowerValues);
 }
 
 bool Array::CopyInternal(TarvicArray* source, int32_t sourcePosition, TarvicArray* destination, int32_t destinationPosition, int32_t count)

@@ -21,6 +21,9 @@ struct Array
     static void SetValueImpl(TarvicArray* array, TarvicObject* value, int32_t position);
     static void ClearInternal(TarvicArray* array, int32_t first, int32_t count);
     static TarvicArray* Clone(TarvicArray* array);
+    // An array of the element type a System.Type holds, one dimension per
+    // length; lower bounds may be null.
+    static TarvicArray* CreateArrayOfType(TarvicObject* type, TarvicArray* lengths, TarvicArray* lowerBounds);
     static bool CopyInternal(TarvicArray* source, int32_t sourcePosition, TarvicArray* destination, int32_t destinationPosition,
                              int32_t count);
 };
