@@ -38,10 +38,10 @@ bool IsUnsafeNodePath(const EngineString& path)
     return false;
 }
 
-struct PersistentManagerLock
+struct ManagerLockScope
 {
-    explicit PersistentManagerLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
-    ~PersistentManagerLock() { Unlock(); }
+    explicit ManagerLockScope(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
+    ~ManagerLockScope() { Unlock(); }
     void Unlock()
     {
         if (m_Locked)
@@ -199,9 +199,11 @@ bool AssetBundleLoadFromAsyncOperation::CheckCRC()
         total += block.m_UncompressedSize;
 
     dynamic_array<uint8_t> buffer(MemLabel::TempAlloc);
-    buffer.resize_uninitialized(kCRCBufferSize);
+    buffer.resize(kCRCBufferSize);
     uint32_t crc = CRC32Begin();
-    for (uint64_t position = 0; position < total;)
+    // A use of its own: the archive may have released its file after opening.
+    const bool opened = m_Archive->OpenFile();
+    for (uint64_t position = 0; opened && position < total;)
     {
         const uint64_t wanted = std::min<uint64_t>(kCRCBufferSize, total - position);
         uint64_t got = 0;
@@ -210,6 +212,7 @@ bool AssetBundleLoadFromAsyncOperation::CheckCRC()
         crc = UpdateCRC32(crc, buffer.data(), static_cast<size_t>(got));
         position += got;
     }
+    m_Archive->ReleaseFile();
     crc = CRC32End(crc);
     if (crc == m_ExpectedCRC)
         return true;
@@ -271,7 +274,7 @@ bool AssetBundleLoadFromAsyncOperation::IntegrateArchive()
     }
 
     PersistentManager& manager = GetPersistentManager();
-    PersistentManagerLock lock(manager);
+    ManagerLockScope lock(manager);
     for (const EngineString& file : files)
     {
         if (manager.IsStreamOpen(file.c_str()))

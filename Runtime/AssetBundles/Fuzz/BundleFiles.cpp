@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/ArchiveTool/ToolCompressors.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/GameObjectTransfers.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
@@ -112,6 +113,7 @@ void StopBundleClasses()
 bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& nodes, int compression, bool streamed, uint64_t chunkSize)
 {
     ArchiveStorageWriter writer;
+    writer.SetCompressorFactory(&CreateToolCompressor);
     if (!writer.Begin(path.c_str()) || !writer.BeginBlock(streamed, compression, 5, chunkSize))
         return false;
     uint64_t offset = 0;

@@ -49,7 +49,8 @@ struct BundleNode
 };
 
 // A "KorvaFS" archive of the nodes in order, their bytes one after the other in
-// one block of the given compression (cut into chunks of chunkSize, 0 for one).
+// one block of the given compression (cut into chunks of chunkSize, 0 for one),
+// with the tools' compressors (LZMA streams too).
 bool WriteBundleArchive(const std::string& path, const std::vector<BundleNode>& nodes, int compression = kCompressionNone,
                         bool streamed = false, uint64_t chunkSize = 0);
 // The archive's uncompressed data: the nodes' bytes one after the other.

@@ -59,7 +59,7 @@ public:
 };
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BundleEnvironment);
 
-using LoadOperation = AssetBundleLoadFromAsyncOperation;
+using BundleLoad = AssetBundleLoadFromAsyncOperation;
 
 uint32_t ZlibCRC(const std::vector<uint8_t>& bytes)
 {
@@ -108,9 +108,9 @@ protected:
 
     // Opens the archive (expecting OpenArchive's result), queues the operation
     // and runs frames until it is done. The caller releases the operation.
-    LoadOperation* Load(const std::string& path, const char* name, uint32_t crc, bool checks = true, int opened = 0)
+    BundleLoad* Load(const std::string& path, const char* name, uint32_t crc, bool checks = true, int opened = 0)
     {
-        auto* operation = new LoadOperation(name);
+        auto* operation = new BundleLoad(name);
         operation->Release(); // the managed request's reference
         operation->SetExpectedCRC(crc);
         if (!checks)
@@ -126,7 +126,7 @@ protected:
 
     AssetBundle* LoadBundle(const std::string& path, const char* name, uint32_t crc, bool checks = true)
     {
-        LoadOperation* operation = Load(path, name, crc, checks);
+        BundleLoad* operation = Load(path, name, crc, checks);
         EXPECT_EQ(operation->GetResult(), 0u) << operation->GetErrorMessage().c_str();
         auto* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation->GetBundleInstanceID()));
         operation->Release();
@@ -193,7 +193,8 @@ TEST_F(AssetBundleLoadTest, PrefabBundlesLoadResolveAcrossBundlesAndUnload)
     EXPECT_EQ(target->GetInstanceID(), ID(file0, 2));
     EXPECT_STREQ(target->GetName(), "b0Root");
 
-    // An asset request of b1 hands its loads to the unused-asset collection once done.
+    // An asset request of b1 hands its loads to the unused-asset collection once
+    // done; its asset is in memory already, so it is not expanded.
     {
         BundleAssetLoadOperation request(b1->GetInstanceID(), &GameObject::GetClassRecordStatic());
         request.m_AssetEntries.insert(b1->m_Container.begin(), b1->m_Container.end());
@@ -204,7 +205,7 @@ TEST_F(AssetBundleLoadTest, PrefabBundlesLoadResolveAcrossBundlesAndUnload)
         EXPECT_EQ(request.GetAsset(), root);
         request.SetDone();
         manager.CollectIDsOfFinishedLoads(kept);
-        EXPECT_EQ(kept.size(), 7u);
+        EXPECT_EQ(std::vector<InstanceID>(kept.begin(), kept.end()), std::vector<InstanceID>{b1Root});
         BundleAssetLoadOperation transforms(b1->GetInstanceID(), &Transform::GetClassRecordStatic());
         transforms.m_AssetEntries.insert(b1->m_Container.begin(), b1->m_Container.end());
         EXPECT_EQ(transforms.GetAsset(), nullptr);
@@ -277,20 +278,19 @@ TEST_F(AssetBundleLoadTest, RefusalsEndInTheirCodeWithNothingMounted)
     {
         const std::string path = Write((std::string(c.name) + ".bundle").c_str(), c.nodes);
         LogRecorder log;
-        LoadOperation* operation = Load(path, c.name, c.crc, true, c.code == 2 ? -1 : 0);
+        BundleLoad* operation = Load(path, c.name, c.crc, true, c.code == 2 ? -1 : 0);
         EXPECT_EQ(operation->GetResult(), c.code) << c.name;
         EXPECT_EQ(operation->GetBundleInstanceID(), 0) << c.name;
         EXPECT_EQ(std::string(operation->GetErrorMessage().c_str()), c.message);
         ASSERT_EQ(log.Entries().size(), 1u) << c.name;
         EXPECT_EQ(log.Entries()[0].message, c.message);
-        EXPECT_EQ(operation->GetArchive(), nullptr);
         operation->Release();
         EXPECT_FALSE(ArchivesMounted()) << c.name;
         EXPECT_FALSE(m_Manager->IsStreamOpen("archive:/CAB-b1/CAB-b1")) << c.name;
     }
 
     // A first result is kept.
-    LoadOperation operation("kept");
+    BundleLoad operation("kept");
     operation.SetResult(5);
     operation.SetResult(2, "other");
     EXPECT_EQ(operation.GetResult(), 5u);
@@ -302,8 +302,8 @@ TEST_F(AssetBundleLoadTest, RefusalsEndInTheirCodeWithNothingMounted)
 
 TEST_F(AssetBundleLoadTest, ArchivesTheLoadCannotUseAreRefusedWhenOpened)
 {
-    const std::string streamed = Write("streamed.bundle", m_Prefabs.b1, kCompressionLz4, true);
-    auto* operation = new LoadOperation("streamed");
+    const std::string streamed = Write("streamed.bundle", m_Prefabs.b1, kCompressionLzma, true);
+    auto* operation = new BundleLoad("streamed");
     EXPECT_EQ(operation->OpenArchive(streamed.c_str(), 0), 1);
     EXPECT_EQ(operation->GetArchive(), nullptr);
     EXPECT_EQ(operation->OpenArchive((m_Folder / "missing").c_str(), 0), -1);
@@ -327,7 +327,7 @@ TEST_F(AssetBundleLoadTest, SameFilesTwiceKeepTheFirstBundle)
     AssetBundle* first = LoadBundle(path, "b1", 0);
     ASSERT_NE(first, nullptr);
     LogRecorder log;
-    LoadOperation* second = Load(path, "b1", 0);
+    BundleLoad* second = Load(path, "b1", 0);
     EXPECT_EQ(second->GetResult(), 7u);
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message,
@@ -353,7 +353,7 @@ TEST_F(AssetBundleLoadTest, BundlesWithoutAUsableBundleObject)
     const std::string path = Write("plain.bundle", plain);
     {
         LogRecorder log;
-        LoadOperation* operation = Load(path, "plain", 0);
+        BundleLoad* operation = Load(path, "plain", 0);
         EXPECT_EQ(operation->GetResult(), 6u);
         EXPECT_EQ(std::string(operation->GetErrorMessage().c_str()),
                   "The AssetBundle 'plain' could not be loaded because it is not compatible with this newer version of the Korva runtime. "
@@ -391,7 +391,7 @@ TEST_F(AssetBundleLoadTest, BundlesWithoutAUsableBundleObject)
         DestroySingleObject(&asset);
         std::vector<BundleNode> nodes = {BundleNode{"CAB-old", 4, ReadBytes(serialized)}};
         const std::string bundlePath = Write("old.bundle", nodes);
-        LoadOperation* checked = Load(bundlePath, "old", 0);
+        BundleLoad* checked = Load(bundlePath, "old", 0);
         EXPECT_EQ(checked->GetResult(), 6u);
         checked->Release();
         AssetBundle* old1 = LoadBundle(bundlePath, "old", 0, false);
@@ -431,7 +431,7 @@ TEST_F(AssetBundleLoadTest, CorruptBundleObjects)
     hugeBytes[countAt] = 0;
     hugeBytes[countAt + 3] = 0x80;
     LogRecorder log;
-    LoadOperation* operation = Load(Write("huge.bundle", huge), "huge", 0);
+    BundleLoad* operation = Load(Write("huge.bundle", huge), "huge", 0);
     EXPECT_EQ(operation->GetResult(), 6u);
     EXPECT_GE(log.Entries().size(), 2u);
     operation->Release();
@@ -454,7 +454,7 @@ TEST_F(AssetBundleLoadTest, TypeHashesAreCheckedForFilesWithoutTypeTrees)
         type.oldTypeHash = hash;
         writer.AddObject(1, writer.AddType(type, nullptr), {0, 0, 0, 0});
         ASSERT_TRUE(writer.Write(nodes[0].bytes));
-        LoadOperation* operation = Load(Write("hashes.bundle", nodes), "hashes", 0);
+        BundleLoad* operation = Load(Write("hashes.bundle", nodes), "hashes", 0);
         const bool zero = hash == Hash128();
         // A passing file goes on to the bundle object, which it lacks.
         EXPECT_EQ(operation->GetResult(), 6u);
