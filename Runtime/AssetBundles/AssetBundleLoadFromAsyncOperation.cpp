@@ -350,10 +350,11 @@ bool AssetBundleLoadFromAsyncOperation::FindOrCreateBundle(const EngineString& f
 
     if (m_CompatibilityChecks && bundle->m_RuntimeCompatibility == 0)
     {
-        SetResult(kResultIncompatible, Format("The AssetBundle '%s' could not be loaded because it is not compatible with this newer version of "
-                                              "the Korva runtime. Rebuild the AssetBundle to fix this error.",
-                                              m_Name.c_str())
-                                           .c_str());
+        SetResult(kResultIncompatible,
+                  Format("The AssetBundle '%s' could not be loaded because it is not compatible with this newer version of "
+                         "the Korva runtime. Rebuild the AssetBundle to fix this error.",
+                         m_Name.c_str())
+                      .c_str());
         UnloadAssetBundle(bundle, true);
         return false;
     }

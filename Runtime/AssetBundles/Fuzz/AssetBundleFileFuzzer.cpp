@@ -22,7 +22,8 @@ namespace
 {
 const std::string& BundlePath()
 {
-    static const std::string s_Path = [] {
+    static const std::string s_Path = []
+    {
         SilenceEngineConsole();
         StartBundleClasses();
         RegisterDefaultTypeConverters();

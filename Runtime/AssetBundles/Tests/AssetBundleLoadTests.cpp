@@ -294,7 +294,8 @@ TEST_F(AssetBundleLoadTest, RefusalsEndInTheirCodeWithNothingMounted)
     operation.SetResult(5);
     operation.SetResult(2, "other");
     EXPECT_EQ(operation.GetResult(), 5u);
-    EXPECT_EQ(std::string(operation.GetErrorMessage().c_str()), "The AssetBundle 'kept' can't be loaded because it doesn't have serialized data.");
+    EXPECT_EQ(std::string(operation.GetErrorMessage().c_str()),
+              "The AssetBundle 'kept' can't be loaded because it doesn't have serialized data.");
     EXPECT_TRUE(operation.IsDone());
     EXPECT_EQ(std::string(operation.GetResultMessage(42).c_str()), "The AssetBundle 'kept' can't be loaded because of internal error.");
     operation.Release();
