@@ -310,11 +310,12 @@ bool AssetBundleLoadFromAsyncOperation::IntegrateArchive()
         }
     }
     lock.Unlock();
-    return FindOrCreateBundle(files[0]);
+    return FindOrCreateBundle(files);
 }
 
-bool AssetBundleLoadFromAsyncOperation::FindOrCreateBundle(const EngineString& firstFile)
+bool AssetBundleLoadFromAsyncOperation::FindOrCreateBundle(const std::vector<EngineString>& files)
 {
+    const EngineString& firstFile = files[0];
     PersistentManager& manager = GetPersistentManager();
     const ClassRecord& bundleClass = AssetBundle::GetClassRecordStatic();
     AssetBundle* bundle = nullptr;
@@ -334,6 +335,8 @@ bool AssetBundleLoadFromAsyncOperation::FindOrCreateBundle(const EngineString& f
         if (made == nullptr)
         {
             SetResult(kResultIncompatible);
+            UnloadStreams(manager, files);
+            GetAssetBundleFileSystem()->UnmountArchive(m_Archive);
             return false;
         }
         bundle = static_cast<AssetBundle*>(made);

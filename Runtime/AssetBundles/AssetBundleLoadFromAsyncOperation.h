@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Loading/PreloadManagerOperation.h"
 #include "Runtime/Objects/Object.h"
@@ -71,7 +72,7 @@ public:
 private:
     void ReleaseArchive();
     bool CheckNodePaths();
-    bool FindOrCreateBundle(const EngineString& firstFile);
+    bool FindOrCreateBundle(const std::vector<EngineString>& files);
 
     EngineString m_CachePath;
     uint8_t m_CachePathIsCacheFolder = 0;

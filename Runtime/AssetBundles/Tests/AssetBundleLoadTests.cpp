@@ -434,7 +434,10 @@ TEST_F(AssetBundleLoadTest, CorruptBundleObjects)
     LogRecorder log;
     BundleLoad* operation = Load(Write("huge.bundle", huge), "huge", 0);
     EXPECT_EQ(operation->GetResult(), 6u);
-    EXPECT_GE(log.Entries().size(), 2u);
+    bool reported = false;
+    for (const auto& entry : log.Entries())
+        reported = reported || entry.message.find("'archive:/CAB-b0/CAB-b0' is corrupted") != std::string::npos;
+    EXPECT_TRUE(reported);
     operation->Release();
     EXPECT_FALSE(ArchivesMounted());
 }
