@@ -29,9 +29,11 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
+#include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Strings/Format.h"
@@ -444,32 +446,57 @@ TEST_F(AssetBundleLoadTest, CorruptBundleObjects)
 
 TEST_F(AssetBundleLoadTest, TypeHashesAreCheckedForFilesWithoutTypeTrees)
 {
-    // Without type trees and without build settings every stored hash must be zero.
-    std::vector<BundleNode> nodes = m_Prefabs.b0;
-    SerializedFileWriterSettings settings;
-    settings.typeTrees = false;
-    Hash128 other;
-    other.u64[0] = 1;
-    for (const Hash128& hash : {Hash128(), other})
+    // The build settings list a hash for GameObject and one for a script; an
+    // unlisted class or script counts as the all-zero hash.
+    Hash128 listed;
+    listed.u64[0] = 1;
+    Hash128 script;
+    script.u64[1] = 7;
+    auto& settings = static_cast<BuildSettings&>(
+        *CreateObjectFromClassRecord(&BuildSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    settings.runtimeClassHashes.push_back({&GameObject::GetClassRecordStatic(), listed});
+    settings.scriptHashes.push_back({script, listed});
+    settings.SortHashes();
+    SetGameManagerInTable(BuildSettings::kManagerTableIndex, &settings);
+
+    const std::string passes = "The AssetBundle 'hashes' could not be loaded because it is not compatible with this newer version of the "
+                               "Korva runtime. Rebuild the AssetBundle to fix this error.";
+    const std::string classes = "The AssetBundle 'hashes' could not be loaded because it contains run-time classes of incompatible "
+                                "version. Rebuild the AssetBundle to fix this error.";
+    const std::string scripts = "The AssetBundle 'hashes' could not be loaded because it references scripts that are not compatible with "
+                                "the currently loaded ones. Rebuild the AssetBundle to fix this error.";
+    struct Case
     {
-        SerializedFileWriter writer(settings);
+        int32_t classID;
+        Hash128 scriptID;
+        Hash128 stored;
+        const std::string& message;
+    };
+    const Case cases[] = {
+        {1, Hash128(), listed, passes},  {1, Hash128(), Hash128(), classes}, {4, Hash128(), Hash128(), passes},
+        {4, Hash128(), listed, classes}, {114, script, listed, passes},      {114, listed, listed, scripts},
+    };
+    std::vector<BundleNode> nodes = m_Prefabs.b0;
+    SerializedFileWriterSettings writerSettings;
+    writerSettings.typeTrees = false;
+    for (const Case& c : cases)
+    {
+        SerializedFileWriter writer(writerSettings);
         SerializedFileWriterType type;
-        type.classID = 1;
-        type.oldTypeHash = hash;
+        type.classID = c.classID;
+        type.scriptID = c.scriptID;
+        type.oldTypeHash = c.stored;
         writer.AddObject(1, writer.AddType(type, nullptr), {0, 0, 0, 0});
         ASSERT_TRUE(writer.Write(nodes[0].bytes));
         BundleLoad* operation = Load(Write("hashes.bundle", nodes), "hashes", 0);
-        const bool zero = hash == Hash128();
         // A passing file goes on to the bundle object, which it lacks.
         EXPECT_EQ(operation->GetResult(), 6u);
-        EXPECT_EQ(std::string(operation->GetErrorMessage().c_str()),
-                  zero ? "The AssetBundle 'hashes' could not be loaded because it is not compatible with this newer version of the Korva "
-                         "runtime. Rebuild the AssetBundle to fix this error."
-                       : "The AssetBundle 'hashes' could not be loaded because it contains run-time classes of incompatible version. "
-                         "Rebuild the AssetBundle to fix this error.");
+        EXPECT_EQ(std::string(operation->GetErrorMessage().c_str()), c.message) << c.classID;
         operation->Release();
         EXPECT_FALSE(ArchivesMounted());
     }
+    SetGameManagerInTable(BuildSettings::kManagerTableIndex, nullptr);
+    DestroySingleObject(&settings);
 }
 
 TEST_F(AssetBundleLoadTest, SceneBundleLoadsThroughTheSceneManager)
