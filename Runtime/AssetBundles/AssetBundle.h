@@ -107,6 +107,24 @@ EngineString GetArchiveFolderName(std::string_view firstNodePath);
 // "archive:/" followed by the folder name.
 EngineString GetArchiveMountPath(std::string_view firstNodePath);
 
+// Unregisters the bundle, then (when it holds an archive) destroys the objects of
+// its serialized files that are in memory (all of them with
+// unloadAllLoadedObjects, else only the bundle object; the others stay alive
+// without their file), closes the files, unmounts and releases the archive and
+// hands back the folder its data was kept in. A null bundle (already destroyed)
+// or one without an archive only logs "Resource file has already been unloaded.".
+// Main thread.
+void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects);
+
+// Gives back the folder that held a bundle's data: a disk-cache folder goes to
+// the cache through the installed release; a temporary folder is deleted and its
+// use of the "mem:/" file system released. Nothing for an empty path.
+void ReleaseAssetBundleDataFolder(const EngineString& path, bool isCacheFolder);
+// What hands a disk-cache folder back to the cache; none by default (the folder
+// is then left as it is). Null restores the default.
+using AssetBundleCacheFolderRelease = void (*)(const char* folder);
+void SetAssetBundleCacheFolderRelease(AssetBundleCacheFolderRelease release);
+
 template <class TransferFunction> void AssetBundle::TransferStrings(TransferFunction& transfer)
 {
     // Stored as strings, held interned.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/BundleAssetLoadOperation.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -37,22 +39,6 @@ std::vector<EngineString> ScenePathsOf(const AssetBundle& bundle)
 EngineString SceneNameOf(std::string_view path)
 {
     return DeletePathNameExtension(GetLastPathNameComponent(path));
-}
-
-// A scene path as the build names it: "Assets/" in front and ".korva" behind
-// unless it has them (ASCII case ignored).
-EngineString CompleteScenePath(std::string_view name)
-{
-    constexpr std::string_view kAssets = "Assets/";
-    constexpr std::string_view kExtension = ".korva";
-    const EngineString text(name);
-    EngineString path;
-    if (!BeginsWithCaseInsensitive(text.c_str(), EngineString(kAssets).c_str()))
-        path = EngineString(kAssets);
-    path += text;
-    if (!EndsWithCaseInsensitive(path.c_str(), path.size(), kExtension.data(), kExtension.size()))
-        path += kExtension;
-    return path;
 }
 
 // The place of a name in a table sorted by strcmp, and whether it holds the name.
@@ -254,6 +240,35 @@ bool AssetBundleManager::GetSceneFilePath(std::string_view name, EngineString& s
     filePath =
         AppendPathName(GetArchiveMountPath(bundle->m_Archive->GetNodes()[0].m_Path), EngineString("BuildPlayer-") + SceneNameOf(name));
     return true;
+}
+
+void AssetBundleManager::AddAssetLoadOperation(BundleAssetLoadOperation* operation)
+{
+    ReadWriteLock::AutoWriteLock lock(m_Lock);
+    m_AssetLoads.insert(operation);
+}
+
+void AssetBundleManager::RemoveAssetLoadOperation(BundleAssetLoadOperation* operation)
+{
+    ReadWriteLock::AutoWriteLock lock(m_Lock);
+    m_AssetLoads.erase(operation);
+}
+
+void AssetBundleManager::CollectIDsOfFinishedLoads(dynamic_array<InstanceID>& out)
+{
+    ReadWriteLock::AutoReadLock lock(m_Lock);
+    if (m_AssetLoads.empty())
+        return;
+    std::set<InstanceID> gathered;
+    for (BundleAssetLoadOperation* operation : m_AssetLoads)
+    {
+        if (!operation->IsDone())
+            continue;
+        gathered.insert(operation->m_AssetList.begin(), operation->m_AssetList.end());
+        gathered.insert(operation->m_SecondList.begin(), operation->m_SecondList.end());
+    }
+    for (InstanceID id : gathered)
+        out.push_back(id);
 }
 
 AssetBundleManager& GetAssetBundleManager()

@@ -13,6 +13,7 @@
 #include "Runtime/Threads/ReadWriteLock.h"
 
 class AssetBundle;
+class BundleAssetLoadOperation;
 
 // The registry of loaded asset bundles: by bundle name (to follow a bundle's
 // dependencies), by scene path and scene name for scene bundles, and the
@@ -47,6 +48,14 @@ public:
     // name or path; false, with both left as they were, when none has it.
     bool GetSceneFilePath(std::string_view name, EngineString& scenePath, EngineString& filePath);
 
+    // The asset loads of asset requests, from their construction to their
+    // destruction (main thread).
+    void AddAssetLoadOperation(BundleAssetLoadOperation* operation);
+    void RemoveAssetLoadOperation(BundleAssetLoadOperation* operation);
+    // Appends, in ascending order and once each, the objects of both lists of
+    // every asset load that is done: the unused-asset collection keeps them.
+    void CollectIDsOfFinishedLoads(dynamic_array<InstanceID>& out);
+
     ReadWriteLock& GetLock() { return m_Lock; }
 
 private:
@@ -65,6 +74,7 @@ private:
     using SceneTable = std::unordered_map<EngineString, AssetBundle*, PathHash>;
     SceneTable m_ScenePaths;
     SceneTable m_SceneNames;
+    std::unordered_set<BundleAssetLoadOperation*> m_AssetLoads;
     ReadWriteLock m_Lock;
 };
 

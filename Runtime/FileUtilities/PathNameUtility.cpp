@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/Strings/StringUtility.h"
+
 namespace
 {
 EngineString ToEngineString(std::string_view text)
@@ -180,4 +182,19 @@ EngineString RebasePath(std::string_view path, std::string_view oldBase, std::st
     if (convertedPath.compare(0, convertedOld.size(), convertedOld) != 0)
         return ToEngineString(path);
     return AppendPathName(convertedNew, std::string_view(convertedPath).substr(convertedOld.size()));
+}
+
+EngineString CompleteScenePath(std::string_view name)
+{
+    constexpr std::string_view kAssetsFolder = "Assets/";
+    constexpr std::string_view kSceneExtension = ".korva";
+    const auto equalIgnoringCase = [](std::string_view a, std::string_view b)
+    { return a.size() == b.size() && (a.empty() || StrNICmp(a.data(), b.data(), a.size()) == 0); };
+    EngineString path;
+    if (name.size() < kAssetsFolder.size() || !equalIgnoringCase(name.substr(0, kAssetsFolder.size()), kAssetsFolder))
+        path.append(kAssetsFolder);
+    path.append(name);
+    if (name.size() < kSceneExtension.size() || !equalIgnoringCase(name.substr(name.size() - kSceneExtension.size()), kSceneExtension))
+        path.append(kSceneExtension);
+    return path;
 }

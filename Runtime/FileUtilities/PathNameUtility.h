@@ -48,3 +48,7 @@ const char* SkipPathPrefix(const char* path, const char* pattern, size_t pattern
 // after the old base is joined to the new base. A path that does not begin with the
 // old base is returned as it was given.
 EngineString RebasePath(std::string_view path, std::string_view oldBase, std::string_view newBase);
+
+// A scene's asset path as builds name scenes: "Assets/" in front and ".korva"
+// behind unless the name already has them (ASCII case ignored in both tests).
+EngineString CompleteScenePath(std::string_view name);

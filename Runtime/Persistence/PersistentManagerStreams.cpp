@@ -4,6 +4,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
@@ -46,6 +47,15 @@ bool IsEscapingPath(const char* path)
             part = p + 1;
         }
     }
+}
+
+// A file of a loaded asset bundle ("archive:/<folder>/<node>"). Only streams are
+// opened under the prefix, so naming one registers nothing a load from disk
+// could be handed.
+bool IsBundleFilePath(const char* path)
+{
+    constexpr size_t kPrefixLength = sizeof("archive:/") - 1;
+    return strncmp(path, "archive:/", kPrefixLength) == 0 && !IsEscapingPath(path + kPrefixLength);
 }
 } // namespace
 
@@ -160,7 +170,8 @@ int32_t PersistentManager::LoadExternalStream(const char* name, const char* real
 bool PersistentManager::AcceptStreamReference(const FileIdentifier& reference, int32_t& outFileIndex)
 {
     // A stream comes from outside the player's own data: its references may
-    // name other streams and the built-in redirects, nothing on disk.
+    // name other streams (those of other bundles among them) and the built-in
+    // redirects, nothing on disk.
     const char* path = reference.pathName.c_str();
     outFileIndex = -1;
     if (FindPathRemap(path) != nullptr)
@@ -168,7 +179,7 @@ bool PersistentManager::AcceptStreamReference(const FileIdentifier& reference, i
         outFileIndex = InsertPathName(path, true);
         return true;
     }
-    if (!IsEscapingPath(path))
+    if (!IsEscapingPath(path) || IsBundleFilePath(path))
     {
         const int32_t known = InsertPathName(path, false);
         if (known == -1)

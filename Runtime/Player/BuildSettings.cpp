@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Strings/EngineVersion.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -22,7 +23,6 @@ namespace
 {
 constexpr const char* kOldestSupportedVersion = "5.0.0a1";
 constexpr std::string_view kAssetsFolder = "Assets/";
-constexpr std::string_view kSceneExtension = ".korva";
 
 bool HashLess(const Hash128& a, const Hash128& b)
 {
@@ -64,11 +64,6 @@ std::string_view LastComponent(std::string_view path)
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 } // namespace
 
@@ -207,13 +202,7 @@ int32_t BuildSettings::GetSceneIndexByName(std::string_view name) const
 
 EngineString BuildSettings::GetAssetBundleScenePath(std::string_view name)
 {
-    EngineString path;
-    if (!StartsWithIgnoringCase(name, kAssetsFolder))
-        path.append(kAssetsFolder);
-    path.append(name);
-    if (!EndsWithIgnoringCase(name, kSceneExtension))
-        path.append(kSceneExtension);
-    return path;
+    return CompleteScenePath(name);
 }
 
 Hash128 BuildSettings::GetRuntimeClassHash(const ClassRecord* classRecord) const

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <numeric>
 
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 using namespace SerializedFileFormat;
 
@@ -441,4 +443,50 @@ bool WriteObjectThroughTransfers(Object& object, uint32_t transferFlags, std::ve
     transfer.GetCachedWriter().InitWrite(sink);
     functions->streamWrite(object, transfer);
     return TakeWrittenBytes(transfer, sink, out);
+}
+
+bool WriteObjectsToSerializedFile(const SerializedFileWriterSettings& settings, const std::vector<SerializedFileObject>& objects,
+                                  const std::vector<SerializedFileObject>& elsewhere, const std::vector<std::string>& externalPaths,
+                                  std::vector<uint8_t>& out, SerializedFileWriteLayout* layout)
+{
+    SerializedFileReferences references;
+    for (const SerializedFileObject& entry : objects)
+        references.Map(*entry.object, 0, entry.pathID);
+    for (const SerializedFileObject& entry : elsewhere)
+        references.Map(*entry.object, entry.fileID, entry.pathID);
+
+    SerializedFileWriter writer(settings);
+    std::map<int32_t, uint32_t> types;
+    bool written = true;
+    SetIPersistentManager(&references);
+    for (const SerializedFileObject& entry : objects)
+    {
+        std::vector<uint8_t> bytes;
+        const int32_t classID = entry.object->GetClassRecord().classID;
+        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(classID);
+        if (functions == nullptr || functions->generateTypeTree == nullptr ||
+            !WriteObjectThroughTransfers(*entry.object, kTransferFileIdentifiers, bytes))
+        {
+            written = false;
+            break;
+        }
+        auto found = types.find(classID);
+        if (found == types.end())
+        {
+            TypeTree tree(MemLabel::TypeTree);
+            functions->generateTypeTree(*entry.object, tree, kTransferFileIdentifiers);
+            SerializedFileWriterType type;
+            type.classID = classID;
+            found = types.emplace(classID, writer.AddType(type, &tree)).first;
+        }
+        writer.AddObject(entry.pathID, found->second, bytes);
+    }
+    SetIPersistentManager(GetPersistentManagerPtr());
+    for (const std::string& path : externalPaths)
+    {
+        FileIdentifier reference;
+        reference.pathName = path.c_str();
+        writer.AddExternalReference(reference);
+    }
+    return written && writer.Write(out, layout);
 }

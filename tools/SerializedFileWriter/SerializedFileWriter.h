@@ -168,6 +168,21 @@ template <class T> bool WriteObjectBytes(T& value, std::vector<uint8_t>& out, ui
 // the class registered no write.
 bool WriteObjectThroughTransfers(Object& object, uint32_t transferFlags, std::vector<uint8_t>& out);
 
+// One serialized file of live objects written through their registered
+// transfers, each class with its type tree, references as file identifiers:
+// the objects by their path identifiers in file 0, the objects of `elsewhere`
+// as the given (file, path) pairs, the files numbered from 1 in the order of
+// externalPaths. False when a class registered no write or no tree builder.
+struct SerializedFileObject
+{
+    Object* object;
+    int32_t fileID;
+    int64_t pathID;
+};
+bool WriteObjectsToSerializedFile(const SerializedFileWriterSettings& settings, const std::vector<SerializedFileObject>& objects,
+                                  const std::vector<SerializedFileObject>& elsewhere, const std::vector<std::string>& externalPaths,
+                                  std::vector<uint8_t>& out, SerializedFileWriteLayout* layout = nullptr);
+
 // The type tree of a value or object with a Transfer template: the root "Base"
 // of the given type name (an object's class name), then its fields.
 template <class T> void BuildObjectTypeTree(T& value, const char* typeName, TypeTree& tree, uint32_t transferFlags = 0)

@@ -135,46 +135,14 @@ bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vect
                    const std::vector<FuzzFileObject>& elsewhere, const std::vector<std::string>& externalPaths, std::vector<uint8_t>& out,
                    SerializedFileWriteLayout* layout)
 {
-    SerializedFileReferences references;
-    for (const FuzzFileObject& entry : objects)
-        references.Map(*entry.object, 0, entry.pathID);
-    for (const FuzzFileObject& entry : elsewhere)
-        references.Map(*entry.object, entry.fileID, entry.pathID);
-
-    SerializedFileWriter writer(settings);
-    std::map<int32_t, uint32_t> types;
-    bool written = true;
-    SetIPersistentManager(&references);
-    for (const FuzzFileObject& entry : objects)
+    const auto convert = [](const std::vector<FuzzFileObject>& from)
     {
-        std::vector<uint8_t> bytes;
-        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(entry.object->GetClassRecord().classID);
-        if (functions == nullptr || functions->generateTypeTree == nullptr ||
-            !WriteObjectStreamBytes(*entry.object, kTransferFileIdentifiers, bytes))
-        {
-            written = false;
-            break;
-        }
-        const int32_t classID = entry.object->GetClassRecord().classID;
-        auto found = types.find(classID);
-        if (found == types.end())
-        {
-            TypeTree tree(MemLabel::TypeTree);
-            functions->generateTypeTree(*entry.object, tree, kTransferFileIdentifiers);
-            SerializedFileWriterType type;
-            type.classID = classID;
-            found = types.emplace(classID, writer.AddType(type, &tree)).first;
-        }
-        writer.AddObject(entry.pathID, found->second, bytes);
-    }
-    SetIPersistentManager(GetPersistentManagerPtr());
-    for (const std::string& path : externalPaths)
-    {
-        FileIdentifier reference;
-        reference.pathName = path.c_str();
-        writer.AddExternalReference(reference);
-    }
-    return written && writer.Write(out, layout);
+        std::vector<SerializedFileObject> to;
+        for (const FuzzFileObject& entry : from)
+            to.push_back({entry.object, entry.fileID, entry.pathID});
+        return to;
+    };
+    return WriteObjectsToSerializedFile(settings, convert(objects), convert(elsewhere), externalPaths, out, layout);
 }
 
 GameObject* MakeFuzzGameObject(const char* name, const ClassRecord& transformClass)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -168,5 +169,17 @@ TEST(PathNameUtility, RebasePath)
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(RebasePath(c.path, c.oldBase, c.newBase)), c.rebased) << c.path;
+}
+TEST(PathNameUtility, CompleteScenePath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Level1", "Assets/Level1.korva"},
+        {"assets/Level1.KORVA", "assets/Level1.KORVA"},
+        {"Assets/Level1", "Assets/Level1.korva"},
+        {"Levels/Level1.korva", "Assets/Levels/Level1.korva"},
+        {"", "Assets/.korva"},
+    };
+    for (const auto& [name, completed] : cases)
+        EXPECT_EQ(S(CompleteScenePath(name)), completed) << name;
 }
 } // namespace

@@ -42,8 +42,11 @@ TEST(CRC32, CheckValueOfDigitString)
 TEST(CRC32, AgreesWithZlib)
 {
     const std::vector<unsigned char> data = NoiseBytes(1 << 20);
-    for (size_t length : {0u, 1u, 11u, 12u, 15u, 16u, 31u, 32u, 95u, 96u, 191u, 192u, 193u, 65536u, 1u << 20})
+    for (size_t length : {0u, 1u, 7u, 8u, 9u, 11u, 12u, 15u, 16u, 31u, 32u, 95u, 96u, 191u, 192u, 193u, 65536u, 1u << 20})
         EXPECT_EQ(CompleteCRC(data.data(), length), ZlibCRC(data.data(), length)) << "length " << length;
+    // Eight bytes at a time from any address.
+    for (size_t start : {1u, 3u, 5u})
+        EXPECT_EQ(CompleteCRC(data.data() + start, 1000), ZlibCRC(data.data() + start, 1000)) << "start " << start;
 }
 
 TEST(CRC32, PiecesGiveTheWholeResult)

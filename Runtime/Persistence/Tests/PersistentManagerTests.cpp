@@ -355,21 +355,23 @@ TEST_F(PersistentManagerTest, ReferencesOfAStreamReachOnlyStreamsAndRedirects)
         "../../outside",                   // 4: leaves its place
         "a/../../b",                       // 5: the same, inside
         "sharedassets0.assets",            // 6: a file from disk
+        "archive:/CAB-3/CAB-3",            // 7: a file of another bundle
+        "archive:/CAB-3/../../x",          // 8: leaving the bundles' files
     };
     const std::string archive = PathOf("archive");
     ASSERT_TRUE(WriteTestFile(archive, Assets({1}), references));
     ASSERT_EQ(m_Manager->LoadExternalStream("CAB-1", archive.c_str(), 0, 0, -1), 1);
     const int32_t streamIndex = m_Manager->InsertPathName("CAB-1", false);
 
-    const bool resolves[] = {true, true, false, false, false, false};
-    for (int i = 0; i < 6; ++i)
+    const bool resolves[] = {true, true, false, false, false, false, true, false};
+    for (int i = 0; i < 8; ++i)
     {
         LocalSerializedObjectIdentifier reference;
         reference.localSerializedFileIndex = i + 1;
         reference.localIdentifierInFile = 3;
         EXPECT_EQ(m_Manager->LocalSerializedObjectIdentifierToInstanceID(reference, streamIndex) != 0, resolves[i]) << references[i];
     }
-    EXPECT_EQ(log.Count("names no stream"), 4);
+    EXPECT_EQ(log.Count("names no stream"), 5);
     EXPECT_EQ(m_Manager->InsertPathName("/etc/passwd", false), -1) << "a refused path is not even registered";
 
     // A name brought in only by a stream is never opened from disk.
