@@ -5,6 +5,7 @@
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataFile.h"
+#include "libtarvic/vm/Internal/ClassNames.h"
 
 namespace tarvic::vm
 {
@@ -34,6 +35,15 @@ uint32_t IndexParameterCount(const TarvicPropertyInfo* property, const TarvicMet
 const char* Method::GetName(const TarvicMethodInfo* method)
 {
     return method->name;
+}
+
+std::string Method::GetFullName(const TarvicMethodInfo* method)
+{
+    std::string name;
+    AppendClassName(name, method->klass, '+');
+    name += "::";
+    name += method->name;
+    return name;
 }
 
 const TarvicType* Method::GetReturnType(const TarvicMethodInfo* method)

@@ -12,6 +12,7 @@
 #include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
+#include "libtarvic/vm/Internal/ClassNames.h"
 
 namespace tarvic::vm
 {
@@ -25,28 +26,12 @@ uint8_t* Payload(TarvicObject* object)
     return reinterpret_cast<uint8_t*>(object) + sizeof(TarvicObject);
 }
 
-// Namespace, then the declaring types and the class joined by '/'.
-void AppendDisplayName(std::string& out, const TarvicClass* klass)
-{
-    if (klass->declaringType != nullptr)
-    {
-        AppendDisplayName(out, klass->declaringType);
-        out += '/';
-    }
-    else if (klass->namespaze != nullptr && klass->namespaze[0] != '\0')
-    {
-        out += klass->namespaze;
-        out += '.';
-    }
-    out += klass->name;
-}
-
 [[noreturn]] void RaiseMissingInterface(const TarvicClass* interface, const TarvicClass* klass)
 {
     std::string message = "Attempting to use interface '";
-    AppendDisplayName(message, interface);
+    AppendClassName(message, interface, '/');
     message += "' on type '";
-    AppendDisplayName(message, klass);
+    AppendClassName(message, klass, '/');
     message += "' for which no ahead-of-time code was generated. This requires just-in-time execution, which is not supported by TARVIC.";
     Exception::Raise(Exception::GetExecutionEngineException(message.c_str()));
 }

@@ -1,7 +1,7 @@
 // Stand-ins for the runtime operations the class model calls or the converted
-// Mini program links against but that are not part of the runtime yet: type
-// initialisers and constructors, internal calls, the thread pool, reflection
-// objects and the current managed thread.
+// Mini program links against but that are not part of the runtime yet:
+// internal calls, the thread pool, reflection objects and the current managed
+// thread.
 
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
@@ -55,37 +55,6 @@ std::string ExceptionMessage(const TarvicObject* exception)
 namespace tarvic::vm
 {
 using namespace testing;
-
-void Runtime::ClassInit(TarvicClass* klass)
-{
-    Class::Init(klass);
-}
-
-void Runtime::RaiseMissingAotCode(const TarvicMethodInfo*)
-{
-    throw TarvicExceptionWrapper{nullptr};
-}
-
-// Runs the class's own parameterless constructor, if it has code; what it
-// raises is dropped.
-void Runtime::ObjectInitNoException(TarvicObject* object)
-{
-    void* iterator = nullptr;
-    while (const TarvicMethodInfo* method = Class::GetMethods(object->klass, &iterator))
-    {
-        if (std::strcmp(method->name, ".ctor") != 0 || method->parametersCount != 0 || method->invoker == nullptr ||
-            method->methodPointer == nullptr)
-            continue;
-        try
-        {
-            method->invoker(method, object, nullptr);
-        }
-        catch (const TarvicExceptionWrapper&)
-        {
-        }
-        return;
-    }
-}
 
 TarvicMethodPointer InternalCalls::Resolve(const char*)
 {
