@@ -1,7 +1,6 @@
 // Stand-ins for the runtime operations the class model calls or the converted
 // Mini program links against but that are not part of the runtime yet:
-// internal calls, the thread pool, reflection objects and the current managed
-// thread.
+// internal calls and the current managed thread.
 
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
@@ -57,21 +56,6 @@ namespace tarvic::vm
 using namespace testing;
 
 TarvicMethodPointer InternalCalls::Resolve(const char*)
-{
-    return nullptr;
-}
-
-TarvicObject* ThreadPool::BeginInvoke(TarvicObject*, void**, TarvicObject*, TarvicObject*)
-{
-    std::abort();
-}
-
-TarvicObject* ThreadPool::EndInvoke(TarvicObject*, void**)
-{
-    std::abort();
-}
-
-TarvicObject* Reflection::GetTypeObject(const TarvicType*)
 {
     return nullptr;
 }
