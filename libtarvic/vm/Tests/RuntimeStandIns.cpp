@@ -55,6 +55,10 @@ namespace tarvic::vm
 {
 using namespace testing;
 
+void InternalCalls::Add(const char*, TarvicMethodPointer)
+{
+}
+
 TarvicMethodPointer InternalCalls::Resolve(const char*)
 {
     return nullptr;
