@@ -2,8 +2,8 @@
 // the converted program linked into it with arguments from the command line,
 // prints the result or the managed exception, and shuts the runtime down.
 
+#include <cstdarg>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
 #include "libtarvic/include/tarvic-api-thread.h"
 #include "libtarvic/include/tarvic-api.h"
@@ -297,11 +298,30 @@ std::string Call(const TarvicMethodInfo* method, const std::vector<std::string>&
     {
         TarvicObject* exception = nullptr;
         TarvicObject* result = tarvic_runtime_invoke(method, nullptr, pointers.data(), &exception);
-        text = exception != nullptr ? ExceptionText(exception) : ResultText(result);
+        // A returned pointer comes back unboxed: it is named by its type.
+        const TarvicType* returnType = tarvic_method_get_return_type(method);
+        if (exception != nullptr)
+            text = ExceptionText(exception);
+        else if (returnType->type == TarvicTypeEnum::Ptr || returnType->type == TarvicTypeEnum::FnPtr)
+            text = TypeName(returnType);
+        else
+            text = ResultText(result);
     }
     for (uint32_t handle : handles)
         tarvic_gchandle_free(handle);
     return text;
+}
+
+// Standard output carries the outcome of the call: its result, the managed
+// exception, or the runtime's fatal error. The engine's other log lines go to
+// standard error.
+bool ConsoleToStandardError(LogType, const char* format, va_list arguments)
+{
+    static const char kFatal[] = "Fatal error in the managed runtime";
+    if (std::strncmp(format, kFatal, sizeof(kFatal) - 1) == 0)
+        return true;
+    std::vfprintf(stderr, format, arguments);
+    return false;
 }
 
 // Lines from several threads go out whole.
@@ -387,6 +407,7 @@ int main(int argc, char** argv)
         return error.empty() ? 0 : kUsageError;
     }
 
+    SetConsolePrintHook(&ConsoleToStandardError);
     ::Thread::InitMainThreadID();
     GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
     tarvic_set_commandline_arguments(argc, argv, nullptr);
