@@ -172,6 +172,15 @@ TV_BODY(Mini_Reentrant_Peek)
     return tarvic::codegen::StaticFieldsOf<Mini_Reentrant_StaticFields>(TV_CLASS(Mini.Reentrant))->Seen;
 }
 
+TV_BODY(Mini_Handlers_OnUnhandled)
+{
+    TV_METHOD_INIT(Mini_Handlers_OnUnhandled);
+    (void)method;
+    auto* statics = tarvic::codegen::StaticFieldsOf<Mini_Handlers_StaticFields>(TV_CLASS(Mini.Handlers));
+    statics->Sender = sender;
+    statics->Exception = e->exception;
+}
+
 TV_BODY(Mini_Args_Sum)
 {
     (void)method;

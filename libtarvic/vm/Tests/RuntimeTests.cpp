@@ -118,10 +118,9 @@ TEST(TarvicRuntime, ValueSizesFollowTheTypeCode)
         TarvicClass* klass;
         int32_t size;
     } cases[] = {
-        {g_CoreClasses.int64Class, 8},   {g_CoreClasses.booleanClass, 1}, {g_CoreClasses.charClass, 2},
-        {g_CoreClasses.voidClass, 0},    {g_CoreClasses.stringClass, 8},  {g_CoreClasses.objectClass, 8},
-        {MiniClass("Color"), 1}, // an enum over System.Byte
-        {MiniClass("Point"), 8}, // two Int32 fields: 24 - 16
+        {g_CoreClasses.int64Class, 8},  {g_CoreClasses.booleanClass, 1}, {g_CoreClasses.charClass, 2}, {g_CoreClasses.voidClass, 0},
+        {g_CoreClasses.stringClass, 8}, {g_CoreClasses.objectClass, 8},  {MiniClass("Color"), 1}, // an enum over System.Byte
+        {MiniClass("Point"), 8},                                                                  // two Int32 fields: 24 - 16
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.size, tarvic_class_value_size(c.klass)) << c.klass->name;
@@ -171,6 +170,45 @@ TEST(TarvicRuntime, MemberEntries)
     char* name = tarvic_type_get_name(type);
     EXPECT_STREQ("Mini.Square", name);
     tarvic_free(name);
+}
+
+TEST(TarvicRuntime, UnhandledExceptionsReachTheDomainsHandler)
+{
+    TarvicClass* handlers = MiniClass("Handlers");
+    auto lastSeen = [handlers](const char* field)
+    {
+        TarvicObject* value = nullptr;
+        std::memcpy(&value, static_cast<uint8_t*>(Class::GetStaticFieldData(handlers)) + Class::GetFieldFromName(handlers, field)->offset,
+                    sizeof(value));
+        return value;
+    };
+    TarvicObject* exception = tarvic_exception_from_name_msg(tarvic_get_corlib(), "System", "InvalidOperationException", "lost");
+
+    // Without a handler nothing happens.
+    tarvic_unhandled_exception(exception);
+    EXPECT_EQ(nullptr, lastSeen("Exception"));
+
+    // A handler delegate bound to Mini.Handlers::OnUnhandled, stored in the event's field.
+    TarvicClass* handlerClass = tarvic_class_from_name(tarvic_get_corlib(), "System", "UnhandledExceptionEventHandler");
+    ASSERT_NE(nullptr, handlerClass);
+    TarvicObject* handler = tarvic_object_new(handlerClass);
+    void* target = nullptr;
+    intptr_t bound = reinterpret_cast<intptr_t>(Class::GetMethodFromName(handlers, "OnUnhandled", 2));
+    void* constructorArgs[] = {target, &bound};
+    TarvicObject* error = nullptr;
+    tarvic_runtime_invoke(Class::GetMethodFromName(handlerClass, ".ctor", 2), handler, constructorArgs, &error);
+    ASSERT_EQ(nullptr, error);
+    TarvicDomain* domain = tarvic_domain_get();
+    const TarvicFieldInfo* event = Class::GetFieldFromName(g_CoreClasses.appDomainClass, "UnhandledException");
+    ASSERT_NE(nullptr, event);
+    std::memcpy(reinterpret_cast<uint8_t*>(domain->domain) + event->offset, &handler, sizeof(handler));
+
+    tarvic_unhandled_exception(exception);
+    EXPECT_EQ(exception, lastSeen("Exception"));
+    EXPECT_EQ(domain->domain, lastSeen("Sender"));
+
+    handler = nullptr;
+    std::memcpy(reinterpret_cast<uint8_t*>(domain->domain) + event->offset, &handler, sizeof(handler));
 }
 
 TEST(TarvicRuntimeDeathTest, SecondStartIsFatal)
