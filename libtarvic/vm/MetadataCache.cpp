@@ -21,6 +21,7 @@
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/os/FastMutex.h"
 #include "gc/GarbageCollector.h"
+#include "libtarvic/vm/Internal/FatalError.h"
 #include "libtarvic/vm/Internal/GenericKeys.h"
 #include "libtarvic/vm/Internal/GenericSharing.h"
 #include "libtarvic/vm/Internal/TaggedKey.h"
@@ -104,8 +105,7 @@ os::FastMutex& CustomAttributeLock()
 
 [[noreturn]] void Fatal(const char* reason)
 {
-    PrintConsoleError("Fatal error in the managed runtime: %s\n", reason);
-    std::exit(1);
+    FatalError(reason);
 }
 
 template <typename T> T* AllocateZeroed(size_t count)

@@ -8,6 +8,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
+#include "libtarvic/vm/Internal/FatalError.h"
 
 namespace tarvic::vm
 {
@@ -23,8 +24,7 @@ size_t s_MappedSize = 0;
 
 [[noreturn]] void Fatal(const std::string& path, const std::string& reason)
 {
-    PrintConsoleError("Fatal error in the managed runtime: %s: %s\n", path.c_str(), reason.c_str());
-    std::exit(1);
+    FatalError((path + ": " + reason).c_str());
 }
 } // namespace
 

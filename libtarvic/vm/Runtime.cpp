@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -40,6 +39,7 @@
 #include "libtarvic/os/Locale.h"
 #include "libtarvic/os/Thread.h"
 #include "libtarvic/os/WindowsRuntime.h"
+#include "libtarvic/vm/Internal/FatalError.h"
 
 namespace tarvic::vm
 {
@@ -70,17 +70,22 @@ std::string& ConfigDirectorySetting()
     return *s_Directory;
 }
 
-[[noreturn]] void Fatal(const char* reason)
-{
-    PrintConsoleError("Fatal error in the managed runtime: %s\n", reason);
-    std::exit(1);
-}
-
 const ManagedStringCalls kManagedStringCalls = {&tarvic_string_length, &tarvic_string_chars};
 
 void RaiseFromHResultHook(int32_t hresult)
 {
     Exception::RaiseFromHResult(hresult);
+}
+
+// The finalizer thread is a managed thread of the domain.
+TarvicThread* AttachFinalizerThread()
+{
+    return Thread::Attach(Domain::GetCurrent());
+}
+
+void DetachFinalizerThread(TarvicThread* thread)
+{
+    Thread::Detach(thread);
 }
 
 // Finalize of the object's class; what it raises goes to the domain's event.
@@ -122,8 +127,8 @@ void Runtime::Init(const char* rootDomainName, const char* /*runtimeVersion*/)
 {
     RuntimeState expected = RuntimeState::Uninitialized;
     if (!s_State.compare_exchange_strong(expected, RuntimeState::Running))
-        Fatal(expected == RuntimeState::Running ? "the runtime was started twice"
-                                                : "the runtime cannot be started again after its shutdown");
+        FatalError(expected == RuntimeState::Running ? "the runtime was started twice"
+                                                     : "the runtime cannot be started again after its shutdown");
 
     os::Locale::Initialize();
     MetadataAllocInitialize();
@@ -133,14 +138,14 @@ void Runtime::Init(const char* rootDomainName, const char* /*runtimeVersion*/)
     MetadataLoader::SetDataDirectory(GetDataDirectory());
     MetadataCache::Initialize();
     gc::GarbageCollector::Initialize();
-    gc::GarbageCollector::SetRuntimeHooks({nullptr, nullptr, &RunObjectFinalizer});
-    // THREADS: Thread::Initialize();
+    gc::GarbageCollector::SetRuntimeHooks({&AttachFinalizerThread, &DetachFinalizerThread, &RunObjectFinalizer});
+    Thread::Initialize();
     Reflection::Initialize();
     BindCoreClasses();
     Class::Init(g_CoreClasses.stringClass);
 
     TarvicDomain* domain = Domain::GetCurrent();
-    // THREADS: Thread::Attach(domain);
+    Thread::Attach(domain);
     CreateDomainObjects(domain);
     domain->friendlyName = FriendlyName(rootDomainName);
     LastError::InitializeLastErrorThreadStatic();
@@ -169,11 +174,11 @@ void Runtime::Shutdown()
         return;
     }
     ThreadPool::Cleanup();
-    // THREADS: Thread::KillAllBackgroundThreadsAndWaitForForegroundThreads();
+    Thread::KillAllBackgroundThreadsAndWaitForForegroundThreads();
     SetManagedStringCalls(nullptr);
     String::ReleaseEmpty();
     gc::GarbageCollector::UninitializeFinalizers();
-    // THREADS: Thread::Uninitialize();
+    Thread::Uninitialize();
     os::LibraryLoader::CleanupLoadedLibraries();
     Image::ClearCachedResourceData();
     MetadataAllocCleanup();

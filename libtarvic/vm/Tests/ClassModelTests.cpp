@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1006,15 +1007,25 @@ TEST(ClassModel, TheDomainHoldsItsDefaultContextAndTheThreadItsCurrentOne)
     EXPECT_EQ(sizeof(TarvicThread), g_CoreClasses.threadClass->instanceSize);
 }
 
-// Last: it fills the thread-static table for the rest of the process.
+// The table is filled in a child process: the block past the last slot ends
+// that process with one fatal line (on the console's standard output, sent
+// where the death test reads) and status 1.
 TEST(ClassModel, ThreadStaticRegistrationStopsAtTheTableSize)
 {
     Class::Init(MiniClass("Counter"));
-    int32_t last = 0;
-    while ((last = Thread::RegisterThreadStatic(8)) != -1)
-        ASSERT_LT(last, Thread::kMaxThreadStaticSlots);
-    EXPECT_EQ(-1, Thread::RegisterThreadStatic(8));
-    EXPECT_EQ(8, Thread::GetThreadStaticSize(Thread::kMaxThreadStaticSlots - 1));
-    EXPECT_EQ(0, Thread::GetThreadStaticSize(Thread::kMaxThreadStaticSlots));
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            int32_t last = 0;
+            while ((last = Thread::RegisterThreadStatic(8)) < Thread::kMaxThreadStaticSlots - 1)
+                ;
+            if (Thread::GetThreadStaticSize(Thread::kMaxThreadStaticSlots - 1) != 8 ||
+                Thread::GetThreadStaticSize(Thread::kMaxThreadStaticSlots) != 0)
+                std::exit(2);
+            Thread::RegisterThreadStatic(8);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(1),
+        "Fatal error in the managed runtime: no thread-static block of 8 bytes can be registered: all 2048 slots are taken");
 }
 } // namespace

@@ -50,7 +50,8 @@ std::string ExceptionMessage(const TarvicObject* exception);
 // Once per process, on the main thread, with the metadata file under
 // dataDirectory/Metadata: the metadata allocator, the converted program's
 // registration, the metadata cache, the collector (which registers the calling
-// thread), the core classes, String's initialisation, the domain, the tables
-// that need the collector and the default context.
+// thread), the core classes, String's initialisation, the domain, the thread
+// layer with the calling thread attached, the tables that need the collector
+// and the default context.
 void StartClassModel(const std::string& dataDirectory);
 } // namespace tarvic::vm::testing

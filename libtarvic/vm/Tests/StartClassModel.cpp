@@ -11,6 +11,7 @@
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
 #include "libtarvic/include/vm/String.h"
+#include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace tarvic::vm::testing
@@ -35,6 +36,8 @@ void StartClassModel(const std::string& dataDirectory)
     TarvicDomain* domain = Domain::GetCurrent();
     domain->domainId = 1;
     domain->friendlyName = "TARVIC Root Domain";
+    Thread::Initialize();
+    Thread::Attach(domain);
     MetadataCache::InitializeGCDependentTables();
     Domain::ContextInit(domain);
     Domain::ContextSet(reinterpret_cast<TarvicAppContext*>(domain->defaultContext));
