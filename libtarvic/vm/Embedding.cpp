@@ -81,9 +81,18 @@ int32_t ValueSizeOfCode(const TarvicType* type)
     }
     case 0x15:
     {
-        // The generic type's definition decides.
+        // The generic type's definition decides the kind; a value type's size is
+        // the instance's own, which the definition's layout does not know.
         TarvicClass* definition = MetadataCache::ClassFromTypeDefinitionIndex(type->data.genericClass->typeDefinitionIndex);
-        return definition != nullptr ? ValueSizeOfCode(definition->byvalType) : -1;
+        if (definition == nullptr)
+            return -1;
+        if (definition->byvalType->type != TarvicTypeEnum::ValueType || Class::IsEnum(definition))
+            return ValueSizeOfCode(definition->byvalType);
+        TarvicClass* instance = Class::FromType(type);
+        if (instance == nullptr)
+            return -1;
+        Class::Init(instance);
+        return int32_t(instance->instanceSize) - int32_t(sizeof(TarvicObject));
     }
     case 0x00:
     case 0x10:

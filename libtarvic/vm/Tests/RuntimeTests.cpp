@@ -49,6 +49,11 @@ TarvicClass* MiniClass(const char* name)
     return klass;
 }
 
+TarvicClass* NullableInt32()
+{
+    return tarvic_class_from_type(tarvic_field_get_type(tarvic_class_get_field_from_name(MiniClass("Counter"), "Maybe")));
+}
+
 template <typename T> T FieldAt(const void* object, size_t offset)
 {
     T value;
