@@ -126,6 +126,7 @@ TEST(TarvicRuntime, ValueSizesFollowTheTypeCode)
         {g_CoreClasses.int64Class, 8},  {g_CoreClasses.booleanClass, 1}, {g_CoreClasses.charClass, 2}, {g_CoreClasses.voidClass, 0},
         {g_CoreClasses.stringClass, 8}, {g_CoreClasses.objectClass, 8},  {MiniClass("Color"), 1}, // an enum over System.Byte
         {MiniClass("Point"), 8},                                                                  // two Int32 fields: 24 - 16
+        {NullableInt32(), 8},                                                                     // Int32 and the has-value byte, padded
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.size, tarvic_class_value_size(c.klass)) << c.klass->name;
