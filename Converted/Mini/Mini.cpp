@@ -2,6 +2,9 @@
 
 #include "tarvic-program.h"
 
+#include <chrono>
+#include <thread>
+
 TV_BODY(Mini_Point_ctor)
 {
     (void)method;
@@ -117,6 +120,104 @@ TV_BODY(Mini_Counter_op_Addition)
     (void)method;
     const int32_t value = counter->Maybe.has_value ? counter->Maybe.value : 0;
     return Mini_Point{offset.X + value, offset.Y + value};
+}
+
+TV_BODY(Mini_Once_cctor)
+{
+    TV_METHOD_INIT(Mini_Once_cctor);
+    (void)method;
+    // Long enough that threads arriving together find the class initialising.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tarvic::codegen::StaticFieldsOf<Mini_Once_StaticFields>(TV_CLASS(Mini.Once))->Runs += 1;
+}
+
+TV_BODY(Mini_Once_Touch)
+{
+    TV_METHOD_INIT(Mini_Once_Touch);
+    (void)method;
+    return tarvic::codegen::StaticFieldsOf<Mini_Once_StaticFields>(TV_CLASS(Mini.Once))->Runs;
+}
+
+TV_BODY(Mini_Faulty_cctor)
+{
+    TV_METHOD_INIT(Mini_Faulty_cctor);
+    (void)method;
+    tarvic::codegen::StaticFieldsOf<Mini_Faulty_StaticFields>(TV_CLASS(Mini.Faulty))->Value = 7;
+    auto* exception =
+        reinterpret_cast<System_InvalidOperationException*>(tarvic::vm::Object::New(TV_CLASS(System.InvalidOperationException)));
+    System_InvalidOperationException_ctor_String(exception, TV_STR("faulty"),
+                                                 TV_METHOD(System.InvalidOperationException::.ctor(System.String)));
+    tarvic::vm::Exception::Raise(reinterpret_cast<TarvicObject*>(exception));
+}
+
+TV_BODY(Mini_Faulty_Read)
+{
+    TV_METHOD_INIT(Mini_Faulty_Read);
+    (void)method;
+    return tarvic::codegen::StaticFieldsOf<Mini_Faulty_StaticFields>(TV_CLASS(Mini.Faulty))->Value;
+}
+
+TV_BODY(Mini_Reentrant_cctor)
+{
+    TV_METHOD_INIT(Mini_Reentrant_cctor);
+    (void)method;
+    const int32_t seen = Mini_Reentrant_Peek(TV_METHOD(Mini.Reentrant::Peek()));
+    tarvic::codegen::StaticFieldsOf<Mini_Reentrant_StaticFields>(TV_CLASS(Mini.Reentrant))->Seen = seen + 1;
+}
+
+TV_BODY(Mini_Reentrant_Peek)
+{
+    TV_METHOD_INIT(Mini_Reentrant_Peek);
+    (void)method;
+    return tarvic::codegen::StaticFieldsOf<Mini_Reentrant_StaticFields>(TV_CLASS(Mini.Reentrant))->Seen;
+}
+
+TV_BODY(Mini_Handlers_OnUnhandled)
+{
+    TV_METHOD_INIT(Mini_Handlers_OnUnhandled);
+    (void)method;
+    auto* statics = tarvic::codegen::StaticFieldsOf<Mini_Handlers_StaticFields>(TV_CLASS(Mini.Handlers));
+    statics->Sender = sender;
+    statics->Exception = e->exception;
+}
+
+TV_BODY(Mini_Args_Sum)
+{
+    (void)method;
+    return point.X + point.Y;
+}
+
+TV_BODY(Mini_Args_Grow)
+{
+    (void)method;
+    point->X += 1;
+    point->Y += 2;
+}
+
+// A value gets cleared, no value becomes 5.
+TV_BODY(Mini_Args_Toggle)
+{
+    (void)method;
+    value->value = value->has_value ? 0 : 5;
+    value->has_value = !value->has_value;
+}
+
+TV_BODY(Mini_Args_Replace)
+{
+    TV_METHOD_INIT(Mini_Args_Replace);
+    (void)method;
+    *text = TV_STR("replaced");
+}
+
+TV_BODY(Mini_Args_Where)
+{
+    (void)method;
+    return reinterpret_cast<uint8_t*>(uintptr_t(0x1000));
+}
+
+TV_BODY(Mini_Args_Nothing)
+{
+    (void)method;
 }
 
 // The native side of Mini.Counter::Twice, linked into the program itself.

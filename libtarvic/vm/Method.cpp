@@ -1,3 +1,4 @@
+#include "libtarvic/include/vm/Type.h"
 #include "libtarvic/include/vm/Method.h"
 
 #include "libtarvic/include/vm/Class.h"
@@ -34,6 +35,14 @@ uint32_t IndexParameterCount(const TarvicPropertyInfo* property, const TarvicMet
 const char* Method::GetName(const TarvicMethodInfo* method)
 {
     return method->name;
+}
+
+std::string Method::GetFullName(const TarvicMethodInfo* method)
+{
+    std::string name = Type::GetName(method->klass->byvalType, TypeNameFormat::FullName);
+    name += "::";
+    name += method->name;
+    return name;
 }
 
 const TarvicType* Method::GetReturnType(const TarvicMethodInfo* method)

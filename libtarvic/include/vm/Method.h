@@ -3,6 +3,7 @@
 // Accessors of runtime method records.
 
 #include <cstdint>
+#include <string>
 
 struct TarvicClass;
 struct TarvicType;
@@ -15,6 +16,8 @@ class Method
 {
 public:
     static const char* GetName(const TarvicMethodInfo* method);
+    // The declaring class's full name, "::" and the method's name.
+    static std::string GetFullName(const TarvicMethodInfo* method);
     static const TarvicType* GetReturnType(const TarvicMethodInfo* method);
     static TarvicClass* GetClass(const TarvicMethodInfo* method);
     static uint8_t GetParamCount(const TarvicMethodInfo* method);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Asynchronous delegate calls: the bodies of every generated BeginInvoke and
+// The thread pool: its set-up and clean-up at start-up and shutdown, and the
+// asynchronous delegate calls, the bodies of every generated BeginInvoke and
 // EndInvoke.
 
 struct TarvicObject;
@@ -10,6 +11,9 @@ namespace tarvic::vm
 class ThreadPool
 {
 public:
+    static void Initialize();
+    // Stops the socket polling thread when it runs.
+    static void Cleanup();
     static TarvicObject* BeginInvoke(TarvicObject* delegate, void** params, TarvicObject* asyncCallback, TarvicObject* state);
     static TarvicObject* EndInvoke(TarvicObject* asyncResult, void** outArgs);
 };

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the class-model tests and benchmarks share: the start of the class
-// model in the runtime's start-up order, and what the stand-ins of the parts
-// not built yet let a test observe.
+// What the runtime's tests and benchmarks share: the start of the class model
+// alone, in the runtime's start-up order, and readers of what they observe.
 
 #include <cstddef>
 #include <cstdint>
