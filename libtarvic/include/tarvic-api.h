@@ -19,6 +19,7 @@ struct TarvicImage;
 struct TarvicMethodInfo;
 struct TarvicObject;
 struct TarvicString;
+struct TarvicThread;
 struct TarvicType;
 namespace tarvic::vm
 {
@@ -140,6 +141,15 @@ uint16_t* tarvic_string_chars(TarvicString* string);
 TarvicString* tarvic_string_new(const char* utf8);
 TarvicString* tarvic_string_new_len(const char* utf8, uint32_t byteCount);
 TarvicString* tarvic_string_new_wrapper(const char* utf8);
+
+// Threads.
+// The managed thread of the calling OS thread, null when it is not attached.
+TarvicThread* tarvic_thread_current();
+// Attaches the calling OS thread to the domain; an attached thread gets its
+// own thread object back.
+TarvicThread* tarvic_thread_attach(TarvicDomain* domain);
+// Detaches the calling OS thread, which must be the thread's own.
+void tarvic_thread_detach(TarvicThread* thread);
 
 // Types.
 TarvicObject* tarvic_type_get_object(const TarvicType* type);

@@ -1,4 +1,4 @@
-#include "libtarvic/include/tarvic-api-thread.h"
+#include "libtarvic/include/tarvic-api.h"
 
 #include "libtarvic/include/vm/Thread.h"
 

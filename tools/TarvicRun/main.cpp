@@ -16,7 +16,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
-#include "libtarvic/include/tarvic-api-thread.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Exception.h"

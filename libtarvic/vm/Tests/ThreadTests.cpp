@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gc/GarbageCollector.h"
-#include "libtarvic/include/tarvic-api-thread.h"
+#include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
