@@ -21,6 +21,14 @@ if(KORVA_SANITIZE)
   add_link_options(${KORVA_SANITIZE_FLAGS})
 endif()
 
+# KORVA_LINKER picks the linker of every program (-fuse-ld=<name>); the
+# sanitizer presets use lld, which links the test programs in a fraction of the
+# default linker's time. Empty keeps the compiler's default.
+set(KORVA_LINKER "" CACHE STRING "Linker for every program (lld, mold, gold), empty for the compiler's default")
+if(KORVA_LINKER)
+  add_link_options(-fuse-ld=${KORVA_LINKER})
+endif()
+
 # 128-bit compare-and-swap for the lock-free containers.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   add_compile_options(-mcx16)
@@ -139,6 +147,12 @@ function(korva_add_test name)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${name} ${T_SOURCES})
+  # korva_tests builds every test program of this configuration and what they
+  # need, nothing else: the concurrency-only build stops there.
+  if(NOT TARGET korva_tests)
+    add_custom_target(korva_tests)
+  endif()
+  add_dependencies(korva_tests ${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(T_DEFINITIONS)
