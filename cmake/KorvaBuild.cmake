@@ -8,6 +8,13 @@ set(KORVA_WARNINGS -Wall -Wextra -Werror=return-type)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND KORVA_WARNINGS -Wno-restrict)
 endif()
+# A unity batch includes each source like a header, and g++ warns of a class
+# with a base from an anonymous namespace inside a header; in a source file such
+# a class is fine, so the warning goes in those builds. Names a batch merges
+# must not clash: a file-scope helper or constant needs a name of its own.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KORVA_WARNINGS -Wno-subobject-linkage)
+endif()
 set(KORVA_SANITIZE_FLAGS "")
 if(KORVA_SANITIZE)
   foreach(s IN LISTS KORVA_SANITIZE)

@@ -373,7 +373,7 @@ TEST_F(RectTransformTest, HandlersMayDestroyASiblingDuringTheLayout)
     RectTransform& c2 = objects.Make("C2", &p);
     for (RectTransform* child : {&c1, &c2})
         Apply(*child, Layout({0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}));
-    objects.RecorderOf(c1).onDimensionsChange = [&](RecordingComponent&) { objects.Destroy(c2); };
+    objects.RecorderOf(c1).onDimensionsChange = [&](RectRecordingComponent&) { objects.Destroy(c2); };
     GetHeardMessages().clear();
 
     p.SetSizeDelta({200, 200});
