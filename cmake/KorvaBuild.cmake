@@ -8,6 +8,13 @@ set(KORVA_WARNINGS -Wall -Wextra -Werror=return-type)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND KORVA_WARNINGS -Wno-restrict)
 endif()
+# A unity batch includes each source like a header, and g++ warns of a class
+# with a base from an anonymous namespace inside a header; in a source file such
+# a class is fine, so the warning goes in those builds. Names a batch merges
+# must not clash: a file-scope helper or constant needs a name of its own.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KORVA_WARNINGS -Wno-subobject-linkage)
+endif()
 set(KORVA_SANITIZE_FLAGS "")
 if(KORVA_SANITIZE)
   foreach(s IN LISTS KORVA_SANITIZE)
@@ -19,6 +26,14 @@ if(KORVA_SANITIZE)
   endif()
   add_compile_options(${KORVA_SANITIZE_FLAGS})
   add_link_options(${KORVA_SANITIZE_FLAGS})
+endif()
+
+# KORVA_LINKER picks the linker of every program (-fuse-ld=<name>); the
+# sanitizer presets use lld, which links the test programs in a fraction of the
+# default linker's time. Empty keeps the compiler's default.
+set(KORVA_LINKER "" CACHE STRING "Linker for every program (lld, mold, gold), empty for the compiler's default")
+if(KORVA_LINKER)
+  add_link_options(-fuse-ld=${KORVA_LINKER})
 endif()
 
 # 128-bit compare-and-swap for the lock-free containers.
@@ -139,6 +154,12 @@ function(korva_add_test name)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${name} ${T_SOURCES})
+  # korva_tests builds every test program of this configuration and what they
+  # need, nothing else: the concurrency-only build stops there.
+  if(NOT TARGET korva_tests)
+    add_custom_target(korva_tests)
+  endif()
+  add_dependencies(korva_tests ${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(T_DEFINITIONS)

@@ -9,7 +9,7 @@ packages=(
   libsparsehash-dev libtbb-dev libglm-dev
   libicu-dev libgc-dev
   liblz4-dev lzma-dev
-  clang-format
+  clang-format lld
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

@@ -9,7 +9,7 @@
 
 namespace
 {
-uintptr_t AlignUp(uintptr_t value, size_t alignment)
+uintptr_t AlignAddressUp(uintptr_t value, size_t alignment)
 {
     return (value + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
 }
@@ -128,7 +128,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
         }
     }
 
-    char* block = reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(region) + sizeof(Header), alignment));
+    char* block = reinterpret_cast<char*>(AlignAddressUp(reinterpret_cast<uintptr_t>(region) + sizeof(Header), alignment));
     const uint32_t frame = m_FrameIndex.load();
     const uint64_t distance = static_cast<uint64_t>(block - region);
     Header* header = HeaderOf(block);

@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr uint64_t kMemoryFileBlockSize = 8192;
-
 bool CanRead(uint32_t mode)
 {
     return mode == kFileOpenRead || mode == kFileOpenReadWrite;

@@ -74,6 +74,9 @@ private:
     Mutex m_Mutex;
 };
 
+// The block size of the memory files the engine creates.
+constexpr uint64_t kMemoryFileBlockSize = 8192;
+
 // Fixed-size blocks that never move once written, so writing a growing file never
 // copies what is already there; a block never written is not allocated and reads
 // as zeros. Every operation runs under the store's recursive mutex.

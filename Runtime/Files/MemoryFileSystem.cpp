@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr uint64_t kMemoryFileBlockSize = 8192;
-
 void StripTrailingSlashes(FileString& text)
 {
     while (!text.empty() && text.back() == '/')

@@ -7,8 +7,8 @@
 
 namespace
 {
-TouchPointerServices s_DefaultServices;
-TouchPointerServices* s_Services = &s_DefaultServices;
+TouchPointerServices s_DefaultTouchServices;
+TouchPointerServices* s_TouchServices = &s_DefaultTouchServices;
 
 // What the previous calls saw; zero at start.
 uint64_t s_PrevLiveTouchCount = 0;
@@ -106,12 +106,12 @@ float TouchPointerServices::GetScreenHeight()
 
 TouchPointerServices& GetTouchPointerServices()
 {
-    return *s_Services;
+    return *s_TouchServices;
 }
 
 void SetTouchPointerServices(TouchPointerServices* services)
 {
-    s_Services = services != nullptr ? services : &s_DefaultServices;
+    s_TouchServices = services != nullptr ? services : &s_DefaultTouchServices;
 }
 
 void SimulateMouseWithTouches(int32_t displayIndex)

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/ComponentRules.h"
+#include "Runtime/Lifecycle/Internal/LifecycleClassIDs.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -16,9 +17,6 @@
 
 namespace
 {
-constexpr int32_t kTransformClassID = 4;
-constexpr int32_t kRectTransformClassID = 224;
-constexpr int32_t kScriptBehaviourClassID = 114;
 // Hide flag of a generated prefab.
 constexpr uint32_t kHideFlagNotEditable = 8;
 

@@ -8,6 +8,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/ComponentRules.h"
+#include "Runtime/Lifecycle/Internal/LifecycleClassIDs.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -19,8 +20,6 @@ namespace
 {
 constexpr uint32_t kHideFlagDontUnloadUnusedAsset = 4;
 constexpr uint32_t kHideFlagNotDestroyableNow = 64;
-constexpr int32_t kTransformClassID = 4;
-constexpr int32_t kRectTransformClassID = 224;
 constexpr int32_t kDestroyDelayedMode = kRunFixedFrameRate | kRunDynamicFrameRate | kCanRunOnShutdown;
 // Component::Deactivate argument of a component being removed, and
 // GameObject::Deactivate argument of a hierarchy being destroyed.
@@ -38,7 +37,7 @@ void LogError(const EngineString& message, InstanceID instanceID)
     ErrorStringObject(message, instanceID);
 }
 
-bool StillExists(const Object* object, InstanceID instanceID)
+bool ObjectStillExists(const Object* object, InstanceID instanceID)
 {
     return instanceID != 0 && Object::IDToPointer(instanceID) == object;
 }
@@ -157,7 +156,7 @@ void DestroyComponentHighLevel(Korva::Component& component, bool forced)
     {
         const InstanceID instanceID = component.GetInstanceID();
         component.WillDestroyGameObject();
-        if (StillExists(&component, instanceID))
+        if (ObjectStillExists(&component, instanceID))
             DestroySingleObject(&component);
         return;
     }
@@ -199,10 +198,10 @@ void DestroyComponentHighLevel(Korva::Component& component, bool forced)
     const InstanceID instanceID = component.GetInstanceID();
     if (gameObject->IsActiveInHierarchy())
         component.Deactivate(kDeactivateForRemoval);
-    if (!StillExists(&component, instanceID))
+    if (!ObjectStillExists(&component, instanceID))
         return;
     component.WillDestroyGameObject();
-    if (!StillExists(&component, instanceID))
+    if (!ObjectStillExists(&component, instanceID))
         return;
     // The callbacks may have moved the component; its owner is asked again.
     GameObject* owner = component.GetGameObjectPtr();
@@ -213,7 +212,7 @@ void DestroyComponentHighLevel(Korva::Component& component, bool forced)
         return;
     }
     owner->RemoveComponentAtIndex(index);
-    if (StillExists(&component, instanceID))
+    if (ObjectStillExists(&component, instanceID))
         DestroySingleObject(&component);
 }
 
@@ -334,7 +333,7 @@ void DestroyGameObjectHierarchy(GameObject& root)
     // Deactivated first, while every object still exists: behaviours leave
     // their managers.
     root.Deactivate(kDeactivateForDestruction);
-    if (!StillExists(&root, rootID))
+    if (!ObjectStillExists(&root, rootID))
         return;
 
     // Marking, parents first, by identifier: the callbacks may destroy members.
@@ -352,7 +351,7 @@ void DestroyGameObjectHierarchy(GameObject& root)
         member->WillDestroyGameObject();
         count += static_cast<uint32_t>(member->GetComponentCount()) + 1;
     }
-    if (!StillExists(&root, rootID))
+    if (!ObjectStillExists(&root, rootID))
         return;
 
     if (Transform* transform = root.QueryTransform())

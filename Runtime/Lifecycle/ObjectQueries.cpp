@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/ComponentRules.h"
+#include "Runtime/Lifecycle/Internal/LifecycleClassIDs.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Strings/Format.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr int32_t kScriptBehaviourClassID = 114;
 constexpr int32_t kCameraClassID = 20;
 constexpr uint16_t kMainCameraTag = 5;
 

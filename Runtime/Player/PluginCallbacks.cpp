@@ -13,7 +13,7 @@ using StaticPluginList = std::vector<StaticPluginEntry, stl_allocator<StaticPlug
 // during start-up and read on the thread that sends the events.
 StaticPluginList* s_StaticPlugins = nullptr;
 int32_t s_PluginRendererType = 0;
-constinit PluginCallbackServices s_Services = {};
+constinit PluginCallbackServices s_PluginServices = {};
 } // namespace
 
 void RegisterStaticPlugin(const StaticPluginEntry& entry)
@@ -49,8 +49,8 @@ void SendGraphicsDeviceEvent(void* device, int32_t rendererType, int32_t eventTy
 {
     if (eventType == 0)
         s_PluginRendererType = rendererType;
-    if (s_Services.invokeGraphicsDeviceEvent != nullptr)
-        s_Services.invokeGraphicsDeviceEvent(eventType);
+    if (s_PluginServices.invokeGraphicsDeviceEvent != nullptr)
+        s_PluginServices.invokeGraphicsDeviceEvent(eventType);
     for (int32_t i = 0; i < GetStaticPluginCount(); ++i)
     {
         const StaticPluginEntry& entry = (*s_StaticPlugins)[static_cast<size_t>(i)];
@@ -61,7 +61,7 @@ void SendGraphicsDeviceEvent(void* device, int32_t rendererType, int32_t eventTy
 
 void InvokeStaticPluginRenderEvents(int32_t eventID)
 {
-    IPluginEventDevice* device = s_Services.getPluginEventDevice != nullptr ? s_Services.getPluginEventDevice() : nullptr;
+    IPluginEventDevice* device = s_PluginServices.getPluginEventDevice != nullptr ? s_PluginServices.getPluginEventDevice() : nullptr;
     if (device == nullptr)
         return;
     for (int32_t i = 0; i < GetStaticPluginCount(); ++i)
@@ -82,5 +82,5 @@ int32_t GetPluginRendererType()
 
 void SetPluginCallbackServices(const PluginCallbackServices& services)
 {
-    s_Services = services;
+    s_PluginServices = services;
 }

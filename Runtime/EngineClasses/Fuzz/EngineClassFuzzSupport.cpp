@@ -32,7 +32,7 @@ KORVA_IMPLEMENT_OBJECT_CLASS(FuzzAsset)
 
 namespace
 {
-bool s_Started = false;
+bool s_EngineStarted = false;
 std::vector<const ClassRecord*> s_Classes;
 
 template <class T> void RegisterFuzzClass(ClassRegistry& registry, int32_t classID, const char* name)
@@ -62,9 +62,9 @@ void IgnoreProcessExit(int)
 
 void StartEngineClassFuzzing()
 {
-    if (s_Started)
+    if (s_EngineStarted)
         return;
-    s_Started = true;
+    s_EngineStarted = true;
     SilenceEngineConsole();
     SetProcessExitHook(&IgnoreProcessExit);
     InitializeEngineClasses(&RegisterFuzzClasses, nullptr);
@@ -92,7 +92,7 @@ void StartEngineClassFuzzing()
 
 void StopEngineClassFuzzing()
 {
-    if (!s_Started)
+    if (!s_EngineStarted)
         return;
     s_Classes.clear();
     UnregisterGameManagerTransferFunctions();
@@ -103,7 +103,7 @@ void StopEngineClassFuzzing()
     CleanupEngineClasses();
     SetProcessExitHook(nullptr);
     RestoreEngineConsole();
-    s_Started = false;
+    s_EngineStarted = false;
 }
 
 const std::vector<const ClassRecord*>& FuzzedEngineClasses()

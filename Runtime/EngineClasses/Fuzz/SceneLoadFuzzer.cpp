@@ -27,7 +27,7 @@ const char* const kSceneFile = "level0";
 const char* const kSharedAssetsFile = "sharedassets0.assets";
 const char* const kPreloadedFile = "preloaded.assets";
 
-bool s_Started = false;
+bool s_SceneLoadStarted = false;
 std::string s_Folder;
 std::vector<uint8_t> s_Scene;
 std::vector<uint8_t> s_SharedAssets;
@@ -46,9 +46,9 @@ FuzzAsset* MakeAsset(const char* name, int32_t value)
 
 void StartOnce()
 {
-    if (s_Started)
+    if (s_SceneLoadStarted)
         return;
-    s_Started = true;
+    s_SceneLoadStarted = true;
     StartEngineClassFuzzing();
     CreateFileSystem();
     s_Folder = MakeFuzzFolder("scene-load-fuzz");
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 extern "C" void KorvaFuzzCleanup()
 {
-    if (!s_Started)
+    if (!s_SceneLoadStarted)
         return;
     ResetCurrentDirectory();
     for (const char* name : {kSceneFile, kSharedAssetsFile, kPreloadedFile})
@@ -173,5 +173,5 @@ extern "C" void KorvaFuzzCleanup()
     rmdir(s_Folder.c_str());
     DestroyFileSystem();
     StopEngineClassFuzzing();
-    s_Started = false;
+    s_SceneLoadStarted = false;
 }

@@ -7,15 +7,10 @@
 
 #include <cmath>
 
+#include "Runtime/Geometry/Tests/ExpectNear.h"
+
 namespace
 {
-void ExpectNear(const Vector3f& a, const Vector3f& b, float eps, const char* what)
-{
-    EXPECT_NEAR(a.x, b.x, eps) << what;
-    EXPECT_NEAR(a.y, b.y, eps) << what;
-    EXPECT_NEAR(a.z, b.z, eps) << what;
-}
-
 Matrix4x4f TRS(const Vector3f& t, const Quaternionf& r, const Vector3f& s)
 {
     Matrix4x4f m;

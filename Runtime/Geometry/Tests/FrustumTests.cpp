@@ -9,15 +9,10 @@
 
 #include <cmath>
 
+#include "Runtime/Geometry/Tests/ExpectNear.h"
+
 namespace
 {
-void ExpectNear(const Vector3f& a, const Vector3f& b, float eps, const char* what)
-{
-    EXPECT_NEAR(a.x, b.x, eps) << what;
-    EXPECT_NEAR(a.y, b.y, eps) << what;
-    EXPECT_NEAR(a.z, b.z, eps) << what;
-}
-
 // The corners of the perspective camera used below: 90 degrees vertically,
 // aspect 2, near 1, far 10, looking down -z.
 void PerspectiveCorners(Vector3f out[8])

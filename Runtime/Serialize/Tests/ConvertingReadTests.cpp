@@ -23,7 +23,7 @@ template <> struct SerializeTraits<const ClassRecord*>
 
 namespace
 {
-const bool s_Environment = (InstallSerializeTestEnvironment(), true);
+const bool s_ConvertingReadEnvironment = (InstallSerializeTestEnvironment(), true);
 
 template <class T> struct Single
 {
@@ -43,13 +43,6 @@ template <class Stored, class Wanted> Wanted Convert(Stored stored, Wanted initi
     ConvertingRead(read, tree, source.Get(), 0, source.Size());
     return read.m_Value;
 }
-
-struct OnlyNested
-{
-    static const char* GetTypeString() { return "TestObject"; }
-    NestedPart m_Nested;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Nested); }
-};
 
 TEST(ConvertingRead, ChangedClassReadsOldBytes)
 {

@@ -12,16 +12,9 @@
 
 namespace
 {
-const bool s_Environment = (InstallSerializeTestEnvironment(), true);
+const bool s_CorruptionEnvironment = (InstallSerializeTestEnvironment(), true);
 
 const char* const kCorruption = "is corrupted! Remove it and launch korva again!";
-
-struct OnlyNested
-{
-    static const char* GetTypeString() { return "TestObject"; }
-    NestedPart m_Nested;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Nested); }
-};
 
 void PutInt(std::string& bytes, size_t at, int32_t value)
 {

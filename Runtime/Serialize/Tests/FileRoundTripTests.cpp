@@ -12,7 +12,7 @@
 
 namespace
 {
-const bool s_Environment = (InstallSerializeTestEnvironment(), true);
+const bool s_FileRoundTripEnvironment = (InstallSerializeTestEnvironment(), true);
 
 // The object is stored behind a prefix that puts its start and its fields across
 // the edges of the cacher's 64-byte blocks; the blocks come from the read thread.

@@ -16,7 +16,7 @@
 
 namespace
 {
-const bool s_Environment = (InstallSerializeTestEnvironment(), true);
+const bool s_TransferEnvironment = (InstallSerializeTestEnvironment(), true);
 
 struct ExpectedNode
 {

@@ -25,7 +25,7 @@
 
 namespace
 {
-const bool s_Environment = (InstallObjectModelTestEnvironment(), true);
+const bool s_TransformPropertyEnvironment = (InstallObjectModelTestEnvironment(), true);
 
 constexpr int kObjectCount = 200;
 constexpr int kStepCount = KORVA_TRANSFORM_PROPERTY_STEPS;

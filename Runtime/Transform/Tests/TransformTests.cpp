@@ -18,7 +18,7 @@
 
 namespace
 {
-const bool s_Environment = (InstallObjectModelTestEnvironment(), true);
+const bool s_TransformEnvironment = (InstallObjectModelTestEnvironment(), true);
 
 class TransformTest : public ::testing::Test
 {

@@ -11,7 +11,7 @@
 
 namespace
 {
-const bool s_Environment = (InstallObjectModelTestEnvironment(), true);
+const bool s_TransformTransferEnvironment = (InstallObjectModelTestEnvironment(), true);
 
 class TransformTransfer : public ::testing::Test
 {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Runtime/UI/Tests/Common/MakeLayout.h"
 #include "Runtime/UI/Tests/Common/RectfPrinter.h"
 
 namespace
@@ -23,17 +24,6 @@ struct LayoutCase
     Vector2f pivotPosition;
     Rectf ownRect;
 };
-
-RectLayout Layout(Vector2f anchorMin, Vector2f anchorMax, Vector2f anchoredPosition, Vector2f sizeDelta, Vector2f pivot)
-{
-    RectLayout layout;
-    layout.anchorMin = anchorMin;
-    layout.anchorMax = anchorMax;
-    layout.anchoredPosition = anchoredPosition;
-    layout.sizeDelta = sizeDelta;
-    layout.pivot = pivot;
-    return layout;
-}
 
 // Every expectation below is worked out by hand from the anchors, pivot, size
 // delta and anchored position.

@@ -11,6 +11,7 @@
 #include "Runtime/Transform/TransformMerge.h"
 #include "Runtime/UI/RectTransformServices.h"
 #include "Runtime/UI/Tests/Common/RectTransformTestEnvironment.h"
+#include "Runtime/UI/Tests/Common/MakeLayout.h"
 #include "Runtime/UI/Tests/Common/RectfPrinter.h"
 
 namespace
@@ -20,17 +21,6 @@ using UI::RectLayout;
 using UI::RectTransform;
 
 constexpr uint32_t kMovedByLayout = kTransformPositionChanged | kTransformChangedByEngine;
-
-RectLayout Layout(Vector2f anchorMin, Vector2f anchorMax, Vector2f anchoredPosition, Vector2f sizeDelta, Vector2f pivot)
-{
-    RectLayout layout;
-    layout.anchorMin = anchorMin;
-    layout.anchorMax = anchorMax;
-    layout.anchoredPosition = anchoredPosition;
-    layout.sizeDelta = sizeDelta;
-    layout.pivot = pivot;
-    return layout;
-}
 
 void Apply(RectTransform& transform, const RectLayout& layout)
 {
@@ -62,7 +52,7 @@ struct ParentSetup
     Vector2f pivot;
 };
 
-struct LayoutCase
+struct TransformLayoutCase
 {
     const char* name;
     ParentSetup parent;
@@ -71,17 +61,17 @@ struct LayoutCase
     Vector2f localPosition;
 };
 
-constexpr ParentSetup kCentredParent{true, {100, 100}, {0.5f, 0.5f}};       // rect (-50, -50, 100, 100)
+constexpr ParentSetup kCentredParentSetup{true, {100, 100}, {0.5f, 0.5f}};  // rect (-50, -50, 100, 100)
 constexpr ParentSetup kCornerPivotedParent{true, {200, 100}, {0.0f, 0.0f}}; // rect (0, 0, 200, 100)
 constexpr ParentSetup kPlainParent{false, {}, {}};                          // no rectangle
 
 // Hand-computed from the anchors, pivot, size delta and anchored position.
-const LayoutCase kLayoutCases[] = {
-    {"defaults", kCentredParent, RectLayout(), {-50, -50, 100, 100}, {0, 0}},
-    {"stretched over the parent", kCentredParent, Layout({0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}), {-50, -50, 100, 100}, {0, 0}},
-    {"stretched with a margin", kCentredParent, Layout({0, 0}, {1, 1}, {0, 0}, {-20, -20}, {0.5f, 0.5f}), {-40, -40, 80, 80}, {0, 0}},
-    {"lower-left anchor and pivot", kCentredParent, Layout({0, 0}, {0, 0}, {10, 20}, {30, 40}, {0, 0}), {0, 0, 30, 40}, {-40, -30}},
-    {"upper-right anchor and pivot", kCentredParent, Layout({1, 1}, {1, 1}, {-5, -5}, {20, 10}, {1, 1}), {-20, -10, 20, 10}, {45, 45}},
+const TransformLayoutCase kTransformLayoutCases[] = {
+    {"defaults", kCentredParentSetup, RectLayout(), {-50, -50, 100, 100}, {0, 0}},
+    {"stretched over the parent", kCentredParentSetup, Layout({0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}), {-50, -50, 100, 100}, {0, 0}},
+    {"stretched with a margin", kCentredParentSetup, Layout({0, 0}, {1, 1}, {0, 0}, {-20, -20}, {0.5f, 0.5f}), {-40, -40, 80, 80}, {0, 0}},
+    {"lower-left anchor and pivot", kCentredParentSetup, Layout({0, 0}, {0, 0}, {10, 20}, {30, 40}, {0, 0}), {0, 0, 30, 40}, {-40, -30}},
+    {"upper-right anchor and pivot", kCentredParentSetup, Layout({1, 1}, {1, 1}, {-5, -5}, {20, 10}, {1, 1}), {-20, -10, 20, 10}, {45, 45}},
     {"band in a parent pivoted at its corner",
      kCornerPivotedParent,
      Layout({0.25f, 0}, {0.75f, 1}, {0, 0}, {-10, 0}, {0.5f, 0.5f}),
@@ -107,7 +97,7 @@ Transform& MakeParent(UIObjects& objects, const ParentSetup& setup)
 
 TEST_F(RectTransformTest, LayoutsMatchHandComputedRectangles)
 {
-    for (const LayoutCase& c : kLayoutCases)
+    for (const TransformLayoutCase& c : kTransformLayoutCases)
     {
         SCOPED_TRACE(c.name);
         UIObjects local;
@@ -127,7 +117,7 @@ TEST_F(RectTransformTest, LayoutsFollowAReparent)
 {
     // Laid out as a root first, then moved under the parent with the local
     // values kept: the layout is redone under the new father.
-    for (const LayoutCase& c : kLayoutCases)
+    for (const TransformLayoutCase& c : kTransformLayoutCases)
     {
         SCOPED_TRACE(c.name);
         UIObjects local;
@@ -383,7 +373,7 @@ TEST_F(RectTransformTest, HandlersMayDestroyASiblingDuringTheLayout)
     RectTransform& c2 = objects.Make("C2", &p);
     for (RectTransform* child : {&c1, &c2})
         Apply(*child, Layout({0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}));
-    objects.RecorderOf(c1).onDimensionsChange = [&](RecordingComponent&) { objects.Destroy(c2); };
+    objects.RecorderOf(c1).onDimensionsChange = [&](RectRecordingComponent&) { objects.Destroy(c2); };
     GetHeardMessages().clear();
 
     p.SetSizeDelta({200, 200});

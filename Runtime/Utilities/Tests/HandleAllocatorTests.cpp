@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "Runtime/Utilities/Tests/CaptureLog.h"
+
 namespace
 {
 using Handle = HandleAllocator::Handle;
@@ -13,13 +15,6 @@ using Handle = HandleAllocator::Handle;
 constexpr Handle MakeHandle(uint32_t index, uint32_t generation)
 {
     return index | generation << HandleAllocator::kIndexBits;
-}
-
-std::string CaptureLog(const std::function<void()>& action)
-{
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
 }
 } // namespace
 

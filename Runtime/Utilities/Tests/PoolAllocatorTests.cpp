@@ -10,16 +10,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
-
-namespace
-{
-std::string CaptureLog(const std::function<void()>& action)
-{
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
-} // namespace
+#include "Runtime/Utilities/Tests/CaptureLog.h"
 
 TEST(PoolAllocator, SizesAreRaisedToTheMinimumBlockAndWholePages)
 {

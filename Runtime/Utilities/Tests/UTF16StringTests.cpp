@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Utilities/Tests/CaptureLog.h"
+
 namespace
 {
-std::vector<UTF16Char> Units(const UTF16String& s)
+std::vector<UTF16Char> UnitsOf(const UTF16String& s)
 {
     return std::vector<UTF16Char>(s.GetData(), s.GetData() + s.GetLength());
-}
-
-std::string CaptureLog(const std::function<void()>& action)
-{
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
 }
 } // namespace
 
@@ -52,7 +47,7 @@ TEST(UTF16String, ConvertsUTF8)
     for (const Case& c : cases)
     {
         UTF16String s(c.utf8, MemLabel::UTF16String);
-        EXPECT_EQ(Units(s), c.units) << c.name;
+        EXPECT_EQ(UnitsOf(s), c.units) << c.name;
         EXPECT_EQ(s.GetLength(), int32_t(c.units.size())) << c.name;
         // Every non-empty text allocates its buffer, even when it converts to nothing.
         EXPECT_TRUE(s.OwnsData()) << c.name;
@@ -75,7 +70,7 @@ TEST(UTF16String, DecodesAsTheConversionFunctionDoes)
         ConvertUTF8ToUTF16(text, bytes, expected.data(), count);
         expected.resize(count);
         UTF16String s(text, MemLabel::UTF16String);
-        EXPECT_EQ(Units(s), expected) << testing::PrintToString(text);
+        EXPECT_EQ(UnitsOf(s), expected) << testing::PrintToString(text);
     }
 }
 
@@ -95,7 +90,7 @@ TEST(UTF16String, CopyOwnsItsOwnBufferUnderItsLabel)
     UTF16String original("copy me", MemLabel::UTF16String);
     UTF16String copy(original, MemLabel::Utility);
     EXPECT_NE(copy.GetData(), original.GetData());
-    EXPECT_EQ(Units(copy), Units(original));
+    EXPECT_EQ(UnitsOf(copy), UnitsOf(original));
     EXPECT_TRUE(copy.OwnsData());
     EXPECT_EQ(copy.GetLabel(), MemLabel::Utility);
 

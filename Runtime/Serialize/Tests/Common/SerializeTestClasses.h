@@ -28,6 +28,15 @@ struct NestedPart
     }
 };
 
+// TestObject's stored name over the nested struct alone: reads a TestObject's
+// bytes as a class whose fields all changed.
+struct OnlyNested
+{
+    static const char* GetTypeString() { return "TestObject"; }
+    NestedPart m_Nested;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Nested); }
+};
+
 // One of everything: bool with alignment, int, string, vector of floats, an object
 // reference, a GUID, a typeless byte block and a nested struct.
 struct TestObject

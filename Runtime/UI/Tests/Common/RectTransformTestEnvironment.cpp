@@ -16,7 +16,7 @@
 #include "tools/TestSupport/GameObjectTestSupport.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
-KORVA_IMPLEMENT_OBJECT_CLASS(RecordingComponent)
+KORVA_IMPLEMENT_OBJECT_CLASS(RectRecordingComponent)
 
 namespace
 {
@@ -32,8 +32,8 @@ public:
                 RegisterGameObjectClassesForTests(registry);
                 RegisterTestClassAs<UI::RectTransform>(registry, 224, "RectTransform", "UI",
                                                        {&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass});
-                RegisterTestClassAs<RecordingComponent>(registry, 1001, "RecordingComponent", "",
-                                                        {&RecordingComponent::InitializeClass, nullptr, nullptr});
+                RegisterTestClassAs<RectRecordingComponent>(registry, 1001, "RecordingComponent", "",
+                                                            {&RectRecordingComponent::InitializeClass, nullptr, nullptr});
             });
     }
 
@@ -47,14 +47,14 @@ public:
 
 void Hear(Object* receiver, const char* message, int32_t value)
 {
-    const GameObject* gameObject = static_cast<RecordingComponent*>(receiver)->GetGameObjectPtr();
+    const GameObject* gameObject = static_cast<RectRecordingComponent*>(receiver)->GetGameObjectPtr();
     GetHeardMessages().push_back(HeardMessage{gameObject != nullptr ? gameObject->GetName() : "", message, value});
 }
 
 void OnDimensionsChange(Object* receiver, int32_t, MessageData&)
 {
     Hear(receiver, "OnRectTransformDimensionsChange", 0);
-    RecordingComponent& component = static_cast<RecordingComponent&>(*receiver);
+    RectRecordingComponent& component = static_cast<RectRecordingComponent&>(*receiver);
     if (component.onDimensionsChange)
         component.onDimensionsChange(component);
 }
@@ -98,7 +98,7 @@ std::vector<std::string> HeardBy(const char* message)
     return names;
 }
 
-void RecordingComponent::InitializeClass()
+void RectRecordingComponent::InitializeClass()
 {
     MessageHandler& messages = GetMessageHandler();
     messages.RegisterMessageCallback(s_ClassRecord, kOnRectTransformDimensionsChange, &OnDimensionsChange, nullptr);
@@ -114,7 +114,7 @@ GameObject& UIObjects::MakeGameObject(const char* name, const ClassRecord& trans
     gameObject.ResetToDefaults();
     gameObject.SetName(name);
     gameObject.AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    for (const ClassRecord* type : {&transformClass, &RecordingComponent::GetClassRecordStatic()})
+    for (const ClassRecord* type : {&transformClass, &RectRecordingComponent::GetClassRecordStatic()})
     {
         Korva::Component& component =
             static_cast<Korva::Component&>(*CreateObjectFromClassRecord(type, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -140,9 +140,10 @@ Transform& UIObjects::MakePlain(const char* name, Transform* parent)
     return *MakeGameObject(name, Transform::GetClassRecordStatic(), parent).QueryTransform();
 }
 
-RecordingComponent& UIObjects::RecorderOf(const Transform& transform)
+RectRecordingComponent& UIObjects::RecorderOf(const Transform& transform)
 {
-    return static_cast<RecordingComponent&>(*transform.GetGameObject().QueryComponentByType(RecordingComponent::GetClassRecordStatic()));
+    return static_cast<RectRecordingComponent&>(
+        *transform.GetGameObject().QueryComponentByType(RectRecordingComponent::GetClassRecordStatic()));
 }
 
 void UIObjects::Destroy(Transform& transform)

@@ -55,15 +55,15 @@ std::vector<std::string> HeardBy(const char* message);
 
 // Hears "OnRectTransformDimensionsChange", "OnRectTransformRemoved" and
 // "OnTransformChanged"; a hook lets a test act from inside a handler.
-class RecordingComponent : public Korva::Component
+class RectRecordingComponent : public Korva::Component
 {
-    KORVA_DECLARE_OBJECT_CLASS(RecordingComponent, Korva::Component)
+    KORVA_DECLARE_OBJECT_CLASS(RectRecordingComponent, Korva::Component)
 
 public:
     using Korva::Component::Component;
     static void InitializeClass();
 
-    std::function<void(RecordingComponent&)> onDimensionsChange;
+    std::function<void(RectRecordingComponent&)> onDimensionsChange;
 };
 
 // Makes game objects as code does, each with a rect transform (or a plain
@@ -79,7 +79,7 @@ public:
     // Parented with the local values kept, so the layout alone decides.
     UI::RectTransform& Make(const char* name, Transform* parent = nullptr);
     Transform& MakePlain(const char* name, Transform* parent = nullptr);
-    RecordingComponent& RecorderOf(const Transform& transform);
+    RectRecordingComponent& RecorderOf(const Transform& transform);
 
     // What destroying a game object does to it: out of the hierarchy, then its
     // components and itself destroyed.
