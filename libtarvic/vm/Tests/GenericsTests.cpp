@@ -210,7 +210,7 @@ TEST(Generics, HashesAndEqualitiesFollowTheirFormulas)
     TarvicGenericClass* listOfInt = Generics::GetGenericClass(ListDefinition(), ofInt);
     EXPECT_EQ(uint64_t(int64_t(listOfInt->typeDefinitionIndex)) * K + GenericContextHash(classOnly), GenericClassHash(listOfInt));
     const TarvicType* listType = InstanceType(ListDefinition(), ofInt);
-    EXPECT_EQ((uint64_t(TarvicTypeEnum::GenericInst) * K) * K + uint64_t(int64_t(listOfInt->typeDefinitionIndex)) * K + intHash,
+    EXPECT_EQ(((uint64_t(TarvicTypeEnum::GenericInst) * K) * K + uint64_t(int64_t(listOfInt->typeDefinitionIndex))) * K + intHash,
               TypeHash(listType));
     EXPECT_TRUE(TypeEquals(listType, InstanceType(ListDefinition(), ofInt)));
     EXPECT_FALSE(TypeEquals(listType, InstanceType(ListDefinition(), InstOf({large}))));
