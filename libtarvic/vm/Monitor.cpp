@@ -73,28 +73,13 @@ utils::AtomicStack& FreeWaitRecords()
     return *s_Stack;
 }
 
-TarvicMonitorData* TakeRecord()
+// A recycled record of the free list, else a new one; records keep themselves
+// in their node's first data word.
+template <typename Record> Record* TakeFrom(utils::AtomicStack& freeList)
 {
-    if (AtomicNode* node = FreeRecords().Pop())
-        return static_cast<TarvicMonitorData*>(node->GetData(0));
-    return new TarvicMonitorData();
-}
-
-void ReturnRecord(TarvicMonitorData* record)
-{
-    FreeRecords().Push(&record->freeLink);
-}
-
-MonitorWaitRecord* TakeWaitRecord()
-{
-    if (AtomicNode* node = FreeWaitRecords().Pop())
-        return static_cast<MonitorWaitRecord*>(node->GetData(0));
-    return new MonitorWaitRecord();
-}
-
-void ReturnWaitRecord(MonitorWaitRecord* waiter)
-{
-    FreeWaitRecords().Push(&waiter->freeLink);
+    if (AtomicNode* node = freeList.Pop())
+        return static_cast<Record*>(node->GetData(0));
+    return new Record();
 }
 
 std::atomic_ref<TarvicMonitorData*> MonitorWord(TarvicObject* object)
@@ -157,14 +142,18 @@ TarvicMonitorData* OwnedRecord(TarvicObject* object)
 void Detach(TarvicObject* object, TarvicMonitorData* record)
 {
     MonitorWord(object).exchange(nullptr, std::memory_order_seq_cst);
-    record->detachedEvent.Reset();
-    for (uint32_t waiters; (waiters = record->enterWaiters.load(std::memory_order_seq_cst)) != 0;)
+    // The event only paces the loop below, so the common detach with nobody
+    // counted skips it. A stale signal ends one pause early and nothing more.
+    uint32_t waiters = record->enterWaiters.load(std::memory_order_seq_cst);
+    if (waiters != 0)
+        record->detachedEvent.Reset();
+    for (; waiters != 0; waiters = record->enterWaiters.load(std::memory_order_seq_cst))
     {
         record->semaphore.Post(waiters);
         record->detachedEvent.Wait(1, false);
     }
     record->owner.store(kRetired, std::memory_order_release);
-    ReturnRecord(record);
+    FreeRecords().Push(&record->freeLink);
 }
 
 enum class EnterWait
@@ -253,14 +242,14 @@ bool Monitor::TryEnter(TarvicObject* object, int32_t timeoutMs)
         TarvicMonitorData* record = MonitorWord(object).load(std::memory_order_acquire);
         if (record == nullptr)
         {
-            record = TakeRecord();
+            record = TakeFrom<TarvicMonitorData>(FreeRecords());
             // The record is private until the exchange below publishes it.
             record->owner.exchange(self, std::memory_order_relaxed);
             TarvicMonitorData* expected = nullptr;
             if (MonitorWord(object).compare_exchange_strong(expected, record, std::memory_order_seq_cst, std::memory_order_acquire))
                 return true;
             record->owner.store(kRetired, std::memory_order_relaxed);
-            ReturnRecord(record);
+            FreeRecords().Push(&record->freeLink);
             continue;
         }
         // Only this thread writes its own id, so reading it back needs no order.
@@ -312,7 +301,7 @@ bool Monitor::Wait(TarvicObject* object, int32_t timeoutMs)
     MonitorWaitRecord* waiter = nullptr;
     if (timeoutMs != 0)
     {
-        waiter = TakeWaitRecord();
+        waiter = TakeFrom<MonitorWaitRecord>(FreeWaitRecords());
         waiter->inUse.store(1, std::memory_order_relaxed);
         MonitorWaitRecord* head = record->waitList.load(std::memory_order_relaxed);
         do
@@ -360,7 +349,7 @@ bool Monitor::Wait(TarvicObject* object, int32_t timeoutMs)
         UnlinkWaiter(held, waiter);
         waiter->inUse.store(0, std::memory_order_relaxed);
         waiter->event.Reset();
-        ReturnWaitRecord(waiter);
+        FreeWaitRecords().Push(&waiter->freeLink);
     }
     if (heldBack)
         std::rethrow_exception(heldBack);
