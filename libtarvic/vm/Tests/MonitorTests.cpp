@@ -230,6 +230,29 @@ TEST(Monitors, WaitAndPulsePassBetweenManagedThreads)
     EXPECT_TRUE(interruptedHolding.load());
 }
 
+TEST(Monitors, AnInterruptedEnterUndoesItsWaiterCount)
+{
+    TarvicObject* object = NewLock();
+    Monitor::Enter(object);
+    std::atomic<TarvicThread*> blocked{nullptr};
+    std::atomic<bool> interrupted{false};
+    ManagedThread entering(
+        [&](TarvicThread* self)
+        {
+            blocked = self;
+            TarvicObject* raised = Raised([&] { Monitor::Enter(object); });
+            interrupted = raised != nullptr && std::string(raised->klass->name) == "ThreadInterruptedException" &&
+                          Monitor::IsAcquired(object) && (Thread::GetState(self) & kThreadStateWaitSleepJoin) == 0;
+        });
+    WaitUntil([&] { return blocked.load() != nullptr && (Thread::GetState(blocked.load()) & kThreadStateWaitSleepJoin) != 0; });
+    Thread::RequestInterrupt(blocked.load());
+    entering.Join();
+    EXPECT_TRUE(interrupted.load());
+    // Nobody is counted as waiting any more: the exit detaches the record.
+    Monitor::Exit(object);
+    EXPECT_EQ(nullptr, object->monitor);
+}
+
 TEST(Monitors, EmbeddingEntriesExcludeEachOtherUnderContention)
 {
     TarvicObject* object = NewLock();
