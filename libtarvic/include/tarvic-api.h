@@ -135,6 +135,13 @@ TarvicObject* tarvic_runtime_invoke_convert_args(const TarvicMethodInfo* method,
 void tarvic_runtime_object_init(TarvicObject* object);
 void tarvic_runtime_object_init_exception(TarvicObject* object, TarvicObject** exception);
 
+// Monitors.
+// Enters the object's monitor, waiting without limit.
+void tarvic_monitor_enter(TarvicObject* object);
+// Leaves it; raises System.Threading.SynchronizationLockException when the
+// calling thread does not hold it.
+void tarvic_monitor_exit(TarvicObject* object);
+
 // Strings.
 int32_t tarvic_string_length(TarvicString* string);
 uint16_t* tarvic_string_chars(TarvicString* string);

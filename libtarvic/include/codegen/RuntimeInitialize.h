@@ -2,14 +2,6 @@
 
 // The start callback through which a converted program's registration function
 // runs during runtime start-up; a static object of the generated registration
-// unit constructs it. Defined by the runtime utilities.
+// unit constructs it. One declaration, the runtime utilities' own.
 
-namespace tarvic::utils
-{
-using RuntimeInitializeFunction = void (*)();
-
-struct RegisterRuntimeInitializeCallback
-{
-    explicit RegisterRuntimeInitializeCallback(RuntimeInitializeFunction function);
-};
-} // namespace tarvic::utils
+#include "libtarvic/include/utils/RuntimeInitializeCallbacks.h"

@@ -42,6 +42,7 @@
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/vm/Internal/GenericSharing.h"
 #include "libtarvic/vm/Tests/MetadataLookups.h"
+#include "libtarvic/vm/Tests/RacingThreads.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 #include "tarvic-program.h"
 
@@ -245,32 +246,6 @@ int32_t LiteralIndex(const std::string& text)
             return int32_t(i);
     }
     return -1;
-}
-
-template <typename Make> void ExpectOneResultFromRacingThreads(Make make)
-{
-    constexpr int kThreads = 8;
-    std::atomic<int> ready{0};
-    std::vector<const void*> results(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back(
-            [&, i]
-            {
-                int stackBase = 0;
-                tarvic::gc::GarbageCollector::RegisterThread(&stackBase);
-                ready.fetch_add(1);
-                while (ready.load() < kThreads)
-                {
-                }
-                results[size_t(i)] = make();
-                tarvic::gc::GarbageCollector::UnregisterThread();
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    ASSERT_NE(nullptr, results[0]);
-    for (const void* result : results)
-        EXPECT_EQ(results[0], result);
 }
 
 // ---- Start-up and the metadata cache ---------------------------------------------

@@ -43,7 +43,7 @@ struct Raised
 
 struct StandIn
 {
-    std::vector<tarvic::utils::RuntimeInitializeFunction> callbacks;
+    std::vector<tarvic::utils::RuntimeInitializeCallback> callbacks;
     const TarvicCodeRegistration* code = nullptr;
     const TarvicMetadataRegistration* metadata = nullptr;
     MetadataFile file;
@@ -182,7 +182,7 @@ std::map<std::string, std::map<std::string, int>> ReadLayoutListing()
 
 namespace tarvic::utils
 {
-RegisterRuntimeInitializeCallback::RegisterRuntimeInitializeCallback(RuntimeInitializeFunction function)
+RegisterRuntimeInitializeCallback::RegisterRuntimeInitializeCallback(RuntimeInitializeCallback function)
 {
     Stand().callbacks.push_back(function);
 }
