@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "libtarvic/include/tarvic-api.h"
-#include "libtarvic/include/tarvic-api-thread.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
