@@ -90,17 +90,21 @@ int ArchiveStorageConverter::Process()
         if (m_Listener == nullptr || !m_Listener->HeaderRead(*this, *m_Reader))
             return -1;
     }
-    if (!m_DirectoryReported && m_Reader->IsDirectoryKnown())
-    {
-        m_DirectoryReported = true;
-        if (m_Listener == nullptr || !m_Listener->DirectoryRead(*this, *m_Reader))
-            return -1;
-    }
+    if (!ReportDirectory())
+        return -1;
     if (m_CopyOutput != nullptr)
         return ProcessCopy();
     if (m_Writer != nullptr)
         return ProcessRecompression();
     return -1;
+}
+
+bool ArchiveStorageConverter::ReportDirectory()
+{
+    if (m_DirectoryReported || !m_Reader->IsDirectoryKnown())
+        return true;
+    m_DirectoryReported = true;
+    return m_Listener != nullptr && m_Listener->DirectoryRead(*this, *m_Reader);
 }
 
 int ArchiveStorageConverter::ProcessCopy()
@@ -143,6 +147,10 @@ int ArchiveStorageConverter::ProcessRecompression()
         if (got == 0)
             return 1;
         if (!m_Writer->AddData(m_Buffer.data(), size_t(got)))
+            return -1;
+        // A legacy stream's directory is known once its first bytes are read, which
+        // may be in the step that reads the rest.
+        if (!ReportDirectory())
             return -1;
         m_Position.store(position + got);
         m_BytesConsumed = DiscardablePosition(m_InputFile->Position());

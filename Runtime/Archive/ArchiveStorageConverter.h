@@ -78,6 +78,8 @@ public:
 
 private:
     int ParseHeader();
+    // Tells the listener once the directory is known; false when it refuses.
+    bool ReportDirectory();
     int ProcessCopy();
     int ProcessRecompression();
     // How far the input may be dropped: a compressed whole block that is not all in
