@@ -2,6 +2,9 @@
 // run: copying an LZ4 archive through the converter into a file against a plain copy
 // of the file with 64 KiB reads and writes, and recompressing a streamed LZMA archive
 // against one-call LZMA decoding plus LZ4's default compression of every chunk.
+// The copy runs on the writer's layout (tables at the end: the whole archive is held
+// until they arrive) and on the same blocks with the tables at the front (copying
+// starts at once and the input ring stays small).
 
 #include <benchmark/benchmark.h>
 
@@ -63,13 +66,38 @@ bool WriteArchive(const std::string& path, const Bytes& stream, bool streamed, i
            writer.AddData(stream.data(), stream.size()) && writer.AddNode("data", 4, 0, stream.size()) && writer.Finish(nullptr);
 }
 
+// The same blocks and node with the blocks info and directory after the header.
+Bytes FrontLayout(const Bytes& archive)
+{
+    KorvaFSBuilder builder;
+    builder.blocksInfoAtEnd = false;
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    if (reader->Initialize(TempPath("lz4.korva").c_str(), 0) != 0)
+        return {};
+    uint64_t at = reader->GetHeader().DataOffset();
+    for (const ArchiveBlockInfo& block : reader->GetBlocksInfo().m_Blocks)
+    {
+        builder.blocks.push_back({block.m_UncompressedSize, block.m_Flags,
+                                  Bytes(archive.begin() + long(at), archive.begin() + long(at + block.m_CompressedSize))});
+        at += block.m_CompressedSize;
+    }
+    for (const ArchiveNode& node : reader->GetNodes())
+        builder.nodes.push_back({node.m_Path.c_str(), node.m_Offset, node.m_Size, node.m_Flags});
+    reader->ReleaseFile();
+    reader->Release();
+    return builder.Build();
+}
+
 struct Fixture
 {
     Fixture()
     {
         lz4Path = TempPath("lz4.korva");
         WriteArchive(lz4Path, MakeStream(kCopySize), false, kCompressionLz4);
-        lz4Size = ReadWholeFile(lz4Path).size();
+        const Bytes lz4 = ReadWholeFile(lz4Path);
+        lz4Size = lz4.size();
+        frontPath = TempPath("front.korva");
+        WriteWholeFile(frontPath, FrontLayout(lz4));
         lzmaStream = MakeStream(kLzmaSize);
         lzmaPath = TempPath("lzma.korva");
         WriteArchive(lzmaPath, lzmaStream, true, kCompressionLzma);
@@ -79,10 +107,11 @@ struct Fixture
     ~Fixture()
     {
         std::remove(lz4Path.c_str());
+        std::remove(frontPath.c_str());
         std::remove(lzmaPath.c_str());
         std::remove(outputPath.c_str());
     }
-    std::string lz4Path, lzmaPath, outputPath;
+    std::string lz4Path, frontPath, lzmaPath, outputPath;
     size_t lz4Size = 0;
     Bytes lzmaStream, lzmaArchive;
 };
@@ -103,14 +132,14 @@ private:
     int m_Type;
 };
 
-void ConvertFile(benchmark::State& state, bool threaded)
+void ConvertFile(benchmark::State& state, const std::string& path, bool threaded)
 {
     Bytes piece(kPiece);
     for (auto _ : state)
     {
         Listener listener(kCompressionLz4);
         ArchiveStorageConverter converter(&listener, threaded);
-        const int input = open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+        const int input = open(path.c_str(), O_RDONLY);
         ssize_t got;
         while ((got = read(input, piece.data(), piece.size())) > 0)
         {
@@ -126,15 +155,27 @@ void ConvertFile(benchmark::State& state, bool threaded)
 
 void BM_ConverterCopyThreaded(benchmark::State& state)
 {
-    ConvertFile(state, true);
+    ConvertFile(state, s_Fixture->lz4Path, true);
 }
 BENCHMARK(BM_ConverterCopyThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConverterCopyDirect(benchmark::State& state)
 {
-    ConvertFile(state, false);
+    ConvertFile(state, s_Fixture->lz4Path, false);
 }
 BENCHMARK(BM_ConverterCopyDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConverterCopyFrontTablesThreaded(benchmark::State& state)
+{
+    ConvertFile(state, s_Fixture->frontPath, true);
+}
+BENCHMARK(BM_ConverterCopyFrontTablesThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConverterCopyFrontTablesDirect(benchmark::State& state)
+{
+    ConvertFile(state, s_Fixture->frontPath, false);
+}
+BENCHMARK(BM_ConverterCopyFrontTablesDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainCopy64KiB(benchmark::State& state)
 {
@@ -193,7 +234,8 @@ void BM_RawLzmaDecodeThenLz4Compress(benchmark::State& state)
         SizeT produced = decoded.size();
         SizeT consumed = storedSize - LZMA_PROPS_SIZE;
         ELzmaStatus status;
-        LzmaDecode(decoded.data(), &produced, stored + LZMA_PROPS_SIZE, &consumed, stored, LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &alloc);
+        LzmaDecode(decoded.data(), &produced, stored + LZMA_PROPS_SIZE, &consumed, stored, LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status,
+                   &alloc);
         for (size_t at = 0; at < produced; at += kChunk)
             LZ4_compress_default(reinterpret_cast<const char*>(decoded.data() + at), reinterpret_cast<char*>(compressed.data()),
                                  int(std::min<size_t>(kChunk, produced - at)), int(compressed.size()));
