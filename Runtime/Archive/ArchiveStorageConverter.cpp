@@ -278,7 +278,17 @@ bool ArchiveStorageConverter::StartConversion(const char* outputPath, int compre
                            m_Writer->BeginBlock(streamed, compressionType, 1, streamed ? kStreamedChunkSize : uint64_t(chunkSize));
         if (m_Threaded)
         {
-            const uint64_t window = std::max<uint64_t>(3 * uint64_t(m_Reader->GetReadAheadEstimate()), chunkSize);
+            // A whole compressed block is read at once, so the ring must hold the
+            // largest; the estimate alone can be far smaller for blocks that claim
+            // to decode to less than they store, and the feeder would then wait for
+            // room the worker never makes.
+            uint64_t largestBlock = 0;
+            for (const ArchiveBlockInfo& block : m_Reader->GetBlocksInfo().m_Blocks)
+            {
+                if (!block.IsStreamed() && block.CompressionType() != kCompressionNone)
+                    largestBlock = std::max<uint64_t>(largestBlock, block.m_CompressedSize);
+            }
+            const uint64_t window = std::max({3 * uint64_t(m_Reader->GetReadAheadEstimate()), uint64_t(chunkSize), largestBlock});
             m_InputData->SetUnbounded(false);
             m_InputData->RaiseBlockLimit(window * 2 / RingBufferMemoryFileData::kBlockSize + 2);
         }

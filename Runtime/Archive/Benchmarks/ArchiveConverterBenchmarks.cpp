@@ -19,10 +19,8 @@
 
 #include "Runtime/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
-#include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
 #include "Runtime/Files/FileSystem.h"
-#include "tools/ArchiveTool/ToolCompressors.h"
 
 extern "C"
 {
@@ -40,30 +38,9 @@ constexpr size_t kLzmaSize = size_t(16) << 20;
 constexpr uint32_t kChunk = 131072;
 constexpr size_t kPiece = 65536;
 
-// Compressible data with some noise in it, as game data is.
-Bytes MakeStream(size_t size)
-{
-    Bytes out;
-    out.reserve(size);
-    for (uint32_t piece = 0; out.size() < size; ++piece)
-    {
-        const Bytes part = piece % 8 == 7 ? MakeNoiseBytes(65536, piece) : MakeTextBytes(65536, piece);
-        out.insert(out.end(), part.begin(), part.begin() + long(std::min(part.size(), size - out.size())));
-    }
-    return out;
-}
-
 std::string TempPath(const char* name)
 {
     return std::string("/tmp/korva-converter-bench-") + std::to_string(getpid()) + "-" + name;
-}
-
-bool WriteArchive(const std::string& path, const Bytes& stream, bool streamed, int type)
-{
-    ArchiveStorageWriter writer;
-    writer.SetCompressorFactory(&CreateToolCompressor);
-    return writer.Begin(path.c_str()) && writer.BeginBlock(streamed, type, 1, streamed ? 0 : kChunk) &&
-           writer.AddData(stream.data(), stream.size()) && writer.AddNode("data", 4, 0, stream.size()) && writer.Finish(nullptr);
 }
 
 // The same blocks and node with the blocks info and directory after the header.
@@ -93,14 +70,14 @@ struct Fixture
     Fixture()
     {
         lz4Path = TempPath("lz4.korva");
-        WriteArchive(lz4Path, MakeStream(kCopySize), false, kCompressionLz4);
+        WriteOneNodeArchive(lz4Path, MakeMixedBytes(kCopySize), false, kCompressionLz4, kChunk);
         const Bytes lz4 = ReadWholeFile(lz4Path);
         lz4Size = lz4.size();
         frontPath = TempPath("front.korva");
         WriteWholeFile(frontPath, FrontLayout(lz4));
-        lzmaStream = MakeStream(kLzmaSize);
+        lzmaStream = MakeMixedBytes(kLzmaSize);
         lzmaPath = TempPath("lzma.korva");
-        WriteArchive(lzmaPath, lzmaStream, true, kCompressionLzma);
+        WriteOneNodeArchive(lzmaPath, lzmaStream, true, kCompressionLzma, kChunk);
         lzmaArchive = ReadWholeFile(lzmaPath);
         outputPath = TempPath("out");
     }

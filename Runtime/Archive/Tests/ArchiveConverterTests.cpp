@@ -293,6 +293,12 @@ TEST_F(ArchiveConverter, BrokenStreamsFail)
     duplicate.blocks.push_back({uint32_t(text.size()), kCompressionLz4, CompressLz4(text)});
     duplicate.nodes = {{"a", 0, 1000, 4}, {"a", 1000, 1000, 4}};
     Bytes unknown(64, 'x');
+    // A block that stores far more than it claims to decode to: read whole, it must
+    // fit the worker's input ring, or the feeder waits for room forever.
+    KorvaFSBuilder oversized;
+    oversized.blocksInfoAtEnd = false;
+    oversized.blocks.push_back({1, kCompressionLz4, MakeNoiseBytes(2 << 20, 10)});
+    oversized.nodes = {{"a", 0, 1, 4}};
 
     const struct
     {
@@ -307,6 +313,7 @@ TEST_F(ArchiveConverter, BrokenStreamsFail)
         {"corrupt LZMA", lzma, kCompressionLz4, true},
         {"duplicate node", duplicate.Build(), kCompressionNone, true},
         {"directory refused", lz4, kCompressionLz4, false},
+        {"oversized block", oversized.Build(), kCompressionNone, true},
     };
     for (const auto& c : cases)
     {

@@ -202,6 +202,9 @@ TEST_F(DiskCache, TheScanExpiresIndexesAndEvictsOldestFirst)
     EXPECT_FALSE(Exists(m_Root + "/__info"));
 
     // A limit at what is used: one byte of room evicts the oldest folder only.
+    // Above the limit the room stays 0 instead of wrapping round.
+    cache.SetMaximum(cache.GetUsed() - 1);
+    EXPECT_EQ(0u, cache.GetAvailableSpace());
     cache.SetMaximum(cache.GetUsed());
     EXPECT_EQ(0u, cache.GetAvailableSpace());
     EXPECT_TRUE(cache.MakeRoom(1));

@@ -1,5 +1,6 @@
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -349,4 +350,25 @@ Bytes WriteArchiveWithWriter(bool streamed, int type, uint64_t chunk, const std:
     Bytes out = ok ? ReadWholeFile(path) : Bytes();
     unlink(path);
     return out;
+}
+
+Bytes MakeMixedBytes(size_t size)
+{
+    Bytes out;
+    out.reserve(size);
+    for (uint32_t piece = 0; out.size() < size; ++piece)
+    {
+        const Bytes part = piece % 8 == 7 ? MakeNoiseBytes(65536, piece) : MakeTextBytes(65536, piece);
+        out.insert(out.end(), part.begin(), part.begin() + long(std::min(part.size(), size - out.size())));
+    }
+    return out;
+}
+
+bool WriteOneNodeArchive(const std::string& path, const Bytes& stream, bool streamed, int type, uint64_t chunk)
+{
+    ArchiveStorageWriter writer;
+    writer.SetCompressorFactory(&CreateToolCompressor);
+    return writer.Begin(path.c_str()) && writer.BeginBlock(streamed, type, 1, streamed ? 0 : chunk) &&
+           writer.AddData(stream.data(), stream.size()) && writer.AddNode("data", kArchiveNodeFlagSerializedFile, 0, stream.size()) &&
+           writer.Finish(nullptr);
 }
