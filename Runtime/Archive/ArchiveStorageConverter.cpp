@@ -289,8 +289,10 @@ bool ArchiveStorageConverter::StartConversion(const char* outputPath, int compre
                     largestBlock = std::max<uint64_t>(largestBlock, block.m_CompressedSize);
             }
             const uint64_t window = std::max({3 * uint64_t(m_Reader->GetReadAheadEstimate()), uint64_t(chunkSize), largestBlock});
-            m_InputData->SetUnbounded(false);
+            // Raised before the bound takes effect: a writer already waiting for room
+            // at the old limit would not learn of the new one.
             m_InputData->RaiseBlockLimit(window * 2 / RingBufferMemoryFileData::kBlockSize + 2);
+            m_InputData->SetUnbounded(false);
         }
         if (!begun || m_ChunkSize == 0)
         {
