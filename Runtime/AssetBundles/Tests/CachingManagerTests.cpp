@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
 
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/AssetBundles/CachingManager.h"
@@ -22,34 +21,6 @@
 namespace
 {
 constexpr int64_t kDay = 86400;
-
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file) << path;
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, got);
-        fclose(file);
-    }
-    return text;
-}
 
 void WaitForIndex(Cache& cache)
 {
@@ -76,7 +47,7 @@ protected:
     {
         const std::string folder = m_Shared + "/" + name;
         EXPECT_TRUE(CreateDirectoryRecursive(folder.c_str()));
-        WriteText(folder + "/__data", std::string(bytes, 'd'));
+        WriteFileBytes(folder + "/__data", std::string(bytes, 'd'));
         if (lastUsed != 0)
         {
             EXPECT_GT(WriteCacheInfoFileWithTime(folder.c_str(), {"__data"}, lastUsed), 0u);
@@ -114,10 +85,10 @@ TEST_F(DiskCache, FolderNamesAreTheDigestOfTheAddressesLastComponent)
 TEST_F(DiskCache, InfoFilesRoundTripAndDamagedOnesAreRejected)
 {
     const std::string folder = m_Library / "item";
-    mkdir(folder.c_str(), 0755);
+    MakeFolder(folder);
     const uint64_t written = WriteCacheInfoFileWithTime(folder.c_str(), {"__data", "extra"}, 1700000000);
-    EXPECT_EQ("-1\n1700000000\n2\n__data\nextra\n", ReadText(folder + "/__info"));
-    EXPECT_EQ(ReadText(folder + "/__info").size(), written);
+    EXPECT_EQ("-1\n1700000000\n2\n__data\nextra\n", ReadFileBytes(folder + "/__info"));
+    EXPECT_EQ(ReadFileBytes(folder + "/__info").size(), written);
     EXPECT_TRUE(FileManager::IsExcludedFromBackup((folder + "/__info").c_str()));
     int64_t time = 0;
     std::vector<EngineString> names;
@@ -149,7 +120,7 @@ TEST_F(DiskCache, InfoFilesRoundTripAndDamagedOnesAreRejected)
     };
     for (const auto& c : cases)
     {
-        WriteText(folder + "/__info", c.text);
+        WriteFileBytes(folder + "/__info", c.text);
         time = -7;
         names.clear();
         EXPECT_EQ(c.accepted, ReadCacheInfoFile(folder.c_str(), &time, c.withNames ? &names : nullptr)) << c.text;
@@ -165,7 +136,7 @@ TEST_F(DiskCache, TheScanExpiresIndexesAndEvictsOldestFirst)
     const std::string recent = MakeItem("recent@7", 200, now - 149 * kDay);
     const std::string noInfo = MakeItem("a-no-info", 300, 0);
     const std::string positive = MakeItem("b-positive", 400, 0);
-    WriteText(positive + "/__info", "1\n" + std::to_string(now) + "\n1\n__data\n");
+    WriteFileBytes(positive + "/__info", "1\n" + std::to_string(now) + "\n1\n__data\n");
     const std::string lockedOld = MakeItem("locked", 500, now - 200 * kDay);
     const std::string inUseOld = MakeItem("in-use", 600, now - 200 * kDay);
     const std::string newest = MakeItem("newest", 700, now - kDay);
@@ -179,9 +150,9 @@ TEST_F(DiskCache, TheScanExpiresIndexesAndEvictsOldestFirst)
     ASSERT_TRUE(cache.ReadIndex("Shared", true));
     WaitForIndex(cache);
 
-    EXPECT_FALSE(Exists(expired));
-    EXPECT_TRUE(Exists(lockedOld));
-    EXPECT_TRUE(Exists(inUseOld));
+    EXPECT_FALSE(PathExists(expired));
+    EXPECT_TRUE(PathExists(lockedOld));
+    EXPECT_TRUE(PathExists(inUseOld));
     const std::vector<CachedFolder> index = cache.GetIndex();
     std::vector<std::string> order;
     int64_t used = 0;
@@ -197,9 +168,9 @@ TEST_F(DiskCache, TheScanExpiresIndexesAndEvictsOldestFirst)
     EXPECT_EQ(7, index[4].m_Version);
     EXPECT_EQ(now - 149 * kDay, index[4].m_LastUsed);
     // The index's own info file lies in the cache's folder.
-    const std::string indexInfo = ReadText(m_Shared + "/__info");
+    const std::string indexInfo = ReadFileBytes(m_Shared + "/__info");
     EXPECT_NE(std::string::npos, indexInfo.find("\n1\n0\n")) << indexInfo;
-    EXPECT_FALSE(Exists(m_Root + "/__info"));
+    EXPECT_FALSE(PathExists(m_Root + "/__info"));
 
     // A limit at what is used: one byte of room evicts the oldest folder only.
     // Above the limit the room stays 0 instead of wrapping round.
@@ -208,14 +179,14 @@ TEST_F(DiskCache, TheScanExpiresIndexesAndEvictsOldestFirst)
     cache.SetMaximum(cache.GetUsed());
     EXPECT_EQ(0u, cache.GetAvailableSpace());
     EXPECT_TRUE(cache.MakeRoom(1));
-    EXPECT_FALSE(Exists(noInfo));
-    EXPECT_TRUE(Exists(positive));
+    EXPECT_FALSE(PathExists(noInfo));
+    EXPECT_TRUE(PathExists(positive));
     // Asking for everything evicts all but the folders in use and locked.
     EXPECT_FALSE(cache.MakeRoom(uint64_t(cache.GetMaximum())));
     for (const std::string& gone : {positive, recent, newest})
-        EXPECT_FALSE(Exists(gone)) << gone;
-    EXPECT_TRUE(Exists(lockedOld));
-    EXPECT_TRUE(Exists(inUseOld));
+        EXPECT_FALSE(PathExists(gone)) << gone;
+    EXPECT_TRUE(PathExists(lockedOld));
+    EXPECT_TRUE(PathExists(inUseOld));
     EXPECT_EQ(GetDirectorySize(lockedOld.c_str()) + GetDirectorySize(inUseOld.c_str()), cache.GetUsed());
 
     // Handed back and unlocked, they go like the rest.
@@ -223,8 +194,8 @@ TEST_F(DiskCache, TheScanExpiresIndexesAndEvictsOldestFirst)
     EXPECT_FALSE(cache.IsFolderInUse(inUseOld.c_str()));
     lock.Close();
     EXPECT_TRUE(cache.MakeRoom(uint64_t(cache.GetMaximum())));
-    EXPECT_FALSE(Exists(inUseOld));
-    EXPECT_FALSE(Exists(lockedOld));
+    EXPECT_FALSE(PathExists(inUseOld));
+    EXPECT_FALSE(PathExists(lockedOld));
     EXPECT_EQ(0, cache.GetUsed());
 }
 
@@ -244,13 +215,13 @@ TEST_F(DiskCache, WithoutLimitOnlyAShortVolumeEvicts)
     ASSERT_TRUE(GetFileSystem()->GetAvailableDiskSpace(m_Root.c_str(), &volume));
     EXPECT_LE(cache.GetAvailableSpace(), volume + (uint64_t(1) << 30));
     EXPECT_TRUE(cache.FreeSpace(4096));
-    EXPECT_TRUE(Exists(old) && Exists(inUse) && Exists(young));
+    EXPECT_TRUE(PathExists(old) && PathExists(inUse) && PathExists(young));
 
     // More than the volume holds: everything evictable goes, and it is not enough.
     EXPECT_FALSE(cache.FreeSpace(volume + (uint64_t(64) << 30)));
-    EXPECT_FALSE(Exists(old));
-    EXPECT_FALSE(Exists(young));
-    EXPECT_TRUE(Exists(inUse));
+    EXPECT_FALSE(PathExists(old));
+    EXPECT_FALSE(PathExists(young));
+    EXPECT_TRUE(PathExists(inUse));
     // Folders entered by a writer count at once.
     const std::string written = MakeItem("written", 50, now);
     cache.MarkFolderUsed(written.c_str(), 3000000000);
@@ -271,32 +242,32 @@ TEST_F(DiskCache, TemporaryFoldersSurviveCleaningOnlyWhileLocked)
     File held;
     ASSERT_TRUE(held.Open((first + "/__lock").c_str(), kFileOpenWrite));
     ASSERT_TRUE(held.Lock(kFileLockExclusive));
-    WriteText(second + "/__lock", "");
-    WriteText(third + "/__data", "x");
+    WriteFileBytes(second + "/__lock", "");
+    WriteFileBytes(third + "/__data", "x");
 
     CleanCachingTempDirectory();
-    EXPECT_TRUE(Exists(first));
-    EXPECT_FALSE(Exists(second));
-    EXPECT_FALSE(Exists(third));
+    EXPECT_TRUE(PathExists(first));
+    EXPECT_FALSE(PathExists(second));
+    EXPECT_FALSE(PathExists(third));
     held.Close();
     CleanCachingTempDirectory();
-    EXPECT_FALSE(Exists(first));
+    EXPECT_FALSE(PathExists(first));
 
     // Moving a finished folder into place; an existing target is refused.
     const std::string made = CreateCachingTempDirectory().c_str();
-    WriteText(made + "/__data", "bundle");
+    WriteFileBytes(made + "/__data", "bundle");
     const std::string target = std::string(GetCacheFolder("Shared", true).c_str()) + "/item";
     ASSERT_TRUE(MoveCacheFolder(made.c_str(), target.c_str()));
-    EXPECT_EQ("bundle", ReadText(target + "/__data"));
+    EXPECT_EQ("bundle", ReadFileBytes(target + "/__data"));
     const std::string another = CreateCachingTempDirectory().c_str();
     EXPECT_FALSE(MoveCacheFolder(another.c_str(), target.c_str()));
     EXPECT_EQ(1, LogCapture::Count("Unable to move cache folder '" + another + "' to '" + target + "': destination exists"));
-    EXPECT_TRUE(Exists(another));
+    EXPECT_TRUE(PathExists(another));
 }
 
 TEST_F(DiskCache, TheManagerOpensTheSharedCacheWithoutLimit)
 {
-    WriteText(std::string(CreateCachingTempDirectory().c_str()) + "/__data", "left over");
+    WriteFileBytes(std::string(CreateCachingTempDirectory().c_str()) + "/__data", "left over");
     CachingManager manager;
     manager.Initialize();
     Cache* cache = manager.GetCurrentCache();
