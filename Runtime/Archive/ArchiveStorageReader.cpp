@@ -55,8 +55,8 @@ void ArchiveStorageReader::operator delete(void* pointer)
 
 ArchiveStorageReader::ArchiveStorageReader()
     : m_UncompressedPrefix(MemLabel::File), m_StoredPrefix(MemLabel::File), m_ReadAheadEstimate(0), m_DirectoryBuffer(nullptr),
-      m_DirectoryKnown(false), m_DataStart(0), m_FilePosition(0), m_FileUseCount(0), m_Skip8(false), m_Cache(MemLabel::File),
-      m_NextUseStamp(0)
+      m_DirectoryKnown(false), m_DataStart(0), m_FilePosition(0), m_FileUseCount(0), m_Skip8(false), m_GrowingInput(false),
+      m_Cache(MemLabel::File), m_NextUseStamp(0)
 {
     for (int i = 0; i < kCompressionTypeCount; ++i)
     {
@@ -256,7 +256,7 @@ int ArchiveStorageReader::CheckDataSection()
     if (sectionKnown && (dataOffset > sectionEnd || stored > sectionEnd - dataOffset))
         return kArchiveReadMalformed;
     const uint64_t skipped = m_Skip8 ? 8 : 0;
-    if (m_DataStart + stored + skipped > m_File.Size())
+    if (!m_GrowingInput && m_DataStart + stored + skipped > m_File.Size())
         return kArchiveReadTruncated;
     return kArchiveReadOK;
 }
@@ -323,10 +323,17 @@ bool ArchiveStorageReader::Read(uint64_t position, uint64_t size, void* buffer, 
         if (wanted == 0)
             continue;
         uint32_t got = 0;
-        // A block that yields less than it holds would shift every later byte.
-        if (!ReadFromBlock(uint32_t(b), uint32_t(offset), uint32_t(wanted), out + total, &got) || got != wanted)
+        // A block that yields less than it holds would shift every later byte; of a
+        // growing file the bytes so far are served and the rest is asked for again.
+        if (!ReadFromBlock(uint32_t(b), uint32_t(offset), uint32_t(wanted), out + total, &got))
             return false;
         total += got;
+        if (got != wanted)
+        {
+            if (!m_GrowingInput)
+                return false;
+            break;
+        }
     }
     if (total > 0 && !m_DirectoryKnown)
         CollectDirectoryData(position, buffer, total);

@@ -41,6 +41,11 @@ public:
     int Initialize(const char* path, uint64_t startOffset);
     int Open(const FileEntry& entry, uint64_t startOffset);
 
+    // For an archive file that is still being written (a download): Open needs only
+    // the tables, not yet every stored block, and Read answers with the bytes before
+    // a block that is not all there yet instead of failing. Set before Open.
+    void SetGrowingInput(bool growing) { m_GrowingInput = growing; }
+
     // One more use of the archive file: the first opens it ("Unable to open archive
     // file: %s" on failure, the count stays raised). The last ReleaseFile closes it
     // and frees the block cache.
@@ -48,8 +53,9 @@ public:
     void ReleaseFile();
 
     // Reads a range of the data stream. Fails with no blocks, at or past the end of
-    // the stream, and when a block yields fewer bytes than it holds; fewer bytes than
-    // asked for only when the stream ends first.
+    // the stream, and when a block yields fewer bytes than it holds (with growing
+    // input: answers the bytes before that block part); fewer bytes than asked for
+    // only when the stream ends first.
     bool Read(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead);
     // Reads stored bytes of the data section (skipping the 8 bytes of a "KorvaWeb" stream).
     bool ReadRaw(uint64_t storedPosition, uint64_t size, void* buffer, uint64_t* bytesRead);
@@ -114,6 +120,7 @@ private:
     Mutex m_FileMutex;
     EngineString m_MountFolder;
     bool m_Skip8;
+    bool m_GrowingInput;
 
     dynamic_array<ArchiveBlockCacheEntry*> m_Cache;
     Mutex m_CacheMutex;

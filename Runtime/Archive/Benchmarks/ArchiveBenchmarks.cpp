@@ -12,10 +12,8 @@
 #include <lz4.h>
 
 #include "Runtime/Archive/ArchiveStorageReader.h"
-#include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
 #include "Runtime/Files/FileSystem.h"
-#include "tools/ArchiveTool/ToolCompressors.h"
 
 extern "C"
 {
@@ -29,42 +27,21 @@ constexpr size_t kLzmaStreamSize = size_t(16) << 20;
 constexpr uint64_t kChunk = 131072;
 constexpr uint64_t kReadSize = 65536;
 
-// Compressible data with some noise in it, as game data is.
-Bytes MakeStream(size_t size)
-{
-    Bytes out;
-    out.reserve(size);
-    for (uint32_t piece = 0; out.size() < size; ++piece)
-    {
-        const Bytes part = piece % 8 == 7 ? MakeNoiseBytes(65536, piece) : MakeTextBytes(65536, piece);
-        out.insert(out.end(), part.begin(), part.begin() + long(std::min(part.size(), size - out.size())));
-    }
-    return out;
-}
-
 std::string TempPath(const char* name)
 {
     return std::string("/tmp/korva-archive-bench-") + std::to_string(getpid()) + "-" + name;
-}
-
-bool WriteArchive(const std::string& path, const Bytes& stream, bool streamed, int type)
-{
-    ArchiveStorageWriter writer;
-    writer.SetCompressorFactory(&CreateToolCompressor);
-    return writer.Begin(path.c_str()) && writer.BeginBlock(streamed, type, 1, streamed ? 0 : kChunk) &&
-           writer.AddData(stream.data(), stream.size()) && writer.AddNode("data", 0, 0, stream.size()) && writer.Finish(nullptr);
 }
 
 struct Fixture
 {
     Fixture()
     {
-        lz4Stream = MakeStream(kLz4StreamSize);
+        lz4Stream = MakeMixedBytes(kLz4StreamSize);
         lz4Path = TempPath("lz4.korva");
-        WriteArchive(lz4Path, lz4Stream, false, kCompressionLz4);
-        lzmaStream = MakeStream(kLzmaStreamSize);
+        WriteOneNodeArchive(lz4Path, lz4Stream, false, kCompressionLz4, kChunk);
+        lzmaStream = MakeMixedBytes(kLzmaStreamSize);
         lzmaPath = TempPath("lzma.korva");
-        WriteArchive(lzmaPath, lzmaStream, true, kCompressionLzma);
+        WriteOneNodeArchive(lzmaPath, lzmaStream, true, kCompressionLzma, kChunk);
     }
     ~Fixture()
     {
@@ -182,7 +159,7 @@ void BM_WriterLz4(benchmark::State& state)
     const std::string path = TempPath("written.korva");
     for (auto _ : state)
     {
-        if (!WriteArchive(path, s_Fixture->lz4Stream, false, kCompressionLz4))
+        if (!WriteOneNodeArchive(path, s_Fixture->lz4Stream, false, kCompressionLz4, kChunk))
             state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));

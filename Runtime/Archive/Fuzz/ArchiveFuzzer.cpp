@@ -4,17 +4,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
-#include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
 #include "Runtime/Files/FileAdapter.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "tools/ArchiveTool/ToolCompressors.h"
 
 namespace
 {
@@ -88,33 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-namespace
-{
-// Writes an archive with the engine's writer into a temporary file and reads it back.
-Bytes WriteSeed(bool streamed, int type, uint64_t chunk, const std::vector<std::pair<std::string, Bytes>>& nodes)
-{
-    char path[] = "/tmp/korva-archive-seed-XXXXXX";
-    const int descriptor = mkstemp(path);
-    if (descriptor < 0)
-        return {};
-    close(descriptor);
-    ArchiveStorageWriter writer;
-    writer.SetCompressorFactory(&CreateToolCompressor);
-    bool ok = writer.Begin(path) && writer.BeginBlock(streamed, type, 5, chunk);
-    uint64_t offset = 0;
-    for (const auto& [name, bytes] : nodes)
-    {
-        ok = ok && writer.AddData(bytes.data(), bytes.size()) &&
-             writer.AddNode(name.c_str(), name == "folder" ? 1 : 4, offset, bytes.size());
-        offset += bytes.size();
-    }
-    ok = ok && writer.Finish(nullptr);
-    Bytes out = ok ? ReadWholeFile(path) : Bytes();
-    unlink(path);
-    return out;
-}
-} // namespace
-
 std::vector<std::vector<uint8_t>> MakeArchiveSeedCorpus()
 {
     const bool ownFileSystem = GetFileSystem() == nullptr;
@@ -123,14 +93,14 @@ std::vector<std::vector<uint8_t>> MakeArchiveSeedCorpus()
     const std::vector<std::pair<std::string, Bytes>> nodes = {
         {"folder", {}}, {"folder/text", MakeTextBytes(9000, 1)}, {"noise", MakeNoiseBytes(3000, 2)}, {"one", {7}}};
     std::vector<Bytes> corpus;
-    corpus.push_back(WriteSeed(false, kCompressionLz4, 4096, nodes));
-    corpus.push_back(WriteSeed(false, kCompressionNone, 4096, nodes));
-    corpus.push_back(WriteSeed(true, kCompressionNone, 0, nodes));
-    corpus.push_back(WriteSeed(false, kCompressionLzma, 4096, nodes));
-    corpus.push_back(WriteSeed(true, kCompressionLzma, 0, nodes));
-    corpus.push_back(WriteSeed(false, kCompressionLz4HC, 4096, nodes));
-    corpus.push_back(WriteSeed(false, kCompressionLz4, 4096, {{"empty", {}}}));
-    corpus.push_back(WriteSeed(true, kCompressionNone, 0, {{"x", {'a', 'b', 'c'}}}));
+    corpus.push_back(WriteArchiveWithWriter(false, kCompressionLz4, 4096, nodes));
+    corpus.push_back(WriteArchiveWithWriter(false, kCompressionNone, 4096, nodes));
+    corpus.push_back(WriteArchiveWithWriter(true, kCompressionNone, 0, nodes));
+    corpus.push_back(WriteArchiveWithWriter(false, kCompressionLzma, 4096, nodes));
+    corpus.push_back(WriteArchiveWithWriter(true, kCompressionLzma, 0, nodes));
+    corpus.push_back(WriteArchiveWithWriter(false, kCompressionLz4HC, 4096, nodes));
+    corpus.push_back(WriteArchiveWithWriter(false, kCompressionLz4, 4096, {{"empty", {}}}));
+    corpus.push_back(WriteArchiveWithWriter(true, kCompressionNone, 0, {{"x", {'a', 'b', 'c'}}}));
     if (ownFileSystem)
         DestroyFileSystem();
 

@@ -1,11 +1,14 @@
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include <lz4.h>
 
 #include "Runtime/Archive/ArchiveStorageReader.h"
+#include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Archive/Compression.h"
 #include "Runtime/Archive/Internal/ArchiveMemoryFile.h"
 #include "Runtime/Files/FileSystem.h"
@@ -324,4 +327,48 @@ bool ReadStream(ArchiveStorageReader& reader, Bytes& out)
         return true;
     uint64_t got = 0;
     return reader.Read(0, out.size(), out.data(), &got) && got == out.size();
+}
+
+Bytes WriteArchiveWithWriter(bool streamed, int type, uint64_t chunk, const std::vector<std::pair<std::string, Bytes>>& nodes)
+{
+    char path[] = "/tmp/korva-archive-seed-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0)
+        return {};
+    close(descriptor);
+    ArchiveStorageWriter writer;
+    writer.SetCompressorFactory(&CreateToolCompressor);
+    bool ok = writer.Begin(path) && writer.BeginBlock(streamed, type, 5, chunk);
+    uint64_t offset = 0;
+    for (const auto& [name, bytes] : nodes)
+    {
+        ok = ok && writer.AddData(bytes.data(), bytes.size()) &&
+             writer.AddNode(name.c_str(), name == "folder" ? 1 : 4, offset, bytes.size());
+        offset += bytes.size();
+    }
+    ok = ok && writer.Finish(nullptr);
+    Bytes out = ok ? ReadWholeFile(path) : Bytes();
+    unlink(path);
+    return out;
+}
+
+Bytes MakeMixedBytes(size_t size)
+{
+    Bytes out;
+    out.reserve(size);
+    for (uint32_t piece = 0; out.size() < size; ++piece)
+    {
+        const Bytes part = piece % 8 == 7 ? MakeNoiseBytes(65536, piece) : MakeTextBytes(65536, piece);
+        out.insert(out.end(), part.begin(), part.begin() + long(std::min(part.size(), size - out.size())));
+    }
+    return out;
+}
+
+bool WriteOneNodeArchive(const std::string& path, const Bytes& stream, bool streamed, int type, uint64_t chunk)
+{
+    ArchiveStorageWriter writer;
+    writer.SetCompressorFactory(&CreateToolCompressor);
+    return writer.Begin(path.c_str()) && writer.BeginBlock(streamed, type, 1, streamed ? 0 : chunk) &&
+           writer.AddData(stream.data(), stream.size()) && writer.AddNode("data", kArchiveNodeFlagSerializedFile, 0, stream.size()) &&
+           writer.Finish(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Archive/ArchiveFormat.h"
@@ -82,5 +83,17 @@ Bytes BuildKorvaArchive(const std::vector<LegacyFile>& files, uint32_t version =
 // A reader over the bytes through a memory adapter entry (the file stays open for
 // the reader's first use); result is Open's.
 ArchiveStorageReader* OpenReaderOverBytes(const Bytes& bytes, int& result);
+// Compressible bytes with some noise in them, as game data is: 64 KiB pieces of
+// text, every eighth one noise.
+Bytes MakeMixedBytes(size_t size);
+// An archive at the path with one node "data" (a serialized file) over the stream,
+// written by our writer with the tools' compressors at level 1.
+bool WriteOneNodeArchive(const std::string& path, const Bytes& stream, bool streamed, int type, uint64_t chunk);
+
+// An archive of one block kind written by our writer (with the tools' compressors)
+// through a temporary file: the nodes in order, "folder" as a folder node and the
+// rest as serialized files. Empty when writing fails.
+Bytes WriteArchiveWithWriter(bool streamed, int type, uint64_t chunk, const std::vector<std::pair<std::string, Bytes>>& nodes);
+
 // Reads the whole data stream of a reader (empty on failure).
 bool ReadStream(ArchiveStorageReader& reader, Bytes& out);

@@ -1,0 +1,53 @@
+#include <algorithm>
+
+#include "Runtime/Archive/ArchiveFormat.h"
+#include "Runtime/Archive/Compression.h"
+#include "Runtime/Archive/Fuzz/ArchiveStreamFuzzer.h"
+#include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
+#include "Runtime/Files/FileSystem.h"
+
+std::vector<std::vector<uint8_t>> MakeArchiveStreamSeedCorpus()
+{
+    const bool ownFileSystem = GetFileSystem() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    const std::vector<std::pair<std::string, Bytes>> nodes = {
+        {"folder", {}}, {"folder/text", MakeTextBytes(40000, 1)}, {"noise", MakeNoiseBytes(9000, 2)}, {"one", {7}}};
+    std::vector<Bytes> archives;
+    archives.push_back(WriteArchiveWithWriter(false, kCompressionLz4, 16384, nodes));
+    archives.push_back(WriteArchiveWithWriter(false, kCompressionNone, 16384, nodes));
+    archives.push_back(WriteArchiveWithWriter(true, kCompressionNone, 0, nodes));
+    archives.push_back(WriteArchiveWithWriter(false, kCompressionLzma, 16384, nodes));
+    archives.push_back(WriteArchiveWithWriter(true, kCompressionLzma, 0, nodes));
+    archives.push_back(WriteArchiveWithWriter(false, kCompressionLz4HC, 16384, nodes));
+    if (ownFileSystem)
+        DestroyFileSystem();
+
+    // Blocks info at the front, so conversion starts before the stream ends.
+    KorvaFSBuilder front;
+    const Bytes text = MakeTextBytes(50000, 3);
+    front.blocks.push_back({uint32_t(text.size()), kCompressionLz4, CompressLz4(text)});
+    front.blocks.push_back({uint32_t(text.size()), uint16_t(kCompressionLzma | uint16_t(kArchiveBlockFlagStreamed)), CompressLzma(text)});
+    front.nodes = {{"a", 0, 50000, 4}, {"b", 50000, 50000, 0}};
+    front.blocksInfoAtEnd = false;
+    archives.push_back(front.Build());
+
+    const std::vector<LegacyFile> legacy = {{"level0", MakeTextBytes(4000, 4)}, {"sharedassets0.assets", MakeNoiseBytes(3000, 5)}};
+    archives.push_back(BuildKorvaRaw(legacy, 1));
+    archives.push_back(BuildKorvaRaw(legacy));
+    archives.push_back(BuildKorvaWeb(legacy));
+
+    std::vector<Bytes> corpus;
+    for (const Bytes& archive : archives)
+    {
+        if (archive.empty())
+            continue;
+        for (const uint8_t threaded : {0, 1})
+        {
+            Bytes seed = {threaded, uint8_t(archive.size()), uint8_t(archive.size() >> 8), 0x5A};
+            seed.insert(seed.end(), archive.begin(), archive.end());
+            corpus.push_back(seed);
+        }
+    }
+    return corpus;
+}
