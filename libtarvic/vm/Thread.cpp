@@ -407,7 +407,14 @@ void Thread::CheckCurrentThreadForInterruptAndThrowIfNecessary()
 
 void Thread::MemoryBarrier()
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not model fences; a sequentially consistent
+    // read-modify-write is one it follows.
+    static std::atomic<int32_t> s_BarrierWord{0};
+    s_BarrierWord.fetch_add(0, std::memory_order_seq_cst);
+#else
     std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
 }
 
 int32_t Thread::RegisterThreadStatic(int32_t size)
