@@ -24,6 +24,7 @@
 #include "libtarvic/include/vm/Domain.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/os/FastMutex.h"
 #include "libtarvic/os/Thread.h"
 #include "libtarvic/os/ThreadLocalValue.h"
@@ -197,7 +198,10 @@ void InvokeStartDelegate(TarvicObject* startDelegate, TarvicObject* startArgumen
         return;
     }
     void* arguments[] = {startArgument};
-    invoke->invoker(invoke, startDelegate, arguments);
+    TarvicObject* exception = nullptr;
+    Runtime::Invoke(invoke, startDelegate, arguments, &exception);
+    if (exception != nullptr)
+        Runtime::UnhandledException(exception);
 }
 
 void ManagedThreadStart(void* argument)
@@ -214,10 +218,9 @@ void ManagedThreadStart(void* argument)
     }
     catch (const TarvicExceptionWrapper& raised)
     {
-        const TarvicClass* klass = raised.exception != nullptr ? raised.exception->klass : nullptr;
-        ErrorString((std::string("Unhandled managed exception on a managed thread: ") +
-                     (klass != nullptr ? std::string(klass->namespaze) + "." + klass->name : std::string("(null)")))
-                        .c_str());
+        // Raised outside the delegate call (thread set-up).
+        if (raised.exception != nullptr)
+            Runtime::UnhandledException(raised.exception);
     }
     catch (const Thread::NativeThreadAbortException&)
     {

@@ -8,6 +8,8 @@
 
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Image.h"
+#include "libtarvic/include/vm/MethodRecords.h"
+#include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 
@@ -37,5 +39,28 @@ TarvicClass* MiniClass(const char* name)
         std::abort();
     }
     return klass;
+}
+TarvicObject* NativeDelegate(int32_t (*body)(int32_t, const TarvicMethodInfo*))
+{
+    // The fields every delegate begins with.
+    struct DelegateFields
+    {
+        TarvicObject obj;
+        void* methodPointer;
+        void* invokeImpl;
+        TarvicObject* target;
+        const TarvicMethodInfo* method;
+    };
+    static TarvicMethodInfo s_Bound = []
+    {
+        TarvicMethodInfo method{};
+        method.name = "NativeBody";
+        method.flags = 0x10; // static
+        return method;
+    }();
+    auto* fields = reinterpret_cast<DelegateFields*>(Object::New(MiniClass("Transform")));
+    fields->methodPointer = reinterpret_cast<void*>(body);
+    fields->method = &s_Bound;
+    return &fields->obj;
 }
 } // namespace tarvic::vm::testing

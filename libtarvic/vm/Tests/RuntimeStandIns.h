@@ -13,6 +13,7 @@
 struct TarvicObject;
 struct TarvicString;
 struct TarvicClass;
+struct TarvicMethodInfo;
 
 namespace tarvic::vm::testing
 {
@@ -49,6 +50,8 @@ std::string ExceptionMessage(const TarvicObject* exception);
 // A class of namespace Mini in the Mini assembly; aborts, naming it, when
 // there is none.
 TarvicClass* MiniClass(const char* name);
+// A Mini.Transform delegate (int -> int) bound to a native static body.
+TarvicObject* NativeDelegate(int32_t (*body)(int32_t, const TarvicMethodInfo*));
 
 // Once per process, on the main thread, with the metadata file under
 // dataDirectory/Metadata: the metadata allocator, the converted program's

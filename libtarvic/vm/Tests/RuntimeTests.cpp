@@ -17,10 +17,15 @@
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Domain.h"
 #include "libtarvic/include/vm/Environment.h"
+#include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
+#include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/os/Environment.h"
+#include "libtarvic/os/Thread.h"
+#include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace
 {
@@ -178,6 +183,14 @@ TEST(TarvicRuntime, MemberEntries)
     tarvic_free(name);
 }
 
+// What the started thread below raises (also held on the test's stack).
+TarvicObject* s_ThreadException = nullptr;
+
+int32_t RaiseOnStartedThread(int32_t, const TarvicMethodInfo*)
+{
+    Exception::Raise(s_ThreadException);
+}
+
 TEST(TarvicRuntime, UnhandledExceptionsReachTheDomainsHandler)
 {
     TarvicClass* handlers = MiniClass("Handlers");
@@ -212,6 +225,21 @@ TEST(TarvicRuntime, UnhandledExceptionsReachTheDomainsHandler)
     tarvic_unhandled_exception(exception);
     EXPECT_EQ(exception, lastSeen("Exception"));
     EXPECT_EQ(domain->domain, lastSeen("Sender"));
+
+    // So does one that escapes the start delegate of a managed thread.
+    TarvicObject* threadException = tarvic_exception_from_name_msg(tarvic_get_corlib(), "System", "InvalidOperationException", "thread");
+    s_ThreadException = threadException;
+    auto* thread = reinterpret_cast<TarvicThread*>(Object::New(g_CoreClasses.threadClass));
+    thread->state = kThreadStateUnstarted;
+    thread->startArgument = Object::New(g_CoreClasses.objectClass);
+    auto* native =
+        static_cast<tarvic::os::Thread*>(Thread::StartManagedThread(thread, tarvic::vm::testing::NativeDelegate(&RaiseOnStartedThread)));
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(tarvic::os::kWaitStatusSuccess, native->Join());
+    delete native;
+    EXPECT_EQ(threadException, lastSeen("Exception"));
+    EXPECT_EQ(kThreadStateStopped, Thread::GetState(thread));
+    s_ThreadException = nullptr;
 
     handler = nullptr;
     std::memcpy(reinterpret_cast<uint8_t*>(domain->domain) + event->offset, &handler, sizeof(handler));

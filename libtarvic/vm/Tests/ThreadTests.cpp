@@ -40,34 +40,6 @@ public:
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ThreadEnvironment());
 
-// The fields every delegate begins with.
-struct DelegateFields
-{
-    TarvicObject obj;
-    void* methodPointer;
-    void* invokeImpl;
-    TarvicObject* target;
-    const TarvicMethodInfo* method;
-};
-
-// A Mini.Transform delegate bound to a native static body (int -> int).
-TarvicObject* NativeDelegate(int32_t (*body)(int32_t, const TarvicMethodInfo*))
-{
-    static TarvicMethodInfo s_Bound = []
-    {
-        TarvicMethodInfo method{};
-        method.name = "NativeBody";
-        method.flags = 0x10; // static
-        return method;
-    }();
-    const TarvicAssemblyDefinition* assembly = Assembly::Load("Mini");
-    TarvicClass* transform = Image::ClassFromName(Assembly::GetImage(assembly), "Mini", "Transform");
-    auto* fields = reinterpret_cast<DelegateFields*>(Object::New(transform));
-    fields->methodPointer = reinterpret_cast<void*>(body);
-    fields->method = &s_Bound;
-    return &fields->obj;
-}
-
 // A thread object as the class library's constructor leaves it.
 TarvicThread* UnstartedThread(bool background)
 {
