@@ -663,4 +663,25 @@ const TarvicGenericContainer* Class::GetGenericContainer(const TarvicClass* klas
 {
     return MetadataCache::GenericContainerFromIndex(klass->genericContainerIndex);
 }
+
+const uint8_t* Class::GetFieldDefaultValue(const TarvicFieldInfo* field, const TarvicType** type)
+{
+    *type = nullptr;
+    // An instance's fields are copies of its definition's, in the same order.
+    const TarvicClass* owner = field->parent;
+    const TarvicFieldInfo* fields = LoadPublished(owner->fields);
+    if (fields == nullptr || field < fields || field >= fields + owner->fieldCount)
+        return nullptr;
+    const ptrdiff_t position = field - fields;
+    if (owner->genericClass != nullptr)
+        owner = GenericClass::GetTypeDefinition(owner->genericClass);
+    if (owner == nullptr || owner->typeDefinition == nullptr)
+        return nullptr;
+    const MetadataFile& file = MetadataCache::File();
+    const TarvicFieldDefaultValue* value = file.FindFieldDefaultValue(owner->typeDefinition->fieldStart + int32_t(position));
+    if (value == nullptr)
+        return nullptr;
+    *type = MetadataCache::TypeFromIndex(value->typeIndex);
+    return file.DefaultValueData(value->dataIndex);
+}
 } // namespace tarvic::vm

@@ -3,8 +3,10 @@
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Generics.h"
+#include "libtarvic/include/vm/GlobalMetadataFile.h"
 #include "libtarvic/include/vm/MetadataAlloc.h"
 #include "libtarvic/include/vm/MetadataCache.h"
+#include "libtarvic/include/vm/MethodRecords.h"
 #include "libtarvic/os/FastMutex.h"
 
 namespace tarvic::vm
@@ -183,5 +185,20 @@ void GenericClass::SetupEvents(TarvicClass* klass)
         event.token = source.token;
     }
     Publish<const TarvicEventInfo*>(klass->events, events);
+}
+
+TarvicClass* GenericContainer::GetDeclaringType(const TarvicGenericContainer* container)
+{
+    if (container->isMethod != 0)
+    {
+        const TarvicMethodInfo* method = MetadataCache::MethodFromDefinitionIndex(container->ownerIndex);
+        return method != nullptr ? method->klass : nullptr;
+    }
+    return MetadataCache::ClassFromTypeDefinitionIndex(container->ownerIndex);
+}
+
+const TarvicGenericParameter* GenericContainer::GetGenericParameter(const TarvicGenericContainer* container, int32_t index)
+{
+    return MetadataCache::GenericParameterFromIndex(container->genericParameterStart + index);
 }
 } // namespace tarvic::vm

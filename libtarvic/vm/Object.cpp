@@ -13,6 +13,7 @@
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/Type.h"
+#include "libtarvic/vm/Internal/ClassInternals.h"
 
 namespace tarvic::vm
 {
@@ -179,25 +180,29 @@ TarvicObject* Object::IsInst(TarvicObject* object, TarvicClass* klass)
     return Class::IsAssignableFrom(klass, object->klass) ? object : nullptr;
 }
 
+TarvicObject* BoxBlobConstant(TarvicClass* boxClass, const TarvicType* valueType, const uint8_t* data)
+{
+    if (data == nullptr || valueType == nullptr)
+        return nullptr;
+    const auto* blob = reinterpret_cast<const char*>(data);
+    if (boxClass != nullptr && Class::IsValuetype(boxClass))
+    {
+        // Room for the widest constant, whatever the value's own size.
+        std::vector<uint64_t> storage(size_t(Class::GetValueSize(boxClass)) / sizeof(uint64_t) + 2, 0);
+        if (utils::ReadBlobConstant(int(valueType->type), blob, storage.data()) != 0)
+            return nullptr;
+        return Object::Box(boxClass, storage.data());
+    }
+    TarvicObject* object = nullptr;
+    if (utils::ReadBlobConstant(int(valueType->type), blob, &object) != 0)
+        return nullptr;
+    return object;
+}
+
 TarvicObject* Parameter::GetDefaultValue(const TarvicMethodInfo* method, const TarvicParameterInfo* parameter, bool* isNull)
 {
     const TarvicType* type = nullptr;
     const uint8_t* data = Method::GetParameterDefaultValue(method, parameter->position, &type, isNull);
-    if (data == nullptr || type == nullptr)
-        return nullptr;
-    const auto* blob = reinterpret_cast<const char*>(data);
-    TarvicClass* klass = Class::FromType(type);
-    if (klass != nullptr && Class::IsValuetype(klass))
-    {
-        // Room for the widest constant, whatever the value's own size.
-        std::vector<uint64_t> storage(size_t(Class::GetValueSize(klass)) / sizeof(uint64_t) + 2, 0);
-        if (utils::ReadBlobConstant(int(type->type), blob, storage.data()) != 0)
-            return nullptr;
-        return Object::Box(klass, storage.data());
-    }
-    TarvicObject* object = nullptr;
-    if (utils::ReadBlobConstant(int(type->type), blob, &object) != 0)
-        return nullptr;
-    return object;
+    return BoxBlobConstant(Class::FromType(type), type, data);
 }
 } // namespace tarvic::vm

@@ -106,6 +106,10 @@ public:
     // The classes that own a static block, in the order the blocks were made.
     static const std::vector<TarvicClass*>& GetStaticClassList();
 
+    // The default-value data of a field and its type: null with a null type
+    // when the field has no default-value record; null data for a null constant.
+    static const uint8_t* GetFieldDefaultValue(const TarvicFieldInfo* field, const TarvicType** type);
+
     // The class's block of normal static fields (after its set-up).
     static void* GetStaticFieldData(TarvicClass* klass);
 };

@@ -19,6 +19,9 @@ struct TarvicRgctxData;
 
 namespace tarvic::vm
 {
+struct TarvicGenericContainer;
+struct TarvicGenericParameter;
+
 constexpr uint64_t kHashMultiplier = 486187739u;
 
 uint64_t TypeHash(const TarvicType* type);
@@ -70,5 +73,15 @@ public:
     static void SetupFields(TarvicClass* klass);
     static void SetupProperties(TarvicClass* klass);
     static void SetupEvents(TarvicClass* klass);
+};
+
+// Generic-parameter containers of the metadata.
+class GenericContainer
+{
+public:
+    // A method's container: the owning method's declaring class; a type's:
+    // the class of the owning type definition.
+    static TarvicClass* GetDeclaringType(const TarvicGenericContainer* container);
+    static const TarvicGenericParameter* GetGenericParameter(const TarvicGenericContainer* container, int32_t index);
 };
 } // namespace tarvic::vm
