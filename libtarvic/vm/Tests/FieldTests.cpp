@@ -117,7 +117,9 @@ TEST(Fields, TypedCopyMovesWholeValuesByFieldType)
         const TarvicFieldInfo* field = Class::GetFieldFromName(owner, c.fieldName);
         ASSERT_NE(nullptr, field);
         if (std::strcmp(c.fieldName, "Raw") == 0)
+        {
             EXPECT_EQ(TarvicTypeEnum::I, field->type->type);
+        }
         TarvicObject* object = Object::New(owner);
 
         std::vector<uint8_t> value(c.size);
