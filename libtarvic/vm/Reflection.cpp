@@ -125,10 +125,16 @@ template <typename T> T ReadAt(const TarvicObject* object, size_t offset)
     return value;
 }
 
-// Stores a finished object. Should a nested creation have stored one under
-// the same key meanwhile, that one stays and is returned: one object per key.
-template <typename Map, typename Key> TarvicObject* Publish(Map& map, const Key& key, TarvicObject* object)
+// Lookup or create, under the reflection lock: the object made is stored
+// only once all its fields are written. Should a nested creation have stored
+// one under the same key meanwhile, that one stays and is returned.
+template <typename Map, typename Key, typename Make> TarvicObject* LookupOrCreate(Map Caches::*cache, const Key& key, Make make)
 {
+    os::FastAutoLock lock(&ReflectionLock());
+    Map& map = CachesLocked().*cache;
+    if (TarvicObject* found = map.Find(key))
+        return found;
+    TarvicObject* object = make();
     return map.Add(key, object) ? object : map.Find(key);
 }
 
@@ -178,6 +184,19 @@ TarvicObject* ParameterDefaultValue(const TarvicMethodInfo* method, const Tarvic
             return value;
     }
     return Reflection::GetParameterDefaultSentinel(attributes);
+}
+
+TarvicObject* NewParameterObject(const TarvicMethodInfo* method, int32_t position, TarvicObject* member)
+{
+    const TarvicParameterInfo* parameter = &method->parameters[position];
+    TarvicObject* object = Object::New(g_CoreClasses.parameterInfoClass);
+    WriteAt(object, 16, Reflection::GetTypeObject(parameter->parameterType));
+    WriteAt(object, 24, ParameterDefaultValue(method, parameter));
+    WriteAt(object, 32, member);
+    WriteAt(object, 40, parameter->name != nullptr ? String::New(parameter->name) : nullptr);
+    WriteAt(object, 48, position);
+    WriteAt(object, 52, uint32_t(parameter->parameterType->attrs));
+    return object;
 }
 
 bool ListHasAttribute(const TarvicCustomAttributeTypeCache* list, TarvicClass* attributeClass)
@@ -250,111 +269,107 @@ void Reflection::Initialize()
 
 TarvicObject* Reflection::GetTypeObject(const TarvicType* type)
 {
-    os::FastAutoLock lock(&ReflectionLock());
-    TypeObjectMap& map = CachesLocked().types;
-    if (TarvicObject* found = map.Find(type))
-        return found;
-    TarvicObject* object = Object::New(g_CoreClasses.monoTypeClass);
-    WriteAt(object, 16, type);
-    return Publish(map, type, object);
+    return LookupOrCreate(&Caches::types, type,
+                          [&]
+                          {
+                              TarvicObject* object = Object::New(g_CoreClasses.monoTypeClass);
+                              WriteAt(object, 16, type);
+                              return object;
+                          });
 }
 
 TarvicObject* Reflection::GetAssemblyObject(const TarvicAssemblyDefinition* assembly)
 {
-    os::FastAutoLock lock(&ReflectionLock());
-    MemberObjectMap& map = CachesLocked().assemblies;
-    const MemberKey key{assembly, nullptr};
-    if (TarvicObject* found = map.Find(key))
-        return found;
-    TarvicObject* object = Object::New(g_CoreClasses.assemblyClass);
-    WriteAt(object, 16, assembly);
-    return Publish(map, key, object);
+    return LookupOrCreate(&Caches::assemblies, MemberKey{assembly, nullptr},
+                          [&]
+                          {
+                              TarvicObject* object = Object::New(g_CoreClasses.assemblyClass);
+                              WriteAt(object, 16, assembly);
+                              return object;
+                          });
 }
 
 TarvicObject* Reflection::GetModuleObject(const TarvicImage* image)
 {
-    os::FastAutoLock lock(&ReflectionLock());
-    MemberObjectMap& map = CachesLocked().modules;
-    const MemberKey key{image, nullptr};
-    if (TarvicObject* found = map.Find(key))
-        return found;
-    TarvicObject* object = Object::New(CoreClassLocked(s_Classes.module, "System.Reflection", "Module"));
-    WriteAt(object, 16, image);
-    WriteAt(object, 24, GetAssemblyObject(MetadataCache::AssemblyFromIndex(image->assemblyIndex)));
-    TarvicString* name = String::New(image->name);
-    WriteAt(object, 32, name);
-    WriteAt(object, 40, name);
-    return Publish(map, key, object);
+    return LookupOrCreate(&Caches::modules, MemberKey{image, nullptr},
+                          [&]
+                          {
+                              TarvicObject* object = Object::New(CoreClassLocked(s_Classes.module, "System.Reflection", "Module"));
+                              WriteAt(object, 16, image);
+                              WriteAt(object, 24, GetAssemblyObject(MetadataCache::AssemblyFromIndex(image->assemblyIndex)));
+                              TarvicString* name = String::New(image->name);
+                              WriteAt(object, 32, name);
+                              WriteAt(object, 40, name);
+                              return object;
+                          });
 }
 
 TarvicObject* Reflection::GetFieldObject(TarvicClass* reflectedClass, const TarvicFieldInfo* field)
 {
-    os::FastAutoLock lock(&ReflectionLock());
-    MemberObjectMap& map = CachesLocked().fields;
-    const MemberKey key{field, reflectedClass};
-    if (TarvicObject* found = map.Find(key))
-        return found;
-    TarvicObject* object = Object::New(CoreClassLocked(s_Classes.monoField, "System.Reflection", "MonoField"));
-    WriteAt(object, 16, reflectedClass);
-    WriteAt(object, 24, field);
-    WriteAt(object, 32, String::New(field->name));
-    WriteAt(object, 40, GetTypeObject(field->type));
-    WriteAt(object, 48, uint32_t(field->type->attrs));
-    return Publish(map, key, object);
+    return LookupOrCreate(&Caches::fields, MemberKey{field, reflectedClass},
+                          [&]
+                          {
+                              TarvicObject* object = Object::New(CoreClassLocked(s_Classes.monoField, "System.Reflection", "MonoField"));
+                              WriteAt(object, 16, reflectedClass);
+                              WriteAt(object, 24, field);
+                              WriteAt(object, 32, String::New(field->name));
+                              WriteAt(object, 40, GetTypeObject(field->type));
+                              WriteAt(object, 48, uint32_t(field->type->attrs));
+                              return object;
+                          });
 }
 
 TarvicObject* Reflection::GetMethodObject(const TarvicMethodInfo* method, TarvicClass* reflectedClass)
 {
-    os::FastAutoLock lock(&ReflectionLock());
-    MemberObjectMap& map = CachesLocked().methods;
     const bool genericInstance = Method::IsInflated(method);
     if (genericInstance || reflectedClass == nullptr)
         reflectedClass = method->klass;
-    const MemberKey key{method, reflectedClass};
-    if (TarvicObject* found = map.Find(key))
-        return found;
-    const bool constructor = IsConstructorName(method->name);
-    TarvicObject* object = nullptr;
-    if (genericInstance)
-    {
-        object = Object::New(constructor ? CoreClassLocked(s_Classes.monoGenericCMethod, "System.Reflection", "MonoGenericCMethod")
-                                         : CoreClassLocked(s_Classes.monoGenericMethod, "System.Reflection", "MonoGenericMethod"));
-        WriteAt(object, 24, String::New(method->name));
-    }
-    else
-    {
-        object = Object::New(constructor ? CoreClassLocked(s_Classes.monoCMethod, "System.Reflection", "MonoCMethod")
-                                         : CoreClassLocked(s_Classes.monoMethod, "System.Reflection", "MonoMethod"));
-    }
-    WriteAt(object, 16, method);
-    WriteAt(object, 32, GetTypeObject(reflectedClass->byvalType));
-    return Publish(map, key, object);
+    return LookupOrCreate(
+        &Caches::methods, MemberKey{method, reflectedClass},
+        [&]
+        {
+            const bool constructor = IsConstructorName(method->name);
+            TarvicObject* object = nullptr;
+            if (genericInstance)
+            {
+                object = Object::New(constructor ? CoreClassLocked(s_Classes.monoGenericCMethod, "System.Reflection", "MonoGenericCMethod")
+                                                 : CoreClassLocked(s_Classes.monoGenericMethod, "System.Reflection", "MonoGenericMethod"));
+                WriteAt(object, 24, String::New(method->name));
+            }
+            else
+            {
+                object = Object::New(constructor ? CoreClassLocked(s_Classes.monoCMethod, "System.Reflection", "MonoCMethod")
+                                                 : CoreClassLocked(s_Classes.monoMethod, "System.Reflection", "MonoMethod"));
+            }
+            WriteAt(object, 16, method);
+            WriteAt(object, 32, GetTypeObject(reflectedClass->byvalType));
+            return object;
+        });
 }
 
 TarvicObject* Reflection::GetPropertyObject(TarvicClass* reflectedClass, const TarvicPropertyInfo* property)
 {
-    os::FastAutoLock lock(&ReflectionLock());
-    MemberObjectMap& map = CachesLocked().properties;
-    const MemberKey key{property, reflectedClass};
-    if (TarvicObject* found = map.Find(key))
-        return found;
-    TarvicObject* object = Object::New(CoreClassLocked(s_Classes.monoProperty, "System.Reflection", "MonoProperty"));
-    WriteAt(object, 16, reflectedClass);
-    WriteAt(object, 24, property);
-    return Publish(map, key, object);
+    return LookupOrCreate(&Caches::properties, MemberKey{property, reflectedClass},
+                          [&]
+                          {
+                              TarvicObject* object =
+                                  Object::New(CoreClassLocked(s_Classes.monoProperty, "System.Reflection", "MonoProperty"));
+                              WriteAt(object, 16, reflectedClass);
+                              WriteAt(object, 24, property);
+                              return object;
+                          });
 }
 
 TarvicObject* Reflection::GetEventObject(TarvicClass* reflectedClass, const TarvicEventInfo* event)
 {
-    os::FastAutoLock lock(&ReflectionLock());
-    MemberObjectMap& map = CachesLocked().events;
-    const MemberKey key{event, reflectedClass};
-    if (TarvicObject* found = map.Find(key))
-        return found;
-    TarvicObject* object = Object::New(MonoEventClass());
-    WriteAt(object, 24, GetTypeObject(reflectedClass->byvalType));
-    WriteAt(object, 32, event);
-    return Publish(map, key, object);
+    return LookupOrCreate(&Caches::events, MemberKey{event, reflectedClass},
+                          [&]
+                          {
+                              TarvicObject* object = Object::New(MonoEventClass());
+                              WriteAt(object, 24, GetTypeObject(reflectedClass->byvalType));
+                              WriteAt(object, 32, event);
+                              return object;
+                          });
 }
 
 TarvicArray* Reflection::GetParamObjects(const TarvicMethodInfo* method, TarvicClass* reflectedClass)
@@ -368,28 +383,17 @@ TarvicArray* Reflection::GetParamObjects(const TarvicMethodInfo* method, TarvicC
         arrayClass = s_Classes.parameterInfoArray = Class::GetArrayClass(g_CoreClasses.parameterInfoClass, 1);
     if (count == 0)
         return Array::NewSpecific(arrayClass, 0);
-
-    MemberObjectMap& map = CachesLocked().parameterArrays;
-    const MemberKey key{method, reflectedClass};
-    if (TarvicObject* found = map.Find(key))
-        return reinterpret_cast<TarvicArray*>(found);
-    TarvicObject* member = GetMethodObject(method, reflectedClass);
-    TarvicArray* array = Array::NewSpecific(arrayClass, count);
-    auto* elements = reinterpret_cast<TarvicObject**>(Array::GetFirstElementAddress(array));
-    for (int32_t j = 0; j < count; ++j)
-    {
-        const TarvicParameterInfo* parameter = &method->parameters[j];
-        TarvicObject* object = Object::New(g_CoreClasses.parameterInfoClass);
-        WriteAt(object, 16, GetTypeObject(parameter->parameterType));
-        WriteAt(object, 24, ParameterDefaultValue(method, parameter));
-        WriteAt(object, 32, member);
-        WriteAt(object, 40, parameter->name != nullptr ? String::New(parameter->name) : nullptr);
-        WriteAt(object, 48, j);
-        WriteAt(object, 52, uint32_t(parameter->parameterType->attrs));
-        elements[j] = object;
-    }
-    Publish(map, key, reinterpret_cast<TarvicObject*>(array));
-    return array;
+    TarvicObject* array = LookupOrCreate(&Caches::parameterArrays, MemberKey{method, reflectedClass},
+                                         [&]
+                                         {
+                                             TarvicObject* member = GetMethodObject(method, reflectedClass);
+                                             TarvicArray* parameters = Array::NewSpecific(arrayClass, count);
+                                             auto* elements = reinterpret_cast<TarvicObject**>(Array::GetFirstElementAddress(parameters));
+                                             for (int32_t j = 0; j < count; ++j)
+                                                 elements[j] = NewParameterObject(method, j, member);
+                                             return reinterpret_cast<TarvicObject*>(parameters);
+                                         });
+    return reinterpret_cast<TarvicArray*>(array);
 }
 
 TarvicObject* Reflection::GetParameterDefaultSentinel(uint16_t parameterAttributes)
