@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Runtime/Logging/Assert.h"
+#include "gc/GarbageCollector.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -66,6 +68,21 @@ os::FastMutex& ReflectionLock()
     static os::FastMutex* s_Lock = new os::FastMutex();
     return *s_Lock;
 }
+
+// Holds the reflection lock for a scope. The collector's allocation lock may
+// be taken inside it, never the reverse: debug builds check that here.
+class ReflectionLockScope
+{
+public:
+    ReflectionLockScope()
+    {
+        KORVA_ASSERT_MSG(!gc::GarbageCollector::HoldsAllocLock(), "the reflection lock is taken inside the collector's allocation lock");
+        ReflectionLock().Lock();
+    }
+    ~ReflectionLockScope() { ReflectionLock().Unlock(); }
+    ReflectionLockScope(const ReflectionLockScope&) = delete;
+    ReflectionLockScope& operator=(const ReflectionLockScope&) = delete;
+};
 
 // Written once under the reflection lock, read under it.
 Caches* s_Caches = nullptr;
@@ -130,7 +147,7 @@ template <typename T> T ReadAt(const TarvicObject* object, size_t offset)
 // one under the same key meanwhile, that one stays and is returned.
 template <typename Map, typename Key, typename Make> TarvicObject* LookupOrCreate(Map Caches::*cache, const Key& key, Make make)
 {
-    os::FastAutoLock lock(&ReflectionLock());
+    ReflectionLockScope lock;
     Map& map = CachesLocked().*cache;
     if (TarvicObject* found = map.Find(key))
         return found;
@@ -263,7 +280,7 @@ int32_t AttributeIndexOf(const TarvicObject* object)
 
 void Reflection::Initialize()
 {
-    os::FastAutoLock lock(&ReflectionLock());
+    ReflectionLockScope lock;
     CachesLocked();
 }
 
@@ -377,7 +394,7 @@ TarvicArray* Reflection::GetParamObjects(const TarvicMethodInfo* method, TarvicC
     const int32_t count = method->parametersCount;
     if (count > 0)
         PrepareSentinels();
-    os::FastAutoLock lock(&ReflectionLock());
+    ReflectionLockScope lock;
     TarvicClass* arrayClass = s_Classes.parameterInfoArray;
     if (arrayClass == nullptr)
         arrayClass = s_Classes.parameterInfoArray = Class::GetArrayClass(g_CoreClasses.parameterInfoClass, 1);

@@ -320,6 +320,15 @@ TEST_F(Reflect, CachedObjectsSurviveCollections)
     }
 }
 
+TEST_F(Reflect, TheReflectionLockIsNeverTakenInsideTheAllocationLock)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(tarvic::gc::GarbageCollector::CallWithAllocLockHeld(
+                     [](void*) -> void* { return Reflection::GetTypeObject(g_CoreClasses.int32Class->byvalType); }, nullptr),
+                 "the reflection lock is taken inside the collector's allocation lock");
+    EXPECT_FALSE(tarvic::gc::GarbageCollector::HoldsAllocLock());
+}
+
 TEST_F(Reflect, ThreadsRacingForOneObjectGetTheSameOne)
 {
     TarvicClass* derived = MiniClass("MoreMembers");
