@@ -65,6 +65,9 @@ public:
     static bool UnregisterThread();
     // Runs the function on the data with the allocation lock held.
     static void* CallWithAllocLockHeld(AllocLockedFunction function, void* data);
+    // True on a thread inside CallWithAllocLockHeld or between StopWorld and
+    // StartWorld: locks ordered before the allocation lock check it.
+    static bool HoldsAllocLock();
 
     // Collected memory, scanned conservatively as a whole; zero-filled.
     static void* Allocate(size_t size);

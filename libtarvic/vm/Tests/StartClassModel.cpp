@@ -10,6 +10,7 @@
 #include "libtarvic/include/vm/MetadataAlloc.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
+#include "libtarvic/include/vm/Reflection.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
@@ -29,6 +30,7 @@ void StartClassModel(const std::string& dataDirectory)
     MetadataLoader::SetDataDirectory(dataDirectory);
     MetadataCache::Initialize();
     gc::GarbageCollector::Initialize();
+    Reflection::Initialize();
     BindCoreClasses();
     String::Empty(g_CoreClasses.stringClass);
     utils::SetBlobStringFactory(&String::NewLen);
