@@ -698,7 +698,9 @@ private:
         out("    ", m_Plan.slots.size(), ", s_MetadataUsages,");
         out("};");
         out("");
-        out("const TarvicCodeGenOptions s_Options = {0};");
+        // Value-type sharing on: enums run their underlying type's code,
+        // Boolean Byte's and Char UInt16's.
+        out("const TarvicCodeGenOptions s_Options = {1};");
         out("");
         out("void RegisterProgram()");
         out("{");

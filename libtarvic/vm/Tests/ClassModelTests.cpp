@@ -464,6 +464,45 @@ TEST(ClassModel, SharedFormsOfArgumentListsFollowTheOptionsByte)
     }
 }
 
+TEST(ClassModel, TheRegisteredOptionsByteSharesValueTypeCode)
+{
+    // The program converts Echo for Byte and UInt16 only (Sharing.tvd); what
+    // tvgen registers turns value-type sharing on.
+    const TarvicMethodInfo* echo = EchoDefinition();
+    const auto byteCode = reinterpret_cast<TarvicMethodPointer>(&Mini_Util_Echo_Byte);
+    const auto uint16Code = reinterpret_cast<TarvicMethodPointer>(&Mini_Util_Echo_UInt16);
+    const struct
+    {
+        const TarvicClass* argument;
+        TarvicMethodPointer code;
+    } rows[] = {
+        {g_CoreClasses.byteClass, byteCode},
+        {g_CoreClasses.booleanClass, byteCode},
+        {MiniClass("Color"), byteCode}, // an enum of Byte
+        {g_CoreClasses.uint16Class, uint16Code},
+        {g_CoreClasses.charClass, uint16Code},
+        // Signed types and other sizes share nothing.
+        {g_CoreClasses.sbyteClass, nullptr},
+        {g_CoreClasses.int16Class, nullptr},
+        {MiniClass("Mode"), nullptr}, // an enum of Int32, which has no code
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.code, MetadataCache::GetGenericMethodPointer(echo, nullptr, InstOf({row.argument}))) << row.argument->name;
+
+    // Boolean's instance runs Byte's code with its own types.
+    const TarvicMethodInfo* forBoolean = MetadataCache::GetGenericMethodForTypes(echo, &g_CoreClasses.booleanClass->byvalType, 1);
+    ASSERT_NE(nullptr, forBoolean);
+    EXPECT_EQ(g_CoreClasses.booleanClass, Class::FromType(forBoolean->returnType));
+    bool value = true;
+    void* arguments[] = {&value};
+    TarvicObject* exception = nullptr;
+    TarvicObject* boxed = Runtime::Invoke(forBoolean, nullptr, arguments, &exception);
+    ASSERT_EQ(nullptr, exception);
+    ASSERT_NE(nullptr, boxed);
+    EXPECT_EQ(g_CoreClasses.booleanClass, boxed->klass);
+    EXPECT_TRUE(*static_cast<bool*>(Object::Unbox(boxed)));
+}
+
 TEST(ClassModel, UnresolvedCallStubsMatchNormalisedSignatures)
 {
     // The program has stubs for the signatures of its instances' virtual slots:
