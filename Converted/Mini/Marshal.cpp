@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include "libtarvic/include/vm/PlatformInvoke.h"
 #include "libtarvic/include/vm/Type.h"
 #include "tarvic-program.h"
@@ -44,4 +46,10 @@ TV_BODY(Mini_Finalizable_Finalize)
 extern "C" int32_t mini_native_apply(intptr_t callback, int32_t a, int32_t b)
 {
     return reinterpret_cast<int32_t (*)(int32_t, int32_t)>(callback)(a, b);
+}
+
+extern "C" int32_t mini_native_fail(int32_t code)
+{
+    errno = code;
+    return -1;
 }

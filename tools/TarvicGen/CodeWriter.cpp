@@ -901,7 +901,19 @@ private:
             for (const Param& p : m->params)
                 args += (args.empty() ? "" : ", ") + CppIdentifier(p.name);
             out("    (void)method;");
-            out("    ", returnType == "void" ? "" : "return ", "::", m->entryPoint, "(", args, ");");
+            if (!m->setLastError)
+            {
+                out("    ", returnType == "void" ? "" : "return ", "::", m->entryPoint, "(", args, ");");
+                break;
+            }
+            // The error code is read before anything else can change it.
+            if (returnType == "void")
+                out("    ::", m->entryPoint, "(", args, ");");
+            else
+                out("    const ", returnType, " tvResult = ::", m->entryPoint, "(", args, ");");
+            out("    ::tarvic::vm::LastError::StoreLastError();");
+            if (returnType != "void")
+                out("    return tvResult;");
             break;
         }
         case MethodCode::DelegateCtor:

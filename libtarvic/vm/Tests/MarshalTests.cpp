@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "Methods.h"
 #include "gc/GCHandle.h"
@@ -223,13 +224,27 @@ TEST(Marshal, FunctionPointersToUnsuitableDelegateClassesAreRefused)
     }
 }
 
-TEST(Marshal, TheLastErrorSlotIsReservedOnce)
+TEST(Marshal, APlatformCallKeepsTheNativeErrorCodeOfItsThread)
 {
     LastError::InitializeLastErrorThreadStatic();
     const int32_t index = LastError::GetLastErrorThreadStaticIndex();
     ASSERT_NE(-1, index);
     LastError::InitializeLastErrorThreadStatic();
-    EXPECT_EQ(index, LastError::GetLastErrorThreadStaticIndex());
+    EXPECT_EQ(index, LastError::GetLastErrorThreadStaticIndex()) << "reserved once";
     EXPECT_EQ(int32_t(sizeof(uint32_t)), Thread::GetThreadStaticSize(index));
+
+    int32_t code = 13;
+    void* args[] = {&code};
+    TarvicObject* exception = nullptr;
+    TarvicObject* result = Runtime::Invoke(MiniMethod("Natives", "FailWith"), nullptr, args, &exception);
+    ASSERT_EQ(nullptr, exception) << ExceptionMessage(exception);
+    EXPECT_EQ(-1, *static_cast<int32_t*>(Object::Unbox(result)));
+    EXPECT_EQ(13u, LastError::GetLastError());
+
+    // Each thread has its own slot; one not attached has none.
+    uint32_t seen = 1;
+    std::thread([&] { seen = LastError::GetLastError(); }).join();
+    EXPECT_EQ(0u, seen);
+    EXPECT_EQ(13u, LastError::GetLastError());
 }
 } // namespace
