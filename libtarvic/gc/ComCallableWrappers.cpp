@@ -1,12 +1,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include <sparsehash/dense_hash_map>
-
 #include "gc/GarbageCollector.h"
 #include "gc/Internal/CCWCache.h"
 #include "libtarvic/include/vm/ComInterfaces.h"
 #include "os/FastMutex.h"
+#include "utils/AddressMap.h"
 
 namespace tarvic::gc
 {
@@ -18,25 +17,14 @@ struct CachedWrapper
     bool hadFinalizer;
 };
 
-struct AddressHash
-{
-    size_t operator()(const TarvicObject* object) const { return reinterpret_cast<uintptr_t>(object); }
-};
-
-using CCWCacheMap = google::dense_hash_map<TarvicObject*, CachedWrapper, AddressHash>;
+using CCWCacheMap = utils::AddressMap<TarvicObject, CachedWrapper>;
 
 // The cache itself holds no managed reference the collector must see: an
 // object is in it exactly while its wrapper exists, and the wrapper's
 // clean-up is the object's finalizer.
 CCWCacheMap& CCWCache()
 {
-    static CCWCacheMap* cache = []
-    {
-        auto* map = new CCWCacheMap();
-        map->set_empty_key(nullptr);
-        map->set_deleted_key(reinterpret_cast<TarvicObject*>(~uintptr_t(0)));
-        return map;
-    }();
+    static CCWCacheMap* cache = utils::NewAddressMap<TarvicObject, CachedWrapper>();
     return *cache;
 }
 

@@ -4,10 +4,9 @@
 #include <new>
 #include <string>
 
-#include <sparsehash/dense_hash_map>
-
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
+#include "libtarvic/include/utils/AddressMap.h"
 #include "libtarvic/include/utils/Memory.h"
 #include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Class.h"
@@ -48,23 +47,12 @@ int32_t SystemString(const char16_t* text, uint32_t length, void** string)
 constexpr ComPlatformServices kSystemServices = {&SystemFreeThreadedMarshaler, &SystemString};
 const ComPlatformServices* s_Services = &kSystemServices;
 
-struct IdentityHash
-{
-    size_t operator()(const TarvicIUnknown* identity) const { return reinterpret_cast<uintptr_t>(identity); }
-};
-
 // Identity interface to the weak handle of its managed wrapper.
-using RCWCacheMap = google::dense_hash_map<TarvicIUnknown*, uint32_t, IdentityHash>;
+using RCWCacheMap = utils::AddressMap<TarvicIUnknown, uint32_t>;
 
 RCWCacheMap& RCWCache()
 {
-    static RCWCacheMap* cache = []
-    {
-        auto* map = new RCWCacheMap();
-        map->set_empty_key(nullptr);
-        map->set_deleted_key(reinterpret_cast<TarvicIUnknown*>(~uintptr_t(0)));
-        return map;
-    }();
+    static RCWCacheMap* cache = utils::NewAddressMap<TarvicIUnknown, uint32_t>();
     return *cache;
 }
 

@@ -35,8 +35,6 @@ inline bool SameInterfaceId(const TarvicGuid& a, const TarvicGuid& b)
 
 // The interface classes have no destructor of their own: objects behind them
 // end through Release or Destroy, never through delete on an interface.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 class TarvicIUnknown
 {
@@ -67,5 +65,3 @@ public:
     virtual int32_t GetRuntimeClassName(void** className) = 0;
     virtual int32_t GetTrustLevel(int32_t* trustLevel) = 0;
 };
-
-#pragma GCC diagnostic pop
