@@ -1,6 +1,7 @@
 #include "gc/GarbageCollector.h"
 
 #include "gc/Internal/Bdwgc.h"
+#include "gc/Internal/CCWCache.h"
 
 namespace tarvic::gc
 {
@@ -165,8 +166,9 @@ void GarbageCollector::RegisterFinalizer(TarvicObject* object)
 void GarbageCollector::SuppressFinalizer(TarvicObject* object)
 {
     // Objects with a COM-callable wrapper keep the wrapper's clean-up registered
-    // and only lose their own finalizer; that cache comes with the wrappers.
-    RegisterFinalizerWithCallback(object, nullptr);
+    // and only lose their own finalizer.
+    if (!SuppressFinalizerOfWrappedObject(object))
+        RegisterFinalizerWithCallback(object, nullptr);
 }
 
 int32_t GarbageCollector::InvokeFinalizers()
