@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/CombiningLock.h"
 #include "Runtime/Allocator/KorvaDefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -253,6 +255,184 @@ TEST(AllocatorConcurrency, DefaultAllocatorPassedFromOneThreadToAll)
                 phase.arrive_and_wait();
             }
         });
+    EXPECT_EQ(corrupt.load(), 0);
+}
+
+// Many threads through one combining lock, with sections long enough that
+// most callers find it held and leave their operation to the holder. The
+// sections keep plain, unsynchronised state: two overlapping sections (or a
+// section seen half-applied by its caller) would lose updates, and an
+// operation applied twice or never would break the sums and the marks.
+TEST(AllocatorConcurrency, CombiningLockAppliesEveryOperationOnce)
+{
+    constexpr int kCallers = 8;
+    constexpr int kOperations = 3000;
+    struct Operation
+    {
+        int caller;
+        int sequence;
+        // Answers: the total before this operation, and the thread that ran it.
+        uint64_t totalBefore;
+        std::thread::id ranOn;
+    };
+    struct State
+    {
+        uint64_t total = 0;
+        std::vector<uint8_t> applied = std::vector<uint8_t>(kCallers * kOperations, 0);
+        int doubled = 0;
+        uint64_t combined = 0;
+    };
+    struct Apply
+    {
+        State* state;
+        void operator()(Operation& op) const
+        {
+            uint8_t& mark = state->applied[static_cast<size_t>(op.caller) * kOperations + op.sequence];
+            if (mark != 0)
+                ++state->doubled;
+            mark = 1;
+            op.totalBefore = state->total;
+            // A long section: read, wait, write back.
+            const uint64_t total = state->total;
+            for (int i = 0; i < 20; ++i)
+                YieldProcessor();
+            state->total = total + static_cast<uint64_t>(op.sequence) + 1;
+            op.ranOn = std::this_thread::get_id();
+        }
+        void Prepare(const Operation&) const {}
+    };
+    State state;
+    auto* lock = new CombiningLock<Operation, Apply>(Apply{&state});
+    std::atomic<uint64_t> combined{0};
+    std::atomic<int> wrongAnswers{0};
+    std::vector<std::thread> threads;
+    for (int caller = 0; caller < kCallers; ++caller)
+        threads.emplace_back(
+            [&, caller]
+            {
+                uint64_t mine = 0;
+                for (int sequence = 0; sequence < kOperations; ++sequence)
+                {
+                    Operation op{caller, sequence, ~uint64_t(0), {}};
+                    lock->Run(op);
+                    // Each answer is the holder's, written before the caller
+                    // saw its operation done.
+                    if (op.totalBefore == ~uint64_t(0))
+                        ++wrongAnswers;
+                    if (op.ranOn != std::this_thread::get_id())
+                        ++mine;
+                }
+                combined += mine;
+            });
+    for (std::thread& t : threads)
+        t.join();
+    delete lock;
+
+    uint64_t expected = 0;
+    for (int sequence = 0; sequence < kOperations; ++sequence)
+        expected += static_cast<uint64_t>(sequence) + 1;
+    EXPECT_EQ(state.total, expected * kCallers);
+    EXPECT_EQ(state.doubled, 0);
+    EXPECT_EQ(std::count(state.applied.begin(), state.applied.end(), 0), 0);
+    EXPECT_EQ(wrongAnswers.load(), 0);
+    // The path under test was taken.
+    EXPECT_GT(combined.load(), 0u);
+}
+
+// The default allocator's sections through the combining lock: eight threads
+// allocate at once, so most sections are applied by another thread, then free
+// each other's blocks. Used bytes only grow until everyone has allocated, so
+// the peak must be exactly the sum of all blocks; counts, reserved bytes and
+// ownership must be exact at both ends.
+TEST(AllocatorConcurrency, DefaultAllocatorCombinedSectionsAreExact)
+{
+    constexpr int kCallers = 8;
+    constexpr int kBlocks = 400;
+    constexpr int kRounds = 6;
+    // The callers and the checking main thread.
+    std::barrier phase(kCallers + 1);
+    std::vector<std::vector<Block>> blocks(kCallers);
+    std::atomic<int> corrupt{0};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        KorvaDefaultAllocator<LowLevelAllocator> heap("default");
+        std::vector<std::thread> threads;
+        for (int caller = 0; caller < kCallers; ++caller)
+            threads.emplace_back(
+                [&, caller]
+                {
+                    std::mt19937 random(500 + round * kCallers + caller);
+                    std::vector<Block>& mine = blocks[caller];
+                    for (int i = 0; i < kBlocks; ++i)
+                    {
+                        const size_t size = 1 + random() % 4096;
+                        Block b{static_cast<uint8_t*>(heap.Allocate(size, 16)), size, static_cast<uint8_t>(random())};
+                        if (b.p == nullptr)
+                        {
+                            ++corrupt;
+                            continue;
+                        }
+                        Fill(b);
+                        mine.push_back(b);
+                        // Some blocks move, which untracks and tracks them again.
+                        if (i % 8 == 0)
+                        {
+                            const size_t grown = size + 1 + random() % 4096;
+                            uint8_t* q = static_cast<uint8_t*>(heap.Reallocate(b.p, grown, 16));
+                            Block moved{q, grown, b.seed};
+                            if (q == nullptr || !Holds(moved, size))
+                                ++corrupt;
+                            else
+                            {
+                                Fill(moved);
+                                mine.back() = moved;
+                            }
+                        }
+                    }
+                    phase.arrive_and_wait();
+                    phase.arrive_and_wait();
+                    // Free the next thread's blocks.
+                    for (const Block& b : blocks[(caller + 1) % kCallers])
+                    {
+                        if (!Holds(b, b.size) || !heap.Contains(b.p) || heap.GetPtrSize(b.p) != b.size)
+                            ++corrupt;
+                        if (!heap.TryDeallocate(b.p))
+                            ++corrupt;
+                    }
+                });
+        // Everyone has allocated: the statistics and the tracker hold every block.
+        phase.arrive_and_wait();
+        size_t used = 0;
+        size_t count = 0;
+        for (const std::vector<Block>& mine : blocks)
+            for (const Block& b : mine)
+            {
+                used += b.size;
+                ++count;
+                if (!heap.Contains(b.p))
+                    ++corrupt;
+            }
+        EXPECT_EQ(heap.GetNumberOfAllocations(), count);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), used);
+        EXPECT_EQ(heap.GetReservedMemorySize(), used + count * KorvaDefaultAllocator<LowLevelAllocator>::kBlockOverhead);
+        phase.arrive_and_wait();
+        for (std::thread& t : threads)
+            t.join();
+
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+        // A move uncounts the old size before it counts the larger new one, and
+        // every thread finished allocating before anyone freed: no moment held
+        // more than the end of allocating, whatever the interleaving.
+        EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), used);
+        for (const std::vector<Block>& mine : blocks)
+            for (const Block& b : mine)
+                if (heap.Contains(b.p))
+                    ++corrupt;
+        for (std::vector<Block>& mine : blocks)
+            mine.clear();
+    }
     EXPECT_EQ(corrupt.load(), 0);
 }
 
