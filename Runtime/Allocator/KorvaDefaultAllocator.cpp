@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Runtime/Allocator/Internal/TrackerLock.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/PaddedBlock.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -58,93 +59,26 @@ __attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::U
     Store(m_Allocations, Load(m_Allocations) - 1);
 }
 
-// The one place that changes the tracker and the statistics: on the thread
-// holding the mutex, for its own section or another thread's.
-template <class LLAllocator> __attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::Apply(Section& section)
-{
-    int64_t bookKeeping = 0;
-    switch (section.kind)
-    {
-    case Section::Kind::kAddWithTables:
-        m_Tracker.Donate(*section.spare, bookKeeping);
-        [[fallthrough]];
-    case Section::Kind::kAdd:
-        section.added = m_Tracker.TryAdd(section.address, bookKeeping, section.openedExtraWindow, *section.needs);
-        section.answer = section.added == AddressTracker::AddResult::kAdded;
-        if (section.answer)
-            Count(section.size, bookKeeping);
-        else if (bookKeeping != 0)
-            Store(m_BookKeeping, Load(m_BookKeeping) + static_cast<uint64_t>(bookKeeping));
-        return;
-    case Section::Kind::kRemove:
-    case Section::Kind::kRemoveBlock:
-        section.answer = m_Tracker.Remove(section.address, bookKeeping, *section.spare);
-        if (!section.answer)
-            return;
-        // The tracker vouches for the block before its header is read.
-        if (section.kind == Section::Kind::kRemoveBlock)
-            section.size = PaddedBlock::Size(section.address);
-        Uncount(section.size, bookKeeping);
-        return;
-    case Section::Kind::kContains:
-        section.answer = m_Tracker.Contains(section.address);
-        return;
-    }
-}
-
-// Inline at every call, so that a caller's own section is reduced to its kind.
-template <class LLAllocator>
-__attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::ApplySection::operator()(Section& section) const
-{
-    owner->Apply(section);
-}
-
 template <class LLAllocator> __attribute__((always_inline)) inline bool KorvaDefaultAllocator<LLAllocator>::Track(void* user, size_t size)
 {
-    AddressTracker::Needs needs;
-    Section section{.kind = Section::Kind::kAdd, .address = user, .size = size, .needs = &needs};
-    m_Lock.Run(section);
-    if (__builtin_expect(section.added == AddressTracker::AddResult::kNeedsTables, 0))
-        return TrackWithNewTables(user, size, needs);
-    // Logged outside the lock: logging allocates, possibly from this allocator.
-    if (section.openedExtraWindow)
-        ReportExtraWindow();
-    return section.answer;
-}
-
-// The tables the tracker lacks are made outside the mutex and handed over with
-// the add, which is tried again until it succeeds, is refused or the system
-// heap refuses a table. A steady state never gets here.
-template <class LLAllocator>
-__attribute__((noinline)) bool KorvaDefaultAllocator<LLAllocator>::TrackWithNewTables(void* user, size_t size, AddressTracker::Needs needs)
-{
-    AddressTracker::Spare spare;
-    bool added = false;
     bool openedExtraWindow = false;
-    while (AddressTracker::MakeSpare(needs, spare))
-    {
-        Section section{.kind = Section::Kind::kAddWithTables, .address = user, .size = size, .needs = &needs, .spare = &spare};
-        m_Lock.Run(section);
-        added = section.answer;
-        openedExtraWindow |= section.openedExtraWindow;
-        if (section.added != AddressTracker::AddResult::kNeedsTables)
-            break;
-    }
-    if (!spare.IsEmpty())
-        AddressTracker::FreeSpare(spare);
+    const bool tracked = TrackerLock::Add(m_Mutex, m_Tracker, user, openedExtraWindow,
+                                          [&](int64_t bookKeeping, bool added)
+                                          {
+                                              if (added)
+                                                  Count(size, bookKeeping);
+                                              else if (bookKeeping != 0)
+                                                  Store(m_BookKeeping, Load(m_BookKeeping) + static_cast<uint64_t>(bookKeeping));
+                                          });
+    // Logged outside the lock: logging allocates, possibly from this allocator.
     if (openedExtraWindow)
         ReportExtraWindow();
-    return added;
+    return tracked;
 }
 
 template <class LLAllocator> __attribute__((always_inline)) inline bool KorvaDefaultAllocator<LLAllocator>::Untrack(void* user, size_t size)
 {
-    AddressTracker::Spare excess;
-    Section section{.kind = Section::Kind::kRemove, .address = user, .size = size, .spare = &excess};
-    m_Lock.Run(section);
-    if (__builtin_expect(!excess.IsEmpty(), 0))
-        AddressTracker::FreeSpare(excess);
-    return section.answer;
+    return TrackerLock::Remove(m_Mutex, m_Tracker, user, [&](int64_t bookKeeping) { Uncount(size, bookKeeping); });
 }
 
 template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
@@ -176,18 +110,16 @@ template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::TryDealloc
 {
     if (block == nullptr)
         return true;
-    // Only a hint to the cache, which never faults and decides nothing: the
-    // section that reads the block's header once the tracker vouched for it then
-    // finds the line there rather than waiting for it inside the lock.
-    __builtin_prefetch(static_cast<const char*>(block) - 16);
-    AddressTracker::Spare excess;
-    Section section{.kind = Section::Kind::kRemoveBlock, .address = block, .size = 0, .spare = &excess};
-    m_Lock.Run(section);
-    if (__builtin_expect(!excess.IsEmpty(), 0))
-        AddressTracker::FreeSpare(excess);
-    if (!section.answer)
+    size_t size = 0;
+    // The tracker vouches for the block before its header is read.
+    const bool owned = TrackerLock::Remove(m_Mutex, m_Tracker, block,
+                                           [&](int64_t bookKeeping)
+                                           {
+                                               size = PaddedBlock::Size(block);
+                                               Uncount(size, bookKeeping);
+                                           });
+    if (!owned)
         return false;
-    const size_t size = section.size;
     LLAllocator::Free(PaddedBlock::SystemBlock(block), size);
     return true;
 }
@@ -235,9 +167,8 @@ template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Reallocat
 
 template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::Contains(const void* pointer) const
 {
-    Section section{.kind = Section::Kind::kContains, .address = pointer, .size = 0};
-    m_Lock.Run(section);
-    return section.answer;
+    SpinMutex::AutoLock lock(m_Mutex);
+    return m_Tracker.Contains(pointer);
 }
 
 template <class LLAllocator> size_t KorvaDefaultAllocator<LLAllocator>::GetPtrSize(const void* block) const

@@ -42,17 +42,6 @@ public:
     // takes the answer.
     bool Lock()
     {
-        bool biased;
-        if (__builtin_expect(TryLock(biased), 1))
-            return biased;
-        LockContended();
-        if (kBiasBuilt)
-            AfterLocking();
-        return false;
-    }
-    // Lock without waiting: false when another thread holds the lock word.
-    bool TryLock(bool& biased)
-    {
         if (kBiasBuilt)
         {
             const uint64_t self = t_ThreadToken;
@@ -63,30 +52,15 @@ public:
                 // revoker's barrier; only the compiler must be kept from it.
                 std::atomic_signal_fence(std::memory_order_seq_cst);
                 if (m_Bias.load(std::memory_order_acquire) == self)
-                {
-                    biased = true;
                     return true;
-                }
                 m_BiasedInside.store(0, std::memory_order_release);
             }
         }
-        biased = false;
         if (__builtin_expect(m_Locked.exchange(1, std::memory_order_acquire) != 0, 0))
-            return false;
+            LockContended();
         if (kBiasBuilt)
             AfterLocking();
-        return true;
-    }
-    // For a thread that waits by other means: takes the lock word when it is
-    // seen free. Only reads the word while it is held, so waiters share its
-    // cache line instead of taking it from the holder.
-    bool TryLockWord()
-    {
-        if (m_Locked.load(std::memory_order_relaxed) != 0 || m_Locked.exchange(1, std::memory_order_acquire) != 0)
-            return false;
-        if (kBiasBuilt)
-            AfterLocking();
-        return true;
+        return false;
     }
     void Unlock(bool biased)
     {

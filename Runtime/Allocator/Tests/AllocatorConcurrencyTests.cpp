@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstdint>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
-#include "Runtime/Allocator/Internal/CombiningLock.h"
 #include "Runtime/Allocator/KorvaDefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -258,93 +256,12 @@ TEST(AllocatorConcurrency, DefaultAllocatorPassedFromOneThreadToAll)
     EXPECT_EQ(corrupt.load(), 0);
 }
 
-// Many threads through one combining lock, with sections long enough that
-// most callers find it held and leave their operation to the holder. The
-// sections keep plain, unsynchronised state: two overlapping sections (or a
-// section seen half-applied by its caller) would lose updates, and an
-// operation applied twice or never would break the sums and the marks.
-TEST(AllocatorConcurrency, CombiningLockAppliesEveryOperationOnce)
-{
-    constexpr int kCallers = 8;
-    constexpr int kOperations = 3000;
-    struct Operation
-    {
-        int caller;
-        int sequence;
-        // Answers: the total before this operation, and the thread that ran it.
-        uint64_t totalBefore;
-        std::thread::id ranOn;
-    };
-    struct State
-    {
-        uint64_t total = 0;
-        std::vector<uint8_t> applied = std::vector<uint8_t>(kCallers * kOperations, 0);
-        int doubled = 0;
-        uint64_t combined = 0;
-    };
-    struct Apply
-    {
-        State* state;
-        void operator()(Operation& op) const
-        {
-            uint8_t& mark = state->applied[static_cast<size_t>(op.caller) * kOperations + op.sequence];
-            if (mark != 0)
-                ++state->doubled;
-            mark = 1;
-            op.totalBefore = state->total;
-            // A long section: read, wait, write back.
-            const uint64_t total = state->total;
-            for (int i = 0; i < 20; ++i)
-                YieldProcessor();
-            state->total = total + static_cast<uint64_t>(op.sequence) + 1;
-            op.ranOn = std::this_thread::get_id();
-        }
-        void Prepare(const Operation&) const {}
-    };
-    State state;
-    auto* lock = new CombiningLock<Operation, Apply>(Apply{&state});
-    std::atomic<uint64_t> combined{0};
-    std::atomic<int> wrongAnswers{0};
-    std::vector<std::thread> threads;
-    for (int caller = 0; caller < kCallers; ++caller)
-        threads.emplace_back(
-            [&, caller]
-            {
-                uint64_t mine = 0;
-                for (int sequence = 0; sequence < kOperations; ++sequence)
-                {
-                    Operation op{caller, sequence, ~uint64_t(0), {}};
-                    lock->Run(op);
-                    // Each answer is the holder's, written before the caller
-                    // saw its operation done.
-                    if (op.totalBefore == ~uint64_t(0))
-                        ++wrongAnswers;
-                    if (op.ranOn != std::this_thread::get_id())
-                        ++mine;
-                }
-                combined += mine;
-            });
-    for (std::thread& t : threads)
-        t.join();
-    delete lock;
-
-    uint64_t expected = 0;
-    for (int sequence = 0; sequence < kOperations; ++sequence)
-        expected += static_cast<uint64_t>(sequence) + 1;
-    EXPECT_EQ(state.total, expected * kCallers);
-    EXPECT_EQ(state.doubled, 0);
-    EXPECT_EQ(std::count(state.applied.begin(), state.applied.end(), 0), 0);
-    EXPECT_EQ(wrongAnswers.load(), 0);
-    // The path under test was taken.
-    EXPECT_GT(combined.load(), 0u);
-}
-
-// The default allocator's sections through the combining lock: eight threads
-// allocate at once, so most sections are applied by another thread, then free
-// each other's blocks. Used bytes only grow until everyone has allocated, so
-// the peak must be exactly the sum of all blocks; counts, reserved bytes and
-// ownership must be exact at both ends.
-TEST(AllocatorConcurrency, DefaultAllocatorCombinedSectionsAreExact)
+// Eight threads allocate at once (some blocks move, which untracks and tracks
+// them again), then free each other's blocks. Used bytes only grow until
+// everyone has allocated, so the peak must be exactly the sum of all blocks; a
+// section lost, applied twice or overlapping another breaks the counts, the
+// reserved bytes or the ownership answers at one end or the other.
+TEST(AllocatorConcurrency, DefaultAllocatorStatisticsExactAcrossThreads)
 {
     constexpr int kCallers = 8;
     constexpr int kBlocks = 400;
