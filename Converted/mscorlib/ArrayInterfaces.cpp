@@ -30,13 +30,17 @@ int32_t LengthOf(TarvicArray* array)
     Exception::Raise(Exception::GetNotSupportedException("Collection is of a fixed size"));
 }
 
-// The elements of an array seen as T. An array whose elements are not T's size
-// is one seen through an interface of another representation (a value-type
-// element behind a reference-type argument): it is refused rather than read
-// past its elements.
+// The elements of an array seen as T. A value type's array also lists the
+// interfaces of its element, so the code shared by reference types can meet
+// an array of values (and a value type's code an array of another size): such
+// an array is refused rather than its values read as references or read past.
 template <typename T> T* ElementsAs(TarvicArray* array)
 {
-    if (array->obj.klass->elementSize != sizeof(T))
+    const TarvicClass* arrayClass = array->obj.klass;
+    bool matches = arrayClass->elementSize == sizeof(T);
+    if constexpr (std::is_pointer_v<T>)
+        matches = matches && !tarvic::vm::HasClassFlag(arrayClass->elementClass, ClassFlag::ValueType);
+    if (!matches)
         Exception::Raise(Exception::GetArrayTypeMismatchException());
     return reinterpret_cast<T*>(tarvic::vm::Array::GetFirstElementAddress(array));
 }

@@ -239,10 +239,10 @@ const TarvicMethodInfo* NewInterfaceImplementation(TarvicClass* klass, const Int
     if (source->isGeneric)
     {
         const TarvicGenericInst* methodInst = MetadataCache::GetGenericInst(&argument, 1);
-        const TarvicGenericMethod* spec = MetadataCache::GetGenericMethod(source, nullptr, methodInst);
-        const TarvicMethodInfo* instance = Generics::MethodFromGenericMethod(spec);
+        const TarvicGenericMethod* genericInstance = MetadataCache::GetGenericMethod(source, nullptr, methodInst);
+        const TarvicMethodInfo* instance = Generics::MethodFromGenericMethod(genericInstance);
         method->isInflated = 1;
-        method->genericMethod = spec;
+        method->genericMethod = genericInstance;
         method->rgctxData = instance->rgctxData;
         source = instance;
     }

@@ -342,4 +342,25 @@ TEST(TarvicObjectsArrayInterfaces, ReferenceElementsThroughSharedCode)
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { copyTo(words, tiles, 0, copyRecord); })));
     EXPECT_EQ(nullptr, reinterpret_cast<TarvicObject**>(Array::GetFirstElementAddress(tiles))[1]) << "nothing written";
 }
+
+TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
+{
+    // The code shared by reference types, and Int32's, taken from the slots of
+    // object[] and int[], handed arrays they were not made for: values the size
+    // of a reference, narrower values, wider values. Each is refused, never read.
+    using GetObject = TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetInt32 = int32_t (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    const TarvicMethodInfo* objectRecord = nullptr;
+    const TarvicMethodInfo* int32Record = nullptr;
+    auto getObject = Dispatch<GetObject>(Array::New(g_CoreClasses.objectClass, 1),
+                                         InterfaceMethod(IList(g_CoreClasses.objectClass), "get_Item"), &objectRecord);
+    auto getInt32 = Dispatch<GetInt32>(Int32Array(1), InterfaceMethod(IList(g_CoreClasses.int32Class), "get_Item"), &int32Record);
+    ASSERT_TRUE(getObject != nullptr && getInt32 != nullptr);
+    TarvicArray* longs = Array::New(g_CoreClasses.int64Class, 2);
+    TarvicArray* bytes = Array::New(g_CoreClasses.byteClass, 8);
+    EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getObject(longs, 0, objectRecord); })));
+    EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getObject(Int32Array(2), 0, objectRecord); })));
+    EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(bytes, 0, int32Record); })));
+    EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(longs, 0, int32Record); })));
+}
 } // namespace

@@ -87,7 +87,11 @@ public:
         WritePatchedMetadataFile(PatchedDataDirectory());
         StartClassModel(PatchedDataDirectory());
     }
-    void TearDown() override { std::filesystem::remove_all(PatchedDataDirectory()); }
+    void TearDown() override
+    {
+        StopClassModel();
+        std::filesystem::remove_all(PatchedDataDirectory());
+    }
 };
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ClassModelEnvironment());
