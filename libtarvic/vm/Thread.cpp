@@ -259,7 +259,7 @@ void Thread::Uninitialize()
     s_StartedThreads = nullptr;
 }
 
-TarvicThread* Thread::Attach(TarvicDomain* domain)
+TarvicThread* Thread::Attach(TarvicDomain* domain, bool startedByRuntime)
 {
     if (TarvicThread* current = Current())
         return current;
@@ -275,7 +275,7 @@ TarvicThread* Thread::Attach(TarvicDomain* domain)
     thread->apartmentState = uint8_t(os::kApartmentStateUnknown);
     try
     {
-        InitializeThread(thread, domain, false);
+        InitializeThread(thread, domain, startedByRuntime);
     }
     catch (const NativeThreadAbortException&)
     {
