@@ -259,7 +259,7 @@ void Thread::Uninitialize()
     s_StartedThreads = nullptr;
 }
 
-TarvicThread* Thread::Attach(TarvicDomain* domain, bool startedByRuntime)
+TarvicThread* Thread::Attach(TarvicDomain* domain, bool startedByRuntime, int32_t initialState)
 {
     if (TarvicThread* current = Current())
         return current;
@@ -268,7 +268,7 @@ TarvicThread* Thread::Attach(TarvicDomain* domain, bool startedByRuntime)
     os::Thread* const native = os::Thread::GetCurrentThread();
     auto* thread = reinterpret_cast<TarvicThread*>(Object::New(g_CoreClasses.threadClass));
     thread->nativeThread = native;
-    thread->state = 0;
+    thread->state = initialState;
     thread->osThreadId = intptr_t(native->Id());
     thread->managedId = GetNewManagedId();
     thread->synchronisationLock = new os::FastMutex();

@@ -338,7 +338,7 @@ void SocketPollingThread::Run()
     TarvicThread* thread = nullptr;
     try
     {
-        thread = Thread::Attach(Domain::GetRoot(), true);
+        thread = Thread::Attach(Domain::GetRoot(), true, kThreadStateBackground);
     }
     catch (const Thread::NativeThreadAbortException&)
     {
@@ -347,7 +347,6 @@ void SocketPollingThread::Run()
         return;
     }
     const uint32_t pin = gc::GCHandle::New(&thread->obj, true);
-    Thread::SetState(thread, kThreadStateBackground);
     os::Thread::GetCurrentThread()->SetName("Socket I/O Polling Thread");
     thread->threadPoolThread = 1;
     try
@@ -575,7 +574,7 @@ void ThreadPoolCompartment::RunWorker()
     TarvicThread* thread = nullptr;
     try
     {
-        thread = Thread::Attach(Domain::GetRoot(), true);
+        thread = Thread::Attach(Domain::GetRoot(), true, kThreadStateBackground);
     }
     catch (const Thread::NativeThreadAbortException&)
     {
@@ -585,7 +584,6 @@ void ThreadPoolCompartment::RunWorker()
         return;
     }
     const uint32_t pin = gc::GCHandle::New(&thread->obj, true);
-    Thread::SetState(thread, kThreadStateBackground);
     thread->threadPoolThread = 1;
     const int32_t number = RegisterWorker(thread);
     char name[96];
@@ -721,6 +719,16 @@ void RunAsyncCall(TarvicObject* item)
 
 // ---- the pool ---------------------------------------------------------------
 
+ThreadPoolCompartment* WorkerPoolCompartment()
+{
+    return s_WorkerPool;
+}
+
+ThreadPoolCompartment* AsyncIoPoolCompartment()
+{
+    return s_IoPool;
+}
+
 void ThreadPool::Initialize()
 {
     if (s_WorkerPool != nullptr)
@@ -739,12 +747,10 @@ void ThreadPool::Cleanup()
         s_Polling->Stop();
 }
 
-TarvicObject* ThreadPool::BeginInvoke(TarvicObject* delegate, void** params, TarvicObject* asyncCallback, TarvicObject* state)
+TarvicObject* NewAsyncResult(TarvicObject* delegate, void** params, TarvicObject* asyncCallback, TarvicObject* state)
 {
     if (delegate == nullptr)
         Exception::RaiseNullReferenceException();
-    if (s_WorkerPool == nullptr)
-        Exception::Raise(Exception::GetInvalidOperationException("The thread pool is not running"));
     if (s_ProcessAsyncReadHandler.Is(delegate->klass))
     {
         Exception::Raise(Exception::GetNotSupportedException("libtarvic/vm/ThreadPool(1035) : Unsupported internal call for "
@@ -779,7 +785,14 @@ TarvicObject* ThreadPool::BeginInvoke(TarvicObject* delegate, void** params, Tar
     asyncResult->objectData = call;
     asyncResult->asyncState = state;
 
-    TarvicObject* const item = &asyncResult->obj;
+    return &asyncResult->obj;
+}
+
+TarvicObject* ThreadPool::BeginInvoke(TarvicObject* delegate, void** params, TarvicObject* asyncCallback, TarvicObject* state)
+{
+    if (s_WorkerPool == nullptr)
+        Exception::Raise(Exception::GetInvalidOperationException("The thread pool is not running"));
+    TarvicObject* const item = NewAsyncResult(delegate, params, asyncCallback, state);
     if (s_SocketAsyncCall.Is(delegate->klass) && state != nullptr)
     {
         auto* request = reinterpret_cast<TarvicSocketAsyncResult*>(state);

@@ -87,4 +87,10 @@ private:
 // Runs one work item on the calling thread: the call, its callback, the
 // completion and the wake-up of a waiting EndInvoke.
 void RunAsyncCall(TarvicObject* asyncResult);
+// The AsyncResult of a call of the delegate, not queued anywhere; the
+// argument pointers are those of the delegate's Invoke.
+TarvicObject* NewAsyncResult(TarvicObject* delegate, void** params, TarvicObject* asyncCallback, TarvicObject* state);
+// The runtime's compartments, null before the pool starts.
+ThreadPoolCompartment* WorkerPoolCompartment();
+ThreadPoolCompartment* AsyncIoPoolCompartment();
 } // namespace tarvic::vm
