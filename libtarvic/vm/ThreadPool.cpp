@@ -246,12 +246,6 @@ public:
     void Stop();
 
 private:
-    struct PollEntry
-    {
-        uint32_t handle;
-        bool acquired;
-    };
-
     static void Start(void* argument) { static_cast<SocketPollingThread*>(argument)->Run(); }
     void Run();
     void Loop();
@@ -262,7 +256,7 @@ private:
     }
     // Queued requests move into the poll set; one with an unknown socket goes
     // to the I/O pool at once (a descriptor of -1 would never become ready).
-    void TakeQueued(std::vector<pollfd>& set, std::vector<PollEntry>& entries, TarvicObject**& items, size_t& capacity);
+    void TakeQueued(std::vector<pollfd>& set, std::vector<uint32_t>& handles, FixedList<TarvicObject>& items);
 
     os::FastMutex m_Lock;
     AsyncResultQueue m_Queue;
@@ -389,7 +383,7 @@ void SocketPollingThread::Run()
     Thread::Detach(thread);
 }
 
-void SocketPollingThread::TakeQueued(std::vector<pollfd>& set, std::vector<PollEntry>& entries, TarvicObject**& items, size_t& capacity)
+void SocketPollingThread::TakeQueued(std::vector<pollfd>& set, std::vector<uint32_t>& handles, FixedList<TarvicObject>& items)
 {
     os::FastAutoLock lock(&m_Lock);
     while (TarvicObject* item = m_Queue.Pop())
@@ -402,37 +396,24 @@ void SocketPollingThread::TakeQueued(std::vector<pollfd>& set, std::vector<PollE
             s_IoPool->QueueWorkItem(item);
             continue;
         }
-        if (entries.size() == capacity)
-        {
-            const size_t grown = capacity == 0 ? 8 : capacity * 2;
-            auto** larger = static_cast<TarvicObject**>(gc::GarbageCollector::AllocateFixed(grown * sizeof(TarvicObject*), 0));
-            if (items != nullptr)
-            {
-                std::memcpy(larger, items, entries.size() * sizeof(TarvicObject*));
-                gc::GarbageCollector::FreeFixed(items);
-            }
-            items = larger;
-            capacity = grown;
-        }
-        items[entries.size()] = item;
-        entries.push_back(PollEntry{handle, true});
+        items.Append(item);
+        handles.push_back(handle);
         set.push_back(pollfd{entry->socket->GetDescriptor(), short(kPollAllEvents), 0});
     }
 }
 
 void SocketPollingThread::Loop()
 {
-    // set[0] is the pipe; set[i] for i > 0 belongs to entries[i - 1] and
+    // set[0] is the pipe; set[i] for i > 0 belongs to handles[i - 1] and
     // items[i - 1] (fixed memory, so the requests stay alive).
     std::vector<pollfd> set{pollfd{m_ReadEnd, POLLIN, 0}};
-    std::vector<PollEntry> entries;
-    TarvicObject** items = nullptr;
-    size_t capacity = 0;
+    std::vector<uint32_t> handles;
+    FixedList<TarvicObject> items;
     m_Started.Set();
     bool running = true;
     while (running)
     {
-        TakeQueued(set, entries, items, capacity);
+        TakeQueued(set, handles, items);
         if (os::Socket::Poll(set.data(), int32_t(set.size()), -1) < 0)
             continue;
         if (set[0].revents != 0)
@@ -451,24 +432,18 @@ void SocketPollingThread::Loop()
                 ++i;
                 continue;
             }
-            TarvicObject* const item = items[i - 1];
-            const PollEntry entry = entries[i - 1];
+            TarvicObject* const item = items.items[i - 1];
+            const uint32_t handle = handles[i - 1];
             set.erase(set.begin() + ptrdiff_t(i));
-            entries.erase(entries.begin() + ptrdiff_t(i - 1));
-            std::memmove(items + i - 1, items + i, (entries.size() - (i - 1)) * sizeof(TarvicObject*));
-            items[entries.size()] = nullptr;
-            if (entry.acquired)
-                os::Socket::ReleaseSocketHandle(entry.handle);
+            handles.erase(handles.begin() + ptrdiff_t(i - 1));
+            items.RemoveAt(i - 1);
+            os::Socket::ReleaseSocketHandle(handle);
             s_IoPool->QueueWorkItem(item);
         }
     }
-    for (const PollEntry& entry : entries)
-    {
-        if (entry.acquired)
-            os::Socket::ReleaseSocketHandle(entry.handle);
-    }
-    if (items != nullptr)
-        gc::GarbageCollector::FreeFixed(items);
+    for (const uint32_t handle : handles)
+        os::Socket::ReleaseSocketHandle(handle);
+    items.Release();
 }
 
 void WorkerThreadStart(void* argument)
@@ -486,14 +461,13 @@ ThreadPoolCompartment::ThreadPoolCompartment(const char* name, int32_t minimumTh
 
 ThreadPoolCompartment::~ThreadPoolCompartment()
 {
-    if (m_Workers != nullptr)
-        gc::GarbageCollector::FreeFixed(m_Workers);
+    m_Workers.Release();
 }
 
 int32_t ThreadPoolCompartment::WorkerCount()
 {
     os::FastAutoLock lock(&m_Lock);
-    return m_WorkerCount;
+    return int32_t(m_Workers.count);
 }
 
 int32_t ThreadPoolCompartment::QueueLength()
@@ -510,7 +484,7 @@ void ThreadPoolCompartment::QueueWorkItem(TarvicObject* asyncResult)
         os::FastAutoLock lock(&m_Lock);
         m_Queue.Push(asyncResult);
         const int32_t idle = m_IdleThreads.load(std::memory_order_acquire);
-        post = idle >= m_Queue.Length() || (m_WorkerCount + m_StartingWorkers >= m_MaximumThreads && !poolThread);
+        post = idle >= m_Queue.Length() || (int32_t(m_Workers.count) + m_StartingWorkers >= m_MaximumThreads && !poolThread);
         if (!post)
             ++m_StartingWorkers;
     }
@@ -542,31 +516,14 @@ int32_t ThreadPoolCompartment::RegisterWorker(TarvicThread* thread)
 {
     os::FastAutoLock lock(&m_Lock);
     --m_StartingWorkers;
-    if (m_WorkerCount == m_WorkerCapacity)
-    {
-        const int32_t grown = m_WorkerCapacity == 0 ? 8 : m_WorkerCapacity * 2;
-        auto** larger = static_cast<TarvicThread**>(gc::GarbageCollector::AllocateFixed(size_t(grown) * sizeof(TarvicThread*), 0));
-        if (m_Workers != nullptr)
-        {
-            std::memcpy(larger, m_Workers, size_t(m_WorkerCount) * sizeof(TarvicThread*));
-            gc::GarbageCollector::FreeFixed(m_Workers);
-        }
-        m_Workers = larger;
-        m_WorkerCapacity = grown;
-    }
-    m_Workers[m_WorkerCount++] = thread;
-    return m_WorkerCount;
+    m_Workers.Append(thread);
+    return int32_t(m_Workers.count);
 }
 
 void ThreadPoolCompartment::UnregisterWorker(TarvicThread* thread)
 {
     os::FastAutoLock lock(&m_Lock);
-    TarvicThread** const end = m_Workers + m_WorkerCount;
-    TarvicThread** const found = std::find(m_Workers, end, thread);
-    if (found == end)
-        return;
-    std::memmove(found, found + 1, size_t(end - found - 1) * sizeof(TarvicThread*));
-    m_Workers[--m_WorkerCount] = nullptr;
+    m_Workers.RemoveFirst(thread);
 }
 
 void ThreadPoolCompartment::RunWorker()
@@ -603,7 +560,7 @@ void ThreadPoolCompartment::RunWorker()
                 bool surplus = false;
                 {
                     os::FastAutoLock lock(&m_Lock);
-                    surplus = m_MinimumThreads < m_WorkerCount;
+                    surplus = m_MinimumThreads < int32_t(m_Workers.count);
                 }
                 if (surplus && idledOnce)
                     break;

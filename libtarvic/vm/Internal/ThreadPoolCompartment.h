@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "libtarvic/os/FastMutex.h"
+#include "libtarvic/vm/Internal/FixedList.h"
 #include "libtarvic/os/WaitObject.h"
 
 struct TarvicObject;
@@ -74,13 +75,10 @@ private:
     std::atomic<int32_t> m_IdleThreads{0};
     os::Semaphore m_Semaphore;
     os::FastMutex m_Lock;
-    // Guarded by m_Lock. The worker array lives in fixed collector memory, so
-    // the listed thread objects stay alive. Started workers count against the
-    // maximum from their start, before they register.
+    // Guarded by m_Lock. Started workers count against the maximum from their
+    // start, before they register.
     AsyncResultQueue m_Queue;
-    TarvicThread** m_Workers = nullptr;
-    int32_t m_WorkerCount = 0;
-    int32_t m_WorkerCapacity = 0;
+    FixedList<TarvicThread> m_Workers;
     int32_t m_StartingWorkers = 0;
 };
 

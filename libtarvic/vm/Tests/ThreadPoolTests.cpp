@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,8 +28,13 @@
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/Thread.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/ThreadPool.h"
+#include "libtarvic/include/vm/WaitHandle.h"
 #include "libtarvic/os/Environment.h"
+#include "libtarvic/os/Handle.h"
+#include "libtarvic/os/Internal/SocketTable.h"
+#include "libtarvic/os/Socket.h"
 #include "libtarvic/os/Thread.h"
 #include "libtarvic/os/WaitObject.h"
 #include "libtarvic/vm/Internal/ThreadPoolCompartment.h"
@@ -425,6 +432,67 @@ TEST(TarvicThreadPool, AnExceptionEscapingAWorkItemReachesTheDomainAndTheWorkerG
 
     handler = nullptr;
     std::memcpy(reinterpret_cast<uint8_t*>(tarvic_domain_get()->domain) + event->offset, &handler, sizeof(handler));
+}
+
+TEST(TarvicThreadPool, SocketTransfersStayInsideTheBufferAndReportUnknownHandles)
+{
+    int ends[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    constexpr int32_t kHandle = 41;
+    ASSERT_TRUE(tarvic::os::InsertSocketHandle(kHandle, new tarvic::os::Socket(ends[0])));
+    TarvicArray* buffer = Array::New(g_CoreClasses.byteClass, 8);
+    uint8_t* bytes = Array::GetFirstElementAddress(buffer);
+    ASSERT_EQ(8, ::write(ends[1], "abcdefgh", 8));
+
+    struct Row
+    {
+        int32_t handle, offset, count;
+        int32_t moved, error;
+    };
+    // Receive finds the socket first, then checks the range.
+    const Row receives[] = {
+        {kHandle, 4, 4, 4, 0},  // offset + count == length transfers
+        {kHandle, 5, 4, 0, 0},  // one byte more does not
+        {kHandle, -1, 2, 0, 0}, // nor does a negative offset
+        {kHandle, 0, -1, 0, 0}, // or count
+        {0, 0, 1, 0, 6},        // handle 0 names no socket
+    };
+    for (const Row& row : receives)
+    {
+        int32_t error = -1;
+        EXPECT_EQ(row.moved, SocketTransfer::Receive(row.handle, buffer, row.offset, row.count, 0, &error)) << row.offset;
+        EXPECT_EQ(row.error, error) << row.offset;
+    }
+    EXPECT_EQ(0, std::memcmp(bytes + 4, "abcd", 4));
+
+    // Send checks the range before it looks for the socket.
+    int32_t error = -1;
+    EXPECT_EQ(0, SocketTransfer::Send(99, buffer, 8, 1, 0, &error));
+    EXPECT_EQ(0, error);
+    EXPECT_EQ(0, SocketTransfer::Send(99, buffer, 0, 1, 0, &error));
+    EXPECT_EQ(6, error);
+    EXPECT_EQ(2, SocketTransfer::Send(kHandle, buffer, 4, 2, 0, &error));
+    EXPECT_EQ(0, error);
+    char sent[2] = {};
+    ASSERT_EQ(2, ::read(ends[1], sent, 2));
+    EXPECT_EQ(0, std::memcmp(sent, "ab", 2));
+
+    tarvic::os::Socket::ReleaseSocketHandle(kHandle);
+    ::close(ends[1]);
+}
+
+TEST(TarvicThreadPool, AManualResetEventFromNativeCodeCarriesItsOsEvent)
+{
+    TarvicObject* event = WaitHandle::NewManualResetEvent(false);
+    ASSERT_EQ(g_CoreClasses.manualResetEventClass, event->klass);
+    tarvic::os::Handle* handle = WaitHandle::GetPlatformHandle(event);
+    ASSERT_NE(nullptr, handle);
+    EXPECT_FALSE(handle->Wait(0));
+    handle->Signal();
+    // Manual reset: it stays signalled.
+    EXPECT_TRUE(handle->Wait(0));
+    EXPECT_TRUE(handle->Wait(0));
+    EXPECT_TRUE(WaitHandle::GetPlatformHandle(WaitHandle::NewManualResetEvent(true))->Wait(0));
 }
 
 TEST(TarvicThreadPoolDeathTest, ShutdownEndsWorkersWithWorkStillQueued)
