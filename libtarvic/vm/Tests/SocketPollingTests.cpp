@@ -27,6 +27,7 @@
 #include "libtarvic/os/Internal/SocketTable.h"
 #include "libtarvic/os/Socket.h"
 #include "libtarvic/os/Thread.h"
+#include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace
 {
@@ -76,17 +77,7 @@ void RequestBody(const TarvicMethodInfo*)
 
 TarvicObject* SocketCall()
 {
-    static TarvicMethodInfo s_Bound = []
-    {
-        TarvicMethodInfo method{};
-        method.name = "NativeBody";
-        method.flags = 0x10; // static
-        return method;
-    }();
-    auto* fields = reinterpret_cast<TarvicDelegate*>(Object::New(SocketAsyncCallClass()));
-    fields->methodPointer = reinterpret_cast<void*>(&RequestBody);
-    fields->method = &s_Bound;
-    return &fields->obj;
+    return tarvic::vm::testing::NativeBoundDelegate(SocketAsyncCallClass(), reinterpret_cast<void*>(&RequestBody));
 }
 
 TarvicSocketAsyncResult* NewRequest(int32_t handle, int32_t operation, int32_t count)

@@ -73,17 +73,7 @@ TarvicClass* DelegateClass(const char* name)
 // static body.
 TarvicObject* BindNative(const char* delegateClass, void* body)
 {
-    static TarvicMethodInfo s_Bound = []
-    {
-        TarvicMethodInfo method{};
-        method.name = "NativeBody";
-        method.flags = 0x10; // static
-        return method;
-    }();
-    auto* fields = reinterpret_cast<TarvicDelegate*>(Object::New(DelegateClass(delegateClass)));
-    fields->methodPointer = body;
-    fields->method = &s_Bound;
-    return &fields->obj;
+    return tarvic::vm::testing::NativeBoundDelegate(DelegateClass(delegateClass), body);
 }
 
 const TarvicMethodInfo* MethodOf(const char* delegateClass, const char* name)
