@@ -227,6 +227,8 @@ void CompleteAfterEscape(TarvicObject* item, TarvicObject* exception)
     auto* asyncResult = reinterpret_cast<TarvicAsyncResult*>(item);
     if (asyncResult == nullptr || asyncResult->objectData == nullptr || IsCompleted(asyncResult))
         return;
+    gc::GCHandle::Free(uint32_t(asyncResult->data));
+    asyncResult->data = 0;
     try
     {
         Complete(asyncResult, nullptr, exception);
@@ -366,6 +368,12 @@ void SocketPollingThread::Run()
     }
     catch (const Thread::NativeThreadAbortException&)
     {
+    }
+    catch (const std::exception& failure)
+    {
+        ErrorString((std::string("The socket polling thread failed: ") + failure.what()).c_str());
+        m_Failed.store(true, std::memory_order_release);
+        m_Started.Set();
     }
     {
         os::FastAutoLock lock(&m_Lock);
