@@ -30,6 +30,7 @@
 #include "libtarvic/os/ThreadLocalValue.h"
 #include "libtarvic/os/WaitObject.h"
 #include "libtarvic/vm/Internal/FatalError.h"
+#include "libtarvic/vm/Internal/FixedList.h"
 
 namespace tarvic::vm
 {
@@ -43,47 +44,7 @@ struct ThreadStaticTable
 
 ThreadStaticTable s_ThreadStatics;
 
-// A growable array of thread pointers in fixed collector memory, so the listed
-// thread objects stay alive.
-struct ThreadList
-{
-    TarvicThread** items = nullptr;
-    size_t count = 0;
-    size_t capacity = 0;
-
-    void Append(TarvicThread* thread)
-    {
-        if (count == capacity)
-        {
-            const size_t grown = capacity == 0 ? 8 : capacity * 2;
-            auto** larger = static_cast<TarvicThread**>(gc::GarbageCollector::AllocateFixed(grown * sizeof(TarvicThread*), 0));
-            if (count != 0)
-                std::memcpy(larger, items, count * sizeof(TarvicThread*));
-            if (items != nullptr)
-                gc::GarbageCollector::FreeFixed(items);
-            items = larger;
-            capacity = grown;
-        }
-        items[count++] = thread;
-    }
-
-    void RemoveFirst(TarvicThread* thread)
-    {
-        TarvicThread** const end = items + count;
-        TarvicThread** const found = std::find(items, end, thread);
-        if (found == end)
-            return;
-        std::memmove(found, found + 1, size_t(end - found - 1) * sizeof(TarvicThread*));
-        items[--count] = nullptr;
-    }
-
-    void Release()
-    {
-        if (items != nullptr)
-            gc::GarbageCollector::FreeFixed(items);
-        *this = ThreadList();
-    }
-};
+using ThreadList = FixedList<TarvicThread>;
 
 // Null before Initialize and after Uninitialize.
 ThreadList* s_AttachedThreads = nullptr;
@@ -259,7 +220,7 @@ void Thread::Uninitialize()
     s_StartedThreads = nullptr;
 }
 
-TarvicThread* Thread::Attach(TarvicDomain* domain)
+TarvicThread* Thread::Attach(TarvicDomain* domain, bool startedByRuntime, int32_t initialState)
 {
     if (TarvicThread* current = Current())
         return current;
@@ -268,14 +229,14 @@ TarvicThread* Thread::Attach(TarvicDomain* domain)
     os::Thread* const native = os::Thread::GetCurrentThread();
     auto* thread = reinterpret_cast<TarvicThread*>(Object::New(g_CoreClasses.threadClass));
     thread->nativeThread = native;
-    thread->state = 0;
+    thread->state = initialState;
     thread->osThreadId = intptr_t(native->Id());
     thread->managedId = GetNewManagedId();
     thread->synchronisationLock = new os::FastMutex();
     thread->apartmentState = uint8_t(os::kApartmentStateUnknown);
     try
     {
-        InitializeThread(thread, domain, false);
+        InitializeThread(thread, domain, startedByRuntime);
     }
     catch (const NativeThreadAbortException&)
     {

@@ -64,7 +64,9 @@ public:
 
     // Attaches the calling OS thread (once; later calls give the same object).
     // Throws NativeThreadAbortException once shutdown has blocked new threads.
-    static TarvicThread* Attach(TarvicDomain* domain);
+    // startedByRuntime marks a thread the runtime started, which shutdown may
+    // abort and join; the state bits are set before shutdown can see it.
+    static TarvicThread* Attach(TarvicDomain* domain, bool startedByRuntime = false, int32_t initialState = 0);
     // On the attached thread itself: undoes Attach.
     static void Detach(TarvicThread* thread);
     // The managed thread of the calling OS thread, null when not attached.

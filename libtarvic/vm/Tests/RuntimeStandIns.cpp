@@ -40,7 +40,7 @@ TarvicClass* MiniClass(const char* name)
     }
     return klass;
 }
-TarvicObject* NativeDelegate(int32_t (*body)(int32_t, const TarvicMethodInfo*))
+TarvicObject* NativeBoundDelegate(TarvicClass* delegateClass, void* body)
 {
     // The fields every delegate begins with.
     struct DelegateFields
@@ -58,9 +58,14 @@ TarvicObject* NativeDelegate(int32_t (*body)(int32_t, const TarvicMethodInfo*))
         method.flags = 0x10; // static
         return method;
     }();
-    auto* fields = reinterpret_cast<DelegateFields*>(Object::New(MiniClass("Transform")));
-    fields->methodPointer = reinterpret_cast<void*>(body);
+    auto* fields = reinterpret_cast<DelegateFields*>(Object::New(delegateClass));
+    fields->methodPointer = body;
     fields->method = &s_Bound;
     return &fields->obj;
+}
+
+TarvicObject* NativeDelegate(int32_t (*body)(int32_t, const TarvicMethodInfo*))
+{
+    return NativeBoundDelegate(MiniClass("Transform"), reinterpret_cast<void*>(body));
 }
 } // namespace tarvic::vm::testing

@@ -50,6 +50,9 @@ std::string ExceptionMessage(const TarvicObject* exception);
 // A class of namespace Mini in the Mini assembly; aborts, naming it, when
 // there is none.
 TarvicClass* MiniClass(const char* name);
+// A delegate of the class bound to a native static body of its Invoke's
+// parameters and the method record.
+TarvicObject* NativeBoundDelegate(TarvicClass* delegateClass, void* body);
 // A Mini.Transform delegate (int -> int) bound to a native static body.
 TarvicObject* NativeDelegate(int32_t (*body)(int32_t, const TarvicMethodInfo*));
 
