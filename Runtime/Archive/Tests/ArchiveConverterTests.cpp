@@ -267,6 +267,9 @@ TEST_F(ArchiveConverter, LegacyStreamsAreRecompressed)
         {"raw without total size", BuildKorvaRaw(files, 1), kCompressionNone},
         {"raw", BuildKorvaRaw(files), kCompressionLz4},
         {"web", BuildKorvaWeb(files), kCompressionLz4},
+        // No total size either, and its tables are found through an offset.
+        {"archive", BuildKorvaArchive(files), kCompressionNone},
+        {"archive to LZ4", BuildKorvaArchive(files), kCompressionLz4},
     };
     for (const auto& c : cases)
     {
