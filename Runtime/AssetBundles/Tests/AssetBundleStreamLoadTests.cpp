@@ -304,6 +304,17 @@ TEST_F(StreamLoadTest, LzmaStreamIsCachedAsLz4ChunksAndLoads)
     EXPECT_FALSE(cache.IsFolderInUse(folder.c_str()));
     EXPECT_TRUE(PathExists(folder + "/__data"));
     operation->Release();
+
+    // Cached again once unloaded, the folder is replaced and counted once.
+    StreamLoad* again = MakeStream("again", cacheName, 0, true);
+    AssetBundle* reloaded = Load(*again, source, 4);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(std::string(reloaded->m_CachePath.c_str()), folder);
+    std::vector<CachedFolder> index = cache.GetIndex();
+    std::erase_if(index, [&](const CachedFolder& record) { return record.m_Path != folder.c_str(); });
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(cache.GetUsed(), index[0].m_Size);
+    again->Release();
 }
 
 TEST_F(StreamLoadTest, OutputFormsAndMemoryRoute)
