@@ -115,7 +115,8 @@ protected:
         DestroyPreloadManager();
         DestroyAll();
         DestroyPersistentManager();
-        GetCachingManager().OpenCache("Shared", CachingManager::kUnlimited);
+        // Joins the index thread: the process-wide manager outlives the tests.
+        GetCachingManager().GetCurrentCache()->ReadIndex("Shared", false);
         FileManager::SetFolderPath(FileManager::Folder::Library, nullptr);
     }
 
