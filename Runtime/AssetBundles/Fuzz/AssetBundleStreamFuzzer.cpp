@@ -10,7 +10,6 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetBundles/AssetBundleFileSystem.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromStreamAsyncOperation.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/AssetBundles/Fuzz/AssetBundleStreamFuzzer.h"
@@ -77,18 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const InstanceID id = operation->GetBundleInstanceID();
     operation->Release();
     operation->Release();
-    if (id != 0)
-    {
-        auto* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(id));
-        if (bundle == nullptr)
-            abort();
-        UnloadAssetBundle(bundle, true);
-    }
-    if (GetAssetBundleFileSystem()->IsMounted())
-        abort();
-    dynamic_array<Object*> alive(MemLabel::TempAlloc);
-    Object::FindObjectsOfType(AssetBundle::GetClassRecordStatic(), alive, false);
-    if (!alive.empty())
+    if (!UnloadAndCheckNothingLeft(id))
         abort();
     // No writer is left holding its lock: the Temp folder cleans up whole.
     CleanCachingTempDirectory();

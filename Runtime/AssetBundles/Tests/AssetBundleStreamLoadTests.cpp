@@ -21,6 +21,7 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/AssetBundles/Fuzz/BundleFiles.h"
+#include "Runtime/AssetBundles/Tests/BundleTestSupport.h"
 #include "Runtime/FileUtilities/File.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
@@ -42,36 +43,10 @@
 
 namespace
 {
-class BundleEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        StartBundleClasses();
-        RegisterDefaultTypeConverters();
-    }
-    void TearDown() override
-    {
-        ClearTypeConverters();
-        StopBundleClasses();
-    }
-};
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BundleEnvironment);
 
 using StreamLoad = AssetBundleLoadFromStreamAsyncOperation;
 constexpr uint32_t kChunk = 131072;
-
-uint32_t ZlibCRC(const Bytes& bytes)
-{
-    return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
-}
-
-void DestroyAll()
-{
-    dynamic_array<Object*> alive(MemLabel::BaseObject);
-    Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
-    DestroyTellingGameObjectsFirst(alive);
-}
 
 bool HasMessage(const LogRecorder& log, const std::string& message)
 {
@@ -96,7 +71,7 @@ class StreamLoadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        DestroyAll();
+        DestroyAllObjects();
         CreateAsyncReadManager();
         m_Manager = CreatePersistentManager();
         FileManager::SetFolderPath(FileManager::Folder::Library, m_Library.Path().c_str());
@@ -113,7 +88,7 @@ protected:
         for (InstanceID bundle : m_Loaded)
             UnloadAssetBundle(dynamic_cast<AssetBundle*>(Object::IDToPointer(bundle)), true);
         DestroyPreloadManager();
-        DestroyAll();
+        DestroyAllObjects();
         DestroyPersistentManager();
         // Joins the index thread: the process-wide manager outlives the tests.
         GetCachingManager().GetCurrentCache()->ReadIndex("Shared", false);
