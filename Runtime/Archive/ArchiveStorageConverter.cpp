@@ -257,13 +257,14 @@ bool ArchiveStorageConverter::NeedsRecompression(int compressionType) const
 {
     if (m_Reader == nullptr)
         return false;
+    // A legacy header may give no total size (or one short of its own tables):
+    // copying that many bytes would leave an empty or cut archive, with or
+    // without blocks.
+    if (m_Header.m_TotalSize == 0 || m_Header.m_TotalSize < m_TablesEnd)
+        return true;
     const ArchiveBlocksInfo& info = m_Reader->GetBlocksInfo();
     if (info.m_Blocks.empty())
         return false;
-    // A legacy header may give no total size (or one short of its own tables):
-    // copying that many bytes would leave an empty or cut archive.
-    if (m_Header.m_TotalSize == 0 || m_Header.m_TotalSize < m_TablesEnd)
-        return true;
     for (const ArchiveBlockInfo& block : info.m_Blocks)
     {
         if (block.IsStreamed() && block.CompressionType() != kCompressionNone)
