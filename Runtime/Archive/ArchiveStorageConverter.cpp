@@ -192,11 +192,20 @@ int ArchiveStorageConverter::ParseHeader()
             return -1;
         ArchiveHeader header;
         int result = ReadArchiveSignature(accessor, header);
+        uint64_t tablesEnd = 0;
         if (result == kArchiveReadOK)
         {
-            if (header.IsLegacyWithDirectoryInData())
+            ArchiveBlocksInfo scratch;
+            if (header.m_Signature == kArchiveSignatureLegacy)
             {
-                ArchiveBlocksInfo scratch;
+                // Its tables may lie anywhere before or after the data: they are
+                // read whole here, and everything up to the later end must be in.
+                ArchiveNodeList nodes(MemLabel::TempAlloc);
+                result = ReadLegacyArchiveInfo(accessor, header, scratch, nodes);
+                tablesEnd = std::max(accessor.Position(), header.DataOffset());
+            }
+            else if (header.IsLegacyWithDirectoryInData())
+            {
                 result = ReadLegacyArchiveHeader(accessor, header, scratch);
             }
             else
@@ -208,7 +217,7 @@ int ArchiveStorageConverter::ParseHeader()
         if (result != kArchiveReadOK)
             return result;
         m_Header = header;
-        m_TablesEnd = header.InfoEndOffset();
+        m_TablesEnd = header.m_Signature == kArchiveSignatureLegacy ? tablesEnd : header.InfoEndOffset();
         if (m_TablesEnd == 0)
             return 1;
     }
@@ -248,13 +257,14 @@ bool ArchiveStorageConverter::NeedsRecompression(int compressionType) const
 {
     if (m_Reader == nullptr)
         return false;
+    // A legacy header may give no total size (or one short of its own tables):
+    // copying that many bytes would leave an empty or cut archive, with or
+    // without blocks.
+    if (m_Header.m_TotalSize == 0 || m_Header.m_TotalSize < m_TablesEnd)
+        return true;
     const ArchiveBlocksInfo& info = m_Reader->GetBlocksInfo();
     if (info.m_Blocks.empty())
         return false;
-    // A legacy header may give no total size (or one short of its own tables):
-    // copying that many bytes would leave an empty or cut archive.
-    if (m_Header.IsLegacyWithDirectoryInData() && (m_Header.m_TotalSize == 0 || m_Header.m_TotalSize < m_TablesEnd))
-        return true;
     for (const ArchiveBlockInfo& block : info.m_Blocks)
     {
         if (block.IsStreamed() && block.CompressionType() != kCompressionNone)

@@ -61,6 +61,7 @@ public:
     EngineString GetErrorMessage();
 
     void SetExpectedCRC(uint32_t crc) { m_ExpectedCRC = crc; }
+    uint32_t GetExpectedCRC() const { return m_ExpectedCRC; }
     void DisableCompatibilityChecks() { m_CompatibilityChecks = false; }
     // The folder that holds the archive's data, handed to the bundle with it.
     void SetCachePath(const char* path, bool isCacheFolder);
@@ -69,8 +70,10 @@ public:
     const EngineString& GetName() const { return m_Name; }
     ArchiveStorageReader* GetArchive() const { return m_Archive; }
 
-private:
+protected:
     void ReleaseArchive();
+
+private:
     bool CheckNodePaths();
     bool FindOrCreateBundle(const std::vector<EngineString>& files);
 

@@ -359,6 +359,16 @@ void Cache::MarkFolderUsed(const char* folder, int64_t bytes)
         }
     }
     Mutex::AutoLock lock(m_Mutex);
+    // A folder written again in place (a bundle cached anew) is counted once.
+    for (Index::iterator it = m_Index.begin(); it != m_Index.end(); ++it)
+    {
+        if (it->m_Path == folder)
+        {
+            m_Used.fetch_sub(it->m_Size);
+            m_Index.erase(it);
+            break;
+        }
+    }
     m_Used.fetch_add(bytes);
     CachedFolder record;
     record.m_Path = folder;

@@ -58,8 +58,8 @@ public:
     // the version hash's text unless the hash is zero.
     static EngineString FolderNameForURL(const char* url, const Hash128& hash);
 
-    // Enters an item folder into the index, unless it expired (then it is deleted,
-    // unless in use or locked).
+    // Enters an item folder into the index, replacing a record of the same folder,
+    // unless it expired (then it is deleted, unless in use or locked).
     void MarkFolderUsed(const char* folder, int64_t bytes);
     void UpdateTimestamp(const char* folder, int64_t time);
     void AddFolderInUse(const char* folder);

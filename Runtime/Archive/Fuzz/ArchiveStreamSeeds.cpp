@@ -36,6 +36,8 @@ std::vector<std::vector<uint8_t>> MakeArchiveStreamSeedCorpus()
     archives.push_back(BuildKorvaRaw(legacy, 1));
     archives.push_back(BuildKorvaRaw(legacy));
     archives.push_back(BuildKorvaWeb(legacy));
+    archives.push_back(BuildKorvaArchive(legacy));
+    archives.push_back(BuildKorvaArchive(legacy, 5, 0));
 
     std::vector<Bytes> corpus;
     for (const Bytes& archive : archives)

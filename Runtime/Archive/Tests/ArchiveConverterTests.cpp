@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -267,6 +268,9 @@ TEST_F(ArchiveConverter, LegacyStreamsAreRecompressed)
         {"raw without total size", BuildKorvaRaw(files, 1), kCompressionNone},
         {"raw", BuildKorvaRaw(files), kCompressionLz4},
         {"web", BuildKorvaWeb(files), kCompressionLz4},
+        // No total size either, and its tables are found through an offset.
+        {"archive", BuildKorvaArchive(files), kCompressionNone},
+        {"archive to LZ4", BuildKorvaArchive(files), kCompressionLz4},
     };
     for (const auto& c : cases)
     {
@@ -279,6 +283,22 @@ TEST_F(ArchiveConverter, LegacyStreamsAreRecompressed)
         EXPECT_TRUE(converter.IsRecompressing());
         EXPECT_EQ(1, listener.m_DirectoryCalls);
         EXPECT_EQ(expected, ReadFileNodes(output));
+    }
+
+    // Without blocks and without a total size a copy would be empty: what the
+    // converter calls finished must open.
+    const Bytes noBlocks = BuildKorvaArchive(files, 5, 0);
+    for (const int wanted : {kCompressionNone, kCompressionLz4})
+    {
+        const std::string output = *s_Temp / "noblocks.korva";
+        std::remove(output.c_str());
+        TestListener listener(output, wanted);
+        ArchiveStorageConverter converter(&listener, false);
+        LogCapture log;
+        const bool finished = FeedInPieces(converter, noBlocks, 4) >= 0 && converter.Finish(nullptr);
+        ArchiveStorageReader* reader = new ArchiveStorageReader();
+        EXPECT_TRUE(!finished || reader->Initialize(output.c_str(), 0) == 0) << wanted;
+        reader->Release();
     }
 }
 

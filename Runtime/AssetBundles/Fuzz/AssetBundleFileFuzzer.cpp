@@ -78,14 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (bundle == nullptr)
             abort();
         Collect(*bundle);
-        UnloadAssetBundle(bundle, true);
     }
     // Nothing of the input may stay mounted or registered.
-    if (GetAssetBundleFileSystem()->IsMounted())
-        abort();
-    dynamic_array<Object*> alive(MemLabel::TempAlloc);
-    Object::FindObjectsOfType(AssetBundle::GetClassRecordStatic(), alive, false);
-    if (!alive.empty())
+    if (!UnloadAndCheckNothingLeft(id))
         abort();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleFileSystem.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -213,4 +214,18 @@ bool MakeManyObjectsBundle(int count, std::vector<BundleNode>& out)
         DestroyObjectHighLevel(root);
     DestroySingleObject(&bundle);
     return written;
+}
+
+bool UnloadAndCheckNothingLeft(InstanceID bundle)
+{
+    if (bundle != 0)
+    {
+        auto* loaded = dynamic_cast<AssetBundle*>(Object::IDToPointer(bundle));
+        if (loaded == nullptr)
+            return false;
+        UnloadAssetBundle(loaded, true);
+    }
+    dynamic_array<Object*> alive(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(AssetBundle::GetClassRecordStatic(), alive, false);
+    return !GetAssetBundleFileSystem()->IsMounted() && alive.empty();
 }

@@ -48,6 +48,11 @@ struct BundleNode
     std::vector<uint8_t> bytes;
 };
 
+// After a fuzz input: unloads the bundle of the identifier (0: none) and answers
+// whether nothing of any bundle is left mounted or alive; false also when the
+// identifier names no bundle.
+bool UnloadAndCheckNothingLeft(InstanceID bundle);
+
 // A "KorvaFS" archive of the nodes in order, their bytes one after the other in
 // one block of the given compression (cut into chunks of chunkSize, 0 for one),
 // with the tools' compressors (LZMA streams too).

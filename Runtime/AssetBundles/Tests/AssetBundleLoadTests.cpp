@@ -19,6 +19,7 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/BundleAssetLoadOperation.h"
 #include "Runtime/AssetBundles/Fuzz/BundleFiles.h"
+#include "Runtime/AssetBundles/Tests/BundleTestSupport.h"
 #include "Runtime/EngineClasses/Fuzz/AssetBundleFuzzForms.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -45,28 +46,9 @@
 
 namespace
 {
-class BundleEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        StartBundleClasses();
-        RegisterDefaultTypeConverters();
-    }
-    void TearDown() override
-    {
-        ClearTypeConverters();
-        StopBundleClasses();
-    }
-};
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BundleEnvironment);
 
 using BundleLoad = AssetBundleLoadFromAsyncOperation;
-
-uint32_t ZlibCRC(const std::vector<uint8_t>& bytes)
-{
-    return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
-}
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
@@ -74,19 +56,12 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void DestroyAll()
-{
-    dynamic_array<Object*> alive(MemLabel::BaseObject);
-    Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
-    DestroyTellingGameObjectsFirst(alive);
-}
-
 class AssetBundleLoadTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        DestroyAll();
+        DestroyAllObjects();
         CreateAsyncReadManager();
         m_Manager = CreatePersistentManager();
         ASSERT_TRUE(MakePrefabBundles(m_Prefabs));
@@ -97,7 +72,7 @@ protected:
         for (InstanceID bundle : m_Loaded)
             UnloadAssetBundle(dynamic_cast<AssetBundle*>(Object::IDToPointer(bundle)), true);
         DestroyPreloadManager();
-        DestroyAll();
+        DestroyAllObjects();
         DestroyPersistentManager();
     }
 

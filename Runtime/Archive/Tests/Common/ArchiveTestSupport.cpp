@@ -265,7 +265,7 @@ Bytes BuildKorvaWeb(const std::vector<LegacyFile>& files)
     return out;
 }
 
-Bytes BuildKorvaArchive(const std::vector<LegacyFile>& files, uint32_t version)
+Bytes BuildKorvaArchive(const std::vector<LegacyFile>& files, uint32_t version, uint32_t blockCount)
 {
     // Signature, info offset H; at H the info; at H + T the table; then the data.
     Bytes data;
@@ -299,7 +299,7 @@ Bytes BuildKorvaArchive(const std::vector<LegacyFile>& files, uint32_t version)
         PutString(table, file.path);
         offset += file.data.size();
     }
-    PutU32(table, 1);
+    PutU32(table, blockCount);
     PutU64(table, 0);
     PutU64(table, data.size());
     PutU64(table, 0);

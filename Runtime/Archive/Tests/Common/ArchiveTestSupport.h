@@ -77,8 +77,9 @@ struct LegacyFile
 };
 Bytes BuildKorvaRaw(const std::vector<LegacyFile>& files, uint32_t version = 3, uint32_t pairLimit = 1, bool withPair = true);
 Bytes BuildKorvaWeb(const std::vector<LegacyFile>& files);
-// "KorvaArchive" version 5 over one stored block of the files.
-Bytes BuildKorvaArchive(const std::vector<LegacyFile>& files, uint32_t version = 5);
+// "KorvaArchive" version 5 over one stored block of the files; a block count of 0
+// leaves the block records in place but unlisted.
+Bytes BuildKorvaArchive(const std::vector<LegacyFile>& files, uint32_t version = 5, uint32_t blockCount = 1);
 
 // A reader over the bytes through a memory adapter entry (the file stays open for
 // the reader's first use); result is Open's.
