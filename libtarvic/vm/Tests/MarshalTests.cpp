@@ -37,6 +37,9 @@ public:
     void SetUp() override
     {
         StartClassModel(std::string(MINI_DATA_DIR) + "/Managed");
+        // The wrapper tests run the finalizers themselves and count what they
+        // release, so the finalizer thread must not run them meanwhile.
+        tarvic::gc::GarbageCollector::UninitializeFinalizers();
         InstallComCallableWrapperHooks();
     }
 };
