@@ -123,9 +123,8 @@ TEST(SharedGenericCode, GenericDataHoldsTheClassesOfEachInstance)
     for (TarvicClass* argument : {g_CoreClasses.stringClass, g_CoreClasses.objectClass, g_CoreClasses.int32Class})
     {
         TarvicClass* list = ListOf(argument);
-        const TarvicTypeDefinition* definition = list->genericClass != nullptr
-                                                     ? GenericClass::GetTypeDefinition(list->genericClass)->typeDefinition
-                                                     : nullptr;
+        const TarvicTypeDefinition* definition =
+            list->genericClass != nullptr ? GenericClass::GetTypeDefinition(list->genericClass)->typeDefinition : nullptr;
         ASSERT_NE(nullptr, definition);
         ASSERT_EQ(2, definition->rgctxCount) << "T[] and ListEnumerator<T>";
         const TarvicRgctxData* data = LoadPublished(list->rgctxData);
@@ -264,10 +263,8 @@ TEST(ListEnumerator, AChangeToTheListFailsTheNextStep)
 {
     using Change = void (*)(TarvicObject*);
     const Change changes[] = {
-        [](TarvicObject* list) { Call<void>(list, "Add", 4); },
-        [](TarvicObject* list) { Call<void>(list, "set_Item", 0, 9); },
-        [](TarvicObject* list) { Call<void>(list, "RemoveAt", 0); },
-        [](TarvicObject* list) { Call<void>(list, "Insert", 0, 5); },
+        [](TarvicObject* list) { Call<void>(list, "Add", 4); },      [](TarvicObject* list) { Call<void>(list, "set_Item", 0, 9); },
+        [](TarvicObject* list) { Call<void>(list, "RemoveAt", 0); }, [](TarvicObject* list) { Call<void>(list, "Insert", 0, 5); },
         [](TarvicObject* list) { Call<void>(list, "Clear"); },
     };
     for (Change change : changes)
@@ -281,7 +278,8 @@ TEST(ListEnumerator, AChangeToTheListFailsTheNextStep)
         TarvicObject* raised = Raised([&] { CallBoxed<bool>(enumerator, "MoveNext"); });
         ASSERT_EQ("InvalidOperationException", ClassName(raised));
         EXPECT_EQ("Collection was modified; enumeration operation may not execute.", ExceptionMessage(raised));
-        EXPECT_EQ("InvalidOperationException", ClassName(Raised([&] { CallBoxed<void>(enumerator, "System.Collections.IEnumerator.Reset"); })));
+        EXPECT_EQ("InvalidOperationException",
+                  ClassName(Raised([&] { CallBoxed<void>(enumerator, "System.Collections.IEnumerator.Reset"); })));
     }
     // Reading the capacity or the items changes nothing.
     TarvicObject* list = NewList(ListOf(g_CoreClasses.int32Class));
