@@ -215,7 +215,10 @@ void BuildMethodAddressTable()
         const TarvicMethodPointer pointer = pointerIndex >= 0 && uint32_t(pointerIndex) < code->genericMethodPointersCount
                                                 ? code->genericMethodPointers[pointerIndex]
                                                 : nullptr;
-        AddMethodAddress(pointer, metadata->methodSpecs[entry.genericMethodIndex].methodDefinitionIndex);
+        // An instance without code has no address: an entry at 0 would claim
+        // every address below the first method.
+        if (pointer != nullptr)
+            AddMethodAddress(pointer, metadata->methodSpecs[entry.genericMethodIndex].methodDefinitionIndex);
     }
     std::stable_sort(s_Cache.methodAddresses.begin(), s_Cache.methodAddresses.end(),
                      [](const MethodAddressEntry& a, const MethodAddressEntry& b) { return a.address < b.address; });
