@@ -1,6 +1,7 @@
 #include "gc/GarbageCollector.h"
 
 #include "gc/Internal/Bdwgc.h"
+#include "gc/Internal/CCWCache.h"
 
 namespace tarvic::gc
 {
@@ -48,13 +49,22 @@ void GarbageCollector::Enable()
     GC_enable();
 }
 
+namespace
+{
+// Whether this thread holds the allocation lock through this interface; a
+// lock that must never be taken inside it asserts on this.
+thread_local bool t_HoldsAllocLock = false;
+} // namespace
+
 void GarbageCollector::StopWorld()
 {
     GC_stop_world_external();
+    t_HoldsAllocLock = true;
 }
 
 void GarbageCollector::StartWorld()
 {
+    t_HoldsAllocLock = false;
     GC_start_world_external();
 }
 
@@ -74,7 +84,27 @@ bool GarbageCollector::UnregisterThread()
 
 void* GarbageCollector::CallWithAllocLockHeld(AllocLockedFunction function, void* data)
 {
-    return GC_call_with_alloc_lock(function, data);
+    struct Call
+    {
+        AllocLockedFunction function;
+        void* data;
+    } call{function, data};
+    return GC_call_with_alloc_lock(
+        [](void* argument) -> void*
+        {
+            const auto* locked = static_cast<Call*>(argument);
+            const bool held = t_HoldsAllocLock;
+            t_HoldsAllocLock = true;
+            void* result = locked->function(locked->data);
+            t_HoldsAllocLock = held;
+            return result;
+        },
+        &call);
+}
+
+bool GarbageCollector::HoldsAllocLock()
+{
+    return t_HoldsAllocLock;
 }
 
 void* GarbageCollector::Allocate(size_t size)
@@ -136,8 +166,9 @@ void GarbageCollector::RegisterFinalizer(TarvicObject* object)
 void GarbageCollector::SuppressFinalizer(TarvicObject* object)
 {
     // Objects with a COM-callable wrapper keep the wrapper's clean-up registered
-    // and only lose their own finalizer; that cache comes with the wrappers.
-    RegisterFinalizerWithCallback(object, nullptr);
+    // and only lose their own finalizer.
+    if (!SuppressFinalizerOfWrappedObject(object))
+        RegisterFinalizerWithCallback(object, nullptr);
 }
 
 int32_t GarbageCollector::InvokeFinalizers()

@@ -12,8 +12,11 @@
 #include <cstdint>
 
 struct TarvicClass;
+struct TarvicGuid;
 struct TarvicObject;
 struct TarvicThread;
+class TarvicIManagedObjectHolder;
+class TarvicIUnknown;
 
 namespace tarvic::gc
 {
@@ -35,6 +38,19 @@ struct GCRuntimeHooks
     // Runs the object's Finalize and hands an exception it raises to the
     // unhandled-exception event. Null: finalizable objects die silently.
     void (*runObjectFinalizer)(TarvicObject* object);
+};
+
+// What the wrapper cache needs of the runtime core, installed by it at
+// start-up. Null members: no wrapper can be made, failures are not raised.
+struct GCComHooks
+{
+    // The holder interface of a new wrapper of the object; may raise.
+    TarvicIManagedObjectHolder* (*createCCW)(TarvicObject* object);
+    // The identity interface of an object whose class is a component import,
+    // null for every other object.
+    TarvicIUnknown* (*comImportIdentity)(TarvicObject* object);
+    // Raises the managed exception of a failed status; does not return.
+    void (*raiseFromHResult)(int32_t hresult);
 };
 
 class GarbageCollector
@@ -65,6 +81,9 @@ public:
     static bool UnregisterThread();
     // Runs the function on the data with the allocation lock held.
     static void* CallWithAllocLockHeld(AllocLockedFunction function, void* data);
+    // True on a thread inside CallWithAllocLockHeld or between StopWorld and
+    // StartWorld: locks ordered before the allocation lock check it.
+    static bool HoldsAllocLock();
 
     // Collected memory, scanned conservatively as a whole; zero-filled.
     static void* Allocate(size_t size);
@@ -108,6 +127,17 @@ public:
     static void InitializeFinalizer();
     static void UninitializeFinalizers();
     static void SetRuntimeHooks(const GCRuntimeHooks& hooks);
+
+    // The interface of the identifier of an object handed to native component
+    // consumers: a wrapped native object answers through its identity, any other
+    // object through its one COM-callable wrapper, made on first request and
+    // destroyed when the object dies. Null for null; a refused interface
+    // raises. The reference counting is the wrapper's.
+    static void* GetOrCreateCCW(TarvicObject* object, const TarvicGuid& iid);
+    // The finalizer of objects with a wrapper: destroys the wrapper, then runs
+    // the object's own finalizer unless it was suppressed.
+    static void CleanupCCW(void* object, void* data);
+    static void SetComHooks(const GCComHooks& hooks);
 
     // Weak links: a word holding the complement of the object's address, which
     // the collector clears (to 0) as soon as the object becomes unreachable,

@@ -4,14 +4,17 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Generics.h"
 #include "libtarvic/include/vm/MetadataAlloc.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/Type.h"
 #include "libtarvic/os/FastMutex.h"
+#include "Runtime/Logging/Assert.h"
 #include "libtarvic/vm/Internal/TaggedKey.h"
 
 namespace tarvic::vm
@@ -107,6 +110,154 @@ TarvicClass* SignedCastClass(TarvicClass* klass)
         return g_CoreClasses.int64Class;
     return klass;
 }
+
+// One implementation source of the array interface methods: a System.Array
+// method named "InternalArray__..." and the interface method it serves.
+struct InternalArrayEntry
+{
+    std::string fullName;
+    const TarvicMethodInfo* arrayMethod = nullptr;
+    const TarvicMethodInfo* interfaceMethod = nullptr;
+};
+
+// Under the class lock; built once, on the first array class set up.
+std::vector<InternalArrayEntry>& InternalArrayMethodTable()
+{
+    static std::vector<InternalArrayEntry>* s_Table = new std::vector<InternalArrayEntry>();
+    return *s_Table;
+}
+
+constexpr char kInternalArrayPrefix[] = "InternalArray__";
+constexpr char kCollectionPrefix[] = "InternalArray__ICollection_";
+constexpr char kEnumerablePrefix[] = "InternalArray__IEnumerable_";
+
+bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The last method of the interface's generic definition with that name.
+const TarvicMethodInfo* LastMethodNamed(TarvicClass* interface, const char* name)
+{
+    Class::Init(interface);
+    const TarvicMethodInfo** methods = LoadPublished(interface->methods);
+    const TarvicMethodInfo* found = nullptr;
+    for (uint16_t i = 0; methods != nullptr && i < interface->methodCount; ++i)
+        if (std::strcmp(methods[i]->name, name) == 0)
+            found = methods[i];
+    return found;
+}
+
+void BuildInternalArrayMethodTable()
+{
+    std::vector<InternalArrayEntry>& table = InternalArrayMethodTable();
+    if (!table.empty())
+        return;
+    table.reserve(13);
+    TarvicClass* arrayClass = g_CoreClasses.arrayClass;
+    Class::Init(arrayClass);
+    const TarvicMethodInfo** methods = LoadPublished(arrayClass->methods);
+    for (uint16_t i = 0; methods != nullptr && i < arrayClass->methodCount; ++i)
+    {
+        const TarvicMethodInfo* method = methods[i];
+        if (!StartsWith(method->name, kInternalArrayPrefix))
+            continue;
+        TarvicClass* interface = nullptr;
+        const char* shortName = nullptr;
+        const char* interfaceName = nullptr;
+        if (StartsWith(method->name, kCollectionPrefix))
+        {
+            interface = g_CoreClasses.genericICollectionClass;
+            shortName = method->name + std::strlen(kCollectionPrefix);
+            interfaceName = "System.Collections.Generic.ICollection`1.";
+        }
+        else if (StartsWith(method->name, kEnumerablePrefix))
+        {
+            interface = g_CoreClasses.genericIEnumerableClass;
+            shortName = method->name + std::strlen(kEnumerablePrefix);
+            interfaceName = "System.Collections.Generic.IEnumerable`1.";
+        }
+        else
+        {
+            interface = g_CoreClasses.genericIListClass;
+            shortName = method->name + std::strlen(kInternalArrayPrefix);
+            interfaceName = "System.Collections.Generic.IList`1.";
+        }
+        if (interface == nullptr)
+            continue;
+        const TarvicMethodInfo* interfaceMethod = LastMethodNamed(interface, shortName);
+        if (interfaceMethod == nullptr)
+            continue;
+        table.push_back({std::string(interfaceName) + shortName, method, interfaceMethod});
+    }
+}
+
+bool IsVector(const TarvicClass* klass)
+{
+    return klass->byvalType->type == TarvicTypeEnum::SzArray;
+}
+
+// The generic interfaces an array of the element implements, one per
+// argument: IList<T>, ICollection<T> and IEnumerable<T> in this order.
+TarvicClass* const* ArrayInterfaceDefinitions()
+{
+    static TarvicClass* s_Definitions[3];
+    s_Definitions[0] = g_CoreClasses.genericIListClass;
+    s_Definitions[1] = g_CoreClasses.genericICollectionClass;
+    s_Definitions[2] = g_CoreClasses.genericIEnumerableClass;
+    return s_Definitions;
+}
+
+// The method counts of the three interfaces together: the vtable room one
+// class of the array interface list takes.
+uint32_t ArrayInterfaceMethodCount()
+{
+    uint32_t count = 0;
+    for (int i = 0; i < 3; ++i)
+        if (ArrayInterfaceDefinitions()[i] != nullptr)
+            count += ArrayInterfaceDefinitions()[i]->methodCount;
+    return count;
+}
+
+TarvicClass* InterfaceInstance(TarvicClass* definition, const TarvicType* argument)
+{
+    const TarvicGenericInst* inst = MetadataCache::GetGenericInst(&argument, 1);
+    return GenericClass::GetClass(Generics::GetGenericClass(definition, inst));
+}
+
+// The interface-method implementation of an array class: the System.Array
+// method, instantiated for the interface's argument when it is generic, under
+// the interface method's full name.
+const TarvicMethodInfo* NewInterfaceImplementation(TarvicClass* klass, const InternalArrayEntry& entry, const TarvicType* argument)
+{
+    const TarvicMethodInfo* source = entry.arrayMethod;
+    auto* method = static_cast<TarvicMethodInfo*>(MetadataCalloc(1, sizeof(TarvicMethodInfo)));
+    auto* name = static_cast<char*>(MetadataCalloc(entry.fullName.size() + 1, 1));
+    std::memcpy(name, entry.fullName.c_str(), entry.fullName.size());
+    method->name = name;
+    method->klass = klass;
+    if (source->isGeneric)
+    {
+        const TarvicGenericInst* methodInst = MetadataCache::GetGenericInst(&argument, 1);
+        const TarvicGenericMethod* genericInstance = MetadataCache::GetGenericMethod(source, nullptr, methodInst);
+        const TarvicMethodInfo* instance = Generics::MethodFromGenericMethod(genericInstance);
+        method->isInflated = 1;
+        method->genericMethod = genericInstance;
+        method->rgctxData = instance->rgctxData;
+        source = instance;
+    }
+    method->methodPointer = source->methodPointer;
+    method->invoker = source->invoker;
+    method->returnType = source->returnType;
+    method->parametersCount = source->parametersCount;
+    method->parameters = source->parameters;
+    method->slot = source->slot;
+    // An instance converted code never asked for: the call raises the
+    // missing-code error instead of jumping to null.
+    if (method->methodPointer == nullptr)
+        method->methodPointer = MetadataCache::GetUnresolvedCallStub(method);
+    return method;
+}
 } // namespace
 
 TarvicClass* Class::GetBoundedArrayClass(TarvicClass* elementClass, uint32_t rank, bool bounded)
@@ -132,7 +283,17 @@ TarvicClass* Class::GetBoundedArrayClass(TarvicClass* elementClass, uint32_t ran
 
     TarvicClass* arrayClass = g_CoreClasses.arrayClass;
     Init(arrayClass);
-    const uint16_t vtableCount = arrayClass->vtableCount;
+    uint32_t interfaceClassCount = 0;
+    if (vector)
+    {
+        std::vector<TarvicClass*> interfaceClasses;
+        ArrayClass::CollectArrayInterfaces(elementClass, interfaceClasses);
+        interfaceClassCount = uint32_t(interfaceClasses.size());
+    }
+    // Sized once here: the set-up never moves the class.
+    const uint32_t vtableRoom = arrayClass->vtableCount + interfaceClassCount * ArrayInterfaceMethodCount();
+    KORVA_ASSERT(vtableRoom <= UINT16_MAX);
+    const uint16_t vtableCount = uint16_t(vtableRoom);
     auto* klass = static_cast<TarvicClass*>(MetadataCalloc(1, sizeof(TarvicClass) + vtableCount * sizeof(TarvicVirtualInvokeData)));
     klass->image = elementClass->image;
     klass->namespaze = elementClass->namespaze;
@@ -174,6 +335,7 @@ TarvicClass* Class::GetBoundedArrayClass(TarvicClass* elementClass, uint32_t ran
     klass->byvalType = byval;
     klass->thisType = byref;
     klass->vtableCount = vtableCount;
+    klass->interfacesCount = vector ? 3 : 0;
 
     if (vector)
         VectorClasses().insert(std::make_pair(VectorClassMap::key_type::Of(elementType), klass));
@@ -192,17 +354,62 @@ void ArrayClass::SetupCastClass(TarvicClass* klass)
     SetClassFlag(klass, ClassFlag::HasReferences, ElementHasReferences(element));
 }
 
+void ArrayClass::CollectArrayInterfaces(TarvicClass* elementClass, std::vector<TarvicClass*>& out)
+{
+    for (TarvicClass* klass = elementClass; klass != nullptr; klass = klass->parent)
+    {
+        if (klass != elementClass &&
+            (HasClassFlag(klass, ClassFlag::ValueType) || klass == g_CoreClasses.valueTypeClass || klass == g_CoreClasses.enumClass))
+            break;
+        out.push_back(klass);
+        void* iterator = nullptr;
+        while (TarvicClass* interface = Class::GetInterfaces(klass, &iterator))
+            out.push_back(interface);
+    }
+}
+
+void ArrayClass::SetupInterfaces(TarvicClass* klass)
+{
+    if (!IsVector(klass) || klass->interfacesCount == 0 || LoadPublished(klass->implementedInterfaces) != nullptr)
+        return;
+    const TarvicType* argument = klass->elementClass->byvalType;
+    auto** interfaces = static_cast<TarvicClass**>(MetadataCalloc(3, sizeof(TarvicClass*)));
+    for (int i = 0; i < 3; ++i)
+        interfaces[i] = InterfaceInstance(ArrayInterfaceDefinitions()[i], argument);
+    Publish(klass->implementedInterfaces, interfaces);
+}
+
 void ArrayClass::SetupVTable(TarvicClass* klass)
 {
     SetupCastClass(klass);
     const TarvicClass* arrayClass = klass->parent;
-    if (arrayClass->interfaceOffsetsCount != 0 && klass->interfaceOffsets == nullptr)
+    if (klass->interfaceOffsets == nullptr)
     {
-        auto* offsets = static_cast<TarvicRuntimeInterfaceOffsetPair*>(
-            MetadataCalloc(arrayClass->interfaceOffsetsCount, sizeof(TarvicRuntimeInterfaceOffsetPair)));
-        std::copy(arrayClass->interfaceOffsets, arrayClass->interfaceOffsets + arrayClass->interfaceOffsetsCount, offsets);
-        klass->interfaceOffsetsCount = arrayClass->interfaceOffsetsCount;
-        Publish(klass->interfaceOffsets, offsets);
+        std::vector<TarvicClass*> interfaceClasses;
+        if (IsVector(klass))
+            CollectArrayInterfaces(klass->elementClass, interfaceClasses);
+        const uint32_t count = arrayClass->interfaceOffsetsCount + 3 * uint32_t(interfaceClasses.size());
+        if (count != 0)
+        {
+            auto* offsets = static_cast<TarvicRuntimeInterfaceOffsetPair*>(MetadataCalloc(count, sizeof(TarvicRuntimeInterfaceOffsetPair)));
+            std::copy(arrayClass->interfaceOffsets, arrayClass->interfaceOffsets + arrayClass->interfaceOffsetsCount, offsets);
+            uint32_t next = arrayClass->interfaceOffsetsCount;
+            int32_t slot = arrayClass->vtableCount;
+            for (TarvicClass* interfaceClass : interfaceClasses)
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    TarvicClass* definition = ArrayInterfaceDefinitions()[i];
+                    offsets[next].interfaceType = InterfaceInstance(definition, interfaceClass->byvalType);
+                    offsets[next].offset = slot;
+                    ++next;
+                    slot += definition->methodCount;
+                }
+            }
+            KORVA_ASSERT(count <= UINT16_MAX && slot <= klass->vtableCount);
+            klass->interfaceOffsetsCount = uint16_t(count);
+            Publish(klass->interfaceOffsets, offsets);
+        }
     }
     const uint16_t inherited = std::min(klass->vtableCount, arrayClass->vtableCount);
     std::copy(VTableOf(arrayClass), VTableOf(arrayClass) + inherited, VTableOf(klass));
@@ -213,8 +420,33 @@ void ArrayClass::SetupMethods(TarvicClass* klass)
 {
     if (LoadPublished(klass->methods) != nullptr)
         return;
+    BuildInternalArrayMethodTable();
+    const std::vector<InternalArrayEntry>& table = InternalArrayMethodTable();
     const uint32_t rank = klass->rank;
-    const uint16_t count = uint16_t(rank > 1 ? 5 : 4);
+
+    // Which table entries serve which interface offset; counted before the
+    // method array is sized, so that generic interfaces System.Array itself
+    // may have also find room.
+    struct Implementation
+    {
+        const TarvicRuntimeInterfaceOffsetPair* offset;
+        const InternalArrayEntry* entry;
+    };
+    std::vector<Implementation> implementations;
+    const TarvicRuntimeInterfaceOffsetPair* offsets = LoadPublished(klass->interfaceOffsets);
+    for (uint16_t i = 0; offsets != nullptr && i < klass->interfaceOffsetsCount; ++i)
+    {
+        const TarvicGenericClass* genericClass = offsets[i].interfaceType->genericClass;
+        if (genericClass == nullptr)
+            continue;
+        const TarvicClass* definition = GenericClass::GetTypeDefinition(genericClass);
+        for (const InternalArrayEntry& entry : table)
+            if (entry.interfaceMethod->klass == definition)
+                implementations.push_back({&offsets[i], &entry});
+    }
+
+    const uint32_t count = (rank > 1 ? 5 : 4) + uint32_t(implementations.size());
+    KORVA_ASSERT(count <= UINT16_MAX);
     auto** methods = static_cast<const TarvicMethodInfo**>(MetadataCalloc(count, sizeof(TarvicMethodInfo*)));
     const TarvicType* int32Type = g_CoreClasses.int32Class->byvalType;
     const TarvicType* voidType = g_CoreClasses.voidClass->byvalType;
@@ -223,7 +455,7 @@ void ArrayClass::SetupMethods(TarvicClass* klass)
     // Indices first, then lower bounds and lengths, or the stored value.
     const TarvicType* parameters[2 * 255];
     std::fill(parameters, parameters + 2 * rank, int32Type);
-    uint16_t next = 0;
+    uint32_t next = 0;
     methods[next++] = NewArrayMethod(klass, ".ctor", voidType, uint8_t(rank), parameters);
     if (rank > 1)
         methods[next++] = NewArrayMethod(klass, ".ctor", voidType, uint8_t(2 * rank), parameters);
@@ -231,7 +463,21 @@ void ArrayClass::SetupMethods(TarvicClass* klass)
     methods[next++] = NewArrayMethod(klass, "Set", voidType, uint8_t(rank + 1), parameters);
     methods[next++] = NewArrayMethod(klass, "Address", klass->elementClass->thisType, uint8_t(rank), parameters);
     methods[next++] = NewArrayMethod(klass, "Get", elementType, uint8_t(rank), parameters);
-    klass->methodCount = count;
+
+    for (const Implementation& implementation : implementations)
+    {
+        const TarvicGenericInst* arguments = implementation.offset->interfaceType->genericClass->context.classInst;
+        const TarvicMethodInfo* method = NewInterfaceImplementation(klass, *implementation.entry, arguments->typeArgv[0]);
+        methods[next++] = method;
+        const uint32_t slot = uint32_t(implementation.offset->offset) + implementation.entry->interfaceMethod->slot;
+        if (slot < klass->vtableCount)
+        {
+            TarvicVirtualInvokeData& entry = VTableOf(klass)[slot];
+            entry.methodPtr = method->methodPointer;
+            entry.method = method;
+        }
+    }
+    klass->methodCount = uint16_t(count);
     Publish(klass->methods, methods);
 }
 

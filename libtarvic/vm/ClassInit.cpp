@@ -147,8 +147,13 @@ void SetupMethodsLocked(TarvicClass* klass)
 
 void SetupInterfacesLocked(TarvicClass* klass)
 {
-    if (LoadPublished(klass->implementedInterfaces) != nullptr || klass->interfacesCount == 0 || IsArrayClass(klass))
+    if (LoadPublished(klass->implementedInterfaces) != nullptr || klass->interfacesCount == 0)
         return;
+    if (IsArrayClass(klass))
+    {
+        ArrayClass::SetupInterfaces(klass);
+        return;
+    }
     auto** interfaces = static_cast<TarvicClass**>(MetadataCalloc(klass->interfacesCount, sizeof(TarvicClass*)));
     if (IsGenericInstance(klass))
     {

@@ -152,6 +152,13 @@ TarvicObject* Exception::GetArgumentNullException(const char* parameterName)
     return exception;
 }
 
+TarvicObject* Exception::GetArgumentOutOfRangeException(const char* parameterName)
+{
+    TarvicObject* exception = FromName("System", "ArgumentOutOfRangeException");
+    StoreText(exception, kArgumentExceptionParamNameOffset, parameterName);
+    return exception;
+}
+
 TarvicObject* Exception::GetTypeInitializationException(const char* message, TarvicObject* inner)
 {
     TarvicObject* exception = FromName("System", "TypeInitializationException", message);

@@ -1,6 +1,8 @@
 #include "libtarvic/include/vm/LastError.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "libtarvic/include/vm/Thread.h"
 
@@ -9,6 +11,12 @@ namespace tarvic::vm
 namespace
 {
 std::atomic<int32_t> s_LastErrorIndex{-1};
+
+void* CurrentSlot()
+{
+    const int32_t index = s_LastErrorIndex.load(std::memory_order_acquire);
+    return index == -1 || Thread::Current() == nullptr ? nullptr : Thread::GetThreadStaticData(index);
+}
 } // namespace
 
 void LastError::InitializeLastErrorThreadStatic()
@@ -20,5 +28,24 @@ void LastError::InitializeLastErrorThreadStatic()
 int32_t LastError::GetLastErrorThreadStaticIndex()
 {
     return s_LastErrorIndex.load(std::memory_order_acquire);
+}
+
+void LastError::StoreLastError()
+{
+    SetLastError(uint32_t(errno));
+}
+
+void LastError::SetLastError(uint32_t code)
+{
+    if (void* slot = CurrentSlot())
+        std::memcpy(slot, &code, sizeof(code));
+}
+
+uint32_t LastError::GetLastError()
+{
+    uint32_t code = 0;
+    if (const void* slot = CurrentSlot())
+        std::memcpy(&code, slot, sizeof(code));
+    return code;
 }
 } // namespace tarvic::vm

@@ -215,8 +215,7 @@ void BuildMethodAddressTable()
         const TarvicMethodPointer pointer = pointerIndex >= 0 && uint32_t(pointerIndex) < code->genericMethodPointersCount
                                                 ? code->genericMethodPointers[pointerIndex]
                                                 : nullptr;
-        // An instance without code has no address: an entry at 0 would claim
-        // every address below the first method.
+        // An instance without code has no address to find it by.
         if (pointer != nullptr)
             AddMethodAddress(pointer, metadata->methodSpecs[entry.genericMethodIndex].methodDefinitionIndex);
     }

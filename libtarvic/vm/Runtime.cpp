@@ -18,6 +18,7 @@
 #include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
+#include "libtarvic/include/vm/ComWrappers.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Domain.h"
 #include "libtarvic/include/vm/Environment.h"
@@ -157,6 +158,7 @@ void Runtime::Init(const char* rootDomainName, const char* /*runtimeVersion*/)
     // from here on.
     utils::SetBlobStringFactory(&String::NewLen);
     os::WindowsRuntime::SetRaiseHook(&RaiseFromHResultHook);
+    InstallComCallableWrapperHooks();
     SetManagedStringCalls(&kManagedStringCalls);
 
     os::Environment::SetEnvironmentVariable("MONO_REFLECTION_SERIALIZER", "yes");

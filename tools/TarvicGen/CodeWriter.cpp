@@ -11,6 +11,7 @@
 
 #include "tools/TarvicGen/Generator.h"
 #include "tools/TarvicGen/Layout.h"
+#include "tools/TarvicGen/Marshalling.h"
 #include "tools/TarvicGen/Resolver.h"
 
 namespace tvgen
@@ -582,6 +583,8 @@ private:
         out("extern const TarvicInvokerMethod g_TarvicInvokers[];");
         out("extern const TarvicCustomAttributesCacheGenerator g_TarvicAttributeGenerators[];");
         out("extern const TarvicMethodPointer g_TarvicUnresolvedCalls[];");
+        out("extern const TarvicMethodPointer g_TarvicReversePInvokeWrappers[];");
+        out("extern const TarvicMethodPointer g_TarvicDelegateWrappers[];");
         out("extern const TarvicType g_TarvicTypes[];");
         out("");
         out("void* g_TarvicMetadataUsageSlots[", std::max<size_t>(1, m_Plan.slots.size()), "];");
@@ -701,8 +704,8 @@ private:
         out("");
         out("const TarvicCodeRegistration s_CodeRegistration = {");
         out("    ", m_Plan.methodPointers.size(), ", s_MethodPointers,");
-        out("    0, nullptr,");
-        out("    0, nullptr,");
+        out("    ", m_Plan.reversePInvokeWrappers.size(), ", g_TarvicReversePInvokeWrappers,");
+        out("    ", m_Plan.delegateWrappers.size(), ", g_TarvicDelegateWrappers,");
         out("    0x", std::hex, m_Plan.buildId, std::dec, "u, nullptr,");
         out("    0, nullptr,");
         out("    ", m_Plan.genericMethodPointers.size(), ", s_GenericMethodPointers,");
@@ -723,7 +726,9 @@ private:
         out("    ", m_Plan.slots.size(), ", s_MetadataUsages,");
         out("};");
         out("");
-        out("const TarvicCodeGenOptions s_Options = {0};");
+        // Value-type sharing on: enums run their underlying type's code,
+        // Boolean Byte's and Char UInt16's.
+        out("const TarvicCodeGenOptions s_Options = {1};");
         out("");
         out("void RegisterProgram()");
         out("{");
@@ -923,7 +928,19 @@ private:
             for (const Param& p : m->params)
                 args += (args.empty() ? "" : ", ") + CppIdentifier(p.name);
             out("    (void)method;");
-            out("    ", returnType == "void" ? "" : "return ", "::", m->entryPoint, "(", args, ");");
+            if (!m->setLastError)
+            {
+                out("    ", returnType == "void" ? "" : "return ", "::", m->entryPoint, "(", args, ");");
+                break;
+            }
+            // The error code is read before anything else can change it.
+            if (returnType == "void")
+                out("    ::", m->entryPoint, "(", args, ");");
+            else
+                out("    const ", returnType, " tvResult = ::", m->entryPoint, "(", args, ");");
+            out("    ::tarvic::vm::LastError::StoreLastError();");
+            if (returnType != "void")
+                out("    return tvResult;");
             break;
         }
         case MethodCode::DelegateCtor:
@@ -1069,6 +1086,8 @@ private:
         if (m_Plan.unresolved.empty())
             out("    nullptr,");
         out("};");
+        out("");
+        out(MarshallingWrappers(m_Plan));
         return out.Text();
     }
 

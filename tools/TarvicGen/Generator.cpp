@@ -6,6 +6,7 @@
 
 #include "tools/TarvicGen/Files.h"
 #include "tools/TarvicGen/Layout.h"
+#include "tools/TarvicGen/Marshalling.h"
 #include "tools/TarvicGen/Resolver.h"
 
 namespace tvgen
@@ -52,6 +53,7 @@ public:
         ResolveUsages();
         PlanAttributes();
         PlanUnresolvedStubs();
+        PlanMarshalling(m_Plan);
         WriteMetadata();
     }
 
@@ -906,7 +908,7 @@ void Planner::WriteMetadata()
         def.elementTypeIndex = type->kind == TypeDef::Kind::Enum ? TypeIndex(type->enumUnderlying) : -1;
         WriteGenericData(type, def, table(MetadataTable::RgctxEntries));
         def.genericContainerIndex = type->IsGenericDefinition() ? m_Plan.typeContainer.at(type) : -1;
-        def.delegateWrapperFromManagedToNativeIndex = -1;
+        def.delegateWrapperFromManagedToNativeIndex = DelegateWrapperIndex(m_Plan, type);
         def.marshalingFunctionsIndex = -1;
         def.ccwFunctionIndex = -1;
         def.guidIndex = -1;
@@ -973,7 +975,7 @@ void Planner::WriteMetadata()
             method.methodIndex = pointer != m_MethodPointerIndex.end() ? pointer->second : -1;
             const auto code = m_Plan.codeByDefinition.find(m.get());
             method.invokerIndex = code != m_Plan.codeByDefinition.end() ? m_Plan.methods[code->second].invoker : -1;
-            method.reversePInvokeWrapperIndex = -1;
+            method.reversePInvokeWrapperIndex = ReversePInvokeWrapperIndex(m_Plan, m.get());
             method.rgctxStartIndex = -1;
             method.rgctxCount = 0;
             method.token = 0x06000000u | ++methodTokens[type->assembly];

@@ -157,6 +157,7 @@ struct Method
     MethodCode code = MethodCode::Body;
     std::string dllName;
     std::string entryPoint;
+    bool setLastError = false; // a platform call that keeps the native error code
     Field* backingField = nullptr;
     const Method* baseConstructor = nullptr; // DefaultCtor
     const TypeSig* baseConstructorOwner = nullptr;

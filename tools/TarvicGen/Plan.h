@@ -172,6 +172,12 @@ struct Plan
     std::map<const TypeDef*, int32_t> typeGenericParamStart;
     std::map<const Method*, int32_t> methodGenericParamStart;
 
+    // Marshalling wrappers (Marshalling.cpp).
+    std::vector<size_t> reversePInvokeWrappers; // into methods
+    std::map<const Method*, int32_t> reversePInvokeWrapperIndex;
+    std::vector<const TypeDef*> delegateWrappers;
+    std::map<const TypeDef*, int32_t> delegateWrapperIndex;
+
     std::vector<uint8_t> metadata;
     uint32_t buildId = 0;
 };

@@ -845,6 +845,8 @@ public:
                 {
                     if (key == "EntryPoint" && value.kind == ExprSyntax::Kind::String)
                         method->entryPoint = value.text;
+                    else if (key == "SetLastError" && value.kind == ExprSyntax::Kind::Bool)
+                        method->setLastError = value.boolean;
                     else if (key != "CallingConvention" && key != "CharSet" && key != "ExactSpelling")
                         Fail(attribute.location, "DllImport does not take '" + key + "'");
                 }

@@ -256,6 +256,103 @@ TEST(AllocatorConcurrency, DefaultAllocatorPassedFromOneThreadToAll)
     EXPECT_EQ(corrupt.load(), 0);
 }
 
+// Eight threads allocate at once (some blocks move, which untracks and tracks
+// them again), then free each other's blocks. Used bytes only grow until
+// everyone has allocated, so the peak must be exactly the sum of all blocks; a
+// section lost, applied twice or overlapping another breaks the counts, the
+// reserved bytes or the ownership answers at one end or the other.
+TEST(AllocatorConcurrency, DefaultAllocatorStatisticsExactAcrossThreads)
+{
+    constexpr int kCallers = 8;
+    constexpr int kBlocks = 400;
+    constexpr int kRounds = 6;
+    // The callers and the checking main thread.
+    std::barrier phase(kCallers + 1);
+    std::vector<std::vector<Block>> blocks(kCallers);
+    std::atomic<int> corrupt{0};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        KorvaDefaultAllocator<LowLevelAllocator> heap("default");
+        std::vector<std::thread> threads;
+        for (int caller = 0; caller < kCallers; ++caller)
+            threads.emplace_back(
+                [&, caller]
+                {
+                    std::mt19937 random(500 + round * kCallers + caller);
+                    std::vector<Block>& mine = blocks[caller];
+                    for (int i = 0; i < kBlocks; ++i)
+                    {
+                        const size_t size = 1 + random() % 4096;
+                        Block b{static_cast<uint8_t*>(heap.Allocate(size, 16)), size, static_cast<uint8_t>(random())};
+                        if (b.p == nullptr)
+                        {
+                            ++corrupt;
+                            continue;
+                        }
+                        Fill(b);
+                        mine.push_back(b);
+                        // Some blocks move, which untracks and tracks them again.
+                        if (i % 8 == 0)
+                        {
+                            const size_t grown = size + 1 + random() % 4096;
+                            uint8_t* q = static_cast<uint8_t*>(heap.Reallocate(b.p, grown, 16));
+                            Block moved{q, grown, b.seed};
+                            if (q == nullptr || !Holds(moved, size))
+                                ++corrupt;
+                            else
+                            {
+                                Fill(moved);
+                                mine.back() = moved;
+                            }
+                        }
+                    }
+                    phase.arrive_and_wait();
+                    phase.arrive_and_wait();
+                    // Free the next thread's blocks.
+                    for (const Block& b : blocks[(caller + 1) % kCallers])
+                    {
+                        if (!Holds(b, b.size) || !heap.Contains(b.p) || heap.GetPtrSize(b.p) != b.size)
+                            ++corrupt;
+                        if (!heap.TryDeallocate(b.p))
+                            ++corrupt;
+                    }
+                });
+        // Everyone has allocated: the statistics and the tracker hold every block.
+        phase.arrive_and_wait();
+        size_t used = 0;
+        size_t count = 0;
+        for (const std::vector<Block>& mine : blocks)
+            for (const Block& b : mine)
+            {
+                used += b.size;
+                ++count;
+                if (!heap.Contains(b.p))
+                    ++corrupt;
+            }
+        EXPECT_EQ(heap.GetNumberOfAllocations(), count);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), used);
+        EXPECT_EQ(heap.GetReservedMemorySize(), used + count * KorvaDefaultAllocator<LowLevelAllocator>::kBlockOverhead);
+        phase.arrive_and_wait();
+        for (std::thread& t : threads)
+            t.join();
+
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+        // A move uncounts the old size before it counts the larger new one, and
+        // every thread finished allocating before anyone freed: no moment held
+        // more than the end of allocating, whatever the interleaving.
+        EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), used);
+        for (const std::vector<Block>& mine : blocks)
+            for (const Block& b : mine)
+                if (heap.Contains(b.p))
+                    ++corrupt;
+        for (std::vector<Block>& mine : blocks)
+            mine.clear();
+    }
+    EXPECT_EQ(corrupt.load(), 0);
+}
+
 // Engine threads with their own stack allocators, allocating under labels of every
 // kind while the others do the same.
 TEST(AllocatorConcurrency, ThreadsUseTheManagerTogether)

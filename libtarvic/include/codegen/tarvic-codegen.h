@@ -37,6 +37,7 @@
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/InternalCalls.h"
+#include "libtarvic/include/vm/LastError.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MethodRecords.h"
 #include "libtarvic/include/vm/Object.h"

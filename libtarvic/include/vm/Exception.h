@@ -41,6 +41,7 @@ public:
     static TarvicObject* GetArgumentException(const char* parameterName, const char* message);
     static TarvicObject* GetIndexOutOfRangeException();
     static TarvicObject* GetArgumentNullException(const char* parameterName);
+    static TarvicObject* GetArgumentOutOfRangeException(const char* parameterName);
     static TarvicObject* GetTypeInitializationException(const char* message, TarvicObject* inner);
     static TarvicObject* GetTypeLoadException();
     static TarvicObject* GetOverflowException(const char* message);

@@ -43,6 +43,13 @@ std::string MethodSignature(const TarvicMethodInfo* method)
     return text;
 }
 
+// The methods of IList<T>, ICollection<T> and IEnumerable<T> together.
+uint16_t InterfaceMethodCount()
+{
+    return uint16_t(g_CoreClasses.genericIListClass->methodCount + g_CoreClasses.genericICollectionClass->methodCount +
+                    g_CoreClasses.genericIEnumerableClass->methodCount);
+}
+
 TEST(TarvicObjectsArrayClasses, OneRecordPerElementAndRank)
 {
     TarvicClass* int32 = g_CoreClasses.int32Class;
@@ -137,7 +144,9 @@ TEST(TarvicObjectsArrayClasses, MethodsAndVirtualTable)
 
     TarvicClass* vector = ArrayOf(g_CoreClasses.doubleClass);
     Class::Init(vector);
-    ASSERT_EQ(4, vector->methodCount);
+    // The four array methods first, then one per collection-interface method
+    // of IList<Double>, ICollection<Double> and IEnumerable<Double>.
+    ASSERT_EQ(4 + InterfaceMethodCount(), vector->methodCount);
     const TarvicMethodInfo* const* records = vector->methods;
     EXPECT_EQ(".ctor(Int32)", MethodSignature(records[0]));
     EXPECT_EQ(0x0006 | 0x0800 | 0x1000, records[0]->flags);
@@ -156,14 +165,26 @@ TEST(TarvicObjectsArrayClasses, MethodsAndVirtualTable)
     EXPECT_EQ(0, records[1]->parameters[0].position);
     EXPECT_EQ(1, records[1]->parameters[1].position);
 
-    // System.Array's virtual table and interfaces, and no generic interfaces of its own.
+    // System.Array's virtual table and interfaces, then the generic interfaces
+    // of Double alone (a value type lists neither System.ValueType nor Object).
     TarvicClass* arrayClass = g_CoreClasses.arrayClass;
-    ASSERT_EQ(arrayClass->vtableCount, vector->vtableCount);
+    ASSERT_EQ(arrayClass->vtableCount + InterfaceMethodCount(), vector->vtableCount);
     for (uint16_t slot = 0; slot < arrayClass->vtableCount; ++slot)
         EXPECT_EQ(VTableOf(arrayClass)[slot].method, VTableOf(vector)[slot].method) << slot;
-    EXPECT_EQ(arrayClass->interfaceOffsetsCount, vector->interfaceOffsetsCount);
-    EXPECT_EQ(0, vector->interfacesCount);
+    EXPECT_EQ(arrayClass->interfaceOffsetsCount + 3, vector->interfaceOffsetsCount);
+    EXPECT_EQ(3, vector->interfacesCount);
     EXPECT_TRUE(HasClassFlag(vector, ClassFlag::Initialized));
+
+    // Arrays with bounds or rank 2 have only System.Array's.
+    Class::Init(grid);
+    EXPECT_EQ(arrayClass->vtableCount, grid->vtableCount);
+    EXPECT_EQ(arrayClass->interfaceOffsetsCount, grid->interfaceOffsetsCount);
+    EXPECT_EQ(0, grid->interfacesCount);
+    TarvicClass* bounded = ArrayOf(g_CoreClasses.doubleClass, 1, true);
+    Class::Init(bounded);
+    EXPECT_EQ(4, bounded->methodCount);
+    EXPECT_EQ(arrayClass->vtableCount, bounded->vtableCount);
+    EXPECT_EQ(0, bounded->interfacesCount);
 }
 
 TEST(TarvicObjectsArrayClasses, ReferenceElementsAreScanned)

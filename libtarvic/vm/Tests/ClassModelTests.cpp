@@ -87,7 +87,11 @@ public:
         WritePatchedMetadataFile(PatchedDataDirectory());
         StartClassModel(PatchedDataDirectory());
     }
-    void TearDown() override { std::filesystem::remove_all(PatchedDataDirectory()); }
+    void TearDown() override
+    {
+        StopClassModel();
+        std::filesystem::remove_all(PatchedDataDirectory());
+    }
 };
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ClassModelEnvironment());
@@ -462,6 +466,45 @@ TEST(ClassModel, SharedFormsOfArgumentListsFollowTheOptionsByte)
         EXPECT_EQ(row.shared, Class::FromType(inst->typeArgv[0])) << row.argument->name << " sharing " << row.valueTypeSharing;
         EXPECT_EQ(InstOf({row.shared}), inst) << "interned";
     }
+}
+
+TEST(ClassModel, TheRegisteredOptionsByteSharesValueTypeCode)
+{
+    // The program converts Echo for Byte and UInt16 only (Sharing.tvd); what
+    // tvgen registers turns value-type sharing on.
+    const TarvicMethodInfo* echo = EchoDefinition();
+    const auto byteCode = reinterpret_cast<TarvicMethodPointer>(&Mini_Util_Echo_Byte);
+    const auto uint16Code = reinterpret_cast<TarvicMethodPointer>(&Mini_Util_Echo_UInt16);
+    const struct
+    {
+        const TarvicClass* argument;
+        TarvicMethodPointer code;
+    } rows[] = {
+        {g_CoreClasses.byteClass, byteCode},
+        {g_CoreClasses.booleanClass, byteCode},
+        {MiniClass("Color"), byteCode}, // an enum of Byte
+        {g_CoreClasses.uint16Class, uint16Code},
+        {g_CoreClasses.charClass, uint16Code},
+        // Signed types and other sizes share nothing.
+        {g_CoreClasses.sbyteClass, nullptr},
+        {g_CoreClasses.int16Class, nullptr},
+        {MiniClass("Mode"), nullptr}, // an enum of Int32, which has no code
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.code, MetadataCache::GetGenericMethodPointer(echo, nullptr, InstOf({row.argument}))) << row.argument->name;
+
+    // Boolean's instance runs Byte's code with its own types.
+    const TarvicMethodInfo* forBoolean = MetadataCache::GetGenericMethodForTypes(echo, &g_CoreClasses.booleanClass->byvalType, 1);
+    ASSERT_NE(nullptr, forBoolean);
+    EXPECT_EQ(g_CoreClasses.booleanClass, Class::FromType(forBoolean->returnType));
+    bool value = true;
+    void* arguments[] = {&value};
+    TarvicObject* exception = nullptr;
+    TarvicObject* boxed = Runtime::Invoke(forBoolean, nullptr, arguments, &exception);
+    ASSERT_EQ(nullptr, exception);
+    ASSERT_NE(nullptr, boxed);
+    EXPECT_EQ(g_CoreClasses.booleanClass, boxed->klass);
+    EXPECT_TRUE(*static_cast<bool*>(Object::Unbox(boxed)));
 }
 
 TEST(ClassModel, UnresolvedCallStubsMatchNormalisedSignatures)

@@ -29,6 +29,7 @@ class GenericsEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
+    void TearDown() override { StopClassModel(); }
 };
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GenericsEnvironment());

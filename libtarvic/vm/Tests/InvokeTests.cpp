@@ -33,6 +33,7 @@ class InvokeEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
+    void TearDown() override { StopClassModel(); }
 };
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new InvokeEnvironment());

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the runtime's tests and benchmarks share: the start of the class model
-// alone, in the runtime's start-up order, and readers of what they observe.
+// What the runtime's tests and benchmarks share: the runtime's start and
+// shutdown, and readers of what they observe.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,10 +54,10 @@ TarvicClass* MiniClass(const char* name);
 TarvicObject* NativeDelegate(int32_t (*body)(int32_t, const TarvicMethodInfo*));
 
 // Once per process, on the main thread, with the metadata file under
-// dataDirectory/Metadata: the metadata allocator, the converted program's
-// registration, the metadata cache, the collector (which registers the calling
-// thread), the core classes, String's initialisation, the domain, the thread
-// layer with the calling thread attached, the tables that need the collector
-// and the default context.
+// dataDirectory/Metadata: the main thread's engine records, then the runtime's
+// own start (Runtime::Init), as the engine starts it.
 void StartClassModel(const std::string& dataDirectory);
+// The runtime's shutdown (Runtime::Shutdown), once, after StartClassModel;
+// every later call does nothing.
+void StopClassModel();
 } // namespace tarvic::vm::testing

@@ -137,6 +137,8 @@ TEST(TarvicObjectsStackTraces, AddressesOfTheProgram)
     size_t count = 0;
     const MethodAddressEntry* table = MetadataCache::GetMethodAddressTable(&count);
     ASSERT_GE(count, 3u);
+    // Mini.Members::Pick<String> has no code, so no address of its own.
+    EXPECT_NE(0u, table[0].address);
     const auto at = [](uint64_t address) { return Runtime::MethodFromNativeAddress(reinterpret_cast<const void*>(address)); };
     EXPECT_EQ(MetadataCache::MethodFromDefinitionIndex(table[0].methodDefinitionIndex), at(table[0].address));
     EXPECT_EQ(MetadataCache::MethodFromDefinitionIndex(table[1].methodDefinitionIndex), at(table[2].address - 1));

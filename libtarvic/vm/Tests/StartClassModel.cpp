@@ -1,45 +1,39 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
-#include "gc/GarbageCollector.h"
-#include "libtarvic/include/utils/BlobReader.h"
-#include "libtarvic/include/utils/RuntimeInitializeCallbacks.h"
-#include "libtarvic/include/vm/Class.h"
-#include "libtarvic/include/vm/ClassRecords.h"
-#include "libtarvic/include/vm/CoreClassTable.h"
-#include "libtarvic/include/vm/Domain.h"
-#include "libtarvic/include/vm/MetadataAlloc.h"
-#include "libtarvic/include/vm/MetadataCache.h"
-#include "libtarvic/include/vm/MetadataLoader.h"
-#include "libtarvic/include/vm/String.h"
-#include "libtarvic/include/vm/Thread.h"
+#include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace tarvic::vm::testing
 {
+namespace
+{
+enum class State
+{
+    NotStarted,
+    Running,
+    Stopped,
+};
+
+State s_State = State::NotStarted;
+} // namespace
+
 void StartClassModel(const std::string& dataDirectory)
 {
-    static bool s_Started = false;
-    if (s_Started)
+    if (s_State != State::NotStarted)
         return;
-    s_Started = true;
+    s_State = State::Running;
+    // What the engine's start does for the main thread before the runtime starts.
     ::Thread::InitMainThreadID();
     GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
-    MetadataAllocInitialize();
-    utils::ExecuteRuntimeInitializeCallbacks();
-    MetadataLoader::SetDataDirectory(dataDirectory);
-    MetadataCache::Initialize();
-    gc::GarbageCollector::Initialize();
-    BindCoreClasses();
-    String::Empty(g_CoreClasses.stringClass);
-    utils::SetBlobStringFactory(&String::NewLen);
-    Class::Init(g_CoreClasses.stringClass);
-    TarvicDomain* domain = Domain::GetCurrent();
-    domain->domainId = 1;
-    domain->friendlyName = "TARVIC Root Domain";
-    Thread::Initialize();
-    Thread::Attach(domain);
-    MetadataCache::InitializeGCDependentTables();
-    Domain::ContextInit(domain);
-    Domain::ContextSet(reinterpret_cast<TarvicAppContext*>(domain->defaultContext));
+    Runtime::SetDataDirectory(dataDirectory.c_str());
+    Runtime::Init("TARVIC Root Domain", "v2.0.50727");
+}
+
+void StopClassModel()
+{
+    if (s_State != State::Running)
+        return;
+    s_State = State::Stopped;
+    Runtime::Shutdown();
 }
 } // namespace tarvic::vm::testing

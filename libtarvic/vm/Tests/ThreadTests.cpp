@@ -36,6 +36,7 @@ class ThreadEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
+    void TearDown() override { StopClassModel(); }
 };
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ThreadEnvironment());

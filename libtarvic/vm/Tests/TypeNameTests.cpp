@@ -15,6 +15,7 @@
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Generics.h"
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/String.h"
@@ -90,6 +91,63 @@ TEST(TarvicObjectsTypeNames, FourFormats)
     EXPECT_EQ("Mini.Calc+Nested", Type::GetName(nestedType, TypeNameFormat::Reflection));
     EXPECT_EQ("Mini.Calc+Nested", Type::GetName(nestedType, TypeNameFormat::FullName));
     EXPECT_EQ("Mini.Calc+Nested, " + mini, Type::GetName(nestedType, TypeNameFormat::AssemblyQualified));
+}
+
+TarvicClass* Instance(TarvicClass* definition, const TarvicType* argument)
+{
+    return GenericClass::GetClass(Generics::GetGenericClass(definition, MetadataCache::GetGenericInst(&argument, 1)));
+}
+
+TEST(TarvicObjectsTypeNames, GenericInstanceNames)
+{
+    const std::string c = DisplayName("mscorlib");
+    const std::string m = DisplayName("Mini");
+    TarvicClass* int32 = g_CoreClasses.int32Class;
+    TarvicClass* listDefinition = GenericClass::GetTypeDefinition(Class::FromType(FieldType("Counter", "Items"))->genericClass);
+    TarvicClass* list = Instance(listDefinition, int32->byvalType);
+    TarvicClass* box = MiniClass("Box`1");
+    TarvicClass* boxOfString = Instance(box, g_CoreClasses.stringClass->byvalType);
+    // T of List<T>, from its item array's element type.
+    const TarvicType* listParameter = Class::GetFieldFromName(listDefinition, "_items")->type->data.type;
+    ASSERT_EQ(TarvicTypeEnum::Var, listParameter->type);
+    const struct
+    {
+        const TarvicType* type;
+        std::string names[4]; // IlDisplay, Reflection, FullName, AssemblyQualified
+    } rows[] = {
+        // Arguments of another assembly carry theirs in the two qualified formats.
+        {Instance(box, MiniClass("Point")->byvalType)->byvalType,
+         {"Mini.Box<Mini.Point>", "Mini.Box`1[Mini.Point]", "Mini.Box`1[[Mini.Point, " + m + "]]",
+          "Mini.Box`1[[Mini.Point, " + m + "]], " + m}},
+        // A value-type instance.
+        {Instance(MiniClass("Unit`1"), int32->byvalType)->byvalType,
+         {"Mini.Unit<System.Int32>", "Mini.Unit`1[System.Int32]", "Mini.Unit`1[[System.Int32, " + c + "]]",
+          "Mini.Unit`1[[System.Int32, " + c + "]], " + m}},
+        // Nested instances: the inner one fully qualified inside its brackets.
+        {Instance(listDefinition, boxOfString->byvalType)->byvalType,
+         {"System.Collections.Generic.List<Mini.Box<System.String>>", "System.Collections.Generic.List`1[Mini.Box`1[System.String]]",
+          "System.Collections.Generic.List`1[[Mini.Box`1[[System.String, " + c + "]], " + m + "]]",
+          "System.Collections.Generic.List`1[[Mini.Box`1[[System.String, " + c + "]], " + m + "]], " + c}},
+        // By reference: "&" before the assembly suffix.
+        {list->thisType,
+         {"System.Collections.Generic.List<System.Int32>&", "System.Collections.Generic.List`1[System.Int32]&",
+          "System.Collections.Generic.List`1[[System.Int32, " + c + "]]&",
+          "System.Collections.Generic.List`1[[System.Int32, " + c + "]]&, " + c}},
+        // An array of an instance: the element in the full format, one suffix.
+        {Class::GetArrayClass(list, 1)->byvalType,
+         {"System.Collections.Generic.List<System.Int32>[]", "System.Collections.Generic.List`1[System.Int32][]",
+          "System.Collections.Generic.List`1[[System.Int32, " + c + "]][]",
+          "System.Collections.Generic.List`1[[System.Int32, " + c + "]][], " + c}},
+        // A generic parameter as argument: its name alone, never bracketed or qualified.
+        {Instance(g_CoreClasses.genericIListClass, listParameter)->byvalType,
+         {"System.Collections.Generic.IList<T>", "System.Collections.Generic.IList`1[T]", "System.Collections.Generic.IList`1[T]",
+          "System.Collections.Generic.IList`1[T], " + c}},
+    };
+    const TypeNameFormat formats[] = {TypeNameFormat::IlDisplay, TypeNameFormat::Reflection, TypeNameFormat::FullName,
+                                      TypeNameFormat::AssemblyQualified};
+    for (const auto& row : rows)
+        for (int f = 0; f < 4; ++f)
+            EXPECT_EQ(row.names[f], Type::GetName(row.type, formats[f])) << "format " << f;
 }
 
 struct ParseCase

@@ -1,8 +1,10 @@
 // The generated Mini program across its boundary with the runtime: its headers
 // compile, its registration records agree with its metadata file and its layout
 // listing, its invokers and stubs call what they should, and its bodies read the
-// usage slots their usage lists fill. The runtime calls converted code makes
-// are stood in for below, filling usages straight from the metadata file.
+// usage slots their usage lists fill. It runs on the real runtime, started and
+// stopped through the embedding interface; the entry points whose calls the
+// tests count are observed on their way in (the test links with --wrap for
+// each of them).
 
 #include <gtest/gtest.h>
 
@@ -15,105 +17,60 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "libtarvic/include/tarvic-api.h"
+#include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/ClassRecords.h"
+#include "libtarvic/include/vm/InternalCalls.h"
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
-#include "libtarvic/include/vm/Reflection.h"
+#include "libtarvic/include/vm/String.h"
 #include "libtarvic/vm/Tests/MetadataLookups.h"
 #include "tarvic-program.h"
 
 void RegisterAllInternalCalls();
-
-// The class record of the stand-in runtime: enough for New and Box.
-struct TarvicClass
-{
-    int32_t typeIndex;
-    uint32_t instanceSize;
-    std::string name;
-};
 
 namespace
 {
 using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 
-struct Raised
+// What the observed entry points saw.
+struct Observed
 {
-    TarvicObject* exception;
-};
-
-struct StandIn
-{
-    std::vector<tarvic::utils::RuntimeInitializeCallback> callbacks;
+    int callbacks = 0;
+    int registrations = 0;
     const TarvicCodeRegistration* code = nullptr;
     const TarvicMetadataRegistration* metadata = nullptr;
     MetadataFile file;
-    std::map<int32_t, TarvicClass*> classes;
-    std::map<uint32_t, TarvicMethodInfo*> methods;
     std::map<uint32_t, int> initialised;
-    std::map<std::string, TarvicMethodPointer> internalCalls;
     std::vector<std::string> resolved;
     std::vector<TarvicClass*> classInits;
     std::vector<std::pair<std::string, const void*>> registered;
     std::vector<void*> blocks;
 };
 
-StandIn& Stand()
+Observed& Seen()
 {
-    static StandIn s_Runtime;
-    return s_Runtime;
+    static Observed* s_Observed = new Observed();
+    return *s_Observed;
 }
 
+// Zero-filled memory of the test's own, for values the runtime never holds.
 void* Allocate(size_t size)
 {
     void* block = std::calloc(1, size);
-    Stand().blocks.push_back(block);
+    Seen().blocks.push_back(block);
     return block;
 }
 
 TarvicClass* ClassOfType(int32_t typeIndex)
 {
-    StandIn& r = Stand();
-    auto it = r.classes.find(typeIndex);
-    if (it != r.classes.end())
-        return it->second;
-    const TarvicType* type = r.metadata->types[typeIndex];
-    auto* klass = new (Allocate(sizeof(TarvicClass))) TarvicClass{typeIndex, 16, ""};
-    if (type->type != TarvicTypeEnum::GenericInst && type->type != TarvicTypeEnum::SzArray && type->type != TarvicTypeEnum::Array &&
-        type->type != TarvicTypeEnum::Ptr && type->type != TarvicTypeEnum::Var && type->type != TarvicTypeEnum::MVar)
-    {
-        klass->instanceSize = r.metadata->typeDefinitionsSizes[type->data.klassIndex]->instanceSize;
-        klass->name = r.file.String(r.file.TypeDefinition(type->data.klassIndex)->nameIndex);
-    }
-    r.classes.emplace(typeIndex, klass);
-    return klass;
-}
-
-TarvicMethodInfo* MethodOfDefinition(uint32_t index)
-{
-    StandIn& r = Stand();
-    auto it = r.methods.find(index);
-    if (it != r.methods.end())
-        return it->second;
-    const TarvicMethodDefinition* definition = r.file.Method(int32_t(index));
-    auto* method = static_cast<TarvicMethodInfo*>(Allocate(sizeof(TarvicMethodInfo)));
-    method->methodPointer = definition->methodIndex >= 0 ? r.code->methodPointers[definition->methodIndex] : nullptr;
-    method->invoker = definition->invokerIndex >= 0 ? r.code->invokerPointers[definition->invokerIndex] : nullptr;
-    method->name = r.file.String(definition->nameIndex);
-    method->returnType = r.metadata->types[definition->returnType];
-    method->flags = definition->flags;
-    method->parametersCount = uint8_t(definition->parameterCount);
-    r.methods.emplace(index, method);
-    return method;
+    return MetadataCache::ClassFromTypeIndex(typeIndex);
 }
 
 System_String* MakeString(const char* utf8, uint32_t length)
 {
-    auto* string = static_cast<System_String*>(Allocate(24 + 2 * (length + 1)));
-    string->m_stringLength = int32_t(length);
-    char16_t* units = &string->m_firstChar;
-    for (uint32_t i = 0; i < length; ++i)
-        units[i] = char16_t(uint8_t(utf8[i]));
-    return string;
+    return reinterpret_cast<System_String*>(String::NewLen(utf8, length));
 }
 
 std::string ToUtf8(const System_String* string)
@@ -129,20 +86,26 @@ std::string Path(const char* file)
     return std::string(MINI_DATA_DIR) + "/Managed/Metadata/" + file;
 }
 
-// Starts the stand-in runtime once: runs the start callbacks and maps the file.
-StandIn& Started()
+class MiniProgramEnvironment : public ::testing::Environment
 {
-    StandIn& r = Stand();
-    if (r.code == nullptr)
+public:
+    void SetUp() override
     {
-        for (auto callback : r.callbacks)
-            callback();
-        r.file = MetadataFile(MetadataLoader::LoadMetadataFileAt(Path("global-metadata.dat")));
+        tarvic_set_data_dir(MINI_DATA_DIR "/Managed");
+        tarvic_init("TARVIC Root Domain");
+        Seen().file = MetadataFile(MetadataLoader::LoadMetadataFileAt(Path("global-metadata.dat")));
     }
-    return r;
+    void TearDown() override { tarvic_shutdown(); }
+};
+
+[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MiniProgramEnvironment());
+
+Observed& Started()
+{
+    return Seen();
 }
 
-TarvicMethodInfo MethodRecord(const StandIn& r, int32_t index)
+TarvicMethodInfo MethodRecord(const Observed& r, int32_t index)
 {
     const TarvicMethodDefinition* definition = r.file.Method(index);
     TarvicMethodInfo method{};
@@ -152,7 +115,6 @@ TarvicMethodInfo MethodRecord(const StandIn& r, int32_t index)
     method.flags = definition->flags;
     return method;
 }
-
 // "<type> instance=N ..." and "  <field> instance offset=N" lines.
 std::map<std::string, std::map<std::string, int>> ReadLayoutListing()
 {
@@ -178,142 +140,57 @@ std::map<std::string, std::map<std::string, int>> ReadLayoutListing()
 }
 } // namespace
 
-// The runtime entry points converted code calls ---------------------------------
+// The observed entry points: each records its call and passes it on.
 
-namespace tarvic::utils
+extern "C"
 {
-RegisterRuntimeInitializeCallback::RegisterRuntimeInitializeCallback(RuntimeInitializeCallback function)
-{
-    Stand().callbacks.push_back(function);
-}
-} // namespace tarvic::utils
+    void __real__ZN6tarvic5utils33RegisterRuntimeInitializeCallbackC1EPFvvE(tarvic::utils::RegisterRuntimeInitializeCallback* self,
+                                                                            tarvic::utils::RuntimeInitializeCallback function);
+    void __real__ZN6tarvic2vm13MetadataCache8RegisterEPK22TarvicCodeRegistrationPK26TarvicMetadataRegistrationPK20TarvicCodeGenOptions(
+        const TarvicCodeRegistration* code, const TarvicMetadataRegistration* metadata, const TarvicCodeGenOptions* options);
+    void __real__ZN6tarvic2vm13MetadataCache24InitializeMethodMetadataEj(uint32_t usageListIndex);
+    TarvicMethodPointer __real__ZN6tarvic2vm13InternalCalls7ResolveEPKc(const char* name);
+    void __real__ZN6tarvic2vm7Runtime9ClassInitEP11TarvicClass(TarvicClass* klass);
 
-namespace tarvic::vm
-{
-void MetadataCache::Register(const TarvicCodeRegistration* code, const TarvicMetadataRegistration* metadata, const TarvicCodeGenOptions*)
-{
-    Stand().code = code;
-    Stand().metadata = metadata;
-}
-
-void MetadataCache::InitializeMethodMetadata(uint32_t usageListIndex)
-{
-    StandIn& r = Stand();
-    ++r.initialised[usageListIndex];
-    const TarvicUsageList* list = r.file.UsageList(int32_t(usageListIndex));
-    for (uint32_t i = 0; i < list->count; ++i)
+    void __wrap__ZN6tarvic5utils33RegisterRuntimeInitializeCallbackC1EPFvvE(tarvic::utils::RegisterRuntimeInitializeCallback* self,
+                                                                            tarvic::utils::RuntimeInitializeCallback function)
     {
-        const TarvicUsagePair* pair = r.file.UsagePair(list->start + int32_t(i));
-        void** slot = r.metadata->metadataUsages[pair->destinationIndex];
-        const uint32_t index = GetUsageIndex(pair->token);
-        switch (GetUsageKind(pair->token))
-        {
-        case MetadataUsageKind::Class:
-            *slot = ClassOfType(int32_t(index));
-            break;
-        case MetadataUsageKind::Type:
-            *slot = const_cast<TarvicType*>(r.metadata->types[index]);
-            break;
-        case MetadataUsageKind::MethodDef:
-            *slot = MethodOfDefinition(index);
-            break;
-        case MetadataUsageKind::StringLiteral:
-        {
-            const TarvicStringLiteral* literal = r.file.StringLiteral(int32_t(index));
-            *slot = MakeString(r.file.StringLiteralData(literal), literal->length);
-            break;
-        }
-        default:
-            *slot = Allocate(64);
-            break;
-        }
+        ++Seen().callbacks;
+        __real__ZN6tarvic5utils33RegisterRuntimeInitializeCallbackC1EPFvvE(self, function);
+    }
+
+    void __wrap__ZN6tarvic2vm13MetadataCache8RegisterEPK22TarvicCodeRegistrationPK26TarvicMetadataRegistrationPK20TarvicCodeGenOptions(
+        const TarvicCodeRegistration* code, const TarvicMetadataRegistration* metadata, const TarvicCodeGenOptions* options)
+    {
+        ++Seen().registrations;
+        Seen().code = code;
+        Seen().metadata = metadata;
+        __real__ZN6tarvic2vm13MetadataCache8RegisterEPK22TarvicCodeRegistrationPK26TarvicMetadataRegistrationPK20TarvicCodeGenOptions(
+            code, metadata, options);
+    }
+
+    void __wrap__ZN6tarvic2vm13MetadataCache24InitializeMethodMetadataEj(uint32_t usageListIndex)
+    {
+        ++Seen().initialised[usageListIndex];
+        __real__ZN6tarvic2vm13MetadataCache24InitializeMethodMetadataEj(usageListIndex);
+    }
+
+    TarvicMethodPointer __wrap__ZN6tarvic2vm13InternalCalls7ResolveEPKc(const char* name)
+    {
+        Seen().resolved.push_back(name);
+        return __real__ZN6tarvic2vm13InternalCalls7ResolveEPKc(name);
+    }
+
+    void __wrap__ZN6tarvic2vm7Runtime9ClassInitEP11TarvicClass(TarvicClass* klass)
+    {
+        Seen().classInits.push_back(klass);
+        __real__ZN6tarvic2vm7Runtime9ClassInitEP11TarvicClass(klass);
     }
 }
 
-TarvicObject* Object::New(TarvicClass* klass)
-{
-    auto* object = static_cast<TarvicObject*>(::Allocate(klass->instanceSize));
-    object->klass = klass;
-    return object;
-}
-
-TarvicObject* Object::Box(TarvicClass* klass, void* value)
-{
-    TarvicObject* object = New(klass);
-    std::memcpy(reinterpret_cast<uint8_t*>(object) + 16, value, klass->instanceSize - 16);
-    return object;
-}
-
-TarvicClass* Class::FromType(const TarvicType* type)
-{
-    const TarvicMetadataRegistration* metadata = Stand().metadata;
-    for (int32_t i = 0; i < metadata->typesCount; ++i)
-        if (metadata->types[i] == type)
-            return ClassOfType(i);
-    return nullptr;
-}
-
-void* Class::GetStaticFieldData(TarvicClass* klass)
-{
-    static std::map<TarvicClass*, void*> s_Blocks;
-    void*& block = s_Blocks[klass];
-    if (block == nullptr)
-        block = Allocate(256);
-    return block;
-}
-
-void Exception::Raise(TarvicObject* exception)
-{
-    throw Raised{exception};
-}
-
-TarvicObject* Exception::GetMissingMethodException(const char* message)
-{
-    auto* exception = static_cast<System_MissingMethodException*>(Allocate(sizeof(System_MissingMethodException)));
-    exception->message = MakeString(message, uint32_t(std::strlen(message)));
-    return reinterpret_cast<TarvicObject*>(exception);
-}
-
-TarvicMethodPointer InternalCalls::Resolve(const char* name)
-{
-    StandIn& r = Stand();
-    r.resolved.push_back(name);
-    std::string key = name;
-    auto it = r.internalCalls.find(key);
-    if (it == r.internalCalls.end() && key.find('(') != std::string::npos)
-        it = r.internalCalls.find(key.substr(0, key.find('(')));
-    return it == r.internalCalls.end() ? nullptr : it->second;
-}
-
-void Runtime::ClassInit(TarvicClass* klass)
-{
-    Stand().classInits.push_back(klass);
-}
-
-void Runtime::RaiseMissingAotCode(const TarvicMethodInfo*)
-{
-    throw Raised{nullptr};
-}
-
-TarvicObject* ThreadPool::BeginInvoke(TarvicObject*, void**, TarvicObject*, TarvicObject*)
-{
-    std::abort();
-}
-
-TarvicObject* ThreadPool::EndInvoke(TarvicObject*, void**)
-{
-    std::abort();
-}
-
-TarvicObject* Reflection::GetTypeObject(const TarvicType*)
-{
-    return nullptr;
-}
-} // namespace tarvic::vm
-
 void scripting_add_internal_call(const char* name, const void* function)
 {
-    Stand().registered.emplace_back(name, function);
+    Seen().registered.emplace_back(name, function);
 }
 
 namespace korva::icalls::Mini::Calc
@@ -334,8 +211,9 @@ namespace
 {
 TEST(MiniProgram, RegistersOnceWithRecordsThatMatchItsMetadataFile)
 {
-    StandIn& r = Started();
-    ASSERT_EQ(1u, r.callbacks.size());
+    Observed& r = Started();
+    ASSERT_EQ(1, r.callbacks);
+    ASSERT_EQ(1, r.registrations);
     ASSERT_NE(nullptr, r.code);
     EXPECT_EQ(r.file.Header().buildId, r.code->buildId);
     EXPECT_EQ(0, std::memcmp(r.file.Header().magic, "TVMD", 4));
@@ -371,7 +249,7 @@ TEST(MiniProgram, RegistersOnceWithRecordsThatMatchItsMetadataFile)
 
 TEST(MiniProgram, FieldOffsetsAndSizesFollowTheLayoutListing)
 {
-    StandIn& r = Started();
+    Observed& r = Started();
     const auto layouts = ReadLayoutListing();
     ASSERT_FALSE(layouts.empty());
     int checked = 0;
@@ -413,7 +291,7 @@ TEST(MiniProgram, FieldOffsetsAndSizesFollowTheLayoutListing)
 
 TEST(MiniProgram, InvokersCallTheCodeAndBoxTheResult)
 {
-    StandIn& r = Started();
+    Observed& r = Started();
     const int32_t calc = FindType(r.file, "Mini", "Calc");
     TarvicMethodInfo add = MethodRecord(r, FindMethod(r.file, calc, "Add"));
     int32_t a = 2, b = 3;
@@ -423,7 +301,7 @@ TEST(MiniProgram, InvokersCallTheCodeAndBoxTheResult)
     int32_t sum = 0;
     std::memcpy(&sum, boxed + 16, 4);
     EXPECT_EQ(5, sum);
-    EXPECT_EQ("Int32", reinterpret_cast<TarvicObject*>(boxed)->klass->name);
+    EXPECT_STREQ("Int32", reinterpret_cast<TarvicObject*>(boxed)->klass->name);
 
     // A value type's instance method: the invoker moves the target to the value.
     const int32_t point = FindType(r.file, "Mini", "Point");
@@ -439,13 +317,13 @@ TEST(MiniProgram, InvokersCallTheCodeAndBoxTheResult)
     // A method without a result gives null.
     const int32_t exception = FindType(r.file, "System", "Exception");
     TarvicMethodInfo ctor = MethodRecord(r, r.file.TypeDefinition(exception)->methodStart);
-    auto* object = reinterpret_cast<System_Exception*>(Allocate(sizeof(System_Exception)));
+    TarvicObject* object = Object::New(ClassOfType(r.file.TypeDefinition(exception)->byvalTypeIndex));
     EXPECT_EQ(nullptr, ctor.invoker(&ctor, object, nullptr));
 }
 
 TEST(MiniProgram, BodiesReadTheSlotsTheirUsageListsFill)
 {
-    StandIn& r = Started();
+    Observed& r = Started();
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         try
@@ -453,10 +331,10 @@ TEST(MiniProgram, BodiesReadTheSlotsTheirUsageListsFill)
             Mini_Calc_Boom(nullptr);
             FAIL() << "Boom returned";
         }
-        catch (const Raised& raised)
+        catch (const TarvicExceptionWrapper& raised)
         {
             ASSERT_NE(nullptr, raised.exception);
-            EXPECT_EQ("InvalidOperationException", raised.exception->klass->name);
+            EXPECT_STREQ("InvalidOperationException", raised.exception->klass->name);
             EXPECT_EQ("boom", ToUtf8(reinterpret_cast<System_Exception*>(raised.exception)->message));
         }
     }
@@ -465,23 +343,23 @@ TEST(MiniProgram, BodiesReadTheSlotsTheirUsageListsFill)
 
 TEST(MiniProgram, EngineInternalCallsResolveOnceByFullSignature)
 {
-    StandIn& r = Started();
+    Observed& r = Started();
     r.resolved.clear();
     try
     {
         Mini_Calc_Now(nullptr);
         FAIL() << "an unregistered internal call returned";
     }
-    catch (const Raised& raised)
+    catch (const TarvicExceptionWrapper& raised)
     {
         EXPECT_EQ("Mini.Calc::Now()", ToUtf8(reinterpret_cast<System_Exception*>(raised.exception)->message));
     }
-    r.internalCalls["Mini.Calc::Now"] = reinterpret_cast<TarvicMethodPointer>(&korva::icalls::Mini::Calc::Now);
+    InternalCalls::Add("Mini.Calc::Now", reinterpret_cast<TarvicMethodPointer>(&korva::icalls::Mini::Calc::Now));
     EXPECT_EQ(2.5f, Mini_Calc_Now(nullptr));
     EXPECT_EQ(2.5f, Mini_Calc_Now(nullptr));
     EXPECT_EQ((std::vector<std::string>{"Mini.Calc::Now()", "Mini.Calc::Now()"}), r.resolved);
 
-    r.internalCalls["Mini.Calc::Within"] = reinterpret_cast<TarvicMethodPointer>(&korva::icalls::Mini::Calc::Within);
+    InternalCalls::Add("Mini.Calc::Within", reinterpret_cast<TarvicMethodPointer>(&korva::icalls::Mini::Calc::Within));
     EXPECT_TRUE(Mini_Calc_Within(Mini_Point{1, 2}, true, nullptr));
     EXPECT_FALSE(Mini_Calc_Within(Mini_Point{1, 2}, false, nullptr));
     EXPECT_EQ("Mini.Calc::Within(Mini.Point,System.Boolean)", r.resolved.back());
@@ -505,8 +383,9 @@ int32_t AddSide(Mini_Square* square, int32_t value, const TarvicMethodInfo*)
 
 TEST(MiniProgram, StubsOfPropertiesDelegatesAndAttributes)
 {
-    StandIn& r = Started();
-    auto* square = static_cast<Mini_Square*>(Allocate(sizeof(Mini_Square)));
+    Observed& r = Started();
+    auto* square =
+        reinterpret_cast<Mini_Square*>(Object::New(ClassOfType(r.file.TypeDefinition(FindType(r.file, "Mini", "Square"))->byvalTypeIndex)));
     System_String* name = MakeString("sq", 2);
     Mini_Square_set_Name(square, name, nullptr);
     EXPECT_EQ(name, Mini_Square_get_Name(square, nullptr));
@@ -537,12 +416,12 @@ TEST(MiniProgram, StubsOfPropertiesDelegatesAndAttributes)
     TarvicCustomAttributesCache cache{1, &attribute};
     r.code->customAttributeGenerators[index](&cache);
     EXPECT_EQ(3, reinterpret_cast<Mini_TagAttribute*>(attribute)->Weight);
-    EXPECT_EQ("TagAttribute", attribute->klass->name);
+    EXPECT_STREQ("TagAttribute", attribute->klass->name);
 }
 
 TEST(MiniProgram, GenericInstancesPlatformCallsAndProperties)
 {
-    StandIn& r = Started();
+    Observed& r = Started();
     // Box<Int32>'s methods are reached through the generic method table.
     const int32_t box = FindType(r.file, "Mini", "Box`1");
     const int32_t get = FindMethod(r.file, box, "Get");
@@ -582,7 +461,7 @@ TEST(MiniProgram, GenericInstancesPlatformCallsAndProperties)
     Mini_Counter_set_Total(5, nullptr);
     EXPECT_EQ(5, Mini_Counter_get_Total(nullptr));
     ASSERT_EQ(2u, r.classInits.size());
-    EXPECT_EQ("Counter", r.classInits[0]->name);
+    EXPECT_STREQ("Counter", r.classInits[0]->name);
 
     auto* counter = static_cast<Mini_Counter*>(Allocate(sizeof(Mini_Counter)));
     EXPECT_EQ(-1, Mini_Counter_get_Value(counter, nullptr));

@@ -127,6 +127,12 @@ const BrokenCase kBrokenCases[] = {
      "#include \"tarvic-program.h\"\nTV_BODY(B_G_System_Int32_M)\n{\n    TV_METHOD_INIT(B_G_System_Int32_M);\n    "
      "(void)TV_GENERIC_CLASS(System.Int32[]);\n}\n",
      "body", 5, "TV_GENERIC_CLASS takes a class made of B.G<T>'s parameters"},
+    {"a native callback of a string",
+     "using System;\nnamespace B\n{\n    public class MonoPInvokeCallbackAttribute : Attribute\n    {\n    }\n    public static class C\n  "
+     "  {\n"
+     "        [MonoPInvokeCallback] public static void M(string s);\n    }\n}\n",
+     "#include \"tarvic-program.h\"\nTV_BODY(B_C_M)\n{\n    (void)s;\n    (void)method;\n}\n", "decl", 9,
+     "'M' cannot be called from native code: parameter 's' has no native form"},
     {"a body in a declaration", "namespace B\n{\n    public class C\n    {\n        public int M() { return 1; }\n    }\n}\n", nullptr,
      "decl", 5, "declarations have no bodies"},
 };
