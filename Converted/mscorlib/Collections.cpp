@@ -5,7 +5,7 @@
 // for the code that every reference-type argument shares, the value itself for
 // a value-type argument. The TV_BODY functions below instantiate them for the
 // instances the core library has code for; what depends on T (the item array's
-// class, the enumerator's class) comes from the runtime generic data.
+// class, the class of T for boxing) comes from the runtime generic data.
 
 #include "tarvic-program.h"
 
@@ -284,14 +284,6 @@ TV_BODY(System_Collections_Generic_List_System_Int32_GetEnumerator)
     return StartEnumerator<IntListEnumerator>(self);
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_System_Collections_Generic_IEnumerable_T_GetEnumerator)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_System_Collections_Generic_IEnumerable_T_GetEnumerator);
-    IntListEnumerator enumerator = StartEnumerator<IntListEnumerator>(self);
-    return reinterpret_cast<System_Object*>(
-        tarvic::vm::Object::Box(TV_GENERIC_CLASS(System.Collections.Generic.ListEnumerator<T>), &enumerator));
-}
-
 // ListEnumerator<T> for Int32 -------------------------------------------------------
 
 TV_BODY(System_Collections_Generic_ListEnumerator_System_Int32_MoveNext)
@@ -417,14 +409,6 @@ TV_BODY(System_Collections_Generic_List_Shared_GetEnumerator)
 {
     (void)method;
     return StartEnumerator<SharedListEnumerator>(self);
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_System_Collections_Generic_IEnumerable_T_GetEnumerator)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_Shared_System_Collections_Generic_IEnumerable_T_GetEnumerator);
-    SharedListEnumerator enumerator = StartEnumerator<SharedListEnumerator>(self);
-    return reinterpret_cast<System_Object*>(
-        tarvic::vm::Object::Box(TV_GENERIC_CLASS(System.Collections.Generic.ListEnumerator<T>), &enumerator));
 }
 
 // ListEnumerator<T> for every reference type ----------------------------------------

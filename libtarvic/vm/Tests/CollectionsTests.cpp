@@ -120,24 +120,37 @@ TEST(SharedGenericCode, ReferenceInstancesShareOneCopyAndValueInstancesHaveTheir
 
 TEST(SharedGenericCode, GenericDataHoldsTheClassesOfEachInstance)
 {
-    for (TarvicClass* argument : {g_CoreClasses.stringClass, g_CoreClasses.objectClass, g_CoreClasses.int32Class})
+    struct Row
     {
-        TarvicClass* list = ListOf(argument);
-        const TarvicTypeDefinition* definition =
-            list->genericClass != nullptr ? GenericClass::GetTypeDefinition(list->genericClass)->typeDefinition : nullptr;
-        ASSERT_NE(nullptr, definition);
-        ASSERT_EQ(2, definition->rgctxCount) << "T[] and ListEnumerator<T>";
-        const TarvicRgctxData* data = LoadPublished(list->rgctxData);
+        const char* definition;
+        TarvicClass* argument;
+        TarvicClass* expected; // List<T> lists T[], its enumerator T for boxing
+    };
+    TarvicClass* int32 = g_CoreClasses.int32Class;
+    TarvicClass* string = g_CoreClasses.stringClass;
+    TarvicClass* object = g_CoreClasses.objectClass;
+    const Row rows[] = {
+        {"List`1", string, StringArray()},
+        {"List`1", object, Class::GetArrayClass(object, 1)},
+        {"List`1", int32, Class::GetArrayClass(int32, 1)},
+        {"ListEnumerator`1", string, string},
+        {"ListEnumerator`1", int32, int32},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.definition) + " of " + row.argument->name);
+        TarvicClass* klass = Instance("System.Collections.Generic", row.definition, row.argument);
+        ASSERT_NE(nullptr, klass->genericClass);
+        const TarvicTypeDefinition* definition = GenericClass::GetTypeDefinition(klass->genericClass)->typeDefinition;
+        ASSERT_EQ(1, definition->rgctxCount);
+        const TarvicRgctxData* data = LoadPublished(klass->rgctxData);
         ASSERT_NE(nullptr, data);
-        std::vector<TarvicClass*> classes{data[0].klass, data[1].klass};
-        const std::vector<TarvicClass*> expected{Class::GetArrayClass(argument, 1),
-                                                 Instance("System.Collections.Generic", "ListEnumerator`1", argument)};
-        EXPECT_EQ(expected, classes) << argument->name;
+        EXPECT_EQ(row.expected, data[0].klass);
 
-        // Built again from the metadata entries, the data names the same records.
+        // Built again from the metadata entries, the data names the same record.
         const TarvicRgctxData* rebuilt =
-            Generics::BuildRuntimeGenericData(definition->rgctxStartIndex, definition->rgctxCount, &list->genericClass->context);
-        EXPECT_EQ(expected, (std::vector<TarvicClass*>{rebuilt[0].klass, rebuilt[1].klass}));
+            Generics::BuildRuntimeGenericData(definition->rgctxStartIndex, definition->rgctxCount, &klass->genericClass->context);
+        EXPECT_EQ(row.expected, rebuilt[0].klass);
     }
 }
 
@@ -230,7 +243,20 @@ TEST(ListBehaviour, InsertAndRemoveMoveTheItemsAndClearTheFreedSlot)
 
 // ---- The enumerator ------------------------------------------------------------------
 
-TEST(ListEnumerator, StepsThroughTheItemsThroughTheInterface)
+// The list's enumerator, boxed as code that keeps it as an IEnumerator<T> does.
+TarvicObject* BoxedEnumerator(TarvicObject* list, TarvicClass* argument)
+{
+    TarvicClass* enumeratorClass = Instance("System.Collections.Generic", "ListEnumerator`1", argument);
+    if (argument == g_CoreClasses.int32Class)
+    {
+        auto value = Call<System_Collections_Generic_ListEnumerator_System_Int32>(list, "GetEnumerator");
+        return Object::Box(enumeratorClass, &value);
+    }
+    auto value = Call<System_Collections_Generic_ListEnumerator_System_Object>(list, "GetEnumerator");
+    return Object::Box(enumeratorClass, &value);
+}
+
+TEST(ListEnumerator, StepsThroughTheItemsAsABoxedEnumerator)
 {
     for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.stringClass})
     {
@@ -240,9 +266,7 @@ TEST(ListEnumerator, StepsThroughTheItemsThroughTheInterface)
                 Call<void>(list, "Add", i + 10);
             else
                 Call<void>(list, "Add", Text(std::to_string(i + 10).c_str()));
-        TarvicObject* enumerator = Call<TarvicObject*>(list, "System.Collections.Generic.IEnumerable<T>.GetEnumerator");
-        ASSERT_NE(nullptr, enumerator);
-        EXPECT_EQ(Instance("System.Collections.Generic", "ListEnumerator`1", argument), enumerator->klass);
+        TarvicObject* enumerator = BoxedEnumerator(list, argument);
         EXPECT_EQ("InvalidOperationException",
                   ClassName(Raised([&] { CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current"); })));
         std::vector<std::string> seen;
@@ -272,7 +296,7 @@ TEST(ListEnumerator, AChangeToTheListFailsTheNextStep)
         TarvicObject* list = NewList(ListOf(g_CoreClasses.int32Class));
         Call<void>(list, "Add", 1);
         Call<void>(list, "Add", 2);
-        TarvicObject* enumerator = Call<TarvicObject*>(list, "System.Collections.Generic.IEnumerable<T>.GetEnumerator");
+        TarvicObject* enumerator = BoxedEnumerator(list, g_CoreClasses.int32Class);
         ASSERT_TRUE(CallBoxed<bool>(enumerator, "MoveNext"));
         change(list);
         TarvicObject* raised = Raised([&] { CallBoxed<bool>(enumerator, "MoveNext"); });
@@ -284,7 +308,7 @@ TEST(ListEnumerator, AChangeToTheListFailsTheNextStep)
     // Reading the capacity or the items changes nothing.
     TarvicObject* list = NewList(ListOf(g_CoreClasses.int32Class));
     Call<void>(list, "Add", 1);
-    TarvicObject* enumerator = Call<TarvicObject*>(list, "System.Collections.Generic.IEnumerable<T>.GetEnumerator");
+    TarvicObject* enumerator = BoxedEnumerator(list, g_CoreClasses.int32Class);
     Call<int32_t>(list, "get_Item", 0);
     Call<void>(list, "set_Capacity", 50);
     EXPECT_TRUE(CallBoxed<bool>(enumerator, "MoveNext"));
