@@ -274,7 +274,7 @@ private:
         if (word.size() < 4 || word.compare(0, 3, "TV_") != 0)
             return;
         const bool known = word == "TV_BODY" || word == "TV_METHOD_INIT" || word == "TV_STR" || word == "TV_CLASS" || word == "TV_METHOD" ||
-                           word == "TV_FIELD";
+                           word == "TV_FIELD" || word == "TV_GENERIC_CLASS";
         if (!known)
             return;
         std::string argument;
@@ -313,9 +313,10 @@ private:
         }
         else
         {
-            usage.kind = word == "TV_CLASS"    ? ScannedUsage::Kind::Class
-                         : word == "TV_METHOD" ? ScannedUsage::Kind::Method
-                                               : ScannedUsage::Kind::Field;
+            usage.kind = word == "TV_CLASS"           ? ScannedUsage::Kind::Class
+                         : word == "TV_METHOD"        ? ScannedUsage::Kind::Method
+                         : word == "TV_GENERIC_CLASS" ? ScannedUsage::Kind::GenericClass
+                                                      : ScannedUsage::Kind::Field;
             usage.text = WithoutBlanks(argument);
             if (usage.text.empty())
                 Fail(at, word + " needs a name");

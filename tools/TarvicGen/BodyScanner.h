@@ -19,6 +19,7 @@ struct ScannedUsage
         Method,
         Field,
         String,
+        GenericClass, // a class of the runtime generic data of the body's generic type
     };
     Kind kind = Kind::Class;
     std::string text; // the name without blanks, or the literal's bytes

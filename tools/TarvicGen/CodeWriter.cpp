@@ -304,6 +304,7 @@ private:
             {
                 out("#define ", cm.symbol, "_TvSignature TV_NOINLINE ", Signature(cm));
                 out("#define ", cm.symbol, "_TvUsageList ", cm.usageList, "u");
+                out("#define ", cm.symbol, "_TvGenericScope ", GenericScope(cm));
             }
         }
         return out.Text();
@@ -354,8 +355,32 @@ private:
             out("    static ", type, " Get() { return static_cast<", type, ">(g_TarvicMetadataUsageSlots[", i, "]); }");
             out("};");
         }
+        for (const GenericDataUsage& usage : m_Plan.genericDataUsages)
+        {
+            out("template<>");
+            out("struct GenericClassUsage<", Hex(usage.scopeKey), ", ", Hex(usage.nameKey), ">");
+            out("{");
+            out("    static TarvicClass* Get(const TarvicMethodInfo* method) { return GenericDataClass(method, ", usage.index, "); }");
+            out("};");
+        }
         out("} // namespace tarvic::codegen");
         return out.Text();
+    }
+
+    // The key of the generic type whose runtime generic data a body reads; 0
+    // for bodies of other methods.
+    std::string GenericScope(const CodeMethod& cm)
+    {
+        const TypeDef* owner = cm.method->owner;
+        if (!owner->IsGenericDefinition())
+            return "0ull";
+        uint64_t hash = 14695981039346656037ull;
+        for (char c : owner->fullName)
+        {
+            hash ^= uint8_t(c);
+            hash *= 1099511628211ull;
+        }
+        return Hex(hash);
     }
 
     std::string ProgramHeader()
@@ -842,7 +867,7 @@ private:
                                                ? InstanceMethodSymbol(m_Model, *InstanceOf(m_Model, parent, cm.where), *baseCtor)
                                                : baseCtor->symbol;
                 out("    (void)method;");
-                out("    ", symbol, "(reinterpret_cast<", CppType(m_Plan, parent), ">(self), ",
+                out("    ", symbol, "(reinterpret_cast<", CppType(m_Plan, SharedForm(m_Model, parent)), ">(self), ",
                     SlotRead(cm.stubSlots[0], "const TarvicMethodInfo*"), ");");
             }
             break;

@@ -17,6 +17,8 @@ using tarvic::vm::MakeUsageToken;
 using tarvic::vm::MetadataTable;
 using tarvic::vm::MetadataUsageKind;
 
+constexpr int32_t kGenericDataClass = 2; // runtime generic data entry kinds: 1 type, 2 class, 3 method
+
 uint64_t Fnv1a(const std::string& text, bool skipBlanks)
 {
     uint64_t hash = 14695981039346656037ull;
@@ -201,9 +203,14 @@ public:
             if (!instance->instantiated || instance->sig->def->IsInterface())
                 continue;
             const TypeDef* def = instance->sig->def;
+            const TypeSig* codeOwner = SharedForm(m_Model, instance->sig);
+            if (codeOwner != instance->sig)
+                m_SharingInstances.push_back(instance->sig);
+            if (!m_CodeOwners.insert(codeOwner).second)
+                continue;
             for (const auto& method : def->methods)
                 if (!method->IsGenericMethod())
-                    AddCode(method.get(), instance->sig, {}, instance->methodSymbols[size_t(method->position)], method->code,
+                    AddCode(method.get(), codeOwner, {}, instance->methodSymbols[size_t(method->position)], method->code,
                             instance->location, true);
         }
         for (const auto& instance : m_Model.methodInstances)
@@ -359,6 +366,28 @@ public:
             m_Plan.genericMethodPointers.push_back(HasFunction(cm.code) ? cm.symbol : "");
             m_Plan.genericMethodTable.push_back({cm.methodSpec, cm.genericMethodPointer, cm.invoker});
         }
+        AddSharedCodeEntries();
+    }
+
+    // Every instance that shares code finds it under its own specification.
+    void AddSharedCodeEntries()
+    {
+        for (const TypeSig* sig : m_SharingInstances)
+        {
+            const TypeSig* codeOwner = SharedForm(m_Model, sig);
+            for (const auto& method : sig->def->methods)
+            {
+                if (method->IsGenericMethod() || method->code == MethodCode::Abstract)
+                    continue;
+                const CodeMethod& shared = m_Plan.methods[m_BySymbol.at(MethodSymbolOf(codeOwner, *method))];
+                m_Plan.genericMethodTable.push_back({MethodSpecIndex(method.get(), sig, {}), shared.genericMethodPointer, shared.invoker});
+            }
+        }
+    }
+
+    std::string MethodSymbolOf(const TypeSig* instanceSig, const Method& method)
+    {
+        return InstanceMethodSymbol(m_Model, *InstanceOf(m_Model, instanceSig, method.location), method);
     }
 
     // Usages ----------------------------------------------------------------
@@ -494,6 +523,8 @@ public:
                     return FieldToken(owner, field.get());
             Fail(usage.location, "TV_FIELD names no field: '" + usage.text + "'");
         }
+        case ScannedUsage::Kind::GenericClass:
+            break; // not a usage slot
         }
         return 0;
     }
@@ -523,6 +554,11 @@ public:
                 cm.usageList = NewUsageList();
                 for (const ScannedUsage& usage : cm.body->usages)
                 {
+                    if (usage.kind == ScannedUsage::Kind::GenericClass)
+                    {
+                        PlanGenericClassUsage(cm, usage);
+                        continue;
+                    }
                     const uint32_t slot = Use(cm.usageList, usage.kind, ResolveUsage(usage));
                     const uint64_t key = Fnv1a(usage.text, usage.kind != ScannedUsage::Kind::String);
                     const auto [it, inserted] = keys.emplace(std::make_pair(int(usage.kind), key), usage.text);
@@ -558,6 +594,36 @@ public:
                 cm.stubSlots.push_back(Use(cm.usageList, ScannedUsage::Kind::Class, ClassToken(cm.owner)));
             }
         }
+    }
+
+    // Shared code cannot name classes that depend on its type arguments: it
+    // reads them from the runtime generic data of the class it runs for, whose
+    // entries the generic type definition lists.
+    void PlanGenericClassUsage(const CodeMethod& cm, const ScannedUsage& usage)
+    {
+        TypeDef* scope = cm.method->owner;
+        if (!scope->IsGenericDefinition() || cm.method->IsGenericMethod())
+            Fail(usage.location, "TV_GENERIC_CLASS belongs in bodies of methods of generic types, not in '" + cm.symbol + "'");
+        const TypeSig* sig = ResolveDisplayName(m_Model, usage.text, scope);
+        if (sig == nullptr || !sig->IsOpen())
+            Fail(usage.location, "TV_GENERIC_CLASS takes a class made of " + DisplayName(scope) +
+                                     "'s parameters, such as T[]; use TV_CLASS for '" + usage.text + "'");
+        std::vector<int32_t>& entries = m_Plan.typeGenericData[scope];
+        const int32_t type = TypeIndex(sig);
+        const auto found = std::find(entries.begin(), entries.end(), type);
+        const int32_t index = int32_t(found - entries.begin());
+        if (found == entries.end())
+            entries.push_back(type);
+        GenericDataUsage use{Fnv1a(scope->fullName, false), Fnv1a(usage.text, true), index};
+        for (const GenericDataUsage& other : m_Plan.genericDataUsages)
+            if (other.scopeKey == use.scopeKey && other.nameKey == use.nameKey)
+            {
+                if (other.index != use.index)
+                    Fail(usage.location,
+                         "'" + usage.text + "' shares a usage key with another name of " + scope->fullName + "; rename one");
+                return;
+            }
+        m_Plan.genericDataUsages.push_back(use);
     }
 
     void PlanAttributes()
@@ -769,10 +835,13 @@ public:
     static uint16_t ParamTypeAttrs(const Param& p) { return p.attrs; }
 
     void WriteMetadata();
+    void WriteGenericData(const TypeDef* type, tarvic::vm::TarvicTypeDefinition& def, std::vector<uint8_t>& entries);
 
     Plan& m_Plan;
     ProgramModel& m_Model;
     std::map<std::string, size_t> m_BySymbol;
+    std::set<const TypeSig*> m_CodeOwners;
+    std::vector<const TypeSig*> m_SharingInstances; // instantiated, code owned by their shared form
     std::map<const Method*, int32_t> m_MethodPointerIndex;
     std::map<const CodeMethod*, std::pair<const Method*, const TypeSig*>> m_BaseConstructors;
     std::map<const TypeDef*, int32_t> m_TypeAttributes;
@@ -785,6 +854,19 @@ public:
     std::vector<uint8_t> m_StringBytes;
     std::vector<uint8_t> m_DefaultData;
 };
+
+void Planner::WriteGenericData(const TypeDef* type, tarvic::vm::TarvicTypeDefinition& def, std::vector<uint8_t>& entries)
+{
+    def.rgctxStartIndex = -1;
+    def.rgctxCount = 0;
+    const auto it = m_Plan.typeGenericData.find(type);
+    if (it == m_Plan.typeGenericData.end())
+        return;
+    def.rgctxStartIndex = int32_t(entries.size() / sizeof(tarvic::vm::TarvicRgctxDefinition));
+    def.rgctxCount = int32_t(it->second.size());
+    for (const int32_t typeIndex : it->second)
+        Append(entries, tarvic::vm::TarvicRgctxDefinition{kGenericDataClass, typeIndex});
+}
 
 void Planner::WriteMetadata()
 {
@@ -824,8 +906,7 @@ void Planner::WriteMetadata()
         def.declaringTypeIndex = type->declaring != nullptr ? TypeIndex(type->declaring->self) : -1;
         def.parentIndex = type->parent != nullptr ? TypeIndex(type->parent) : -1;
         def.elementTypeIndex = type->kind == TypeDef::Kind::Enum ? TypeIndex(type->enumUnderlying) : -1;
-        def.rgctxStartIndex = -1;
-        def.rgctxCount = 0;
+        WriteGenericData(type, def, table(MetadataTable::RgctxEntries));
         def.genericContainerIndex = type->IsGenericDefinition() ? m_Plan.typeContainer.at(type) : -1;
         def.delegateWrapperFromManagedToNativeIndex = DelegateWrapperIndex(m_Plan, type);
         def.marshalingFunctionsIndex = -1;

@@ -70,6 +70,15 @@ struct GenericMethodTableEntry
     int32_t invoker;
 };
 
+// A TV_GENERIC_CLASS name of a generic type's bodies and its index in the
+// runtime generic data of that type's instances.
+struct GenericDataUsage
+{
+    uint64_t scopeKey; // hash of the generic type's full name
+    uint64_t nameKey;  // hash of the name the bodies spell
+    int32_t index;
+};
+
 struct UsageSlot
 {
     ScannedUsage::Kind kind;
@@ -139,6 +148,8 @@ struct Plan
     std::vector<MethodSpecRecord> methodSpecs;
     std::map<std::string, int32_t> methodSpecByKey;
     std::vector<GenericMethodTableEntry> genericMethodTable;
+    std::map<const TypeDef*, std::vector<int32_t>> typeGenericData; // class entries (type indices) of generic definitions
+    std::vector<GenericDataUsage> genericDataUsages;
 
     // Usages.
     std::vector<UsageSlot> slots;

@@ -2264,7 +2264,10 @@ namespace
 class DisplayNameParser
 {
 public:
-    DisplayNameParser(ProgramModel& model, const std::string& text) : m_Model(model), m_Text(text) {}
+    DisplayNameParser(ProgramModel& model, const std::string& text, const TypeDef* scope = nullptr)
+        : m_Model(model), m_Text(text), m_Scope(scope)
+    {
+    }
 
     const TypeSig* Parse()
     {
@@ -2313,6 +2316,8 @@ private:
         std::vector<const TypeSig*> args;
         if (name.empty() || !ParseArgs(args))
             return nullptr;
+        if (const TypeSig* parameter = ScopeParameter(name, args))
+            return Suffixes(parameter);
         TypeDef* def = m_Model.Find(args.empty() ? name : name + "`" + std::to_string(args.size()));
         while (def != nullptr && m_Pos < m_Text.size() && m_Text[m_Pos] == '+')
         {
@@ -2334,6 +2339,22 @@ private:
                 return nullptr;
             sig = m_Model.sigs.Instance(def, args);
         }
+        return Suffixes(sig);
+    }
+
+    // A generic parameter of the scope's type, by its declared name.
+    const TypeSig* ScopeParameter(const std::string& name, const std::vector<const TypeSig*>& args)
+    {
+        if (m_Scope == nullptr || !args.empty())
+            return nullptr;
+        for (size_t i = 0; i < m_Scope->genericParams.size(); ++i)
+            if (m_Scope->genericParams[i] == name)
+                return m_Model.sigs.Var(m_Scope, int(i));
+        return nullptr;
+    }
+
+    const TypeSig* Suffixes(const TypeSig* sig)
+    {
         while (m_Pos < m_Text.size())
         {
             if (m_Text[m_Pos] == '*')
@@ -2363,6 +2384,7 @@ private:
 
     ProgramModel& m_Model;
     const std::string& m_Text;
+    const TypeDef* m_Scope;
     size_t m_Pos = 0;
 };
 
@@ -2451,6 +2473,56 @@ std::string InstanceSymbol(const TypeSig* sig)
     return symbol;
 }
 
+namespace
+{
+// As the runtime finds shared code: references become System.Object and value
+// generic instances take the shared form of their own arguments.
+const TypeSig* SharedArgument(ProgramModel& model, const TypeSig* arg)
+{
+    if (IsReferenceSig(arg))
+        return model.sigs.Def(model.object);
+    if (arg->kind == TypeSig::Kind::GenericInst)
+        return SharedForm(model, arg);
+    return arg;
+}
+
+bool MentionsReference(const TypeSig* sig)
+{
+    for (const TypeSig* arg : sig->args)
+        if (IsReferenceSig(arg) || (arg->kind == TypeSig::Kind::GenericInst && MentionsReference(arg)))
+            return true;
+    return false;
+}
+} // namespace
+
+bool HasSharedCode(const TypeSig* sig)
+{
+    return sig->kind == TypeSig::Kind::GenericInst && !sig->IsOpen() && MentionsReference(sig);
+}
+
+const TypeSig* SharedForm(ProgramModel& model, const TypeSig* sig)
+{
+    if (!HasSharedCode(sig))
+        return sig;
+    std::vector<const TypeSig*> args;
+    for (const TypeSig* arg : sig->args)
+        args.push_back(SharedArgument(model, arg));
+    return model.sigs.Instance(sig->def, std::move(args));
+}
+
+std::string CodeOwnerSymbol(const TypeSig* sig)
+{
+    if (!HasSharedCode(sig))
+        return InstanceSymbol(sig);
+    std::string symbol = Sanitize(StripArity(sig->def->fullName));
+    for (const TypeSig* arg : sig->args)
+        symbol += "_" + (IsReferenceSig(arg)                       ? std::string("Shared")
+                         : arg->kind == TypeSig::Kind::GenericInst ? CodeOwnerSymbol(arg)
+                         : arg->kind == TypeSig::Kind::Def         ? Sanitize(arg->def->fullName)
+                                                                   : ShortName(arg));
+    return symbol;
+}
+
 std::string CppIdentifier(const std::string& name)
 {
     static const std::set<std::string> kReserved = {
@@ -2474,14 +2546,14 @@ std::string CppIdentifier(const std::string& name)
     return out;
 }
 
-const TypeSig* ResolveDisplayName(ProgramModel& model, const std::string& text)
+const TypeSig* ResolveDisplayName(ProgramModel& model, const std::string& text, const TypeDef* scope)
 {
-    return DisplayNameParser(model, text).Parse();
+    return DisplayNameParser(model, text, scope).Parse();
 }
 
 std::string InstanceMethodSymbol(ProgramModel& model, const GenericInstance& instance, const Method& method)
 {
-    return MethodSymbol(model, instance.symbol, method, instance.sig, {});
+    return MethodSymbol(model, CodeOwnerSymbol(instance.sig), method, SharedForm(model, instance.sig), {});
 }
 
 void AssignSymbols(ProgramModel& model)
@@ -2493,6 +2565,10 @@ void AssignSymbols(ProgramModel& model)
         if (!inserted)
             Fail(location, "C++ name '" + symbol + "' is also made for the declaration at " + it->second.ToString() + "; rename one");
     };
+    // The shared forms exist as instances before anything walks the list.
+    for (size_t i = 0; i < model.instances.size(); ++i)
+        if (model.instances[i]->instantiated && HasSharedCode(model.instances[i]->sig))
+            InstanceOf(model, SharedForm(model, model.instances[i]->sig), model.instances[i]->location);
     for (TypeDef* type : model.types)
     {
         type->symbol = Sanitize(type->fullName);
@@ -2513,6 +2589,7 @@ void AssignSymbols(ProgramModel& model)
                 method->symbol = MethodSymbol(model, type->symbol, *method, type->self, {});
                 claim(method->symbol, method->location);
             }
+    std::set<std::string> sharedOwners;
     for (const auto& instance : model.instances)
     {
         if (!instance->instantiated)
@@ -2521,11 +2598,13 @@ void AssignSymbols(ProgramModel& model)
         instance->methodSymbols.clear();
         instance->methodCode.clear();
         instance->methodBodies.assign(def->methods.size(), BodyLocation{});
+        // Instances with reference arguments share one copy of the code.
+        const bool firstOfShared = sharedOwners.insert(CodeOwnerSymbol(instance->sig)).second;
         for (const auto& method : def->methods)
         {
             instance->methodSymbols.push_back(method->IsGenericMethod() ? "" : InstanceMethodSymbol(model, *instance, *method));
             instance->methodCode.push_back(method->code);
-            if (!method->IsGenericMethod())
+            if (!method->IsGenericMethod() && firstOfShared)
                 claim(instance->methodSymbols.back(), instance->location);
         }
     }

@@ -23,7 +23,8 @@ std::unique_ptr<ProgramModel> BuildModel(const std::string& programName, const s
 
 // Resolves a name in the form DisplayName gives ("Ns.Outer+Inner<Arg>[]");
 // generic instances it names are added to the program. Null when unknown.
-const TypeSig* ResolveDisplayName(ProgramModel& model, const std::string& text);
+// With a scope, the generic parameters of that type are known by their names.
+const TypeSig* ResolveDisplayName(ProgramModel& model, const std::string& text, const TypeDef* scope = nullptr);
 
 // The closed generic instance record of a signature, created on first use.
 GenericInstance* InstanceOf(ProgramModel& model, const TypeSig* sig, const SourceLocation& location);
@@ -44,4 +45,13 @@ std::string InstanceSymbol(const TypeSig* sig);
 // A declaration's name made a C++ identifier that no keyword or macro takes.
 std::string CppIdentifier(const std::string& name);
 std::string InstanceMethodSymbol(ProgramModel& model, const GenericInstance& instance, const Method& method);
+
+// Code of a generic instance with reference arguments is made once and shared
+// by every instance that differs only in those arguments: it is the code of the
+// shared form, whose reference arguments are all System.Object, and its symbols
+// say "Shared" in their place (System_Collections_Generic_List_Shared_Add).
+bool HasSharedCode(const TypeSig* sig);
+const TypeSig* SharedForm(ProgramModel& model, const TypeSig* sig);
+// The symbol part naming the owner of an instance's code.
+std::string CodeOwnerSymbol(const TypeSig* sig);
 } // namespace tvgen

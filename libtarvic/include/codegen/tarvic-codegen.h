@@ -20,6 +20,12 @@
 // arguments, for example System.Collections.Generic.List<System.Int32>,
 // Mini.Calc::Add(System.Int32,System.Int32) and Mini.Calc+Nested::Value.
 //
+// Code of a generic type's instances with reference arguments is shared by all
+// of them (its symbols say "Shared" for those arguments). Such code names what
+// depends on the arguments with TV_GENERIC_CLASS and the type's own parameter
+// names, for example TV_GENERIC_CLASS(T[]): the class comes from the runtime
+// generic data of the instance the method runs for.
+//
 // Converted code keeps no managed reference in a C++ global or thread_local of
 // its own: the collector scans no program data. The usage slots may hold string
 // literals because the metadata cache keeps every literal alive in fixed memory.
@@ -44,11 +50,14 @@
 #define TV_NOINLINE __attribute__((noinline))
 
 #define TV_BODY(symbol) symbol##_TvSignature
-#define TV_METHOD_INIT(symbol) ::tarvic::codegen::InitializeMethodMetadataOnce<symbol##_TvUsageList>()
+#define TV_METHOD_INIT(symbol)                                                                                                             \
+    [[maybe_unused]] constexpr uint64_t tvGenericScope = symbol##_TvGenericScope;                                                          \
+    ::tarvic::codegen::InitializeMethodMetadataOnce<symbol##_TvUsageList>()
 #define TV_STR(literal) (::tarvic::codegen::StringLiteralUsage<::tarvic::codegen::LiteralKey(literal)>::Get())
 #define TV_CLASS(...) (::tarvic::codegen::ClassUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
 #define TV_METHOD(...) (::tarvic::codegen::MethodUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
 #define TV_FIELD(...) (::tarvic::codegen::FieldUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
+#define TV_GENERIC_CLASS(...) (::tarvic::codegen::GenericClassUsage<tvGenericScope, ::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get(method))
 
 namespace tarvic::codegen
 {
@@ -98,6 +107,14 @@ template <uint64_t Key> struct FieldUsage
 {
     static_assert(Key != Key, "TV_FIELD name unknown to tvgen: it was not found by the body scan");
 };
+template <uint64_t Scope, uint64_t Key> struct GenericClassUsage
+{
+    static_assert(Key != Key, "TV_GENERIC_CLASS name unknown to tvgen: it was not found by the body scan");
+};
+
+// Entry `index` of the runtime generic data of the class a method of a generic
+// type runs for: code shared by several instances learns its type arguments here.
+TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index);
 
 // One completion flag per usage list, shared by every unit of the program. The
 // release store publishes the filled slots to threads that see the flag set.

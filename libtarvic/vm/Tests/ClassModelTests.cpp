@@ -558,11 +558,16 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ExpectLaidOutAsListed(klass, it->second);
         ++compared;
     }
-    EXPECT_EQ(listing.size() - 4, compared) << "all but the four closed instances";
+    // The listing's closed instances: the core library's List, ListEnumerator
+    // and Nullable instances and Mini's own.
+    const size_t closedListed =
+        size_t(std::count_if(listing.begin(), listing.end(), [](const auto& entry) { return entry.first.find('<') != std::string::npos; }));
+    EXPECT_EQ(7u, closedListed);
+    EXPECT_EQ(listing.size() - closedListed, compared) << "all but the closed instances";
 
     // The closed generic instances the program converted, laid out at run time:
-    // those its types refer to, and Box<Int32> and Unit<Int32>, which only its
-    // code names. A struct instance without fields takes one byte, as its
+    // those its types refer to, and Box<Int32>, Unit<Int32> and the core
+    // library's lists, which only code names. A struct instance without fields takes one byte, as its
     // definition would.
     std::set<TarvicClass*> closed;
     const TarvicMetadataRegistration* registration = MetadataCache::GetMetadataRegistration();
@@ -570,6 +575,10 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         closed.insert(GenericClass::GetClass(registration->genericClasses[i]));
     for (const char* definition : {"Box`1", "Unit`1"})
         closed.insert(GenericClass::GetClass(Generics::GetGenericClass(MiniClass(definition), InstOf({g_CoreClasses.int32Class}))));
+    for (const char* definition : {"List`1", "ListEnumerator`1"})
+        for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
+            closed.insert(GenericClass::GetClass(Generics::GetGenericClass(
+                Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({argument}))));
     size_t instances = 0;
     for (TarvicClass* klass : closed)
     {
@@ -580,7 +589,7 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ExpectLaidOutAsListed(klass, it->second);
         ++instances;
     }
-    EXPECT_EQ(4u, instances);
+    EXPECT_EQ(closedListed, instances);
 }
 
 TEST(ClassModel, DerivedFieldStartsAfterTheParentsLastByte)

@@ -118,6 +118,15 @@ const BrokenCase kBrokenCases[] = {
     {"unknown TV_CLASS", "namespace B\n{\n    public static class C\n    {\n        public static void M();\n    }\n}\n",
      "#include \"tarvic-program.h\"\nTV_BODY(B_C_M)\n{\n    TV_METHOD_INIT(B_C_M);\n    (void)TV_CLASS(B.Nowhere);\n}\n", "body", 5,
      "TV_CLASS names no class: 'B.Nowhere'"},
+    {"runtime generic data outside generic code",
+     "namespace B\n{\n    public static class C\n    {\n        public static void M();\n    }\n}\n",
+     "#include \"tarvic-program.h\"\nTV_BODY(B_C_M)\n{\n    TV_METHOD_INIT(B_C_M);\n    (void)TV_GENERIC_CLASS(T[]);\n}\n", "body", 5,
+     "TV_GENERIC_CLASS belongs in bodies of methods of generic types"},
+    {"runtime generic data of a closed class",
+     "namespace B\n{\n    public class G<T>\n    {\n        public void M();\n    }\n}\ninstantiate B.G<System.Int32>;\n",
+     "#include \"tarvic-program.h\"\nTV_BODY(B_G_System_Int32_M)\n{\n    TV_METHOD_INIT(B_G_System_Int32_M);\n    "
+     "(void)TV_GENERIC_CLASS(System.Int32[]);\n}\n",
+     "body", 5, "TV_GENERIC_CLASS takes a class made of B.G<T>'s parameters"},
     {"a native callback of a string",
      "using System;\nnamespace B\n{\n    public class MonoPInvokeCallbackAttribute : Attribute\n    {\n    }\n    public static class C\n  "
      "  {\n"

@@ -1,0 +1,19 @@
+// The runtime generic data that generic code reads for the class it runs for.
+
+#include "libtarvic/include/codegen/tarvic-codegen.h"
+#include "libtarvic/include/vm/ClassRecords.h"
+
+namespace tarvic::codegen
+{
+TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index)
+{
+    TarvicClass* klass = method->klass;
+    vm::Class::Init(klass);
+    const TarvicRgctxData* data = vm::LoadPublished(klass->rgctxData);
+    // Data is left unbuilt for instances nested too deeply to convert.
+    TarvicClass* entry = data != nullptr ? data[index].klass : nullptr;
+    if (entry == nullptr)
+        vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());
+    return entry;
+}
+} // namespace tarvic::codegen
