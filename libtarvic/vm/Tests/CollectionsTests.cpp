@@ -259,6 +259,21 @@ TarvicObject* BoxedEnumerator(TarvicObject* list, TarvicClass* argument)
     return Object::Box(enumeratorClass, &value);
 }
 
+// The enumerator the list's slot for IEnumerable<T>.GetEnumerator gives, as
+// converted code calls it.
+TarvicObject* EnumeratorThroughInterface(TarvicObject* list, TarvicClass* argument)
+{
+    TarvicClass* enumerable = Instance("System.Collections.Generic", "IEnumerable`1", argument);
+    const TarvicMethodInfo* interfaceMethod = Class::GetMethodFromName(enumerable, "GetEnumerator", 0);
+    const TarvicMethodInfo* slot = interfaceMethod != nullptr ? Object::GetVirtualMethod(list, interfaceMethod) : nullptr;
+    if (slot == nullptr || slot->methodPointer == nullptr)
+    {
+        ADD_FAILURE() << list->klass->name << " has no code for IEnumerable<T>.GetEnumerator";
+        return nullptr;
+    }
+    return reinterpret_cast<TarvicObject* (*)(TarvicObject*, const TarvicMethodInfo*)>(slot->methodPointer)(list, slot);
+}
+
 TEST(ListEnumerator, StepsThroughTheItemsAsABoxedEnumerator)
 {
     for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.stringClass})
@@ -269,56 +284,25 @@ TEST(ListEnumerator, StepsThroughTheItemsAsABoxedEnumerator)
                 Call<void>(list, "Add", i + 10);
             else
                 Call<void>(list, "Add", Text(std::to_string(i + 10).c_str()));
-        TarvicObject* enumerator = BoxedEnumerator(list, argument);
-        EXPECT_EQ("InvalidOperationException",
-                  ClassName(Raised([&] { CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current"); })));
-        std::vector<std::string> seen;
-        while (CallBoxed<bool>(enumerator, "MoveNext"))
+        for (TarvicObject* enumerator : {BoxedEnumerator(list, argument), EnumeratorThroughInterface(list, argument)})
         {
-            TarvicObject* current = CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current");
-            seen.push_back(argument == g_CoreClasses.int32Class ? std::to_string(*static_cast<int32_t*>(Object::Unbox(current)))
-                                                                : ToUtf8(reinterpret_cast<TarvicString*>(current)));
+            ASSERT_NE(nullptr, enumerator);
+            EXPECT_EQ(Instance("System.Collections.Generic", "ListEnumerator`1", argument), enumerator->klass);
+            EXPECT_TRUE(Class::IsAssignableFrom(Instance("System.Collections.Generic", "IEnumerator`1", argument), enumerator->klass));
+            EXPECT_EQ("InvalidOperationException",
+                      ClassName(Raised([&] { CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current"); })));
+            std::vector<std::string> seen;
+            while (CallBoxed<bool>(enumerator, "MoveNext"))
+            {
+                TarvicObject* current = CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current");
+                seen.push_back(argument == g_CoreClasses.int32Class ? std::to_string(*static_cast<int32_t*>(Object::Unbox(current)))
+                                                                    : ToUtf8(reinterpret_cast<TarvicString*>(current)));
+            }
+            EXPECT_EQ((std::vector<std::string>{"10", "11", "12"}), seen) << argument->name;
+            EXPECT_FALSE(CallBoxed<bool>(enumerator, "MoveNext"));
+            CallBoxed<void>(enumerator, "System.Collections.IEnumerator.Reset");
+            EXPECT_TRUE(CallBoxed<bool>(enumerator, "MoveNext"));
         }
-        EXPECT_EQ((std::vector<std::string>{"10", "11", "12"}), seen) << argument->name;
-        EXPECT_FALSE(CallBoxed<bool>(enumerator, "MoveNext"));
-        CallBoxed<void>(enumerator, "System.Collections.IEnumerator.Reset");
-        EXPECT_TRUE(CallBoxed<bool>(enumerator, "MoveNext"));
-    }
-}
-
-TEST(ListEnumerator, GivenThroughIEnumerable)
-{
-    for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.stringClass})
-    {
-        SCOPED_TRACE(argument->name);
-        TarvicObject* list = NewList(ListOf(argument));
-        for (int32_t i = 0; i < 3; ++i)
-            if (argument == g_CoreClasses.int32Class)
-                Call<void>(list, "Add", i + 10);
-            else
-                Call<void>(list, "Add", Text(std::to_string(i + 10).c_str()));
-
-        // The list's slot for IEnumerable<T>.GetEnumerator, as converted code calls it.
-        TarvicClass* enumerable = Instance("System.Collections.Generic", "IEnumerable`1", argument);
-        const TarvicMethodInfo* interfaceMethod = Class::GetMethodFromName(enumerable, "GetEnumerator", 0);
-        ASSERT_NE(nullptr, interfaceMethod);
-        const TarvicMethodInfo* slot = Object::GetVirtualMethod(list, interfaceMethod);
-        ASSERT_NE(nullptr, slot);
-        ASSERT_NE(nullptr, slot->methodPointer);
-        TarvicObject* enumerator =
-            reinterpret_cast<TarvicObject* (*)(TarvicObject*, const TarvicMethodInfo*)>(slot->methodPointer)(list, slot);
-        ASSERT_NE(nullptr, enumerator);
-        EXPECT_EQ(Instance("System.Collections.Generic", "ListEnumerator`1", argument), enumerator->klass);
-        EXPECT_TRUE(Class::IsAssignableFrom(Instance("System.Collections.Generic", "IEnumerator`1", argument), enumerator->klass));
-
-        std::vector<std::string> seen;
-        while (CallBoxed<bool>(enumerator, "MoveNext"))
-        {
-            TarvicObject* current = CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current");
-            seen.push_back(argument == g_CoreClasses.int32Class ? std::to_string(*static_cast<int32_t*>(Object::Unbox(current)))
-                                                                : ToUtf8(reinterpret_cast<TarvicString*>(current)));
-        }
-        EXPECT_EQ((std::vector<std::string>{"10", "11", "12"}), seen);
     }
 }
 
