@@ -1,5 +1,5 @@
-// Hand-written bodies of System.Array's collection-interface methods. The
-// generic ones are templates over the element's representation: one instance
+// Hand-written bodies of System.Array's collection-interface methods and of
+// the enumerator arrays give as IEnumerable<T>. The generic ones are templates over the element's representation: one instance
 // for TarvicObject* serves every reference element type, and each value type
 // converted code asks for gets its own.
 
