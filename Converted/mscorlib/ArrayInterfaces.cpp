@@ -1,5 +1,5 @@
-// Hand-written bodies of System.Array's collection-interface methods. The
-// generic ones are templates over the element's representation: one instance
+// Hand-written bodies of System.Array's collection-interface methods and of
+// the enumerator arrays give as IEnumerable<T>. The generic ones are templates over the element's representation: one instance
 // for TarvicObject* serves every reference element type, and each value type
 // converted code asks for gets its own.
 
@@ -9,6 +9,8 @@
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
+#include "libtarvic/include/vm/Generics.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "tarvic-program.h"
 
 namespace
@@ -149,6 +151,53 @@ template <typename T> void CopyTo(System_Array* self, TarvicArray* destination, 
     }
     std::memmove(static_cast<void*>(to + destinationIndex), from, size_t(length) * sizeof(T));
 }
+
+using IntEnumerator = System_ArrayEnumerator_System_Int32;
+using SharedEnumerator = System_ArrayEnumerator_System_Object;
+
+// The enumerator class for the type argument the method record was made for.
+// Shared code serves every reference argument, and a string[] seen as
+// IEnumerable<object> must give an IEnumerator<object>: the class is the
+// shared instance's definition over that argument.
+TarvicClass* EnumeratorClassFor(const TarvicMethodInfo* method, TarvicClass* sharedClass)
+{
+    const TarvicGenericInst* methodInst = method->genericMethod != nullptr ? method->genericMethod->context.methodInst : nullptr;
+    if (methodInst == nullptr || methodInst->typeArgc != 1 || sharedClass->genericClass == nullptr)
+        return sharedClass;
+    TarvicClass* definition = tarvic::vm::GenericClass::GetTypeDefinition(sharedClass->genericClass);
+    const TarvicType* argument = methodInst->typeArgv[0];
+    return tarvic::vm::GenericClass::GetClass(
+        tarvic::vm::Generics::GetGenericClass(definition, tarvic::vm::MetadataCache::GetGenericInst(&argument, 1)));
+}
+
+// Before the first step the index is -1, after the last it is the length.
+template <typename T, typename Enumerator> System_Object* NewEnumerator(System_Array* self, TarvicClass* enumeratorClass)
+{
+    // An array this code cannot read is refused now, not at the first Current.
+    ElementsAs<T>(AsArray(self));
+    auto* enumerator = reinterpret_cast<Enumerator*>(tarvic::vm::Object::New(enumeratorClass));
+    enumerator->array = self;
+    enumerator->index = -1;
+    return reinterpret_cast<System_Object*>(enumerator);
+}
+
+template <typename Enumerator> bool MoveNext(Enumerator* self)
+{
+    const int32_t length = LengthOf(AsArray(self->array));
+    if (self->index < length)
+        ++self->index;
+    return self->index < length;
+}
+
+template <typename T, typename Enumerator> T CurrentOf(const Enumerator* self)
+{
+    if (self->index < 0)
+        Exception::Raise(Exception::GetInvalidOperationException("Enumeration has not started. Call MoveNext."));
+    TarvicArray* array = AsArray(self->array);
+    if (self->index >= LengthOf(array))
+        Exception::Raise(Exception::GetInvalidOperationException("Enumeration already finished."));
+    return ElementsAs<T>(array)[self->index];
+}
 } // namespace
 
 TV_BODY(System_Array_InternalArray_RemoveAt)
@@ -236,6 +285,13 @@ TV_BODY(System_Array_InternalArray_ICollection_Remove_Object)
     RaiseFixedSize();
 }
 
+TV_BODY(System_Array_InternalArray_IEnumerable_GetEnumerator_Object)
+{
+    TV_METHOD_INIT(System_Array_InternalArray_IEnumerable_GetEnumerator_Object);
+    return NewEnumerator<System_Object*, SharedEnumerator>(self,
+                                                           EnumeratorClassFor(method, TV_CLASS(System.ArrayEnumerator<System.Object>)));
+}
+
 TV_BODY(System_Array_InternalArray_get_Item_Int32)
 {
     (void)method;
@@ -289,4 +345,75 @@ TV_BODY(System_Array_InternalArray_ICollection_Remove_Int32)
     (void)item;
     (void)method;
     RaiseFixedSize();
+}
+
+TV_BODY(System_Array_InternalArray_IEnumerable_GetEnumerator_Int32)
+{
+    (void)method;
+    TV_METHOD_INIT(System_Array_InternalArray_IEnumerable_GetEnumerator_Int32);
+    return NewEnumerator<int32_t, IntEnumerator>(self, TV_CLASS(System.ArrayEnumerator<System.Int32>));
+}
+
+// The array enumerator, once for every reference element type and once for
+// Int32.
+
+TV_BODY(System_ArrayEnumerator_Shared_MoveNext)
+{
+    (void)method;
+    return MoveNext(self);
+}
+
+TV_BODY(System_ArrayEnumerator_Shared_get_Current)
+{
+    (void)method;
+    return CurrentOf<System_Object*>(self);
+}
+
+TV_BODY(System_ArrayEnumerator_Shared_System_Collections_IEnumerator_get_Current)
+{
+    (void)method;
+    return CurrentOf<System_Object*>(self);
+}
+
+TV_BODY(System_ArrayEnumerator_Shared_Reset)
+{
+    (void)method;
+    self->index = -1;
+}
+
+TV_BODY(System_ArrayEnumerator_Shared_Dispose)
+{
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(System_ArrayEnumerator_System_Int32_MoveNext)
+{
+    (void)method;
+    return MoveNext(self);
+}
+
+TV_BODY(System_ArrayEnumerator_System_Int32_get_Current)
+{
+    (void)method;
+    return CurrentOf<int32_t>(self);
+}
+
+TV_BODY(System_ArrayEnumerator_System_Int32_System_Collections_IEnumerator_get_Current)
+{
+    TV_METHOD_INIT(System_ArrayEnumerator_System_Int32_System_Collections_IEnumerator_get_Current);
+    int32_t current = CurrentOf<int32_t>(self);
+    return reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_GENERIC_CLASS(T), &current));
+}
+
+TV_BODY(System_ArrayEnumerator_System_Int32_Reset)
+{
+    (void)method;
+    self->index = -1;
+}
+
+TV_BODY(System_ArrayEnumerator_System_Int32_Dispose)
+{
+    (void)self;
+    (void)method;
 }

@@ -5,7 +5,8 @@
 // for the code that every reference-type argument shares, the value itself for
 // a value-type argument. The TV_BODY functions below instantiate them for the
 // instances the core library has code for; what depends on T (the item array's
-// class, the class of T for boxing) comes from the runtime generic data.
+// class, the enumerator's class, the class of T for boxing) comes from the
+// runtime generic data.
 
 #include "tarvic-program.h"
 
@@ -284,6 +285,14 @@ TV_BODY(System_Collections_Generic_List_System_Int32_GetEnumerator)
     return StartEnumerator<IntListEnumerator>(self);
 }
 
+TV_BODY(System_Collections_Generic_List_System_Int32_System_Collections_Generic_IEnumerable_T_GetEnumerator)
+{
+    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_System_Collections_Generic_IEnumerable_T_GetEnumerator);
+    IntListEnumerator enumerator = StartEnumerator<IntListEnumerator>(self);
+    return reinterpret_cast<System_Object*>(
+        tarvic::vm::Object::Box(TV_GENERIC_CLASS(System.Collections.Generic.ListEnumerator<T>), &enumerator));
+}
+
 // ListEnumerator<T> for Int32 -------------------------------------------------------
 
 TV_BODY(System_Collections_Generic_ListEnumerator_System_Int32_MoveNext)
@@ -409,6 +418,14 @@ TV_BODY(System_Collections_Generic_List_Shared_GetEnumerator)
 {
     (void)method;
     return StartEnumerator<SharedListEnumerator>(self);
+}
+
+TV_BODY(System_Collections_Generic_List_Shared_System_Collections_Generic_IEnumerable_T_GetEnumerator)
+{
+    TV_METHOD_INIT(System_Collections_Generic_List_Shared_System_Collections_Generic_IEnumerable_T_GetEnumerator);
+    SharedListEnumerator enumerator = StartEnumerator<SharedListEnumerator>(self);
+    return reinterpret_cast<System_Object*>(
+        tarvic::vm::Object::Box(TV_GENERIC_CLASS(System.Collections.Generic.ListEnumerator<T>), &enumerator));
 }
 
 // ListEnumerator<T> for every reference type ----------------------------------------

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "libtarvic/include/vm/Array.h"
@@ -16,6 +17,7 @@
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Generics.h"
+#include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
@@ -43,6 +45,23 @@ TarvicClass* IList(TarvicClass* argument)
 TarvicClass* ICollection(TarvicClass* argument)
 {
     return InstanceOf(g_CoreClasses.genericICollectionClass, argument);
+}
+
+TarvicClass* IEnumerable(TarvicClass* argument)
+{
+    return InstanceOf(g_CoreClasses.genericIEnumerableClass, argument);
+}
+
+TarvicClass* CorlibClass(const char* ns, const char* name)
+{
+    TarvicClass* klass = Image::ClassFromName(Image::GetCorlib(), ns, name);
+    EXPECT_NE(nullptr, klass) << name;
+    return klass;
+}
+
+TarvicClass* IEnumerator(TarvicClass* argument)
+{
+    return InstanceOf(CorlibClass("System.Collections.Generic", "IEnumerator`1"), argument);
 }
 
 // The interface's method of that name, as converted code calls it.
@@ -165,49 +184,68 @@ TEST(TarvicObjectsArrayInterfaces, CastsToItsInterfaces)
     EXPECT_FALSE(Class::IsAssignableFrom(IList(g_CoreClasses.int32Class), Class::GetArrayClass(g_CoreClasses.int32Class, 2)));
 }
 
-TEST(TarvicObjectsArrayInterfaces, GetItemSlotOfInt32Vector)
+TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
 {
     TarvicClass* ints = Class::GetArrayClass(g_CoreClasses.int32Class, 1);
     Class::Init(ints);
-    TarvicClass* list = IList(g_CoreClasses.int32Class);
-    const TarvicMethodInfo* getItem = InterfaceMethod(list, "get_Item");
-    ASSERT_NE(nullptr, getItem);
-    int32_t first = -1;
-    for (uint16_t i = 0; i < ints->interfaceOffsetsCount; ++i)
-        if (ints->interfaceOffsets[i].interfaceType == list)
-            first = ints->interfaceOffsets[i].offset;
-    ASSERT_GE(first, 0);
-    const TarvicVirtualInvokeData& entry = VTableOf(ints)[first + getItem->slot];
-    const TarvicMethodInfo* method = entry.method;
-    ASSERT_NE(nullptr, method);
-    EXPECT_STREQ("System.Collections.Generic.IList`1.get_Item", method->name);
-    EXPECT_EQ(ints, method->klass);
-    EXPECT_EQ(0, method->flags);
-    EXPECT_EQ(0, method->iflags);
-    EXPECT_TRUE(method->isInflated);
+    const struct
+    {
+        TarvicClass* interface;
+        const char* method;
+        const char* fullName;
+        const char* arrayMethod;
+        const TarvicType* returnType;
+        uint8_t parameters;
+    } rows[] = {
+        {IList(g_CoreClasses.int32Class), "get_Item", "System.Collections.Generic.IList`1.get_Item", "InternalArray__get_Item",
+         g_CoreClasses.int32Class->byvalType, 1},
+        {IEnumerable(g_CoreClasses.int32Class), "GetEnumerator", "System.Collections.Generic.IEnumerable`1.GetEnumerator",
+         "InternalArray__IEnumerable_GetEnumerator", IEnumerator(g_CoreClasses.int32Class)->byvalType, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.fullName);
+        const TarvicMethodInfo* interfaceMethod = InterfaceMethod(row.interface, row.method);
+        ASSERT_NE(nullptr, interfaceMethod);
+        int32_t first = -1;
+        for (uint16_t i = 0; i < ints->interfaceOffsetsCount; ++i)
+            if (ints->interfaceOffsets[i].interfaceType == row.interface)
+                first = ints->interfaceOffsets[i].offset;
+        ASSERT_GE(first, 0);
+        const TarvicVirtualInvokeData& entry = VTableOf(ints)[first + interfaceMethod->slot];
+        const TarvicMethodInfo* method = entry.method;
+        ASSERT_NE(nullptr, method);
+        EXPECT_STREQ(row.fullName, method->name);
+        EXPECT_EQ(ints, method->klass);
+        EXPECT_EQ(0, method->flags);
+        EXPECT_EQ(0, method->iflags);
+        EXPECT_TRUE(method->isInflated);
 
-    // System.Array's generic method, instantiated for Int32.
-    ASSERT_NE(nullptr, method->genericMethod);
-    EXPECT_STREQ("InternalArray__get_Item", method->genericMethod->methodDefinition->name);
-    EXPECT_EQ(g_CoreClasses.arrayClass, method->genericMethod->methodDefinition->klass);
-    EXPECT_EQ(nullptr, method->genericMethod->context.classInst);
-    ASSERT_NE(nullptr, method->genericMethod->context.methodInst);
-    ASSERT_EQ(1u, method->genericMethod->context.methodInst->typeArgc);
-    EXPECT_TRUE(TypeEquals(g_CoreClasses.int32Class->byvalType, method->genericMethod->context.methodInst->typeArgv[0]));
-    const TarvicMethodInfo* instance = Generics::MethodFromGenericMethod(method->genericMethod);
-    ASSERT_NE(nullptr, instance->methodPointer) << "converted for Int32";
-    EXPECT_EQ(instance->methodPointer, method->methodPointer);
-    EXPECT_EQ(instance->methodPointer, entry.methodPtr);
-    EXPECT_EQ(instance->invoker, method->invoker);
-    EXPECT_EQ(instance->rgctxData, method->rgctxData);
-    EXPECT_TRUE(TypeEquals(g_CoreClasses.int32Class->byvalType, method->returnType));
-    EXPECT_EQ(1, method->parametersCount);
+        // System.Array's generic method, instantiated for Int32.
+        ASSERT_NE(nullptr, method->genericMethod);
+        EXPECT_STREQ(row.arrayMethod, method->genericMethod->methodDefinition->name);
+        EXPECT_EQ(g_CoreClasses.arrayClass, method->genericMethod->methodDefinition->klass);
+        EXPECT_EQ(nullptr, method->genericMethod->context.classInst);
+        ASSERT_NE(nullptr, method->genericMethod->context.methodInst);
+        ASSERT_EQ(1u, method->genericMethod->context.methodInst->typeArgc);
+        EXPECT_TRUE(TypeEquals(g_CoreClasses.int32Class->byvalType, method->genericMethod->context.methodInst->typeArgv[0]));
+        const TarvicMethodInfo* instance = Generics::MethodFromGenericMethod(method->genericMethod);
+        ASSERT_NE(nullptr, instance->methodPointer) << "converted for Int32";
+        EXPECT_EQ(instance->methodPointer, method->methodPointer);
+        EXPECT_EQ(instance->methodPointer, entry.methodPtr);
+        EXPECT_EQ(instance->invoker, method->invoker);
+        EXPECT_EQ(instance->rgctxData, method->rgctxData);
+        EXPECT_TRUE(TypeEquals(row.returnType, method->returnType));
+        EXPECT_EQ(row.parameters, method->parametersCount);
 
-    // The record is one of the class's methods.
-    bool listed = false;
-    for (uint16_t i = 0; i < ints->methodCount; ++i)
-        listed |= ints->methods[i] == method;
-    EXPECT_TRUE(listed);
+        // The record is one of the class's methods.
+        bool listed = false;
+        for (uint16_t i = 0; i < ints->methodCount; ++i)
+            listed |= ints->methods[i] == method;
+        EXPECT_TRUE(listed);
+    }
+    const TarvicMethodInfo* method = nullptr;
+    ASSERT_NE(nullptr, Dispatch<void (*)()>(Int32Array(1), InterfaceMethod(IList(g_CoreClasses.int32Class), "get_Item"), &method));
 
     // Reference elements share the code converted for System.Object.
     TarvicClass* strings = Class::GetArrayClass(g_CoreClasses.stringClass, 1);
@@ -343,6 +381,103 @@ TEST(TarvicObjectsArrayInterfaces, ReferenceElementsThroughSharedCode)
     EXPECT_EQ(nullptr, reinterpret_cast<TarvicObject**>(Array::GetFirstElementAddress(tiles))[1]) << "nothing written";
 }
 
+// Calls an interface method with no arguments on the object, through its
+// class's slot for it.
+template <typename R> R CallThrough(TarvicObject* target, TarvicClass* interface, const char* name)
+{
+    const TarvicMethodInfo* method = Object::GetVirtualMethod(target, InterfaceMethod(interface, name));
+    if (method == nullptr || method->methodPointer == nullptr)
+    {
+        ADD_FAILURE() << target->klass->name << " has no code for " << interface->name << "." << name;
+        return R{};
+    }
+    return reinterpret_cast<R (*)(TarvicObject*, const TarvicMethodInfo*)>(method->methodPointer)(target, method);
+}
+
+std::string TextOf(TarvicObject* value)
+{
+    if (value == nullptr)
+        return "null";
+    if (value->klass == g_CoreClasses.int32Class)
+        return std::to_string(*static_cast<int32_t*>(Object::Unbox(value)));
+    return ToUtf8(reinterpret_cast<TarvicString*>(value));
+}
+
+// What an enumerator from the array's IEnumerable<T> slot gives, stepped
+// through IEnumerator and IEnumerator<T> as converted code steps it: the
+// typed and the non-generic Current of each element, then all again after a
+// Reset, and the messages of Current before the start and after the end.
+template <typename T> std::vector<std::string> Enumerate(TarvicArray* array, TarvicClass* argument)
+{
+    TarvicClass* plain = CorlibClass("System.Collections", "IEnumerator");
+    TarvicClass* typed = IEnumerator(argument);
+    TarvicObject* enumerator = CallThrough<TarvicObject*>(&array->obj, IEnumerable(argument), "GetEnumerator");
+    if (enumerator == nullptr)
+        return {"no enumerator"};
+    EXPECT_TRUE(Class::IsAssignableFrom(typed, enumerator->klass)) << enumerator->klass->name;
+    std::vector<std::string> seen;
+    auto current = [&]
+    {
+        TarvicObject* raised = Raised([&] { CallThrough<T>(enumerator, typed, "get_Current"); });
+        TarvicObject* plainRaised = Raised([&] { CallThrough<TarvicObject*>(enumerator, plain, "get_Current"); });
+        EXPECT_EQ(raised == nullptr, plainRaised == nullptr) << "both Currents fail alike";
+        if (raised != nullptr && plainRaised != nullptr)
+        {
+            EXPECT_EQ(ExceptionMessage(raised), ExceptionMessage(plainRaised));
+            seen.push_back(std::string(RaisedName(raised)) + ": " + ExceptionMessage(raised));
+            return;
+        }
+        const T value = CallThrough<T>(enumerator, typed, "get_Current");
+        TarvicObject* boxed = CallThrough<TarvicObject*>(enumerator, plain, "get_Current");
+        if constexpr (std::is_pointer_v<T>)
+        {
+            EXPECT_EQ(value, boxed) << "the same reference";
+        }
+        seen.push_back(TextOf(boxed));
+    };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        current();
+        while (CallThrough<bool>(enumerator, plain, "MoveNext"))
+            current();
+        current();
+        EXPECT_FALSE(CallThrough<bool>(enumerator, plain, "MoveNext")) << "stays finished";
+        CallThrough<void>(enumerator, plain, "Reset");
+    }
+    CallThrough<void>(enumerator, CorlibClass("System", "IDisposable"), "Dispose");
+    return seen;
+}
+
+TEST(TarvicObjectsArrayInterfaces, EnumeratesThroughIEnumerable)
+{
+    const std::string notStarted = "InvalidOperationException: Enumeration has not started. Call MoveNext.";
+    const std::string finished = "InvalidOperationException: Enumeration already finished.";
+    const std::vector<std::string> once = {notStarted, "10", "11", "12", finished};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(twice, Enumerate<int32_t>(Int32Array(3, 10), g_CoreClasses.int32Class));
+    EXPECT_EQ((std::vector<std::string>{notStarted, finished, notStarted, finished}),
+              Enumerate<int32_t>(Int32Array(0), g_CoreClasses.int32Class));
+
+    // A string[] seen as IEnumerable<string> and as IEnumerable<object>: the
+    // shared code makes the enumerator of the asked argument.
+    TarvicArray* words = StringArray({String::New("10"), String::New("11"), String::New("12")});
+    EXPECT_EQ(twice, Enumerate<TarvicObject*>(words, g_CoreClasses.stringClass));
+    EXPECT_EQ(twice, Enumerate<TarvicObject*>(words, g_CoreClasses.objectClass));
+
+    // Two enumerators of one array step on their own.
+    TarvicArray* ints = Int32Array(2, 5);
+    TarvicClass* plain = CorlibClass("System.Collections", "IEnumerator");
+    TarvicObject* first = CallThrough<TarvicObject*>(&ints->obj, IEnumerable(g_CoreClasses.int32Class), "GetEnumerator");
+    TarvicObject* second = CallThrough<TarvicObject*>(&ints->obj, IEnumerable(g_CoreClasses.int32Class), "GetEnumerator");
+    ASSERT_TRUE(first != nullptr && second != nullptr && first != second);
+    EXPECT_TRUE(CallThrough<bool>(first, plain, "MoveNext"));
+    EXPECT_TRUE(CallThrough<bool>(first, plain, "MoveNext"));
+    EXPECT_TRUE(CallThrough<bool>(second, plain, "MoveNext"));
+    EXPECT_EQ(5, CallThrough<int32_t>(second, IEnumerator(g_CoreClasses.int32Class), "get_Current"));
+    EXPECT_EQ(6, CallThrough<int32_t>(first, IEnumerator(g_CoreClasses.int32Class), "get_Current"));
+}
+
 TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
 {
     // The code shared by reference types, and Int32's, taken from the slots of
@@ -362,5 +497,13 @@ TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getObject(Int32Array(2), 0, objectRecord); })));
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(bytes, 0, int32Record); })));
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(longs, 0, int32Record); })));
+
+    using GetEnumerator = TarvicObject* (*)(TarvicArray*, const TarvicMethodInfo*);
+    const TarvicMethodInfo* enumeratorRecord = nullptr;
+    auto getEnumerator =
+        Dispatch<GetEnumerator>(Array::New(g_CoreClasses.objectClass, 1),
+                                InterfaceMethod(IEnumerable(g_CoreClasses.objectClass), "GetEnumerator"), &enumeratorRecord);
+    ASSERT_NE(nullptr, getEnumerator);
+    EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getEnumerator(longs, enumeratorRecord); })));
 }
 } // namespace

@@ -558,16 +558,16 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ExpectLaidOutAsListed(klass, it->second);
         ++compared;
     }
-    // The listing's closed instances: the core library's List, ListEnumerator
-    // and Nullable instances and Mini's own.
+    // The listing's closed instances: the core library's List, ListEnumerator,
+    // ArrayEnumerator and Nullable instances and Mini's own.
     const size_t closedListed =
         size_t(std::count_if(listing.begin(), listing.end(), [](const auto& entry) { return entry.first.find('<') != std::string::npos; }));
-    EXPECT_EQ(7u, closedListed);
+    EXPECT_EQ(9u, closedListed);
     EXPECT_EQ(listing.size() - closedListed, compared) << "all but the closed instances";
 
     // The closed generic instances the program converted, laid out at run time:
     // those its types refer to, and Box<Int32>, Unit<Int32> and the core
-    // library's lists, which only code names. A struct instance without fields takes one byte, as its
+    // library's lists and array enumerators, which only code names. A struct instance without fields takes one byte, as its
     // definition would.
     std::set<TarvicClass*> closed;
     const TarvicMetadataRegistration* registration = MetadataCache::GetMetadataRegistration();
@@ -579,6 +579,9 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
             closed.insert(GenericClass::GetClass(Generics::GetGenericClass(
                 Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({argument}))));
+    for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
+        closed.insert(GenericClass::GetClass(
+            Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System", "ArrayEnumerator`1"), InstOf({argument}))));
     size_t instances = 0;
     for (TarvicClass* klass : closed)
     {

@@ -124,17 +124,18 @@ TEST(SharedGenericCode, GenericDataHoldsTheClassesOfEachInstance)
     {
         const char* definition;
         TarvicClass* argument;
-        TarvicClass* expected; // List<T> lists T[], its enumerator T for boxing
+        std::vector<TarvicClass*> expected; // List<T> lists T[] and its enumerator, the enumerator T for boxing
     };
     TarvicClass* int32 = g_CoreClasses.int32Class;
     TarvicClass* string = g_CoreClasses.stringClass;
     TarvicClass* object = g_CoreClasses.objectClass;
+    auto enumerator = [](TarvicClass* argument) { return Instance("System.Collections.Generic", "ListEnumerator`1", argument); };
     const Row rows[] = {
-        {"List`1", string, StringArray()},
-        {"List`1", object, Class::GetArrayClass(object, 1)},
-        {"List`1", int32, Class::GetArrayClass(int32, 1)},
-        {"ListEnumerator`1", string, string},
-        {"ListEnumerator`1", int32, int32},
+        {"List`1", string, {StringArray(), enumerator(string)}},
+        {"List`1", object, {Class::GetArrayClass(object, 1), enumerator(object)}},
+        {"List`1", int32, {Class::GetArrayClass(int32, 1), enumerator(int32)}},
+        {"ListEnumerator`1", string, {string}},
+        {"ListEnumerator`1", int32, {int32}},
     };
     for (const Row& row : rows)
     {
@@ -142,15 +143,17 @@ TEST(SharedGenericCode, GenericDataHoldsTheClassesOfEachInstance)
         TarvicClass* klass = Instance("System.Collections.Generic", row.definition, row.argument);
         ASSERT_NE(nullptr, klass->genericClass);
         const TarvicTypeDefinition* definition = GenericClass::GetTypeDefinition(klass->genericClass)->typeDefinition;
-        ASSERT_EQ(1, definition->rgctxCount);
+        ASSERT_EQ(int32_t(row.expected.size()), definition->rgctxCount);
         const TarvicRgctxData* data = LoadPublished(klass->rgctxData);
         ASSERT_NE(nullptr, data);
-        EXPECT_EQ(row.expected, data[0].klass);
-
-        // Built again from the metadata entries, the data names the same record.
+        // Built again from the metadata entries, the data names the same records.
         const TarvicRgctxData* rebuilt =
             Generics::BuildRuntimeGenericData(definition->rgctxStartIndex, definition->rgctxCount, &klass->genericClass->context);
-        EXPECT_EQ(row.expected, rebuilt[0].klass);
+        for (size_t i = 0; i < row.expected.size(); ++i)
+        {
+            EXPECT_EQ(row.expected[i], data[i].klass) << i;
+            EXPECT_EQ(row.expected[i], rebuilt[i].klass) << i;
+        }
     }
 }
 
@@ -256,6 +259,21 @@ TarvicObject* BoxedEnumerator(TarvicObject* list, TarvicClass* argument)
     return Object::Box(enumeratorClass, &value);
 }
 
+// The enumerator the list's slot for IEnumerable<T>.GetEnumerator gives, as
+// converted code calls it.
+TarvicObject* EnumeratorThroughInterface(TarvicObject* list, TarvicClass* argument)
+{
+    TarvicClass* enumerable = Instance("System.Collections.Generic", "IEnumerable`1", argument);
+    const TarvicMethodInfo* interfaceMethod = Class::GetMethodFromName(enumerable, "GetEnumerator", 0);
+    const TarvicMethodInfo* slot = interfaceMethod != nullptr ? Object::GetVirtualMethod(list, interfaceMethod) : nullptr;
+    if (slot == nullptr || slot->methodPointer == nullptr)
+    {
+        ADD_FAILURE() << list->klass->name << " has no code for IEnumerable<T>.GetEnumerator";
+        return nullptr;
+    }
+    return reinterpret_cast<TarvicObject* (*)(TarvicObject*, const TarvicMethodInfo*)>(slot->methodPointer)(list, slot);
+}
+
 TEST(ListEnumerator, StepsThroughTheItemsAsABoxedEnumerator)
 {
     for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.stringClass})
@@ -266,20 +284,25 @@ TEST(ListEnumerator, StepsThroughTheItemsAsABoxedEnumerator)
                 Call<void>(list, "Add", i + 10);
             else
                 Call<void>(list, "Add", Text(std::to_string(i + 10).c_str()));
-        TarvicObject* enumerator = BoxedEnumerator(list, argument);
-        EXPECT_EQ("InvalidOperationException",
-                  ClassName(Raised([&] { CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current"); })));
-        std::vector<std::string> seen;
-        while (CallBoxed<bool>(enumerator, "MoveNext"))
+        for (TarvicObject* enumerator : {BoxedEnumerator(list, argument), EnumeratorThroughInterface(list, argument)})
         {
-            TarvicObject* current = CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current");
-            seen.push_back(argument == g_CoreClasses.int32Class ? std::to_string(*static_cast<int32_t*>(Object::Unbox(current)))
-                                                                : ToUtf8(reinterpret_cast<TarvicString*>(current)));
+            ASSERT_NE(nullptr, enumerator);
+            EXPECT_EQ(Instance("System.Collections.Generic", "ListEnumerator`1", argument), enumerator->klass);
+            EXPECT_TRUE(Class::IsAssignableFrom(Instance("System.Collections.Generic", "IEnumerator`1", argument), enumerator->klass));
+            EXPECT_EQ("InvalidOperationException",
+                      ClassName(Raised([&] { CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current"); })));
+            std::vector<std::string> seen;
+            while (CallBoxed<bool>(enumerator, "MoveNext"))
+            {
+                TarvicObject* current = CallBoxed<TarvicObject*>(enumerator, "System.Collections.IEnumerator.get_Current");
+                seen.push_back(argument == g_CoreClasses.int32Class ? std::to_string(*static_cast<int32_t*>(Object::Unbox(current)))
+                                                                    : ToUtf8(reinterpret_cast<TarvicString*>(current)));
+            }
+            EXPECT_EQ((std::vector<std::string>{"10", "11", "12"}), seen) << argument->name;
+            EXPECT_FALSE(CallBoxed<bool>(enumerator, "MoveNext"));
+            CallBoxed<void>(enumerator, "System.Collections.IEnumerator.Reset");
+            EXPECT_TRUE(CallBoxed<bool>(enumerator, "MoveNext"));
         }
-        EXPECT_EQ((std::vector<std::string>{"10", "11", "12"}), seen) << argument->name;
-        EXPECT_FALSE(CallBoxed<bool>(enumerator, "MoveNext"));
-        CallBoxed<void>(enumerator, "System.Collections.IEnumerator.Reset");
-        EXPECT_TRUE(CallBoxed<bool>(enumerator, "MoveNext"));
     }
 }
 
