@@ -369,7 +369,7 @@ public:
         AddSharedCodeEntries();
     }
 
-    // Every instance that shares code finds it under its own specification.
+    // Every instance that shares code finds it through its own method-table entry.
     void AddSharedCodeEntries()
     {
         for (const TypeSig* sig : m_SharingInstances)
