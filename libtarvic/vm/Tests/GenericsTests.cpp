@@ -16,6 +16,7 @@
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MethodRecords.h"
 #include "libtarvic/vm/Tests/RacingThreads.h"
+#include "libtarvic/vm/Tests/MiniRuntimeEnvironment.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace
@@ -25,14 +26,8 @@ using namespace tarvic::vm::testing;
 
 constexpr uint64_t K = kHashMultiplier;
 
-class GenericsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
-    void TearDown() override { StopClassModel(); }
-};
-
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GenericsEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 TarvicClass* MiniClass(const char* name)
 {

@@ -22,6 +22,7 @@
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
+#include "libtarvic/vm/Tests/MiniRuntimeEnvironment.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace
@@ -29,14 +30,8 @@ namespace
 using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 
-class InvokeEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
-    void TearDown() override { StopClassModel(); }
-};
-
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new InvokeEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 struct Point
 {

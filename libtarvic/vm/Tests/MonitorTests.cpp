@@ -19,6 +19,7 @@
 #include "libtarvic/include/vm/Monitor.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Thread.h"
+#include "libtarvic/vm/Tests/MiniRuntimeEnvironment.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace
@@ -27,14 +28,8 @@ using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 using Clock = std::chrono::steady_clock;
 
-class MonitorEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
-    void TearDown() override { StopClassModel(); }
-};
-
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MonitorEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 TarvicObject* NewLock()
 {

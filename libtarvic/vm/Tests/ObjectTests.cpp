@@ -20,6 +20,7 @@
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/String.h"
+#include "libtarvic/vm/Tests/MiniRuntimeEnvironment.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace
@@ -27,14 +28,8 @@ namespace
 using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 
-class ObjectEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
-    void TearDown() override { StopClassModel(); }
-};
-
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ObjectEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 TarvicClass* NullableIntClass()
 {

@@ -24,6 +24,7 @@
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/os/Thread.h"
 #include "libtarvic/os/WaitObject.h"
+#include "libtarvic/vm/Tests/MiniRuntimeEnvironment.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
 namespace
@@ -32,14 +33,8 @@ using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 namespace os = tarvic::os;
 
-class ThreadEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
-    void TearDown() override { StopClassModel(); }
-};
-
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ThreadEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 // A thread object as the class library's constructor leaves it.
 TarvicThread* UnstartedThread(bool background)
