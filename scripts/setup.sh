@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev zlib1g-dev libmimalloc-dev
   libsparsehash-dev libtbb-dev libglm-dev
-  libicu-dev libgc-dev
+  libicu-dev libgc-dev unicode-data
   liblz4-dev lzma-dev
   clang-format lld
 )
