@@ -321,6 +321,30 @@ TEST(CorlibWaits, WaitOneMarksTheThreadAndRaisesAPendingInterruptionBeforeWaitin
     EXPECT_EQ(1, never.waits);
 }
 
+TEST(CorlibWaits, AnInterruptionEndsAWaitInProgress)
+{
+    TarvicThread* const current = vm::Thread::Current();
+    TarvicObject* event = vm::WaitHandle::NewManualResetEvent(false);
+    const std::vector<std::function<void()>> waits = {
+        [&] { calls::WaitHandle::WaitOne_internal(HandleOf(event), 60000, false); },
+        [&] { calls::WaitHandle::WaitAny_internal(HandleArray({event}), 60000, false); },
+    };
+    for (size_t i = 0; i < waits.size(); ++i)
+    {
+        std::thread interrupter(
+            [current]
+            {
+                while ((vm::Thread::GetState(current) & vm::kThreadStateWaitSleepJoin) == 0)
+                    std::this_thread::yield();
+                vm::Thread::RequestInterrupt(current);
+            });
+        TarvicObject* raised = Raised(waits[i]);
+        interrupter.join();
+        EXPECT_EQ("System.Threading.ThreadInterruptedException", ClassName(raised)) << i;
+        EXPECT_EQ(0, vm::Thread::GetState(current) & vm::kThreadStateWaitSleepJoin) << i;
+    }
+}
+
 TEST(CorlibWaits, WaitAnyPollsInTenMillisecondRounds)
 {
     struct Row
