@@ -312,6 +312,11 @@ int32_t Thread::GetNewManagedId()
     return s_ManagedIdCounter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+os::FastMutex* Thread::GetSynchronisationLock(TarvicThread* thread)
+{
+    return ThreadLock(thread);
+}
+
 int32_t Thread::GetState(TarvicThread* thread)
 {
     os::FastAutoLock lock(ThreadLock(thread));

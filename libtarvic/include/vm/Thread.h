@@ -11,6 +11,11 @@
 struct TarvicAppContext;
 struct TarvicDomain;
 
+namespace tarvic::os
+{
+class FastMutex;
+}
+
 // An instance of System.Threading.Thread.
 struct TarvicThread
 {
@@ -73,6 +78,9 @@ public:
     static TarvicThread* Current();
 
     static int32_t GetNewManagedId();
+    // The thread object's own lock, made on first use: it guards the state,
+    // name, interruption flag and culture fields.
+    static os::FastMutex* GetSynchronisationLock(TarvicThread* thread);
     static int32_t GetState(TarvicThread* thread);
     static void SetState(TarvicThread* thread, int32_t bits);
     static void ClrState(TarvicThread* thread, int32_t bits);
