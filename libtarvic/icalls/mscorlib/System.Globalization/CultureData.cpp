@@ -76,18 +76,26 @@ int32_t CultureData::Compare(const char16_t* a, int32_t lengthA, const char16_t*
 {
     const int32_t length = std::min(lengthA, lengthB);
     const bool ordinal = (options & kCompareOrdinal) != 0;
-    const bool ignoreCase = (options & kCompareIgnoreCase) != 0;
-    for (int32_t i = 0; i < length; ++i)
+    int32_t i = 0;
+    if (ordinal || (options & kCompareIgnoreCase) == 0)
     {
-        char16_t x = a[i];
-        char16_t y = b[i];
-        if (!ordinal && ignoreCase)
+        // Equal blocks are skipped whole; the first unequal one is scanned.
+        constexpr int32_t kBlock = 16;
+        while (i + kBlock <= length && std::memcmp(a + i, b + i, kBlock * sizeof(char16_t)) == 0)
+            i += kBlock;
+        for (; i < length; ++i)
+            if (a[i] != b[i])
+                return ordinal ? int32_t(a[i]) - int32_t(b[i]) : (a[i] < b[i] ? -1 : 1);
+    }
+    else
+    {
+        for (; i < length; ++i)
         {
-            x = utils::StringUtils::ToLowerUtf16Unit(x);
-            y = utils::StringUtils::ToLowerUtf16Unit(y);
+            const char16_t x = utils::StringUtils::ToLowerUtf16Unit(a[i]);
+            const char16_t y = utils::StringUtils::ToLowerUtf16Unit(b[i]);
+            if (x != y)
+                return x < y ? -1 : 1;
         }
-        if (x != y)
-            return ordinal ? int32_t(x) - int32_t(y) : (x < y ? -1 : 1);
     }
     if (lengthA == lengthB)
         return 0;

@@ -390,6 +390,13 @@ TEST(OrdinalCompare, ComparesUnitsOfTheRanges)
             << row.a << " / " << row.b << " options " << row.options;
     }
 
+    // A difference past the first whole blocks of equal units.
+    const std::string longA = std::string(37, 'q') + "b";
+    const std::string longB = std::string(37, 'q') + "d";
+    EXPECT_EQ(Compare::InternalCompare(nullptr, Managed(longA.c_str()), 0, 38, Managed(longB.c_str()), 0, 38, kCompareOrdinal), 'b' - 'd');
+    EXPECT_EQ(Compare::InternalCompare(nullptr, Managed(longB.c_str()), 0, 38, Managed(longA.c_str()), 0, 38, 0), 1);
+    EXPECT_EQ(Compare::InternalCompare(nullptr, Managed(longA.c_str()), 0, 32, Managed(longB.c_str()), 0, 38, 0), -1);
+
     // Only the ranges are read: "xaby"[1, 2) is "ab".
     EXPECT_EQ(Compare::InternalCompare(nullptr, Managed("xaby"), 1, 2, Managed("ab"), 0, 2, kCompareOrdinal), 0);
     EXPECT_EQ(Compare::InternalCompare(nullptr, Managed("abc"), 3, 0, Managed("xyz"), 1, 0, 0), 0);
