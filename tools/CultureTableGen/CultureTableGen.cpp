@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -226,11 +227,14 @@ std::u16string ConvertPattern(const std::u16string& icu)
     return tidy;
 }
 
-// The text between the first two fields of a pattern, else the fallback.
-std::u16string Separator(const std::u16string& pattern, const char16_t* fallback)
+// The text after the first field of the pattern that starts with one of the
+// letters (any letter when none are given) up to the next field, else the fallback.
+std::u16string Separator(const std::u16string& pattern, const char16_t* fallback, const char16_t* firstField = nullptr)
 {
     size_t i = 0;
-    while (i < pattern.size() && !IsAsciiLetter(pattern[i]))
+    while (i < pattern.size() &&
+           !(IsAsciiLetter(pattern[i]) &&
+             (firstField == nullptr || std::u16string_view(firstField).find(pattern[i]) != std::u16string_view::npos)))
         ++i;
     while (i < pattern.size() && IsAsciiLetter(pattern[i]))
         ++i;
@@ -379,7 +383,7 @@ public:
         format.fields.push_back(uint16_t(weekRule | (uint16_t(firstDay - 1) << 8)));
 
         add(Separator(shortDate, u"/"));
-        add(Separator(shortTime, u":"));
+        add(Separator(shortTime, u":", u"hH"));
 
         std::vector<std::u16string> shortDates, longDates, shortTimes, longTimes;
         AddPattern(shortDates, 14, shortDate);

@@ -334,6 +334,8 @@ TEST(CultureFormats, FillTheFormatObjectsFromTheRecords)
     EXPECT_EQ(Utf8(deDates->dateSeparator), ".");
     EXPECT_EQ(deDates->firstDayOfWeek, 1);
     EXPECT_EQ(Texts(deDates->dayNames)[1], "Montag");
+    // The separator after the hours, wherever the designator stands.
+    EXPECT_EQ(Utf8(CultureWithFormats(0x412).object->dateTimeInfo->timeSeparator), ":");
 }
 
 TEST(CultureFormats, NeutralCultureHasNoNumberFormatAndMissingObjectsAreLeftAlone)
