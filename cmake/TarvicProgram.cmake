@@ -67,9 +67,9 @@ function(tarvic_add_program name)
   add_library(${name} STATIC ${bodies} ${generated}/Invokers.cpp ${generated}/Stubs.cpp ${generated}/Attributes.cpp)
   add_dependencies(${name} ${name}_generated)
   target_include_directories(${name} PUBLIC ${generated} ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${codeOptions})
-  # The core library's internal-call stubs call their native bodies directly.
+  # The stubs of the core library call its internal calls directly.
   target_link_libraries(${name} PUBLIC tarvic_icalls_mscorlib)
+  target_compile_options(${name} PRIVATE ${codeOptions})
 
   # The registration unit is only reached through its static start callback,
   # so it goes to the linker as an object file of every binary that links the
