@@ -40,6 +40,57 @@ bool HasReferences(ProgramModel& model, const TypeSig* type)
         return LayoutOf(model, type).hasReferences;
     return false;
 }
+bool IsBlittable(ProgramModel& model, TypeDef* def);
+
+// Numbers, pointers, enums and structs of those; booleans and chars are not
+// (their native forms differ).
+bool IsBlittableSig(ProgramModel& model, const TypeSig* type)
+{
+    switch (ElementTypeOf(type))
+    {
+    case TarvicTypeEnum::I1:
+    case TarvicTypeEnum::U1:
+    case TarvicTypeEnum::I2:
+    case TarvicTypeEnum::U2:
+    case TarvicTypeEnum::I4:
+    case TarvicTypeEnum::U4:
+    case TarvicTypeEnum::I8:
+    case TarvicTypeEnum::U8:
+    case TarvicTypeEnum::R4:
+    case TarvicTypeEnum::R8:
+    case TarvicTypeEnum::I:
+    case TarvicTypeEnum::U:
+    case TarvicTypeEnum::Ptr:
+        return true;
+    case TarvicTypeEnum::ValueType:
+        return type->kind == TypeSig::Kind::Def && (type->def->kind == TypeDef::Kind::Enum || IsBlittable(model, type->def));
+    default:
+        return false;
+    }
+}
+
+// A struct, or a class below System.Object, whose instance fields (its
+// parents' included) are all blittable.
+bool IsBlittable(ProgramModel& model, TypeDef* def)
+{
+    if (def->IsGenericDefinition() || def->IsInterface() || def->kind == TypeDef::Kind::Delegate || def == model.object)
+        return false;
+    if (def->kind == TypeDef::Kind::Enum)
+        return true;
+    if (def->IsPrimitive())
+        return IsBlittableSig(model, def->self);
+    if (!def->IsValueType())
+    {
+        if (def->parent == nullptr || def->parent->kind != TypeSig::Kind::Def)
+            return false;
+        if (def->parent->def != model.object && !IsBlittable(model, def->parent->def))
+            return false;
+    }
+    for (const auto& field : def->fields)
+        if (!field->IsLiteral() && !field->IsStatic() && !IsBlittableSig(model, field->type))
+            return false;
+    return true;
+}
 } // namespace
 
 const TypeSig* FieldTypeOf(ProgramModel& model, const TypeSig* owner, const Field& field)
@@ -171,7 +222,10 @@ const Layout& LayoutOf(ProgramModel& model, const TypeSig* sig)
 void ComputeLayouts(ProgramModel& model)
 {
     for (TypeDef* type : model.types)
+    {
         LayoutOf(model, type->IsGenericDefinition() ? OwnSig(model, type) : type->self);
+        type->blittable = IsBlittable(model, type);
+    }
     // Every closed instance the program mentions; laying one out may intern
     // more, so walk by index.
     for (size_t i = 0; i < model.sigs.All().size(); ++i)
