@@ -40,11 +40,9 @@ bool HasReferences(ProgramModel& model, const TypeSig* type)
         return LayoutOf(model, type).hasReferences;
     return false;
 }
-bool IsBlittable(ProgramModel& model, TypeDef* def);
-
-// Numbers, pointers, enums and structs of those; booleans and chars are not
-// (their native forms differ).
-bool IsBlittableSig(ProgramModel& model, const TypeSig* type)
+// Numbers, pointers, enums and the structs the test accepts; booleans and
+// chars are not (their native forms differ).
+template <typename StructTest> bool BlittableSig(const TypeSig* type, StructTest structIsBlittable)
 {
     switch (ElementTypeOf(type))
     {
@@ -63,7 +61,7 @@ bool IsBlittableSig(ProgramModel& model, const TypeSig* type)
     case TarvicTypeEnum::Ptr:
         return true;
     case TarvicTypeEnum::ValueType:
-        return type->kind == TypeSig::Kind::Def && (type->def->kind == TypeDef::Kind::Enum || IsBlittable(model, type->def));
+        return type->kind == TypeSig::Kind::Def && (type->def->kind == TypeDef::Kind::Enum || structIsBlittable(type->def));
     default:
         return false;
     }
@@ -73,12 +71,13 @@ bool IsBlittableSig(ProgramModel& model, const TypeSig* type)
 // parents' included) are all blittable.
 bool IsBlittable(ProgramModel& model, TypeDef* def)
 {
+    const auto nested = [&model](TypeDef* inner) { return IsBlittable(model, inner); };
     if (def->IsGenericDefinition() || def->IsInterface() || def->kind == TypeDef::Kind::Delegate || def == model.object)
         return false;
     if (def->kind == TypeDef::Kind::Enum)
         return true;
     if (def->IsPrimitive())
-        return IsBlittableSig(model, def->self);
+        return BlittableSig(def->self, nested);
     if (!def->IsValueType())
     {
         if (def->parent == nullptr || def->parent->kind != TypeSig::Kind::Def)
@@ -87,11 +86,16 @@ bool IsBlittable(ProgramModel& model, TypeDef* def)
             return false;
     }
     for (const auto& field : def->fields)
-        if (!field->IsLiteral() && !field->IsStatic() && !IsBlittableSig(model, field->type))
+        if (!field->IsLiteral() && !field->IsStatic() && !BlittableSig(field->type, nested))
             return false;
     return true;
 }
 } // namespace
+
+bool IsBlittableSig(const TypeSig* sig)
+{
+    return BlittableSig(sig, [](const TypeDef* def) { return def->blittable; });
+}
 
 const TypeSig* FieldTypeOf(ProgramModel& model, const TypeSig* owner, const Field& field)
 {

@@ -22,6 +22,10 @@ void RuntimeHelpers::InitializeArray(System_Array* array, void* fldHandle)
 {
     auto* target = reinterpret_cast<TarvicArray*>(array);
     const auto* field = static_cast<const TarvicFieldInfo*>(fldHandle);
+    if (target == nullptr)
+        vm::Exception::Raise(vm::Exception::GetArgumentNullException("array"));
+    if (field == nullptr)
+        vm::Exception::Raise(vm::Exception::GetArgumentNullException("field_handle"));
     TarvicClass* arrayClass = target->obj.klass;
     const TarvicType* element = vm::Type::GetUnderlyingType(arrayClass->elementClass->byvalType);
     TarvicClass* elementClass = vm::Class::FromType(element);

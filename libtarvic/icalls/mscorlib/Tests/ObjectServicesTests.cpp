@@ -412,13 +412,11 @@ public:
     }
     ~FieldWithData() { m_Field->type = m_Original; }
     TarvicFieldInfo* Get() const { return m_Field; }
-    const TarvicFieldInfo* Unmarked() const { return &m_Unmarked; }
 
 private:
     TarvicFieldInfo* m_Field;
     const TarvicType* m_Original = nullptr;
     TarvicType m_Marked{};
-    TarvicFieldInfo m_Unmarked{};
 };
 
 TEST(InitializeArrayTest, CopiesTheFieldDataOrRefuses)
@@ -461,6 +459,10 @@ TEST(InitializeArrayTest, CopiesTheFieldDataOrRefuses)
         EXPECT_EQ(row.parameter, raised.ParameterName()) << row.what;
         EXPECT_EQ(row.message, raised.Message()) << row.what;
     }
+    // Null arguments are refused by name.
+    EXPECT_EQ("array", RaisedBy([&] { RuntimeHelpers::RuntimeHelpers::InitializeArray(nullptr, field.Get()); }).ParameterName());
+    auto* ints = reinterpret_cast<System_Array*>(Array::New(g_CoreClasses.int32Class, 1));
+    EXPECT_EQ("field_handle", RaisedBy([&] { RuntimeHelpers::RuntimeHelpers::InitializeArray(ints, nullptr); }).ParameterName());
 }
 
 // ---- GC handles and raw memory ----------------------------------------------
