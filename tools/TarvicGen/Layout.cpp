@@ -40,7 +40,62 @@ bool HasReferences(ProgramModel& model, const TypeSig* type)
         return LayoutOf(model, type).hasReferences;
     return false;
 }
+// Numbers, pointers, enums and the structs the test accepts; booleans and
+// chars are not (their native forms differ).
+template <typename StructTest> bool BlittableSig(const TypeSig* type, StructTest structIsBlittable)
+{
+    switch (ElementTypeOf(type))
+    {
+    case TarvicTypeEnum::I1:
+    case TarvicTypeEnum::U1:
+    case TarvicTypeEnum::I2:
+    case TarvicTypeEnum::U2:
+    case TarvicTypeEnum::I4:
+    case TarvicTypeEnum::U4:
+    case TarvicTypeEnum::I8:
+    case TarvicTypeEnum::U8:
+    case TarvicTypeEnum::R4:
+    case TarvicTypeEnum::R8:
+    case TarvicTypeEnum::I:
+    case TarvicTypeEnum::U:
+    case TarvicTypeEnum::Ptr:
+        return true;
+    case TarvicTypeEnum::ValueType:
+        return type->kind == TypeSig::Kind::Def && (type->def->kind == TypeDef::Kind::Enum || structIsBlittable(type->def));
+    default:
+        return false;
+    }
+}
+
+// A struct, or a class below System.Object, whose instance fields (its
+// parents' included) are all blittable.
+bool IsBlittable(ProgramModel& model, TypeDef* def)
+{
+    const auto nested = [&model](TypeDef* inner) { return IsBlittable(model, inner); };
+    if (def->IsGenericDefinition() || def->IsInterface() || def->kind == TypeDef::Kind::Delegate || def == model.object)
+        return false;
+    if (def->kind == TypeDef::Kind::Enum)
+        return true;
+    if (def->IsPrimitive())
+        return BlittableSig(def->self, nested);
+    if (!def->IsValueType())
+    {
+        if (def->parent == nullptr || def->parent->kind != TypeSig::Kind::Def)
+            return false;
+        if (def->parent->def != model.object && !IsBlittable(model, def->parent->def))
+            return false;
+    }
+    for (const auto& field : def->fields)
+        if (!field->IsLiteral() && !field->IsStatic() && !BlittableSig(field->type, nested))
+            return false;
+    return true;
+}
 } // namespace
+
+bool IsBlittableSig(const TypeSig* sig)
+{
+    return BlittableSig(sig, [](const TypeDef* def) { return def->blittable; });
+}
 
 const TypeSig* FieldTypeOf(ProgramModel& model, const TypeSig* owner, const Field& field)
 {
@@ -171,7 +226,10 @@ const Layout& LayoutOf(ProgramModel& model, const TypeSig* sig)
 void ComputeLayouts(ProgramModel& model)
 {
     for (TypeDef* type : model.types)
+    {
         LayoutOf(model, type->IsGenericDefinition() ? OwnSig(model, type) : type->self);
+        type->blittable = IsBlittable(model, type);
+    }
     // Every closed instance the program mentions; laying one out may intern
     // more, so walk by index.
     for (size_t i = 0; i < model.sigs.All().size(); ++i)

@@ -20,6 +20,10 @@ void SizeAndAlignment(ProgramModel& model, const TypeSig* type, uint32_t& size, 
 // Lays out every definition and every closed instance.
 void ComputeLayouts(ProgramModel& model);
 
+// Numbers, native integers, pointers, enums and blittable structs: values
+// whose native form is their managed one. Valid once the layouts are computed.
+bool IsBlittableSig(const TypeSig* sig);
+
 // The fields of a type seen through an instance's arguments.
 const TypeSig* FieldTypeOf(ProgramModel& model, const TypeSig* owner, const Field& field);
 } // namespace tvgen

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "tools/TarvicGen/Generator.h"
+#include "tools/TarvicGen/Layout.h"
 
 namespace tvgen
 {
@@ -15,29 +16,9 @@ constexpr const char* kCallbackAttribute = "MonoPInvokeCallbackAttribute";
 // forms of their own and are left out.
 bool CrossesUnchanged(const TypeSig* sig, bool isReturn)
 {
-    switch (ElementTypeOf(sig))
-    {
-    case TarvicTypeEnum::Void:
+    if (ElementTypeOf(sig) == TarvicTypeEnum::Void)
         return isReturn;
-    case TarvicTypeEnum::I1:
-    case TarvicTypeEnum::U1:
-    case TarvicTypeEnum::I2:
-    case TarvicTypeEnum::U2:
-    case TarvicTypeEnum::I4:
-    case TarvicTypeEnum::U4:
-    case TarvicTypeEnum::I8:
-    case TarvicTypeEnum::U8:
-    case TarvicTypeEnum::R4:
-    case TarvicTypeEnum::R8:
-    case TarvicTypeEnum::I:
-    case TarvicTypeEnum::U:
-    case TarvicTypeEnum::Ptr:
-        return true;
-    case TarvicTypeEnum::ValueType:
-        return sig->kind == TypeSig::Kind::Def && (sig->def->kind == TypeDef::Kind::Enum || sig->def->blittable);
-    default:
-        return false;
-    }
+    return IsBlittableSig(sig);
 }
 
 // The first parameter (or "return") that does not cross unchanged; empty when
