@@ -92,7 +92,10 @@ void ScriptingArguments::AddPointer(void* address)
 }
 
 ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, const char* methodName)
-    : method(scripting_class_get_method_from_name(scripting_object_get_class(target), methodName, -1)), object(target)
+    // A null object has no class to search: the record then calls nothing.
+    : method(target != nullptr ? scripting_class_get_method_from_name(scripting_object_get_class(target), methodName, -1)
+                               : ScriptingMethodPtr()),
+      object(target)
 {
 }
 

@@ -255,6 +255,7 @@ TEST(ScriptingInvocation, ByNameConstructorsAndConvertedArguments)
     EXPECT_EQ(nullptr, missing.Invoke(&exception));
     EXPECT_EQ(nullptr, exception);
     EXPECT_EQ(nullptr, ScriptingInvocation(MiniClass("Calc"), "Absent").InvokeChecked());
+    EXPECT_EQ(nullptr, ScriptingInvocation(ScriptingObjectPtr(nullptr), "Update").Invoke(&exception));
     EXPECT_TRUE(LoggedExceptions().empty());
 
     // Flags bit 0: boxed arguments that the runtime converts.
