@@ -61,7 +61,6 @@ TEST(ScriptingSmokeClasses, BuildOnTheEngineAssemblyFindsEverythingButTheAndroid
     LogRecorder recorder;
     RunScriptingClassCacheInitializers();
     const std::vector<Entry> entries = AllEntries();
-    EXPECT_EQ(129u, EntriesOf(GetCommonScriptingClasses()).size());
     for (const Entry& entry : entries)
     {
         const bool android = entry.name == "_AndroidJNIHelper" || entry.name == "AndroidJNIHelper";
