@@ -68,6 +68,8 @@ function(tarvic_add_program name)
   add_dependencies(${name} ${name}_generated)
   target_include_directories(${name} PUBLIC ${generated} ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${codeOptions})
+  # The stubs of the core library's internal calls bind their native bodies.
+  target_link_libraries(${name} PUBLIC tarvic_icalls_mscorlib)
 
   # The registration unit is only reached through its static start callback,
   # so it goes to the linker as an object file of every binary that links the
