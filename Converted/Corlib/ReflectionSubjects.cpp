@@ -50,3 +50,8 @@ TV_BODY(Corlib_Reflection_Counter_Add)
     (void)method;
     return self->Value + amount;
 }
+
+TV_BODY(Corlib_Reflection_Dog_cctor)
+{
+    (void)method;
+}

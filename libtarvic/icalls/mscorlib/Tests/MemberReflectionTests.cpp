@@ -1,0 +1,3 @@
+// The member reflection calls over the Corlib program.
+
+#include <gtest/gtest.h>
