@@ -1,9 +1,9 @@
 #include "libtarvic/icalls/mscorlib/Tests/CorlibReflectionSupport.h"
 
+#include "libtarvic/icalls/mscorlib/Tests/CorlibRuntimeStart.h"
+
 #include <gtest/gtest.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/Thread.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
@@ -21,14 +21,8 @@ namespace
 class CorlibRuntime : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        ::Thread::InitMainThreadID();
-        GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
-        vm::Runtime::SetDataDirectory((std::string(CORLIB_DATA_DIR) + "/Managed").c_str());
-        vm::Runtime::Init("TARVIC Root Domain", "v2.0.50727");
-    }
-    void TearDown() override { vm::Runtime::Shutdown(); }
+    void SetUp() override { StartCorlibRuntime(); }
+    void TearDown() override { StopCorlibRuntime(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const s_Runtime = ::testing::AddGlobalTestEnvironment(new CorlibRuntime());
