@@ -65,19 +65,22 @@ bool ReadManifestResources(const uint8_t* data, size_t size, std::vector<Manifes
 
 std::vector<uint8_t> WriteManifestResources(const std::vector<std::pair<std::string, std::string>>& resources)
 {
-    std::vector<uint8_t> header;
-    AppendUInt32(header, uint32_t(resources.size()));
+    uint32_t headerSize = 4;
+    for (const auto& resource : resources)
+        headerSize += uint32_t(8 + resource.first.size());
+    std::vector<uint8_t> out;
+    AppendUInt32(out, headerSize);
+    AppendUInt32(out, uint32_t(resources.size()));
     for (const auto& [name, bytes] : resources)
     {
-        AppendUInt32(header, uint32_t(bytes.size()));
-        AppendUInt32(header, uint32_t(name.size()));
-        header.insert(header.end(), name.begin(), name.end());
+        AppendUInt32(out, uint32_t(bytes.size()));
+        AppendUInt32(out, uint32_t(name.size()));
+        for (char c : name)
+            out.push_back(uint8_t(c));
     }
-    std::vector<uint8_t> out;
-    AppendUInt32(out, uint32_t(header.size()));
-    out.insert(out.end(), header.begin(), header.end());
     for (const auto& resource : resources)
-        out.insert(out.end(), resource.second.begin(), resource.second.end());
+        for (char c : resource.second)
+            out.push_back(uint8_t(c));
     return out;
 }
 } // namespace tarvic::icalls::mscorlib

@@ -116,13 +116,39 @@ bool NoInstanceOrStatic(int32_t flags)
 }
 
 // The seen-flags of the virtual-table slots, one byte per slot, kept per
-// thread on the heap: too large for a caller's stack.
-uint8_t* SlotTable()
+// thread on the heap: too large for a caller's stack. The table is clear
+// between calls; a call clears the slots it marked when it ends, however it
+// ends, which costs less than clearing the whole table.
+class SeenSlots
 {
-    thread_local std::unique_ptr<uint8_t[]> s_Table(new uint8_t[kNoSlot]);
-    std::memset(s_Table.get(), 0, kNoSlot);
-    return s_Table.get();
-}
+public:
+    SeenSlots()
+    {
+        thread_local std::unique_ptr<uint8_t[]> s_Table(new uint8_t[kNoSlot]());
+        m_Table = s_Table.get();
+    }
+    ~SeenSlots()
+    {
+        for (uint16_t slot : m_Marked)
+            m_Table[slot] = 0;
+    }
+    SeenSlots(const SeenSlots&) = delete;
+    SeenSlots& operator=(const SeenSlots&) = delete;
+
+    // True when the slot was marked before; marks it.
+    bool TestAndMark(uint16_t slot)
+    {
+        if (m_Table[slot])
+            return true;
+        m_Table[slot] = 1;
+        m_Marked.push_back(slot);
+        return false;
+    }
+
+private:
+    uint8_t* m_Table;
+    std::vector<uint16_t> m_Marked;
+};
 
 int32_t TypeCodeOf(const TarvicType* type)
 {
@@ -345,7 +371,7 @@ TarvicArray* GetMethodsByName(System_MonoType*, System_String* name, int32_t bin
         TarvicClass* start = vm::Class::FromType(type);
         const bool named = name != nullptr;
         const std::string wanted = named ? NameOf(name) : std::string();
-        uint8_t* seen = SlotTable();
+        SeenSlots seen;
         WalkHierarchy(
             start, bindingAttr,
             [&](TarvicClass* klass, bool inParent)
@@ -360,12 +386,8 @@ TarvicArray* GetMethodsByName(System_MonoType*, System_String* name, int32_t bin
                         continue;
                     if (!NameMatches(method->name, named ? wanted.c_str() : nullptr, ignoreCase))
                         continue;
-                    if ((method->flags & kMethodVirtual) && method->slot != kNoSlot)
-                    {
-                        if (seen[method->slot])
-                            continue;
-                        seen[method->slot] = 1;
-                    }
+                    if ((method->flags & kMethodVirtual) && method->slot != kNoSlot && seen.TestAndMark(method->slot))
+                        continue;
                     methods.push_back(vm::Reflection::GetMethodObject(method, start));
                 }
                 return true;
