@@ -35,6 +35,17 @@ template <typename T> void WriteField(void* object, size_t offset, T value)
     std::memcpy(static_cast<uint8_t*>(object) + offset, &value, sizeof(T));
 }
 
+// Managed objects seen as the layout structs the generated stubs name, and back.
+template <typename T> T* As(TarvicObject* object)
+{
+    return reinterpret_cast<T*>(object);
+}
+
+inline TarvicObject* Obj(const void* object)
+{
+    return reinterpret_cast<TarvicObject*>(const_cast<void*>(object));
+}
+
 // The type record of a System.Type object (offset 16).
 inline const TarvicType* TypeOf(const void* typeObject)
 {

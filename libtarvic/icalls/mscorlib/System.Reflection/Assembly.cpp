@@ -35,10 +35,7 @@ namespace
 using detail::ReadField;
 using detail::WriteField;
 
-template <typename T> T* As(TarvicObject* object)
-{
-    return reinterpret_cast<T*>(object);
-}
+using detail::As;
 
 const vm::TarvicAssemblyDefinition* AssemblyOf(const void* assemblyObject)
 {

@@ -37,15 +37,8 @@ constexpr uint16_t kMethodVirtual = 0x40;
 constexpr uint16_t kMethodNewSlot = 0x100;
 constexpr uint16_t kFieldStatic = 0x10;
 
-template <typename T> T* As(TarvicObject* object)
-{
-    return reinterpret_cast<T*>(object);
-}
-
-TarvicObject* Obj(void* object)
-{
-    return reinterpret_cast<TarvicObject*>(object);
-}
+using detail::As;
+using detail::Obj;
 
 const TarvicMethodInfo* MethodOf(const void* methodObject)
 {

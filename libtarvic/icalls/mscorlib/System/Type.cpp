@@ -42,15 +42,8 @@ constexpr uint32_t kMethodVirtual = 0x40;
 constexpr uint32_t kRuntimeSpecialName = 0x1000;
 constexpr uint16_t kNoSlot = 0xFFFF;
 
-template <typename T> T* As(TarvicObject* object)
-{
-    return reinterpret_cast<T*>(object);
-}
-
-TarvicObject* Obj(const void* object)
-{
-    return reinterpret_cast<TarvicObject*>(const_cast<void*>(object));
-}
+using detail::As;
+using detail::Obj;
 
 bool IsPublic(uint32_t attributes)
 {
@@ -102,6 +95,26 @@ template <typename Visit> void WalkHierarchy(TarvicClass* start, int32_t flags, 
         if (flags & kBindingDeclaredOnly)
             return;
     }
+}
+
+// The first member of the walk that the rules admit and whose name matches.
+template <typename Member, typename Next, typename Admitted>
+const Member* FirstMatch(TarvicClass* start, int32_t flags, const std::string& name, Next next, Admitted admitted)
+{
+    const Member* found = nullptr;
+    WalkHierarchy(start, flags,
+                  [&](TarvicClass* klass, bool inParent)
+                  {
+                      void* iterator = nullptr;
+                      while (const Member* member = next(klass, &iterator))
+                          if (admitted(member, inParent) && NameMatches(member->name, name.c_str(), flags & kBindingIgnoreCase))
+                          {
+                              found = member;
+                              return false;
+                          }
+                      return true;
+                  });
+    return found;
 }
 
 TarvicClass* ConstructorInfoClass()
@@ -298,25 +311,14 @@ System_Reflection_FieldInfo* GetField(System_MonoType* self, System_String* name
     if (type->byref)
         return nullptr;
     TarvicClass* start = vm::Class::FromType(type);
-    const std::string wanted = NameOf(name);
-    TarvicObject* result = nullptr;
-    WalkHierarchy(start, bindingAttr,
-                  [&](TarvicClass* klass, bool inParent)
-                  {
-                      void* iterator = nullptr;
-                      while (TarvicFieldInfo* field = vm::Class::GetFields(klass, &iterator))
-                      {
-                          const uint32_t attributes = field->type->attrs;
-                          if (!Admits(bindingAttr, IsPublic(attributes), IsPrivate(attributes), attributes & kMemberStatic, inParent))
-                              continue;
-                          if (!NameMatches(field->name, wanted.c_str(), bindingAttr & kBindingIgnoreCase))
-                              continue;
-                          result = vm::Reflection::GetFieldObject(start, field);
-                          return false;
-                      }
-                      return true;
-                  });
-    return As<System_Reflection_FieldInfo>(result);
+    const TarvicFieldInfo* field = FirstMatch<TarvicFieldInfo>(start, bindingAttr, NameOf(name), vm::Class::GetFields,
+                                                               [&](const TarvicFieldInfo* candidate, bool inParent)
+                                                               {
+                                                                   const uint32_t attributes = candidate->type->attrs;
+                                                                   return Admits(bindingAttr, IsPublic(attributes), IsPrivate(attributes),
+                                                                                 attributes & kMemberStatic, inParent);
+                                                               });
+    return field == nullptr ? nullptr : As<System_Reflection_FieldInfo>(vm::Reflection::GetFieldObject(start, field));
 }
 
 TarvicArray* GetFields(System_MonoType*, int32_t bindingAttr, System_Type* reflectedType)
@@ -449,31 +451,21 @@ System_Reflection_EventInfo* GetEvent(System_MonoType* self, System_String* name
     if (NoInstanceOrStatic(bindingAttr) || type->byref)
         return nullptr;
     TarvicClass* start = vm::Class::FromType(type);
-    const std::string wanted = NameOf(name);
-    TarvicObject* result = nullptr;
-    WalkHierarchy(start, bindingAttr,
-                  [&](TarvicClass* klass, bool inParent)
-                  {
-                      void* iterator = nullptr;
-                      while (const TarvicEventInfo* event = vm::Class::GetEvents(klass, &iterator))
-                      {
-                          const bool isPublic = IsPublic(event->add) || IsPublic(event->remove) || IsPublic(event->raise);
-                          if (inParent && MissingOrPrivate(event->add) && MissingOrPrivate(event->remove) && MissingOrPrivate(event->raise))
-                              continue;
-                          const TarvicMethodInfo* decider = event->add != nullptr      ? event->add
-                                                            : event->remove != nullptr ? event->remove
-                                                                                       : event->raise;
-                          const bool isStatic = decider != nullptr && (decider->flags & kMemberStatic);
-                          if (!Admits(bindingAttr, isPublic, false, isStatic, inParent))
-                              continue;
-                          if (!NameMatches(event->name, wanted.c_str(), bindingAttr & kBindingIgnoreCase))
-                              continue;
-                          result = vm::Reflection::GetEventObject(start, event);
-                          return false;
-                      }
-                      return true;
-                  });
-    return As<System_Reflection_EventInfo>(result);
+    const TarvicEventInfo* event = FirstMatch<TarvicEventInfo>(
+        start, bindingAttr, NameOf(name), vm::Class::GetEvents,
+        [&](const TarvicEventInfo* candidate, bool inParent)
+        {
+            const bool isPublic = IsPublic(candidate->add) || IsPublic(candidate->remove) || IsPublic(candidate->raise);
+            if (inParent && MissingOrPrivate(candidate->add) && MissingOrPrivate(candidate->remove) && MissingOrPrivate(candidate->raise))
+                return false;
+            // The first accessor of add, remove and raise decides static-ness.
+            const TarvicMethodInfo* decider = candidate->add != nullptr      ? candidate->add
+                                              : candidate->remove != nullptr ? candidate->remove
+                                                                             : candidate->raise;
+            const bool isStatic = decider != nullptr && (decider->flags & kMemberStatic);
+            return Admits(bindingAttr, isPublic, false, isStatic, inParent);
+        });
+    return event == nullptr ? nullptr : As<System_Reflection_EventInfo>(vm::Reflection::GetEventObject(start, event));
 }
 
 System_Type* MakeGenericType(System_Type* genericDefinition, TarvicArray* typeArguments)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "libtarvic/vm/Tests/RuntimeStandIns.h"
+
 struct TarvicArray;
 struct TarvicClass;
 struct TarvicObject;
@@ -16,29 +18,15 @@ struct System_String;
 struct System_Type;
 struct System_MonoType;
 
-#include "libtarvic/include/vm/Exception.h"
-
 namespace tarvic::icalls::mscorlib::testing
 {
-// The managed exception the operation raises, or null when it returns.
-template <typename Operation> TarvicObject* Raised(Operation operation)
-{
-    try
-    {
-        operation();
-    }
-    catch (const TarvicExceptionWrapper& raised)
-    {
-        return raised.exception;
-    }
-    return nullptr;
-}
+using vm::testing::Raised;
 
 // "Namespace.Name" of an object's class.
 std::string ClassName(const TarvicObject* object);
 
-// A class of the Corlib assembly (namespace Corlib.Reflection unless given),
-// or a core-library class.
+// A class of namespace Corlib.Reflection of the Corlib assembly, and a class
+// of the core library.
 TarvicClass* SubjectClass(const char* name);
 TarvicClass* CoreLibraryClass(const char* namespaze, const char* name);
 
