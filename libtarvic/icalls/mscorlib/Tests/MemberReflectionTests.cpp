@@ -14,6 +14,7 @@
 #include "libtarvic/icalls/mscorlib/Internal/ReflectionSupport.h"
 #include "libtarvic/icalls/mscorlib/System.Reflection/ManifestResources.h"
 #include "libtarvic/icalls/mscorlib/System.Reflection/Reflection.h"
+#include "libtarvic/icalls/mscorlib/System/Type.h"
 #include "libtarvic/icalls/mscorlib/Tests/CorlibReflectionSupport.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
@@ -424,6 +425,25 @@ TEST(MemberReflection, GenericShapeOfMethods)
         Raised([&] { Reflection::MonoMethod::MakeGenericMethod(speak, tarvic::vm::Array::New(g_CoreClasses.typeClass, 0)); });
     ASSERT_NE(nullptr, raised);
     EXPECT_EQ("System.InvalidOperationException", ClassName(raised));
+
+    System_Reflection_MonoMethod* echo = MethodObject(MethodOf(SubjectClass("Animal"), "Echo", 1));
+    EXPECT_TRUE(Reflection::MonoMethod::get_IsGenericMethod(echo));
+    EXPECT_TRUE(Reflection::MonoMethod::get_IsGenericMethodDefinition(echo));
+    TarvicArray* parameters = Reflection::MonoMethod::GetGenericArguments(echo);
+    ASSERT_EQ(1u, Length(parameters));
+    EXPECT_EQ("T", Text(tarvic::icalls::mscorlib::System::MonoType::get_Name(reinterpret_cast<System_MonoType*>(Element(parameters, 0)))));
+
+    TarvicArray* arguments = tarvic::icalls::mscorlib::detail::ObjectArray(
+        g_CoreClasses.typeClass, {reinterpret_cast<TarvicObject*>(TypeObject(g_CoreClasses.stringClass))});
+    auto* instance = reinterpret_cast<System_Reflection_MonoMethod*>(Reflection::MonoMethod::MakeGenericMethod(echo, arguments));
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ("System.Reflection.MonoGenericMethod", ClassName(reinterpret_cast<TarvicObject*>(instance)));
+    EXPECT_TRUE(Reflection::MonoMethod::get_IsGenericMethod(instance));
+    EXPECT_FALSE(Reflection::MonoMethod::get_IsGenericMethodDefinition(instance));
+    TarvicArray* instanceArguments = Reflection::MonoMethod::GetGenericArguments(instance);
+    ASSERT_EQ(1u, Length(instanceArguments));
+    EXPECT_EQ(reinterpret_cast<TarvicObject*>(TypeObject(g_CoreClasses.stringClass)), Element(instanceArguments, 0));
+    EXPECT_EQ(instance, reinterpret_cast<System_Reflection_MonoMethod*>(Reflection::MonoMethod::MakeGenericMethod(echo, arguments)));
 }
 
 TEST(MemberReflection, AssembliesAndModules)
