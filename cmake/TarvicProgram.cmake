@@ -70,8 +70,6 @@ function(tarvic_add_program name)
   # The stubs of the core library call its internal calls directly.
   target_link_libraries(${name} PUBLIC tarvic_icalls_mscorlib)
   target_compile_options(${name} PRIVATE ${codeOptions})
-  # The stubs of the core library's internal calls call their native bodies.
-  target_link_libraries(${name} PUBLIC tarvic_icalls_mscorlib)
 
   # The registration unit is only reached through its static start callback,
   # so it goes to the linker as an object file of every binary that links the
