@@ -78,17 +78,17 @@ int32_t MonoIO::GetFileType(Handle handle, int32_t* error)
     return os::File::GetFileType(handle);
 }
 
-MonoIO::Handle MonoIO::get_ConsoleInput()
+MonoIO::Handle MonoIO::GetConsoleInput()
 {
     return os::File::GetStdInput();
 }
 
-MonoIO::Handle MonoIO::get_ConsoleOutput()
+MonoIO::Handle MonoIO::GetConsoleOutput()
 {
     return os::File::GetStdOutput();
 }
 
-MonoIO::Handle MonoIO::get_ConsoleError()
+MonoIO::Handle MonoIO::GetConsoleError()
 {
     return os::File::GetStdError();
 }
@@ -137,22 +137,22 @@ TarvicArray* MonoIO::GetFileSystemEntries(TarvicString*, TarvicString* pathWithP
     return result;
 }
 
-char16_t MonoIO::get_AltDirectorySeparatorChar()
+char16_t MonoIO::GetAltDirectorySeparatorChar()
 {
     return u'/';
 }
 
-char16_t MonoIO::get_DirectorySeparatorChar()
+char16_t MonoIO::GetDirectorySeparatorChar()
 {
     return u'/';
 }
 
-char16_t MonoIO::get_VolumeSeparatorChar()
+char16_t MonoIO::GetVolumeSeparatorChar()
 {
     return u'/';
 }
 
-char16_t MonoIO::get_PathSeparator()
+char16_t MonoIO::GetPathSeparator()
 {
     return u':';
 }

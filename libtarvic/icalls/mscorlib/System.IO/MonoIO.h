@@ -40,9 +40,9 @@ struct MonoIO
     static bool SetLength(Handle handle, int64_t length, int32_t* error);
     static int64_t GetLength(Handle handle, int32_t* error);
     static int32_t GetFileType(Handle handle, int32_t* error);
-    static Handle get_ConsoleInput();
-    static Handle get_ConsoleOutput();
-    static Handle get_ConsoleError();
+    static Handle GetConsoleInput();
+    static Handle GetConsoleOutput();
+    static Handle GetConsoleError();
     static bool CreateDirectory(TarvicString* path, int32_t* error);
     static bool DeleteFile(TarvicString* path, int32_t* error);
     static TarvicString* GetCurrentDirectory(int32_t* error);
@@ -51,9 +51,9 @@ struct MonoIO
     // The sorted full paths of the entries that "dir/pattern" names.
     static TarvicArray* GetFileSystemEntries(TarvicString* path, TarvicString* pathWithPattern, int32_t attributes, int32_t mask,
                                              int32_t* error);
-    static char16_t get_AltDirectorySeparatorChar();
-    static char16_t get_DirectorySeparatorChar();
-    static char16_t get_VolumeSeparatorChar();
-    static char16_t get_PathSeparator();
+    static char16_t GetAltDirectorySeparatorChar();
+    static char16_t GetDirectorySeparatorChar();
+    static char16_t GetVolumeSeparatorChar();
+    static char16_t GetPathSeparator();
 };
 } // namespace tarvic::icalls::mscorlib::System::IO

@@ -78,7 +78,7 @@ int32_t Encoding::CodePageOf(const char* characterSet)
     return code;
 }
 
-TarvicString* Encoding::InternalCodePage(int32_t* codePage)
+TarvicString* Encoding::GetInternalCodePage(int32_t* codePage)
 {
     const bool wantName = *codePage != 0;
     const std::string characterSet = os::Environment::GetDefaultCharacterSet();

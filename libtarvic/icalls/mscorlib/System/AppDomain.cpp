@@ -30,7 +30,7 @@ TarvicDomain*& DomainOf(TarvicObject* domainObject)
 }
 } // namespace
 
-TarvicObject* AppDomain::getCurDomain()
+TarvicObject* AppDomain::GetCurrentDomain()
 {
     TarvicDomain* domain = vm::Domain::GetCurrent();
     if (domain->domain == nullptr)
@@ -42,7 +42,7 @@ TarvicObject* AppDomain::getCurDomain()
     return domain->domain;
 }
 
-TarvicString* AppDomain::getFriendlyName(TarvicObject* domain)
+TarvicString* AppDomain::GetFriendlyName(TarvicObject* domain)
 {
     if (domain == nullptr)
         vm::Exception::RaiseNullReferenceException();

@@ -14,8 +14,8 @@ namespace tarvic::icalls::mscorlib::System
 struct AppDomain
 {
     // The domain's AppDomain object, made and stored when there is none yet.
-    static TarvicObject* getCurDomain();
-    static TarvicString* getFriendlyName(TarvicObject* domain);
+    static TarvicObject* GetCurrentDomain();
+    static TarvicString* GetFriendlyName(TarvicObject* domain);
     static TarvicAppContext* InternalGetContext();
     static TarvicAppContext* InternalGetDefaultContext();
     [[noreturn]] static TarvicString* InternalGetProcessGuid(TarvicString* guid);

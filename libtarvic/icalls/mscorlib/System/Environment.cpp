@@ -22,12 +22,12 @@ TarvicString* Environment::GetNewLine()
     return vm::String::New("\n");
 }
 
-int32_t Environment::get_TickCount()
+int32_t Environment::GetTickCount()
 {
     return static_cast<int32_t>(os::Time::GetTicksMillisecondsMonotonic());
 }
 
-TarvicString* Environment::get_MachineName()
+TarvicString* Environment::GetMachineName()
 {
     return vm::String::New("");
 }
@@ -45,7 +45,7 @@ TarvicString* Environment::GetMachineConfigPath()
     return vm::String::New(PathUtils::Combine(path, "machine.config").c_str());
 }
 
-TarvicString* Environment::internalGetEnvironmentVariable(TarvicString* name)
+TarvicString* Environment::GetEnvironmentVariableValue(TarvicString* name)
 {
     if (name == nullptr)
         return nullptr;
@@ -59,7 +59,7 @@ TarvicString* Environment::GetOsVersionString()
     return vm::String::New(os::Environment::GetOsVersionString().c_str());
 }
 
-int32_t Environment::get_Platform()
+int32_t Environment::GetPlatform()
 {
     return kPlatformUnix;
 }

@@ -101,7 +101,7 @@ TEST(EncodingTest, CodePageOfCharacterSets)
     for (const int32_t wantName : {0, 1})
     {
         int32_t code = wantName;
-        EXPECT_EQ(System::Text::Encoding::InternalCodePage(&code), nullptr);
+        EXPECT_EQ(System::Text::Encoding::GetInternalCodePage(&code), nullptr);
         EXPECT_EQ(code, 0x10000003);
     }
 }
@@ -109,8 +109,8 @@ TEST(EncodingTest, CodePageOfCharacterSets)
 TEST(EnvironmentCallsTest, FixedValuesVariablesAndPaths)
 {
     EXPECT_EQ(ToUtf8(System::Environment::GetNewLine()), "\n");
-    EXPECT_EQ(ToUtf8(System::Environment::get_MachineName()), "");
-    EXPECT_EQ(System::Environment::get_Platform(), 4);
+    EXPECT_EQ(ToUtf8(System::Environment::GetMachineName()), "");
+    EXPECT_EQ(System::Environment::GetPlatform(), 4);
     EXPECT_EQ(System::Environment::GetZero(), 0);
     EXPECT_FALSE(ToUtf8(System::Environment::GetHomeDirectory()).empty());
     EXPECT_FALSE(ToUtf8(System::Environment::GetOsVersionString()).empty());
@@ -120,14 +120,14 @@ TEST(EnvironmentCallsTest, FixedValuesVariablesAndPaths)
     setenv("KORVA_ENV_TEST_SET", "value é", 1);
     setenv("KORVA_ENV_TEST_EMPTY", "", 1);
     unsetenv("KORVA_ENV_TEST_UNSET");
-    EXPECT_EQ(ToUtf8(System::Environment::internalGetEnvironmentVariable(ManagedString("KORVA_ENV_TEST_SET"))), "value é");
-    EXPECT_EQ(System::Environment::internalGetEnvironmentVariable(ManagedString("KORVA_ENV_TEST_EMPTY")), nullptr);
-    EXPECT_EQ(System::Environment::internalGetEnvironmentVariable(ManagedString("KORVA_ENV_TEST_UNSET")), nullptr);
+    EXPECT_EQ(ToUtf8(System::Environment::GetEnvironmentVariableValue(ManagedString("KORVA_ENV_TEST_SET"))), "value é");
+    EXPECT_EQ(System::Environment::GetEnvironmentVariableValue(ManagedString("KORVA_ENV_TEST_EMPTY")), nullptr);
+    EXPECT_EQ(System::Environment::GetEnvironmentVariableValue(ManagedString("KORVA_ENV_TEST_UNSET")), nullptr);
     unsetenv("KORVA_ENV_TEST_SET");
     unsetenv("KORVA_ENV_TEST_EMPTY");
 
-    const int32_t first = System::Environment::get_TickCount();
-    EXPECT_GE(System::Environment::get_TickCount() - first, 0);
+    const int32_t first = System::Environment::GetTickCount();
+    EXPECT_GE(System::Environment::GetTickCount() - first, 0);
 }
 
 TEST(TimeCallsTest, ClocksAndTimeZoneRows)
@@ -248,9 +248,9 @@ TEST(MonoIOTest, ReadWriteRangesStatsAndEntries)
     EXPECT_FALSE(MonoIO::DeleteFile(ManagedString(path.c_str()), &error));
     EXPECT_EQ(error, 2);
 
-    EXPECT_EQ(MonoIO::get_DirectorySeparatorChar(), u'/');
-    EXPECT_EQ(MonoIO::get_AltDirectorySeparatorChar(), u'/');
-    EXPECT_EQ(MonoIO::get_VolumeSeparatorChar(), u'/');
-    EXPECT_EQ(MonoIO::get_PathSeparator(), u':');
+    EXPECT_EQ(MonoIO::GetDirectorySeparatorChar(), u'/');
+    EXPECT_EQ(MonoIO::GetAltDirectorySeparatorChar(), u'/');
+    EXPECT_EQ(MonoIO::GetVolumeSeparatorChar(), u'/');
+    EXPECT_EQ(MonoIO::GetPathSeparator(), u':');
     EXPECT_FALSE(ToUtf8(MonoIO::GetCurrentDirectory(&error)).empty());
 }

@@ -135,10 +135,10 @@ TEST(RuntimeCallsTest, DisplayNameDomainAndAssemblies)
 {
     EXPECT_EQ(ToUtf8(tarvic::icalls::mscorlib::Mono::Runtime::GetDisplayName()), std::string("TARVIC (") + __DATE__ + ")");
 
-    TarvicObject* domain = System::AppDomain::getCurDomain();
+    TarvicObject* domain = System::AppDomain::GetCurrentDomain();
     ASSERT_NE(domain, nullptr);
-    EXPECT_EQ(System::AppDomain::getCurDomain(), domain);
-    EXPECT_EQ(ToUtf8(System::AppDomain::getFriendlyName(domain)), "TARVIC Root Domain");
+    EXPECT_EQ(System::AppDomain::GetCurrentDomain(), domain);
+    EXPECT_EQ(ToUtf8(System::AppDomain::GetFriendlyName(domain)), "TARVIC Root Domain");
     EXPECT_EQ(System::AppDomain::InternalGetContext(), tarvic::vm::Domain::ContextGet());
     EXPECT_EQ(System::AppDomain::InternalGetDefaultContext(), tarvic::vm::Domain::ContextGet());
 
