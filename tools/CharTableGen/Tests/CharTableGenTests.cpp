@@ -1,10 +1,14 @@
-// The Unicode data reader's refusals and the tables built from a small file
-// of our own writer.
+// The Unicode data reader's refusals, the tables built from a small file of
+// our own writer, and the tables of the system's data checked against ICU.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unicode/uchar.h>
 
 #include "tools/CharTableGen/CharTables.h"
 #include "tools/CharTableGen/UnicodeData.h"
@@ -107,4 +111,47 @@ TEST(CharTablesTest, RangesDigitsFractionsAndCaseMaps)
     const std::string source = WriteCharTablesSource(tables, "test");
     EXPECT_EQ(source, WriteCharTablesSource(tables, "test"));
     EXPECT_NE(source.find("const double kNumericValues[13] = {\n    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -0.5, 0.5, -1,\n};"), std::string::npos);
+}
+
+// The tables of the system's Unicode data against ICU's properties of the
+// same Unicode version, for every entry.
+TEST(CharTablesTest, SystemDataAgreesWithIcu)
+{
+    std::ifstream input(KORVA_UNICODE_DATA, std::ios::binary);
+    ASSERT_TRUE(input) << KORVA_UNICODE_DATA;
+    std::stringstream text;
+    text << input.rdbuf();
+    std::vector<UnicodeRecord> records;
+    std::string error;
+    ASSERT_TRUE(ParseUnicodeData(text.str(), records, error)) << error;
+    CharTables tables;
+    ASSERT_TRUE(BuildCharTables(records, tables, error)) << error;
+
+    int mismatches = 0;
+    auto expectEqual = [&](const char* what, UChar32 c, double got, double expected)
+    {
+        if (got != expected && ++mismatches <= 10)
+            ADD_FAILURE() << what << " of U+" << std::hex << c << ": " << got << ", ICU " << expected;
+    };
+    for (UChar32 c = 0; c < UChar32(kCategoryCount); ++c)
+    {
+        const char* name = u_getPropertyValueName(UCHAR_GENERAL_CATEGORY, u_charType(c), U_SHORT_PROPERTY_NAME);
+        expectEqual("category", c, tables.category[size_t(c)], CategoryNumber(name != nullptr ? name : ""));
+    }
+    for (UChar32 c = 0; c < UChar32(kNumericCount); ++c)
+    {
+        const double value = u_getNumericValue(c);
+        expectEqual("numeric value", c, tables.numericValues[tables.numericIndex[size_t(c)]], value == U_NO_NUMERIC_VALUE ? -1 : value);
+    }
+    auto simple = [](UChar32 c, UChar32 mapped) { return mapped <= 0xFFFF ? mapped : c; };
+    for (UChar32 c = 0; c < UChar32(kLowerLowCount); ++c)
+        expectEqual("lower case", c, tables.lowerLow[size_t(c)], simple(c, u_tolower(c)));
+    for (UChar32 c = 0; c < UChar32(kUpperLowCount); ++c)
+        expectEqual("upper case", c, tables.upperLow[size_t(c)], simple(c, u_toupper(c)));
+    for (UChar32 c = kCaseHighFirst; c <= 0xFFFF; ++c)
+    {
+        expectEqual("lower case", c, tables.lowerHigh[size_t(c) - kCaseHighFirst], simple(c, u_tolower(c)));
+        expectEqual("upper case", c, tables.upperHigh[size_t(c) - kCaseHighFirst], simple(c, u_toupper(c)));
+    }
+    EXPECT_EQ(mismatches, 0);
 }

@@ -62,6 +62,15 @@ void Base64OpenSsl(benchmark::State& state)
 }
 BENCHMARK(Base64OpenSsl);
 
+// The managed result array alone, which the decoder must allocate and the
+// peer does not.
+void Base64ResultArrayOnly(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tarvic::vm::Array::New(tarvic::vm::g_CoreClasses.byteClass, kDecodedBytes));
+}
+BENCHMARK(Base64ResultArrayOnly);
+
 class DataFile
 {
 public:

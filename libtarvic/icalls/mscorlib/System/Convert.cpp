@@ -85,10 +85,27 @@ TarvicArray* Convert::Base64ToByteArray(const char16_t* chars, int32_t count, bo
     const int32_t length = significant / 4 * 3 - (last[0] == '=' ? 1 : 0) - (last[1] == '=' ? 1 : 0);
     TarvicArray* result = vm::Array::New(vm::g_CoreClasses.byteClass, length);
     uint8_t* out = vm::Array::GetFirstElementAddress(result);
+    int32_t i = 0;
+    if (whiteSpace == 0)
+    {
+        // No white space: every group but the last is four plain characters.
+        // Invalid characters map to 0xFF, so one test of bit 7 covers all four.
+        for (; i + 4 < count; i += 4)
+        {
+            const uint8_t a = kValues.values[chars[i]], b = kValues.values[chars[i + 1]];
+            const uint8_t c = kValues.values[chars[i + 2]], d = kValues.values[chars[i + 3]];
+            if (((a | b | c | d) & 0x80) != 0)
+                RaiseFormat("Invalid character found.");
+            out[0] = static_cast<uint8_t>((a << 2) | (b >> 4));
+            out[1] = static_cast<uint8_t>((b << 4) | (c >> 2));
+            out[2] = static_cast<uint8_t>((c << 6) | d);
+            out += 3;
+        }
+    }
     uint8_t values[4];
     char16_t group[4];
     int32_t filled = 0;
-    for (int32_t i = 0; i < count; ++i)
+    for (; i < count; ++i)
     {
         const char16_t c = chars[i];
         if (IsWhiteSpace(c))

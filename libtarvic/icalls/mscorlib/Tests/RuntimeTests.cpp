@@ -48,6 +48,7 @@ TEST(Base64Test, DecodesOrRaisesEveryRow)
         {"QUJD", false, {'A', 'B', 'C'}, ""},
         {"QUJDRA==", false, {'A', 'B', 'C', 'D'}, ""},
         {"+/9z", false, {0xFB, 0xFF, 0x73}, ""},
+        {"QUJDQUJDQQ==", false, {'A', 'B', 'C', 'A', 'B', 'C', 'A'}, ""},
         {" QU\r\nJD\t\v\f ", false, {'A', 'B', 'C'}, ""},
         {"Q U I =", false, {'A', 'B'}, ""},
         {"   ", true, {}, ""},
@@ -60,6 +61,8 @@ TEST(Base64Test, DecodesOrRaisesEveryRow)
         {"QQ==QUJD", false, {}, "Invalid format."},
         {"Q=JD", false, {}, "Invalid format."},
         {"QU!D", false, {}, "Invalid character found."},
+        {"QU!DQUJD", false, {}, "Invalid character found."},
+        {"QUJD QU!D", false, {}, "Invalid character found."},
         // Above "z": refused in the first pass, before the length is checked.
         {"QU{", false, {}, "Invalid character found."},
         {"QUJ\xC3\xA9", false, {}, "Invalid character found."},
