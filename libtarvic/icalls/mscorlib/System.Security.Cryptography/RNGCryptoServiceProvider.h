@@ -1,0 +1,22 @@
+#pragma once
+
+// The random generator of the class library's cryptographic provider, over
+// the runtime's "/dev/urandom" descriptor. A seed never influences it.
+
+#include <cstdint>
+
+struct TarvicArray;
+
+namespace tarvic::icalls::mscorlib::System::Security::Cryptography
+{
+struct RNGCryptoServiceProvider
+{
+    static bool RngOpen();
+    // The provider, or null when the device is not open.
+    static void* RngInitialize(TarvicArray* seed);
+    // The whole array filled; a failing provider is replaced once, and null
+    // comes back when the fresh one fails too.
+    static void* RngGetBytes(void* provider, TarvicArray* data);
+    static void RngClose(void* provider);
+};
+} // namespace tarvic::icalls::mscorlib::System::Security::Cryptography
