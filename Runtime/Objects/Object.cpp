@@ -82,7 +82,7 @@ KORVA_IMPLEMENT_OBJECT_CLASS(Object)
 
 Object::Object(MemoryLabel label, ObjectCreationMode)
     : m_InstanceID(0), m_Bits((kUnregisteredTypeIndex << kTypeIndexShift) | (static_cast<uint32_t>(label) & kLabelMask)),
-      m_EventIndex(nullptr), m_ScriptingGCHandle(0), m_CachedScriptingObject(nullptr)
+      m_EventIndex(nullptr), m_ScriptingGCHandle(kNoScriptingGCHandle), m_CachedScriptingObject(nullptr)
 {
 }
 
@@ -122,8 +122,8 @@ void Object::ReleaseScriptingObject()
 {
     ScriptingBridge& bridge = GetScriptingBridge();
     bridge.SetCachedPtrInScriptingWrapper(m_CachedScriptingObject, nullptr);
-    bridge.GCHandleFree(static_cast<ScriptingGCHandle>(m_ScriptingGCHandle));
-    m_ScriptingGCHandle = 0;
+    bridge.GCHandleFree(m_ScriptingGCHandle);
+    m_ScriptingGCHandle = kNoScriptingGCHandle;
     m_CachedScriptingObject = nullptr;
 }
 

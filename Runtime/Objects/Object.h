@@ -105,7 +105,7 @@ public:
     // The name of the class of the object's runtime type index, or "".
     const char* GetClassName() const;
     ScriptingObject* GetCachedScriptingObject() const { return m_CachedScriptingObject; }
-    ScriptingGCHandle GetScriptingGCHandle() const { return static_cast<ScriptingGCHandle>(m_ScriptingGCHandle); }
+    ScriptingGCHandle GetScriptingGCHandle() const { return m_ScriptingGCHandle; }
 
     // Under the object-creation lock: takes the next run-time identifier, stores
     // the class's type index and registers the object.
@@ -147,7 +147,7 @@ private:
     InstanceID m_InstanceID;
     uint32_t m_Bits;
     EventEntry* m_EventIndex;
-    uintptr_t m_ScriptingGCHandle;
+    ScriptingGCHandle m_ScriptingGCHandle;
     ScriptingObject* m_CachedScriptingObject;
 };
 

@@ -6,9 +6,13 @@ class Object;
 // A managed object as the engine sees it: opaque.
 struct ScriptingObject;
 
-using ScriptingGCHandle = uint32_t;
+// The engine's GC handle: the runtime's 32-bit handle of a pinned handle,
+// zero-extended to 64 bits.
+using ScriptingGCHandle = uint64_t;
 // The handle of a null object: all bits set.
-constexpr ScriptingGCHandle kInvalidScriptingGCHandle = 0xFFFFFFFFu;
+constexpr ScriptingGCHandle kInvalidScriptingGCHandle = ~ScriptingGCHandle(0);
+// What a cell that holds no handle holds.
+constexpr ScriptingGCHandle kNoScriptingGCHandle = 0;
 
 // What the object model needs of the scripting side: handles that keep managed
 // wrappers alive, and the wrapper's cached pointer to its native object. The
@@ -19,10 +23,9 @@ class ScriptingBridge
 public:
     virtual ~ScriptingBridge() = default;
 
-    // A handle that keeps the object alive (handle type 1); the invalid handle
-    // for null.
+    // A pinned handle that keeps the object alive; the invalid handle for null.
     virtual ScriptingGCHandle GCHandleNew(ScriptingObject* object);
-    // The invalid handle is ignored.
+    // The invalid handle and the absent handle (0) are ignored.
     virtual void GCHandleFree(ScriptingGCHandle handle);
     // Stores the native pointer in the wrapper's cached-pointer field, which the
     // managed side tests to know whether the native object is alive.
