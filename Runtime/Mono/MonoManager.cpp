@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -40,12 +41,7 @@ bool AssemblyNameMatches(std::string_view wanted, const char* imageName)
     return wanted == imageName || wanted == ShortAssemblyName(imageName);
 }
 
-TarvicClass* GetCoreClass(const char* classNamespace, const char* name)
-{
-    return tarvic_class_from_name(tarvic_get_corlib(), classNamespace, name);
-}
-
-bool DerivesFrom(TarvicClass* klass, TarvicClass* parent)
+bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr parent)
 {
     return klass != nullptr && parent != nullptr && tarvic_class_has_parent(klass, parent);
 }
@@ -78,6 +74,10 @@ void MonoManager::LoadAllAssemblies()
         if (const TarvicAssembly* assembly = tarvic_domain_assembly_open(domain, m_AssemblyNames[i].c_str()))
             m_AssemblyImages[i] = tarvic_assembly_get_image(assembly);
     }
+    // Its exception is logged for instance identifier 0; a missing method is not called.
+    ScriptingInvocation catcher(kEngineAssembly, "KorvaEngine", "UnhandledExceptionHandler", "RegisterUECatcher");
+    ScriptingExceptionPtr exception = nullptr;
+    catcher.Invoke(&exception);
 }
 
 void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
@@ -86,25 +86,26 @@ void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
     if (tarvic_get_corlib() == nullptr)
         return;
     LoadAllAssemblies();
+    FillCoreLibraryClasses();
     BuildNativeTypeClassTables();
 }
 
-TarvicClass* MonoManager::GetScriptingClass(const char* assemblyName, const char* classNamespace, const char* className) const
+ScriptingClassPtr MonoManager::GetScriptingClass(const char* assemblyName, const char* classNamespace, const char* className) const
 {
     const std::string_view wanted = assemblyName != nullptr ? assemblyName : "";
     if (AssemblyNameMatches(wanted, "mscorlib.dll"))
         return tarvic_class_from_name(tarvic_get_corlib(), classNamespace, className);
-    for (const TarvicImage* image : m_AssemblyImages)
+    for (ScriptingImagePtr image : m_AssemblyImages)
     {
         if (image == nullptr || !AssemblyNameMatches(wanted, tarvic_image_get_name(image)))
             continue;
-        if (TarvicClass* klass = tarvic_class_from_name(image, classNamespace, className))
+        if (ScriptingClassPtr klass = tarvic_class_from_name(image, classNamespace, className))
             return klass;
     }
     return nullptr;
 }
 
-int32_t MonoManager::GetAssemblyIndex(const TarvicImage* image) const
+int32_t MonoManager::GetAssemblyIndex(ScriptingImagePtr image) const
 {
     for (size_t i = 0; i < m_AssemblyImages.size(); ++i)
     {
@@ -114,11 +115,11 @@ int32_t MonoManager::GetAssemblyIndex(const TarvicImage* image) const
     return -1;
 }
 
-TarvicClass* MonoManager::FindEngineClassByNativeName(const char* name) const
+ScriptingClassPtr MonoManager::FindEngineClassByNativeName(const char* name) const
 {
     for (const char* classNamespace : kEngineNamespaces)
     {
-        if (TarvicClass* klass = GetScriptingClass(kEngineAssembly, classNamespace, name))
+        if (ScriptingClassPtr klass = GetScriptingClass(kEngineAssembly, classNamespace, name))
             return klass;
     }
     return nullptr;
@@ -129,18 +130,18 @@ void MonoManager::BuildNativeTypeClassTables()
     dynamic_array<const ClassRecord*> nativeClasses;
     FindAllDerivedClasses(Object::GetClassRecordStatic(), nativeClasses, false);
 
-    std::vector<TarvicClass*> classesByRuntimeType(GetClassRegistry()->GetRuntimeTypeCount(), nullptr);
-    std::vector<std::pair<TarvicClass*, const ClassRecord*>> pairs;
-    TarvicClass* managedObject = GetScriptingClass(kEngineAssembly, "KorvaEngine", "Object");
+    std::vector<ScriptingClassPtr> classesByRuntimeType(GetClassRegistry()->GetRuntimeTypeCount(), nullptr);
+    std::vector<std::pair<ScriptingClassPtr, const ClassRecord*>> pairs;
+    ScriptingClassPtr managedObject = GetScriptingClass(kEngineAssembly, "KorvaEngine", "Object");
     const auto ownClassOf = [&](const ClassRecord& record)
     {
-        TarvicClass* klass = FindEngineClassByNativeName(record.className);
+        ScriptingClassPtr klass = FindEngineClassByNativeName(record.className);
         return DerivesFrom(klass, managedObject) ? klass : nullptr;
     };
     for (const ClassRecord* record : nativeClasses)
     {
-        TarvicClass* own = ownClassOf(*record);
-        TarvicClass* bound = own;
+        ScriptingClassPtr own = ownClassOf(*record);
+        ScriptingClassPtr bound = own;
         // The nearest base's class; the root Object gives none.
         for (const ClassRecord* base = record->base; bound == nullptr && base != nullptr && base->base != nullptr; base = base->base)
             bound = ownClassOf(*base);
@@ -152,12 +153,12 @@ void MonoManager::BuildNativeTypeClassTables()
     }
 
     // The message parameter types that stand for managed classes.
-    const std::pair<TarvicClass*, const ClassRecord*> parameterTypes[] = {
+    const std::pair<ScriptingClassPtr, const ClassRecord*> parameterTypes[] = {
         {FindEngineClassByNativeName("Collision"), &PseudoTypes::Collision},
         {FindEngineClassByNativeName("Collision2D"), &PseudoTypes::Collision2D},
-        {GetCoreClass("System", "Boolean"), &PseudoTypes::Bool},
-        {GetCoreClass("System", "Int32"), &PseudoTypes::Int},
-        {GetCoreClass("System", "Single"), &PseudoTypes::Float},
+        {m_CoreLibraryClasses.boolean, &PseudoTypes::Bool},
+        {m_CoreLibraryClasses.int32, &PseudoTypes::Int},
+        {m_CoreLibraryClasses.single, &PseudoTypes::Float},
     };
     for (const auto& pair : parameterTypes)
     {
@@ -167,13 +168,13 @@ void MonoManager::BuildNativeTypeClassTables()
     SetNativeTypeTables(std::move(classesByRuntimeType), std::move(pairs));
 }
 
-const ClassRecord* MonoManager::FindNativeTypeForScriptClass(TarvicClass* klass) const
+const ClassRecord* MonoManager::FindNativeTypeForScriptClass(ScriptingClassPtr klass) const
 {
-    TarvicClass* managedObject = GetScriptingClass(kEngineAssembly, "KorvaEngine", "Object");
-    TarvicClass* monoBehaviour = GetScriptingClass(kEngineAssembly, "KorvaEngine", "MonoBehaviour");
-    TarvicClass* scriptableObject = GetScriptingClass(kEngineAssembly, "KorvaEngine", "ScriptableObject");
+    ScriptingClassPtr managedObject = GetScriptingClass(kEngineAssembly, "KorvaEngine", "Object");
+    ScriptingClassPtr monoBehaviour = GetScriptingClass(kEngineAssembly, "KorvaEngine", "MonoBehaviour");
+    ScriptingClassPtr scriptableObject = GetScriptingClass(kEngineAssembly, "KorvaEngine", "ScriptableObject");
     const ClassRecord* nativeMonoBehaviour = FindClassByName("MonoBehaviour");
-    for (TarvicClass* current = klass; current != nullptr; current = tarvic_class_get_parent(current))
+    for (ScriptingClassPtr current = klass; current != nullptr; current = tarvic_class_get_parent(current))
     {
         if (!DerivesFrom(current, managedObject))
             return nullptr;

@@ -6,8 +6,6 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Strings/EngineString.h"
 
-struct TarvicImage;
-
 // The scripting manager of the player (manager table slot 5, class 116): it
 // opens the managed assemblies named in its stored list when it wakes, binds
 // the native classes to their managed classes and answers every class lookup by
@@ -35,20 +33,20 @@ public:
     // The class in the first assembly whose name matches (its file name, or
     // that name without folder and extension); "mscorlib" and "mscorlib.dll"
     // search the core library only. Null when none has it.
-    TarvicClass* GetScriptingClass(const char* assemblyName, const char* classNamespace, const char* className) const;
+    ScriptingClassPtr GetScriptingClass(const char* assemblyName, const char* classNamespace, const char* className) const;
     // -1 for an image that is not one of the assemblies.
-    int32_t GetAssemblyIndex(const TarvicImage* image) const;
+    int32_t GetAssemblyIndex(ScriptingImagePtr image) const;
     // No bounds check: index 0 is the first stored assembly name.
-    const TarvicImage* GetAssemblyImage(int32_t index) const { return m_AssemblyImages[static_cast<size_t>(index)]; }
+    ScriptingImagePtr GetAssemblyImage(int32_t index) const { return m_AssemblyImages[static_cast<size_t>(index)]; }
     int32_t GetAssemblyCount() const { return static_cast<int32_t>(m_AssemblyImages.size()); }
 
     // The class of that name in the engine assembly, in the first of the
     // engine's namespaces that has it.
-    TarvicClass* FindEngineClassByNativeName(const char* name) const;
+    ScriptingClassPtr FindEngineClassByNativeName(const char* name) const;
     // The native class that instances of the managed class are made of: a
     // managed engine class maps to its native namesake, every script class to
     // MonoBehaviour; null for a class outside the engine's Object tree.
-    const ClassRecord* FindNativeTypeForScriptClass(TarvicClass* klass) const;
+    const ClassRecord* FindNativeTypeForScriptClass(ScriptingClassPtr klass) const;
 
     const std::vector<EngineString>& GetAssemblyNames() const { return m_AssemblyNames; }
     void SetAssemblyNames(std::vector<EngineString> names) { m_AssemblyNames = std::move(names); }
@@ -63,7 +61,7 @@ private:
     void BuildNativeTypeClassTables();
 
     std::vector<EngineString> m_AssemblyNames;
-    std::vector<const TarvicImage*> m_AssemblyImages;
+    std::vector<ScriptingImagePtr> m_AssemblyImages;
 };
 
 template <class TransferFunction> void MonoManager::Transfer(TransferFunction& transfer)

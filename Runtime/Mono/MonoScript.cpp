@@ -37,7 +37,7 @@ void MonoScript::AwakeAfterLoadThreaded()
     ResolveScriptClass();
 }
 
-TarvicClass* MonoScript::GetClass() const
+ScriptingClassPtr MonoScript::GetClass() const
 {
     return m_ScriptCache != nullptr ? m_ScriptCache->scriptClass : nullptr;
 }
@@ -50,13 +50,13 @@ int32_t MonoScript::GetScriptType() const
 void MonoScript::ResolveScriptClass()
 {
     MonoManager* manager = GetMonoManager();
-    TarvicClass* klass = manager != nullptr
-                             ? manager->GetScriptingClass(m_AssemblyName.c_str(), m_Namespace.c_str(), GetScriptClassName().c_str())
-                             : nullptr;
+    ScriptingClassPtr klass = manager != nullptr
+                                  ? manager->GetScriptingClass(m_AssemblyName.c_str(), m_Namespace.c_str(), GetScriptClassName().c_str())
+                                  : nullptr;
     SetScriptClass(klass);
 }
 
-void MonoScript::SetScriptClass(TarvicClass* klass)
+void MonoScript::SetScriptClass(ScriptingClassPtr klass)
 {
     ReleaseCache();
     m_ScriptCache = GetOrCreateMonoScriptCache(klass, this, m_ExecutionOrder);
@@ -127,7 +127,7 @@ void MonoScript::TransferLegacyAssemblyIdentifier(ConvertingReadTransfer& transf
     ApplyLegacyAssemblyIdentifier(identifier, m_AssemblyName, m_Namespace);
 }
 
-MonoScript* CreateMonoScriptForClass(TarvicClass* klass)
+MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass)
 {
     auto* script = static_cast<MonoScript*>(
         CreateObjectFromClassRecord(&MonoScript::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -143,7 +143,7 @@ MonoScript* CreateMonoScriptForClass(TarvicClass* klass)
     return script;
 }
 
-MonoScript* FindMonoScriptByClass(const ScriptReferenceSet& scripts, TarvicClass* klass)
+MonoScript* FindMonoScriptByClass(const ScriptReferenceSet& scripts, ScriptingClassPtr klass)
 {
     for (const PPtr<MonoScript>& reference : scripts)
     {

@@ -11,7 +11,6 @@
 
 class ConvertingReadTransfer;
 class MonoScriptCache;
-struct TarvicClass;
 
 // The asset that names one script class: class name, namespace and assembly,
 // the class's execution order and the hash of its serialized properties. The
@@ -42,7 +41,7 @@ public:
     const EngineString& GetScriptClassName() const override { return m_ClassName; }
 
     // The class held by the cache; null without one.
-    TarvicClass* GetClass() const;
+    ScriptingClassPtr GetClass() const;
     // The cache's kind of script, -1 without a cache.
     int32_t GetScriptType() const;
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
@@ -50,7 +49,7 @@ public:
     void ResolveScriptClass();
     // Releases the current cache and takes the class's (a null class gets one of
     // the missing kind).
-    void SetScriptClass(TarvicClass* klass);
+    void SetScriptClass(ScriptingClassPtr klass);
     void ReleaseCache();
 
     // The class name, with the namespace and a full stop before it when there is one.
@@ -105,10 +104,10 @@ private:
 
 // A new script for a class that has none, entered in the scripting manager's
 // scripts and resolved.
-MonoScript* CreateMonoScriptForClass(TarvicClass* klass);
+MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass);
 // The first script of the set, in stored order, that can be reached and holds
 // the class (or has the class name, namespace not considered); null when none.
-MonoScript* FindMonoScriptByClass(const ScriptReferenceSet& scripts, TarvicClass* klass);
+MonoScript* FindMonoScriptByClass(const ScriptReferenceSet& scripts, ScriptingClassPtr klass);
 MonoScript* FindMonoScriptByClassName(const ScriptReferenceSet& scripts, const char* className);
 
 template <class TransferFunction> void MonoScript::TransferPropertiesHash(TransferFunction& transfer)

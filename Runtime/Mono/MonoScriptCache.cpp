@@ -8,7 +8,7 @@
 
 namespace
 {
-int32_t ClassifyScriptClass(TarvicClass* klass)
+int32_t ClassifyScriptClass(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
         return kScriptKindMissing;
@@ -19,8 +19,8 @@ int32_t ClassifyScriptClass(TarvicClass* klass)
     MonoManager* manager = GetMonoManager();
     if (manager == nullptr)
         return kScriptKindNotAScript;
-    TarvicClass* monoBehaviour = manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "MonoBehaviour");
-    TarvicClass* scriptableObject = manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "ScriptableObject");
+    ScriptingClassPtr monoBehaviour = manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "MonoBehaviour");
+    ScriptingClassPtr scriptableObject = manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "ScriptableObject");
     if (monoBehaviour != nullptr && tarvic_class_is_subclass_of(klass, monoBehaviour, true))
         return kScriptKindMonoBehaviour;
     if (scriptableObject != nullptr && tarvic_class_is_subclass_of(klass, scriptableObject, true))
@@ -29,7 +29,7 @@ int32_t ClassifyScriptClass(TarvicClass* klass)
 }
 } // namespace
 
-MonoScriptCache* BuildMonoScriptCache(TarvicClass* klass, Object*, int32_t executionOrder)
+MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object*, int32_t executionOrder)
 {
     void* memory = KORVA_MALLOC_ALIGNED(MemLabel::ScriptManager, sizeof(MonoScriptCache), 16);
     auto* cache = new (memory) MonoScriptCache();
@@ -40,7 +40,7 @@ MonoScriptCache* BuildMonoScriptCache(TarvicClass* klass, Object*, int32_t execu
     return cache;
 }
 
-MonoScriptCache* GetOrCreateMonoScriptCache(TarvicClass* klass, Object* context, int32_t executionOrder)
+MonoScriptCache* GetOrCreateMonoScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder)
 {
     if (ScriptingManager* manager = GetScriptingManager())
     {

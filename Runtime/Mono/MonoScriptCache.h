@@ -5,8 +5,6 @@
 
 #include "Runtime/Objects/Object.h"
 
-struct TarvicClass;
-
 // Kinds of script class a cache records.
 enum ScriptKind : int32_t
 {
@@ -29,18 +27,18 @@ public:
     int32_t GetRefCount() const { return m_RefCount.load(); }
 
     std::atomic<int32_t> m_RefCount{1};
-    TarvicClass* scriptClass = nullptr;
+    ScriptingClassPtr scriptClass = nullptr;
     // The class the map knows the cache under.
-    TarvicClass* registeredClass = nullptr;
+    ScriptingClassPtr registeredClass = nullptr;
     int32_t scriptType = kScriptKindNotBuilt;
     int32_t executionOrder = 0;
 };
 
 // A new cache with one reference, classified by the class's kind; not registered.
-MonoScriptCache* BuildMonoScriptCache(TarvicClass* klass, Object* context, int32_t executionOrder);
+MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder);
 // The registered cache of the class (its order replaced by a non-zero one), else
 // a new one; the caller takes its reference with RetainMonoScriptCache.
-MonoScriptCache* GetOrCreateMonoScriptCache(TarvicClass* klass, Object* context, int32_t executionOrder);
+MonoScriptCache* GetOrCreateMonoScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder);
 // One more reference; the first holder enters the cache in the manager's map.
 void RetainMonoScriptCache(MonoScriptCache& cache);
 // One reference less; the last holder besides the map takes the map's too, and

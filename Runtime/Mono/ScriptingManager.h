@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Mono/CoreLibraryClasses.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/StandInClasses.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class MonoScript;
 class MonoScriptCache;
 struct ClassRecord;
-struct TarvicClass;
 
 // The base the scripting manager shares with the other global managers; the
 // registry's class stands in until the manager module's GlobalGameManager exists.
@@ -46,40 +47,48 @@ public:
     ~ScriptingManager() override;
 
     ScriptReferenceSet& GetScripts() { return m_Scripts; }
+    const CoreLibraryClasses& GetCoreLibraryClasses() const { return m_CoreLibraryClasses; }
+
+    // Runs every registered class-cache initialiser, then looks the core
+    // library's classes and methods up again.
+    void FillCoreLibraryClasses();
+    // A new object of the class, no constructor run; null for a null class.
+    ScriptingObjectPtr NewObjectOfClass(ScriptingClassPtr klass) const;
 
     // The cache registered for the class, or null.
-    MonoScriptCache* FindScriptCache(TarvicClass* klass);
+    MonoScriptCache* FindScriptCache(ScriptingClassPtr klass);
     // Enters the cache under its class unless a non-null cache is there already.
     void RegisterScriptCache(MonoScriptCache& cache);
     // A cache whose count dropped asks to leave the map: when only the map's
     // reference is left, the entry goes and that reference is released.
-    void ReleaseScriptCache(TarvicClass* klass);
+    void ReleaseScriptCache(ScriptingClassPtr klass);
 
     // The class bound to the record's runtime type, or to its nearest base's
     // (the root Object excluded); null when none.
-    TarvicClass* FindScriptingClassForNativeType(const ClassRecord& record) const;
+    ScriptingClassPtr FindScriptingClassForNativeType(const ClassRecord& record) const;
     // The class bound to the record's runtime type, bases not walked.
-    TarvicClass* GetScriptingClassOfNativeType(const ClassRecord& record) const;
+    ScriptingClassPtr GetScriptingClassOfNativeType(const ClassRecord& record) const;
     // The native class paired with exactly this class, or null.
-    const ClassRecord* GetNativeTypeForScriptingClass(TarvicClass* klass) const;
+    const ClassRecord* GetNativeTypeForScriptingClass(ScriptingClassPtr klass) const;
 
     // An always-false query of the scripting manager's own; nothing depends on it.
     virtual bool IsScriptingManagerBusy() const { return false; }
 
 protected:
     // The tables of a wake; ClassesByRuntimeType is indexed by runtime type index.
-    void SetNativeTypeTables(std::vector<TarvicClass*> classesByRuntimeType,
-                             std::vector<std::pair<TarvicClass*, const ClassRecord*>> pairs);
+    void SetNativeTypeTables(std::vector<ScriptingClassPtr> classesByRuntimeType,
+                             std::vector<std::pair<ScriptingClassPtr, const ClassRecord*>> pairs);
 
     ScriptReferenceSet m_Scripts;
+    CoreLibraryClasses m_CoreLibraryClasses;
 
 private:
-    using ScriptCacheMap = std::map<TarvicClass*, MonoScriptCache*, std::less<TarvicClass*>,
-                                    stl_allocator<std::pair<TarvicClass* const, MonoScriptCache*>, MemLabel::ScriptManager>>;
+    using ScriptCacheMap = std::map<ScriptingClassPtr, MonoScriptCache*, std::less<ScriptingClassPtr>,
+                                    stl_allocator<std::pair<ScriptingClassPtr const, MonoScriptCache*>, MemLabel::ScriptManager>>;
 
-    std::vector<TarvicClass*> m_ClassesByRuntimeType;
+    std::vector<ScriptingClassPtr> m_ClassesByRuntimeType;
     ScriptCacheMap m_ScriptCaches;
     std::mutex m_ScriptCacheMutex;
     // Sorted by class address, unsigned.
-    std::vector<std::pair<TarvicClass*, const ClassRecord*>> m_NativeTypesByClass;
+    std::vector<std::pair<ScriptingClassPtr, const ClassRecord*>> m_NativeTypesByClass;
 };
