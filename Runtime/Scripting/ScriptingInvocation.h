@@ -8,6 +8,7 @@
 // strings and objects stay alive through the caller's stack, which the
 // collector scans.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
