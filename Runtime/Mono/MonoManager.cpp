@@ -8,6 +8,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
@@ -51,7 +54,10 @@ MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode) : Scripting
 {
 }
 
-MonoManager::~MonoManager() = default;
+MonoManager::~MonoManager()
+{
+    SetStackTraceProvider(nullptr);
+}
 
 void MonoManager::RegisterTransfers()
 {
@@ -88,6 +94,7 @@ void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
     LoadAllAssemblies();
     FillCoreLibraryClasses();
     BuildNativeTypeClassTables();
+    SetStackTraceProvider(&AppendManagedStackTraceToLog);
 }
 
 ScriptingClassPtr MonoManager::GetScriptingClass(const char* assemblyName, const char* classNamespace, const char* className) const
@@ -170,9 +177,10 @@ void MonoManager::BuildNativeTypeClassTables()
 
 const ClassRecord* MonoManager::FindNativeTypeForScriptClass(ScriptingClassPtr klass) const
 {
-    ScriptingClassPtr managedObject = GetScriptingClass(kEngineAssembly, "KorvaEngine", "Object");
-    ScriptingClassPtr monoBehaviour = GetScriptingClass(kEngineAssembly, "KorvaEngine", "MonoBehaviour");
-    ScriptingClassPtr scriptableObject = GetScriptingClass(kEngineAssembly, "KorvaEngine", "ScriptableObject");
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingClassPtr managedObject = common.object;
+    ScriptingClassPtr monoBehaviour = common.monoBehaviour;
+    ScriptingClassPtr scriptableObject = common.scriptableObject;
     const ClassRecord* nativeMonoBehaviour = FindClassByName("MonoBehaviour");
     for (ScriptingClassPtr current = klass; current != nullptr; current = tarvic_class_get_parent(current))
     {

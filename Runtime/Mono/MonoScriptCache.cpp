@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "libtarvic/include/tarvic-api.h"
 
 namespace
@@ -16,11 +17,9 @@ int32_t ClassifyScriptClass(ScriptingClassPtr klass)
         return kScriptKindAbstract;
     if (tarvic_class_is_generic(klass) || tarvic_class_is_inflated(klass))
         return kScriptKindGeneric;
-    MonoManager* manager = GetMonoManager();
-    if (manager == nullptr)
-        return kScriptKindNotAScript;
-    ScriptingClassPtr monoBehaviour = manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "MonoBehaviour");
-    ScriptingClassPtr scriptableObject = manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "ScriptableObject");
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingClassPtr monoBehaviour = common.monoBehaviour;
+    ScriptingClassPtr scriptableObject = common.scriptableObject;
     if (monoBehaviour != nullptr && tarvic_class_is_subclass_of(klass, monoBehaviour, true))
         return kScriptKindMonoBehaviour;
     if (scriptableObject != nullptr && tarvic_class_is_subclass_of(klass, scriptableObject, true))

@@ -5,6 +5,7 @@
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Objects/ClassRecord.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 
 ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode) : ScriptingManagerBase(label, mode)
@@ -92,7 +93,9 @@ void ScriptingManager::FillCoreLibraryClasses()
     const char* const corlib = "mscorlib.dll";
     const auto find = [corlib](const char* classNamespace, const char* name)
     { return LookupScriptingClassOrError(corlib, classNamespace, name); };
-    ScriptingClassPtr engineObject = LookupScriptingClassOrError("KorvaEngine.dll", "KorvaEngine", "Object");
+    // Module caches built before this wake are refilled from the new assemblies.
+    RunScriptingClassCacheInitializers();
+    ScriptingClassPtr engineObject = GetCommonScriptingClasses().object;
     table.engineImage = engineObject != nullptr ? scripting_class_get_image(engineObject) : nullptr;
     table.iEnumerator = find("System.Collections", "IEnumerator");
     table.object = find("System", "Object");

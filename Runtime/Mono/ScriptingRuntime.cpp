@@ -29,12 +29,14 @@ bool InitializeScriptingRuntime(const EngineString& configFolder, const EngineSt
     tarvic_set_data_dir(dataFolder.c_str());
     tarvic_init("TARVIC Root Domain");
     SetScriptingClassLookup(&FindClassThroughManager);
+    InstallScriptingLayerBridge();
     return true;
 }
 
 void ShutdownScriptingRuntime()
 {
     SetStackTraceProvider(nullptr);
+    RemoveScriptingLayerBridge();
     SetScriptingClassLookup(nullptr);
     tarvic_shutdown();
 }
