@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Tests/Common/ScriptingManagerTestEnvironment.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "tools/TestSupport/LogRecorder.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
 {
@@ -192,5 +194,61 @@ TEST(ScriptingManager, ScriptCacheMapHoldsOneReference)
     // The last holder besides the map takes the map's reference too.
     ReleaseMonoScriptCache(*cache);
     EXPECT_EQ(manager.FindScriptCache(klass), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(ScriptingManager, ScriptsResolveTheirClassAndShareItsCache)
+{
+    MonoManager& manager = Manager();
+    ScriptingClassPtr monoBehaviour = EngineClass("MonoBehaviour");
+    struct Case
+    {
+        const char* assembly;
+        const char* classNamespace;
+        const char* name;
+        ScriptingClassPtr klass;
+        int32_t scriptType;
+    };
+    const Case cases[] = {
+        {"KorvaEngine.dll", "KorvaEngine", "MonoBehaviour", monoBehaviour, kScriptKindMonoBehaviour},
+        {"KorvaEngine", "KorvaEngine", "StateMachineBehaviour", EngineClass("StateMachineBehaviour"), kScriptKindScriptableObject},
+        {"KorvaEngine.dll", "KorvaEngine", "Display", EngineClass("Display"), kScriptKindNotAScript},
+        {"Assembly-CSharp.dll", "", "Mover", nullptr, kScriptKindMissing},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MonoScript* script = NewTestObject<MonoScript>();
+        script->Init(c.name, c.classNamespace, c.assembly, 0, Hash128(), false);
+        // The loading thread's step already ran: the main-thread awake keeps its cache.
+        script->AwakeAfterLoadThreaded();
+        MonoScriptCache* cache = script->GetScriptCache();
+        script->AwakeAfterLoad(static_cast<AwakeFromLoadMode>(kDidLoadFromDisk | 2));
+        EXPECT_EQ(script->GetScriptCache(), cache);
+        EXPECT_EQ(script->GetClass(), c.klass);
+        EXPECT_EQ(script->GetScriptType(), c.scriptType);
+        EXPECT_EQ(manager.FindScriptCache(c.klass), cache);
+        DestroySingleObject(script);
+        EXPECT_EQ(manager.FindScriptCache(c.klass), nullptr);
+    }
+
+    // A script made for a class is listed and found by class; a second one shares its cache.
+    MonoScript* made = CreateMonoScriptForClass(monoBehaviour);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetScriptClassName(), "MonoBehaviour");
+    EXPECT_EQ(made->GetNamespace(), "KorvaEngine");
+    EXPECT_EQ(made->GetAssemblyName(), "KorvaEngine.dll");
+    EXPECT_EQ(manager.GetScripts().count(PPtr<MonoScript>(made)), 1u);
+    EXPECT_EQ(FindMonoScriptByClass(manager.GetScripts(), monoBehaviour), made);
+    EXPECT_EQ(FindMonoScriptByClass(manager.GetScripts(), EngineClass("Transform")), nullptr);
+    MonoScript* twin = CreateMonoScriptForClass(monoBehaviour);
+    EXPECT_EQ(twin->GetScriptCache(), made->GetScriptCache());
+    EXPECT_EQ(made->GetScriptCache()->GetRefCount(), 3);
+    manager.GetScripts().clear();
+    DestroySingleObject(twin);
+    DestroySingleObject(made);
+    EXPECT_EQ(manager.FindScriptCache(monoBehaviour), nullptr);
 }
 } // namespace
