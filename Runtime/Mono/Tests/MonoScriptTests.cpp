@@ -49,15 +49,6 @@ struct StoredScript
     }
 };
 
-std::string LengthPrefixed(const std::string& bytes)
-{
-    const uint32_t length = static_cast<uint32_t>(bytes.size());
-    std::string out(reinterpret_cast<const char*>(&length), 4);
-    out += bytes;
-    out.append((4 - bytes.size() % 4) % 4, '\0');
-    return out;
-}
-
 class MonoScriptTest : public ::testing::Test
 {
 protected:
@@ -79,9 +70,9 @@ TEST_F(MonoScriptTest, StreamRoundTripKeepsEveryFieldInItsStoredLayout)
     stream.Write(*m_Script);
 
     const int32_t order = -7;
-    std::string expected = LengthPrefixed("Mover") + std::string(reinterpret_cast<const char*>(&order), 4);
+    std::string expected = StoredStringBytes("Mover") + std::string(reinterpret_cast<const char*>(&order), 4);
     expected += std::string(reinterpret_cast<const char*>(hash.u64), 16);
-    expected += LengthPrefixed("Mover") + LengthPrefixed("") + LengthPrefixed("Assembly-CSharp.dll") + std::string(1, '\1');
+    expected += StoredStringBytes("Mover") + StoredStringBytes("") + StoredStringBytes("Assembly-CSharp.dll") + std::string(1, '\1');
     EXPECT_EQ(stream.Bytes(), expected);
 
     MonoScript* copy = NewTestObject<MonoScript>();

@@ -49,15 +49,6 @@ protected:
     TextAsset* m_Asset = nullptr;
 };
 
-std::string LengthPrefixed(const std::string& bytes)
-{
-    const uint32_t length = static_cast<uint32_t>(bytes.size());
-    std::string out(reinterpret_cast<const char*>(&length), 4);
-    out += bytes;
-    out.append((4 - bytes.size() % 4) % 4, '\0');
-    return out;
-}
-
 TEST_F(TextAssetTest, FiveBytesArePaddedWithThreeBeforeThePath)
 {
     m_Asset->SetName("note");
@@ -65,7 +56,8 @@ TEST_F(TextAssetTest, FiveBytesArePaddedWithThreeBeforeThePath)
     m_Asset->SetPathName("Assets/notes.bytes");
     MemoryStream stream;
     stream.Write(*m_Asset);
-    const std::string expected = LengthPrefixed("note") + LengthPrefixed(std::string("ab\0cd", 5)) + LengthPrefixed("Assets/notes.bytes");
+    const std::string expected =
+        StoredStringBytes("note") + StoredStringBytes(std::string("ab\0cd", 5)) + StoredStringBytes("Assets/notes.bytes");
     EXPECT_EQ(stream.Bytes(), expected);
     ASSERT_EQ(expected.substr(8, 12), std::string("\5\0\0\0ab\0cd\0\0\0", 12));
 
