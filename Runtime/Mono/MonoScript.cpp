@@ -120,9 +120,12 @@ void MonoScript::TransferLegacyAssemblyIdentifier(ConvertingReadTransfer& transf
 {
     if (!transfer.IsVersionAtMost(1))
         return;
-    EngineString identifier = m_AssemblyName;
+    EngineString identifier;
     transfer.Transfer(identifier, "m_AssemblyIdentifier");
-    // A missing identifier maps what the assembly name already holds.
+    // Without a stored identifier there is nothing to map: mapping the assembly
+    // name it already holds would make "Assembly - <name>.dll" of a real name.
+    if (!transfer.DidReadLastField())
+        return;
     m_AssemblyName = identifier;
     ApplyLegacyAssemblyIdentifier(identifier, m_AssemblyName, m_Namespace);
 }

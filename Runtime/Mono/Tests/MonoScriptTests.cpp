@@ -38,6 +38,7 @@ struct StoredScript
     EngineString className = "Player";
     EngineString classNamespace = "Game";
     EngineString assemblyIdentifier;
+    bool withIdentifier = true;
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -45,7 +46,8 @@ struct StoredScript
         transfer.Transfer(name, "m_Name");
         transfer.Transfer(className, "m_ClassName");
         transfer.Transfer(classNamespace, "m_Namespace");
-        transfer.Transfer(assemblyIdentifier, "m_AssemblyIdentifier");
+        if (withIdentifier)
+            transfer.Transfer(assemblyIdentifier, "m_AssemblyIdentifier");
     }
 };
 
@@ -94,6 +96,7 @@ TEST_F(MonoScriptTest, VersionOneAssemblyIdentifiersNameTheAssembly)
     struct Case
     {
         int32_t version;
+        // Null: the data stores no identifier.
         const char* identifier;
         const char* assembly;
         const char* classNamespace;
@@ -104,13 +107,15 @@ TEST_F(MonoScriptTest, VersionOneAssemblyIdentifiersNameTheAssembly)
         {1, "Game Scripts", "Assembly - Game Scripts.dll", "Game"},
         // Later versions store the assembly itself and ignore the identifier.
         {2, "Korva Engine Special", "Before.dll", "Game"},
+        {1, nullptr, "Before.dll", "Game"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.identifier) + " in version " + std::to_string(c.version));
+        SCOPED_TRACE(std::string(c.identifier != nullptr ? c.identifier : "no identifier") + " in version " + std::to_string(c.version));
         StoredScript stored;
         stored.version = c.version;
-        stored.assemblyIdentifier = c.identifier;
+        stored.withIdentifier = c.identifier != nullptr;
+        stored.assemblyIdentifier = c.identifier != nullptr ? c.identifier : "";
         TypeTree storedTree;
         GenerateTypeTree(stored, storedTree, 0);
         MemoryStream stream;
