@@ -1,11 +1,14 @@
 // The script asset's stored form: the byte layout of a round trip, the legacy
-// assembly identifiers of version 1, the type tree, and the name queries.
+// assembly identifiers of version 1, the type tree, and the name queries; and
+// the scripting manager's stored scripts and assembly names.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
@@ -23,6 +26,9 @@ protected:
         RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
         RegisterClassForTest<TextAsset>(registry, TextAsset::kClassID, "TextAsset");
         RegisterClassForTest<MonoScript>(registry, MonoScript::kClassID, "MonoScript");
+        RegisterClassForTest<ObjectStandIns::GameManager>(registry, 9, "GameManager", true);
+        RegisterClassForTest<ObjectStandIns::GlobalGameManager>(registry, 6, "GlobalGameManager", true);
+        RegisterClassForTest<MonoManager>(registry, MonoManager::kClassID, "MonoManager");
     }
     void AfterStartup() override { MonoScript::RegisterTransfers(); }
     void BeforeShutdown() override { MonoScript::UnregisterTransfers(); }
@@ -190,5 +196,41 @@ TEST_F(MonoScriptTest, FullClassNameAndSearchByName)
     EXPECT_EQ(FindMonoScriptByClassName(scripts, "mover"), nullptr);
     DestroySingleObject(twin);
     EXPECT_EQ(FindMonoScriptByClassName(scripts, "Mover"), m_Script);
+}
+
+TEST(MonoManagerTransfer, ScriptsAndAssemblyNamesRoundTripAndRemap)
+{
+    MonoManager* manager = NewTestObject<MonoManager>();
+    manager->GetScripts().insert(PPtr<MonoScript>(InstanceID(40)));
+    manager->GetScripts().insert(PPtr<MonoScript>(InstanceID(-12)));
+    manager->SetAssemblyNames({"KorvaEngine.dll", "", "Game.dll"});
+    MemoryStream stream;
+    stream.Write(*manager);
+
+    // Ascending identifiers, each as file identifier and a zero path identifier.
+    const int32_t scriptCount = 2;
+    const int32_t first[3] = {-12, 0, 0};
+    const int32_t second[3] = {40, 0, 0};
+    const int32_t nameCount = 3;
+    std::string expected(reinterpret_cast<const char*>(&scriptCount), 4);
+    expected += std::string(reinterpret_cast<const char*>(first), 12) + std::string(reinterpret_cast<const char*>(second), 12);
+    expected += std::string(reinterpret_cast<const char*>(&nameCount), 4);
+    expected += StoredStringBytes("KorvaEngine.dll") + StoredStringBytes("") + StoredStringBytes("Game.dll");
+    EXPECT_EQ(stream.Bytes(), expected);
+
+    MonoManager* copy = NewTestObject<MonoManager>();
+    EXPECT_EQ(stream.Read(*copy), expected.size());
+    EXPECT_EQ(copy->GetAssemblyNames(), (std::vector<EngineString>{"KorvaEngine.dll", "", "Game.dll"}));
+    ASSERT_EQ(copy->GetScripts().size(), 2u);
+    EXPECT_EQ(copy->GetScripts().begin()->GetInstanceID(), -12);
+
+    MapFunctor remap;
+    remap.map = {{40, -20}};
+    Remap(*copy, remap);
+    ASSERT_EQ(remap.seen.size(), 2u);
+    EXPECT_EQ(copy->GetScripts().begin()->GetInstanceID(), -20);
+    EXPECT_EQ(copy->GetScripts().rbegin()->GetInstanceID(), -12);
+    DestroySingleObject(copy);
+    DestroySingleObject(manager);
 }
 } // namespace
