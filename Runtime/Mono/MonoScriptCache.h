@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 // Kinds of script class a cache records.
 enum ScriptKind : int32_t
