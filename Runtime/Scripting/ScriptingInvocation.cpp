@@ -13,11 +13,6 @@ namespace
 constexpr size_t kBoxedValueOffset = 16;
 } // namespace
 
-ScriptingArguments::ScriptingArguments() : count(0)
-{
-    std::memset(arguments, 0, sizeof(arguments));
-}
-
 void ScriptingArguments::AddValue(const void* value, size_t size, ArgumentKind kind)
 {
     KORVA_ASSERT(count < kMaxArguments);
@@ -96,52 +91,19 @@ void ScriptingArguments::AddPointer(void* address)
     AddReference(address, kArgumentPointer);
 }
 
-void ScriptingInvocation::Clear()
-{
-    method = ScriptingMethodPtr();
-    object = nullptr;
-    valueTarget = nullptr;
-    objectInstanceID = 0;
-    logException = true;
-}
-
-ScriptingInvocation::ScriptingInvocation(ScriptingMethodPtr methodToCall)
-{
-    Clear();
-    method = methodToCall;
-}
-
-ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, ScriptingMethodPtr methodToCall)
-{
-    Clear();
-    method = methodToCall;
-    object = target;
-}
-
-ScriptingInvocation::ScriptingInvocation(void* target, ScriptingMethodPtr methodToCall)
-{
-    Clear();
-    method = methodToCall;
-    valueTarget = target;
-}
-
 ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, const char* methodName)
+    : method(scripting_class_get_method_from_name(scripting_object_get_class(target), methodName, -1)), object(target)
 {
-    Clear();
-    method = scripting_class_get_method_from_name(scripting_object_get_class(target), methodName, -1);
-    object = target;
 }
 
 ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* namespaze, const char* className, const char* methodName)
+    : method(GetScriptingMethodByName(assemblyName, namespaze, className, methodName))
 {
-    Clear();
-    method = GetScriptingMethodByName(assemblyName, namespaze, className, methodName);
 }
 
 ScriptingInvocation::ScriptingInvocation(ScriptingClassPtr klass, const char* methodName)
+    : method(scripting_class_get_method_from_name(klass, methodName, -1))
 {
-    Clear();
-    method = scripting_class_get_method_from_name(klass, methodName, -1);
 }
 
 ScriptingInvocation ScriptingInvocation::ForObjectMethodName(void* target, const char* methodName)

@@ -37,7 +37,7 @@ public:
     };
 
     // Clears the argument pointers and the count; slots and kinds stay as they are.
-    ScriptingArguments();
+    ScriptingArguments() : arguments{}, count(0) {}
 
     void AddBoolean(bool value);
     void AddInt(int32_t value);
@@ -79,11 +79,11 @@ public:
     static constexpr int32_t kInvokeConvertArguments = 1;
 
     // A static call.
-    explicit ScriptingInvocation(ScriptingMethodPtr method);
+    explicit ScriptingInvocation(ScriptingMethodPtr methodToCall) : method(methodToCall) {}
     // An instance call on the object.
-    ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethodPtr method);
+    ScriptingInvocation(ScriptingObjectPtr target, ScriptingMethodPtr methodToCall) : method(methodToCall), object(target) {}
     // An instance call on unboxed value data (a value type's method or constructor).
-    ScriptingInvocation(void* valueTarget, ScriptingMethodPtr method);
+    ScriptingInvocation(void* target, ScriptingMethodPtr methodToCall) : method(methodToCall), valueTarget(target) {}
     // An instance call of the method found by name (any argument count) in the
     // object's class and its parents.
     ScriptingInvocation(ScriptingObjectPtr object, const char* methodName);
@@ -114,13 +114,10 @@ public:
     void SetLogException(bool log) { logException = log; }
 
     ScriptingMethodPtr method;
-    ScriptingObjectPtr object;
-    void* valueTarget;
-    int32_t objectInstanceID;
-    bool logException;
-
-private:
-    void Clear();
+    ScriptingObjectPtr object = nullptr;
+    void* valueTarget = nullptr;
+    int32_t objectInstanceID = 0;
+    bool logException = true;
 };
 
 // The runtime call behind Invoke, for code that fills an argument block itself.

@@ -569,6 +569,21 @@ TEST(ManagedWrapper, DestructionUnbindsTheWrapperAndFreesItsHandle)
     EXPECT_EQ(bridge.freed, (std::vector<ScriptingGCHandle>{100, 101}));
 }
 
+TEST(ManagedWrapper, HandleKeepsAll64Bits)
+{
+    // Engine handles are 64-bit words: a value above 32 bits must reach the
+    // bridge's free unchanged.
+    FakeScriptingBridge bridge;
+    bridge.nextHandle = 0x100000064ull;
+    FakeWrapper wrapper{nullptr};
+    Object* object = Create<ProbeObject>();
+    wrapper.cachedPtr = object;
+    object->SetCachedScriptingObject(reinterpret_cast<ScriptingObject*>(&wrapper));
+    EXPECT_EQ(object->GetScriptingGCHandle(), 0x100000064ull);
+    DestroySingleObject(object);
+    EXPECT_EQ(bridge.freed, std::vector<ScriptingGCHandle>{0x100000064ull});
+}
+
 TEST(ObjectState, ImmediateDestructionBits)
 {
     EXPECT_EQ(IsImmediateDestructionDisallowed(), 0);
