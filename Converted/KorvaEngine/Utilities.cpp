@@ -1,6 +1,6 @@
 // Bodies of the managed helpers the engine calls. A trace line names one
 // managed frame as "<class full name>::<method>"; traces list the innermost
-// frame first.
+// frame first, one line each, without a line break after the last.
 
 #include <cstring>
 #include <string>
@@ -20,8 +20,9 @@ namespace
 {
 void AppendTraceLine(std::string& trace, const TarvicMethodInfo* frame)
 {
+    if (!trace.empty())
+        trace += '\n';
     trace += tarvic::vm::Method::GetFullName(frame);
-    trace += '\n';
 }
 
 std::string TraceTextUtf8(const TarvicString* text)

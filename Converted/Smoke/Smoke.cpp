@@ -1,8 +1,36 @@
 // Bodies of the smoke program's methods.
 
+#include <string>
+
+#include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
+
+namespace
+{
+std::string SmokeTextUtf8(const System_String* text)
+{
+    const auto* string = reinterpret_cast<const TarvicString*>(text);
+    if (string == nullptr)
+        return {};
+    return tarvic::utils::StringUtils::Utf16ToUtf8(tarvic::vm::String::GetChars(string), tarvic::vm::String::GetLength(string));
+}
+
+System_String* SmokeString(const std::string& text)
+{
+    return reinterpret_cast<System_String*>(tarvic::vm::String::New(text.c_str()));
+}
+
+void AppendToJournal(Smoke_Tracing_StaticFields* statics, const std::string& entry)
+{
+    std::string journal = SmokeTextUtf8(statics->s_Journal);
+    if (!journal.empty())
+        journal += ' ';
+    statics->s_Journal = SmokeString(journal + entry);
+}
+} // namespace
 
 TV_BODY(Smoke_Thrower_Boom)
 {
@@ -15,42 +43,59 @@ TV_BODY(Smoke_Thrower_Boom)
     tarvic::vm::Exception::Raise(reinterpret_cast<TarvicObject*>(exception));
 }
 
-TV_BODY(Smoke_Thrower_Fail)
+TV_BODY(Smoke_Probe_CallNative)
 {
-    TV_METHOD_INIT(Smoke_Thrower_Fail);
-    (void)exception;
-    (void)message;
-    (void)stackTrace;
     (void)method;
-    auto* raised = reinterpret_cast<System_ArgumentException*>(tarvic::vm::Object::New(TV_CLASS(System.ArgumentException)));
-    System_ArgumentException_ctor_String(raised, TV_STR("fail"), TV_METHOD(System.ArgumentException::.ctor(System.String)));
-    tarvic::vm::Exception::Raise(reinterpret_cast<TarvicObject*>(raised));
+    reinterpret_cast<void (*)()>(function)();
 }
 
-TV_BODY(Smoke_Thrower_FailPostprocess)
+TV_BODY(Smoke_Tracing_ExtractStackTrace)
 {
-    (void)text;
-    (void)strip;
     (void)method;
-    tarvic::vm::Exception::RaiseNullReferenceException();
+    return SmokeString("Smoke.Tracing::ExtractStackTrace\n");
 }
 
-TV_BODY(Smoke_Counter_Count)
+TV_BODY(Smoke_Tracing_PostprocessStacktrace)
 {
-    TV_METHOD_INIT(Smoke_Counter_Count);
-    (void)text;
+    TV_METHOD_INIT(Smoke_Tracing_PostprocessStacktrace);
+    (void)stripEngineInternalInformation;
     (void)method;
-    ++tarvic::codegen::StaticFieldsOf<Smoke_Counter_StaticFields>(TV_CLASS(Smoke.Counter))->s_Calls;
+    auto* statics = tarvic::codegen::StaticFieldsOf<Smoke_Tracing_StaticFields>(TV_CLASS(Smoke.Tracing));
+    AppendToJournal(statics, "P");
+    if (statics->s_Failing == 2)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    return SmokeString("processed " + SmokeTextUtf8(oldString));
 }
 
-TV_BODY(Smoke_Counter_Calls)
+TV_BODY(Smoke_Tracing_ExtractStringFromExceptionInternal)
 {
-    TV_METHOD_INIT(Smoke_Counter_Calls);
+    TV_METHOD_INIT(Smoke_Tracing_ExtractStringFromExceptionInternal);
+    (void)exceptiono;
     (void)method;
-    return tarvic::codegen::StaticFieldsOf<Smoke_Counter_StaticFields>(TV_CLASS(Smoke.Counter))->s_Calls;
+    auto* statics = tarvic::codegen::StaticFieldsOf<Smoke_Tracing_StaticFields>(TV_CLASS(Smoke.Tracing));
+    if (statics->s_Failing == 1)
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("exception", "fail"));
+    *message = SmokeString("extracted");
+    *stackTrace = SmokeString("frame");
 }
 
-TV_BODY(Smoke_Empty_Nothing)
+TV_BODY(Smoke_Tracing_SetProjectFolder)
 {
+    TV_METHOD_INIT(Smoke_Tracing_SetProjectFolder);
     (void)method;
+    AppendToJournal(tarvic::codegen::StaticFieldsOf<Smoke_Tracing_StaticFields>(TV_CLASS(Smoke.Tracing)), "F:" + SmokeTextUtf8(folder));
+}
+
+TV_BODY(Smoke_Tracing_Journal)
+{
+    TV_METHOD_INIT(Smoke_Tracing_Journal);
+    (void)method;
+    return tarvic::codegen::StaticFieldsOf<Smoke_Tracing_StaticFields>(TV_CLASS(Smoke.Tracing))->s_Journal;
+}
+
+TV_BODY(Smoke_Tracing_SetFailing)
+{
+    TV_METHOD_INIT(Smoke_Tracing_SetFailing);
+    (void)method;
+    tarvic::codegen::StaticFieldsOf<Smoke_Tracing_StaticFields>(TV_CLASS(Smoke.Tracing))->s_Failing = failing;
 }

@@ -65,6 +65,17 @@ template <class Record, void (*Fill)(Record&)> struct ScriptingClassCache
 
 } // namespace
 
+// The tables' lengths, so that an entry lost in an edit fails the build.
+#define KORVA_COUNT_SCRIPTING_ENTRY(...) +1
+static_assert(0 KORVA_COMMON_SCRIPTING_CLASSES(KORVA_COUNT_SCRIPTING_ENTRY, KORVA_COUNT_SCRIPTING_ENTRY) == 129);
+static_assert(0 KORVA_PHYSICS_SCRIPTING_CLASSES(KORVA_COUNT_SCRIPTING_ENTRY, KORVA_COUNT_SCRIPTING_ENTRY) == 6);
+static_assert(0 KORVA_PHYSICS2D_SCRIPTING_CLASSES(KORVA_COUNT_SCRIPTING_ENTRY, KORVA_COUNT_SCRIPTING_ENTRY) == 5);
+static_assert(0 KORVA_AUDIO_SCRIPTING_CLASSES(KORVA_COUNT_SCRIPTING_ENTRY, KORVA_COUNT_SCRIPTING_ENTRY) == 4);
+static_assert(0 KORVA_ANIMATION_SCRIPTING_CLASSES(KORVA_COUNT_SCRIPTING_ENTRY, KORVA_COUNT_SCRIPTING_ENTRY) == 16);
+static_assert(0 KORVA_TEXT_RENDERING_SCRIPTING_CLASSES(KORVA_COUNT_SCRIPTING_ENTRY, KORVA_COUNT_SCRIPTING_ENTRY) == 6);
+static_assert(0 KORVA_UI_SCRIPTING_CLASSES(KORVA_COUNT_SCRIPTING_ENTRY, KORVA_COUNT_SCRIPTING_ENTRY) == 1);
+static_assert(0 KORVA_IMGUI_SCRIPTING_CLASSES(KORVA_COUNT_SCRIPTING_ENTRY, KORVA_COUNT_SCRIPTING_ENTRY) == 10);
+
 #define KORVA_FILL_SCRIPTING_CLASS(field, namespaze, classPath, logged) record.field = LookUpClass(namespaze, classPath, logged);
 #define KORVA_FILL_SCRIPTING_METHOD(field, namespaze, classPath, methodName, logged)                                                       \
     record.field = LookUpMethod(namespaze, classPath, methodName, logged);
