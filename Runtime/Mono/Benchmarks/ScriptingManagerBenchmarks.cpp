@@ -35,7 +35,7 @@ const std::vector<ClassName> kNames = {
     {"mscorlib", "System", "Int32"},
     {"mscorlib.dll", "System", "String"},
     {"Smoke.dll", "Smoke", "Thrower"},
-    {"Smoke", "Smoke", "Counter"},
+    {"Smoke", "Smoke", "Probe"},
     {"KorvaEngine.dll", "KorvaEngine", "Missing"},
     {"Unknown.dll", "KorvaEngine", "Object"},
 };
