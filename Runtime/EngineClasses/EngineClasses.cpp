@@ -10,6 +10,8 @@
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Scripting/TextAsset/TextAsset.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
@@ -55,6 +58,9 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",
                            MakeClassImplementation<RuntimeInitializeOnLoadManager>(
                                {&RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass}));
+    SetClassImplementation(TextAsset::kClassID, "TextAsset", MakeClassImplementation<TextAsset>());
+    SetClassImplementation(MonoScript::kClassID, "MonoScript", MakeClassImplementation<MonoScript>());
+    SetClassImplementation(MonoManager::kClassID, "MonoManager", MakeClassImplementation<MonoManager>());
     SetClassImplementation(
         224, "RectTransform",
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
@@ -83,6 +89,9 @@ void InitializeEngineClassCallbacks()
     AssetBundle::RegisterTransfers();
     ResourceManager::RegisterTransfers();
     Shader::RegisterTransfers();
+    TextAsset::RegisterTransfers();
+    MonoScript::RegisterTransfers();
+    MonoManager::RegisterTransfers();
     SetPreloadDataAssetQuery(&PreloadData::QueryAssets);
 }
 
@@ -102,6 +111,9 @@ void InitializeEngineClasses(ExtraClassRegistration extra, void* userData)
 void CleanupEngineClassCallbacks()
 {
     SetPreloadDataAssetQuery(nullptr);
+    MonoManager::UnregisterTransfers();
+    MonoScript::UnregisterTransfers();
+    TextAsset::UnregisterTransfers();
     Shader::UnregisterTransfers();
     ResourceManager::UnregisterTransfers();
     AssetBundle::UnregisterTransfers();

@@ -60,6 +60,17 @@ private:
     BlockMemoryCacheWriter m_Memory;
 };
 
+// A string as the stream transfers store it: a 32-bit length, the bytes and
+// zero padding to a multiple of 4.
+inline std::string StoredStringBytes(const std::string& bytes)
+{
+    const uint32_t length = static_cast<uint32_t>(bytes.size());
+    std::string out(reinterpret_cast<const char*>(&length), 4);
+    out += bytes;
+    out.append((4 - bytes.size() % 4) % 4, '\0');
+    return out;
+}
+
 // An identifier map for the remapping transfer, recording the meta flags seen.
 class MapFunctor : public GenerateIDFunctor
 {

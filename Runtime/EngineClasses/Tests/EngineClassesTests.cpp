@@ -15,11 +15,14 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Scripting/TextAsset/TextAsset.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Time/TimeManagerObject.h"
@@ -83,6 +86,8 @@ TEST(EngineClassesStartup, RegistryHoldsTheRealRecords)
         {130, &NamedObject::GetClassRecordStatic()},     {224, &UI::RectTransform::GetClassRecordStatic()},
         {5, &TimeManagerObject::GetClassRecordStatic()}, {13, &InputManager::GetClassRecordStatic()},
         {129, &PlayerSettings::GetClassRecordStatic()},  {141, &BuildSettings::GetClassRecordStatic()},
+        {49, &TextAsset::GetClassRecordStatic()},        {115, &MonoScript::GetClassRecordStatic()},
+        {116, &MonoManager::GetClassRecordStatic()},
     };
     for (const Case& c : cases)
     {
@@ -98,6 +103,8 @@ TEST(EngineClassesStartup, RegistryHoldsTheRealRecords)
     EXPECT_EQ(GetGameManagerTable().m_ManagerClasses[TagManager::kManagerTableIndex], &TagManager::GetClassRecordStatic());
     EXPECT_EQ(GetGameManagerTable().m_ManagerClasses[InputManager::kManagerTableIndex], &InputManager::GetClassRecordStatic());
     EXPECT_EQ(GetGameManagerTable().m_ManagerClasses[TimeManagerObject::kManagerTableIndex], &TimeManagerObject::GetClassRecordStatic());
+    EXPECT_EQ(GetGameManagerTable().m_ManagerClasses[MonoManager::kManagerTableIndex], &MonoManager::GetClassRecordStatic());
+    EXPECT_EQ(MonoScript::GetClassRecordStatic().base, &TextAsset::GetClassRecordStatic());
     // Messages whose parameter is a replaced class name the real one.
     EXPECT_EQ(kOnDidAddComponent.parameterClass, &Korva::Component::GetClassRecordStatic());
     EXPECT_EQ(kOnDidRemoveComponent.parameterClass, &Korva::Component::GetClassRecordStatic());
