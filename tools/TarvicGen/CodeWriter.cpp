@@ -520,7 +520,8 @@ private:
         out("");
         out("#include \"InternalCallBodies.h\"");
         out("");
-        out("void scripting_add_internal_call(const char* name, const void* function);");
+        out("// The scripting layer's own declaration: the body is an untyped function.");
+        out("void scripting_add_internal_call(const char* name, void (*function)());");
         out("");
         out("void RegisterAllInternalCalls()");
         out("{");
@@ -532,7 +533,7 @@ private:
             const std::string name = EngineName(cm);
             if (!names.insert(name).second)
                 Fail(cm.where, "internal call '" + name + "' is declared twice; one name has one body");
-            out("    scripting_add_internal_call(\"", name, "\", reinterpret_cast<const void*>(&korva::icalls",
+            out("    scripting_add_internal_call(\"", name, "\", reinterpret_cast<void (*)()>(&korva::icalls",
                 CallNamespace(cm.method->owner), "::", CppIdentifier(cm.method->name), "));");
         }
         out("}");

@@ -188,9 +188,9 @@ extern "C"
     }
 }
 
-void scripting_add_internal_call(const char* name, const void* function)
+void scripting_add_internal_call(const char* name, void (*function)())
 {
-    Seen().registered.emplace_back(name, function);
+    Seen().registered.emplace_back(name, reinterpret_cast<const void*>(function));
 }
 
 namespace korva::icalls::Mini::Calc
