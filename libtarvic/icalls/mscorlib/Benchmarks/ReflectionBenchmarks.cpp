@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "libtarvic/icalls/mscorlib/System/Type.h"
-#include "libtarvic/icalls/mscorlib/Tests/CorlibRuntimeStart.h"
+#include "libtarvic/icalls/mscorlib/Tests/CorlibRuntime.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -22,7 +22,7 @@ TarvicClass* Wide()
 {
     static TarvicClass* s_Class = []
     {
-        tarvic::icalls::mscorlib::testing::StartCorlibRuntime();
+        tarvic::icalls::testing::StartCorlibRuntime();
         const tarvic::vm::TarvicAssemblyDefinition* corlib = tarvic::vm::Assembly::Load("Corlib");
         TarvicClass* klass = tarvic::vm::Image::ClassFromName(tarvic::vm::Assembly::GetImage(corlib), "Corlib.Reflection", "Wide");
         tarvic::vm::Class::Init(klass);

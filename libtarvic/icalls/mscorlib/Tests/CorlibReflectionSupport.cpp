@@ -1,6 +1,6 @@
 #include "libtarvic/icalls/mscorlib/Tests/CorlibReflectionSupport.h"
 
-#include "libtarvic/icalls/mscorlib/Tests/CorlibRuntimeStart.h"
+#include "libtarvic/icalls/mscorlib/Tests/CorlibRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ namespace
 class CorlibRuntime : public ::testing::Environment
 {
 public:
-    void SetUp() override { StartCorlibRuntime(); }
-    void TearDown() override { StopCorlibRuntime(); }
+    void SetUp() override { ::tarvic::icalls::testing::StartCorlibRuntime(); }
+    void TearDown() override { ::tarvic::icalls::testing::StopCorlibRuntime(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const s_Runtime = ::testing::AddGlobalTestEnvironment(new CorlibRuntime());

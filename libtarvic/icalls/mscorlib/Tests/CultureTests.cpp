@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/Thread.h"
+#include "libtarvic/icalls/mscorlib/Tests/CorlibRuntime.h"
 #include "icalls/mscorlib/System.Globalization/CompareInfo.h"
 #include "icalls/mscorlib/System.Globalization/CultureData.h"
 #include "icalls/mscorlib/System.Globalization/CultureInfo.h"
@@ -33,14 +32,8 @@ using tarvic::vm::g_CoreClasses;
 class CorlibRuntime : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        ::Thread::InitMainThreadID();
-        GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
-        tarvic::vm::Runtime::SetDataDirectory(CORLIB_DATA_DIR "/Managed");
-        tarvic::vm::Runtime::Init("TARVIC Root Domain", "v2.0.50727");
-    }
-    void TearDown() override { tarvic::vm::Runtime::Shutdown(); }
+    void SetUp() override { tarvic::icalls::testing::StartCorlibRuntime(); }
+    void TearDown() override { tarvic::icalls::testing::StopCorlibRuntime(); }
 };
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CorlibRuntime);

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/Thread.h"
+#include "libtarvic/icalls/mscorlib/Tests/CorlibRuntime.h"
 #include "libtarvic/gc/GCHandle.h"
 #include "libtarvic/icalls/mscorlib/System.Reflection.Emit/Emit.h"
 #include "libtarvic/icalls/mscorlib/System.Reflection/UnsupportedReflection.h"
@@ -49,14 +48,8 @@ using namespace tarvic::vm;
 class CorlibEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        ::Thread::InitMainThreadID();
-        GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
-        Runtime::SetDataDirectory((std::string(CORLIB_DATA_DIR) + "/Managed").c_str());
-        Runtime::Init("TARVIC Root Domain", "v2.0.50727");
-    }
-    void TearDown() override { Runtime::Shutdown(); }
+    void SetUp() override { tarvic::icalls::testing::StartCorlibRuntime(); }
+    void TearDown() override { tarvic::icalls::testing::StopCorlibRuntime(); }
 };
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CorlibEnvironment);
