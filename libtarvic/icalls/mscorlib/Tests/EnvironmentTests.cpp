@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/icalls/mscorlib/System.IO/MonoIO.h"
 #include "libtarvic/icalls/mscorlib/System.Security.Cryptography/RNGCryptoServiceProvider.h"
 #include "libtarvic/icalls/mscorlib/System.Text/Encoding.h"
@@ -172,8 +173,8 @@ TEST(RandomTest, FillsArraysAndIgnoresTheSeed)
     namespace Crypto = System::Security::Cryptography;
     EXPECT_TRUE(Crypto::RNGCryptoServiceProvider::RngOpen());
     TarvicArray* seed = ByteArray(16);
-    void* provider = Crypto::RNGCryptoServiceProvider::RngInitialize(seed);
-    ASSERT_NE(provider, nullptr);
+    const intptr_t provider = Crypto::RNGCryptoServiceProvider::RngInitialize(seed);
+    ASSERT_NE(provider, 0);
     EXPECT_EQ(Bytes(seed), std::vector<uint8_t>(16, 0));
 
     TarvicArray* a = ByteArray(64);
@@ -196,7 +197,7 @@ TEST(MonoIOTest, ReadWriteRangesStatsAndEntries)
     int32_t error = -1;
     MonoIO::Handle handle = MonoIO::Open(ManagedString(path.c_str()), 3, 3, 3, 0, &error);
     ASSERT_EQ(error, 0);
-    ASSERT_NE(handle, tarvic::os::kInvalidFileHandle);
+    ASSERT_NE(handle, reinterpret_cast<MonoIO::Handle>(tarvic::os::kInvalidFileHandle));
     EXPECT_EQ(MonoIO::GetLength(handle, &error), 20);
     EXPECT_EQ(MonoIO::GetFileType(handle, &error), tarvic::os::kFileTypeDisk);
 
@@ -230,13 +231,14 @@ TEST(MonoIOTest, ReadWriteRangesStatsAndEntries)
     EXPECT_TRUE(MonoIO::Close(handle, &error));
 
     System::IO::MonoIOStat stat{};
-    ASSERT_TRUE(MonoIO::GetFileStat(ManagedString(path.c_str()), &stat, &error));
+    ASSERT_TRUE(MonoIO::GetFileStat(ManagedString(path.c_str()), reinterpret_cast<System_IO_MonoIOStat*>(&stat), &error));
     EXPECT_EQ(stat.length, 4);
     EXPECT_EQ(ToUtf8(stat.name), "data.bin");
-    EXPECT_FALSE(MonoIO::GetFileStat(ManagedString((path + ".none").c_str()), &stat, &error));
+    EXPECT_FALSE(MonoIO::GetFileStat(ManagedString((path + ".none").c_str()), reinterpret_cast<System_IO_MonoIOStat*>(&stat), &error));
     EXPECT_EQ(error, 2);
 
-    EXPECT_EQ(MonoIO::Open(ManagedString((folder.Path() + "/none").c_str()), 3, 1, 1, 0, &error), tarvic::os::kInvalidFileHandle);
+    EXPECT_EQ(MonoIO::Open(ManagedString((folder.Path() + "/none").c_str()), 3, 1, 1, 0, &error),
+              reinterpret_cast<MonoIO::Handle>(tarvic::os::kInvalidFileHandle));
     EXPECT_EQ(error, 2);
 
     ASSERT_TRUE(MonoIO::CreateDirectory(ManagedString((folder.Path() + "/sub").c_str()), &error));
