@@ -22,6 +22,7 @@
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "os/File.h"
+#include "tarvic-program.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 
 using namespace tarvic::icalls::testing;
@@ -255,4 +256,51 @@ TEST(MonoIOTest, ReadWriteRangesStatsAndEntries)
     EXPECT_EQ(MonoIO::GetVolumeSeparatorChar(), u'/');
     EXPECT_EQ(MonoIO::GetPathSeparator(), u':');
     EXPECT_FALSE(ToUtf8(MonoIO::GetCurrentDirectory(&error)).empty());
+}
+
+// The converted core library's stubs reach the bodies with its own layouts.
+TEST(ConvertedStubsTest, EnvironmentBase64CharTablesAndFilesThroughTheStubs)
+{
+    EXPECT_EQ(ToUtf8(System_Environment_GetNewLine(nullptr)), "\n");
+    EXPECT_EQ(Bytes(System_Convert_FromBase64String(ManagedString(" AQI D\r\n"), false, nullptr)), (std::vector<uint8_t>{1, 2, 3}));
+    std::string className;
+    EXPECT_EQ(RaisedMessage([] { System_Convert_FromBase64String(ManagedString("A=BC"), false, nullptr); }, &className), "Invalid format.");
+    EXPECT_EQ(className, "System.FormatException");
+    int32_t code = 1;
+    EXPECT_EQ(System_Text_Encoding_GetInternalCodePage(&code, nullptr), nullptr);
+    EXPECT_EQ(code, 0x10000003);
+
+    uint8_t *category = nullptr, *numeric = nullptr;
+    double* values = nullptr;
+    uint16_t *lowerLow = nullptr, *lowerHigh = nullptr, *upperLow = nullptr, *upperHigh = nullptr;
+    System_Char_GetDataTablePointers(&category, &numeric, &values, &lowerLow, &lowerHigh, &upperLow, &upperHigh, nullptr);
+    ASSERT_TRUE(category && numeric && values && lowerLow && lowerHigh && upperLow && upperHigh);
+    EXPECT_EQ(category[u'a'], 1);
+    EXPECT_EQ(values[numeric[u'9']], 9.0);
+    EXPECT_EQ(lowerLow[u'A'], u'a');
+    EXPECT_EQ(upperLow[u'a'], u'A');
+
+    TempFolder folder;
+    const std::string path = folder.Path() + "/stub.bin";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "0123456789";
+    }
+    int32_t error = -1;
+    const intptr_t handle = System_IO_MonoIO_Open(ManagedString(path.c_str()), 3, 1, 1, 0, &error, nullptr);
+    ASSERT_EQ(error, 0);
+    TarvicArray* buffer = ByteArray(15);
+    EXPECT_EQ(System_IO_MonoIO_Read(handle, buffer, 10, 10, &error, nullptr), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(System_IO_MonoIO_Read(handle, buffer, 5, 10, &error, nullptr), 10);
+    const std::vector<uint8_t> bytes = Bytes(buffer);
+    EXPECT_EQ(std::string(bytes.begin() + 5, bytes.end()), "0123456789");
+    EXPECT_TRUE(System_IO_MonoIO_Close(handle, &error, nullptr));
+
+    // The record the stub's layout names is the one the body fills.
+    System_IO_MonoIOStat stat{};
+    ASSERT_TRUE(System_IO_MonoIO_GetFileStat(ManagedString(path.c_str()), &stat, &error, nullptr));
+    EXPECT_EQ(ToUtf8(stat.Name), "stub.bin");
+    EXPECT_EQ(stat.Length, 10);
+    EXPECT_GT(stat.LastWriteTime, 0);
 }
