@@ -136,7 +136,9 @@ TEST(TimeCallsTest, ClocksAndTimeZoneRows)
 {
     const int64_t now = int64_t(std::time(nullptr)) * kTicksPerSecond + Ticks(1970, 1, 1, 0);
     EXPECT_LT(std::llabs(System::DateTime::GetNow() - now), 10 * kTicksPerSecond);
-    EXPECT_LE(System::DateTime::GetTimeMonotonic(), System::DateTime::GetTimeMonotonic());
+    // Read in sequence: the order a macro evaluates its arguments in is unspecified.
+    const int64_t earlier = System::DateTime::GetTimeMonotonic();
+    EXPECT_LE(earlier, System::DateTime::GetTimeMonotonic());
 
     const struct
     {
