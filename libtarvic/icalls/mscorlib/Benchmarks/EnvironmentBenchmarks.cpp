@@ -41,7 +41,7 @@ std::string Base64Text()
 void Base64Tarvic(benchmark::State& state)
 {
     const std::string text = Base64Text();
-    const std::u16string units(text.begin(), text.end());
+    std::u16string units(text.begin(), text.end());
     for (auto _ : state)
         benchmark::DoNotOptimize(Convert::Base64ToByteArray(units.data(), static_cast<int32_t>(units.size()), false));
     state.SetBytesProcessed(int64_t(state.iterations()) * kDecodedBytes);
@@ -95,7 +95,7 @@ void ReadMonoIO(benchmark::State& state)
 {
     DataFile file;
     int32_t error = 0;
-    MonoIO::Handle handle = MonoIO::Open(tarvic::vm::String::New(file.Path().c_str()), 3, 1, 1, 0, &error);
+    MonoIO::Handle handle = MonoIO::Open(tarvic::icalls::testing::ManagedString(file.Path().c_str()), 3, 1, 1, 0, &error);
     TarvicArray* buffer = tarvic::vm::Array::New(tarvic::vm::g_CoreClasses.byteClass, kFileBytes);
     for (auto _ : state)
     {

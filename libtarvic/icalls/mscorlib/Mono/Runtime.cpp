@@ -1,11 +1,12 @@
 #include "libtarvic/icalls/mscorlib/Mono/Runtime.h"
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/vm/String.h"
 
 namespace tarvic::icalls::mscorlib::Mono
 {
-TarvicString* Runtime::GetDisplayName()
+System_String* Runtime::GetDisplayName()
 {
-    return vm::String::New("TARVIC (" __DATE__ ")");
+    return detail::Str(vm::String::New("TARVIC (" __DATE__ ")"));
 }
 } // namespace tarvic::icalls::mscorlib::Mono

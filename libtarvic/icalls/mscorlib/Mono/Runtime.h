@@ -2,13 +2,13 @@
 
 // Mono.Runtime's internal call: the runtime's display name.
 
-struct TarvicString;
+struct System_String;
 
 namespace tarvic::icalls::mscorlib::Mono
 {
 struct Runtime
 {
     // "TARVIC (" + the date this file was built + ")".
-    static TarvicString* GetDisplayName();
+    static System_String* GetDisplayName();
 };
 } // namespace tarvic::icalls::mscorlib::Mono

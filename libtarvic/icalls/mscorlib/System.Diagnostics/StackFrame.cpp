@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
@@ -22,7 +23,8 @@ bool IsClass(const TarvicMethodInfo* method, const TarvicClass* klass)
 }
 } // namespace
 
-bool StackFrame::GetFrameInfo(int32_t skip, bool, TarvicObject** method, int32_t*, int32_t*, TarvicString**, int32_t*, int32_t*)
+bool StackFrame::GetFrameInfo(int32_t skip, bool, System_Reflection_MethodBase** method, int32_t*, int32_t*, System_String**, int32_t*,
+                              int32_t*)
 {
     const vm::StackTrace::Frames& frames = vm::StackTrace::GetStackFrames();
     TarvicClass* frameClass = vm::g_CoreClasses.stackFrameClass;
@@ -40,12 +42,13 @@ bool StackFrame::GetFrameInfo(int32_t skip, bool, TarvicObject** method, int32_t
     if (adjusted < 0 || adjusted >= count)
         return false;
     const TarvicMethodInfo* found = frames[size_t(count - 1 - adjusted)];
-    *method = vm::Reflection::GetMethodObject(found, nullptr);
+    *method = detail::LayoutOf<System_Reflection_MethodBase>(vm::Reflection::GetMethodObject(found, nullptr));
     return true;
 }
 
-TarvicArray* StackTrace::GetTrace(TarvicObject* exception, int32_t skip, bool)
+TarvicArray* StackTrace::GetTrace(System_Exception* exceptionObject, int32_t skip, bool)
 {
+    TarvicObject* exception = detail::ObjectOf(exceptionObject);
     TarvicClass* frameClass = vm::g_CoreClasses.stackFrameClass;
     TarvicArray* trace = nullptr;
     if (exception != nullptr)

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 struct TarvicArray;
-struct TarvicObject;
-struct TarvicString;
+struct System_Exception;
+struct System_Reflection_MethodBase;
+struct System_String;
 
 namespace tarvic::icalls::mscorlib::System::Diagnostics
 {
@@ -16,13 +17,13 @@ struct StackFrame
     // The method object of the frame skip positions in from the innermost
     // end (after discounting the frames of the stack-trace classes); false
     // when there is no such frame. Only the method is written.
-    static bool GetFrameInfo(int32_t skip, bool needFileInfo, TarvicObject** method, int32_t* ilOffset, int32_t* nativeOffset,
-                             TarvicString** file, int32_t* line, int32_t* column);
+    static bool GetFrameInfo(int32_t skip, bool needFileInfo, System_Reflection_MethodBase** method, int32_t* ilOffset,
+                             int32_t* nativeOffset, System_String** file, int32_t* line, int32_t* column);
 };
 
 struct StackTrace
 {
     // One new StackFrame per trace entry from skip on; empty without a trace.
-    static TarvicArray* GetTrace(TarvicObject* exception, int32_t skip, bool needFileInfo);
+    static TarvicArray* GetTrace(System_Exception* exception, int32_t skip, bool needFileInfo);
 };
 } // namespace tarvic::icalls::mscorlib::System::Diagnostics

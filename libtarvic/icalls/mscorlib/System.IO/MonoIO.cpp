@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
@@ -14,9 +15,20 @@ namespace tarvic::icalls::mscorlib::System::IO
 {
 namespace
 {
-std::string Utf8(TarvicString* text)
+std::string Utf8(System_String* managed)
 {
+    const TarvicString* text = detail::Str(managed);
     return text == nullptr ? std::string() : utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(text), vm::String::GetLength(text));
+}
+
+os::FileHandle* FileOf(MonoIO::Handle handle)
+{
+    return reinterpret_cast<os::FileHandle*>(handle);
+}
+
+MonoIO::Handle HandleOf(os::FileHandle* file)
+{
+    return reinterpret_cast<MonoIO::Handle>(file);
 }
 
 // Negative values are refused as well, so that no transfer leaves the array.
@@ -31,14 +43,14 @@ char* Bytes(TarvicArray* buffer, int32_t offset)
 }
 } // namespace
 
-MonoIO::Handle MonoIO::Open(TarvicString* path, int32_t mode, int32_t access, int32_t share, int32_t options, int32_t* error)
+MonoIO::Handle MonoIO::Open(System_String* path, int32_t mode, int32_t access, int32_t share, int32_t options, int32_t* error)
 {
-    return os::File::Open(Utf8(path), mode, access, share, options, error);
+    return HandleOf(os::File::Open(Utf8(path), mode, access, share, options, error));
 }
 
 bool MonoIO::Close(Handle handle, int32_t* error)
 {
-    return os::File::Close(handle, error);
+    return os::File::Close(FileOf(handle), error);
 }
 
 int32_t MonoIO::Read(Handle handle, TarvicArray* buffer, int32_t offset, int32_t count, int32_t* error)
@@ -46,7 +58,7 @@ int32_t MonoIO::Read(Handle handle, TarvicArray* buffer, int32_t offset, int32_t
     *error = os::kErrorCodeSuccess;
     if (!InsideArray(buffer, offset, count))
         return 0;
-    return os::File::Read(handle, Bytes(buffer, offset), count, error);
+    return os::File::Read(FileOf(handle), Bytes(buffer, offset), count, error);
 }
 
 int32_t MonoIO::Write(Handle handle, TarvicArray* buffer, int32_t offset, int32_t count, int32_t* error)
@@ -54,70 +66,71 @@ int32_t MonoIO::Write(Handle handle, TarvicArray* buffer, int32_t offset, int32_
     *error = os::kErrorCodeSuccess;
     if (!InsideArray(buffer, offset, count))
         return 0;
-    return os::File::Write(handle, Bytes(buffer, offset), count, error);
+    return os::File::Write(FileOf(handle), Bytes(buffer, offset), count, error);
 }
 
 int64_t MonoIO::Seek(Handle handle, int64_t offset, int32_t origin, int32_t* error)
 {
-    return os::File::Seek(handle, offset, origin, error);
+    return os::File::Seek(FileOf(handle), offset, origin, error);
 }
 
 bool MonoIO::SetLength(Handle handle, int64_t length, int32_t* error)
 {
-    return os::File::SetLength(handle, length, error);
+    return os::File::SetLength(FileOf(handle), length, error);
 }
 
 int64_t MonoIO::GetLength(Handle handle, int32_t* error)
 {
-    return os::File::GetLength(handle, error);
+    return os::File::GetLength(FileOf(handle), error);
 }
 
 int32_t MonoIO::GetFileType(Handle handle, int32_t* error)
 {
     *error = os::kErrorCodeSuccess;
-    return os::File::GetFileType(handle);
+    return os::File::GetFileType(FileOf(handle));
 }
 
 MonoIO::Handle MonoIO::GetConsoleInput()
 {
-    return os::File::GetStdInput();
+    return HandleOf(os::File::GetStdInput());
 }
 
 MonoIO::Handle MonoIO::GetConsoleOutput()
 {
-    return os::File::GetStdOutput();
+    return HandleOf(os::File::GetStdOutput());
 }
 
 MonoIO::Handle MonoIO::GetConsoleError()
 {
-    return os::File::GetStdError();
+    return HandleOf(os::File::GetStdError());
 }
 
-bool MonoIO::CreateDirectory(TarvicString* path, int32_t* error)
+bool MonoIO::CreateDirectory(System_String* path, int32_t* error)
 {
     return os::Directory::Create(Utf8(path), error);
 }
 
-bool MonoIO::DeleteFile(TarvicString* path, int32_t* error)
+bool MonoIO::DeleteFile(System_String* path, int32_t* error)
 {
     return os::File::DeleteFile(Utf8(path), error);
 }
 
-TarvicString* MonoIO::GetCurrentDirectory(int32_t* error)
+System_String* MonoIO::GetCurrentDirectory(int32_t* error)
 {
-    return vm::String::New(os::Directory::GetCurrent(error).c_str());
+    return detail::Str(vm::String::New(os::Directory::GetCurrent(error).c_str()));
 }
 
-int32_t MonoIO::GetFileAttributes(TarvicString* path, int32_t* error)
+int32_t MonoIO::GetFileAttributes(System_String* path, int32_t* error)
 {
     return static_cast<int32_t>(os::File::GetFileAttributes(Utf8(path), error));
 }
 
-bool MonoIO::GetFileStat(TarvicString* path, MonoIOStat* stat, int32_t* error)
+bool MonoIO::GetFileStat(System_String* path, System_IO_MonoIOStat* layout, int32_t* error)
 {
     os::FileStat fileStat{};
     if (!os::File::GetFileStat(Utf8(path), &fileStat, error))
         return false;
+    MonoIOStat* stat = reinterpret_cast<MonoIOStat*>(layout);
     stat->name = vm::String::New(fileStat.name.c_str());
     stat->attributes = fileStat.attributes;
     stat->length = fileStat.length;
@@ -127,7 +140,7 @@ bool MonoIO::GetFileStat(TarvicString* path, MonoIOStat* stat, int32_t* error)
     return true;
 }
 
-TarvicArray* MonoIO::GetFileSystemEntries(TarvicString*, TarvicString* pathWithPattern, int32_t attributes, int32_t mask, int32_t* error)
+TarvicArray* MonoIO::GetFileSystemEntries(System_String*, System_String* pathWithPattern, int32_t attributes, int32_t mask, int32_t* error)
 {
     const std::vector<std::string> entries = os::Directory::GetFileSystemEntries(Utf8(pathWithPattern), attributes, mask, error);
     TarvicArray* result = vm::Array::New(vm::g_CoreClasses.stringClass, static_cast<int32_t>(entries.size()));

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 struct TarvicArray;
+struct System_IO_MonoIOStat;
 struct TarvicString;
+struct System_String;
 
 namespace tarvic::os
 {
@@ -29,9 +31,10 @@ struct MonoIOStat
 
 struct MonoIO
 {
-    using Handle = os::FileHandle*;
+    // A tarvic::os::FileHandle pointer in an IntPtr.
+    using Handle = intptr_t;
 
-    static Handle Open(TarvicString* path, int32_t mode, int32_t access, int32_t share, int32_t options, int32_t* error);
+    static Handle Open(System_String* path, int32_t mode, int32_t access, int32_t share, int32_t options, int32_t* error);
     static bool Close(Handle handle, int32_t* error);
     // 0 with error 0 when the range is not inside the array.
     static int32_t Read(Handle handle, TarvicArray* buffer, int32_t offset, int32_t count, int32_t* error);
@@ -43,13 +46,14 @@ struct MonoIO
     static Handle GetConsoleInput();
     static Handle GetConsoleOutput();
     static Handle GetConsoleError();
-    static bool CreateDirectory(TarvicString* path, int32_t* error);
-    static bool DeleteFile(TarvicString* path, int32_t* error);
-    static TarvicString* GetCurrentDirectory(int32_t* error);
-    static int32_t GetFileAttributes(TarvicString* path, int32_t* error);
-    static bool GetFileStat(TarvicString* path, MonoIOStat* stat, int32_t* error);
+    static bool CreateDirectory(System_String* path, int32_t* error);
+    static bool DeleteFile(System_String* path, int32_t* error);
+    static System_String* GetCurrentDirectory(int32_t* error);
+    static int32_t GetFileAttributes(System_String* path, int32_t* error);
+    // stat has the layout of MonoIOStat.
+    static bool GetFileStat(System_String* path, System_IO_MonoIOStat* stat, int32_t* error);
     // The sorted full paths of the entries that "dir/pattern" names.
-    static TarvicArray* GetFileSystemEntries(TarvicString* path, TarvicString* pathWithPattern, int32_t attributes, int32_t mask,
+    static TarvicArray* GetFileSystemEntries(System_String* path, System_String* pathWithPattern, int32_t attributes, int32_t mask,
                                              int32_t* error);
     static char16_t GetAltDirectorySeparatorChar();
     static char16_t GetDirectorySeparatorChar();

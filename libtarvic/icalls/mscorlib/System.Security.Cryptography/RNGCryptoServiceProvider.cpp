@@ -14,7 +14,7 @@ bool RNGCryptoServiceProvider::RngOpen()
     return true;
 }
 
-void* RNGCryptoServiceProvider::RngInitialize(TarvicArray* seed)
+intptr_t RNGCryptoServiceProvider::RngInitialize(TarvicArray* seed)
 {
     void* provider = os::Cryptography::GetCryptographyProvider();
     if (provider != nullptr && seed != nullptr)
@@ -26,26 +26,27 @@ void* RNGCryptoServiceProvider::RngInitialize(TarvicArray* seed)
         os::Cryptography::FillBufferWithRandomBytes(provider, length, scratch.data());
         std::memset(scratch.data(), 0, scratch.size());
     }
-    return provider;
+    return reinterpret_cast<intptr_t>(provider);
 }
 
-void* RNGCryptoServiceProvider::RngGetBytes(void* provider, TarvicArray* data)
+intptr_t RNGCryptoServiceProvider::RngGetBytes(intptr_t handle, TarvicArray* data)
 {
+    void* provider = reinterpret_cast<void*>(handle);
     const uint32_t length = vm::Array::GetLength(data);
     unsigned char* bytes = vm::Array::GetFirstElementAddress(data);
     if (os::Cryptography::FillBufferWithRandomBytes(provider, length, bytes))
-        return provider;
+        return handle;
     os::Cryptography::ReleaseCryptographyProvider(provider);
     os::Cryptography::OpenCryptographyProvider();
     provider = os::Cryptography::GetCryptographyProvider();
     if (provider != nullptr && os::Cryptography::FillBufferWithRandomBytes(provider, length, bytes))
-        return provider;
+        return reinterpret_cast<intptr_t>(provider);
     os::Cryptography::ReleaseCryptographyProvider(provider);
-    return nullptr;
+    return 0;
 }
 
-void RNGCryptoServiceProvider::RngClose(void* provider)
+void RNGCryptoServiceProvider::RngClose(intptr_t handle)
 {
-    os::Cryptography::ReleaseCryptographyProvider(provider);
+    os::Cryptography::ReleaseCryptographyProvider(reinterpret_cast<void*>(handle));
 }
 } // namespace tarvic::icalls::mscorlib::System::Security::Cryptography

@@ -13,10 +13,10 @@ struct RNGCryptoServiceProvider
 {
     static bool RngOpen();
     // The provider, or null when the device is not open.
-    static void* RngInitialize(TarvicArray* seed);
+    static intptr_t RngInitialize(TarvicArray* seed);
     // The whole array filled; a failing provider is replaced once, and null
     // comes back when the fresh one fails too.
-    static void* RngGetBytes(void* provider, TarvicArray* data);
-    static void RngClose(void* provider);
+    static intptr_t RngGetBytes(intptr_t handle, TarvicArray* data);
+    static void RngClose(intptr_t handle);
 };
 } // namespace tarvic::icalls::mscorlib::System::Security::Cryptography

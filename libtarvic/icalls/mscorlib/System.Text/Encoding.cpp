@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/vm/String.h"
 #include "os/Environment.h"
 
@@ -78,13 +79,13 @@ int32_t Encoding::CodePageOf(const char* characterSet)
     return code;
 }
 
-TarvicString* Encoding::GetInternalCodePage(int32_t* codePage)
+System_String* Encoding::GetInternalCodePage(int32_t* codePage)
 {
     const bool wantName = *codePage != 0;
     const std::string characterSet = os::Environment::GetDefaultCharacterSet();
     *codePage = CodePageOf(characterSet.c_str());
     if (wantName && *codePage == -1)
-        return vm::String::New(characterSet.c_str());
+        return detail::Str(vm::String::New(characterSet.c_str()));
     return nullptr;
 }
 } // namespace tarvic::icalls::mscorlib::System::Text

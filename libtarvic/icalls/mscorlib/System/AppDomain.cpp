@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
@@ -28,9 +29,10 @@ TarvicDomain*& DomainOf(TarvicObject* domainObject)
 {
     vm::Exception::Raise(vm::Exception::GetNotSupportedException(message));
 }
+using Context = System_Runtime_Remoting_Contexts_Context;
 } // namespace
 
-TarvicObject* AppDomain::GetCurrentDomain()
+System_AppDomain* AppDomain::GetCurrentDomain()
 {
     TarvicDomain* domain = vm::Domain::GetCurrent();
     if (domain->domain == nullptr)
@@ -39,52 +41,52 @@ TarvicObject* AppDomain::GetCurrentDomain()
         DomainOf(created) = domain;
         domain->domain = created;
     }
-    return domain->domain;
+    return detail::LayoutOf<System_AppDomain>(domain->domain);
 }
 
-TarvicString* AppDomain::GetFriendlyName(TarvicObject* domain)
+System_String* AppDomain::GetFriendlyName(System_AppDomain* self)
 {
-    if (domain == nullptr)
+    if (self == nullptr)
         vm::Exception::RaiseNullReferenceException();
-    const TarvicDomain* record = DomainOf(domain);
-    return vm::String::New(record != nullptr && record->friendlyName != nullptr ? record->friendlyName : "");
+    const TarvicDomain* record = DomainOf(detail::ObjectOf(self));
+    return detail::Str(vm::String::New(record != nullptr && record->friendlyName != nullptr ? record->friendlyName : ""));
 }
 
-TarvicAppContext* AppDomain::InternalGetContext()
+Context* AppDomain::InternalGetContext()
 {
-    return vm::Domain::ContextGet();
+    return reinterpret_cast<Context*>(vm::Domain::ContextGet());
 }
 
-TarvicAppContext* AppDomain::InternalGetDefaultContext()
+Context* AppDomain::InternalGetDefaultContext()
 {
-    return vm::Domain::ContextGet();
+    return reinterpret_cast<Context*>(vm::Domain::ContextGet());
 }
 
-TarvicString* AppDomain::InternalGetProcessGuid(TarvicString*)
+System_String* AppDomain::InternalGetProcessGuid(System_String*)
 {
     RaiseUnsupported("libtarvic/icalls/mscorlib/System/AppDomain(111) : Unsupported internal call for "
                      "TARVIC:AppDomain::InternalGetProcessGuid - \"This icall is only used in "
                      "System.Runtime.Remoting.RemotingConfiguraiton.ProcessId.\"");
 }
 
-TarvicAppContext* AppDomain::InternalSetContext(TarvicAppContext*)
+Context* AppDomain::InternalSetContext(Context*)
 {
     RaiseUnsupported("libtarvic/icalls/mscorlib/System/AppDomain(133) : Unsupported internal call for "
                      "TARVIC:AppDomain::InternalSetContext - \"This icall is only used in the System.Runtime.Remoting namespace.\"");
 }
 
-TarvicObject* AppDomain::LoadAssembly(TarvicObject*, TarvicString* assemblyReference, bool)
+System_Reflection_Assembly* AppDomain::LoadAssembly(System_AppDomain*, System_String* assemblyReference, bool)
 {
     if (assemblyReference == nullptr)
         return nullptr;
-    const std::string text =
-        utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(assemblyReference), vm::String::GetLength(assemblyReference));
+    const std::string text = utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(detail::Str(assemblyReference)),
+                                                             vm::String::GetLength(detail::Str(assemblyReference)));
     vm::TypeNameParseInfo info;
     vm::TypeNameParser parser(text, info, false);
     if (!parser.ParseAssembly())
         return nullptr;
     const vm::TarvicAssemblyDefinition* assembly = vm::Assembly::GetLoadedAssembly(info.assemblyName.name.c_str());
-    return assembly != nullptr ? vm::Reflection::GetAssemblyObject(assembly) : nullptr;
+    return assembly != nullptr ? detail::LayoutOf<System_Reflection_Assembly>(vm::Reflection::GetAssemblyObject(assembly)) : nullptr;
 }
 
 TarvicObject* CreateInstanceOfType(TarvicObject* type)

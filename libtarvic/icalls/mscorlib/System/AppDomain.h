@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
-struct TarvicAppContext;
+struct System_AppDomain;
+struct System_Reflection_Assembly;
+struct System_Runtime_Remoting_Contexts_Context;
+struct System_String;
 struct TarvicObject;
 struct TarvicString;
 
@@ -14,15 +17,15 @@ namespace tarvic::icalls::mscorlib::System
 struct AppDomain
 {
     // The domain's AppDomain object, made and stored when there is none yet.
-    static TarvicObject* GetCurrentDomain();
-    static TarvicString* GetFriendlyName(TarvicObject* domain);
-    static TarvicAppContext* InternalGetContext();
-    static TarvicAppContext* InternalGetDefaultContext();
-    [[noreturn]] static TarvicString* InternalGetProcessGuid(TarvicString* guid);
-    [[noreturn]] static TarvicAppContext* InternalSetContext(TarvicAppContext* context);
+    static System_AppDomain* GetCurrentDomain();
+    static System_String* GetFriendlyName(System_AppDomain* self);
+    static System_Runtime_Remoting_Contexts_Context* InternalGetContext();
+    static System_Runtime_Remoting_Contexts_Context* InternalGetDefaultContext();
+    [[noreturn]] static System_String* InternalGetProcessGuid(System_String* guid);
+    [[noreturn]] static System_Runtime_Remoting_Contexts_Context* InternalSetContext(System_Runtime_Remoting_Contexts_Context* context);
     // The loaded assembly whose simple name the reference text names (version,
     // culture and key are not compared), or null.
-    static TarvicObject* LoadAssembly(TarvicObject* domain, TarvicString* assemblyReference, bool refOnly);
+    static System_Reflection_Assembly* LoadAssembly(System_AppDomain* self, System_String* assemblyReference, bool refOnly);
 };
 
 // A new object of the type's class with no constructor run; null when the

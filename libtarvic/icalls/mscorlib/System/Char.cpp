@@ -4,16 +4,16 @@
 
 namespace tarvic::icalls::mscorlib::System
 {
-void Char::GetDataTablePointers(const uint8_t** categoryData, const uint8_t** numericData, const double** numericDataValues,
-                                const uint16_t** toLowerDataLow, const uint16_t** toLowerDataHigh, const uint16_t** toUpperDataLow,
-                                const uint16_t** toUpperDataHigh)
+// The tables are read-only data; the managed side only reads them.
+void Char::GetDataTablePointers(uint8_t** categoryData, uint8_t** numericData, double** numericDataValues, uint16_t** toLowerDataLow,
+                                uint16_t** toLowerDataHigh, uint16_t** toUpperDataLow, uint16_t** toUpperDataHigh)
 {
-    *categoryData = chartables::kCategory;
-    *numericData = chartables::kNumericIndex;
-    *numericDataValues = chartables::kNumericValues;
-    *toLowerDataLow = chartables::kLowerLow;
-    *toLowerDataHigh = chartables::kLowerHigh;
-    *toUpperDataLow = chartables::kUpperLow;
-    *toUpperDataHigh = chartables::kUpperHigh;
+    *categoryData = const_cast<uint8_t*>(chartables::kCategory);
+    *numericData = const_cast<uint8_t*>(chartables::kNumericIndex);
+    *numericDataValues = const_cast<double*>(chartables::kNumericValues);
+    *toLowerDataLow = const_cast<uint16_t*>(chartables::kLowerLow);
+    *toLowerDataHigh = const_cast<uint16_t*>(chartables::kLowerHigh);
+    *toUpperDataLow = const_cast<uint16_t*>(chartables::kUpperLow);
+    *toUpperDataHigh = const_cast<uint16_t*>(chartables::kUpperHigh);
 }
 } // namespace tarvic::icalls::mscorlib::System

@@ -14,8 +14,7 @@ struct Char
     // numeric values (doubles; the last, -1, means none), lower case of
     // U+0000-U+24CF, lower case of U+FF21-U+FFFF, upper case of U+0000-U+24E9,
     // upper case of U+FF21-U+FFFF.
-    static void GetDataTablePointers(const uint8_t** categoryData, const uint8_t** numericData, const double** numericDataValues,
-                                     const uint16_t** toLowerDataLow, const uint16_t** toLowerDataHigh, const uint16_t** toUpperDataLow,
-                                     const uint16_t** toUpperDataHigh);
+    static void GetDataTablePointers(uint8_t** categoryData, uint8_t** numericData, double** numericDataValues, uint16_t** toLowerDataLow,
+                                     uint16_t** toLowerDataHigh, uint16_t** toUpperDataLow, uint16_t** toUpperDataHigh);
 };
 } // namespace tarvic::icalls::mscorlib::System

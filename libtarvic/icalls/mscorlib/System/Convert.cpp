@@ -4,6 +4,7 @@
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/vm/String.h"
 
 namespace tarvic::icalls::mscorlib::System
@@ -45,14 +46,14 @@ bool IsWhiteSpace(char16_t c)
 }
 } // namespace
 
-TarvicArray* Convert::FromBase64String(TarvicString* text, bool allowWhitespaceOnly)
+TarvicArray* Convert::FromBase64String(System_String* text, bool allowWhitespaceOnly)
 {
     if (text == nullptr)
         vm::Exception::Raise(vm::Exception::GetArgumentNullException("s"));
-    return Base64ToByteArray(vm::String::GetChars(text), vm::String::GetLength(text), allowWhitespaceOnly);
+    return Base64ToByteArray(vm::String::GetChars(detail::Str(text)), vm::String::GetLength(detail::Str(text)), allowWhitespaceOnly);
 }
 
-TarvicArray* Convert::Base64ToByteArray(const char16_t* chars, int32_t count, bool allowWhitespaceOnly)
+TarvicArray* Convert::Base64ToByteArray(char16_t* chars, int32_t count, bool allowWhitespaceOnly)
 {
     int32_t whiteSpace = 0;
     int32_t firstPad = -1;     // the position of the first "=" among the significant characters

@@ -7,13 +7,13 @@
 #include <cstdint>
 
 struct TarvicArray;
-struct TarvicString;
+struct System_String;
 
 namespace tarvic::icalls::mscorlib::System
 {
 struct Convert
 {
-    static TarvicArray* FromBase64String(TarvicString* text, bool allowWhitespaceOnly);
-    static TarvicArray* Base64ToByteArray(const char16_t* chars, int32_t count, bool allowWhitespaceOnly);
+    static TarvicArray* FromBase64String(System_String* text, bool allowWhitespaceOnly);
+    static TarvicArray* Base64ToByteArray(char16_t* chars, int32_t count, bool allowWhitespaceOnly);
 };
 } // namespace tarvic::icalls::mscorlib::System

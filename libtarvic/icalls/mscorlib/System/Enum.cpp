@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -69,18 +70,21 @@ template <typename T> int32_t Order(const void* a, const void* b)
 }
 } // namespace
 
-TarvicObject* Enum::GetValue(TarvicObject* self)
+System_Object* Enum::GetValue(System_Enum* boxed)
 {
+    TarvicObject* self = detail::ObjectOf(boxed);
     if (self == nullptr)
         return nullptr;
     const TarvicType* base = vm::Class::GetEnumBaseType(vm::Object::GetClass(self));
     if (base == nullptr)
         return nullptr;
-    return vm::Object::Box(vm::Class::FromType(base), vm::Object::Unbox(self));
+    return detail::LayoutOf<System_Object>(vm::Object::Box(vm::Class::FromType(base), vm::Object::Unbox(self)));
 }
 
-int32_t Enum::CompareValueTo(TarvicObject* self, TarvicObject* other)
+int32_t Enum::CompareValueTo(System_Enum* boxed, System_Object* otherBoxed)
 {
+    TarvicObject* self = detail::ObjectOf(boxed);
+    TarvicObject* other = detail::ObjectOf(otherBoxed);
     if (self == nullptr || other == nullptr)
         vm::Exception::RaiseNullReferenceException();
     const void* a = vm::Object::Unbox(self);
@@ -109,8 +113,9 @@ int32_t Enum::CompareValueTo(TarvicObject* self, TarvicObject* other)
     }
 }
 
-int32_t Enum::GetHashCodeOfValue(TarvicObject* self)
+int32_t Enum::GetHashCodeOfValue(System_Enum* boxed)
 {
+    TarvicObject* self = detail::ObjectOf(boxed);
     if (self == nullptr)
         vm::Exception::RaiseNullReferenceException();
     const void* data = vm::Object::Unbox(self);
@@ -138,8 +143,10 @@ int32_t Enum::GetHashCodeOfValue(TarvicObject* self)
     }
 }
 
-TarvicObject* Enum::ToObject(TarvicObject* enumType, TarvicObject* value)
+System_Object* Enum::ToObject(System_Type* enumTypeObject, System_Object* boxed)
 {
+    TarvicObject* enumType = detail::ObjectOf(enumTypeObject);
+    TarvicObject* value = detail::ObjectOf(boxed);
     if (enumType == nullptr)
         vm::Exception::Raise(vm::Exception::GetArgumentNullException("enumType"));
     if (value == nullptr)
@@ -154,16 +161,18 @@ TarvicObject* Enum::ToObject(TarvicObject* enumType, TarvicObject* value)
     const int32_t size = vm::Class::GetValueSize(vm::Class::FromType(base));
     uint8_t cut[8] = {};
     std::memcpy(cut, bytes, size > 0 && size <= 8 ? size_t(size) : 0);
-    return vm::Object::Box(enumClass, cut);
+    return detail::LayoutOf<System_Object>(vm::Object::Box(enumClass, cut));
 }
 
-TarvicObject* Enum::GetUnderlyingType(TarvicObject* enumType)
+System_Type* Enum::GetUnderlyingType(System_Type* enumType)
 {
-    return vm::Reflection::GetTypeObject(EnumBaseOf(enumType));
+    return detail::LayoutOf<System_Type>(vm::Reflection::GetTypeObject(EnumBaseOf(detail::ObjectOf(enumType))));
 }
 
-void Enum::GetEnumInfo(TarvicObject* enumType, MonoEnumInfo* info)
+void Enum::GetEnumInfo(System_Type* enumTypeObject, System_MonoEnumInfo* layout)
 {
+    TarvicObject* enumType = detail::ObjectOf(enumTypeObject);
+    MonoEnumInfo* info = reinterpret_cast<MonoEnumInfo*>(layout);
     const TarvicType* base = EnumBaseOf(enumType);
     TarvicClass* enumClass = vm::Class::FromSystemType(enumType);
     info->utype = vm::Reflection::GetTypeObject(base);

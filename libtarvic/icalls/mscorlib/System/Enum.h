@@ -7,6 +7,10 @@
 
 struct TarvicArray;
 struct TarvicObject;
+struct System_Enum;
+struct System_MonoEnumInfo;
+struct System_Object;
+struct System_Type;
 
 namespace tarvic::icalls::mscorlib::System
 {
@@ -21,13 +25,14 @@ struct MonoEnumInfo
 struct Enum
 {
     // A boxed copy of the value as its underlying type; null for null.
-    static TarvicObject* GetValue(TarvicObject* self);
-    static int32_t CompareValueTo(TarvicObject* self, TarvicObject* other);
-    static int32_t GetHashCodeOfValue(TarvicObject* self);
+    static System_Object* GetValue(System_Enum* self);
+    static int32_t CompareValueTo(System_Enum* self, System_Object* other);
+    static int32_t GetHashCodeOfValue(System_Enum* self);
     // The integer value (an enum value read through its own underlying type)
     // cut to the enum type's underlying width.
-    static TarvicObject* ToObject(TarvicObject* enumType, TarvicObject* value);
-    static TarvicObject* GetUnderlyingType(TarvicObject* enumType);
-    static void GetEnumInfo(TarvicObject* enumType, MonoEnumInfo* info);
+    static System_Object* ToObject(System_Type* enumType, System_Object* value);
+    static System_Type* GetUnderlyingType(System_Type* enumType);
+    // info has the layout of MonoEnumInfo.
+    static void GetEnumInfo(System_Type* enumType, System_MonoEnumInfo* info);
 };
 } // namespace tarvic::icalls::mscorlib::System

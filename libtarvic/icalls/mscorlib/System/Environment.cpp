@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/utils/PathUtils.h"
 #include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Runtime.h"
@@ -17,9 +18,9 @@ namespace
 constexpr int32_t kPlatformUnix = 4;
 } // namespace
 
-TarvicString* Environment::GetNewLine()
+System_String* Environment::GetNewLine()
 {
-    return vm::String::New("\n");
+    return detail::Str(vm::String::New("\n"));
 }
 
 int32_t Environment::GetTickCount()
@@ -27,36 +28,36 @@ int32_t Environment::GetTickCount()
     return static_cast<int32_t>(os::Time::GetTicksMillisecondsMonotonic());
 }
 
-TarvicString* Environment::GetMachineName()
+System_String* Environment::GetMachineName()
 {
-    return vm::String::New("");
+    return detail::Str(vm::String::New(""));
 }
 
-TarvicString* Environment::GetHomeDirectory()
+System_String* Environment::GetHomeDirectory()
 {
-    return vm::String::New(os::Environment::GetHomeDirectory().c_str());
+    return detail::Str(vm::String::New(os::Environment::GetHomeDirectory().c_str()));
 }
 
-TarvicString* Environment::GetMachineConfigPath()
+System_String* Environment::GetMachineConfigPath()
 {
     using utils::PathUtils;
     std::string path = PathUtils::Combine(vm::Runtime::GetConfigDirectory(), "mono");
     path = PathUtils::Combine(path, vm::Runtime::GetFrameworkVersion());
-    return vm::String::New(PathUtils::Combine(path, "machine.config").c_str());
+    return detail::Str(vm::String::New(PathUtils::Combine(path, "machine.config").c_str()));
 }
 
-TarvicString* Environment::GetEnvironmentVariableValue(TarvicString* name)
+System_String* Environment::GetEnvironmentVariableValue(System_String* name)
 {
     if (name == nullptr)
         return nullptr;
-    const std::string value =
-        os::Environment::GetEnvironmentVariable(utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(name), vm::String::GetLength(name)));
-    return value.empty() ? nullptr : vm::String::New(value.c_str());
+    const std::string value = os::Environment::GetEnvironmentVariable(
+        utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(detail::Str(name)), vm::String::GetLength(detail::Str(name))));
+    return value.empty() ? nullptr : detail::Str(vm::String::New(value.c_str()));
 }
 
-TarvicString* Environment::GetOsVersionString()
+System_String* Environment::GetOsVersionString()
 {
-    return vm::String::New(os::Environment::GetOsVersionString().c_str());
+    return detail::Str(vm::String::New(os::Environment::GetOsVersionString().c_str()));
 }
 
 int32_t Environment::GetPlatform()

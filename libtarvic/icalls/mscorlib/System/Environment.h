@@ -4,21 +4,21 @@
 
 #include <cstdint>
 
-struct TarvicString;
+struct System_String;
 
 namespace tarvic::icalls::mscorlib::System
 {
 struct Environment
 {
-    static TarvicString* GetNewLine();
+    static System_String* GetNewLine();
     static int32_t GetTickCount();
-    static TarvicString* GetMachineName();
-    static TarvicString* GetHomeDirectory();
+    static System_String* GetMachineName();
+    static System_String* GetHomeDirectory();
     // <configuration folder>/mono/<framework version>/machine.config
-    static TarvicString* GetMachineConfigPath();
+    static System_String* GetMachineConfigPath();
     // Null when the variable is unset or empty.
-    static TarvicString* GetEnvironmentVariableValue(TarvicString* name);
-    static TarvicString* GetOsVersionString();
+    static System_String* GetEnvironmentVariableValue(System_String* name);
+    static System_String* GetOsVersionString();
     static int32_t GetPlatform();
     static int32_t GetZero();
 };

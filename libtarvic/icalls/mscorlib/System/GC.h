@@ -2,13 +2,13 @@
 
 // System.GC's finalization call.
 
-struct TarvicObject;
+struct System_Object;
 
 namespace tarvic::icalls::mscorlib::System
 {
 struct GC
 {
     // Withdraws the collector's finalization of the object.
-    static void SuppressFinalize(TarvicObject* obj);
+    static void SuppressFinalize(System_Object* obj);
 };
 } // namespace tarvic::icalls::mscorlib::System

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "Runtime/Threads/Thread.h"
 #include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Array.h"
@@ -43,9 +44,14 @@ std::string ToUtf8(const TarvicString* string)
     return string == nullptr ? std::string() : utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(string), vm::String::GetLength(string));
 }
 
-TarvicString* ManagedString(const char* utf8)
+std::string ToUtf8(const System_String* string)
 {
-    return vm::String::New(utf8);
+    return ToUtf8(mscorlib::detail::Str(const_cast<System_String*>(string)));
+}
+
+System_String* ManagedString(const char* utf8)
+{
+    return mscorlib::detail::Str(vm::String::New(utf8));
 }
 
 std::vector<uint8_t> Bytes(TarvicArray* array)

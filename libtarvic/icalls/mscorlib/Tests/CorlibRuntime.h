@@ -10,6 +10,7 @@
 struct TarvicArray;
 struct TarvicObject;
 struct TarvicString;
+struct System_String;
 
 namespace tarvic::icalls::testing
 {
@@ -18,7 +19,9 @@ void StartCorlibRuntime();
 void StopCorlibRuntime();
 
 std::string ToUtf8(const TarvicString* string);
-TarvicString* ManagedString(const char* utf8);
+std::string ToUtf8(const System_String* string);
+// As the calls take it: the layout struct the generated stubs name.
+System_String* ManagedString(const char* utf8);
 std::vector<uint8_t> Bytes(TarvicArray* array);
 
 // The message of the managed exception the operation raises; "" when it

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/icalls/mscorlib/System.IO/MonoIO.h"
 #include "libtarvic/icalls/mscorlib/System.Security.Cryptography/RNGCryptoServiceProvider.h"
 #include "libtarvic/icalls/mscorlib/System.Text/Encoding.h"
@@ -21,6 +22,7 @@
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "os/File.h"
+#include "tarvic-program.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 
 using namespace tarvic::icalls::testing;
@@ -134,7 +136,9 @@ TEST(TimeCallsTest, ClocksAndTimeZoneRows)
 {
     const int64_t now = int64_t(std::time(nullptr)) * kTicksPerSecond + Ticks(1970, 1, 1, 0);
     EXPECT_LT(std::llabs(System::DateTime::GetNow() - now), 10 * kTicksPerSecond);
-    EXPECT_LE(System::DateTime::GetTimeMonotonic(), System::DateTime::GetTimeMonotonic());
+    // Read in sequence: the order a macro evaluates its arguments in is unspecified.
+    const int64_t earlier = System::DateTime::GetTimeMonotonic();
+    EXPECT_LE(earlier, System::DateTime::GetTimeMonotonic());
 
     const struct
     {
@@ -172,8 +176,8 @@ TEST(RandomTest, FillsArraysAndIgnoresTheSeed)
     namespace Crypto = System::Security::Cryptography;
     EXPECT_TRUE(Crypto::RNGCryptoServiceProvider::RngOpen());
     TarvicArray* seed = ByteArray(16);
-    void* provider = Crypto::RNGCryptoServiceProvider::RngInitialize(seed);
-    ASSERT_NE(provider, nullptr);
+    const intptr_t provider = Crypto::RNGCryptoServiceProvider::RngInitialize(seed);
+    ASSERT_NE(provider, 0);
     EXPECT_EQ(Bytes(seed), std::vector<uint8_t>(16, 0));
 
     TarvicArray* a = ByteArray(64);
@@ -196,7 +200,7 @@ TEST(MonoIOTest, ReadWriteRangesStatsAndEntries)
     int32_t error = -1;
     MonoIO::Handle handle = MonoIO::Open(ManagedString(path.c_str()), 3, 3, 3, 0, &error);
     ASSERT_EQ(error, 0);
-    ASSERT_NE(handle, tarvic::os::kInvalidFileHandle);
+    ASSERT_NE(handle, reinterpret_cast<MonoIO::Handle>(tarvic::os::kInvalidFileHandle));
     EXPECT_EQ(MonoIO::GetLength(handle, &error), 20);
     EXPECT_EQ(MonoIO::GetFileType(handle, &error), tarvic::os::kFileTypeDisk);
 
@@ -230,13 +234,14 @@ TEST(MonoIOTest, ReadWriteRangesStatsAndEntries)
     EXPECT_TRUE(MonoIO::Close(handle, &error));
 
     System::IO::MonoIOStat stat{};
-    ASSERT_TRUE(MonoIO::GetFileStat(ManagedString(path.c_str()), &stat, &error));
+    ASSERT_TRUE(MonoIO::GetFileStat(ManagedString(path.c_str()), reinterpret_cast<System_IO_MonoIOStat*>(&stat), &error));
     EXPECT_EQ(stat.length, 4);
     EXPECT_EQ(ToUtf8(stat.name), "data.bin");
-    EXPECT_FALSE(MonoIO::GetFileStat(ManagedString((path + ".none").c_str()), &stat, &error));
+    EXPECT_FALSE(MonoIO::GetFileStat(ManagedString((path + ".none").c_str()), reinterpret_cast<System_IO_MonoIOStat*>(&stat), &error));
     EXPECT_EQ(error, 2);
 
-    EXPECT_EQ(MonoIO::Open(ManagedString((folder.Path() + "/none").c_str()), 3, 1, 1, 0, &error), tarvic::os::kInvalidFileHandle);
+    EXPECT_EQ(MonoIO::Open(ManagedString((folder.Path() + "/none").c_str()), 3, 1, 1, 0, &error),
+              reinterpret_cast<MonoIO::Handle>(tarvic::os::kInvalidFileHandle));
     EXPECT_EQ(error, 2);
 
     ASSERT_TRUE(MonoIO::CreateDirectory(ManagedString((folder.Path() + "/sub").c_str()), &error));
@@ -253,4 +258,51 @@ TEST(MonoIOTest, ReadWriteRangesStatsAndEntries)
     EXPECT_EQ(MonoIO::GetVolumeSeparatorChar(), u'/');
     EXPECT_EQ(MonoIO::GetPathSeparator(), u':');
     EXPECT_FALSE(ToUtf8(MonoIO::GetCurrentDirectory(&error)).empty());
+}
+
+// The converted core library's stubs reach the bodies with its own layouts.
+TEST(ConvertedStubsTest, EnvironmentBase64CharTablesAndFilesThroughTheStubs)
+{
+    EXPECT_EQ(ToUtf8(System_Environment_GetNewLine(nullptr)), "\n");
+    EXPECT_EQ(Bytes(System_Convert_FromBase64String(ManagedString(" AQI D\r\n"), false, nullptr)), (std::vector<uint8_t>{1, 2, 3}));
+    std::string className;
+    EXPECT_EQ(RaisedMessage([] { System_Convert_FromBase64String(ManagedString("A=BC"), false, nullptr); }, &className), "Invalid format.");
+    EXPECT_EQ(className, "System.FormatException");
+    int32_t code = 1;
+    EXPECT_EQ(System_Text_Encoding_GetInternalCodePage(&code, nullptr), nullptr);
+    EXPECT_EQ(code, 0x10000003);
+
+    uint8_t *category = nullptr, *numeric = nullptr;
+    double* values = nullptr;
+    uint16_t *lowerLow = nullptr, *lowerHigh = nullptr, *upperLow = nullptr, *upperHigh = nullptr;
+    System_Char_GetDataTablePointers(&category, &numeric, &values, &lowerLow, &lowerHigh, &upperLow, &upperHigh, nullptr);
+    ASSERT_TRUE(category && numeric && values && lowerLow && lowerHigh && upperLow && upperHigh);
+    EXPECT_EQ(category[u'a'], 1);
+    EXPECT_EQ(values[numeric[u'9']], 9.0);
+    EXPECT_EQ(lowerLow[u'A'], u'a');
+    EXPECT_EQ(upperLow[u'a'], u'A');
+
+    TempFolder folder;
+    const std::string path = folder.Path() + "/stub.bin";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "0123456789";
+    }
+    int32_t error = -1;
+    const intptr_t handle = System_IO_MonoIO_Open(ManagedString(path.c_str()), 3, 1, 1, 0, &error, nullptr);
+    ASSERT_EQ(error, 0);
+    TarvicArray* buffer = ByteArray(15);
+    EXPECT_EQ(System_IO_MonoIO_Read(handle, buffer, 10, 10, &error, nullptr), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(System_IO_MonoIO_Read(handle, buffer, 5, 10, &error, nullptr), 10);
+    const std::vector<uint8_t> bytes = Bytes(buffer);
+    EXPECT_EQ(std::string(bytes.begin() + 5, bytes.end()), "0123456789");
+    EXPECT_TRUE(System_IO_MonoIO_Close(handle, &error, nullptr));
+
+    // The record the stub's layout names is the one the body fills.
+    System_IO_MonoIOStat stat{};
+    ASSERT_TRUE(System_IO_MonoIO_GetFileStat(ManagedString(path.c_str()), &stat, &error, nullptr));
+    EXPECT_EQ(ToUtf8(stat.Name), "stub.bin");
+    EXPECT_EQ(stat.Length, 10);
+    EXPECT_GT(stat.LastWriteTime, 0);
 }

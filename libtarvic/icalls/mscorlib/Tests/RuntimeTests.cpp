@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/icalls/mscorlib/Mono/Runtime.h"
 #include "libtarvic/icalls/mscorlib/System/AppDomain.h"
 #include "libtarvic/icalls/mscorlib/System/Char.h"
@@ -21,6 +22,8 @@
 
 using namespace tarvic::icalls::testing;
 namespace System = tarvic::icalls::mscorlib::System;
+using tarvic::icalls::mscorlib::detail::LayoutOf;
+using tarvic::icalls::mscorlib::detail::ObjectOf;
 
 namespace
 {
@@ -87,10 +90,10 @@ TEST(Base64Test, DecodesOrRaisesEveryRow)
 
 TEST(CharTablesTest, CategoriesNumbersAndCaseOfKnownCharacters)
 {
-    const uint8_t* category = nullptr;
-    const uint8_t* numeric = nullptr;
-    const double* values = nullptr;
-    const uint16_t *lowerLow = nullptr, *lowerHigh = nullptr, *upperLow = nullptr, *upperHigh = nullptr;
+    uint8_t* category = nullptr;
+    uint8_t* numeric = nullptr;
+    double* values = nullptr;
+    uint16_t *lowerLow = nullptr, *lowerHigh = nullptr, *upperLow = nullptr, *upperHigh = nullptr;
     System::Char::GetDataTablePointers(&category, &numeric, &values, &lowerLow, &lowerHigh, &upperLow, &upperHigh);
 
     const struct
@@ -138,12 +141,14 @@ TEST(RuntimeCallsTest, DisplayNameDomainAndAssemblies)
 {
     EXPECT_EQ(ToUtf8(tarvic::icalls::mscorlib::Mono::Runtime::GetDisplayName()), std::string("TARVIC (") + __DATE__ + ")");
 
-    TarvicObject* domain = System::AppDomain::GetCurrentDomain();
+    System_AppDomain* domain = System::AppDomain::GetCurrentDomain();
     ASSERT_NE(domain, nullptr);
     EXPECT_EQ(System::AppDomain::GetCurrentDomain(), domain);
     EXPECT_EQ(ToUtf8(System::AppDomain::GetFriendlyName(domain)), "TARVIC Root Domain");
-    EXPECT_EQ(System::AppDomain::InternalGetContext(), tarvic::vm::Domain::ContextGet());
-    EXPECT_EQ(System::AppDomain::InternalGetDefaultContext(), tarvic::vm::Domain::ContextGet());
+    EXPECT_EQ(System::AppDomain::InternalGetContext(),
+              reinterpret_cast<System_Runtime_Remoting_Contexts_Context*>(tarvic::vm::Domain::ContextGet()));
+    EXPECT_EQ(System::AppDomain::InternalGetDefaultContext(),
+              reinterpret_cast<System_Runtime_Remoting_Contexts_Context*>(tarvic::vm::Domain::ContextGet()));
 
     std::string className;
     EXPECT_EQ(RaisedMessage([] { System::AppDomain::InternalGetProcessGuid(nullptr); }, &className),
@@ -167,10 +172,10 @@ TEST(RuntimeCallsTest, DisplayNameDomainAndAssemblies)
     };
     for (const auto& r : references)
     {
-        TarvicObject* assembly = System::AppDomain::LoadAssembly(domain, ManagedString(r.reference), false);
+        System_Reflection_Assembly* assembly = System::AppDomain::LoadAssembly(domain, ManagedString(r.reference), false);
         EXPECT_EQ(assembly != nullptr, r.found) << r.reference;
     }
-    EXPECT_EQ(System::AppDomain::LoadAssembly(domain, ManagedString("mscorlib, Version=1.0.0.0"), false), corlib);
+    EXPECT_EQ(ObjectOf(System::AppDomain::LoadAssembly(domain, ManagedString("mscorlib, Version=1.0.0.0"), false)), corlib);
 
     TarvicObject* versionType = tarvic::vm::Reflection::GetTypeObject(tarvic::vm::Class::GetType(tarvic::vm::g_CoreClasses.versionClass));
     TarvicObject* version = System::CreateInstanceOfType(versionType);
