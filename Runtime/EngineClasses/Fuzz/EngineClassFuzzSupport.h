@@ -107,8 +107,9 @@ bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vect
 // registered, to be freed with DestructAndFreeObject. Null when it cannot be made.
 Object* ProduceUnregisteredObject(const ClassRecord& record);
 
-// The selector byte of an input: the class (low 5 bits, modulo the class count),
-// stored references as file identifiers (bit 5) and the read (high 2 bits).
+// The two selector bytes of an input: first stored references as file
+// identifiers (bit 5) and the read (high 2 bits), then the class (modulo the
+// class count), so that each of up to 256 classes is reachable.
 enum EngineClassFuzzRead : uint8_t
 {
     kEngineClassFuzzPlain = 0,
@@ -118,7 +119,9 @@ enum EngineClassFuzzRead : uint8_t
 };
 constexpr uint8_t kEngineClassFuzzFileIdentifiers = 0x20;
 
-inline uint8_t EngineClassFuzzSelector(size_t classIndex, EngineClassFuzzRead read)
+constexpr size_t kEngineClassFuzzSelectorSize = 2;
+
+inline std::vector<uint8_t> EngineClassFuzzSelector(size_t classIndex, EngineClassFuzzRead read)
 {
-    return static_cast<uint8_t>((classIndex & 0x1F) | (uint32_t(read) << 6));
+    return {static_cast<uint8_t>(uint32_t(read) << 6), static_cast<uint8_t>(classIndex)};
 }

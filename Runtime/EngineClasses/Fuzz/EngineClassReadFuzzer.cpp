@@ -1,6 +1,6 @@
 // The read transfers of every engine class that has them, fed hostile bytes:
 // plain, byte-swapped, and converting through the class's own tree (plain and
-// swapped). The selector byte (EngineClassFuzzSupport.h) picks class and read;
+// swapped). The selector bytes (EngineClassFuzzSupport.h) pick read and class;
 // the object is made as loading makes it and destroyed unintegrated.
 
 #include <cstdint>
@@ -36,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartEngineClassFuzzing();
     const std::vector<const ClassRecord*>& classes = FuzzedEngineClasses();
-    if (size == 0 || classes.empty())
+    if (size < kEngineClassFuzzSelectorSize || classes.empty())
         return 0;
     const uint8_t selector = data[0];
-    const ClassRecord* record = classes[(selector & 0x1F) % classes.size()];
+    const ClassRecord* record = classes[data[1] % classes.size()];
     const EngineClassFuzzRead read = static_cast<EngineClassFuzzRead>(selector >> 6);
     uint32_t flags = (selector & kEngineClassFuzzFileIdentifiers) != 0 ? uint32_t(kTransferFileIdentifiers) : 0u;
     if (read == kEngineClassFuzzSwapped || read == kEngineClassFuzzConvertingSwapped)
         flags |= kTransferSwapEndianess;
 
-    std::vector<uint8_t> bytes(data + 1, data + size);
+    std::vector<uint8_t> bytes(data + kEngineClassFuzzSelectorSize, data + size);
     std::vector<uint8_t*> blocks;
     for (size_t at = 0; at < bytes.size() || blocks.empty(); at += kBlockSize)
         blocks.push_back(bytes.data() + at);

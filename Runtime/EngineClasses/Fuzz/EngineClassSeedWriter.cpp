@@ -97,7 +97,7 @@ SeedCorpus MakeSeeds()
             const bool swappedRead = read == kEngineClassFuzzSwapped || read == kEngineClassFuzzConvertingSwapped;
             if (swappedRead && !canSwap)
                 continue;
-            SeedInput input(1, EngineClassFuzzSelector(index, read));
+            SeedInput input = EngineClassFuzzSelector(index, read);
             const std::vector<uint8_t>& payload = swappedRead ? swapped : bytes;
             input.insert(input.end(), payload.begin(), payload.end());
             seeds.push_back(input);
