@@ -21,8 +21,6 @@ namespace tarvic::vm
 {
 namespace
 {
-constexpr uint16_t kMethodAttributePublic = 0x0006;
-constexpr uint16_t kMethodAttributeRuntimeSpecialName = 0x1000;
 constexpr uint16_t kMethodImplAttributeRuntime = 0x0003;
 constexpr uint16_t kMethodImplAttributeInternalCall = 0x1000;
 constexpr uint16_t kNoSlot = 0xffff;
@@ -487,7 +485,7 @@ TarvicMethodInfo* ArrayClass::NewArrayMethod(TarvicClass* klass, const char* nam
     auto* method = static_cast<TarvicMethodInfo*>(MetadataCalloc(1, sizeof(TarvicMethodInfo)));
     method->name = name;
     method->klass = klass;
-    method->flags = kMethodAttributePublic;
+    method->flags = kMemberAccessPublic;
     method->iflags = kMethodImplAttributeInternalCall;
     method->slot = kNoSlot;
     method->returnType = returnType;

@@ -20,7 +20,6 @@ namespace tarvic::vm
 namespace
 {
 constexpr uint16_t kMethodAttributeFinal = 0x20;
-constexpr uint16_t kMethodAttributeVirtual = 0x40;
 
 uint8_t* Payload(TarvicObject* object)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
+#include "Runtime/EngineClasses/Fuzz/FuzzStreamRead.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -18,18 +19,6 @@
 namespace
 {
 constexpr uint64_t kBlockSize = 256;
-
-template <class Transfer>
-void StreamRead(Object& object, void (*read)(Object&, Transfer&), CacheReaderBase& source, uint64_t size, uint32_t flags)
-{
-    if (read == nullptr)
-        return;
-    Transfer transfer;
-    transfer.SetFlags(flags);
-    transfer.GetCachedReader().InitRead(source, 0, size);
-    read(object, transfer);
-    transfer.GetCachedReader().End();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (read)
     {
     case kEngineClassFuzzPlain:
-        StreamRead<StreamReadTransfer>(*object, functions->streamRead, source, bytes.size(), flags);
+        FuzzStreamRead<StreamReadTransfer>(*object, functions->streamRead, source, bytes.size(), flags);
         break;
     case kEngineClassFuzzSwapped:
-        StreamRead<StreamReadSwappedTransfer>(*object, functions->streamReadSwapped, source, bytes.size(), flags);
+        FuzzStreamRead<StreamReadSwappedTransfer>(*object, functions->streamReadSwapped, source, bytes.size(), flags);
         break;
     default:
     {

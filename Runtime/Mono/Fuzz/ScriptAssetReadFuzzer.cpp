@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/EngineClasses/Fuzz/FuzzStreamRead.h"
 #include "Runtime/Mono/Fuzz/ScriptAssetFuzzSupport.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -20,16 +21,6 @@
 namespace
 {
 constexpr uint64_t kBlockSize = 256;
-
-template <class Transfer>
-void StreamRead(Object& object, void (*read)(Object&, Transfer&), CacheReaderBase& source, uint64_t size, uint32_t flags)
-{
-    Transfer transfer;
-    transfer.SetFlags(flags);
-    transfer.GetCachedReader().InitRead(source, 0, size);
-    read(object, transfer);
-    transfer.GetCachedReader().End();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (read)
     {
     case kScriptAssetFuzzPlain:
-        StreamRead<StreamReadTransfer>(*object, functions->streamRead, source, bytes.size(), 0);
+        FuzzStreamRead<StreamReadTransfer>(*object, functions->streamRead, source, bytes.size(), 0);
         break;
     case kScriptAssetFuzzSwapped:
-        StreamRead<StreamReadSwappedTransfer>(*object, functions->streamReadSwapped, source, bytes.size(), 0);
+        FuzzStreamRead<StreamReadSwappedTransfer>(*object, functions->streamReadSwapped, source, bytes.size(), 0);
         break;
     default:
     {

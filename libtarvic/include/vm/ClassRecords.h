@@ -186,8 +186,16 @@ constexpr uint16_t kFieldAttributeLiteral = 0x40;
 constexpr uint16_t kFieldAttributeHasFieldRva = 0x100;
 constexpr uint16_t kFieldAttributeHasDefault = 0x8000;
 
+// Member access (fields and methods alike) in the low three bits.
+constexpr uint16_t kMemberAccessMask = 0x7;
+constexpr uint16_t kMemberAccessPrivate = 1;
+constexpr uint16_t kMemberAccessPublic = 6;
+
 constexpr uint16_t kMethodAttributeStatic = 0x10;
+constexpr uint16_t kMethodAttributeVirtual = 0x40;
+constexpr uint16_t kMethodAttributeNewSlot = 0x100;
 constexpr uint16_t kMethodAttributeSpecialName = 0x0800;
+constexpr uint16_t kMethodAttributeRuntimeSpecialName = 0x1000;
 
 // The flag bits and the set-up fields are read without the class lock by
 // threads other than the one that set them, so they go through atomics: a

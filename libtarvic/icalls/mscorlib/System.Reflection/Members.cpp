@@ -28,17 +28,11 @@ namespace tarvic::icalls::mscorlib::System::Reflection
 {
 namespace
 {
+using detail::As;
+using detail::Obj;
 using detail::ReadField;
 using detail::TypeObjectOf;
 using detail::WriteField;
-
-constexpr uint16_t kMethodStatic = 0x10;
-constexpr uint16_t kMethodVirtual = 0x40;
-constexpr uint16_t kMethodNewSlot = 0x100;
-constexpr uint16_t kFieldStatic = 0x10;
-
-using detail::As;
-using detail::Obj;
 
 const TarvicMethodInfo* MethodOf(const void* methodObject)
 {
@@ -133,7 +127,7 @@ void SetValueInternal(System_Reflection_FieldInfo* fieldObject, System_Object* t
         vm::Exception::Raise(vm::Exception::GetArgumentException("value", message.c_str()));
     }
     uint8_t* storage = nullptr;
-    if (field->type->attrs & kFieldStatic)
+    if (field->type->attrs & vm::kFieldAttributeStatic)
     {
         if (field->offset == -1)
         {
@@ -218,7 +212,8 @@ System_Reflection_MethodInfo* GetBaseDefinition(System_Reflection_MonoMethod* se
     const TarvicMethodInfo* method = MethodOf(self);
     auto* receiver = As<System_Reflection_MethodInfo>(Obj(self));
     TarvicClass* declaring = method->klass;
-    if (declaring == nullptr || !(method->flags & kMethodVirtual) || vm::Class::IsInterface(declaring) || (method->flags & kMethodNewSlot))
+    if (declaring == nullptr || !(method->flags & vm::kMethodAttributeVirtual) || vm::Class::IsInterface(declaring) ||
+        (method->flags & vm::kMethodAttributeNewSlot))
         return receiver;
     TarvicClass* ancestor = declaring;
     for (TarvicClass* parent = vm::Class::GetParent(ancestor); parent != nullptr; parent = vm::Class::GetParent(ancestor))
@@ -299,7 +294,7 @@ System_Object* InternalInvoke(System_Reflection_MonoMethod* self, System_Object*
     const TarvicMethodInfo* method = MethodOf(self);
     TarvicObject* target = Obj(targetObject);
     const bool isConstructor = std::strcmp(method->name, ".ctor") == 0;
-    if (!(method->flags & kMethodStatic))
+    if (!(method->flags & vm::kMethodAttributeStatic))
     {
         if (target != nullptr)
         {

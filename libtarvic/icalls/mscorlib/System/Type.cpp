@@ -34,12 +34,6 @@ using detail::TypeObjectOf;
 using detail::TypeOf;
 using Kind = TarvicTypeEnum;
 
-constexpr uint32_t kAccessMask = 0x7;
-constexpr uint32_t kAccessPrivate = 1;
-constexpr uint32_t kAccessPublic = 6;
-constexpr uint32_t kMemberStatic = 0x10;
-constexpr uint32_t kMethodVirtual = 0x40;
-constexpr uint32_t kRuntimeSpecialName = 0x1000;
 constexpr uint16_t kNoSlot = 0xFFFF;
 
 using detail::As;
@@ -47,12 +41,12 @@ using detail::Obj;
 
 bool IsPublic(uint32_t attributes)
 {
-    return (attributes & kAccessMask) == kAccessPublic;
+    return (attributes & vm::kMemberAccessMask) == vm::kMemberAccessPublic;
 }
 
 bool IsPrivate(uint32_t attributes)
 {
-    return (attributes & kAccessMask) == kAccessPrivate;
+    return (attributes & vm::kMemberAccessMask) == vm::kMemberAccessPrivate;
 }
 
 bool IsPublic(const TarvicMethodInfo* method)
@@ -316,7 +310,7 @@ System_Reflection_FieldInfo* GetField(System_MonoType* self, System_String* name
                                                                {
                                                                    const uint32_t attributes = candidate->type->attrs;
                                                                    return Admits(bindingAttr, IsPublic(attributes), IsPrivate(attributes),
-                                                                                 attributes & kMemberStatic, inParent);
+                                                                                 attributes & vm::kFieldAttributeStatic, inParent);
                                                                });
     return field == nullptr ? nullptr : As<System_Reflection_FieldInfo>(vm::Reflection::GetFieldObject(start, field));
 }
@@ -328,18 +322,19 @@ TarvicArray* GetFields(System_MonoType*, int32_t bindingAttr, System_Type* refle
     if (!NoInstanceOrStatic(bindingAttr) && !type->byref)
     {
         TarvicClass* start = vm::Class::FromType(type);
-        WalkHierarchy(start, bindingAttr,
-                      [&](TarvicClass* klass, bool inParent)
-                      {
-                          void* iterator = nullptr;
-                          while (TarvicFieldInfo* field = vm::Class::GetFields(klass, &iterator))
-                          {
-                              const uint32_t attributes = field->type->attrs;
-                              if (Admits(bindingAttr, IsPublic(attributes), IsPrivate(attributes), attributes & kMemberStatic, inParent))
-                                  fields.push_back(vm::Reflection::GetFieldObject(start, field));
-                          }
-                          return true;
-                      });
+        WalkHierarchy(
+            start, bindingAttr,
+            [&](TarvicClass* klass, bool inParent)
+            {
+                void* iterator = nullptr;
+                while (TarvicFieldInfo* field = vm::Class::GetFields(klass, &iterator))
+                {
+                    const uint32_t attributes = field->type->attrs;
+                    if (Admits(bindingAttr, IsPublic(attributes), IsPrivate(attributes), attributes & vm::kFieldAttributeStatic, inParent))
+                        fields.push_back(vm::Reflection::GetFieldObject(start, field));
+                }
+                return true;
+            });
     }
     return ObjectArray(vm::g_CoreClasses.fieldInfoClass, fields);
 }
@@ -357,7 +352,7 @@ TarvicArray* GetConstructorsInternal(System_MonoType* self, int32_t bindingAttr,
         {
             if (std::strcmp(method->name, ".ctor") != 0 && std::strcmp(method->name, ".cctor") != 0)
                 continue;
-            if (Admits(bindingAttr, IsPublic(method->flags), IsPrivate(method->flags), method->flags & kMemberStatic, false))
+            if (Admits(bindingAttr, IsPublic(method->flags), IsPrivate(method->flags), method->flags & vm::kMethodAttributeStatic, false))
                 constructors.push_back(vm::Reflection::GetMethodObject(method, reflected));
         }
     }
@@ -374,26 +369,27 @@ TarvicArray* GetMethodsByName(System_MonoType*, System_String* name, int32_t bin
         const bool named = name != nullptr;
         const std::string wanted = named ? NameOf(name) : std::string();
         SeenSlots seen;
-        WalkHierarchy(
-            start, bindingAttr,
-            [&](TarvicClass* klass, bool inParent)
-            {
-                void* iterator = nullptr;
-                while (const TarvicMethodInfo* method = vm::Class::GetMethods(klass, &iterator))
-                {
-                    if ((method->flags & kRuntimeSpecialName) &&
-                        (std::strcmp(method->name, ".ctor") == 0 || std::strcmp(method->name, ".cctor") == 0))
-                        continue;
-                    if (!Admits(bindingAttr, IsPublic(method->flags), IsPrivate(method->flags), method->flags & kMemberStatic, inParent))
-                        continue;
-                    if (!NameMatches(method->name, named ? wanted.c_str() : nullptr, ignoreCase))
-                        continue;
-                    if ((method->flags & kMethodVirtual) && method->slot != kNoSlot && seen.TestAndMark(method->slot))
-                        continue;
-                    methods.push_back(vm::Reflection::GetMethodObject(method, start));
-                }
-                return true;
-            });
+        WalkHierarchy(start, bindingAttr,
+                      [&](TarvicClass* klass, bool inParent)
+                      {
+                          void* iterator = nullptr;
+                          while (const TarvicMethodInfo* method = vm::Class::GetMethods(klass, &iterator))
+                          {
+                              if ((method->flags & vm::kMethodAttributeRuntimeSpecialName) &&
+                                  (std::strcmp(method->name, ".ctor") == 0 || std::strcmp(method->name, ".cctor") == 0))
+                                  continue;
+                              if (!Admits(bindingAttr, IsPublic(method->flags), IsPrivate(method->flags),
+                                          method->flags & vm::kMethodAttributeStatic, inParent))
+                                  continue;
+                              if (!NameMatches(method->name, named ? wanted.c_str() : nullptr, ignoreCase))
+                                  continue;
+                              if ((method->flags & vm::kMethodAttributeVirtual) && method->slot != kNoSlot &&
+                                  seen.TestAndMark(method->slot))
+                                  continue;
+                              methods.push_back(vm::Reflection::GetMethodObject(method, start));
+                          }
+                          return true;
+                      });
     }
     return ObjectArray(vm::g_CoreClasses.methodInfoClass, methods);
 }
@@ -419,9 +415,9 @@ TarvicArray* GetPropertiesByName(System_MonoType*, System_String* name, int32_t 
                                   continue;
                               bool isStatic = false;
                               if (property->get != nullptr)
-                                  isStatic = property->get->flags & kMemberStatic;
+                                  isStatic = property->get->flags & vm::kMethodAttributeStatic;
                               else if (property->set != nullptr)
-                                  isStatic = property->set->flags & kMemberStatic;
+                                  isStatic = property->set->flags & vm::kMethodAttributeStatic;
                               if (!Admits(bindingAttr, isPublic, false, isStatic, inParent))
                                   continue;
                               if (!NameMatches(property->name, named ? wanted.c_str() : nullptr, ignoreCase))
@@ -462,7 +458,7 @@ System_Reflection_EventInfo* GetEvent(System_MonoType* self, System_String* name
             const TarvicMethodInfo* decider = candidate->add != nullptr      ? candidate->add
                                               : candidate->remove != nullptr ? candidate->remove
                                                                              : candidate->raise;
-            const bool isStatic = decider != nullptr && (decider->flags & kMemberStatic);
+            const bool isStatic = decider != nullptr && (decider->flags & vm::kMethodAttributeStatic);
             return Admits(bindingAttr, isPublic, false, isStatic, inParent);
         });
     return event == nullptr ? nullptr : As<System_Reflection_EventInfo>(vm::Reflection::GetEventObject(start, event));
