@@ -3,39 +3,68 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Strings/EngineString.h"
 
-// Kinds of script class a cache records.
+struct CoreLibraryClasses;
+
+// Kinds of script class a cache records; 0, 1 and 2 are valid scripts.
 enum ScriptKind : int32_t
 {
-    kScriptKindMonoBehaviour = 0,
+    // Counted as valid like 0 and 1; the cache builder never sets it.
+    kScriptKindOtherValid = 2,
     kScriptKindScriptableObject = 1,
+    kScriptKindMonoBehaviour = 0,
+    kScriptKindNotBuilt = -1,
     kScriptKindNotAScript = -2,
+    // Not set by the cache builder.
+    kScriptKindClassNotFound = -3,
     kScriptKindAbstract = -4,
+    // Not set by the cache builder (an interface is classified abstract).
+    kScriptKindInterface = -5,
     kScriptKindGeneric = -6,
     kScriptKindMissing = -7,
-    kScriptKindNotBuilt = -1,
 };
 
 // The shared record of one script class, held by every script and behaviour of
 // the class and by the scripting manager's map, which counts as one holder.
-// The count changes atomically: the loading thread takes references too. The
-// message-method table of a class is not kept here yet.
+// The count changes atomically: the loading thread takes references too.
+// Built once and never rebuilt in place; a changed class gets a new cache.
 class MonoScriptCache
 {
 public:
     int32_t GetRefCount() const { return m_RefCount.load(); }
 
     std::atomic<int32_t> m_RefCount{1};
+    // Null for a missing script.
     ScriptingClassPtr scriptClass = nullptr;
+    // One entry per ScriptMessageTable slot (kScriptMessageSlotCount), then one
+    // per message of the message handler at build time, in its order; empty for
+    // a class that is no valid script.
+    dynamic_array<ScriptingMethodPtr> methods{MemLabel::DynamicArray};
+    int32_t scriptType = kScriptKindNotBuilt;
     // The class the map knows the cache under.
     ScriptingClassPtr registeredClass = nullptr;
-    int32_t scriptType = kScriptKindNotBuilt;
+    bool isStateMachineBehaviour = false;
+    bool hasSharedBetweenAnimators = false;
+    // Lower first.
     int32_t executionOrder = 0;
+    // The class's serialization command table, built on first use by the
+    // field accessors; not freed with the cache.
+    void* transferCommands = nullptr;
 };
 
-// A new cache with one reference, classified by the class's kind; not registered.
+// Entries 29 + k of a cache's methods are the registered engine messages.
+constexpr int32_t kScriptCacheFirstRegisteredMessage = 29;
+
+// True for 0, 1 and 2.
+bool IsValidScriptType(int32_t scriptType);
+
+// A new cache with one reference (the one the scripting manager's map takes
+// over), with its message methods resolved; logs what a method does wrong. Not
+// registered anywhere.
 MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder);
 // The registered cache of the class (its order replaced by a non-zero one), else
 // a new one; the caller takes its reference with RetainMonoScriptCache.
@@ -43,5 +72,18 @@ MonoScriptCache* GetOrCreateMonoScriptCache(ScriptingClassPtr klass, Object* con
 // One more reference; the first holder enters the cache in the manager's map.
 void RetainMonoScriptCache(MonoScriptCache& cache);
 // One reference less; the last holder besides the map takes the map's too, and
-// the cache is freed when none is left.
+// the cache is freed when none is left. Without a scripting manager there is no
+// map, and the last holder frees the cache.
 void ReleaseMonoScriptCache(MonoScriptCache& cache);
+
+// The text callers log for a class that cannot serve as a script; an empty
+// class name reads "Unknown". Empty for the valid kinds.
+EngineString FormatScriptClassError(int32_t scriptType, const char* className);
+
+// Called once for every instance method carrying [RPC] of each class a cache is
+// built for; null (the default) switches the pass off. Installed at start.
+using RPCMethodCallback = void (*)(const char* methodName, uint8_t tag);
+void SetRPCMethodCallback(RPCMethodCallback callback);
+
+// The method's return type is the class System.Collections.IEnumerator.
+bool MethodReturnsIEnumerator(ScriptingMethodPtr method, const CoreLibraryClasses& classes);

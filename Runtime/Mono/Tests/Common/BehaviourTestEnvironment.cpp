@@ -1,0 +1,87 @@
+#include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Tags/TagManager.h"
+#include "tools/TestSupport/GameObjectTestSupport.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+
+namespace
+{
+MonoManager* s_BehaviourManager = nullptr;
+behaviour_testing::SteppedClock s_BehaviourClock;
+
+class BehaviourEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        InitializeEngineClasses();
+        static const char* const kArguments[] = {"korva_script_behaviours_tests"};
+        ASSERT_TRUE(InitializeScriptingRuntime(BEHAVIOURS_DATA_DIR "/Managed", BEHAVIOURS_DATA_DIR "/Managed", 1, kArguments));
+        s_BehaviourManager = NewTestObject<MonoManager>();
+        s_BehaviourManager->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
+        s_BehaviourManager->AwakeAfterLoad(kDidLoadFromDisk);
+        SetGameManagerInTable(TagManager::kManagerTableIndex, NewTestObject<TagManager>());
+        SetGameManagerInTable(DelayedCallManager::kManagerTableIndex, NewTestObject<DelayedCallManager>());
+        SetDelayedCallClock(&s_BehaviourClock);
+    }
+
+    void TearDown() override
+    {
+        SetDelayedCallClock(nullptr);
+        dynamic_array<Object*> alive(MemLabel::BaseObject);
+        Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
+        DestroyTellingGameObjectsFirst(alive);
+        s_BehaviourManager = nullptr;
+        ShutdownScriptingRuntime();
+        CleanupEngineClasses();
+    }
+};
+[[maybe_unused]] const ::testing::Environment* const s_BehaviourEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BehaviourEnvironment());
+} // namespace
+
+namespace behaviour_testing
+{
+MonoManager& Manager()
+{
+    return *s_BehaviourManager;
+}
+
+SteppedClock& Clock()
+{
+    return s_BehaviourClock;
+}
+
+ScriptingClassPtr FixtureClass(const char* namespaze, const char* name)
+{
+    return s_BehaviourManager->GetScriptingClass("BehaviourFixtures.dll", namespaze, name);
+}
+
+ScriptingClassPtr EngineClass(const char* name)
+{
+    return s_BehaviourManager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", name);
+}
+
+std::string TakeJournal()
+{
+    ScriptingClassPtr journal = FixtureClass("Fixtures", "Journal");
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocation text(journal, "Text");
+    const std::string lines = ScriptingStringToEngineString(reinterpret_cast<ScriptingStringPtr>(text.Invoke(&exception))).c_str();
+    ScriptingInvocation clear(journal, "Clear");
+    clear.Invoke(&exception);
+    return lines;
+}
+} // namespace behaviour_testing

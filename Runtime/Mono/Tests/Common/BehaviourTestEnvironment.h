@@ -1,0 +1,40 @@
+#pragma once
+
+// The engine classes, the managed runtime started on the Behaviours program
+// (the engine assembly and the fixture script classes), a scripting manager in
+// slot 5 woken with "KorvaEngine.dll" and "BehaviourFixtures.dll", a tag
+// manager and a delayed-call manager in their slots, and the delayed calls on a
+// clock the tests step by hand. Once per test binary; link it and the
+// environment registers itself.
+
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Mono/MonoManager.h"
+
+namespace behaviour_testing
+{
+// A clock stepped by hand.
+class SteppedClock : public DelayedCallClock
+{
+public:
+    double GetFixedTime() const override { return fixed; }
+    double GetFrameTime() const override { return frame; }
+    double GetActiveTime() const override { return active; }
+    int32_t GetFrameCount() const override { return frameCount; }
+
+    double fixed = 0.0;
+    double frame = 0.0;
+    double active = 0.0;
+    int32_t frameCount = 0;
+};
+
+MonoManager& Manager();
+SteppedClock& Clock();
+
+// A class of the fixture assembly ("BehaviourFixtures.dll") or of the engine
+// assembly; null when neither has it.
+ScriptingClassPtr FixtureClass(const char* namespaze, const char* name);
+ScriptingClassPtr EngineClass(const char* name);
+
+// The lines the fixture methods wrote to Fixtures.Journal since the last call.
+std::string TakeJournal();
+} // namespace behaviour_testing
