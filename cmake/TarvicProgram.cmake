@@ -11,6 +11,8 @@
 #                           start callback hands the records to the runtime
 #   <name>_internal_calls   object library with RegisterAllInternalCalls, which
 #                           binds the engine internal calls to their bodies
+#                           (with the engine assembly, it links their library,
+#                           korva_scriptingbindings)
 #   <name>_generated        the generation step alone
 #   ${CMAKE_CURRENT_BINARY_DIR}/<name>/Data/Managed/Metadata/global-metadata.dat
 # and on target <name> the properties TARVIC_DATA_DIR (the Data folder),
@@ -84,6 +86,11 @@ function(tarvic_add_program name)
   add_dependencies(${name}_internal_calls ${name}_generated)
   target_include_directories(${name}_internal_calls PUBLIC ${generated} ${PROJECT_SOURCE_DIR})
   target_compile_options(${name}_internal_calls PRIVATE ${KORVA_WARNINGS})
+  # The registration names the engine's bodies of every internal call that the
+  # engine assembly declares.
+  if(TARGET korva_scriptingbindings AND "KorvaEngine" IN_LIST P_ASSEMBLIES)
+    target_link_libraries(${name}_internal_calls PUBLIC korva_scriptingbindings)
+  endif()
 
   set_target_properties(${name} PROPERTIES
     TARVIC_DATA_DIR ${data}

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -10,10 +9,7 @@ namespace
 {
 std::string JournalUtf8(const System_String* text)
 {
-    const auto* string = reinterpret_cast<const TarvicString*>(text);
-    if (string == nullptr)
-        return {};
-    return tarvic::utils::StringUtils::Utf16ToUtf8(tarvic::vm::String::GetChars(string), tarvic::vm::String::GetLength(string));
+    return tarvic::vm::String::ToUtf8(reinterpret_cast<const TarvicString*>(text));
 }
 } // namespace
 

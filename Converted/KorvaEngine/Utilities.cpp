@@ -11,7 +11,6 @@
 #include "libtarvic/include/vm/Domain.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Method.h"
-#include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/StackTrace.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
@@ -27,9 +26,7 @@ void AppendTraceLine(std::string& trace, const TarvicMethodInfo* frame)
 
 std::string TraceTextUtf8(const TarvicString* text)
 {
-    if (text == nullptr)
-        return {};
-    return tarvic::utils::StringUtils::Utf16ToUtf8(tarvic::vm::String::GetChars(text), tarvic::vm::String::GetLength(text));
+    return tarvic::vm::String::ToUtf8(text);
 }
 
 TarvicClass* ClassOfSystemType(System_Type* type)

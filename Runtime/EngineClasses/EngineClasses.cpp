@@ -10,6 +10,7 @@
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassImplementation.h"
@@ -61,6 +62,9 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(TextAsset::kClassID, "TextAsset", MakeClassImplementation<TextAsset>());
     SetClassImplementation(MonoScript::kClassID, "MonoScript", MakeClassImplementation<MonoScript>());
     SetClassImplementation(MonoManager::kClassID, "MonoManager", MakeClassImplementation<MonoManager>());
+    SetClassImplementation(
+        MonoBehaviour::kClassID, "MonoBehaviour",
+        MakeClassImplementation<MonoBehaviour>({&MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass}));
     SetClassImplementation(
         224, "RectTransform",
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));

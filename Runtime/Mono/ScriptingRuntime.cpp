@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptBehaviourHooks.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
 
@@ -30,12 +31,14 @@ bool InitializeScriptingRuntime(const EngineString& configFolder, const EngineSt
     tarvic_init("TARVIC Root Domain");
     SetScriptingClassLookup(&FindClassThroughManager);
     InstallScriptingLayerBridge();
+    InstallScriptBehaviourHooks();
     return true;
 }
 
 void ShutdownScriptingRuntime()
 {
     SetStackTraceProvider(nullptr);
+    RemoveScriptBehaviourHooks();
     RemoveScriptingLayerBridge();
     SetScriptingClassLookup(nullptr);
     tarvic_shutdown();

@@ -97,6 +97,12 @@ void TimeManager::ResetTime()
     m_UnscaledDeltaTime = 0.0;
 }
 
+void TimeManager::SetRealClock(RealClock* clock)
+{
+    m_Clock = clock != nullptr ? clock : &GetSystemRealClock();
+    ResetTime();
+}
+
 void TimeManager::Update()
 {
     ++m_FrameCount;

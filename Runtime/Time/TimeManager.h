@@ -53,6 +53,9 @@ public:
     bool IsFixedStepPending() const;
 
     void ResetTime();
+    // Reads another real clock from now on (null: the system's) and resets the
+    // time to it; for tools that step time by hand.
+    void SetRealClock(RealClock* clock);
     // The next advancing frame moves time by the nominal 0.02 * time scale.
     void SkipNextFrameDelta();
     // After a completed scene load: one frame without advance, then one nominal one.

@@ -82,6 +82,13 @@ void String::ReleaseEmpty()
     s_EmptyString = nullptr;
 }
 
+std::string String::ToUtf8(const TarvicString* string)
+{
+    if (string == nullptr)
+        return {};
+    return utils::StringUtils::Utf16ToUtf8(GetChars(string), GetLength(string));
+}
+
 int32_t String::GetLength(const TarvicString* string)
 {
     return string->length;

@@ -1,18 +1,34 @@
 // tvplay: brings up the object model with the engine classes and the global
 // manager table, starts the managed runtime on a player data folder, makes and
 // wakes a scripting manager with the given assembly names, and prints its
-// images or calls one static method through a scripting invocation.
+// images, calls one static method through a scripting invocation, or makes game
+// objects with script behaviours and runs frames of the frame loop on a stepped
+// clock.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Player/CoreFrameSteps.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Tags/TagManager.h"
+#include "Runtime/Time/RealClock.h"
+#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
@@ -23,23 +39,50 @@ namespace
 constexpr int kUsageError = 2;
 
 const char kUsage[] =
-    "usage: tvplay --data <folder> --assemblies <name,name,...> [--print-images] [--invoke '<Namespace.Class::Method()>' [--instance-id "
-    "N]]\n"
+    "usage: tvplay --data <folder> [--assemblies <name,name,...>] [--print-images] [--invoke '<Namespace.Class::Method()>' "
+    "[--instance-id N]]\n"
+    "              [--object NAME=Ns.Class[,Ns.Class...]]... [--frames N [--dt SECONDS]]\n"
     "  --data          the player data folder; the runtime's folders are its \"Managed\" subfolder\n"
-    "  --assemblies    the scripting manager's assembly names, comma-separated (empty names allowed)\n"
+    "  --assemblies    the scripting manager's assembly names, comma-separated (empty names allowed);\n"
+    "                  default: the assemblies of the program tvplay runs (" TVPLAY_DEFAULT_ASSEMBLIES ")\n"
     "  --print-images  prints \"image <index> <name>\" or \"image <index> null\" for each name\n"
     "  --invoke        calls a static method without parameters of one of the assemblies\n"
     "  --instance-id   the engine object the call is made for (default 0)\n"
-    "example: tvplay --data Smoke/Data --assemblies 'KorvaEngine.dll,Smoke.dll' --invoke 'Smoke.Thrower::Boom()' --instance-id 7\n";
+    "  --object        before the first frame, makes a game object of that name with a script behaviour\n"
+    "                  of each class; repeatable\n"
+    "  --frames        runs that many frames, printing \"-- frame N\" as each starts and at the end\n"
+    "                  \"<name> position (x, y, z)\" for each game object made\n"
+    "  --dt            the seconds the clock advances before each frame (default 0.02)\n"
+    "example: tvplay --data Play/Data --frames 3 --object Spinner=Game.Spinner\n";
+
+// A game object to make: its name and the script classes of its behaviours.
+struct ObjectRequest
+{
+    std::string name;
+    std::vector<std::string> classes;
+};
 
 struct Options
 {
     std::string dataFolder;
     std::vector<EngineString> assemblies;
-    bool assembliesGiven = false;
     bool printImages = false;
     std::string method;
     int32_t instanceID = 0;
+    std::vector<ObjectRequest> objects;
+    int32_t frames = -1;
+    double deltaTime = 0.02;
+};
+
+// The real clock of the frames: it moves only when told.
+class SteppedRealClock : public RealClock
+{
+public:
+    double GetTimeSinceStartup() override { return m_Time; }
+    void Advance(double seconds) { m_Time += seconds; }
+
+private:
+    double m_Time = 0.0;
 };
 
 std::vector<EngineString> SplitNames(const std::string& text)
@@ -58,6 +101,7 @@ std::vector<EngineString> SplitNames(const std::string& text)
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
 {
+    options.assemblies = SplitNames(TVPLAY_DEFAULT_ASSEMBLIES);
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -68,7 +112,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.printImages = true;
             continue;
         }
-        if (option != "--data" && option != "--assemblies" && option != "--invoke" && option != "--instance-id")
+        if (option != "--data" && option != "--assemblies" && option != "--invoke" && option != "--instance-id" && option != "--object" &&
+            option != "--frames" && option != "--dt")
         {
             error = "unknown option '" + option + "'";
             return false;
@@ -82,12 +127,46 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         if (option == "--data")
             options.dataFolder = value;
         else if (option == "--assemblies")
-        {
             options.assemblies = SplitNames(value);
-            options.assembliesGiven = true;
-        }
         else if (option == "--invoke")
             options.method = value;
+        else if (option == "--object")
+        {
+            const size_t equals = value.find('=');
+            ObjectRequest request;
+            if (equals != std::string::npos)
+            {
+                request.name = value.substr(0, equals);
+                for (const EngineString& name : SplitNames(value.substr(equals + 1)))
+                    request.classes.emplace_back(name.c_str());
+            }
+            if (request.name.empty() || request.classes.empty() ||
+                std::find(request.classes.begin(), request.classes.end(), "") != request.classes.end())
+            {
+                error = "--object needs NAME=Ns.Class[,Ns.Class...], found '" + value + "'";
+                return false;
+            }
+            options.objects.push_back(std::move(request));
+        }
+        else if (option == "--frames")
+        {
+            const auto [end, result] = std::from_chars(value.data(), value.data() + value.size(), options.frames);
+            if (result != std::errc() || end != value.data() + value.size() || options.frames < 0)
+            {
+                error = "--frames needs a count of 0 or more, found '" + value + "'";
+                return false;
+            }
+        }
+        else if (option == "--dt")
+        {
+            char* end = nullptr;
+            options.deltaTime = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(options.deltaTime >= 0.0 && options.deltaTime <= 10.0))
+            {
+                error = "--dt needs seconds from 0 to 10, found '" + value + "'";
+                return false;
+            }
+        }
         else
         {
             const auto [end, result] = std::from_chars(value.data(), value.data() + value.size(), options.instanceID);
@@ -98,14 +177,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             }
         }
     }
-    if (options.dataFolder.empty() || !options.assembliesGiven)
+    if (options.dataFolder.empty())
     {
-        error = "--data and --assemblies are required";
+        error = "--data is required";
         return false;
     }
-    if (!options.printImages && options.method.empty())
+    if (!options.printImages && options.method.empty() && options.frames < 0)
     {
-        error = "nothing to do: give --print-images or --invoke";
+        error = "nothing to do: give --print-images, --invoke or --frames";
+        return false;
+    }
+    if (!options.objects.empty() && options.frames < 0)
+    {
+        error = "--object needs --frames";
         return false;
     }
     return true;
@@ -140,6 +224,88 @@ std::string ResultText(ScriptingObjectPtr result)
     if (klass == tarvic_class_from_name(tarvic_get_corlib(), "System", "Boolean"))
         return *static_cast<const uint8_t*>(scripting_object_unbox(result)) != 0 ? "true" : "false";
     return std::string(scripting_class_get_namespace(klass)) + "." + scripting_class_get_name(klass);
+}
+
+// "Ns.Class" (nested classes after "/") in the first assembly that has it.
+ScriptingClassPtr FindClassByFullName(const MonoManager& manager, const std::string& fullName)
+{
+    const size_t dot = fullName.rfind('.');
+    const std::string namespaze = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    const std::string className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    for (const EngineString& assembly : manager.GetAssemblyNames())
+    {
+        if (assembly.empty())
+            continue;
+        if (ScriptingClassPtr klass = LookupScriptingClass(assembly.c_str(), namespaze.c_str(), className.c_str()))
+            return klass;
+    }
+    return nullptr;
+}
+
+// The managers the frame steps read, each entered in its slot of the table.
+struct FrameManagers
+{
+    Object* time = nullptr;
+    Object* delayedCalls = nullptr;
+    Object* tags = nullptr;
+};
+
+template <class T> T* NewManager(int32_t tableIndex)
+{
+    auto* manager = static_cast<T*>(CreateObjectFromClassRecord(&T::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    manager->ResetToDefaults();
+    SetGameManagerInTable(tableIndex, manager);
+    return manager;
+}
+
+// The game objects of the options; false with a message when a class is missing
+// or a behaviour cannot be added.
+bool MakeObjects(const MonoManager& manager, const Options& options, std::vector<GameObject*>& made, std::string& error)
+{
+    for (const ObjectRequest& request : options.objects)
+    {
+        GameObject* gameObject = CreateGameObjectWithName(request.name.c_str());
+        made.push_back(gameObject);
+        for (const std::string& className : request.classes)
+        {
+            ScriptingClassPtr klass = FindClassByFullName(manager, className);
+            if (klass == nullptr)
+            {
+                error = "no class '" + className + "' in the assemblies";
+                return false;
+            }
+            EngineString message;
+            if (AddComponentWithRequirements(*gameObject, MonoBehaviour::kClassID, reinterpret_cast<ScriptingClass*>(klass), &message) ==
+                nullptr)
+            {
+                error = "cannot add '" + className + "' to '" + request.name + "': " + message.c_str();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RunFrames(const Options& options, SteppedRealClock& clock)
+{
+    for (int32_t frame = 1; frame <= options.frames; ++frame)
+    {
+        std::printf("-- frame %d\n", frame);
+        std::fflush(stdout);
+        clock.Advance(options.deltaTime);
+        PlayerLoop();
+        std::fflush(stdout);
+    }
+}
+
+void PrintPositions(const std::vector<GameObject*>& made)
+{
+    for (GameObject* gameObject : made)
+    {
+        const Vector3f position = gameObject->GetTransform().GetPosition();
+        std::printf("%s position (%g, %g, %g)\n", gameObject->GetName(), static_cast<double>(position.x), static_cast<double>(position.y),
+                    static_cast<double>(position.z));
+    }
 }
 
 // Prints the outcome; false with a message for a method that cannot be called.
@@ -205,8 +371,38 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tvplay: %s\n", error.c_str());
         status = kUsageError;
     }
+
+    std::vector<GameObject*> made;
+    FrameManagers managers;
+    SteppedRealClock clock;
+    if (status == 0 && options.frames >= 0)
+    {
+        auto* time = NewManager<TimeManagerObject>(TimeManagerObject::kManagerTableIndex);
+        time->GetTime().SetRealClock(&clock);
+        managers.time = time;
+        managers.tags = NewManager<TagManager>(TagManager::kManagerTableIndex);
+        managers.delayedCalls = NewManager<DelayedCallManager>(DelayedCallManager::kManagerTableIndex);
+        RegisterPlayerLoopCallbacks();
+        if (MakeObjects(*manager, options, made, error))
+        {
+            RunFrames(options, clock);
+            PrintPositions(made);
+        }
+        else
+        {
+            std::fprintf(stderr, "tvplay: %s\n", error.c_str());
+            status = kUsageError;
+        }
+    }
     std::fflush(stdout);
 
+    for (GameObject* gameObject : made)
+        DestroyObjectHighLevel(gameObject);
+    for (Object* frameManager : {managers.delayedCalls, managers.tags, managers.time})
+    {
+        if (frameManager != nullptr)
+            DestroySingleObject(frameManager);
+    }
     DestroySingleObject(manager);
     ShutdownScriptingRuntime();
     CleanupEngineClasses();

@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -130,6 +131,7 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
         {129, [](Object* o) { return dynamic_cast<PlayerSettings*>(o) != nullptr; }},
         {141, [](Object* o) { return dynamic_cast<BuildSettings*>(o) != nullptr; }},
         {2, [](Object* o) { return dynamic_cast<Korva::Component*>(o) != nullptr && dynamic_cast<Transform*>(o) == nullptr; }},
+        {114, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }},
         // Abstract.
         {8, nullptr},
         {130, nullptr},
@@ -137,7 +139,6 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
         // an object of them would pass type tests its C++ type fails.
         {20, nullptr},
         {23, nullptr},
-        {114, nullptr},
         {21, nullptr},
     };
     for (const Case& c : cases)

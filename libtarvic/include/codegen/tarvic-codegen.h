@@ -130,6 +130,12 @@ template <uint32_t UsageList> inline void InitializeMethodMetadataOnce()
 
 // An engine internal call's native body by its full signature name; a name
 // nobody registered raises System.MissingMethodException with that name.
+// Bodies take value types by address and write results only where they are
+// told to, with one exception the managed callers rely on: the
+// GetComponentFastPath bodies of KorvaEngine.Component and
+// KorvaEngine.GameObject store their result (null before they raise) into the
+// pointer-sized slot just before the address they are given, so the caller
+// passes the address one past its own result variable.
 inline TarvicMethodPointer ResolveInternalCall(const char* name)
 {
     const TarvicMethodPointer function = ::tarvic::vm::InternalCalls::Resolve(name);

@@ -4,6 +4,7 @@
 // zero terminator, in pointer-free collector memory.
 
 #include <cstdint>
+#include <string>
 
 struct TarvicClass;
 struct TarvicString;
@@ -35,5 +36,7 @@ public:
     static char16_t* GetChars(TarvicString* string);
     static const char16_t* GetChars(const TarvicString* string);
     static int32_t GetHash(const TarvicString* string);
+    // The text as UTF-8; a null string gives "".
+    static std::string ToUtf8(const TarvicString* string);
 };
 } // namespace tarvic::vm

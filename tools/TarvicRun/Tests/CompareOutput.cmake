@@ -1,19 +1,7 @@
 # cmake -DEXPECTED=<text> -DSTATUS=<exit status> -P CompareOutput.cmake -- <command> [argument...]
 # Runs the command and fails unless its standard output is EXPECTED exactly
 # (a literal \n stands for a line feed) and it exits with STATUS.
-set(command)
-set(collect OFF)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(collect)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "--")
-    set(collect ON)
-  endif()
-endforeach()
-if(NOT command)
-  message(FATAL_ERROR "CompareOutput.cmake: no command after --")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/CommandAfterDashes.cmake)
 string(REPLACE "\\n" "\n" expected "${EXPECTED}")
 execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT output STREQUAL expected OR NOT status STREQUAL STATUS)

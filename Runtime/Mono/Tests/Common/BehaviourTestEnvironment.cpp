@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Behaviours/BehaviourManager.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -83,5 +84,29 @@ std::string TakeJournal()
     ScriptingInvocation clear(journal, "Clear");
     clear.Invoke(&exception);
     return lines;
+}
+
+void RunFrame(bool fixedStep)
+{
+    constexpr double kFrameSeconds = 0.02;
+    SteppedClock& clock = s_BehaviourClock;
+    clock.frameCount += 1;
+    clock.frame += kFrameSeconds;
+    clock.active = clock.frame;
+    DelayedCallManager& delayed = GetDelayedCallManager();
+    delayed.Update(kRunStartupFrame);
+    if (fixedStep)
+    {
+        clock.fixed += kFrameSeconds;
+        clock.active = clock.fixed;
+        GetFixedBehaviourManager().Update();
+        delayed.Update(kRunFixedFrameRate);
+        clock.active = clock.frame;
+    }
+    GetBehaviourManager().Update();
+    delayed.Update(kRunDynamicFrameRate);
+    GetLateBehaviourManager().Update();
+    delayed.Update(kRunDynamicFrameRate);
+    delayed.Update(kEndOfFrame);
 }
 } // namespace behaviour_testing

@@ -7,6 +7,8 @@
 // clock the tests step by hand. Once per test binary; link it and the
 // environment registers itself.
 
+#include <string>
+
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Mono/MonoManager.h"
 
@@ -37,4 +39,10 @@ ScriptingClassPtr EngineClass(const char* name);
 
 // The lines the fixture methods wrote to Fixtures.Journal since the last call.
 std::string TakeJournal();
+
+// One frame in the frame loop's order, after moving the clock on by a frame of
+// 0.02 s: the delayed calls of mask 4; with a fixed step, the fixed-update
+// manager and mask 1 on the fixed clock; the update manager and mask 2; the
+// late-update manager and mask 2; mask 32 at the end.
+void RunFrame(bool fixedStep = true);
 } // namespace behaviour_testing

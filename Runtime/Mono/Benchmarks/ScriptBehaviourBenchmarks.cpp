@@ -1,0 +1,175 @@
+// Script behaviours against their native peers, each pair in one run:
+// - one frame's Update of 1,000 script behaviours with empty Updates against
+//   1,000 C++ virtual calls of an empty method;
+// - transform.position read through the generated stub and the internal-call
+//   body against Transform::GetPosition;
+// - SendMessage of a method name to a game object with 10 script components
+//   against 10 invocations of the resolved method.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Runtime/Behaviours/BehaviourManager.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Tags/TagManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "tarvic-program.h"
+
+namespace
+{
+constexpr int kBehaviourCount = 1000;
+constexpr int kComponentCount = 10;
+
+MonoManager* s_BenchManager = nullptr;
+
+ScriptingClassPtr EmptyUpdateClass()
+{
+    return s_BenchManager->GetScriptingClass("BehaviourFixtures.dll", "Fixtures.Bench", "EmptyUpdate");
+}
+
+GameObject* MakeScriptObject(int behaviours)
+{
+    GameObject* gameObject = CreateGameObjectWithName("Bench");
+    for (int i = 0; i < behaviours; ++i)
+        AddComponentWithRequirements(*gameObject, MonoBehaviour::kClassID, reinterpret_cast<ScriptingClass*>(EmptyUpdateClass()), nullptr);
+    return gameObject;
+}
+
+void ScriptBehaviourUpdates(benchmark::State& state)
+{
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < kBehaviourCount; ++i)
+        objects.push_back(MakeScriptObject(1));
+    // The first frame runs every pending Start; the measured ones only Update.
+    GetBehaviourManager().Update();
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+    for (GameObject* gameObject : objects)
+        DestroyObjectHighLevel(gameObject);
+}
+BENCHMARK(ScriptBehaviourUpdates);
+
+class NativeUpdatable
+{
+public:
+    virtual ~NativeUpdatable() = default;
+    virtual void Update();
+};
+
+// Out of line, so that the call stays a real virtual call.
+__attribute__((noinline)) void NativeUpdatable::Update()
+{
+    benchmark::ClobberMemory();
+}
+
+void NativeVirtualUpdates(benchmark::State& state)
+{
+    std::vector<NativeUpdatable*> objects;
+    for (int i = 0; i < kBehaviourCount; ++i)
+        objects.push_back(new NativeUpdatable());
+    for (auto _ : state)
+    {
+        for (NativeUpdatable* object : objects)
+            object->Update();
+    }
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+    for (NativeUpdatable* object : objects)
+        delete object;
+}
+BENCHMARK(NativeVirtualUpdates);
+
+void TransformPositionThroughStub(benchmark::State& state)
+{
+    GameObject* gameObject = CreateGameObjectWithName("Position");
+    auto* transform = reinterpret_cast<KorvaEngine_Transform*>(ScriptingWrapperFor(&gameObject->GetTransform()));
+    const TarvicMethodInfo* getter = nullptr;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KorvaEngine_Transform_get_position(transform, getter));
+    DestroyObjectHighLevel(gameObject);
+}
+BENCHMARK(TransformPositionThroughStub);
+
+void TransformGetPosition(benchmark::State& state)
+{
+    GameObject* gameObject = CreateGameObjectWithName("Position");
+    Transform& transform = gameObject->GetTransform();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(transform.GetPosition());
+    DestroyObjectHighLevel(gameObject);
+}
+BENCHMARK(TransformGetPosition);
+
+void SendMessageToComponents(benchmark::State& state)
+{
+    GameObject* gameObject = MakeScriptObject(kComponentCount);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SendScriptMessageToGameObject(*gameObject, "Ping", nullptr, 0));
+    state.SetItemsProcessed(state.iterations() * kComponentCount);
+    DestroyObjectHighLevel(gameObject);
+}
+BENCHMARK(SendMessageToComponents);
+
+void InvokeComponents(benchmark::State& state)
+{
+    GameObject* gameObject = MakeScriptObject(kComponentCount);
+    std::vector<ScriptingObjectPtr> instances;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(gameObject->GetComponentAtIndex(i)))
+            instances.push_back(behaviour->GetInstance());
+    }
+    const ScriptingMethodPtr ping = FindScriptingMethodInHierarchy(EmptyUpdateClass(), "Ping", kScriptingSearchInstanceOnly);
+    for (auto _ : state)
+    {
+        for (ScriptingObjectPtr instance : instances)
+        {
+            ScriptingInvocation invocation(instance, ping);
+            ScriptingExceptionPtr exception = nullptr;
+            benchmark::DoNotOptimize(invocation.Invoke(&exception));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kComponentCount);
+    DestroyObjectHighLevel(gameObject);
+}
+BENCHMARK(InvokeComponents);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    InitializeEngineClasses();
+    InitializeScriptingRuntime(BEHAVIOURS_DATA_DIR "/Managed", BEHAVIOURS_DATA_DIR "/Managed", 1, argv);
+    s_BenchManager = static_cast<MonoManager*>(
+        CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    s_BenchManager->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
+    s_BenchManager->AwakeAfterLoad(kDidLoadFromDisk);
+    Object* tags = CreateObjectFromClassRecord(&TagManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
+    SetGameManagerInTable(TagManager::kManagerTableIndex, tags);
+    Object* delayed =
+        CreateObjectFromClassRecord(&DelayedCallManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
+    SetGameManagerInTable(DelayedCallManager::kManagerTableIndex, delayed);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DestroySingleObject(delayed);
+    DestroySingleObject(tags);
+    DestroySingleObject(s_BenchManager);
+    ShutdownScriptingRuntime();
+    CleanupEngineClasses();
+    return 0;
+}

@@ -1,0 +1,952 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include <type_traits>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Behaviours/BehaviourManager.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviourServices.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptMessageTable.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/FieldRenames.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Strings/Format.h"
+
+namespace
+{
+// The delayed-call modes of the pending start: the first of the startup, fixed
+// and dynamic steps that comes, due at once.
+constexpr int32_t kPendingStartMode = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
+constexpr float kPendingStartDelay = -10.0f;
+
+MonoBehaviour::CoroutineStartHook s_MonoBehaviourCoroutineStart = nullptr;
+
+// After a script call only the managed instance on the stack may be looked at:
+// a script that destroyed its own object leaves it unbound and the native
+// object freed.
+bool IsMonoBehaviourInstanceBound(ScriptingObjectPtr instance)
+{
+    return GetCachedPtrFromScriptingWrapper(instance) != nullptr;
+}
+
+bool IsMonoBehaviourScriptableKind(int32_t kind)
+{
+    return kind == kScriptKindScriptableObject || kind == kScriptKindOtherValid;
+}
+
+bool IsMonoBehaviourGameObjectActive(const GameObject* gameObject)
+{
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+// The notification bits a script asks for by implementing the message.
+struct MonoBehaviourMessageMaskEntry
+{
+    const MessageIdentifier* message;
+    uint32_t bit;
+};
+const MonoBehaviourMessageMaskEntry kMonoBehaviourMessageMask[] = {
+    {&kOnCollisionStay, 0x1},     {&kOnCollisionEnter, 0x2}, {&kOnCollisionExit, 0x2},      {&kOnWillRenderObject, 0x10},
+    {&kOnAnimatorMove, 0x40},     {&kOnAnimatorIK, 0x80},    {&kOnCollisionEnter2D, 0x100}, {&kOnCollisionExit2D, 0x100},
+    {&kOnCollisionStay2D, 0x100}, {&kOnTriggerStay, 0x200},
+};
+
+const char* const kOnGUIWithoutModuleText = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n";
+} // namespace
+
+KORVA_IMPLEMENT_OBJECT_CLASS(MonoBehaviour)
+
+MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
+{
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    if (m_GUIState != nullptr)
+        KORVA_DELETE(m_GUIState, MemLabel::BaseObject);
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    GetMessageHandler().SetClassDefaultHandlers(GetClassRecordStatic(), &SendMessageWithArgument, &CanHandleMessage);
+    RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<MonoBehaviour>::Get());
+}
+
+void MonoBehaviour::CleanupClass()
+{
+    UnregisterObjectTransferFunctions(kClassID);
+}
+
+// ---- Binding the script ------------------------------------------------------
+
+void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
+{
+    if (script == m_Script)
+    {
+        ReportMissingScript();
+        return;
+    }
+    if (IsScriptAllowed(script))
+        m_Script = script;
+    else
+    {
+        if (MonoScript* refused = script)
+            refused->ReleaseCache();
+        m_Script = PPtr<MonoScript>();
+    }
+    MonoScript* current = m_Script;
+    SetScriptInstance(current != nullptr ? current->GetClass() : nullptr, instance);
+}
+
+bool MonoBehaviour::IsScriptAllowed(const PPtr<MonoScript>& script) const
+{
+    const MonoScript* candidate = script;
+    if (candidate == nullptr)
+        return true;
+    const int32_t kind = candidate->GetScriptType();
+    if (GetGameObjectPtr() == nullptr)
+    {
+        // A scriptable object stays one.
+        const MonoScript* current = m_Script;
+        if (current == nullptr)
+            return true;
+        if (m_Cache != nullptr && IsMonoBehaviourScriptableKind(m_Cache->scriptType))
+            return kind != kScriptKindMonoBehaviour;
+    }
+    return !IsMonoBehaviourScriptableKind(kind);
+}
+
+void MonoBehaviour::SetScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    const bool entered = IsAddedToManager();
+    const InstanceID self = GetInstanceID();
+    if (entered)
+    {
+        RemoveFromManager();
+        // Its OnDisable may have destroyed the object.
+        if (Object::IDToPointer(self) != this)
+            return;
+    }
+    RebuildScriptInstance(klass, instance, m_Script);
+    if (entered)
+        AddToManager();
+}
+
+void MonoBehaviour::RebuildScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
+{
+    ReleaseScriptInstance();
+    EnsureScriptCache(klass, script);
+
+    const int32_t kind = m_Cache->scriptType;
+    if (!IsValidScriptType(kind))
+    {
+        if (IsWorldPlaying())
+            WarningStringObject(FormatScriptClassError(kind, GetScriptFullClassName().c_str()), GetInstanceID());
+        return;
+    }
+    // A ScriptableObject class cannot live on a game object.
+    if (kind != kScriptKindMonoBehaviour && GetGameObjectPtr() != nullptr)
+        return;
+
+    m_Methods = m_Cache->methods.data();
+    if (instance != nullptr)
+    {
+        ConnectScriptingWrapperToObject(instance, *this);
+        return;
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr created = CreateScriptingWrapperAndConstruct(m_Cache->scriptClass, *this, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, GetInstanceID());
+    if (created == nullptr && IsWorldPlaying())
+        WarningStringObject(Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()),
+                            GetInstanceID());
+}
+
+void MonoBehaviour::ReleaseScriptInstance()
+{
+    if (GetCachedScriptingObject() != nullptr)
+        SetCachedScriptingObject(nullptr);
+    m_Methods = nullptr;
+    if (m_Cache != nullptr)
+    {
+        MonoScriptCache* cache = m_Cache;
+        m_Cache = nullptr;
+        ReleaseMonoScriptCache(*cache);
+    }
+}
+
+void MonoBehaviour::EnsureScriptCache(ScriptingClassPtr klass, MonoScript* script)
+{
+    if (m_Cache != nullptr)
+        return;
+    if (script != nullptr)
+        m_Cache = GetOrCreateMonoScriptCache(script->GetClass(), script, script->GetExecutionOrder());
+    else
+        m_Cache = GetOrCreateMonoScriptCache(klass, this, 0);
+    RetainMonoScriptCache(*m_Cache);
+}
+
+void MonoBehaviour::ReportMissingScript()
+{
+    if (m_Cache != nullptr && m_Cache->scriptClass != nullptr)
+        return;
+    if (!IsWorldPlaying())
+        return;
+    const GameObject* gameObject = GetGameObjectPtr();
+    WarningStringObject(Format("The referenced script on this Behaviour (Game Object '%s') is missing!",
+                               gameObject != nullptr ? gameObject->GetName() : "<null>"),
+                        GetInstanceID());
+}
+
+void MonoBehaviour::InitializeScriptInstance(const MonoBehaviour& source)
+{
+    if (source.m_Script.operator MonoScript*() != nullptr)
+        SetScript(source.m_Script);
+    else
+        CreateScriptableObjectInstance(*this, source.GetClass(), nullptr);
+}
+
+void MonoBehaviour::PrepareScriptForRead(InstanceID script, MonoScript* loadedScript)
+{
+    m_Script = PPtr<MonoScript>(script);
+    if (loadedScript != nullptr)
+        RebuildScriptInstance(loadedScript->GetClass(), nullptr, loadedScript);
+}
+
+void CreateScriptableObjectInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    if (klass == nullptr)
+    {
+        behaviour.ReportMissingScript();
+        return;
+    }
+    ScriptingManager* manager = GetScriptingManager();
+    if (MonoScript* script = manager != nullptr ? FindMonoScriptByClass(manager->GetScripts(), klass) : nullptr)
+    {
+        const int32_t kind = script->GetScriptType();
+        if (kind != kScriptKindMonoBehaviour && !IsMonoBehaviourScriptableKind(kind))
+            ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                               scripting_class_get_name(klass)));
+        else if (script->GetClass() != nullptr)
+        {
+            behaviour.SetScript(PPtr<MonoScript>(script), instance);
+            return;
+        }
+        else
+            ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                               scripting_class_get_name(klass)));
+    }
+    behaviour.SetScriptInstance(klass, instance);
+}
+
+// ---- Queries -----------------------------------------------------------------
+
+ScriptingClassPtr MonoBehaviour::GetClass() const
+{
+    return m_Cache != nullptr ? m_Cache->scriptClass : nullptr;
+}
+
+int32_t MonoBehaviour::GetScriptType() const
+{
+    return m_Cache != nullptr ? m_Cache->scriptType : kScriptKindNotBuilt;
+}
+
+bool MonoBehaviour::IsStateMachineBehaviour() const
+{
+    return m_Cache != nullptr && m_Cache->isStateMachineBehaviour;
+}
+
+namespace
+{
+// The class name (with its namespace when full) of the referenced script while
+// it is loaded, read under the object lock; false when it is not loaded.
+bool ReadLoadedScriptClassName(const PPtr<MonoScript>& script, bool full, EngineString& name)
+{
+    LockObjectCreation();
+    const Object* object = Object::IDToPointer(script.GetInstanceID());
+    const bool isScript = object != nullptr && object->IsDerivedFrom(MonoScript::GetClassRecordStatic());
+    if (isScript)
+    {
+        const auto* loaded = static_cast<const MonoScript*>(object);
+        name = full ? loaded->GetScriptFullClassName() : loaded->GetScriptClassName();
+    }
+    UnlockObjectCreation();
+    return isScript;
+}
+} // namespace
+
+EngineString MonoBehaviour::GetScriptClassName() const
+{
+    EngineString name;
+    if (ReadLoadedScriptClassName(m_Script, false, name))
+        return name;
+    if (ScriptingClassPtr klass = GetClass())
+        return scripting_class_get_name(klass);
+    return EngineString();
+}
+
+EngineString MonoBehaviour::GetScriptFullClassName() const
+{
+    EngineString name;
+    if (ReadLoadedScriptClassName(m_Script, true, name))
+        return name;
+    if (ScriptingClassPtr klass = GetClass())
+    {
+        const char* namespaze = scripting_class_get_namespace(klass);
+        if (namespaze == nullptr || namespaze[0] == '\0')
+            return scripting_class_get_name(klass);
+        return EngineString(namespaze) + "." + scripting_class_get_name(klass);
+    }
+    return EngineString();
+}
+
+const char* MonoBehaviour::GetStableScriptClassName() const
+{
+    const Object* object = Object::IDToPointer(m_Script.GetInstanceID());
+    if (object != nullptr && object->IsDerivedFrom(MonoScript::GetClassRecordStatic()))
+        return static_cast<const MonoScript*>(object)->GetScriptClassName().c_str();
+    if (ScriptingClassPtr klass = GetClass())
+        return scripting_class_get_name(klass);
+    return "";
+}
+
+ScriptingMethodPtr MonoBehaviour::FindMethodByName(const char* name) const
+{
+    if (GetInstance() == nullptr)
+        return ScriptingMethodPtr();
+    return FindScriptingMethodInHierarchy(GetClass(), name, kScriptingSearchInstanceOnly);
+}
+
+bool MonoBehaviour::IsAlive() const
+{
+    ScriptingObjectPtr instance = GetInstance();
+    return instance != nullptr && GetCachedPtrFromScriptingWrapper(instance) == this;
+}
+
+ScriptingMethodPtr MonoBehaviour::GetMethod(int32_t slot) const
+{
+    if (m_Methods == nullptr || m_Cache == nullptr || slot < 0 || static_cast<size_t>(slot) >= m_Cache->methods.size() ||
+        GetInstance() == nullptr)
+        return ScriptingMethodPtr();
+    return m_Methods[slot];
+}
+
+const char* MonoBehaviour::GetName() const
+{
+    if (GetGameObjectPtr() != nullptr)
+        return Super::GetName();
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GetGameObjectPtr() != nullptr)
+        Super::SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+uint32_t MonoBehaviour::GetSupportedMessageMask() const
+{
+    if (GetInstance() == nullptr)
+        return 0;
+    uint32_t mask = 0;
+    for (const MonoBehaviourMessageMaskEntry& entry : kMonoBehaviourMessageMask)
+    {
+        const int32_t index = entry.message->messageIndex;
+        if (index >= 0 && GetMethod(kScriptCacheFirstRegisteredMessage + index))
+            mask |= entry.bit;
+    }
+    return mask;
+}
+
+bool MonoBehaviour::CanHandleMessage(Object* receiver, int32_t messageIndex)
+{
+    const MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(receiver);
+    return behaviour.GetInstance() != nullptr && static_cast<bool>(behaviour.GetMethod(kScriptCacheFirstRegisteredMessage + messageIndex));
+}
+
+int32_t GetBehaviourExecutionOrder(const Object& object)
+{
+    if (!object.IsDerivedFrom(MonoBehaviour::GetClassRecordStatic()))
+        return 0;
+    const MonoScriptCache* cache = static_cast<const MonoBehaviour&>(object).GetScriptCache();
+    return cache != nullptr ? cache->executionOrder : 0;
+}
+
+// ---- Object operations -------------------------------------------------------
+
+void MonoBehaviour::CleanupBeforeDestroy()
+{
+    UnlinkManagerNodes();
+    if (m_AudioFilter != nullptr)
+    {
+        GetMonoBehaviourServices().ReleaseAudioFilter(*this, m_AudioFilter);
+        m_AudioFilter = nullptr;
+    }
+    m_Methods = nullptr;
+    if (m_Cache != nullptr)
+    {
+        MonoScriptCache* cache = m_Cache;
+        m_Cache = nullptr;
+        ReleaseMonoScriptCache(*cache);
+    }
+    Super::CleanupBeforeDestroy();
+}
+
+void MonoBehaviour::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->UpdateSupportedMessages();
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+    {
+        Super::AwakeAfterLoad(mode);
+        return;
+    }
+
+    const bool stateMachine = IsStateMachineBehaviour();
+    const bool active = IsMonoBehaviourGameObjectActive(gameObject);
+    if ((mode & 0x10) != 0 && active && !stateMachine)
+    {
+        if (ScriptingMethodPtr applied = GetMethod(kScriptMessageOnDidApplyAnimationProperties))
+        {
+            CallMethodLogged(applied);
+            if (!IsMonoBehaviourInstanceBound(instance))
+                return;
+        }
+    }
+    // Entering the managers calls Awake and OnEnable.
+    if (!stateMachine && GetEnabled() && active)
+    {
+        Super::AwakeAfterLoad(mode);
+        return;
+    }
+
+    const int32_t kind = GetScriptType();
+    const bool disabledOnActive = !stateMachine && !m_DidAwake && active;
+    const bool scriptable = !stateMachine && !m_DidAwake && IsMonoBehaviourScriptableKind(kind);
+    const bool machine = stateMachine && !m_DidAwake && GetEnabled() && (m_Cache->hasSharedBetweenAnimators || !IsPersistent());
+    if (disabledOnActive || scriptable || machine)
+    {
+        CallAwake();
+        if (!IsMonoBehaviourInstanceBound(instance))
+            return;
+        if (scriptable || machine)
+        {
+            CallMethodLogged(GetMethod(kScriptMessageOnEnable));
+            if (!IsMonoBehaviourInstanceBound(instance))
+                return;
+        }
+    }
+    Super::AwakeAfterLoad(mode);
+}
+
+void MonoBehaviour::ResetAndNotify()
+{
+    if (GetInstance() != nullptr && !IsWorldPlaying())
+        CallMethodNoArgsByName("Reset");
+}
+
+void MonoBehaviour::WillDestroyGameObject()
+{
+    if (m_Destroying)
+    {
+        ErrorString("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+        return;
+    }
+    m_Destroying = true;
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !m_DidAwake)
+        return;
+    if (IsMonoBehaviourScriptableKind(GetScriptType()))
+    {
+        CallMethodLogged(GetMethod(kScriptMessageOnDisable));
+        if (!IsMonoBehaviourInstanceBound(instance))
+            return;
+        CallMethodLogged(GetMethod(kScriptMessageOnDisableInternal));
+    }
+    if (IsMonoBehaviourInstanceBound(instance))
+        CallMethodLogged(GetMethod(kScriptMessageOnDestroy));
+}
+
+void MonoBehaviour::Deactivate(DeactivateOperation operation)
+{
+    // The behaviour's coroutines stop here once coroutines run.
+    Super::Deactivate(operation);
+}
+
+bool MonoBehaviour::CallOnDisableForUnload()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_Script.operator MonoScript*() == nullptr || instance == nullptr)
+        return true;
+    if (m_Cache != nullptr)
+    {
+        const bool stateMachine = m_Cache->isStateMachineBehaviour;
+        if ((!stateMachine && IsMonoBehaviourScriptableKind(m_Cache->scriptType)) ||
+            (stateMachine && (m_Cache->hasSharedBetweenAnimators || !IsPersistent())))
+        {
+            CallMethodLogged(GetMethod(kScriptMessageOnDisable));
+            if (IsMonoBehaviourInstanceBound(instance))
+                CallMethodLogged(GetMethod(kScriptMessageOnDisableInternal));
+        }
+    }
+    return IsMonoBehaviourInstanceBound(instance);
+}
+
+// ---- Managers ----------------------------------------------------------------
+
+void MonoBehaviour::AddToManager()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || IsStateMachineBehaviour())
+        return;
+    if (GetMethod(kScriptMessageCoroutineStart) || GetMethod(kScriptMessageCoroutineMain))
+    {
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+            delayed->CallDelayed(&RunPendingStart, GetInstanceID(), nullptr, nullptr, kPendingStartMode, kPendingStartDelay, 0.0f);
+    }
+    AddToManagers();
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!IsMonoBehaviourInstanceBound(instance) || !GetEnabled())
+            return;
+    }
+    if (ScriptingMethodPtr onEnable = GetMethod(kScriptMessageOnEnable))
+    {
+        if (IsMonoBehaviourGameObjectActive(GetGameObjectPtr()))
+        {
+            CallMethodLogged(onEnable);
+            if (!IsMonoBehaviourInstanceBound(instance) || !GetEnabled())
+                return;
+        }
+    }
+    AddImageEffect();
+    SetAudioFilterBypass(false);
+}
+
+void MonoBehaviour::AddToManagers()
+{
+    const int32_t order = m_Cache != nullptr ? m_Cache->executionOrder : 0;
+    if (BehaviourManagersExist())
+    {
+        if (GetMethod(kScriptMessageUpdate))
+            GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+        if (GetMethod(kScriptMessageFixedUpdate))
+            GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+        if (GetMethod(kScriptMessageLateUpdate))
+            GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    }
+    MonoBehaviourServices& services = GetMonoBehaviourServices();
+    if (GetMethod(kScriptMessageOnRenderObject))
+        services.AddToRenderObjectList(m_RenderObjectNode);
+    if (GetMethod(kScriptMessageOnGUI))
+    {
+        if (services.HasIMGUIModule())
+        {
+            m_GUITarget = services.GetGUITarget(GetClass());
+            services.AddToGUIList(m_GUINode);
+        }
+        else
+            PrintConsole("%s", kOnGUIWithoutModuleText);
+    }
+}
+
+void MonoBehaviour::AddImageEffect()
+{
+    ScriptingMethodPtr onRenderImage = GetMethod(kScriptMessageOnRenderImage);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!onRenderImage || gameObject == nullptr)
+        return;
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    const bool toLDR =
+        common.imageEffectTransformsToLDR != nullptr && scripting_method_has_attribute(onRenderImage, common.imageEffectTransformsToLDR);
+    const bool opaque = common.imageEffectOpaque != nullptr && scripting_method_has_attribute(onRenderImage, common.imageEffectOpaque);
+    GetMonoBehaviourServices().AddImageEffect(*gameObject, *this, &OnRenderImageCallback, toLDR, opaque);
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    UnlinkManagerNodes();
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance != nullptr && GetMethod(kScriptMessageOnRenderImage))
+    {
+        if (GameObject* gameObject = GetGameObjectPtr())
+            GetMonoBehaviourServices().RemoveImageEffect(*gameObject, *this, &OnRenderImageCallback);
+    }
+    if (instance == nullptr || IsStateMachineBehaviour())
+        return;
+    if (IsAlive() && m_DidAwake)
+    {
+        CallMethodLogged(GetMethod(kScriptMessageOnDisable));
+        if (!IsMonoBehaviourInstanceBound(instance))
+            return;
+        CallMethodLogged(GetMethod(kScriptMessageOnDisableInternal));
+    }
+    if (!IsMonoBehaviourInstanceBound(instance))
+        return;
+    if (GetMethod(kScriptMessageCoroutineStart) || GetMethod(kScriptMessageCoroutineMain))
+    {
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+            delayed->CancelCallDelayed(GetInstanceID(), &RunPendingStart, nullptr, nullptr);
+    }
+    SetAudioFilterBypass(true);
+}
+
+void MonoBehaviour::UnlinkManagerNodes()
+{
+    m_UpdateNode.Unlink();
+    m_FixedUpdateNode.Unlink();
+    m_LateUpdateNode.Unlink();
+    m_GUINode.Unlink();
+    m_RenderObjectNode.Unlink();
+}
+
+// ---- Calls -------------------------------------------------------------------
+
+void MonoBehaviour::Update()
+{
+    CallUpdateMethod(kScriptMessageUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+    CallUpdateMethod(kScriptMessageFixedUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+    CallUpdateMethod(kScriptMessageLateUpdate);
+}
+
+void MonoBehaviour::CallUpdateMethod(int32_t slot)
+{
+    if (IsStateMachineBehaviour())
+        return;
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    CallPendingStart();
+    if (!IsMonoBehaviourInstanceBound(instance))
+        return;
+    ScriptingMethodPtr method = GetMethod(slot);
+    if (!method || !IsMonoBehaviourGameObjectActive(GetGameObjectPtr()))
+        return;
+    ScriptingInvocation call(instance, method);
+    call.SetInstanceID(GetInstanceID());
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+void MonoBehaviour::CallOnRenderObject()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    CallPendingStart();
+    if (!IsMonoBehaviourInstanceBound(instance))
+        return;
+    ScriptingMethodPtr method = GetMethod(kScriptMessageOnRenderObject);
+    if (method && IsMonoBehaviourGameObjectActive(GetGameObjectPtr()))
+        CallMethodLogged(method);
+}
+
+bool MonoBehaviour::DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayIndex)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !GetMethod(kScriptMessageOnGUI))
+        return false;
+    CallPendingStart();
+    if (!IsMonoBehaviourInstanceBound(instance))
+        return false;
+    ScriptingMethodPtr onGUI = GetMethod(kScriptMessageOnGUI);
+    MonoBehaviourServices& services = GetMonoBehaviourServices();
+    if (!onGUI || !services.HasIMGUIModule())
+        return false;
+    if (m_GUIState == nullptr)
+        m_GUIState = KORVA_NEW(ScriptGUIState, MemLabel::BaseObject);
+    return services.DoGUI(layoutMode, skinMode, displayIndex, *m_GUIState, onGUI, GetInstanceID());
+}
+
+void MonoBehaviour::OnRenderImageCallback(MonoBehaviour& behaviour, Object* source, Object* destination)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (behaviour.IsStateMachineBehaviour() || instance == nullptr)
+        return;
+    behaviour.CallPendingStart();
+    if (!IsMonoBehaviourInstanceBound(instance))
+        return;
+    ScriptingMethodPtr method = behaviour.GetMethod(kScriptMessageOnRenderImage);
+    if (!method)
+        return;
+    ScriptingInvocation call(instance, method);
+    call.SetInstanceID(behaviour.GetInstanceID());
+    call.AddObject(ScriptingWrapperFor(source));
+    call.AddObject(ScriptingWrapperFor(destination));
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+int32_t MonoBehaviour::RunPendingStart(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->CallPendingStart();
+    return 1;
+}
+
+void MonoBehaviour::CallPendingStart()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    ScriptingObjectPtr instance = GetInstance();
+    if (ScriptingMethodPtr main = GetMethod(kScriptMessageCoroutineMain))
+    {
+        CallMethodHandlingCoroutine(main);
+        if (!IsMonoBehaviourInstanceBound(instance))
+            return;
+    }
+    // Read again: Main may have given the behaviour another script.
+    if (ScriptingMethodPtr start = GetMethod(kScriptMessageCoroutineStart))
+        CallMethodHandlingCoroutine(start);
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = true;
+    ScriptingObjectPtr instance = GetInstance();
+    CallMethodLogged(GetMethod(kScriptMessageInternalAwake));
+    if (!IsMonoBehaviourInstanceBound(instance))
+        return;
+    if (!CallMethodLogged(GetMethod(kScriptMessageAwake)) && IsMonoBehaviourInstanceBound(instance))
+        SetEnabled(false);
+}
+
+bool MonoBehaviour::CallMethodLogged(ScriptingMethodPtr method)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !method)
+        return true;
+    ScriptingInvocation call(instance, method);
+    call.SetInstanceID(GetInstanceID());
+    ScriptingExceptionPtr exception = nullptr;
+    call.InvokeChecked(&exception);
+    return exception == nullptr;
+}
+
+// The small form: no argument for a method without parameters, else the one
+// given when it fits the parameter as it is. Converting arguments and the
+// calls that report mismatches come with coroutines.
+Coroutine* MonoBehaviour::CallMethodHandlingCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !method)
+        return nullptr;
+    const InstanceID self = GetInstanceID();
+    ScriptingInvocation call(instance, method);
+    call.SetInstanceID(self);
+    call.SetLogException(false);
+    const int32_t parameters = scripting_method_get_param_count(method);
+    if (parameters > 0)
+    {
+        ScriptingClassPtr parameterClass = scripting_class_from_type(scripting_method_get_param(method, 0));
+        ScriptingClassPtr argumentClass = argument != nullptr ? scripting_object_get_class(argument) : nullptr;
+        if (parameters > 1 || argumentClass == nullptr || parameterClass == nullptr)
+            return nullptr;
+        if (scripting_class_is_valuetype(parameterClass))
+        {
+            if (argumentClass != parameterClass)
+                return nullptr;
+            call.AddStruct(scripting_object_unbox(argument));
+        }
+        else
+        {
+            if (!scripting_class_is_subclass_of(argumentClass, parameterClass))
+                return nullptr;
+            call.AddObject(argument);
+        }
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr returned = call.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, self);
+        return nullptr;
+    }
+    if (returned == nullptr || !IsMonoBehaviourInstanceBound(instance))
+        return nullptr;
+    return HandleCoroutineReturnValue(method, returned);
+}
+
+// The small form: an enumerator goes to the hook the coroutine module installs.
+Coroutine* MonoBehaviour::HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returned)
+{
+    if (returned == nullptr || s_MonoBehaviourCoroutineStart == nullptr)
+        return nullptr;
+    const ScriptingManager* manager = GetScriptingManager();
+    if (manager == nullptr || !MethodReturnsIEnumerator(method, manager->GetCoreLibraryClasses()))
+        return nullptr;
+    return s_MonoBehaviourCoroutineStart(*this, returned, method);
+}
+
+void MonoBehaviour::SetCoroutineStartHook(CoroutineStartHook hook)
+{
+    s_MonoBehaviourCoroutineStart = hook;
+}
+
+bool MonoBehaviour::CallMethodNoArgsByName(const char* name)
+{
+    ScriptingMethodPtr method = FindScriptingMethodInHierarchy(GetClass(), name, kScriptingSearchNoParameters);
+    if (!method)
+        return false;
+    CallMethodLogged(method);
+    return true;
+}
+
+// ---- Audio filter ------------------------------------------------------------
+
+void* MonoBehaviour::GetOrCreateAudioFilterDSP()
+{
+    MonoBehaviourServices& services = GetMonoBehaviourServices();
+    if (!services.HasAudioModule())
+        return nullptr;
+    if (m_AudioFilter == nullptr && GetMethod(kScriptMessageOnAudioFilterRead) && IsMonoBehaviourGameObjectActive(GetGameObjectPtr()))
+        m_AudioFilter = services.CreateAudioFilterDSP(*this);
+    return m_AudioFilter != nullptr ? services.GetAudioFilterView(m_AudioFilter) : nullptr;
+}
+
+void* MonoBehaviour::GetAudioFilterDSPIfCreated() const
+{
+    MonoBehaviourServices& services = GetMonoBehaviourServices();
+    return m_AudioFilter != nullptr && services.HasAudioModule() ? services.GetAudioFilterView(m_AudioFilter) : nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    MonoBehaviourServices& services = GetMonoBehaviourServices();
+    if (m_AudioFilter != nullptr && services.HasAudioModule())
+        services.SetAudioFilterBypass(m_AudioFilter, bypass);
+}
+
+// ---- Messages ----------------------------------------------------------------
+
+void MonoBehaviour::SendMessageWithArgument(Object* receiver, int32_t messageIndex, MessageData& data)
+{
+    MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(receiver);
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (behaviour.IsStateMachineBehaviour() || instance == nullptr)
+        return;
+    ScriptingMethodPtr method = behaviour.GetMethod(kScriptCacheFirstRegisteredMessage + messageIndex);
+    if (!method)
+        return;
+    const MessageIdentifier message = GetMessageHandler().GetMessageIdentifier(messageIndex);
+    if (!behaviour.GetEnabled() && (message.options & MessageIdentifier::kSkipDisabledScripts) != 0)
+        return;
+
+    const InstanceID self = behaviour.GetInstanceID();
+    ScriptingInvocation call(instance, method);
+    call.SetInstanceID(self);
+    // A method that takes no parameter is called without the message's argument.
+    if (data.parameterClass != nullptr && scripting_method_get_param_count(method) > 0)
+    {
+        switch (data.parameterClass->classID)
+        {
+        case PseudoTypes::kInt:
+            call.AddInt(data.GetData<int32_t>());
+            break;
+        case PseudoTypes::kFloat:
+            call.AddFloat(data.GetData<float>());
+            break;
+        case PseudoTypes::kBool:
+            call.AddBoolean(data.GetData<bool>());
+            break;
+        case PseudoTypes::kCollision:
+            call.AddObject(GetMonoBehaviourServices().GetManagedCollision(data));
+            break;
+        case PseudoTypes::kCollision2D:
+            call.AddObject(GetMonoBehaviourServices().GetManagedCollision2D(data));
+            break;
+        case PseudoTypes::kMonoObject:
+        {
+            ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(data.scriptingObject);
+            ScriptingClassPtr expected = scripting_class_from_type(scripting_method_get_param(method, 0));
+            if (object != nullptr && expected != nullptr && !scripting_class_is_subclass_of(scripting_object_get_class(object), expected))
+            {
+                ErrorStringObject(Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                         scripting_method_get_name(method), scripting_class_get_name(expected),
+                                         scripting_class_get_name(scripting_object_get_class(object))),
+                                  self);
+                return;
+            }
+            call.AddObject(object);
+            break;
+        }
+        default:
+            call.AddObject(ScriptingWrapperFor(data.GetData<Object*>()));
+            break;
+        }
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr returned = call.Invoke(&exception);
+    if (returned != nullptr && exception == nullptr && IsMonoBehaviourInstanceBound(instance))
+        behaviour.HandleCoroutineReturnValue(method, returned);
+}
+
+// ---- Transfers ---------------------------------------------------------------
+
+template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
+    {
+        // A stored reference of any script type is read by its fields.
+        if (transfer.BeginTransfer("m_Script", SerializeTraits<PPtr<MonoScript>>::GetTypeString(), nullptr, true) != 0)
+        {
+            SerializeTraits<PPtr<MonoScript>>::Transfer(script, transfer);
+            transfer.EndTransfer();
+        }
+    }
+    else
+        transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kMetaFlagHidden);
+
+    // The managed instance must exist, of the right class, before its fields arrive.
+    if constexpr (TransferFunction::kIsReading)
+        SetScript(script);
+    else if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+    {
+        if (script != m_Script)
+            SetScript(script);
+    }
+
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
+        transfer.SetCurrentTypeName(GetStableScriptClassName());
+    GetMonoBehaviourServices().TransferScriptFields(transfer, instance, GetClass(), m_Cache);
+}

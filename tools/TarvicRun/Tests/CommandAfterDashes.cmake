@@ -1,0 +1,15 @@
+# Included by the output-checking scripts: sets `command` to the arguments
+# after "--" on the cmake -P command line, failing when there are none.
+set(command)
+set(collect OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(collect)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(collect ON)
+  endif()
+endforeach()
+if(NOT command)
+  message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: no command after --")
+endif()
