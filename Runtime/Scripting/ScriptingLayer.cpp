@@ -303,6 +303,36 @@ void scripting_thread_detach(ScriptingThreadPtr thread)
     tarvic_thread_detach(thread);
 }
 
+namespace
+{
+TarvicLivenessState* RuntimeLivenessState(ScriptingLivenessState* state)
+{
+    return reinterpret_cast<TarvicLivenessState*>(state);
+}
+} // namespace
+
+ScriptingLivenessState* scripting_liveness_begin(ScriptingClassPtr klass, int32_t maxCount, ScriptingLivenessReportCallback report,
+                                                 void* userData, ScriptingLivenessWorldCallback worldStarted,
+                                                 ScriptingLivenessWorldCallback worldStopping)
+{
+    return reinterpret_cast<ScriptingLivenessState*>(tarvic_liveness_begin(klass, maxCount, report, userData, worldStarted, worldStopping));
+}
+
+void scripting_liveness_end(ScriptingLivenessState* state)
+{
+    tarvic_liveness_end(RuntimeLivenessState(state));
+}
+
+void scripting_liveness_from_root(ScriptingObjectPtr root, ScriptingLivenessState* state)
+{
+    tarvic_liveness_from_root(root, RuntimeLivenessState(state));
+}
+
+void scripting_liveness_from_statics(ScriptingLivenessState* state)
+{
+    tarvic_liveness_from_statics(RuntimeLivenessState(state));
+}
+
 void scripting_add_internal_call(const char* name, ScriptingMethodPointer function)
 {
     tarvic_add_internal_call(name, function);

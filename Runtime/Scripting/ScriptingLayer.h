@@ -99,6 +99,21 @@ ScriptingThreadPtr scripting_thread_current();
 ScriptingThreadPtr scripting_thread_attach(ScriptingDomainPtr domain);
 void scripting_thread_detach(ScriptingThreadPtr thread);
 
+// The liveness walk through which the unused-asset collection learns which
+// objects scripts still reach: begin stops every other managed thread, the walks
+// report the reached objects of the class (every object for a null class) in
+// batches of at most 64, end restarts the threads. The state is the runtime's
+// own walk state behind an opaque type.
+struct ScriptingLivenessState;
+using ScriptingLivenessReportCallback = void (*)(ScriptingObjectPtr* objects, int32_t count, void* userData);
+using ScriptingLivenessWorldCallback = void (*)();
+ScriptingLivenessState* scripting_liveness_begin(ScriptingClassPtr klass, int32_t maxCount, ScriptingLivenessReportCallback report,
+                                                 void* userData, ScriptingLivenessWorldCallback worldStarted,
+                                                 ScriptingLivenessWorldCallback worldStopping);
+void scripting_liveness_end(ScriptingLivenessState* state);
+void scripting_liveness_from_root(ScriptingObjectPtr root, ScriptingLivenessState* state);
+void scripting_liveness_from_statics(ScriptingLivenessState* state);
+
 // Registers an internal call by its full name ("KorvaEngine.Time::get_deltaTime");
 // allowed before the runtime starts.
 void scripting_add_internal_call(const char* name, ScriptingMethodPointer function);

@@ -24,8 +24,10 @@ struct TarvicType;
 namespace tarvic::vm
 {
 struct TarvicAssemblyDefinition;
-}
+struct LivenessState;
+} // namespace tarvic::vm
 using TarvicAssembly = tarvic::vm::TarvicAssemblyDefinition;
+using TarvicLivenessState = tarvic::vm::LivenessState;
 using TarvicMethodPointer = void (*)();
 
 // Start-up and settings.
@@ -108,6 +110,23 @@ void tarvic_gc_collect();
 uint32_t tarvic_gchandle_new(TarvicObject* object, bool pinned);
 TarvicObject* tarvic_gchandle_get_target(uint32_t handle);
 void tarvic_gchandle_free(uint32_t handle);
+
+// The liveness walk. Begin calls worldStopping and stops every other managed
+// thread until end, which restarts them and calls worldStarted; in between the
+// walks report the objects they reach first that are of the class or derive
+// from it (every object for a null class) to the report callback, at most 64
+// at a time, on the calling thread. Between begin and end a reached object's
+// class word has bit 0 set; the report callback runs with the world stopped and
+// must not allocate managed memory.
+using TarvicLivenessReportCallback = void (*)(TarvicObject** objects, int32_t count, void* userData);
+using TarvicLivenessWorldCallback = void (*)();
+TarvicLivenessState* tarvic_liveness_begin(TarvicClass* klass, int32_t maxCount, TarvicLivenessReportCallback report, void* userData,
+                                           TarvicLivenessWorldCallback worldStarted, TarvicLivenessWorldCallback worldStopping);
+// The root itself is reported only when the walk leads back to it.
+void tarvic_liveness_from_root(TarvicObject* root, TarvicLivenessState* state);
+// From the static fields of every class outside the core library.
+void tarvic_liveness_from_statics(TarvicLivenessState* state);
+void tarvic_liveness_end(TarvicLivenessState* state);
 
 // Methods.
 const TarvicType* tarvic_method_get_return_type(const TarvicMethodInfo* method);
