@@ -1,5 +1,6 @@
 #include "Classes/Korva/PlayerPrefs.h"
 
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -43,6 +44,23 @@ bool PlayerPrefs::SetString(const EngineString& key, const EngineString& value)
 {
     UserDefaults& defaults = Defaults();
     if (!defaults.SetString(ToStd(key), ToStd(value)))
+        ErrorString(Format("PlayerPrefs: could not save '%s': %s", key.c_str(), defaults.GetWriteError().c_str()));
+    return true;
+}
+
+int32_t PlayerPrefs::GetInt(const EngineString& key, int32_t defaultValue)
+{
+    int64_t value = 0;
+    if (!Defaults().GetInteger(ToStd(key), value) || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max())
+        return defaultValue;
+    return static_cast<int32_t>(value);
+}
+
+bool PlayerPrefs::SetInt(const EngineString& key, int32_t value)
+{
+    UserDefaults& defaults = Defaults();
+    if (!defaults.SetInteger(ToStd(key), value))
         ErrorString(Format("PlayerPrefs: could not save '%s': %s", key.c_str(), defaults.GetWriteError().c_str()));
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Strings/EngineString.h"
 
 // The game's preferences, kept in the platform's user defaults.
@@ -12,4 +14,9 @@ public:
     // Stores the string; true. A value that could not be written to the file is
     // logged and still held for this run.
     static bool SetString(const EngineString& key, const EngineString& value);
+    // The integer stored under the key, or the default when there is none, the
+    // value is no integer or it does not fit in 32 bits.
+    static int32_t GetInt(const EngineString& key, int32_t defaultValue = 0);
+    // Stores the integer; true, like SetString.
+    static bool SetInt(const EngineString& key, int32_t value);
 };

@@ -10,6 +10,7 @@
 #include <climits>
 #include <sys/stat.h>
 
+#include "Classes/Korva/ScriptingShellServices.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
@@ -228,6 +229,7 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
 
     RuntimeInitialize();
     InstallApplicationFolders();
+    InstallScriptingShellServices();
     FileSystemHandler* assetCatalog = MountAssetCatalog();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), options.bundleFolder.c_str()))
     {

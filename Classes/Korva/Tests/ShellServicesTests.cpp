@@ -1,4 +1,5 @@
 #include "Classes/Korva/PlayerPrefs.h"
+#include "Classes/Korva/ScriptingShellServices.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/Korva/SystemInfo.h"
 
@@ -16,6 +17,7 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/ScriptingBindings/Services/ApplicationShellServices.h"
 
 namespace
 {
@@ -140,6 +142,33 @@ TEST(PlayerPrefs, CorruptStoreIsReportedOnceThenStringsPersist)
     std::string value;
     EXPECT_TRUE(nextRun.GetString("korva.player_sessionid", value));
     EXPECT_EQ(value, "18446744073709551615");
+}
+
+// After the corrupt-store test, which needs the first use of the store.
+TEST(PlayerPrefs, IntegersReachScriptsThroughTheInstalledServices)
+{
+    const fs::path folder = ScratchFolder() / "Preferences";
+    fs::create_directories(folder);
+    UserDefaults::SetStorageFolder(folder.c_str());
+    InstallScriptingShellServices();
+    ApplicationShellServices& services = GetApplicationShellServices();
+
+    EXPECT_TRUE(services.SetPlayerPrefsInt("korva.best", -17));
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.best", 5), -17);
+    EXPECT_EQ(PlayerPrefs::GetInt("korva.best"), -17);
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.missing", 5), 5);
+
+    // A string, or an integer that does not fit in 32 bits, is no integer here.
+    PlayerPrefs::SetString("korva.name", "12");
+    UserDefaults::Standard().SetInteger("korva.huge", int64_t(1) << 40);
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.name", 5), 5);
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.huge", 5), 5);
+
+    UserDefaults nextRun(UserDefaults::DefaultFilePath());
+    int64_t stored = 0;
+    EXPECT_TRUE(nextRun.GetInteger("korva.best", stored));
+    EXPECT_EQ(stored, -17);
+    SetApplicationShellServices(nullptr);
 }
 
 TEST(SystemInfo, LanguageValueFromTheTagTable)
