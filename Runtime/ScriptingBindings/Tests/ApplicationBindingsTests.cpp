@@ -92,36 +92,17 @@ extern "C" void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExc
 
 namespace
 {
-struct AppRaised
-{
-    std::string className;
-    std::string message;
-};
-
-// The class and message of what the call raised; empty when it returned.
-AppRaised AppRaisedBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const TarvicExceptionWrapper& raised)
-    {
-        ScriptingStringPtr message = nullptr;
-        std::memcpy(&message, reinterpret_cast<const char*>(raised.exception) + tarvic::vm::kExceptionMessageOffset, sizeof(message));
-        return {scripting_class_get_name(scripting_object_get_class(raised.exception)), ScriptingStringToEngineString(message).c_str()};
-    }
-    return {};
-}
+using behaviour_testing::RaisedBy;
+using behaviour_testing::RaisedException;
 
 System_String* AppString(const char* text)
 {
-    return reinterpret_cast<System_String*>(scripting_string_new_wrapper(text));
+    return reinterpret_cast<System_String*>(behaviour_testing::ManagedText(text));
 }
 
 std::string AppUtf8(System_String* text)
 {
-    return ScriptingStringToEngineString(reinterpret_cast<ScriptingStringPtr>(text)).c_str();
+    return behaviour_testing::TextOf(reinterpret_cast<ScriptingStringPtr>(text));
 }
 
 System_Type* AppTypeOf(const char* engineClass)
@@ -463,7 +444,7 @@ TEST_F(ApplicationBindingsTest, MouseButtonsAreKeyCodes323To329AndOtherButtonsRa
         for (int32_t button : {7, -1, INT_MIN})
         {
             SCOPED_TRACE(button);
-            const AppRaised raised = AppRaisedBy([&] { query(button, nullptr); });
+            const RaisedException raised = RaisedBy([&] { query(button, nullptr); });
             EXPECT_EQ("ArgumentException", raised.className);
             EXPECT_EQ("Invalid mouse button index.", raised.message);
         }
@@ -532,7 +513,7 @@ TEST_F(ApplicationBindingsTest, TouchesAreCopiedWholeAndBadIndicesRaise)
                           Case{1, "KorvaException", "Internal error."}})
     {
         SCOPED_TRACE(c.index);
-        const AppRaised raised = AppRaisedBy([&] { KorvaEngine_Input_GetTouch(c.index, nullptr); });
+        const RaisedException raised = RaisedBy([&] { KorvaEngine_Input_GetTouch(c.index, nullptr); });
         EXPECT_EQ(c.className, raised.className);
         EXPECT_EQ(c.message, raised.message);
     }
@@ -690,7 +671,7 @@ TEST_F(ApplicationResourcesTest, LoadFindsTheResourceOfTheTypeOrAComponentOfItsG
                   reinterpret_cast<ScriptingObjectPtr>(KorvaEngine_Resources_Load(AppString(c.path), AppTypeOf(c.type), nullptr)));
     }
 
-    const AppRaised raised = AppRaisedBy([&] { KorvaEngine_Resources_Load(AppString("prefabs/hero"), nullptr, nullptr); });
+    const RaisedException raised = RaisedBy([&] { KorvaEngine_Resources_Load(AppString("prefabs/hero"), nullptr, nullptr); });
     EXPECT_EQ("NullReferenceException", raised.className);
     EXPECT_EQ("(null)", raised.message);
 }
@@ -725,7 +706,7 @@ TEST_F(ApplicationResourcesTest, BuiltinResourcesNeedATypeAndAPath)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const AppRaised raised = AppRaisedBy(c.call);
+        const RaisedException raised = RaisedBy(c.call);
         EXPECT_EQ(c.className, raised.className);
         EXPECT_EQ(c.message, raised.message);
     }
@@ -814,7 +795,7 @@ TEST_F(ApplicationBindingsTest, OperationsReportTheirStateAndNegativePrioritiesB
     EXPECT_TRUE(destroyed);
     korva::icalls::KorvaEngine::AsyncOperation::InternalDestroy(wrapper);
     korva::icalls::KorvaEngine::AsyncOperation::InternalDestroy(nullptr);
-    const AppRaised raised = AppRaisedBy([&] { KorvaEngine_AsyncOperation_get_isDone(wrapper, nullptr); });
+    const RaisedException raised = RaisedBy([&] { KorvaEngine_AsyncOperation_get_isDone(wrapper, nullptr); });
     EXPECT_EQ("NullReferenceException", raised.className);
     EXPECT_EQ("GetRef", raised.message) << "a released wrapper reads as released";
 }
@@ -842,7 +823,7 @@ TEST_F(ApplicationBindingsTest, OperationWrappersWithoutOperationRaiseGetRef)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const AppRaised raised = AppRaisedBy(c.call);
+        const RaisedException raised = RaisedBy(c.call);
         EXPECT_EQ("NullReferenceException", raised.className);
         EXPECT_EQ("GetRef", raised.message);
     }

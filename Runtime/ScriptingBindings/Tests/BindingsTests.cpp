@@ -73,27 +73,8 @@ extern "C" void __wrap__Z23DestroyObjectFromScriptif(InstanceID instanceID, floa
 
 namespace
 {
-struct RaisedException
-{
-    std::string className;
-    std::string message;
-};
-
-// The class and message of what the call raised; empty when it returned.
-RaisedException RaisedBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const TarvicExceptionWrapper& raised)
-    {
-        ScriptingStringPtr message = nullptr;
-        std::memcpy(&message, reinterpret_cast<const char*>(raised.exception) + tarvic::vm::kExceptionMessageOffset, sizeof(message));
-        return {scripting_class_get_name(scripting_object_get_class(raised.exception)), ScriptingStringToEngineString(message).c_str()};
-    }
-    return {};
-}
+using behaviour_testing::RaisedBy;
+using behaviour_testing::RaisedException;
 
 // A call and what it must raise (empty names: nothing).
 struct RaiseCase
@@ -117,12 +98,12 @@ template <size_t Count> void ExpectRaises(const RaiseCase (&cases)[Count])
 
 System_String* ManagedString(const char* text)
 {
-    return reinterpret_cast<System_String*>(scripting_string_new_wrapper(text));
+    return reinterpret_cast<System_String*>(behaviour_testing::ManagedText(text));
 }
 
 std::string Utf8(System_String* text)
 {
-    return ScriptingStringToEngineString(reinterpret_cast<ScriptingStringPtr>(text)).c_str();
+    return behaviour_testing::TextOf(reinterpret_cast<ScriptingStringPtr>(text));
 }
 
 template <class Layout> Layout* WrapperOf(Object& object)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Runtime/Allocator/DynamicArray.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Tags/TagManager.h"
+#include "libtarvic/include/vm/Exception.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
@@ -108,5 +110,30 @@ void RunFrame(bool fixedStep)
     GetLateBehaviourManager().Update();
     delayed.Update(kRunDynamicFrameRate);
     delayed.Update(kEndOfFrame);
+}
+
+RaisedException RaisedBy(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const TarvicExceptionWrapper& raised)
+    {
+        ScriptingStringPtr message = nullptr;
+        std::memcpy(&message, reinterpret_cast<const char*>(raised.exception) + tarvic::vm::kExceptionMessageOffset, sizeof(message));
+        return {scripting_class_get_name(scripting_object_get_class(raised.exception)), TextOf(message)};
+    }
+    return {};
+}
+
+ScriptingStringPtr ManagedText(const char* text)
+{
+    return scripting_string_new_wrapper(text);
+}
+
+std::string TextOf(ScriptingStringPtr text)
+{
+    return ScriptingStringToEngineString(text).c_str();
 }
 } // namespace behaviour_testing

@@ -7,10 +7,12 @@
 // clock the tests step by hand. Once per test binary; link it and the
 // environment registers itself.
 
+#include <functional>
 #include <string>
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 namespace behaviour_testing
 {
@@ -45,4 +47,17 @@ std::string TakeJournal();
 // manager and mask 1 on the fixed clock; the update manager and mask 2; the
 // late-update manager and mask 2; mask 32 at the end.
 void RunFrame(bool fixedStep = true);
+
+// The class name and message of the managed exception a call raised; both
+// empty when it returned.
+struct RaisedException
+{
+    std::string className;
+    std::string message;
+};
+RaisedException RaisedBy(const std::function<void()>& call);
+
+// A managed string made from UTF-8 text, and the UTF-8 text of one.
+ScriptingStringPtr ManagedText(const char* text);
+std::string TextOf(ScriptingStringPtr text);
 } // namespace behaviour_testing
