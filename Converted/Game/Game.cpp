@@ -57,3 +57,167 @@ TV_BODY(Game_Thrower_Update)
                                                  TV_METHOD(System.InvalidOperationException::.ctor(System.String)));
     tarvic::vm::Exception::Raise(reinterpret_cast<TarvicObject*>(exception));
 }
+
+// StartIterator iterator = new StartIterator(0); iterator.m_This = this; return iterator;
+TV_BODY(Test_Co_Start)
+{
+    TV_METHOD_INIT(Test_Co_Start);
+    (void)method;
+    auto* iterator = reinterpret_cast<Test_Co_StartIterator*>(tarvic::vm::Object::New(TV_CLASS(Test.Co + StartIterator)));
+    Test_Co_StartIterator_ctor(iterator, 0, TV_METHOD(Test.Co + StartIterator::.ctor(System.Int32)));
+    iterator->m_This = self;
+    return reinterpret_cast<System_Object*>(iterator);
+}
+
+TV_BODY(Test_Co_Inner)
+{
+    TV_METHOD_INIT(Test_Co_Inner);
+    (void)method;
+    auto* iterator = reinterpret_cast<Test_Co_InnerIterator*>(tarvic::vm::Object::New(TV_CLASS(Test.Co + InnerIterator)));
+    Test_Co_InnerIterator_ctor(iterator, 0, TV_METHOD(Test.Co + InnerIterator::.ctor(System.Int32)));
+    iterator->m_This = self;
+    return reinterpret_cast<System_Object*>(iterator);
+}
+
+TV_BODY(Test_Co_Update)
+{
+    TV_METHOD_INIT(Test_Co_Update);
+    (void)self;
+    (void)method;
+    Test_Probe_Say(TV_STR("update"), TV_METHOD(Test.Probe::Say(System.String)));
+}
+
+TV_BODY(Test_Co_StartIterator_ctor)
+{
+    TV_METHOD_INIT(Test_Co_StartIterator_ctor);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    self->m_State = state;
+}
+
+// switch (m_State)
+// {
+// case 0: m_State = -1; Probe.Say("start"); m_Current = null; m_State = 1; return true;
+// case 1: m_State = -1; Probe.Say("after null"); m_Current = new WaitForEndOfFrame(); m_State = 2; return true;
+// case 2: m_State = -1; Probe.Say("end of frame");
+//         m_Current = m_This.StartCoroutine_Auto_Internal(m_This.Inner()); m_State = 3; return true;
+// case 3: m_State = -1; Probe.Say("after inner"); return false;
+// }
+// return false;
+TV_BODY(Test_Co_StartIterator_MoveNext)
+{
+    TV_METHOD_INIT(Test_Co_StartIterator_MoveNext);
+    (void)method;
+    switch (self->m_State)
+    {
+    case 0:
+        self->m_State = -1;
+        Test_Probe_Say(TV_STR("start"), TV_METHOD(Test.Probe::Say(System.String)));
+        self->m_Current = nullptr;
+        self->m_State = 1;
+        return true;
+    case 1:
+    {
+        self->m_State = -1;
+        Test_Probe_Say(TV_STR("after null"), TV_METHOD(Test.Probe::Say(System.String)));
+        auto* wait = reinterpret_cast<KorvaEngine_WaitForEndOfFrame*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.WaitForEndOfFrame)));
+        KorvaEngine_WaitForEndOfFrame_ctor(wait, TV_METHOD(KorvaEngine.WaitForEndOfFrame::.ctor()));
+        self->m_Current = reinterpret_cast<System_Object*>(wait);
+        self->m_State = 2;
+        return true;
+    }
+    case 2:
+    {
+        self->m_State = -1;
+        Test_Probe_Say(TV_STR("end of frame"), TV_METHOD(Test.Probe::Say(System.String)));
+        System_Object* inner = Test_Co_Inner(self->m_This, TV_METHOD(Test.Co::Inner()));
+        KorvaEngine_Coroutine* coroutine = KorvaEngine_MonoBehaviour_StartCoroutine_Auto_Internal(
+            reinterpret_cast<KorvaEngine_MonoBehaviour*>(self->m_This), inner,
+            TV_METHOD(KorvaEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)));
+        self->m_Current = reinterpret_cast<System_Object*>(coroutine);
+        self->m_State = 3;
+        return true;
+    }
+    case 3:
+        self->m_State = -1;
+        Test_Probe_Say(TV_STR("after inner"), TV_METHOD(Test.Probe::Say(System.String)));
+        return false;
+    default:
+        return false;
+    }
+}
+
+TV_BODY(Test_Co_StartIterator_get_Current)
+{
+    (void)method;
+    return self->m_Current;
+}
+
+// throw new NotSupportedException();
+TV_BODY(Test_Co_StartIterator_Reset)
+{
+    (void)self;
+    (void)method;
+    tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetNotSupportedException(""));
+}
+
+TV_BODY(Test_Co_StartIterator_Dispose)
+{
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(Test_Co_InnerIterator_ctor)
+{
+    TV_METHOD_INIT(Test_Co_InnerIterator_ctor);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    self->m_State = state;
+}
+
+// switch (m_State)
+// {
+// case 0: m_State = -1; Probe.Say("inner"); m_Current = null; m_State = 1; return true;
+// case 1: m_State = -1; Probe.Say("inner done"); return false;
+// }
+// return false;
+TV_BODY(Test_Co_InnerIterator_MoveNext)
+{
+    TV_METHOD_INIT(Test_Co_InnerIterator_MoveNext);
+    (void)method;
+    switch (self->m_State)
+    {
+    case 0:
+        self->m_State = -1;
+        Test_Probe_Say(TV_STR("inner"), TV_METHOD(Test.Probe::Say(System.String)));
+        self->m_Current = nullptr;
+        self->m_State = 1;
+        return true;
+    case 1:
+        self->m_State = -1;
+        Test_Probe_Say(TV_STR("inner done"), TV_METHOD(Test.Probe::Say(System.String)));
+        return false;
+    default:
+        return false;
+    }
+}
+
+TV_BODY(Test_Co_InnerIterator_get_Current)
+{
+    (void)method;
+    return self->m_Current;
+}
+
+// throw new NotSupportedException();
+TV_BODY(Test_Co_InnerIterator_Reset)
+{
+    (void)self;
+    (void)method;
+    tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetNotSupportedException(""));
+}
+
+TV_BODY(Test_Co_InnerIterator_Dispose)
+{
+    (void)self;
+    (void)method;
+}

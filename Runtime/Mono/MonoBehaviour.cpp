@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include <climits>
+#include <cmath>
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -7,6 +9,8 @@
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoBehaviourServices.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -29,6 +33,7 @@
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Strings/Format.h"
+#include "libtarvic/include/vm/TypeRecords.h"
 
 namespace
 {
@@ -36,8 +41,6 @@ namespace
 // and dynamic steps that comes, due at once.
 constexpr int32_t kPendingStartMode = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
 constexpr float kPendingStartDelay = -10.0f;
-
-MonoBehaviour::CoroutineStartHook s_MonoBehaviourCoroutineStart = nullptr;
 
 // After a script call only the managed instance on the stack may be looked at:
 // a script that destroyed its own object leaves it unbound and the native
@@ -82,6 +85,9 @@ MonoBehaviour::~MonoBehaviour()
 {
     if (m_GUIState != nullptr)
         KORVA_DELETE(m_GUIState, MemLabel::BaseObject);
+    // Coroutines still pending are released by their waits, which now find no
+    // behaviour.
+    Coroutine::DetachAll(*this);
 }
 
 void MonoBehaviour::InitializeClass()
@@ -90,11 +96,13 @@ void MonoBehaviour::InitializeClass()
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<MonoBehaviour>::Get());
+    RegisterMonoBehaviourPropertyBinding();
 }
 
 void MonoBehaviour::CleanupClass()
 {
     UnregisterObjectTransferFunctions(kClassID);
+    UnregisterMonoBehaviourPropertyBinding();
 }
 
 // ---- Binding the script ------------------------------------------------------
@@ -494,7 +502,7 @@ void MonoBehaviour::WillDestroyGameObject()
 
 void MonoBehaviour::Deactivate(DeactivateOperation operation)
 {
-    // The behaviour's coroutines stop here once coroutines run.
+    StopAllCoroutines();
     Super::Deactivate(operation);
 }
 
@@ -757,11 +765,58 @@ bool MonoBehaviour::CallMethodLogged(ScriptingMethodPtr method)
     return exception == nullptr;
 }
 
-// The small form: no argument for a method without parameters, else the one
-// given when it fits the parameter as it is. Converting arguments and the
-// calls that report mismatches come with coroutines.
-Coroutine* MonoBehaviour::CallMethodHandlingCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+namespace
 {
+// Truncation toward zero; values outside the Int32 range saturate and NaN gives
+// 0, where a plain conversion would be undefined.
+int32_t TruncateCallArgumentToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// A new boxed value of the parameter's type for an argument of another of the
+// types Int32, Single and Double; null for any other pair.
+ScriptingObjectPtr ConvertNumericCallArgument(uint8_t to, uint8_t from, ScriptingObjectPtr argument)
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    if (manager == nullptr)
+        return nullptr;
+    const void* value = scripting_object_unbox(argument);
+    double number = 0.0;
+    if (from == static_cast<uint8_t>(TarvicTypeEnum::I4))
+        number = *static_cast<const int32_t*>(value);
+    else if (from == static_cast<uint8_t>(TarvicTypeEnum::R4))
+        number = *static_cast<const float*>(value);
+    else if (from == static_cast<uint8_t>(TarvicTypeEnum::R8))
+        number = *static_cast<const double*>(value);
+    else
+        return nullptr;
+    const CoreLibraryClasses& core = manager->GetCoreLibraryClasses();
+    if (to == static_cast<uint8_t>(TarvicTypeEnum::I4))
+    {
+        int32_t converted = TruncateCallArgumentToInt32(number);
+        return scripting_value_box(core.int32, &converted);
+    }
+    if (to == static_cast<uint8_t>(TarvicTypeEnum::R4))
+    {
+        auto converted = static_cast<float>(number);
+        return scripting_value_box(core.single, &converted);
+    }
+    if (to == static_cast<uint8_t>(TarvicTypeEnum::R8))
+        return scripting_value_box(core.doubleClass, &number);
+    return nullptr;
+}
+} // namespace
+
+ScriptingObjectPtr MonoBehaviour::CallMethodByName(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception)
+{
+    *exception = nullptr;
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr || !method)
         return nullptr;
@@ -770,27 +825,69 @@ Coroutine* MonoBehaviour::CallMethodHandlingCoroutine(ScriptingMethodPtr method,
     call.SetInstanceID(self);
     call.SetLogException(false);
     const int32_t parameters = scripting_method_get_param_count(method);
-    if (parameters > 0)
+    if (parameters == 0)
+        return call.Invoke(exception);
+
+    const char* name = scripting_method_get_name(method);
+    if (argument == nullptr || parameters > 1)
     {
-        ScriptingClassPtr parameterClass = scripting_class_from_type(scripting_method_get_param(method, 0));
-        ScriptingClassPtr argumentClass = argument != nullptr ? scripting_object_get_class(argument) : nullptr;
-        if (parameters > 1 || argumentClass == nullptr || parameterClass == nullptr)
-            return nullptr;
-        if (scripting_class_is_valuetype(parameterClass))
-        {
-            if (argumentClass != parameterClass)
-                return nullptr;
-            call.AddStruct(scripting_object_unbox(argument));
-        }
-        else
-        {
-            if (!scripting_class_is_subclass_of(argumentClass, parameterClass))
-                return nullptr;
-            call.AddObject(argument);
-        }
+        const EngineString reason = argument == nullptr
+                                        ? Format("Calling function %s with no parameters but the function requires %d.", name, parameters)
+                                        : Format("Calling function %s with 1 parameter but the function requires %d.", name, parameters);
+        ErrorStringObject(Format("Failed to call function %s of class %s\n", name, GetScriptClassName().c_str()) + reason, self);
+        return nullptr;
     }
+
+    ScriptingTypePtr parameterType = scripting_method_get_param(method, 0);
+    const uint8_t parameterCode = scripting_type_get_type(parameterType);
+    ScriptingClassPtr parameterClass = scripting_class_from_type(parameterType);
+    ScriptingClassPtr argumentClass = scripting_object_get_class(argument);
+    const uint8_t argumentCode = scripting_type_get_type(scripting_class_get_type(argumentClass));
+    // Held here so that the boxed conversion outlives the call.
+    ScriptingObjectPtr converted = nullptr;
+    bool added = true;
+    if (parameterCode >= static_cast<uint8_t>(TarvicTypeEnum::Boolean) && parameterCode <= static_cast<uint8_t>(TarvicTypeEnum::R8))
+    {
+        if (argumentCode != parameterCode)
+            converted = ConvertNumericCallArgument(parameterCode, argumentCode, argument);
+        if (argumentCode == parameterCode || converted != nullptr)
+            call.AddStruct(scripting_object_unbox(converted != nullptr ? converted : argument));
+        else
+            added = false;
+    }
+    else if (parameterCode == static_cast<uint8_t>(TarvicTypeEnum::String) && argumentCode == parameterCode)
+        call.AddStringObject(reinterpret_cast<ScriptingStringPtr>(argument));
+    else if (parameterCode == static_cast<uint8_t>(TarvicTypeEnum::ValueType) && argumentClass == parameterClass)
+        call.AddStruct(scripting_object_unbox(argument));
+    else if (parameterCode == static_cast<uint8_t>(TarvicTypeEnum::Class) &&
+             (argumentClass == parameterClass || scripting_class_is_subclass_of(argumentClass, parameterClass)))
+        call.AddObject(argument);
+    else if (parameterCode == static_cast<uint8_t>(TarvicTypeEnum::Object))
+        call.AddObject(argument);
+    else
+        added = false;
+    if (added)
+        return call.Invoke(exception);
+
+    // The managed side converts what it can and raises for the rest.
+    ScriptingInvocation member(GetCommonScriptingClasses().setupCoroutineInvokeMember);
+    member.SetInstanceID(self);
+    member.SetLogException(false);
+    ScriptingStringPtr memberName = scripting_string_new_wrapper(name);
+    member.AddObject(instance);
+    member.AddStringObject(memberName);
+    member.AddObject(argument);
+    return member.Invoke(exception);
+}
+
+Coroutine* MonoBehaviour::CallMethodHandlingCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !method)
+        return nullptr;
+    const InstanceID self = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr returned = call.Invoke(&exception);
+    ScriptingObjectPtr returned = CallMethodByName(method, argument, &exception);
     if (exception != nullptr)
     {
         LogScriptingException(exception, self);
@@ -801,20 +898,16 @@ Coroutine* MonoBehaviour::CallMethodHandlingCoroutine(ScriptingMethodPtr method,
     return HandleCoroutineReturnValue(method, returned);
 }
 
-// The small form: an enumerator goes to the hook the coroutine module installs.
 Coroutine* MonoBehaviour::HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returned)
 {
-    if (returned == nullptr || s_MonoBehaviourCoroutineStart == nullptr)
+    if (returned == nullptr)
         return nullptr;
     const ScriptingManager* manager = GetScriptingManager();
     if (manager == nullptr || !MethodReturnsIEnumerator(method, manager->GetCoreLibraryClasses()))
         return nullptr;
-    return s_MonoBehaviourCoroutineStart(*this, returned, method);
-}
-
-void MonoBehaviour::SetCoroutineStartHook(CoroutineStartHook hook)
-{
-    s_MonoBehaviourCoroutineStart = hook;
+    Coroutine* coroutine = nullptr;
+    TryCreateAndRunCoroutine(returned, method, &coroutine);
+    return coroutine;
 }
 
 bool MonoBehaviour::CallMethodNoArgsByName(const char* name)

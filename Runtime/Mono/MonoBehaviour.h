@@ -30,10 +30,6 @@ class MonoBehaviour : public Behaviour
 public:
     static constexpr int32_t kClassID = 114;
 
-    // Starts a coroutine on an enumerator that a script method returned; the
-    // coroutine module installs it. Gives the running coroutine, or null.
-    using CoroutineStartHook = Coroutine* (*)(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
-
     MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
@@ -108,15 +104,43 @@ public:
     // Calls with no arguments when the method takes none; logs an exception with
     // this object's identifier. True when nothing was raised.
     bool CallMethodLogged(ScriptingMethodPtr method);
-    // Calls a method with no argument or the one given (an exception is logged
-    // with this object's identifier), then hands a returned enumerator on.
+    // Calls a method found by name with no argument or the one given, converted
+    // to its one parameter (between Int32, Single and Double; otherwise the
+    // managed SetupCoroutine.InvokeMember converts it or raises). Logs and calls
+    // nothing when the parameters cannot be filled. Exceptions are not logged:
+    // they come back through the out parameter.
+    ScriptingObjectPtr CallMethodByName(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
+    // CallMethodByName, an exception logged with this object's identifier, then
+    // a returned enumerator started as a coroutine. The coroutine when it still
+    // runs after its first step.
     Coroutine* CallMethodHandlingCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument = nullptr);
     // The parameterless method of that name in the class or a parent; false
     // when there is none.
     bool CallMethodNoArgsByName(const char* name);
-    // Starts a coroutine when the method returns an enumerator.
+    // Starts a coroutine on what the method returned when it returns an
+    // enumerator; the coroutine when it still runs after its first step.
     Coroutine* HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returned);
-    static void SetCoroutineStartHook(CoroutineStartHook hook);
+
+    // Coroutines. A start runs the first step at once; the script may destroy
+    // this object in it, so nothing of it is used afterwards.
+    // The managed Coroutine object, or null when the game object is inactive,
+    // the enumerator cannot be stepped or the coroutine ended in its first step.
+    ScriptingObjectPtr StartCoroutineManaged(ScriptingObjectPtr enumerator);
+    // Calls the instance method of that name with the argument; the managed
+    // Coroutine object when it returned an enumerator that still runs.
+    ScriptingObjectPtr StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    // False when the enumerator cannot be stepped or its first step raised; the
+    // record is left only when the coroutine still runs.
+    bool TryCreateAndRunCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method, Coroutine** coroutine);
+    // Stopping cancels the pending continuations (their clean-up releases) and
+    // unlinks the record. By name: the continuations of every coroutine of the
+    // method, and the first listed one.
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutine(Coroutine* coroutine);
+    void StopAllCoroutines();
+    // The most recently started running coroutine; the list is circular.
+    Coroutine* GetFirstCoroutine() const { return m_Coroutines; }
     // Answers the unused-asset collector before it destroys a behaviour without
     // game object: whether the behaviour lives on.
     bool CallOnDisableForUnload();
@@ -151,6 +175,9 @@ private:
     EngineString m_Name;
     MonoScriptCache* m_Cache = nullptr;
     const ScriptingMethodPtr* m_Methods = nullptr;
+    // Linked and unlinked by the records.
+    friend class Coroutine;
+    Coroutine* m_Coroutines = nullptr;
     BehaviourListNode m_UpdateNode{this};
     BehaviourListNode m_FixedUpdateNode{this};
     BehaviourListNode m_LateUpdateNode{this};

@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessageTable.h"
+#include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -165,6 +166,7 @@ void CallRPCMethodCallback(RPCMethodCallback callback, ScriptingClassPtr klass, 
 
 void FreeMonoScriptCache(MonoScriptCache& cache)
 {
+    FreeScriptTransferCommands(static_cast<ScriptTransferCommandTable*>(cache.transferCommands));
     cache.~MonoScriptCache();
     KORVA_FREE(MemLabel::ScriptManager, &cache);
 }

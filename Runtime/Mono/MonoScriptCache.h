@@ -9,6 +9,7 @@
 #include "Runtime/Strings/EngineString.h"
 
 struct CoreLibraryClasses;
+struct ScriptFieldCommand;
 
 // Kinds of script class a cache records; 0, 1 and 2 are valid scripts.
 enum ScriptKind : int32_t
@@ -37,6 +38,14 @@ class MonoScriptCache
 public:
     int32_t GetRefCount() const { return m_RefCount.load(); }
 
+    // The class's command list of the transfer kind (ScriptTransferCommands.h),
+    // or null; null for a null cache. The first call builds the table and
+    // publishes it with one compare-and-swap from null: of two threads that
+    // both built one, the loser frees its own and uses the published table.
+    // Only a call that builds ORs the collectors' has-callbacks answer into
+    // hasCallbacks. Any thread.
+    static const dynamic_array<ScriptFieldCommand>* GetTransferCommands(MonoScriptCache* cache, int16_t kind, bool& hasCallbacks);
+
     std::atomic<int32_t> m_RefCount{1};
     // Null for a missing script.
     ScriptingClassPtr scriptClass = nullptr;
@@ -51,8 +60,9 @@ public:
     bool hasSharedBetweenAnimators = false;
     // Lower first.
     int32_t executionOrder = 0;
-    // The class's serialization command table, built on first use by the
-    // field accessors; not freed with the cache.
+    // The class's ScriptTransferCommandTable, built on first use by
+    // GetTransferCommands and freed with the cache. Read and published
+    // atomically.
     void* transferCommands = nullptr;
 };
 

@@ -3,12 +3,17 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptBehaviourHooks.h"
+#include "Runtime/Mono/ScriptGarbageCollection.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
 
 // Generated with the converted program the executable links: binds each engine
 // internal-call name to its native body.
 void RegisterAllInternalCalls();
+// Of the internal-call bodies that the same program links: rect transforms
+// call the managed side through them.
+void InstallRectTransformScriptingCalls();
+void RemoveRectTransformScriptingCalls();
 
 namespace
 {
@@ -32,12 +37,16 @@ bool InitializeScriptingRuntime(const EngineString& configFolder, const EngineSt
     SetScriptingClassLookup(&FindClassThroughManager);
     InstallScriptingLayerBridge();
     InstallScriptBehaviourHooks();
+    InstallScriptGarbageCollection();
+    InstallRectTransformScriptingCalls();
     return true;
 }
 
 void ShutdownScriptingRuntime()
 {
     SetStackTraceProvider(nullptr);
+    RemoveRectTransformScriptingCalls();
+    RemoveScriptGarbageCollection();
     RemoveScriptBehaviourHooks();
     RemoveScriptingLayerBridge();
     SetScriptingClassLookup(nullptr);

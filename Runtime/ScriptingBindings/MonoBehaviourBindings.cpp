@@ -1,6 +1,8 @@
 // Internal calls of KorvaEngine.MonoBehaviour: delayed invokes, coroutines and
-// the GUI-layout flag. Every body resolves the behaviour first.
+// the GUI-layout flag (every body resolves the behaviour first), and the
+// release of a KorvaEngine.Coroutine's record.
 
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
@@ -67,50 +69,55 @@ int32_t Internal_IsInvokingAll(KorvaEngine_MonoBehaviour* self)
     return bindings::BooleanResult(IsInvokingAnyScriptMethod(bindings::ResolveNativeObject<::MonoBehaviour>(self)));
 }
 
-// Coroutines are not built yet: the coroutine bodies check their arguments as
-// they will then, and afterwards start or stop nothing.
-
 KorvaEngine_Coroutine* StartCoroutine_Auto_Internal(KorvaEngine_MonoBehaviour* self, System_Object* routine)
 {
-    const ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
+    ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
     RaiseIfNull(routine);
     RequireMonoBehaviourToStart(behaviour);
-    return nullptr;
+    return bindings::AsLayout<KorvaEngine_Coroutine>(
+        static_cast<::MonoBehaviour&>(behaviour).StartCoroutineManaged(bindings::AsScriptingObject(routine)));
 }
 
 KorvaEngine_Coroutine* StartCoroutine(KorvaEngine_MonoBehaviour* self, System_String* methodName, System_Object* value)
 {
-    (void)value;
-    const ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
+    ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
     RaiseIfNull(methodName);
     RequireMonoBehaviourToStart(behaviour);
-    return nullptr;
+    const EngineString name = bindings::ToEngineString(methodName);
+    return bindings::AsLayout<KorvaEngine_Coroutine>(
+        static_cast<::MonoBehaviour&>(behaviour).StartCoroutineByName(name.c_str(), bindings::AsScriptingObject(value)));
 }
 
+// No argument checks here; a behaviour of another class has no coroutines.
 void StopCoroutine(KorvaEngine_MonoBehaviour* self, System_String* methodName)
 {
-    (void)methodName;
-    bindings::ResolveNativeObject<::Object>(self);
+    ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
+    if (IsRegisteredMonoBehaviour(behaviour))
+        static_cast<::MonoBehaviour&>(behaviour).StopCoroutineByName(bindings::ToEngineString(methodName).c_str());
 }
 
 void StopCoroutineViaEnumerator_Auto(KorvaEngine_MonoBehaviour* self, System_Object* routine)
 {
-    const ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
+    ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
     RaiseIfNull(routine);
     RequireMonoBehaviourToStop(behaviour);
+    static_cast<::MonoBehaviour&>(behaviour).StopCoroutineByEnumerator(bindings::AsScriptingObject(routine));
 }
 
 void StopCoroutine_Auto(KorvaEngine_MonoBehaviour* self, KorvaEngine_Coroutine* routine)
 {
-    const ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
+    ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
     const ScriptingObjectPtr handle = bindings::AsScriptingObject(routine);
-    RaiseIfNull(handle != nullptr ? bindings::ReadRecordField(handle) : nullptr);
+    auto* coroutine = RaiseIfNull(static_cast<::Coroutine*>(handle != nullptr ? bindings::ReadRecordField(handle) : nullptr));
     RequireMonoBehaviourToStop(behaviour);
+    static_cast<::MonoBehaviour&>(behaviour).StopCoroutine(coroutine);
 }
 
 void StopAllCoroutines(KorvaEngine_MonoBehaviour* self)
 {
-    bindings::ResolveNativeObject<::Object>(self);
+    ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
+    if (IsRegisteredMonoBehaviour(behaviour))
+        static_cast<::MonoBehaviour&>(behaviour).StopAllCoroutines();
 }
 
 int32_t get_useGUILayout(KorvaEngine_MonoBehaviour* self)
@@ -123,3 +130,13 @@ void set_useGUILayout(KorvaEngine_MonoBehaviour* self, int32_t value)
     bindings::ResolveNativeObject<::MonoBehaviour>(self).SetUseGUILayout(value != 0);
 }
 } // namespace korva::icalls::KorvaEngine::MonoBehaviour
+
+namespace korva::icalls::KorvaEngine::Coroutine
+{
+// The managed object's finalizer hands its record back.
+void ReleaseCoroutine(KorvaEngine_Coroutine* self)
+{
+    const ScriptingObjectPtr handle = bindings::AsScriptingObject(self);
+    ::Coroutine::ReleaseFromManagedObject(handle != nullptr ? static_cast<::Coroutine*>(bindings::ReadRecordField(handle)) : nullptr);
+}
+} // namespace korva::icalls::KorvaEngine::Coroutine

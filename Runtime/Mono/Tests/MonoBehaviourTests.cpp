@@ -123,7 +123,6 @@ protected:
     void TearDown() override
     {
         s_MbHookAction = nullptr;
-        MonoBehaviour::SetCoroutineStartHook(nullptr);
         for (InstanceID id : m_Objects)
         {
             if (Object* object = Object::IDToPointer(id))
@@ -517,22 +516,16 @@ TEST_F(MonoBehaviourTest, EngineMessagesReachTheScriptWithTheirArgument)
                                                        "Recorder doesn't match Updater."});
 }
 
-TEST_F(MonoBehaviourTest, AnEnumeratorReturnedByStartGoesToTheCoroutineHookAndUpdateStillRuns)
+TEST_F(MonoBehaviourTest, AnEnumeratorReturnedByStartIsSteppedAsACoroutineAndUpdateStillRuns)
 {
-    static std::vector<std::string> started;
-    started.clear();
-    MonoBehaviour::SetCoroutineStartHook(
-        [](MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, ScriptingMethodPtr method) -> Coroutine*
-        {
-            started.push_back(behaviour.GetScriptClassName().c_str() + std::string(" ") + scripting_method_get_name(method) + " " +
-                              scripting_class_get_name(scripting_object_get_class(enumerator)));
-            return nullptr;
-        });
     GameObject& gameObject = MakeGameObject("Holder");
-    AddBehaviour(&gameObject, "CoroutineStarter", "c");
+    MonoBehaviour* behaviour = AddBehaviour(&gameObject, "CoroutineStarter", "c");
     RunFrame();
     EXPECT_EQ(TakeJournal(), "c Start\nc Update\n");
-    EXPECT_EQ(started, std::vector<std::string>{"CoroutineStarter Start Steps"});
+    // The fixture's enumerator has no code: its first step raises, which is
+    // logged for the behaviour and ends the coroutine.
+    EXPECT_EQ(s_MbExceptionObjects, std::vector<int32_t>{behaviour->GetInstanceID()});
+    EXPECT_EQ(behaviour->GetFirstCoroutine(), nullptr);
 }
 
 TEST_F(MonoBehaviourTest, MethodsAreCalledByName)

@@ -138,12 +138,12 @@ TEST(ScriptingManager, NativeTypeTablesBindClassesAndParameterTypes)
         EXPECT_EQ(manager.GetNativeTypeForScriptingClass(c.managed), c.native);
     }
 
-    // A native class without a managed class of its own takes its base's in the
-    // by-type table only.
+    // A native class without a managed class of its own takes its nearest
+    // base's in the by-type table only.
     const ClassRecord* renderer = FindClassByName("MeshRenderer");
     ASSERT_NE(renderer, nullptr);
-    EXPECT_EQ(manager.GetScriptingClassOfNativeType(*renderer), EngineClass("Component"));
-    EXPECT_EQ(manager.FindScriptingClassForNativeType(*renderer), EngineClass("Component"));
+    EXPECT_EQ(manager.GetScriptingClassOfNativeType(*renderer), EngineClass("Renderer"));
+    EXPECT_EQ(manager.FindScriptingClassForNativeType(*renderer), EngineClass("Renderer"));
     EXPECT_EQ(manager.GetNativeTypeForScriptingClass(EngineClass("Component")), FindClassByName("Component"));
     EXPECT_EQ(manager.GetScriptingClassOfNativeType(*FindClassByName("Transform")), EngineClass("Transform"));
     EXPECT_EQ(manager.FindScriptingClassForNativeType(*FindClassByName("EditorExtension")), nullptr);

@@ -11,6 +11,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/LazyScriptMethodCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -215,14 +216,6 @@ void FillResultsList(ScriptingObjectPtr resultsList, ScriptingClassPtr elementCl
 }
 
 // ---- Messages ----------------------------------------------------------------
-
-// The instance method of that name in the class or a parent, any parameter
-// count. A per-class cache of these lookups is not kept yet: every message
-// searches the class.
-ScriptingMethodPtr FindScriptMethodByNameCached(ScriptingClassPtr klass, const char* methodName)
-{
-    return FindScriptingMethodInHierarchy(klass, methodName, kScriptingSearchInstanceOnly);
-}
 
 bool MessageTargetStillExists(const GameObject& gameObject, InstanceID instanceID)
 {

@@ -1,0 +1,114 @@
+#include "Runtime/Mono/ScriptGarbageCollection.h"
+
+#include <algorithm>
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/UnusedAssets/GarbageCollectorScripting.h"
+
+namespace
+{
+MonoBehaviour* AsCollectedScriptBehaviour(Object& object)
+{
+    return dynamic_cast<MonoBehaviour*>(&object);
+}
+
+class BridgeGarbageCollectorScripting final : public GarbageCollectorScripting
+{
+public:
+    ScriptingLivenessState* LivenessBegin(int32_t capacity, MarkCallback callback, void* userData) override
+    {
+        ScriptingClassPtr engineObject = GetCommonScriptingClasses().object;
+        if (engineObject == nullptr || callback == nullptr)
+            return nullptr;
+        // One walk at a time: the collection runs on the main thread only.
+        m_Callback = callback;
+        m_UserData = userData;
+        return scripting_liveness_begin(engineObject, capacity, &ForwardReachedObjects, this, nullptr, nullptr);
+    }
+
+    void LivenessFromRoot(ScriptingObject* root, ScriptingLivenessState* state) override
+    {
+        if (root != nullptr && state != nullptr)
+            scripting_liveness_from_root(reinterpret_cast<ScriptingObjectPtr>(root), state);
+    }
+
+    void LivenessFromStatics(ScriptingLivenessState* state) override
+    {
+        if (state != nullptr)
+            scripting_liveness_from_statics(state);
+    }
+
+    void LivenessEnd(ScriptingLivenessState* state) override
+    {
+        if (state != nullptr)
+            scripting_liveness_end(state);
+        m_Callback = nullptr;
+        m_UserData = nullptr;
+    }
+
+    InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObject* wrapper) override
+    {
+        return ::GetInstanceIDFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(wrapper));
+    }
+
+    InstanceID GetBehaviourScript(Object& behaviour) override
+    {
+        const MonoBehaviour* script = AsCollectedScriptBehaviour(behaviour);
+        return script != nullptr ? script->GetScript().GetInstanceID() : 0;
+    }
+
+    // Script behaviours never get a wrapper made here (theirs is the managed
+    // instance), so nothing is allocated while the walk has the world stopped.
+    ScriptingObject* ScriptingWrapperFor(Object& behaviour) override
+    {
+        return reinterpret_cast<ScriptingObject*>(::ScriptingWrapperFor(&behaviour));
+    }
+
+    void GetCoroutineObjects(Object&, dynamic_array<ScriptingObject*>&) override
+    {
+        // TODO(coroutines): append the managed object of each running coroutine
+        // of the behaviour once behaviours keep their coroutine list.
+    }
+
+    bool CallMessagesBeforeUnload(Object& behaviour) override
+    {
+        MonoBehaviour* script = AsCollectedScriptBehaviour(behaviour);
+        return script != nullptr && script->CallOnDisableForUnload();
+    }
+
+private:
+    // Hands the runtime's batches on in the collection's own terms.
+    static void ForwardReachedObjects(ScriptingObjectPtr* objects, int32_t count, void* userData)
+    {
+        constexpr int32_t kBatch = 64;
+        auto& self = *static_cast<BridgeGarbageCollectorScripting*>(userData);
+        ScriptingObject* batch[kBatch];
+        for (int32_t first = 0; first < count; first += kBatch)
+        {
+            const int32_t size = std::min(kBatch, count - first);
+            for (int32_t i = 0; i < size; ++i)
+                batch[i] = reinterpret_cast<ScriptingObject*>(objects[first + i]);
+            self.m_Callback(batch, size, self.m_UserData);
+        }
+    }
+
+    MarkCallback m_Callback = nullptr;
+    void* m_UserData = nullptr;
+};
+
+BridgeGarbageCollectorScripting s_BridgeGarbageCollectorScripting;
+} // namespace
+
+void InstallScriptGarbageCollection()
+{
+    SetGarbageCollectorScripting(&s_BridgeGarbageCollectorScripting);
+}
+
+void RemoveScriptGarbageCollection()
+{
+    if (GetGarbageCollectorScripting() == &s_BridgeGarbageCollectorScripting)
+        SetGarbageCollectorScripting(nullptr);
+}
