@@ -72,6 +72,13 @@ public:
     // Inserts in time order and returns the new key's index; -1 when a key has
     // exactly that time (or the key array could not grow). Invalidates the caches.
     int AddKey(const Keyframe& key);
+    // Replaces the keys with [first, last) as they are: the caller orders them
+    // by time. Invalidates the caches.
+    void Assign(const Keyframe* first, const Keyframe* last)
+    {
+        m_Curve.assign(first, last);
+        InvalidateCache();
+    }
     // Erases the keys in [first, end), limited to the keys that exist.
     void RemoveKeys(int first, int end);
     // Erases every key whose time or value is infinite or not a number. Callers run

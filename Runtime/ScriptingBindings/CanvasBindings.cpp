@@ -1,0 +1,388 @@
+// Internal calls of KorvaEngine.Canvas, KorvaEngine.CanvasGroup and
+// KorvaEngine.CanvasRenderer: the canvas UI's objects through its services,
+// the walks up the canvas nesting, and the conversions between the UI
+// library's vertex lists and its separate component lists.
+
+#include <algorithm>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
+#include "Runtime/ScriptingBindings/UIBindingsCommon.h"
+
+struct KorvaEngine_Camera;
+struct KorvaEngine_Canvas;
+struct KorvaEngine_CanvasGroup;
+struct KorvaEngine_CanvasRenderer;
+struct KorvaEngine_Color;
+struct KorvaEngine_Material;
+struct KorvaEngine_Mesh;
+struct KorvaEngine_Rect;
+struct KorvaEngine_Texture;
+
+namespace
+{
+// The change flags that say a canvas renderer has moved.
+constexpr uint16_t kCanvasRendererMovedFlags = 0x407;
+
+// The canvas at the top of the nesting.
+::Object& RootCanvasOf(::Object& canvas)
+{
+    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    ::Object* current = &canvas;
+    while (::Object* parent = services.GetParentCanvas(*current))
+        current = parent;
+    return *current;
+}
+
+// The lists of the vertex-stream calls must all be there; nothing is filled
+// before every list has been checked.
+ScriptingObjectPtr CanvasStreamList(System_Object* list)
+{
+    if (list == nullptr)
+        RaiseArgumentException("The vertex stream lists cannot be null");
+    return korva::bindings::AsScriptingObject(list);
+}
+
+int32_t CanvasStreamListSize(ScriptingObjectPtr list)
+{
+    return std::max(korva::bindings::ui::ListSize(list), 0);
+}
+
+template <class T> void FillCanvasStreamList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const dynamic_array<T>& values)
+{
+    korva::bindings::FillManagedList(list, elementClass, values.data(), static_cast<int32_t>(values.size()));
+}
+} // namespace
+
+namespace korva::icalls::KorvaEngine::Canvas
+{
+int32_t get_renderMode(KorvaEngine_Canvas* self)
+{
+    return GetCanvasGUITextServices().GetRenderMode(bindings::ResolveNativeObject<::Object>(self));
+}
+
+int32_t get_isRootCanvas(KorvaEngine_Canvas* self)
+{
+    ::Object& canvas = bindings::ResolveNativeObject<::Object>(self);
+    return bindings::BooleanResult(GetCanvasGUITextServices().GetParentCanvas(canvas) == nullptr);
+}
+
+KorvaEngine_Canvas* get_rootCanvas(KorvaEngine_Canvas* self)
+{
+    return bindings::WrapperAs<KorvaEngine_Canvas>(&RootCanvasOf(bindings::ResolveNativeObject<::Object>(self)));
+}
+
+KorvaEngine_Camera* get_worldCamera(KorvaEngine_Canvas* self)
+{
+    const InstanceID camera = GetCanvasGUITextServices().GetWorldCamera(bindings::ResolveNativeObject<::Object>(self));
+    return bindings::AsLayout<KorvaEngine_Camera>(GetScriptingWrapperForInstanceID(camera));
+}
+
+float get_scaleFactor(KorvaEngine_Canvas* self)
+{
+    return GetCanvasGUITextServices().GetScaleFactor(RootCanvasOf(bindings::ResolveNativeObject<::Object>(self)));
+}
+
+void set_scaleFactor(KorvaEngine_Canvas* self, float value)
+{
+    GetCanvasGUITextServices().SetScaleFactor(bindings::ResolveNativeObject<::Object>(self), value);
+}
+
+float get_referencePixelsPerUnit(KorvaEngine_Canvas* self)
+{
+    return GetCanvasGUITextServices().GetReferencePixelsPerUnit(RootCanvasOf(bindings::ResolveNativeObject<::Object>(self)));
+}
+
+void set_referencePixelsPerUnit(KorvaEngine_Canvas* self, float value)
+{
+    GetCanvasGUITextServices().SetReferencePixelsPerUnit(bindings::ResolveNativeObject<::Object>(self), value);
+}
+
+int32_t get_pixelPerfect(KorvaEngine_Canvas* self)
+{
+    return bindings::BooleanResult(GetCanvasGUITextServices().GetPixelPerfect(bindings::ResolveNativeObject<::Object>(self)));
+}
+
+int32_t get_renderOrder(KorvaEngine_Canvas* self)
+{
+    return GetCanvasGUITextServices().GetRenderOrder(bindings::ResolveNativeObject<::Object>(self));
+}
+
+int32_t get_overrideSorting(KorvaEngine_Canvas* self)
+{
+    return bindings::BooleanResult(GetCanvasGUITextServices().GetOverrideSorting(bindings::ResolveNativeObject<::Object>(self)));
+}
+
+void set_overrideSorting(KorvaEngine_Canvas* self, int32_t value)
+{
+    GetCanvasGUITextServices().SetOverrideSorting(bindings::ResolveNativeObject<::Object>(self), value != 0);
+}
+
+// The order of the nearest canvas up the nesting that overrides sorting, or of
+// the root.
+int32_t get_sortingOrder(KorvaEngine_Canvas* self)
+{
+    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    ::Object* current = &bindings::ResolveNativeObject<::Object>(self);
+    while (!services.GetOverrideSorting(*current))
+    {
+        ::Object* parent = services.GetParentCanvas(*current);
+        if (parent == nullptr)
+            break;
+        current = parent;
+    }
+    return services.GetSortingOrder(*current);
+}
+
+void set_sortingOrder(KorvaEngine_Canvas* self, int32_t value)
+{
+    GetCanvasGUITextServices().SetSortingOrder(bindings::ResolveNativeObject<::Object>(self), static_cast<int16_t>(value));
+}
+
+int32_t get_targetDisplay(KorvaEngine_Canvas* self)
+{
+    return GetCanvasGUITextServices().GetTargetDisplay(bindings::ResolveNativeObject<::Object>(self));
+}
+
+int32_t get_sortingLayerID(KorvaEngine_Canvas* self)
+{
+    return GetCanvasGUITextServices().GetSortingLayerID(bindings::ResolveNativeObject<::Object>(self));
+}
+
+void set_sortingLayerID(KorvaEngine_Canvas* self, int32_t value)
+{
+    GetCanvasGUITextServices().SetSortingLayerID(bindings::ResolveNativeObject<::Object>(self), value);
+}
+
+KorvaEngine_Material* GetDefaultCanvasMaterial()
+{
+    return bindings::WrapperAs<KorvaEngine_Material>(GetCanvasGUITextServices().GetDefaultCanvasMaterial());
+}
+
+KorvaEngine_Material* GetETC1SupportedCanvasMaterial()
+{
+    return bindings::WrapperAs<KorvaEngine_Material>(GetCanvasGUITextServices().GetETC1SupportedCanvasMaterial());
+}
+} // namespace korva::icalls::KorvaEngine::Canvas
+
+namespace korva::icalls::KorvaEngine::CanvasGroup
+{
+float get_alpha(KorvaEngine_CanvasGroup* self)
+{
+    return GetCanvasGUITextServices().GetAlpha(bindings::ResolveNativeObject<::Object>(self));
+}
+
+void set_alpha(KorvaEngine_CanvasGroup* self, float value)
+{
+    GetCanvasGUITextServices().SetAlpha(bindings::ResolveNativeObject<::Object>(self), value);
+}
+
+int32_t get_interactable(KorvaEngine_CanvasGroup* self)
+{
+    return bindings::BooleanResult(GetCanvasGUITextServices().GetInteractable(bindings::ResolveNativeObject<::Object>(self)));
+}
+
+int32_t get_blocksRaycasts(KorvaEngine_CanvasGroup* self)
+{
+    return bindings::BooleanResult(GetCanvasGUITextServices().GetBlocksRaycasts(bindings::ResolveNativeObject<::Object>(self)));
+}
+
+int32_t get_ignoreParentGroups(KorvaEngine_CanvasGroup* self)
+{
+    return bindings::BooleanResult(GetCanvasGUITextServices().GetIgnoreParentGroups(bindings::ResolveNativeObject<::Object>(self)));
+}
+} // namespace korva::icalls::KorvaEngine::CanvasGroup
+
+namespace korva::icalls::KorvaEngine::CanvasRenderer
+{
+void INTERNAL_CALL_SetColor(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Color* color)
+{
+    GetCanvasGUITextServices().SetColor(bindings::ResolveNativeObject<::Object>(self_), bindings::ReadValue<ColorRGBAf>(color));
+}
+
+void INTERNAL_CALL_GetColor(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Color* value)
+{
+    bindings::WriteValue(value, GetCanvasGUITextServices().GetColor(bindings::ResolveNativeObject<::Object>(self_)));
+}
+
+void INTERNAL_CALL_EnableRectClipping(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Rect* rect)
+{
+    GetCanvasGUITextServices().EnableRectClipping(bindings::ResolveNativeObject<::Object>(self_), bindings::ReadValue<::UI::Rectf>(rect));
+}
+
+void DisableRectClipping(KorvaEngine_CanvasRenderer* self)
+{
+    GetCanvasGUITextServices().DisableRectClipping(bindings::ResolveNativeObject<::Object>(self));
+}
+
+void set_hasPopInstruction(KorvaEngine_CanvasRenderer* self, int32_t value)
+{
+    GetCanvasGUITextServices().SetHasPopInstruction(bindings::ResolveNativeObject<::Object>(self), value != 0);
+}
+
+int32_t get_materialCount(KorvaEngine_CanvasRenderer* self)
+{
+    return GetCanvasGUITextServices().GetMaterialCount(bindings::ResolveNativeObject<::Object>(self));
+}
+
+void set_materialCount(KorvaEngine_CanvasRenderer* self, int32_t value)
+{
+    GetCanvasGUITextServices().SetMaterialCount(bindings::ResolveNativeObject<::Object>(self), value);
+}
+
+void SetMaterial(KorvaEngine_CanvasRenderer* self, KorvaEngine_Material* material, int32_t index)
+{
+    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
+    GetCanvasGUITextServices().SetMaterial(renderer, bindings::ReadOptionalNativeObject<::Object>(material), index);
+}
+
+void set_popMaterialCount(KorvaEngine_CanvasRenderer* self, int32_t value)
+{
+    GetCanvasGUITextServices().SetPopMaterialCount(bindings::ResolveNativeObject<::Object>(self), value);
+}
+
+void SetPopMaterial(KorvaEngine_CanvasRenderer* self, KorvaEngine_Material* material, int32_t index)
+{
+    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
+    GetCanvasGUITextServices().SetPopMaterial(renderer, bindings::ReadOptionalNativeObject<::Object>(material), index);
+}
+
+void SetTexture(KorvaEngine_CanvasRenderer* self, KorvaEngine_Texture* texture)
+{
+    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
+    GetCanvasGUITextServices().SetTexture(renderer, bindings::ReadOptionalNativeObject<::Object>(texture));
+}
+
+void SetAlphaTexture(KorvaEngine_CanvasRenderer* self, KorvaEngine_Texture* texture)
+{
+    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
+    GetCanvasGUITextServices().SetAlphaTexture(renderer, bindings::ReadOptionalNativeObject<::Object>(texture));
+}
+
+void SetMesh(KorvaEngine_CanvasRenderer* self, KorvaEngine_Mesh* mesh)
+{
+    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
+    GetCanvasGUITextServices().SetMesh(renderer, bindings::ReadOptionalNativeObject<::Object>(mesh));
+}
+
+void Clear(KorvaEngine_CanvasRenderer* self)
+{
+    GetCanvasGUITextServices().Clear(bindings::ResolveNativeObject<::Object>(self));
+}
+
+int32_t get_cull(KorvaEngine_CanvasRenderer* self)
+{
+    return bindings::BooleanResult(GetCanvasGUITextServices().GetCull(bindings::ResolveNativeObject<::Object>(self)));
+}
+
+void set_cull(KorvaEngine_CanvasRenderer* self, int32_t value)
+{
+    GetCanvasGUITextServices().SetCull(bindings::ResolveNativeObject<::Object>(self), value != 0);
+}
+
+int32_t get_absoluteDepth(KorvaEngine_CanvasRenderer* self)
+{
+    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
+    return services.GetCanvas(renderer) != nullptr ? services.GetAbsoluteDepth(renderer) : -1;
+}
+
+int32_t get_hasMoved(KorvaEngine_CanvasRenderer* self)
+{
+    const uint16_t flags = GetCanvasGUITextServices().GetChangeFlags(bindings::ResolveNativeObject<::Object>(self));
+    return bindings::BooleanResult((flags & kCanvasRendererMovedFlags) != 0);
+}
+
+// ---- Vertex streams ----------------------------------------------------------------
+
+void SplitUIVertexStreamsInternal(System_Object* verts, System_Object* positions, System_Object* colors, System_Object* uv0S,
+                                  System_Object* uv1S, System_Object* normals, System_Object* tangents)
+{
+    const ScriptingObjectPtr vertexList = CanvasStreamList(verts);
+    const ScriptingObjectPtr positionList = CanvasStreamList(positions);
+    const ScriptingObjectPtr colorList = CanvasStreamList(colors);
+    const ScriptingObjectPtr uv0List = CanvasStreamList(uv0S);
+    const ScriptingObjectPtr uv1List = CanvasStreamList(uv1S);
+    const ScriptingObjectPtr normalList = CanvasStreamList(normals);
+    const ScriptingObjectPtr tangentList = CanvasStreamList(tangents);
+
+    const size_t count = static_cast<size_t>(CanvasStreamListSize(vertexList));
+    dynamic_array<Vector3f> positionValues(count, MemLabel::TempAlloc);
+    dynamic_array<ColorRGBA32> colorValues(count, MemLabel::TempAlloc);
+    dynamic_array<Vector2f> uv0Values(count, MemLabel::TempAlloc);
+    dynamic_array<Vector2f> uv1Values(count, MemLabel::TempAlloc);
+    dynamic_array<Vector3f> normalValues(count, MemLabel::TempAlloc);
+    dynamic_array<UIVector4> tangentValues(count, MemLabel::TempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto vertex = bindings::ui::ListElement<UIVertex>(vertexList, static_cast<int32_t>(i));
+        positionValues[i] = vertex.position;
+        colorValues[i] = vertex.color;
+        uv0Values[i] = vertex.uv0;
+        uv1Values[i] = vertex.uv1;
+        normalValues[i] = vertex.normal;
+        tangentValues[i] = vertex.tangent;
+    }
+
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    FillCanvasStreamList(positionList, classes.vector3, positionValues);
+    FillCanvasStreamList(colorList, classes.color32, colorValues);
+    FillCanvasStreamList(uv0List, classes.vector2, uv0Values);
+    FillCanvasStreamList(uv1List, classes.vector2, uv1Values);
+    FillCanvasStreamList(normalList, classes.vector3, normalValues);
+    FillCanvasStreamList(tangentList, classes.vector4, tangentValues);
+}
+
+void SplitIndiciesStreamsInternal(System_Object* verts, System_Object* indicies)
+{
+    const ScriptingObjectPtr vertexList = CanvasStreamList(verts);
+    const ScriptingObjectPtr indexList = CanvasStreamList(indicies);
+    const int32_t count = CanvasStreamListSize(vertexList);
+    dynamic_array<int32_t> indexValues(static_cast<size_t>(count), MemLabel::TempAlloc);
+    for (int32_t i = 0; i < count; ++i)
+        indexValues[static_cast<size_t>(i)] = i;
+    FillCanvasStreamList(indexList, GetScriptingManager()->GetCoreLibraryClasses().int32, indexValues);
+}
+
+void CreateUIVertexStreamInternal(System_Object* verts, System_Object* positions, System_Object* colors, System_Object* uv0S,
+                                  System_Object* uv1S, System_Object* normals, System_Object* tangents, System_Object* indicies)
+{
+    const ScriptingObjectPtr vertexList = CanvasStreamList(verts);
+    const ScriptingObjectPtr positionList = CanvasStreamList(positions);
+    const ScriptingObjectPtr colorList = CanvasStreamList(colors);
+    const ScriptingObjectPtr uv0List = CanvasStreamList(uv0S);
+    const ScriptingObjectPtr uv1List = CanvasStreamList(uv1S);
+    const ScriptingObjectPtr normalList = CanvasStreamList(normals);
+    const ScriptingObjectPtr tangentList = CanvasStreamList(tangents);
+    const ScriptingObjectPtr indexList = CanvasStreamList(indicies);
+
+    // Every index must name an element of every component list.
+    const int32_t componentCount = std::min({CanvasStreamListSize(positionList), CanvasStreamListSize(colorList), CanvasStreamListSize(uv0List),
+                                             CanvasStreamListSize(uv1List), CanvasStreamListSize(normalList), CanvasStreamListSize(tangentList)});
+    const size_t count = static_cast<size_t>(CanvasStreamListSize(indexList));
+    dynamic_array<int32_t> indexValues(count, MemLabel::TempAlloc);
+    for (size_t j = 0; j < count; ++j)
+    {
+        const auto index = bindings::ui::ListElement<int32_t>(indexList, static_cast<int32_t>(j));
+        if (index < 0 || index >= componentCount)
+            RaiseArgumentException("Vertex stream index %d is outside the component lists of %d elements", index, componentCount);
+        indexValues[j] = index;
+    }
+
+    dynamic_array<UIVertex> vertices(count, MemLabel::TempAlloc);
+    for (size_t j = 0; j < count; ++j)
+    {
+        const int32_t index = indexValues[j];
+        UIVertex& vertex = vertices[j];
+        vertex.position = bindings::ui::ListElement<Vector3f>(positionList, index);
+        vertex.normal = bindings::ui::ListElement<Vector3f>(normalList, index);
+        vertex.color = bindings::ui::ListElement<ColorRGBA32>(colorList, index);
+        vertex.uv0 = bindings::ui::ListElement<Vector2f>(uv0List, index);
+        vertex.uv1 = bindings::ui::ListElement<Vector2f>(uv1List, index);
+        vertex.tangent = bindings::ui::ListElement<UIVector4>(tangentList, index);
+    }
+    FillCanvasStreamList(vertexList, GetTextRenderingScriptingClasses().uiVertex, vertices);
+}
+} // namespace korva::icalls::KorvaEngine::CanvasRenderer
