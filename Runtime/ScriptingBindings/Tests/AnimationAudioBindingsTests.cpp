@@ -23,8 +23,8 @@
 namespace
 {
 using module_bindings_testing::ManagedString;
-using module_bindings_testing::RaisedBy;
 using module_bindings_testing::RaiseCase;
+using module_bindings_testing::RaisedBy;
 using module_bindings_testing::WrapperAs;
 
 using DirectorPlayable = KorvaEngine_Experimental_Director_Playable;
@@ -112,7 +112,10 @@ public:
     {
         return reinterpret_cast<Playable*>(AsFake(playable).outputs.at(static_cast<size_t>(index)));
     }
-    float GetInputWeight(const Playable& playable, int32_t index) override { return AsFake(playable).weights.at(static_cast<size_t>(index)); }
+    float GetInputWeight(const Playable& playable, int32_t index) override
+    {
+        return AsFake(playable).weights.at(static_cast<size_t>(index));
+    }
     PlayableNode* GetNode(Playable& playable) override
     {
         FakePlayable& fake = AsFake(playable);
@@ -143,7 +146,10 @@ public:
         return connectResult;
     }
     void Disconnect(Playable& playable, int32_t inputPort) override { disconnects.push_back({&AsFake(playable), inputPort}); }
-    void SetInputWeight(Playable& playable, int32_t index, float weight) override { AsFake(playable).weights.at(static_cast<size_t>(index)) = weight; }
+    void SetInputWeight(Playable& playable, int32_t index, float weight) override
+    {
+        AsFake(playable).weights.at(static_cast<size_t>(index)) = weight;
+    }
     ScriptingObjectPtr CastTo(Playable& playable, ScriptingClassPtr klass) override
     {
         return klass == AsFake(playable).castClass ? scripting_object_new(klass) : nullptr;
@@ -304,7 +310,8 @@ TEST_F(AnimationAudioBindingsTest, TheControllerComesBackAsItsWrapperOrNull)
     animation.controller = &controller;
     KorvaEngine_RuntimeAnimatorController* managed = KorvaEngine_Animator_get_runtimeAnimatorController(wrapper, nullptr);
     EXPECT_EQ(ScriptingWrapperFor(&controller), reinterpret_cast<ScriptingObjectPtr>(managed));
-    EXPECT_EQ(behaviour_testing::EngineClass("RuntimeAnimatorController"), scripting_object_get_class(reinterpret_cast<ScriptingObjectPtr>(managed)));
+    EXPECT_EQ(behaviour_testing::EngineClass("RuntimeAnimatorController"),
+              scripting_object_get_class(reinterpret_cast<ScriptingObjectPtr>(managed)));
 }
 
 // ---- Destroyed animators and sources ---------------------------------------------------
@@ -317,8 +324,8 @@ TEST_F(AnimationAudioBindingsTest, DestroyedAnimatorsAndSourcesRaiseAnEmptyNullR
     const RaiseCase cases[] = {
         {"Animator.runtimeAnimatorController", [&] { KorvaEngine_Animator_get_runtimeAnimatorController(animator, nullptr); },
          "NullReferenceException", ""},
-        {"Animator.SetTrigger", [&] { KorvaEngine_Animator_SetTriggerString(animator, ManagedString("Jump"), nullptr); }, "NullReferenceException",
-         ""},
+        {"Animator.SetTrigger", [&] { KorvaEngine_Animator_SetTriggerString(animator, ManagedString("Jump"), nullptr); },
+         "NullReferenceException", ""},
         {"Animator.ResetTrigger of null", [&] { KorvaEngine_Animator_ResetTriggerString(nullptr, ManagedString("Jump"), nullptr); },
          "NullReferenceException", ""},
         {"AudioSource.pitch", [&] { KorvaEngine_AudioSource_set_pitch(source, 2.0f, nullptr); }, "NullReferenceException", ""},
@@ -407,7 +414,8 @@ TEST_F(AnimationAudioBindingsTest, ADelayedPlayWarnsAndStartsAtTheNegatedDelayIn
             continue;
         }
         ASSERT_EQ(1u, AnimationAudioLog().size());
-        EXPECT_EQ("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", AnimationAudioLog()[0].message);
+        EXPECT_EQ("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+                  AnimationAudioLog()[0].message);
         EXPECT_EQ(916, AnimationAudioLog()[0].line);
         EXPECT_EQ(static_cast<uint32_t>(kLogModeWarning), AnimationAudioLog()[0].mode);
         EXPECT_EQ(source.GetInstanceID(), AnimationAudioLog()[0].instanceID);
@@ -484,23 +492,34 @@ TEST_F(AnimationAudioBindingsTest, EveryValidatedPlayableCallRejectsDefaultNullA
     DirectorPlayable out{};
     DirectorPlayable source = validManaged;
     const Body bodies[] = {
-        {"GetPlayState", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetPlayStateInternal(p, nullptr); }},
-        {"SetPlayState", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_SetPlayStateInternal(p, 1, nullptr); }},
+        {"GetPlayState",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetPlayStateInternal(p, nullptr); }},
+        {"SetPlayState",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_SetPlayStateInternal(p, 1, nullptr); }},
         {"GetTime", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetTimeInternal(p, nullptr); }},
         {"SetTime", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_SetTimeInternal(p, 1.0, nullptr); }},
-        {"GetDuration", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetDurationInternal(p, nullptr); }},
-        {"SetDuration", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_SetDurationInternal(p, 1.0, nullptr); }},
-        {"GetInputCount", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputCountInternal(p, nullptr); }},
-        {"GetOutputCount", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetOutputCountInternal(p, nullptr); }},
-        {"GetInput", [&](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputInternal(p, 0, &out, nullptr); }},
-        {"GetOutput", [&](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetOutputInternal(p, 0, &out, nullptr); }},
-        {"SetInputWeight",
-         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_SetInputWeightFromIndexInternal(p, 0, 1.0f, nullptr); }},
-        {"GetInputWeight", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputWeightInternal(p, 0, nullptr); }},
-        {"InternalDestroy", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_InternalDestroy(p, nullptr); }},
-        {"Connect's target",
-         [&](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_ConnectInternal(&source, p, 0, 0, nullptr); }},
-        {"Disconnect", [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_DisconnectInternal(p, 0, nullptr); }},
+        {"GetDuration",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetDurationInternal(p, nullptr); }},
+        {"SetDuration",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_SetDurationInternal(p, 1.0, nullptr); }},
+        {"GetInputCount",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputCountInternal(p, nullptr); }},
+        {"GetOutputCount",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetOutputCountInternal(p, nullptr); }},
+        {"GetInput",
+         [&](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputInternal(p, 0, &out, nullptr); }},
+        {"GetOutput",
+         [&](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetOutputInternal(p, 0, &out, nullptr); }},
+        {"SetInputWeight", [](DirectorPlayable* p)
+         { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_SetInputWeightFromIndexInternal(p, 0, 1.0f, nullptr); }},
+        {"GetInputWeight",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputWeightInternal(p, 0, nullptr); }},
+        {"InternalDestroy",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_InternalDestroy(p, nullptr); }},
+        {"Connect's target", [&](DirectorPlayable* p)
+         { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_ConnectInternal(&source, p, 0, 0, nullptr); }},
+        {"Disconnect",
+         [](DirectorPlayable* p) { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_DisconnectInternal(p, 0, nullptr); }},
     };
     for (const Handle& handle : handles)
     {
@@ -565,8 +584,12 @@ TEST_F(AnimationAudioBindingsTest, PortsOutsideTheListOrUnconnectedGiveTheNullHa
         float weight;
     };
     const Case cases[] = {
-        {-1, false, none.node, none.version, 0.0f}, {0, false, none.node, none.version, 0.25f}, {1, false, &clip.node, 7, 0.75f},
-        {2, false, none.node, none.version, 0.0f},  {0, true, &clip.node, 7, 0.0f},            {1, true, none.node, none.version, 0.0f},
+        {-1, false, none.node, none.version, 0.0f},
+        {0, false, none.node, none.version, 0.25f},
+        {1, false, &clip.node, 7, 0.75f},
+        {2, false, none.node, none.version, 0.0f},
+        {0, true, &clip.node, 7, 0.0f},
+        {1, true, none.node, none.version, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -580,7 +603,8 @@ TEST_F(AnimationAudioBindingsTest, PortsOutsideTheListOrUnconnectedGiveTheNullHa
         EXPECT_EQ(c.version, Native(out).version);
         if (!c.output)
         {
-            EXPECT_EQ(c.weight, KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputWeightInternal(&managed, c.index, nullptr));
+            EXPECT_EQ(c.weight,
+                      KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputWeightInternal(&managed, c.index, nullptr));
         }
     }
     EXPECT_EQ(2, KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputCountInternal(&managed, nullptr));
@@ -610,6 +634,8 @@ TEST_F(AnimationAudioBindingsTest, PermissionFlagsRefuseTheirChangeWithALoggedEr
     DirectorPlayable managed = Managed(animation.HandleOf(target));
     DirectorPlayable none = Managed(animation.GetNullHandle());
     const char* inputsRefused = "Cannot change inputs on playables where canChangeInputs is false.";
+    // Connect's answers, refused then permitted: false, then the module's.
+    std::vector<bool> connected;
 
     struct Case
     {
@@ -624,7 +650,9 @@ TEST_F(AnimationAudioBindingsTest, PermissionFlagsRefuseTheirChangeWithALoggedEr
          [&] { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_SetInputWeightFromIndexInternal(&managed, 0, 1.0f, nullptr); },
          "Cannot change weights on playables where canSetWeights is false.", 251},
         {"Connect", kPlayableCannotChangeInputs,
-         [&] { EXPECT_FALSE(KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_ConnectInternal(&none, &managed, 0, 0, nullptr)); },
+         [&] {
+             connected.push_back(KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_ConnectInternal(&none, &managed, 0, 0, nullptr));
+         },
          inputsRefused, 394},
         {"Disconnect", kPlayableCannotChangeInputs,
          [&] { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_DisconnectInternal(&managed, 0, nullptr); }, inputsRefused, 414},
@@ -652,6 +680,7 @@ TEST_F(AnimationAudioBindingsTest, PermissionFlagsRefuseTheirChangeWithALoggedEr
     EXPECT_EQ(1.0f, target.weights[0]);
     EXPECT_EQ(1, target.destroyed);
     EXPECT_EQ(1u, animation.connects.size());
+    EXPECT_EQ((std::vector<bool>{false, true}), connected);
     EXPECT_EQ(1u, animation.disconnects.size());
 }
 
@@ -670,7 +699,8 @@ TEST_F(AnimationAudioBindingsTest, ConnectChecksItsSourceAsAnArgumentThatMayBeNo
     const RaiseCase cases[] = {
         {"default source",
          [&] { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_ConnectInternal(&defaultManaged, &targetManaged, 0, 0, nullptr); },
-         "ArgumentException", "The playable passed as an argument is invalid. To create a valid playable, please use the appropriate Create method"},
+         "ArgumentException",
+         "The playable passed as an argument is invalid. To create a valid playable, please use the appropriate Create method"},
         {"stale source",
          [&] { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_ConnectInternal(&goneManaged, &targetManaged, 0, 0, nullptr); },
          "InvalidOperationException", "The playable passed as an argument is invalid. It may have been deleted."},
@@ -718,7 +748,8 @@ TEST_F(AnimationAudioBindingsTest, CastsGiveTheModulesObjectOrRaise)
 {
     ScriptingClassPtr mixerClass =
         GetScriptingClassByName(kEngineAssemblyName, "KorvaEngine.Experimental.Director", "AnimationMixerPlayable");
-    ScriptingClassPtr clipClass = GetScriptingClassByName(kEngineAssemblyName, "KorvaEngine.Experimental.Director", "AnimationClipPlayable");
+    ScriptingClassPtr clipClass =
+        GetScriptingClassByName(kEngineAssemblyName, "KorvaEngine.Experimental.Director", "AnimationClipPlayable");
     ASSERT_NE(nullptr, mixerClass);
     auto* mixerType = reinterpret_cast<System_Type*>(GetScriptingTypeObjectOfClass(mixerClass));
     auto* clipType = reinterpret_cast<System_Type*>(GetScriptingTypeObjectOfClass(clipClass));
@@ -741,8 +772,8 @@ TEST_F(AnimationAudioBindingsTest, CastsGiveTheModulesObjectOrRaise)
         {"node without playable",
          [&]
          {
-             KorvaEngine_Experimental_Director_Playables_CastToInternal(mixerType, reinterpret_cast<intptr_t>(&empty.node), empty.node.version,
-                                                                         nullptr);
+             KorvaEngine_Experimental_Director_Playables_CastToInternal(mixerType, reinterpret_cast<intptr_t>(&empty.node),
+                                                                        empty.node.version, nullptr);
          },
          "NullReferenceException", "(null)"},
         {"no type", [&] { KorvaEngine_Experimental_Director_Playables_CastToInternal(nullptr, node, handle.version, nullptr); },

@@ -21,40 +21,22 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
-#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/Services/AnalyticsServices.h"
 #include "Runtime/ScriptingBindings/Services/ShellDeviceServices.h"
-#include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 #include "tarvic-program.h"
 
 namespace
 {
-struct Raised
-{
-    std::string className;
-    std::string message;
-};
-
-// The class and message of what the call raised; empty when it returned.
-Raised RaisedBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const TarvicExceptionWrapper& raised)
-    {
-        ScriptingStringPtr message = nullptr;
-        std::memcpy(&message, reinterpret_cast<const char*>(raised.exception) + tarvic::vm::kExceptionMessageOffset, sizeof(message));
-        return {scripting_class_get_name(scripting_object_get_class(raised.exception)), ScriptingStringToEngineString(message).c_str()};
-    }
-    return {};
-}
+using Raised = behaviour_testing::RaisedException;
+using behaviour_testing::RaisedBy;
 
 System_String* Managed(const char* text)
 {
@@ -229,42 +211,42 @@ public:
     }
     double LocalNotificationGetFireDate(LocalNotificationHolder& holder) override { return Local(holder).fireDate; }
     void LocalNotificationSetFireDate(LocalNotificationHolder& holder, double seconds) override { Local(holder).fireDate = seconds; }
-    ShellText LocalNotificationGetTimeZone(LocalNotificationHolder& holder) override { return GetText(holder, "timeZone"); }
-    void LocalNotificationSetTimeZone(LocalNotificationHolder& holder, const EngineString* text) override
-    {
-        SetText(holder, "timeZone", text);
+// The five text properties differ only in name; each is kept under its key.
+#define DEVICE_FAKE_TEXT_PROPERTY(Property, key)                                                                                           \
+    ShellText LocalNotificationGet##Property(LocalNotificationHolder& holder) override                                                     \
+    {                                                                                                                                      \
+        return GetText(holder, key);                                                                                                       \
+    }                                                                                                                                      \
+    void LocalNotificationSet##Property(LocalNotificationHolder& holder, const EngineString* text) override                                \
+    {                                                                                                                                      \
+        SetText(holder, key, text);                                                                                                        \
     }
-    ShellText LocalNotificationGetAlertBody(LocalNotificationHolder& holder) override { return GetText(holder, "alertBody"); }
-    void LocalNotificationSetAlertBody(LocalNotificationHolder& holder, const EngineString* text) override
+    DEVICE_FAKE_TEXT_PROPERTY(TimeZone, "timeZone")
+    DEVICE_FAKE_TEXT_PROPERTY(AlertBody, "alertBody")
+    DEVICE_FAKE_TEXT_PROPERTY(AlertAction, "alertAction")
+    DEVICE_FAKE_TEXT_PROPERTY(AlertLaunchImage, "alertLaunchImage")
+    DEVICE_FAKE_TEXT_PROPERTY(SoundName, "soundName")
+#undef DEVICE_FAKE_TEXT_PROPERTY
+    int32_t LocalNotificationGetRepeatInterval(LocalNotificationHolder& holder) override
     {
-        SetText(holder, "alertBody", text);
+        return Local(holder).numbers["repeatInterval"];
     }
-    ShellText LocalNotificationGetAlertAction(LocalNotificationHolder& holder) override { return GetText(holder, "alertAction"); }
-    void LocalNotificationSetAlertAction(LocalNotificationHolder& holder, const EngineString* text) override
-    {
-        SetText(holder, "alertAction", text);
-    }
-    ShellText LocalNotificationGetAlertLaunchImage(LocalNotificationHolder& holder) override { return GetText(holder, "alertLaunchImage"); }
-    void LocalNotificationSetAlertLaunchImage(LocalNotificationHolder& holder, const EngineString* text) override
-    {
-        SetText(holder, "alertLaunchImage", text);
-    }
-    ShellText LocalNotificationGetSoundName(LocalNotificationHolder& holder) override { return GetText(holder, "soundName"); }
-    void LocalNotificationSetSoundName(LocalNotificationHolder& holder, const EngineString* text) override
-    {
-        SetText(holder, "soundName", text);
-    }
-    int32_t LocalNotificationGetRepeatInterval(LocalNotificationHolder& holder) override { return Local(holder).numbers["repeatInterval"]; }
     void LocalNotificationSetRepeatInterval(LocalNotificationHolder& holder, int32_t units) override
     {
         SetNumber(holder, "repeatInterval", units);
     }
-    int32_t LocalNotificationGetRepeatCalendar(LocalNotificationHolder& holder) override { return Local(holder).numbers["repeatCalendar"]; }
+    int32_t LocalNotificationGetRepeatCalendar(LocalNotificationHolder& holder) override
+    {
+        return Local(holder).numbers["repeatCalendar"];
+    }
     void LocalNotificationSetRepeatCalendar(LocalNotificationHolder& holder, int32_t calendar) override
     {
         SetNumber(holder, "repeatCalendar", calendar);
     }
-    bool LocalNotificationGetHasAction(LocalNotificationHolder& holder) override { return Local(holder).numbers["hasAction"] != 0; }
+    bool LocalNotificationGetHasAction(LocalNotificationHolder& holder) override
+    {
+        return Local(holder).numbers["hasAction"] != 0;
+    }
     void LocalNotificationSetHasAction(LocalNotificationHolder& holder, bool hasAction) override
     {
         SetNumber(holder, "hasAction", hasAction ? 1 : 0);
@@ -277,21 +259,45 @@ public:
     {
         SetNumber(holder, "badge", number);
     }
-    ScriptingObjectPtr LocalNotificationGetUserInfo(LocalNotificationHolder& holder) override { return Local(holder).userInfo; }
+    ScriptingObjectPtr LocalNotificationGetUserInfo(LocalNotificationHolder& holder) override
+    {
+        return Local(holder).userInfo;
+    }
     void LocalNotificationSetUserInfo(LocalNotificationHolder& holder, ScriptingObjectPtr dictionary) override
     {
         Note("LocalSetUserInfo");
         Local(holder).userInfo = dictionary;
     }
-    ShellText LocalNotificationGetDefaultSoundName() override { return defaultSoundName; }
+    ShellText LocalNotificationGetDefaultSoundName() override
+    {
+        return defaultSoundName;
+    }
 
     // ---- Remote notifications
-    void RemoteNotificationDestroy(void* notification) override { ++Remote(notification).destroyed; }
-    ShellText RemoteNotificationGetAlertBody(void* notification) override { return Optional(Remote(notification).alertBody); }
-    bool RemoteNotificationGetHasAction(void* notification) override { return Remote(notification).hasAction; }
-    int32_t RemoteNotificationGetApplicationIconBadgeNumber(void* notification) override { return Remote(notification).badge; }
-    ShellText RemoteNotificationGetSoundName(void* notification) override { return Optional(Remote(notification).soundName); }
-    ScriptingObjectPtr RemoteNotificationGetUserInfo(void* notification) override { return Remote(notification).userInfo; }
+    void RemoteNotificationDestroy(void* notification) override
+    {
+        ++Remote(notification).destroyed;
+    }
+    ShellText RemoteNotificationGetAlertBody(void* notification) override
+    {
+        return Optional(Remote(notification).alertBody);
+    }
+    bool RemoteNotificationGetHasAction(void* notification) override
+    {
+        return Remote(notification).hasAction;
+    }
+    int32_t RemoteNotificationGetApplicationIconBadgeNumber(void* notification) override
+    {
+        return Remote(notification).badge;
+    }
+    ShellText RemoteNotificationGetSoundName(void* notification) override
+    {
+        return Optional(Remote(notification).soundName);
+    }
+    ScriptingObjectPtr RemoteNotificationGetUserInfo(void* notification) override
+    {
+        return Remote(notification).userInfo;
+    }
 
     // Gives the lines journalled since the last call.
     std::vector<std::string> Take()
@@ -320,7 +326,10 @@ public:
     std::vector<std::string> journal;
 
 private:
-    void Note(const std::string& line) { journal.push_back(line); }
+    void Note(const std::string& line)
+    {
+        journal.push_back(line);
+    }
 
     static std::string Flags(std::initializer_list<bool> flags)
     {
@@ -336,9 +345,15 @@ private:
         return *static_cast<FakeLocalNotification*>(holder.notification);
     }
 
-    static FakeRemoteNotification& Remote(void* notification) { return *static_cast<FakeRemoteNotification*>(notification); }
+    static FakeRemoteNotification& Remote(void* notification)
+    {
+        return *static_cast<FakeRemoteNotification*>(notification);
+    }
 
-    static ShellText Optional(const char* text) { return text != nullptr ? ShellText(text) : std::nullopt; }
+    static ShellText Optional(const char* text)
+    {
+        return text != nullptr ? ShellText(text) : std::nullopt;
+    }
 
     ShellText GetText(LocalNotificationHolder& holder, const char* property)
     {
@@ -617,10 +632,11 @@ TEST_F(DeviceBindingsTest, GameCenterAnswersComeFromTheShell)
     EXPECT_EQ("G:1234", Utf8(KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserID(nullptr)));
     EXPECT_EQ(nullptr, KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserImage(nullptr)) << "no photo";
 
-    // The photo comes back through the texture's own wrapper.
-    const ClassRecord* textureClass = FindClassByName("Texture2D");
-    ASSERT_NE(nullptr, textureClass);
-    m_Shell.userImage = CreateObjectFromClassRecord(textureClass, 0, MemLabel::BaseObject, kCreateObjectDefault);
+    // The photo comes back through the texture's own wrapper. Made directly:
+    // the registry makes no Texture2D while its base is a stand-in below the
+    // real NamedObject.
+    m_Shell.userImage =
+        Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::Texture2D>(MemLabel::BaseObject, kCreateObjectDefault));
     ASSERT_NE(nullptr, m_Shell.userImage);
     ScriptingObjectPtr wrapper =
         ConnectScriptingWrapperToObject(scripting_object_new(behaviour_testing::EngineClass("Texture2D")), *m_Shell.userImage);
