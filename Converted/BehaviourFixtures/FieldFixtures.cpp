@@ -57,6 +57,26 @@ TV_BODY(Fixtures_Fields_Statics_Hold)
     tarvic::codegen::StaticFieldsOf<Fixtures_Fields_Statics_StaticFields>(TV_CLASS(Fixtures.Fields.Statics))->s_Held = held;
 }
 
+TV_BODY(Fixtures_Fields_HoldingRoutine_MoveNext)
+{
+    (void)self;
+    (void)method;
+    return true;
+}
+
+TV_BODY(Fixtures_Fields_HoldingRoutine_get_Current)
+{
+    (void)self;
+    (void)method;
+    return nullptr;
+}
+
+TV_BODY(Fixtures_Fields_HoldingRoutine_Reset)
+{
+    (void)self;
+    (void)method;
+}
+
 TV_BODY(Fixtures_Fields_Toggle_OnEnable)
 {
     TV_METHOD_INIT(Fixtures_Fields_Toggle_OnEnable);

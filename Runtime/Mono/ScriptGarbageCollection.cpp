@@ -2,17 +2,29 @@
 
 #include <algorithm>
 
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/UnusedAssets/GarbageCollectorScripting.h"
+#include "Runtime/UnusedAssets/ReferenceWalk.h"
 
 namespace
 {
 MonoBehaviour* AsCollectedScriptBehaviour(Object& object)
 {
     return dynamic_cast<MonoBehaviour*>(&object);
+}
+
+// The collection finds the game object of a scene behaviour, and so keeps the
+// behaviour, through the class's reference walk: the behaviour's own transfer.
+void WalkScriptBehaviourReferences(Object& behaviour, PPtrRemapTransfer& transfer)
+{
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(MonoBehaviour::kClassID);
+    if (functions != nullptr && functions->remapPPtrs != nullptr)
+        functions->remapPPtrs(behaviour, transfer);
 }
 
 class BridgeGarbageCollectorScripting final : public GarbageCollectorScripting
@@ -67,10 +79,20 @@ public:
         return reinterpret_cast<ScriptingObject*>(::ScriptingWrapperFor(&behaviour));
     }
 
-    void GetCoroutineObjects(Object&, dynamic_array<ScriptingObject*>&) override
+    // A running coroutine's state, and what its locals hold, lives in its
+    // enumerator.
+    void GetCoroutineObjects(Object& behaviour, dynamic_array<ScriptingObject*>& out) override
     {
-        // TODO(coroutines): append the managed object of each running coroutine
-        // of the behaviour once behaviours keep their coroutine list.
+        const MonoBehaviour* script = AsCollectedScriptBehaviour(behaviour);
+        Coroutine* first = script != nullptr ? script->GetFirstCoroutine() : nullptr;
+        for (Coroutine* coroutine = first; coroutine != nullptr;)
+        {
+            if (coroutine->enumerator != nullptr)
+                out.push_back(reinterpret_cast<ScriptingObject*>(coroutine->enumerator));
+            coroutine = coroutine->next;
+            if (coroutine == first)
+                break;
+        }
     }
 
     bool CallMessagesBeforeUnload(Object& behaviour) override
@@ -105,10 +127,13 @@ BridgeGarbageCollectorScripting s_BridgeGarbageCollectorScripting;
 void InstallScriptGarbageCollection()
 {
     SetGarbageCollectorScripting(&s_BridgeGarbageCollectorScripting);
+    RegisterReferenceWalk(MonoBehaviour::kClassID, &WalkScriptBehaviourReferences);
 }
 
 void RemoveScriptGarbageCollection()
 {
+    if (FindReferenceWalk(MonoBehaviour::GetClassRecordStatic()) == &WalkScriptBehaviourReferences)
+        UnregisterReferenceWalk(MonoBehaviour::kClassID);
     if (GetGarbageCollectorScripting() == &s_BridgeGarbageCollectorScripting)
         SetGarbageCollectorScripting(nullptr);
 }

@@ -1,21 +1,15 @@
 // What the managed-object serialization reaches script fields through, over
 // the fixture classes of Fixtures.Fields: the per-class command tables (built
-// once, published between threads, hooks), arrays and lists as one array with
-// a count, field objects, stored references, and the "m_Enabled" curve binding.
+// once, hooks; two threads building at once have a test program of their own),
+// arrays and lists as one array with a count, field objects, stored
+// references, and the "m_Enabled" curve binding.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
-#include <latch>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 #include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -27,6 +21,7 @@
 #include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+#include "Runtime/Mono/Tests/Common/FakeFieldCommandCollector.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -35,6 +30,7 @@
 
 namespace
 {
+using behaviour_testing::FakeFieldCommandCollector;
 using behaviour_testing::FixtureClass;
 using behaviour_testing::TakeJournal;
 
@@ -85,43 +81,7 @@ int32_t CallIntMethod(ScriptingObjectPtr self, const char* name, const std::vect
 
 // ---- Command tables --------------------------------------------------------------
 
-// Records one command per field of the class it is given for every kind, and
-// what it was called with.
-class FakeFieldCollector final : public ScriptFieldCommandCollector
-{
-public:
-    struct Call
-    {
-        int16_t kind;
-        bool hadStreamReader;
-        bool hadConvertingReader;
-    };
-
-    bool CollectCommands(const ScriptFieldCollectionContext& context, ScriptingClassPtr, ScriptFieldCommandList& out) override
-    {
-        if (onCollect)
-            onCollect(context.kind);
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            calls.push_back({context.kind, context.streamReader != nullptr, context.convertingReader != nullptr});
-        }
-        for (ScriptingFieldPtr field : fields)
-            out.push_back(ScriptFieldCommand{field, nullptr, context.kind});
-        return context.kind == callbacksKind;
-    }
-
-    std::vector<ScriptingFieldPtr> fields;
-    int16_t callbacksKind = -1;
-    std::function<void(int16_t)> onCollect;
-    std::vector<Call> calls;
-
-private:
-    std::mutex m_Mutex;
-};
-
 std::vector<std::string> s_FieldHookCalls;
-std::mutex s_FieldHookMutex;
-std::vector<const ScriptTransferCommandTable*> s_FieldHookTables;
 
 void FirstFieldHook(ScriptingClassPtr, ScriptTransferCommandTable& table, bool&)
 {
@@ -134,12 +94,6 @@ void SecondFieldHook(ScriptingClassPtr, ScriptTransferCommandTable& table, bool&
     hasCallbacks = true;
 }
 
-void RecordTableHook(ScriptingClassPtr, ScriptTransferCommandTable& table, bool&)
-{
-    std::lock_guard<std::mutex> lock(s_FieldHookMutex);
-    s_FieldHookTables.push_back(&table);
-}
-
 class ScriptTransferCommandsTest : public ::testing::Test
 {
 protected:
@@ -148,7 +102,6 @@ protected:
         m_Collector.fields = {FieldOf(FieldsClass("Holder"), "numbers"), FieldOf(FieldsClass("Holder"), "values")};
         SetScriptFieldCommandCollector(&m_Collector);
         s_FieldHookCalls.clear();
-        s_FieldHookTables.clear();
     }
 
     void TearDown() override
@@ -156,13 +109,12 @@ protected:
         SetScriptFieldCommandCollector(nullptr);
         UnregisterScriptTransferCommandsHook(&FirstFieldHook);
         UnregisterScriptTransferCommandsHook(&SecondFieldHook);
-        UnregisterScriptTransferCommandsHook(&RecordTableHook);
     }
 
     // A cache of its own, as the serialization meets it; freed with its table.
     static MonoScriptCache* NewCache() { return BuildMonoScriptCache(FixtureClass("Fixtures.Fields", "Holder"), nullptr, 0); }
 
-    FakeFieldCollector m_Collector;
+    FakeFieldCommandCollector m_Collector;
 };
 
 TEST_F(ScriptTransferCommandsTest, ATableHoldsOneListPerCollectedKindInOrderWithTheReadersSetUp)
@@ -253,46 +205,6 @@ TEST_F(ScriptTransferCommandsTest, TheCacheBuildsItsTableOnceAndGivesEachKindsLi
     EXPECT_NE(MonoScriptCache::GetTransferCommands(cache, kScriptTransferConvertingRead, hasCallbacks), nullptr);
     EXPECT_EQ(MonoScriptCache::GetTransferCommands(cache, kScriptTransferStreamReadSwapped, hasCallbacks), nullptr);
     EXPECT_EQ(m_Collector.calls.size(), 5u) << "built once";
-    ReleaseMonoScriptCache(*cache);
-}
-
-TEST_F(ScriptTransferCommandsTest, TwoThreadsThatBothBuildShareThePublishedTableAndTheLoserFreesItsOwn)
-{
-    RegisterScriptTransferCommandsHook(&RecordTableHook);
-    // Neither thread gets past its first collection before both are building.
-    std::latch bothBuilding(2);
-    m_Collector.onCollect = [&bothBuilding](int16_t kind)
-    {
-        if (kind == kScriptTransferStreamRead)
-            bothBuilding.arrive_and_wait();
-    };
-    MonoScriptCache* cache = NewCache();
-    const ScriptFieldCommandList* seen[2] = {};
-    std::thread threads[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        threads[i] = std::thread(
-            [cache, &seen, i]
-            {
-                bool hasCallbacks = false;
-                seen[i] = MonoScriptCache::GetTransferCommands(cache, kScriptTransferRemapPPtrs, hasCallbacks);
-            });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-
-    ASSERT_NE(seen[0], nullptr);
-    EXPECT_EQ(seen[0], seen[1]);
-    ASSERT_EQ(s_FieldHookTables.size(), 2u) << "both built a table";
-    const auto* published = static_cast<const ScriptTransferCommandTable*>(cache->transferCommands);
-    EXPECT_EQ(seen[0], ScriptTransferCache::FindCommands(*published, kScriptTransferRemapPPtrs));
-    const ScriptTransferCommandTable* loser = s_FieldHookTables[0] == published ? s_FieldHookTables[1] : s_FieldHookTables[0];
-    EXPECT_TRUE(s_FieldHookTables[0] == published || s_FieldHookTables[1] == published);
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_TRUE(__asan_address_is_poisoned(loser)) << "the losing table is freed";
-#else
-    (void)loser;
-#endif
     ReleaseMonoScriptCache(*cache);
 }
 

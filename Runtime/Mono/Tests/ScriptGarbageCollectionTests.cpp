@@ -1,5 +1,6 @@
 // The unused-asset collection over the scripting bridge: what managed code
-// still reaches (a static field, a script behaviour's field) keeps an asset,
+// still reaches (a static field, a scene behaviour's field or running
+// coroutine) keeps an asset,
 // and once it lets go the asset gets its unload message, is destroyed with its
 // script and is counted in the collection's report.
 
@@ -50,12 +51,46 @@ void HoldInStatic(ScriptingObjectPtr held)
     EXPECT_EQ(exception, nullptr);
 }
 
-void SetKeeperTarget(MonoBehaviour& keeper, ScriptingObjectPtr target)
+// Looked up by identifier: a keeper the collection destroyed by mistake fails
+// the test instead of being used.
+MonoBehaviour* LiveKeeper(InstanceID keeperID)
 {
-    ScriptingObjectPtr instance = keeper.GetInstance();
+    auto* keeper = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(keeperID));
+    EXPECT_NE(keeper, nullptr) << "the scene behaviour was collected";
+    return keeper;
+}
+
+void SetKeeperTarget(InstanceID keeperID, ScriptingObjectPtr target)
+{
+    MonoBehaviour* keeper = LiveKeeper(keeperID);
+    if (keeper == nullptr)
+        return;
+    ScriptingObjectPtr instance = keeper->GetInstance();
     ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(instance), "target");
     ASSERT_NE(field, nullptr);
     *reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(instance) + scripting_field_get_offset(field)) = target;
+}
+
+// Starts a coroutine whose enumerator alone holds the object; null stops the
+// keeper's coroutines.
+void RunHoldingCoroutine(InstanceID keeperID, ScriptingObjectPtr held)
+{
+    MonoBehaviour* keeper = LiveKeeper(keeperID);
+    if (keeper == nullptr)
+        return;
+    if (held == nullptr)
+    {
+        keeper->StopAllCoroutines();
+        return;
+    }
+    ScriptingClassPtr routineClass = FixtureClass("Fixtures.Fields", "HoldingRoutine");
+    ScriptingObjectPtr routine = scripting_object_new(routineClass);
+    ASSERT_NE(routine, nullptr);
+    ScriptingFieldPtr field = scripting_class_get_field_from_name(routineClass, "held");
+    ASSERT_NE(field, nullptr);
+    *reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(routine) + scripting_field_get_offset(field)) = held;
+    keeper->StartCoroutineManaged(routine);
+    EXPECT_NE(keeper->GetFirstCoroutine(), nullptr) << "the coroutine still runs";
 }
 
 std::string UnloadReportLine(int unloaded, size_t now)
@@ -116,16 +151,16 @@ TEST_F(ScriptGarbageCollectionTest, AnAssetLivesWhileManagedCodeReachesItAndIsUn
         // Makes managed code hold the asset's managed object, or, with null, let go.
         std::function<void(ScriptingObjectPtr)> hold;
     };
-    MonoBehaviour* keeper = nullptr;
-    const Case cases[] = {
-        {"a script class's static field", &HoldInStatic},
-        {"a scene behaviour's field", [&keeper](ScriptingObjectPtr held) { SetKeeperTarget(*keeper, held); }},
-    };
-
     GameObject* scene = CreateGameObjectWithName("Scene");
     m_Made.push_back(scene->GetInstanceID());
-    keeper = &Made(NewScriptBehaviour("Keeper"));
-    scene->AddComponentInternal(*keeper);
+    MonoBehaviour& keeper = Made(NewScriptBehaviour("Keeper"));
+    scene->AddComponentInternal(keeper);
+    const InstanceID keeperID = keeper.GetInstanceID();
+    const Case cases[] = {
+        {"a script class's static field", &HoldInStatic},
+        {"a scene behaviour's field", [keeperID](ScriptingObjectPtr held) { SetKeeperTarget(keeperID, held); }},
+        {"a scene behaviour's running coroutine", [keeperID](ScriptingObjectPtr held) { RunHoldingCoroutine(keeperID, held); }},
+    };
 
     for (const Case& c : cases)
     {
@@ -140,6 +175,7 @@ TEST_F(ScriptGarbageCollectionTest, AnAssetLivesWhileManagedCodeReachesItAndIsUn
         UnloadUnusedAssets(true);
         EXPECT_NE(Object::IDToPointer(payloadID), nullptr);
         EXPECT_NE(Object::IDToPointer(scriptID), nullptr) << "a reached behaviour keeps its script";
+        EXPECT_NE(Object::IDToPointer(keeperID), nullptr) << "a behaviour of a scene game object is a root";
         EXPECT_EQ(TakeJournal(), "");
 
         c.hold(nullptr);
@@ -153,6 +189,6 @@ TEST_F(ScriptGarbageCollectionTest, AnAssetLivesWhileManagedCodeReachesItAndIsUn
         ASSERT_FALSE(console.empty());
         EXPECT_EQ(console[0].text, UnloadReportLine(2, before - 2));
     }
-    EXPECT_NE(Object::IDToPointer(keeper->GetInstanceID()), nullptr);
+    EXPECT_NE(Object::IDToPointer(keeperID), nullptr);
 }
 } // namespace

@@ -1,0 +1,100 @@
+// Two threads that both find a class's command table missing: each builds one,
+// one compare-and-swap publishes, and the loser frees its own. Needs no
+// managed runtime (the fake collector never looks at the class), so it also
+// runs under ThreadSanitizer.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptTransferCommands.h"
+#include "Runtime/Mono/Tests/Common/FakeFieldCommandCollector.h"
+
+namespace
+{
+std::mutex s_RaceTablesMutex;
+std::vector<const ScriptTransferCommandTable*> s_RaceTables;
+
+void RecordRaceTable(ScriptingClassPtr, ScriptTransferCommandTable& table, bool&)
+{
+    std::lock_guard<std::mutex> lock(s_RaceTablesMutex);
+    s_RaceTables.push_back(&table);
+}
+
+// Blocks of the tables' labels still allocated. In a test program whose memory
+// manager never started, every label shares the fallback heap, which keeps freed
+// blocks: a count, not the sanitizer's poisoning, shows a leak there.
+uint32_t LiveTableBlocks()
+{
+    uint32_t count = GetMemoryManager().GetAllocator(MemLabel::Mono)->GetNumberOfAllocations();
+    BaseAllocator* lists = GetMemoryManager().GetAllocator(MemLabel::DynamicArray);
+    if (lists != GetMemoryManager().GetAllocator(MemLabel::Mono))
+        count += lists->GetNumberOfAllocations();
+    return count;
+}
+
+TEST(ScriptTransferCommandsRaceTest, TwoThreadsThatBothBuildShareThePublishedTableAndTheLoserFreesItsOwn)
+{
+    behaviour_testing::FakeFieldCommandCollector collector;
+    // Commands need no real fields here: the lists only have to hold blocks.
+    collector.fields = {reinterpret_cast<ScriptingFieldPtr>(uintptr_t{0x10}), reinterpret_cast<ScriptingFieldPtr>(uintptr_t{0x20})};
+    // Nothing the test keeps may allocate while the blocks are counted.
+    collector.calls.reserve(64);
+    s_RaceTables.reserve(4);
+    SetScriptFieldCommandCollector(&collector);
+
+    // What one table holds, once the first build has set up what it shares.
+    bool hasCallbacks = false;
+    FreeScriptTransferCommands(BuildScriptTransferCommands(nullptr, hasCallbacks));
+    const uint32_t beforeOne = LiveTableBlocks();
+    ScriptTransferCommandTable* one = BuildScriptTransferCommands(nullptr, hasCallbacks);
+    const uint32_t oneTable = LiveTableBlocks() - beforeOne;
+    FreeScriptTransferCommands(one);
+    ASSERT_GT(oneTable, 1u);
+
+    RegisterScriptTransferCommandsHook(&RecordRaceTable);
+    // Neither thread gets past its first collection before both are building.
+    std::latch bothBuilding(2);
+    collector.onCollect = [&bothBuilding](int16_t kind)
+    {
+        if (kind == kScriptTransferStreamRead)
+            bothBuilding.arrive_and_wait();
+    };
+    MonoScriptCache cache;
+    const uint32_t before = LiveTableBlocks();
+    const ScriptFieldCommandList* seen[2] = {};
+    std::thread threads[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        threads[i] = std::thread(
+            [&cache, &seen, i]
+            {
+                bool built = false;
+                seen[i] = MonoScriptCache::GetTransferCommands(&cache, kScriptTransferRemapPPtrs, built);
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const uint32_t after = LiveTableBlocks();
+    UnregisterScriptTransferCommandsHook(&RecordRaceTable);
+    SetScriptFieldCommandCollector(nullptr);
+
+    ASSERT_EQ(s_RaceTables.size(), 2u) << "both built a table";
+    const auto* published = static_cast<const ScriptTransferCommandTable*>(cache.transferCommands);
+    EXPECT_TRUE(s_RaceTables[0] == published || s_RaceTables[1] == published);
+    ASSERT_NE(seen[0], nullptr);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], ScriptTransferCache::FindCommands(*published, kScriptTransferRemapPPtrs));
+    EXPECT_EQ(after - before, oneTable) << "the losing table is freed";
+
+    FreeScriptTransferCommands(static_cast<ScriptTransferCommandTable*>(cache.transferCommands));
+    cache.transferCommands = nullptr;
+}
+} // namespace
