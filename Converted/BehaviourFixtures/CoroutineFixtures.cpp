@@ -72,7 +72,8 @@ TV_BODY(Fixtures_Coroutines_Sequence_MoveNext)
     }
     auto* const* items = reinterpret_cast<System_Object* const*>(tarvic::vm::Array::GetFirstElementAddress(self->items));
     self->m_Current = items[self->m_Step - 1];
-    Fixtures_Journal_Add(CoroutineFixtureString(label + " " + std::to_string(self->m_Step)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    Fixtures_Journal_Add(CoroutineFixtureString(label + " " + std::to_string(self->m_Step)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
     return true;
 }
 
@@ -189,5 +190,6 @@ TV_BODY(Fixtures_Coroutines_Runner_TakeTwo)
 {
     TV_METHOD_INIT(Fixtures_Coroutines_Runner_TakeTwo);
     (void)method;
-    Fixtures_Journal_Add(RunnerLine(self, "TakeTwo " + std::to_string(first) + " " + std::to_string(second)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    Fixtures_Journal_Add(RunnerLine(self, "TakeTwo " + std::to_string(first) + " " + std::to_string(second)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
 }

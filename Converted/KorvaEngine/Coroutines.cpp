@@ -170,7 +170,8 @@ TV_BODY(KorvaEngine_WaitForSeconds_ctor)
 {
     TV_METHOD_INIT(KorvaEngine_WaitForSeconds_ctor);
     (void)method;
-    KorvaEngine_YieldInstruction_ctor(reinterpret_cast<KorvaEngine_YieldInstruction*>(self), TV_METHOD(KorvaEngine.YieldInstruction::.ctor()));
+    KorvaEngine_YieldInstruction_ctor(reinterpret_cast<KorvaEngine_YieldInstruction*>(self),
+                                      TV_METHOD(KorvaEngine.YieldInstruction::.ctor()));
     self->m_Seconds = seconds;
 }
 
@@ -178,7 +179,8 @@ TV_BODY(KorvaEngine_Coroutine_ctor)
 {
     TV_METHOD_INIT(KorvaEngine_Coroutine_ctor);
     (void)method;
-    KorvaEngine_YieldInstruction_ctor(reinterpret_cast<KorvaEngine_YieldInstruction*>(self), TV_METHOD(KorvaEngine.YieldInstruction::.ctor()));
+    KorvaEngine_YieldInstruction_ctor(reinterpret_cast<KorvaEngine_YieldInstruction*>(self),
+                                      TV_METHOD(KorvaEngine.YieldInstruction::.ctor()));
 }
 
 // try { ReleaseCoroutine(); } finally { base.Finalize(); }
@@ -198,7 +200,8 @@ TV_BODY(KorvaEngine_SetupCoroutine_InvokeMoveNext)
     TV_METHOD_INIT(KorvaEngine_SetupCoroutine_InvokeMoveNext);
     (void)method;
     if (returnValueAddress == 0)
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("returnValueAddress", "Return value address cannot be 0."));
+        tarvic::vm::Exception::Raise(
+            tarvic::vm::Exception::GetArgumentException("returnValueAddress", "Return value address cannot be 0."));
     const bool moved = CallCoroutineInterface<bool>(enumerator, TV_METHOD(System.Collections.IEnumerator::MoveNext()));
     *reinterpret_cast<bool*>(returnValueAddress) = moved;
 }

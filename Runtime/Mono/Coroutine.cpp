@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AsyncOperation.h"
@@ -121,7 +122,8 @@ void ContinueCoroutineAfterOperation(Object* object, void* userData)
 int32_t CoroutineMethodNameMatches(void* userData, void* name)
 {
     const auto* coroutine = static_cast<const Coroutine*>(userData);
-    return coroutine->coroutineMethod && std::strcmp(scripting_method_get_name(coroutine->coroutineMethod), static_cast<const char*>(name)) == 0
+    return coroutine->coroutineMethod &&
+                   std::strcmp(scripting_method_get_name(coroutine->coroutineMethod), static_cast<const char*>(name)) == 0
                ? 1
                : 0;
 }
@@ -228,7 +230,12 @@ void Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr 
         float seconds = 0.0f;
         ReadCoroutineYieldField(yielded, &seconds, sizeof(seconds));
         if (std::isnan(seconds))
+        {
             ErrorString("float.NaN has been passed into WaitForSeconds which will result in an infinite wait time.");
+            // A NaN due time would break the order of the delayed calls and hold
+            // back every call after it; infinity waits as long and sorts last.
+            seconds = std::numeric_limits<float>::infinity();
+        }
         ScheduleCoroutineContinuation(coroutine, kCoroutineNextFrameMode, seconds);
         return;
     }
@@ -281,9 +288,9 @@ void Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr 
             }
             if (other->waiter != nullptr)
             {
-                LogCoroutineLine(
-                    "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!",
-                    CoroutineOwnerID(*coroutine), __LINE__);
+                LogCoroutineLine("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for "
+                                 "another coroutine!",
+                                 CoroutineOwnerID(*coroutine), __LINE__);
                 return;
             }
             coroutine->refCount += 1;
@@ -326,8 +333,9 @@ void Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr 
                 operation->AddRef();
                 return;
             }
-            ErrorString("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be "
-                        "yielded once.");
+            ErrorString(
+                "This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be "
+                "yielded once.");
             ScheduleCoroutineContinuation(coroutine, kCoroutineNextFrameMode, 0.0f);
             return;
         }
@@ -465,7 +473,8 @@ ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged(ScriptingObjectPtr enume
 {
     if (!IsCoroutineGameObjectActive(*this))
     {
-        ErrorStringObject(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()), GetInstanceID());
+        ErrorStringObject(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
+                          GetInstanceID());
         return nullptr;
     }
     Coroutine* coroutine = nullptr;
@@ -511,7 +520,8 @@ bool MonoBehaviour::TryCreateAndRunCoroutine(ScriptingObjectPtr enumerator, Scri
     if (!moveNext || !current)
     {
         if (method)
-            LogCoroutineLine(Format("Coroutine '%s' couldn't be started!", scripting_method_get_name(method)).c_str(), GetInstanceID(), __LINE__);
+            LogCoroutineLine(Format("Coroutine '%s' couldn't be started!", scripting_method_get_name(method)).c_str(), GetInstanceID(),
+                             __LINE__);
         else
             LogCoroutineLine("Coroutine couldn't be started!", GetInstanceID(), __LINE__);
         return false;

@@ -2,6 +2,8 @@
 // the GUI-layout flag (every body resolves the behaviour first), and the
 // release of a KorvaEngine.Coroutine's record.
 
+#include <cstring>
+
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
@@ -133,10 +135,14 @@ void set_useGUILayout(KorvaEngine_MonoBehaviour* self, int32_t value)
 
 namespace korva::icalls::KorvaEngine::Coroutine
 {
-// The managed object's finalizer hands its record back.
+// The managed object's finalizer hands its record back. The object forgets
+// the record, which may be gone now, so that a second call does nothing.
 void ReleaseCoroutine(KorvaEngine_Coroutine* self)
 {
     const ScriptingObjectPtr handle = bindings::AsScriptingObject(self);
-    ::Coroutine::ReleaseFromManagedObject(handle != nullptr ? static_cast<::Coroutine*>(bindings::ReadRecordField(handle)) : nullptr);
+    if (handle == nullptr)
+        return;
+    ::Coroutine::ReleaseFromManagedObject(static_cast<::Coroutine*>(bindings::ReadRecordField(handle)));
+    std::memset(reinterpret_cast<char*>(handle) + bindings::kRecordFieldOffset, 0, sizeof(void*));
 }
 } // namespace korva::icalls::KorvaEngine::Coroutine

@@ -4,10 +4,16 @@
 // - transform.position read through the generated stub and the internal-call
 //   body against Transform::GetPosition;
 // - SendMessage of a method name to a game object with 10 script components
-//   against 10 invocations of the resolved method.
+//   against 10 invocations of the resolved method;
+// - one coroutine step after `yield return null` against a bare delayed-call
+//   callback that schedules itself again;
+// - a method looked up by name through the lazy method cache against
+//   std::unordered_map<std::string, ...>.
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Behaviours/BehaviourManager.h"
@@ -17,9 +23,11 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Mono/LazyScriptMethodCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -146,6 +154,83 @@ void InvokeComponents(benchmark::State& state)
     DestroyObjectHighLevel(gameObject);
 }
 BENCHMARK(InvokeComponents);
+
+// The continuations wait for the next frame: each iteration is one frame of
+// the clock and one pass over the calls of mask 2.
+behaviour_testing::SteppedClock s_BenchClock;
+
+void RunNextFrameCalls()
+{
+    s_BenchClock.frameCount += 1;
+    GetDelayedCallManager().Update(kRunDynamicFrameRate);
+}
+
+void CoroutineStepAfterNull(benchmark::State& state)
+{
+    GameObject* gameObject = MakeScriptObject(1);
+    auto* behaviour = static_cast<MonoBehaviour*>(gameObject->GetComponentAtIndex(1));
+    ScriptingClassPtr spinning = s_BenchManager->GetScriptingClass("BehaviourFixtures.dll", "Fixtures.Coroutines", "Spinning");
+    ScriptingObjectPtr managed = behaviour->StartCoroutineManaged(scripting_object_new(spinning));
+    if (managed == nullptr)
+        state.SkipWithError("the coroutine did not start");
+    for (auto _ : state)
+        RunNextFrameCalls();
+    behaviour->StopAllCoroutines();
+    DestroyObjectHighLevel(gameObject);
+}
+BENCHMARK(CoroutineStepAfterNull);
+
+int32_t BenchRescheduledCall(Object* object, void* userData)
+{
+    GetDelayedCallManager().CallDelayed(&BenchRescheduledCall, object->GetInstanceID(), userData, nullptr,
+                                        kRunDynamicFrameRate | kWaitForNextFrame, 0.0f, 0.0f);
+    return 1;
+}
+
+void DelayedCallbackAfterNull(benchmark::State& state)
+{
+    GameObject* gameObject = CreateGameObjectWithName("Delayed");
+    GetDelayedCallManager().CallDelayed(&BenchRescheduledCall, gameObject->GetInstanceID(), nullptr, nullptr,
+                                        kRunDynamicFrameRate | kWaitForNextFrame, 0.0f, 0.0f);
+    for (auto _ : state)
+        RunNextFrameCalls();
+    GetDelayedCallManager().CancelCallDelayed(gameObject->GetInstanceID(), &BenchRescheduledCall, nullptr, nullptr);
+    DestroyObjectHighLevel(gameObject);
+}
+BENCHMARK(DelayedCallbackAfterNull);
+
+const char* const kBenchMethodNames[] = {"Update", "Ping", "Awake", "Start", "OnEnable", "OnDisable", "LateUpdate", "FixedUpdate"};
+
+void CachedMethodLookupByName(benchmark::State& state)
+{
+    ScriptingClassPtr klass = EmptyUpdateClass();
+    for (const char* name : kBenchMethodNames)
+        FindScriptMethodByNameCached(klass, name);
+    for (auto _ : state)
+    {
+        // Opaque on every pass, so that no part of the lookup leaves the loop.
+        const char* name = kBenchMethodNames[1];
+        benchmark::DoNotOptimize(name);
+        benchmark::DoNotOptimize(FindScriptMethodByNameCached(klass, name));
+    }
+}
+BENCHMARK(CachedMethodLookupByName);
+
+void UnorderedMapLookupByName(benchmark::State& state)
+{
+    ScriptingClassPtr klass = EmptyUpdateClass();
+    std::unordered_map<std::string, ScriptingMethodPtr> methods;
+    for (const char* name : kBenchMethodNames)
+        methods.emplace(name, FindScriptingMethodInHierarchy(klass, name, kScriptingSearchInstanceOnly));
+    // The name arrives as C text, as the cache gets it.
+    for (auto _ : state)
+    {
+        const char* name = kBenchMethodNames[1];
+        benchmark::DoNotOptimize(name);
+        benchmark::DoNotOptimize(methods.find(name));
+    }
+}
+BENCHMARK(UnorderedMapLookupByName);
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,8 +249,10 @@ int main(int argc, char** argv)
     Object* delayed =
         CreateObjectFromClassRecord(&DelayedCallManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
     SetGameManagerInTable(DelayedCallManager::kManagerTableIndex, delayed);
+    SetDelayedCallClock(&s_BenchClock);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SetDelayedCallClock(nullptr);
     DestroySingleObject(delayed);
     DestroySingleObject(tags);
     DestroySingleObject(s_BenchManager);
