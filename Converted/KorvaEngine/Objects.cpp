@@ -155,3 +155,15 @@ TV_BODY(KorvaEngine_Transform_set_parent)
     (void)method;
     KorvaEngine_Transform_set_parentInternal(self, value, TV_METHOD(KorvaEngine.Transform::set_parentInternal(KorvaEngine.Transform)));
 }
+
+TV_BODY(KorvaEngine_RectTransform_SendReapplyDrivenProperties)
+{
+    TV_METHOD_INIT(KorvaEngine_RectTransform_SendReapplyDrivenProperties);
+    (void)method;
+    KorvaEngine_RectTransform_DrivenPropertiesHandler* listeners =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_RectTransform_StaticFields>(TV_CLASS(KorvaEngine.RectTransform))
+            ->drivenPropertiesListeners;
+    if (listeners != nullptr)
+        KorvaEngine_RectTransform_DrivenPropertiesHandler_Invoke(
+            listeners, driven, TV_METHOD(KorvaEngine.RectTransform + DrivenPropertiesHandler::Invoke(KorvaEngine.RectTransform)));
+}
