@@ -13,6 +13,6 @@ TV_BODY(KorvaEngine_AudioSource_PlayOneShot_AudioClip)
 {
     TV_METHOD_INIT(KorvaEngine_AudioSource_PlayOneShot_AudioClip);
     (void)method;
-    KorvaEngine_AudioSource_PlayOneShot_AudioClip_Single(self, clip, 1.0f,
-                                                          TV_METHOD(KorvaEngine.AudioSource::PlayOneShot(KorvaEngine.AudioClip, System.Single)));
+    KorvaEngine_AudioSource_PlayOneShot_AudioClip_Single(
+        self, clip, 1.0f, TV_METHOD(KorvaEngine.AudioSource::PlayOneShot(KorvaEngine.AudioClip, System.Single)));
 }

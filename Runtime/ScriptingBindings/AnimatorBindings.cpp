@@ -34,14 +34,15 @@ void SetTriggerString(KorvaEngine_Animator* self, System_String* name)
 {
     ::Object& animator = bindings::ResolveNativeObject<::Object>(self);
     AnimationServices& animation = GetAnimationServices();
-    ReportAnimatorTriggerResult(animator, animation.SetTrigger(animator, animation.StringToHash(reinterpret_cast<ScriptingStringPtr>(name))), name);
+    ReportAnimatorTriggerResult(animator,
+                                animation.SetTrigger(animator, animation.StringToHash(reinterpret_cast<ScriptingStringPtr>(name))), name);
 }
 
 void ResetTriggerString(KorvaEngine_Animator* self, System_String* name)
 {
     ::Object& animator = bindings::ResolveNativeObject<::Object>(self);
     AnimationServices& animation = GetAnimationServices();
-    ReportAnimatorTriggerResult(animator, animation.ResetTrigger(animator, animation.StringToHash(reinterpret_cast<ScriptingStringPtr>(name))),
-                                name);
+    ReportAnimatorTriggerResult(animator,
+                                animation.ResetTrigger(animator, animation.StringToHash(reinterpret_cast<ScriptingStringPtr>(name))), name);
 }
 } // namespace korva::icalls::KorvaEngine::Animator

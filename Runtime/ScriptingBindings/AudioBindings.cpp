@@ -48,7 +48,8 @@ void set_pitch(KorvaEngine_AudioSource* self, float value)
     }
     if (std::isnan(value))
     {
-        LogMessage("Attempt to set pitch to NaN value from script ignored!", 0, "", kAudioNaNPitchLogLine, kLogModeWarning, source.GetInstanceID());
+        LogMessage("Attempt to set pitch to NaN value from script ignored!", 0, "", kAudioNaNPitchLogLine, kLogModeWarning,
+                   source.GetInstanceID());
         return;
     }
     GetAudioServices().SetPitch(source, value);
@@ -59,8 +60,8 @@ void Play(KorvaEngine_AudioSource* self, uint64_t delay)
 {
     ::Object& source = bindings::ResolveNativeObject<::Object>(self);
     if (delay != 0)
-        LogMessage("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0, "", kAudioDelayedPlayLogLine,
-                   kLogModeWarning, source.GetInstanceID());
+        LogMessage("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0, "",
+                   kAudioDelayedPlayLogLine, kLogModeWarning, source.GetInstanceID());
     GetAudioServices().Play(source, -static_cast<double>(delay) / kAudioDelaySampleRate);
 }
 

@@ -4,6 +4,7 @@
 // library's vertex lists and its separate component lists.
 
 #include <algorithm>
+#include <type_traits>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -36,23 +37,38 @@ constexpr uint16_t kCanvasRendererMovedFlags = 0x407;
     return *current;
 }
 
+// Resolves the canvas object behind the wrapper and asks the services of it;
+// a boolean answer crosses as 0 or 1.
+template <class Layout, class Result, class... Parameters, class... Arguments>
+auto AskCanvasUI(Layout* self, Result (CanvasGUITextServices::*service)(::Object&, Parameters...), Arguments... arguments)
+{
+    ::Object& object = korva::bindings::ResolveNativeObject<::Object>(self);
+    if constexpr (std::is_same_v<Result, bool>)
+        return korva::bindings::BooleanResult((GetCanvasGUITextServices().*service)(object, arguments...));
+    else
+        return (GetCanvasGUITextServices().*service)(object, arguments...);
+}
+
+// The same for a call with an optional object argument, none when null or
+// destroyed.
+template <class Layout, class ArgumentLayout, class... Arguments>
+void AskCanvasUIWithOptional(Layout* self, void (CanvasGUITextServices::*service)(::Object&, ::Object*, Arguments...),
+                             ArgumentLayout* optional, Arguments... arguments)
+{
+    ::Object& object = korva::bindings::ResolveNativeObject<::Object>(self);
+    (GetCanvasGUITextServices().*service)(object, korva::bindings::ReadOptionalNativeObject<::Object>(optional), arguments...);
+}
+
 // The lists of the vertex-stream calls must all be there; nothing is filled
 // before every list has been checked.
 ScriptingObjectPtr CanvasStreamList(System_Object* list)
 {
-    if (list == nullptr)
-        RaiseArgumentException("The vertex stream lists cannot be null");
-    return korva::bindings::AsScriptingObject(list);
+    return korva::bindings::ui::RequireList(list, "The vertex stream lists cannot be null");
 }
 
 int32_t CanvasStreamListSize(ScriptingObjectPtr list)
 {
     return std::max(korva::bindings::ui::ListSize(list), 0);
-}
-
-template <class T> void FillCanvasStreamList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const dynamic_array<T>& values)
-{
-    korva::bindings::FillManagedList(list, elementClass, values.data(), static_cast<int32_t>(values.size()));
 }
 } // namespace
 
@@ -60,7 +76,7 @@ namespace korva::icalls::KorvaEngine::Canvas
 {
 int32_t get_renderMode(KorvaEngine_Canvas* self)
 {
-    return GetCanvasGUITextServices().GetRenderMode(bindings::ResolveNativeObject<::Object>(self));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetRenderMode);
 }
 
 int32_t get_isRootCanvas(KorvaEngine_Canvas* self)
@@ -76,7 +92,7 @@ KorvaEngine_Canvas* get_rootCanvas(KorvaEngine_Canvas* self)
 
 KorvaEngine_Camera* get_worldCamera(KorvaEngine_Canvas* self)
 {
-    const InstanceID camera = GetCanvasGUITextServices().GetWorldCamera(bindings::ResolveNativeObject<::Object>(self));
+    const InstanceID camera = AskCanvasUI(self, &CanvasGUITextServices::GetWorldCamera);
     return bindings::AsLayout<KorvaEngine_Camera>(GetScriptingWrapperForInstanceID(camera));
 }
 
@@ -87,7 +103,7 @@ float get_scaleFactor(KorvaEngine_Canvas* self)
 
 void set_scaleFactor(KorvaEngine_Canvas* self, float value)
 {
-    GetCanvasGUITextServices().SetScaleFactor(bindings::ResolveNativeObject<::Object>(self), value);
+    AskCanvasUI(self, &CanvasGUITextServices::SetScaleFactor, value);
 }
 
 float get_referencePixelsPerUnit(KorvaEngine_Canvas* self)
@@ -97,27 +113,27 @@ float get_referencePixelsPerUnit(KorvaEngine_Canvas* self)
 
 void set_referencePixelsPerUnit(KorvaEngine_Canvas* self, float value)
 {
-    GetCanvasGUITextServices().SetReferencePixelsPerUnit(bindings::ResolveNativeObject<::Object>(self), value);
+    AskCanvasUI(self, &CanvasGUITextServices::SetReferencePixelsPerUnit, value);
 }
 
 int32_t get_pixelPerfect(KorvaEngine_Canvas* self)
 {
-    return bindings::BooleanResult(GetCanvasGUITextServices().GetPixelPerfect(bindings::ResolveNativeObject<::Object>(self)));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetPixelPerfect);
 }
 
 int32_t get_renderOrder(KorvaEngine_Canvas* self)
 {
-    return GetCanvasGUITextServices().GetRenderOrder(bindings::ResolveNativeObject<::Object>(self));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetRenderOrder);
 }
 
 int32_t get_overrideSorting(KorvaEngine_Canvas* self)
 {
-    return bindings::BooleanResult(GetCanvasGUITextServices().GetOverrideSorting(bindings::ResolveNativeObject<::Object>(self)));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetOverrideSorting);
 }
 
 void set_overrideSorting(KorvaEngine_Canvas* self, int32_t value)
 {
-    GetCanvasGUITextServices().SetOverrideSorting(bindings::ResolveNativeObject<::Object>(self), value != 0);
+    AskCanvasUI(self, &CanvasGUITextServices::SetOverrideSorting, value != 0);
 }
 
 // The order of the nearest canvas up the nesting that overrides sorting, or of
@@ -138,22 +154,22 @@ int32_t get_sortingOrder(KorvaEngine_Canvas* self)
 
 void set_sortingOrder(KorvaEngine_Canvas* self, int32_t value)
 {
-    GetCanvasGUITextServices().SetSortingOrder(bindings::ResolveNativeObject<::Object>(self), static_cast<int16_t>(value));
+    AskCanvasUI(self, &CanvasGUITextServices::SetSortingOrder, static_cast<int16_t>(value));
 }
 
 int32_t get_targetDisplay(KorvaEngine_Canvas* self)
 {
-    return GetCanvasGUITextServices().GetTargetDisplay(bindings::ResolveNativeObject<::Object>(self));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetTargetDisplay);
 }
 
 int32_t get_sortingLayerID(KorvaEngine_Canvas* self)
 {
-    return GetCanvasGUITextServices().GetSortingLayerID(bindings::ResolveNativeObject<::Object>(self));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetSortingLayerID);
 }
 
 void set_sortingLayerID(KorvaEngine_Canvas* self, int32_t value)
 {
-    GetCanvasGUITextServices().SetSortingLayerID(bindings::ResolveNativeObject<::Object>(self), value);
+    AskCanvasUI(self, &CanvasGUITextServices::SetSortingLayerID, value);
 }
 
 KorvaEngine_Material* GetDefaultCanvasMaterial()
@@ -171,27 +187,27 @@ namespace korva::icalls::KorvaEngine::CanvasGroup
 {
 float get_alpha(KorvaEngine_CanvasGroup* self)
 {
-    return GetCanvasGUITextServices().GetAlpha(bindings::ResolveNativeObject<::Object>(self));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetAlpha);
 }
 
 void set_alpha(KorvaEngine_CanvasGroup* self, float value)
 {
-    GetCanvasGUITextServices().SetAlpha(bindings::ResolveNativeObject<::Object>(self), value);
+    AskCanvasUI(self, &CanvasGUITextServices::SetAlpha, value);
 }
 
 int32_t get_interactable(KorvaEngine_CanvasGroup* self)
 {
-    return bindings::BooleanResult(GetCanvasGUITextServices().GetInteractable(bindings::ResolveNativeObject<::Object>(self)));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetInteractable);
 }
 
 int32_t get_blocksRaycasts(KorvaEngine_CanvasGroup* self)
 {
-    return bindings::BooleanResult(GetCanvasGUITextServices().GetBlocksRaycasts(bindings::ResolveNativeObject<::Object>(self)));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetBlocksRaycasts);
 }
 
 int32_t get_ignoreParentGroups(KorvaEngine_CanvasGroup* self)
 {
-    return bindings::BooleanResult(GetCanvasGUITextServices().GetIgnoreParentGroups(bindings::ResolveNativeObject<::Object>(self)));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetIgnoreParentGroups);
 }
 } // namespace korva::icalls::KorvaEngine::CanvasGroup
 
@@ -199,87 +215,82 @@ namespace korva::icalls::KorvaEngine::CanvasRenderer
 {
 void INTERNAL_CALL_SetColor(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Color* color)
 {
-    GetCanvasGUITextServices().SetColor(bindings::ResolveNativeObject<::Object>(self_), bindings::ReadValue<ColorRGBAf>(color));
+    AskCanvasUI(self_, &CanvasGUITextServices::SetColor, bindings::ReadValue<ColorRGBAf>(color));
 }
 
 void INTERNAL_CALL_GetColor(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Color* value)
 {
-    bindings::WriteValue(value, GetCanvasGUITextServices().GetColor(bindings::ResolveNativeObject<::Object>(self_)));
+    bindings::WriteValue(value, AskCanvasUI(self_, &CanvasGUITextServices::GetColor));
 }
 
 void INTERNAL_CALL_EnableRectClipping(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Rect* rect)
 {
-    GetCanvasGUITextServices().EnableRectClipping(bindings::ResolveNativeObject<::Object>(self_), bindings::ReadValue<::UI::Rectf>(rect));
+    AskCanvasUI(self_, &CanvasGUITextServices::EnableRectClipping, bindings::ReadValue<::UI::Rectf>(rect));
 }
 
 void DisableRectClipping(KorvaEngine_CanvasRenderer* self)
 {
-    GetCanvasGUITextServices().DisableRectClipping(bindings::ResolveNativeObject<::Object>(self));
+    AskCanvasUI(self, &CanvasGUITextServices::DisableRectClipping);
 }
 
 void set_hasPopInstruction(KorvaEngine_CanvasRenderer* self, int32_t value)
 {
-    GetCanvasGUITextServices().SetHasPopInstruction(bindings::ResolveNativeObject<::Object>(self), value != 0);
+    AskCanvasUI(self, &CanvasGUITextServices::SetHasPopInstruction, value != 0);
 }
 
 int32_t get_materialCount(KorvaEngine_CanvasRenderer* self)
 {
-    return GetCanvasGUITextServices().GetMaterialCount(bindings::ResolveNativeObject<::Object>(self));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetMaterialCount);
 }
 
 void set_materialCount(KorvaEngine_CanvasRenderer* self, int32_t value)
 {
-    GetCanvasGUITextServices().SetMaterialCount(bindings::ResolveNativeObject<::Object>(self), value);
+    AskCanvasUI(self, &CanvasGUITextServices::SetMaterialCount, value);
 }
 
 void SetMaterial(KorvaEngine_CanvasRenderer* self, KorvaEngine_Material* material, int32_t index)
 {
-    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
-    GetCanvasGUITextServices().SetMaterial(renderer, bindings::ReadOptionalNativeObject<::Object>(material), index);
+    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetMaterial, material, index);
 }
 
 void set_popMaterialCount(KorvaEngine_CanvasRenderer* self, int32_t value)
 {
-    GetCanvasGUITextServices().SetPopMaterialCount(bindings::ResolveNativeObject<::Object>(self), value);
+    AskCanvasUI(self, &CanvasGUITextServices::SetPopMaterialCount, value);
 }
 
 void SetPopMaterial(KorvaEngine_CanvasRenderer* self, KorvaEngine_Material* material, int32_t index)
 {
-    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
-    GetCanvasGUITextServices().SetPopMaterial(renderer, bindings::ReadOptionalNativeObject<::Object>(material), index);
+    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetPopMaterial, material, index);
 }
 
 void SetTexture(KorvaEngine_CanvasRenderer* self, KorvaEngine_Texture* texture)
 {
-    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
-    GetCanvasGUITextServices().SetTexture(renderer, bindings::ReadOptionalNativeObject<::Object>(texture));
+    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetTexture, texture);
 }
 
 void SetAlphaTexture(KorvaEngine_CanvasRenderer* self, KorvaEngine_Texture* texture)
 {
-    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
-    GetCanvasGUITextServices().SetAlphaTexture(renderer, bindings::ReadOptionalNativeObject<::Object>(texture));
+    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetAlphaTexture, texture);
 }
 
 void SetMesh(KorvaEngine_CanvasRenderer* self, KorvaEngine_Mesh* mesh)
 {
-    ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
-    GetCanvasGUITextServices().SetMesh(renderer, bindings::ReadOptionalNativeObject<::Object>(mesh));
+    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetMesh, mesh);
 }
 
 void Clear(KorvaEngine_CanvasRenderer* self)
 {
-    GetCanvasGUITextServices().Clear(bindings::ResolveNativeObject<::Object>(self));
+    AskCanvasUI(self, &CanvasGUITextServices::Clear);
 }
 
 int32_t get_cull(KorvaEngine_CanvasRenderer* self)
 {
-    return bindings::BooleanResult(GetCanvasGUITextServices().GetCull(bindings::ResolveNativeObject<::Object>(self)));
+    return AskCanvasUI(self, &CanvasGUITextServices::GetCull);
 }
 
 void set_cull(KorvaEngine_CanvasRenderer* self, int32_t value)
 {
-    GetCanvasGUITextServices().SetCull(bindings::ResolveNativeObject<::Object>(self), value != 0);
+    AskCanvasUI(self, &CanvasGUITextServices::SetCull, value != 0);
 }
 
 int32_t get_absoluteDepth(KorvaEngine_CanvasRenderer* self)
@@ -291,7 +302,7 @@ int32_t get_absoluteDepth(KorvaEngine_CanvasRenderer* self)
 
 int32_t get_hasMoved(KorvaEngine_CanvasRenderer* self)
 {
-    const uint16_t flags = GetCanvasGUITextServices().GetChangeFlags(bindings::ResolveNativeObject<::Object>(self));
+    const uint16_t flags = AskCanvasUI(self, &CanvasGUITextServices::GetChangeFlags);
     return bindings::BooleanResult((flags & kCanvasRendererMovedFlags) != 0);
 }
 
@@ -327,12 +338,12 @@ void SplitUIVertexStreamsInternal(System_Object* verts, System_Object* positions
     }
 
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
-    FillCanvasStreamList(positionList, classes.vector3, positionValues);
-    FillCanvasStreamList(colorList, classes.color32, colorValues);
-    FillCanvasStreamList(uv0List, classes.vector2, uv0Values);
-    FillCanvasStreamList(uv1List, classes.vector2, uv1Values);
-    FillCanvasStreamList(normalList, classes.vector3, normalValues);
-    FillCanvasStreamList(tangentList, classes.vector4, tangentValues);
+    bindings::ui::FillList(positionList, classes.vector3, positionValues);
+    bindings::ui::FillList(colorList, classes.color32, colorValues);
+    bindings::ui::FillList(uv0List, classes.vector2, uv0Values);
+    bindings::ui::FillList(uv1List, classes.vector2, uv1Values);
+    bindings::ui::FillList(normalList, classes.vector3, normalValues);
+    bindings::ui::FillList(tangentList, classes.vector4, tangentValues);
 }
 
 void SplitIndiciesStreamsInternal(System_Object* verts, System_Object* indicies)
@@ -343,7 +354,7 @@ void SplitIndiciesStreamsInternal(System_Object* verts, System_Object* indicies)
     dynamic_array<int32_t> indexValues(static_cast<size_t>(count), MemLabel::TempAlloc);
     for (int32_t i = 0; i < count; ++i)
         indexValues[static_cast<size_t>(i)] = i;
-    FillCanvasStreamList(indexList, GetScriptingManager()->GetCoreLibraryClasses().int32, indexValues);
+    bindings::ui::FillList(indexList, GetScriptingManager()->GetCoreLibraryClasses().int32, indexValues);
 }
 
 void CreateUIVertexStreamInternal(System_Object* verts, System_Object* positions, System_Object* colors, System_Object* uv0S,
@@ -359,8 +370,9 @@ void CreateUIVertexStreamInternal(System_Object* verts, System_Object* positions
     const ScriptingObjectPtr indexList = CanvasStreamList(indicies);
 
     // Every index must name an element of every component list.
-    const int32_t componentCount = std::min({CanvasStreamListSize(positionList), CanvasStreamListSize(colorList), CanvasStreamListSize(uv0List),
-                                             CanvasStreamListSize(uv1List), CanvasStreamListSize(normalList), CanvasStreamListSize(tangentList)});
+    const int32_t componentCount =
+        std::min({CanvasStreamListSize(positionList), CanvasStreamListSize(colorList), CanvasStreamListSize(uv0List),
+                  CanvasStreamListSize(uv1List), CanvasStreamListSize(normalList), CanvasStreamListSize(tangentList)});
     const size_t count = static_cast<size_t>(CanvasStreamListSize(indexList));
     dynamic_array<int32_t> indexValues(count, MemLabel::TempAlloc);
     for (size_t j = 0; j < count; ++j)
@@ -383,6 +395,6 @@ void CreateUIVertexStreamInternal(System_Object* verts, System_Object* positions
         vertex.uv1 = bindings::ui::ListElement<Vector2f>(uv1List, index);
         vertex.tangent = bindings::ui::ListElement<UIVector4>(tangentList, index);
     }
-    FillCanvasStreamList(vertexList, GetTextRenderingScriptingClasses().uiVertex, vertices);
+    bindings::ui::FillList(vertexList, GetTextRenderingScriptingClasses().uiVertex, vertices);
 }
 } // namespace korva::icalls::KorvaEngine::CanvasRenderer

@@ -177,7 +177,9 @@ KorvaEngine_GUISkin* Internal_GetDefaultSkin(int32_t skinMode)
     return skin != nullptr ? reinterpret_cast<KorvaEngine_GUISkin*>(skin->GetCachedScriptingObject()) : nullptr;
 }
 
-void Internal_ExitGUI() {}
+void Internal_ExitGUI()
+{
+}
 } // namespace korva::icalls::KorvaEngine::GUIUtility
 
 namespace korva::icalls::KorvaEngine::GUILayoutUtility

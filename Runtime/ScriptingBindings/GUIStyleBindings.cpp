@@ -428,10 +428,11 @@ void Internal_Draw(KorvaEngine_GUIContent* content, KorvaEngine_Internal_DrawArg
                       draw.hasKeyboardFocus != 0);
 }
 
-void INTERNAL_CALL_Internal_Draw2(intptr_t style, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t controlID, int32_t on)
+void INTERNAL_CALL_Internal_Draw2(intptr_t style, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t controlID,
+                                  int32_t on)
 {
-    GetCanvasGUITextServices().DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::UI::Rectf>(position), GUIStyleTemporaryContent(content),
-                                               controlID, on != 0);
+    GetCanvasGUITextServices().DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::UI::Rectf>(position),
+                                               GUIStyleTemporaryContent(content), controlID, on != 0);
 }
 
 void INTERNAL_CALL_Internal_DrawPrefixLabel(intptr_t style, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t controlID,
@@ -446,8 +447,8 @@ void INTERNAL_CALL_Internal_DrawPrefixLabel(intptr_t style, KorvaEngine_Rect* po
 void INTERNAL_CALL_Internal_DrawCursor(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t pos,
                                        KorvaEngine_Color* cursorColor)
 {
-    GetCanvasGUITextServices().DrawCursor(GUIStyleAt(target), bindings::ReadValue<::UI::Rectf>(position), GUIStyleTemporaryContent(content), pos,
-                                          bindings::ReadValue<ColorRGBAf>(cursorColor));
+    GetCanvasGUITextServices().DrawCursor(GUIStyleAt(target), bindings::ReadValue<::UI::Rectf>(position), GUIStyleTemporaryContent(content),
+                                          pos, bindings::ReadValue<ColorRGBAf>(cursorColor));
 }
 
 void Internal_DrawWithTextSelection(KorvaEngine_GUIContent* content, KorvaEngine_Internal_DrawWithTextSelectionArguments* arguments)
@@ -479,15 +480,17 @@ void INTERNAL_CALL_SetMouseTooltip(KorvaEngine_GUIStyle* self_, System_String* t
 void INTERNAL_CALL_Internal_GetCursorPixelPosition(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content,
                                                    int32_t cursorStringIndex, KorvaEngine_Vector2* value)
 {
-    bindings::WriteValue(value, GetCanvasGUITextServices().GetCursorPixelPosition(GUIStyleAt(target), bindings::ReadValue<::UI::Rectf>(position),
-                                                                                   GUIStyleTemporaryContent(content), cursorStringIndex));
+    bindings::WriteValue(value,
+                         GetCanvasGUITextServices().GetCursorPixelPosition(GUIStyleAt(target), bindings::ReadValue<::UI::Rectf>(position),
+                                                                           GUIStyleTemporaryContent(content), cursorStringIndex));
 }
 
 int32_t INTERNAL_CALL_Internal_GetCursorStringIndex(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content,
                                                     KorvaEngine_Vector2* cursorPixelPosition)
 {
     return GetCanvasGUITextServices().GetCursorStringIndex(GUIStyleAt(target), bindings::ReadValue<::UI::Rectf>(position),
-                                                           GUIStyleTemporaryContent(content), bindings::ReadValue<Vector2f>(cursorPixelPosition));
+                                                           GUIStyleTemporaryContent(content),
+                                                           bindings::ReadValue<Vector2f>(cursorPixelPosition));
 }
 
 int32_t Internal_GetNumCharactersThatFitWithinWidth(intptr_t target, System_String* text, float width)
@@ -505,7 +508,7 @@ void INTERNAL_CALL_Internal_CalcSizeWithConstraints(intptr_t target, KorvaEngine
                                                     KorvaEngine_Vector2* ret)
 {
     bindings::WriteValue(ret, GetCanvasGUITextServices().CalcSizeWithConstraints(GUIStyleAt(target), GUIStyleTemporaryContent(content),
-                                                                                  bindings::ReadValue<Vector2f>(maxSize)));
+                                                                                 bindings::ReadValue<Vector2f>(maxSize)));
 }
 
 float Internal_CalcHeight(intptr_t target, KorvaEngine_GUIContent* content, float width)

@@ -30,7 +30,8 @@ void Internal_CreateWithMaterial(KorvaEngine_Material* mono, KorvaEngine_Materia
 
 KorvaEngine_Texture* GetTexture(KorvaEngine_Material* self, int32_t nameID)
 {
-    return bindings::WrapperAs<KorvaEngine_Texture>(GetShaderServices().MaterialGetTexture(bindings::ResolveNativeObject<::Object>(self), nameID));
+    return bindings::WrapperAs<KorvaEngine_Texture>(
+        GetShaderServices().MaterialGetTexture(bindings::ResolveNativeObject<::Object>(self), nameID));
 }
 
 void SetFloat(KorvaEngine_Material* self, int32_t nameID, float value)

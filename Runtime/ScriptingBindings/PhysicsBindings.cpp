@@ -96,8 +96,8 @@ int32_t INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector3* origin, KorvaEngine_
     return 1;
 }
 
-int32_t INTERNAL_CALL_Internal_RaycastTest(KorvaEngine_Vector3* origin, KorvaEngine_Vector3* direction, float maxDistance, int32_t layermask,
-                                           int32_t queryTriggerInteraction)
+int32_t INTERNAL_CALL_Internal_RaycastTest(KorvaEngine_Vector3* origin, KorvaEngine_Vector3* direction, float maxDistance,
+                                           int32_t layermask, int32_t queryTriggerInteraction)
 {
     Ray ray;
     if (!MakePhysicsRay(origin, direction, ray))
@@ -119,16 +119,16 @@ namespace korva::icalls::KorvaEngine::Physics2D
 {
 // Room for one hit and no filter of its own. Without a world nothing is hit
 // and the caller's record stays as it was.
-void INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector2* origin, KorvaEngine_Vector2* direction, float distance, int32_t layerMask, float minDepth,
-                                    float maxDepth, KorvaEngine_RaycastHit2D* raycastHit)
+void INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector2* origin, KorvaEngine_Vector2* direction, float distance, int32_t layerMask,
+                                    float minDepth, float maxDepth, KorvaEngine_RaycastHit2D* raycastHit)
 {
     PhysicsServices& physics = GetPhysicsServices();
     Physics2DWorld* world = physics.GetPhysics2DWorld();
     if (world == nullptr)
         return;
     RaycastHit2D hit;
-    const int32_t count = physics.Raycast2D(*world, bindings::ReadValue<Vector2f>(origin), bindings::ReadValue<Vector2f>(direction), distance,
-                                            layerMask, nullptr, &hit, 1, minDepth, maxDepth);
+    const int32_t count = physics.Raycast2D(*world, bindings::ReadValue<Vector2f>(origin), bindings::ReadValue<Vector2f>(direction),
+                                            distance, layerMask, nullptr, &hit, 1, minDepth, maxDepth);
     if (count == 1)
         WriteManagedHit(raycastHit, hit);
 }

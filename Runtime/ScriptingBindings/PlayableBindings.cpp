@@ -72,9 +72,11 @@ void LogPlayableRefusal(const char* message, int32_t line)
 void CheckPlayableHandle(const PlayableHandle& handle)
 {
     if (handle.version == 0)
-        RaiseInvalidOperationException("This playable is invalid. To create a valid playable, please use the Create method for your playable type");
+        RaiseInvalidOperationException(
+            "This playable is invalid. To create a valid playable, please use the Create method for your playable type");
     if (handle.node == nullptr)
-        RaiseNullReferenceException("This playable is null. Call IsValid() on playables to verify that they are valid before calling methods on them.");
+        RaiseNullReferenceException(
+            "This playable is null. Call IsValid() on playables to verify that they are valid before calling methods on them.");
     if (!handle.IsValid())
         RaiseInvalidOperationException("This playable is invalid. It may have been deleted.");
 }
@@ -82,11 +84,13 @@ void CheckPlayableHandle(const PlayableHandle& handle)
 void CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed)
 {
     if (handle.version == 0)
-        RaiseArgumentException("The playable passed as an argument is invalid. To create a valid playable, please use the appropriate Create method");
+        RaiseArgumentException(
+            "The playable passed as an argument is invalid. To create a valid playable, please use the appropriate Create method");
     if (handle.node != nullptr && !handle.IsValid())
         RaiseInvalidOperationException("The playable passed as an argument is invalid. It may have been deleted.");
     if (handle.node == nullptr && !nullAllowed)
-        RaiseArgumentNullException("The playable passed as an argument is null. Call IsValid() on playables to verify that they are valid before you use them.");
+        RaiseArgumentNullException(
+            "The playable passed as an argument is null. Call IsValid() on playables to verify that they are valid before you use them.");
 }
 
 namespace korva::icalls::KorvaEngine::Experimental::Director::Playable

@@ -116,7 +116,8 @@ void INTERNAL_set_pivot(KorvaEngine_RectTransform* self, KorvaEngine_Vector2* va
 
 namespace korva::icalls::KorvaEngine::RectTransformUtility
 {
-int32_t INTERNAL_CALL_RectangleContainsScreenPoint(KorvaEngine_RectTransform* rect, KorvaEngine_Vector2* screenPoint, KorvaEngine_Camera* cam)
+int32_t INTERNAL_CALL_RectangleContainsScreenPoint(KorvaEngine_RectTransform* rect, KorvaEngine_Vector2* screenPoint,
+                                                   KorvaEngine_Camera* cam)
 {
     return bindings::BooleanResult(GetCanvasGUITextServices().RectangleContainsScreenPoint(
         bindings::ReadOptionalNativeObject<::UI::RectTransform>(rect), bindings::ReadValue<Vector2f>(screenPoint),
@@ -126,14 +127,15 @@ int32_t INTERNAL_CALL_RectangleContainsScreenPoint(KorvaEngine_RectTransform* re
 void INTERNAL_CALL_PixelAdjustPoint(KorvaEngine_Vector2* point, KorvaEngine_Transform* elementTransform, KorvaEngine_Canvas* canvas,
                                     KorvaEngine_Vector2* value)
 {
-    bindings::WriteValue(value, GetCanvasGUITextServices().PixelAdjustPoint(bindings::ReadValue<Vector2f>(point),
-                                                                             bindings::ReadOptionalNativeObject<::Transform>(elementTransform),
-                                                                             bindings::ReadOptionalNativeObject<::Object>(canvas)));
+    bindings::WriteValue(value, GetCanvasGUITextServices().PixelAdjustPoint(
+                                    bindings::ReadValue<Vector2f>(point), bindings::ReadOptionalNativeObject<::Transform>(elementTransform),
+                                    bindings::ReadOptionalNativeObject<::Object>(canvas)));
 }
 
 void INTERNAL_CALL_PixelAdjustRect(KorvaEngine_RectTransform* rectTransform, KorvaEngine_Canvas* canvas, KorvaEngine_Rect* value)
 {
-    bindings::WriteValue(value, GetCanvasGUITextServices().PixelAdjustRect(bindings::ReadOptionalNativeObject<::UI::RectTransform>(rectTransform),
-                                                                            bindings::ReadOptionalNativeObject<::Object>(canvas)));
+    bindings::WriteValue(value,
+                         GetCanvasGUITextServices().PixelAdjustRect(bindings::ReadOptionalNativeObject<::UI::RectTransform>(rectTransform),
+                                                                    bindings::ReadOptionalNativeObject<::Object>(canvas)));
 }
 } // namespace korva::icalls::KorvaEngine::RectTransformUtility

@@ -5,6 +5,7 @@
 // modules', reached through CameraServices and MeshServices.
 
 #include <cstddef>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameObject/Component.h"
@@ -185,7 +186,8 @@ KorvaEngine_GameObject* INTERNAL_CALL_RaycastTry(KorvaEngine_Camera* self_, Korv
     uint32_t mask = 0;
     if (!PrepareCameraRaycast(camera, ray, distance, unitRay, mask))
         return nullptr;
-    return bindings::WrapperAs<KorvaEngine_GameObject>(GetCameraServices().CameraRaycast3D(unitRay, distance, mask, queryTriggerInteraction));
+    return bindings::WrapperAs<KorvaEngine_GameObject>(
+        GetCameraServices().CameraRaycast3D(unitRay, distance, mask, queryTriggerInteraction));
 }
 
 KorvaEngine_GameObject* INTERNAL_CALL_RaycastTry2D(KorvaEngine_Camera* self_, KorvaEngine_Ray* ray, float distance, int32_t layerMask)

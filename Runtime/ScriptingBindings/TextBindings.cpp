@@ -21,14 +21,7 @@ namespace
 // generator that has none.
 ScriptingObjectPtr TextGeneratorResultList(System_Object* list)
 {
-    if (list == nullptr)
-        RaiseArgumentException("The results list cannot be null");
-    return korva::bindings::AsScriptingObject(list);
-}
-
-template <class T> void FillTextGeneratorList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const dynamic_array<T>& values)
-{
-    korva::bindings::FillManagedList(list, elementClass, values.data(), static_cast<int32_t>(values.size()));
+    return korva::bindings::ui::RequireList(list, "The results list cannot be null");
 }
 } // namespace
 
@@ -81,12 +74,12 @@ void Dispose_cpp(KorvaEngine_TextGenerator* self)
         KORVA_DELETE(record, MemLabel::Font);
 }
 
-int32_t INTERNAL_CALL_Populate_Internal_cpp(KorvaEngine_TextGenerator* self_, System_String* str, KorvaEngine_Font* font, KorvaEngine_Color* color,
-                                            int32_t fontSize, float lineSpacing, float scaleFactor, int32_t style, int32_t richText,
-                                            int32_t resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize,
-                                            int32_t verticalOverFlow, int32_t horizontalOverflow, int32_t updateBounds, int32_t anchor,
-                                            float extentsX, float extentsY, float pivotX, float pivotY, int32_t generateOutOfBounds,
-                                            int32_t alignByGeometry, uint32_t* error)
+int32_t INTERNAL_CALL_Populate_Internal_cpp(KorvaEngine_TextGenerator* self_, System_String* str, KorvaEngine_Font* font,
+                                            KorvaEngine_Color* color, int32_t fontSize, float lineSpacing, float scaleFactor, int32_t style,
+                                            int32_t richText, int32_t resizeTextForBestFit, int32_t resizeTextMinSize,
+                                            int32_t resizeTextMaxSize, int32_t verticalOverFlow, int32_t horizontalOverflow,
+                                            int32_t updateBounds, int32_t anchor, float extentsX, float extentsY, float pivotX,
+                                            float pivotY, int32_t generateOutOfBounds, int32_t alignByGeometry, uint32_t* error)
 {
     TextGeneratorRecord& record = bindings::ResolveRecord<TextGeneratorRecord>(self_);
     const EngineString text = bindings::ToEngineString(str);
@@ -140,20 +133,20 @@ void GetVerticesInternal(KorvaEngine_TextGenerator* self, System_Object* vertice
 {
     const ScriptingObjectPtr list = TextGeneratorResultList(vertices);
     const TextGeneratorRecord& record = bindings::ResolveRecord<TextGeneratorRecord>(self);
-    FillTextGeneratorList(list, GetTextRenderingScriptingClasses().uiVertex, record.vertices);
+    bindings::ui::FillList(list, GetTextRenderingScriptingClasses().uiVertex, record.vertices);
 }
 
 void GetCharactersInternal(KorvaEngine_TextGenerator* self, System_Object* characters)
 {
     const ScriptingObjectPtr list = TextGeneratorResultList(characters);
     const TextGeneratorRecord& record = bindings::ResolveRecord<TextGeneratorRecord>(self);
-    FillTextGeneratorList(list, GetTextRenderingScriptingClasses().uiCharInfo, record.characters);
+    bindings::ui::FillList(list, GetTextRenderingScriptingClasses().uiCharInfo, record.characters);
 }
 
 void GetLinesInternal(KorvaEngine_TextGenerator* self, System_Object* lines)
 {
     const ScriptingObjectPtr list = TextGeneratorResultList(lines);
     const TextGeneratorRecord& record = bindings::ResolveRecord<TextGeneratorRecord>(self);
-    FillTextGeneratorList(list, GetTextRenderingScriptingClasses().uiLineInfo, record.lines);
+    bindings::ui::FillList(list, GetTextRenderingScriptingClasses().uiLineInfo, record.lines);
 }
 } // namespace korva::icalls::KorvaEngine::TextGenerator

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
@@ -48,7 +49,24 @@ inline InstanceID InstanceIDOfOptional(ScriptingObjectPtr wrapper)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
-// ---- Managed lists (not null) ------------------------------------------------
+// ---- Managed lists -------------------------------------------------------------
+
+// The list argument of a body that fills or reads it; a null list raises
+// System.ArgumentException with the message.
+inline ScriptingObjectPtr RequireList(System_Object* list, const char* message)
+{
+    if (list == nullptr)
+        RaiseArgumentException("%s", message);
+    return AsScriptingObject(list);
+}
+
+// Fills the list (not null) with the values, the way every body fills one.
+template <class T> void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const dynamic_array<T>& values)
+{
+    FillManagedList(list, elementClass, values.data(), static_cast<int32_t>(values.size()));
+}
+
+// The lists below are not null.
 
 inline int32_t ListSize(ScriptingObjectPtr list)
 {

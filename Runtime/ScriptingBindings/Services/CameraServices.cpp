@@ -26,9 +26,9 @@ void SetCameraServices(CameraServices* services)
     s_CameraServices = services != nullptr ? services : &s_DefaultCameraServices;
 }
 
-void CameraServices::DrawGUITexture(const UI::Rectf& /*screenRect*/, Object* texture, const UI::Rectf& /*sourceRect*/, int32_t /*leftBorder*/,
-                                    int32_t /*rightBorder*/, int32_t /*topBorder*/, int32_t /*bottomBorder*/, ColorRGBA32 /*color*/,
-                                    Object* /*material*/, int32_t /*pass*/)
+void CameraServices::DrawGUITexture(const UI::Rectf& /*screenRect*/, Object* texture, const UI::Rectf& /*sourceRect*/,
+                                    int32_t /*leftBorder*/, int32_t /*rightBorder*/, int32_t /*topBorder*/, int32_t /*bottomBorder*/,
+                                    ColorRGBA32 /*color*/, Object* /*material*/, int32_t /*pass*/)
 {
     if (texture == nullptr)
         ErrorString("DrawGUITexture: texture is null");

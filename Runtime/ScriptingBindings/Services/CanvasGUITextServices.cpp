@@ -1,7 +1,6 @@
 #include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
 
 #include "Runtime/Input/InputEvent.h"
-#include "Runtime/UI/RectTransform.h"
 
 namespace
 {
@@ -19,11 +18,6 @@ GUIContent& CanvasGUITextServices::ManagedGUIContentToTempNative(ScriptingObject
     // Nothing converts managed content without the module; callers only read it.
     static GUIContent s_EmptyContent;
     return s_EmptyContent;
-}
-
-UI::Rectf CanvasGUITextServices::PixelAdjustRect(UI::RectTransform* rectTransform, Object* /*canvas*/)
-{
-    return rectTransform != nullptr ? rectTransform->GetRect() : UI::Rectf();
 }
 
 CanvasGUITextServices& GetCanvasGUITextServices()

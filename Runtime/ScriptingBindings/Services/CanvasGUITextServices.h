@@ -213,8 +213,8 @@ public:
     // Copies text, tooltip and image into the given content.
     virtual void ManagedGUIContentToNative(ScriptingObjectPtr /*managedContent*/, GUIContent& /*native*/) {}
 
-    virtual void Draw(GUIState& /*state*/, GUIStyleRecord& /*style*/, const UI::Rectf& /*position*/, GUIContent& /*content*/, bool /*isHover*/,
-                      bool /*isActive*/, bool /*on*/, bool /*hasKeyboardFocus*/)
+    virtual void Draw(GUIState& /*state*/, GUIStyleRecord& /*style*/, const UI::Rectf& /*position*/, GUIContent& /*content*/,
+                      bool /*isHover*/, bool /*isActive*/, bool /*on*/, bool /*hasKeyboardFocus*/)
     {
     }
     virtual void DrawWithControl(GUIStyleRecord& /*style*/, const UI::Rectf& /*position*/, GUIContent& /*content*/, int32_t /*controlID*/,
@@ -238,9 +238,15 @@ public:
     {
         return 0;
     }
-    virtual int32_t GetNumCharactersThatFitWithinWidth(GUIStyleRecord& /*style*/, const UTF16String& /*text*/, float /*width*/) { return 0; }
+    virtual int32_t GetNumCharactersThatFitWithinWidth(GUIStyleRecord& /*style*/, const UTF16String& /*text*/, float /*width*/)
+    {
+        return 0;
+    }
     virtual Vector2f CalcSize(GUIStyleRecord& /*style*/, GUIContent& /*content*/) { return {}; }
-    virtual Vector2f CalcSizeWithConstraints(GUIStyleRecord& /*style*/, GUIContent& /*content*/, const Vector2f& /*constraints*/) { return {}; }
+    virtual Vector2f CalcSizeWithConstraints(GUIStyleRecord& /*style*/, GUIContent& /*content*/, const Vector2f& /*constraints*/)
+    {
+        return {};
+    }
     virtual float CalcHeight(GUIStyleRecord& /*style*/, GUIContent& /*content*/, float /*width*/) { return 0.0f; }
     virtual void CalcMinMaxWidth(GUIStyleRecord& /*style*/, GUIContent& /*content*/, float& minWidth, float& maxWidth)
     {
@@ -318,10 +324,8 @@ public:
     {
         return false;
     }
-    // Without the canvas UI nothing snaps to pixels: the point, the rectangle
-    // of the rect transform (empty for none).
-    virtual Vector2f PixelAdjustPoint(const Vector2f& point, Transform* /*transform*/, Object* /*canvas*/) { return point; }
-    virtual UI::Rectf PixelAdjustRect(UI::RectTransform* rectTransform, Object* canvas);
+    virtual Vector2f PixelAdjustPoint(const Vector2f& /*point*/, Transform* /*transform*/, Object* /*canvas*/) { return {}; }
+    virtual UI::Rectf PixelAdjustRect(UI::RectTransform* /*rectTransform*/, Object* /*canvas*/) { return {}; }
 
     // ---- Text --------------------------------------------------------------------
 
@@ -333,8 +337,8 @@ public:
     virtual void SetTextMeshText(Object& /*textMesh*/, const EngineString& /*text*/) {}
     // Lays the text out into the record's vertices, characters and lines and
     // sets its valid flag and extents; error flags through errors.
-    virtual void PopulateText(TextGeneratorRecord& /*record*/, const EngineString& /*text*/, FontGlyphData* /*glyphs*/, ColorRGBA32 /*color*/,
-                              const TextGenerationSettings& /*settings*/, uint32_t& errors)
+    virtual void PopulateText(TextGeneratorRecord& /*record*/, const EngineString& /*text*/, FontGlyphData* /*glyphs*/,
+                              ColorRGBA32 /*color*/, const TextGenerationSettings& /*settings*/, uint32_t& errors)
     {
         errors = 0;
     }

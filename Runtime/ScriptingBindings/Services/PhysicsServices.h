@@ -53,15 +53,20 @@ public:
     // ---- 3D ----
 
     // The ray's direction is a unit vector. Writes the closest hit.
-    virtual bool Raycast(const Ray& /*ray*/, RaycastHit& /*hit*/, float /*maxDistance*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/)
+    virtual bool Raycast(const Ray& /*ray*/, RaycastHit& /*hit*/, float /*maxDistance*/, int32_t /*layerMask*/,
+                         int32_t /*triggerInteraction*/)
     {
         return false;
     }
-    virtual dynamic_array<RaycastHit> RaycastAll(const Ray& /*ray*/, float /*maxDistance*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/)
+    virtual dynamic_array<RaycastHit> RaycastAll(const Ray& /*ray*/, float /*maxDistance*/, int32_t /*layerMask*/,
+                                                 int32_t /*triggerInteraction*/)
     {
         return dynamic_array<RaycastHit>(MemLabel::TempAlloc);
     }
-    virtual bool RaycastTest(const Ray& /*ray*/, float /*maxDistance*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/) { return false; }
+    virtual bool RaycastTest(const Ray& /*ray*/, float /*maxDistance*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/)
+    {
+        return false;
+    }
     virtual Object* GetAttachedRigidbody(Object& /*collider*/) { return nullptr; }
     // The managed Collision of a message's native collision data.
     virtual ScriptingObjectPtr GetManagedCollision(const MessageData&) { return nullptr; }
@@ -72,9 +77,9 @@ public:
     virtual Physics2DWorld* GetPhysics2DWorld() { return nullptr; }
     // Normalises the direction, casts with the filter (null for none) within the
     // depth range and writes at most capacity hits; the number written.
-    virtual int32_t Raycast2D(Physics2DWorld&, const Vector2f& /*origin*/, const Vector2f& /*direction*/, float /*distance*/, int32_t /*layerMask*/,
-                              const ContactFilter2D* /*filter*/, RaycastHit2D* /*results*/, int32_t /*capacity*/, float /*minDepth*/,
-                              float /*maxDepth*/)
+    virtual int32_t Raycast2D(Physics2DWorld&, const Vector2f& /*origin*/, const Vector2f& /*direction*/, float /*distance*/,
+                              int32_t /*layerMask*/, const ContactFilter2D* /*filter*/, RaycastHit2D* /*results*/, int32_t /*capacity*/,
+                              float /*minDepth*/, float /*maxDepth*/)
     {
         return 0;
     }
@@ -92,7 +97,10 @@ public:
     // ---- Camera ray casts ----
 
     // The game object of the collider hit; null when nothing is hit.
-    virtual Object* CameraRaycast(const Ray& /*ray*/, float /*distance*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/) { return nullptr; }
+    virtual Object* CameraRaycast(const Ray& /*ray*/, float /*distance*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/)
+    {
+        return nullptr;
+    }
     virtual Object* CameraRaycast2D(const Ray& /*ray*/, float /*distance*/, int32_t /*layerMask*/) { return nullptr; }
 };
 

@@ -67,8 +67,8 @@ public:
                     m_Changed.notify_all();
                     m_Changed.wait(lock, [this] { return m_Released; });
                 }
-                ScriptingArrayPtr samples = scripting_array_new(scripting_class_from_name(scripting_get_corlib(), "System", "Single"),
-                                                                sizeof(float), 8);
+                ScriptingArrayPtr samples =
+                    scripting_array_new(scripting_class_from_name(scripting_get_corlib(), "System", "Single"), sizeof(float), 8);
                 ScriptingInvocation call(instance, method);
                 call.AddArray(samples);
                 call.AddInt(channels);

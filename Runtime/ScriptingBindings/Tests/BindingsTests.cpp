@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/Tests/RaiseCases.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -76,25 +77,8 @@ namespace
 using behaviour_testing::RaisedBy;
 using behaviour_testing::RaisedException;
 
-// A call and what it must raise (empty names: nothing).
-struct RaiseCase
-{
-    const char* name;
-    std::function<void()> call;
-    const char* className;
-    const char* message;
-};
-
-template <size_t Count> void ExpectRaises(const RaiseCase (&cases)[Count])
-{
-    for (const RaiseCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const RaisedException raised = RaisedBy(c.call);
-        EXPECT_EQ(c.className, raised.className);
-        EXPECT_EQ(c.message, raised.message);
-    }
-}
+using module_bindings_testing::ExpectRaises;
+using module_bindings_testing::RaiseCase;
 
 System_String* ManagedString(const char* text)
 {

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptingBindings/Tests/RaiseCases.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "tarvic-program.h"
 
@@ -81,26 +82,6 @@ inline Raised RaisedBy(const std::function<void()>& call)
                 text("param_name")};
     }
     return {};
-}
-
-// A call and what it must raise (an empty class name: nothing).
-struct RaiseCase
-{
-    const char* name;
-    std::function<void()> call;
-    const char* className;
-    const char* message;
-};
-
-template <size_t Count> void ExpectRaises(const RaiseCase (&cases)[Count])
-{
-    for (const RaiseCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const Raised raised = RaisedBy(c.call);
-        EXPECT_EQ(c.className, raised.className);
-        EXPECT_EQ(c.message, raised.message);
-    }
 }
 
 inline System_String* ManagedString(const char* text)

@@ -259,7 +259,8 @@ TEST_F(PhysicsBindingsTest, AColliderGivesItsRigidbodysWrapperOrNull)
     EXPECT_EQ(&collider, physics.asked);
     Object& body = NewStandIn<ObjectStandIns::Rigidbody2D>();
     physics.rigidbody = &body;
-    EXPECT_EQ(ScriptingWrapperFor(&body), reinterpret_cast<ScriptingObjectPtr>(KorvaEngine_Collider_get_attachedRigidbody(wrapper, nullptr)));
+    EXPECT_EQ(ScriptingWrapperFor(&body),
+              reinterpret_cast<ScriptingObjectPtr>(KorvaEngine_Collider_get_attachedRigidbody(wrapper, nullptr)));
 }
 
 // ---- 2D --------------------------------------------------------------------------------

@@ -26,39 +26,18 @@
 #include "Runtime/ScriptingBindings/Services/MeshServices.h"
 #include "Runtime/ScriptingBindings/Services/ShaderServices.h"
 #include "Runtime/ScriptingBindings/Services/TextureServices.h"
+#include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 #include "tarvic-program.h"
 
-// What the bodies hand the log, seen on the way through --wrap.
 namespace
 {
-struct RenderLogEntry
-{
-    std::string message;
-    int32_t line;
-    uint32_t mode;
-    int32_t instanceID;
-};
-
-bool s_RenderRecording = false;
-std::vector<RenderLogEntry> s_RenderLog;
 // What the recording stand-ins were asked, in order.
 std::vector<std::string> s_RenderJournal;
-} // namespace
 
-extern "C" void __real__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
-                                                  int32_t instanceID, uint32_t identifier, uint64_t extra);
-extern "C" void __wrap__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
-                                                  int32_t instanceID, uint32_t identifier, uint64_t extra)
-{
-    if (s_RenderRecording)
-        s_RenderLog.push_back({message != nullptr ? message : "", line, mode, instanceID});
-    __real__Z10LogMessagePKciS0_ijijm(message, errorNumber, file, line, mode, instanceID, identifier, extra);
-}
-
-namespace
-{
 using behaviour_testing::RaisedBy;
+using module_bindings_testing::s_Log;
+using module_bindings_testing::WrapperAs;
 
 // A 2D texture that tells what the bodies did to it and has a name.
 class RecordingTexture2D : public ObjectStandIns::Texture2D
@@ -202,7 +181,10 @@ public:
     bool TextureIsReadable(Object&) override { return readable; }
     int32_t RenderTextureGetWidth(Object&) override { return 1024; }
     int32_t RenderTextureGetHeight(Object&) override { return 768; }
-    void TextureSetColorSpace(Object&, int32_t colorSpace) override { s_RenderJournal.push_back("color space " + std::to_string(colorSpace)); }
+    void TextureSetColorSpace(Object&, int32_t colorSpace) override
+    {
+        s_RenderJournal.push_back("color space " + std::to_string(colorSpace));
+    }
     ColorRGBAf Texture2DGetPixelBilinear(Object&, int32_t image, float u, float v) override { return ColorRGBAf(u, v, float(image), 1.0f); }
     Object* GetWhiteTexture() override { return whiteTexture; }
 
@@ -243,19 +225,13 @@ System_String* RenderText(const char* text)
     return reinterpret_cast<System_String*>(behaviour_testing::ManagedText(text));
 }
 
-template <class Layout> Layout* WrapperOfObject(Object& object)
-{
-    return reinterpret_cast<Layout*>(ScriptingWrapperFor(&object));
-}
-
-class RenderingBindingsTest : public ::testing::Test
+class RenderingBindingsTest : public module_bindings_testing::ModuleBindingsTest
 {
 protected:
     void SetUp() override
     {
-        s_RenderLog.clear();
+        ModuleBindingsTest::SetUp();
         s_RenderJournal.clear();
-        s_RenderRecording = true;
         SetCameraServices(&m_Cameras);
         SetMeshServices(&m_Sprites);
         SetTextureServices(&m_Textures);
@@ -268,30 +244,7 @@ protected:
         SetTextureServices(nullptr);
         SetMeshServices(nullptr);
         SetCameraServices(nullptr);
-        for (InstanceID instanceID : m_Owned)
-        {
-            if (Object* object = Object::IDToPointer(instanceID))
-                DestroySingleObject(object);
-        }
-        s_RenderRecording = false;
-    }
-
-    template <class StandIn> StandIn& NewStandIn()
-    {
-        Object* object = Object::AllocateAndAssignInstanceID(ProduceObject<StandIn>(MemLabel::BaseObject, kCreateObjectDefault));
-        m_Owned.push_back(object->GetInstanceID());
-        return *static_cast<StandIn*>(object);
-    }
-
-    // A wrapper of the class whose object has been destroyed.
-    template <class StandIn, class Layout> Layout* DestroyedWrapper()
-    {
-        Object* object = Object::AllocateAndAssignInstanceID(ProduceObject<StandIn>(MemLabel::BaseObject, kCreateObjectDefault));
-        auto* wrapper = WrapperOfObject<Layout>(*object);
-        DestroySingleObject(object);
-        EXPECT_NE(nullptr, wrapper);
-        EXPECT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(wrapper)));
-        return wrapper;
+        ModuleBindingsTest::TearDown();
     }
 
     static ScriptingArrayPtr NewCameraArray(int32_t length, Object& filler)
@@ -306,7 +259,6 @@ protected:
     FakeSprites m_Sprites;
     FakeTextures m_Textures;
     FakeMaterials m_Materials;
-    std::vector<InstanceID> m_Owned;
 };
 
 // ---- Registration and the shared rules --------------------------------------------
@@ -367,7 +319,8 @@ TEST_F(RenderingBindingsTest, BodiesOfGoneOrNullObjectsRaiseAnEmptyNullReference
     // Each runs once with the destroyed wrapper and once with null.
     const Case cases[] = {
         {"Camera.nearClipPlane", [&](bool gone) { KorvaEngine_Camera_get_nearClipPlane(gone ? camera : nullptr, nullptr); }},
-        {"Camera.orthographicSize set", [&](bool gone) { KorvaEngine_Camera_set_orthographicSize(gone ? camera : nullptr, 2.0f, nullptr); }},
+        {"Camera.orthographicSize set",
+         [&](bool gone) { KorvaEngine_Camera_set_orthographicSize(gone ? camera : nullptr, 2.0f, nullptr); }},
         {"Camera.cullingMask", [&](bool gone) { KorvaEngine_Camera_get_cullingMask(gone ? camera : nullptr, nullptr); }},
         {"Camera.pixelRect", [&](bool gone) { KorvaEngine_Camera_INTERNAL_get_pixelRect(gone ? camera : nullptr, &rect, nullptr); }},
         {"Camera.targetTexture", [&](bool gone) { KorvaEngine_Camera_get_targetTexture(gone ? camera : nullptr, nullptr); }},
@@ -375,15 +328,19 @@ TEST_F(RenderingBindingsTest, BodiesOfGoneOrNullObjectsRaiseAnEmptyNullReference
          [&](bool gone) { KorvaEngine_Camera_INTERNAL_CALL_ScreenToViewportPoint(gone ? camera : nullptr, &point, &point, nullptr); }},
         {"Camera.ScreenPointToRay",
          [&](bool gone) { KorvaEngine_Camera_INTERNAL_CALL_ScreenPointToRay(gone ? camera : nullptr, &point, &ray, nullptr); }},
-        {"Camera.RaycastTry", [&](bool gone) { KorvaEngine_Camera_INTERNAL_CALL_RaycastTry(gone ? camera : nullptr, &ray, 0.0f, 0, 0, nullptr); }},
-        {"Camera.RaycastTry2D", [&](bool gone) { KorvaEngine_Camera_INTERNAL_CALL_RaycastTry2D(gone ? camera : nullptr, &ray, 10.0f, 0, nullptr); }},
+        {"Camera.RaycastTry",
+         [&](bool gone) { KorvaEngine_Camera_INTERNAL_CALL_RaycastTry(gone ? camera : nullptr, &ray, 0.0f, 0, 0, nullptr); }},
+        {"Camera.RaycastTry2D",
+         [&](bool gone) { KorvaEngine_Camera_INTERNAL_CALL_RaycastTry2D(gone ? camera : nullptr, &ray, 10.0f, 0, nullptr); }},
         {"Renderer.sortingOrder", [&](bool gone) { KorvaEngine_Renderer_get_sortingOrder(gone ? asRenderer : nullptr, nullptr); }},
         {"Renderer.sortingLayerID", [&](bool gone) { KorvaEngine_Renderer_get_sortingLayerID(gone ? asRenderer : nullptr, nullptr); }},
         {"Material.GetTexture", [&](bool gone) { KorvaEngine_Material_GetTexture(gone ? material : nullptr, 70, nullptr); }},
         {"Material.EnableKeyword", [&](bool gone) { KorvaEngine_Material_EnableKeyword(gone ? material : nullptr, nullptr, nullptr); }},
-        {"Material copy source", [&](bool gone) { KorvaEngine_Material_Internal_CreateWithMaterial(nullptr, gone ? material : nullptr, nullptr); }},
+        {"Material copy source",
+         [&](bool gone) { KorvaEngine_Material_Internal_CreateWithMaterial(nullptr, gone ? material : nullptr, nullptr); }},
         {"Texture.width", [&](bool gone) { KorvaEngine_Texture_Internal_GetWidth(gone ? asTexture : nullptr, nullptr); }},
-        {"Texture.texelSize", [&](bool gone) { KorvaEngine_Texture_INTERNAL_get_texelSize(gone ? asTexture : nullptr, &vector2, nullptr); }},
+        {"Texture.texelSize",
+         [&](bool gone) { KorvaEngine_Texture_INTERNAL_get_texelSize(gone ? asTexture : nullptr, &vector2, nullptr); }},
         {"Texture2D.GetPixelBilinear",
          [&](bool gone) { KorvaEngine_Texture2D_INTERNAL_CALL_GetPixelBilinear(gone ? texture : nullptr, 0.5f, 0.5f, &color, nullptr); }},
         {"RenderTexture.height", [&](bool gone) { KorvaEngine_RenderTexture_Internal_GetHeight(gone ? renderTexture : nullptr, nullptr); }},
@@ -418,7 +375,7 @@ TEST_F(RenderingBindingsTest, CameraValuesAndConversionsComeFromTheCamera)
 {
     auto& camera = NewStandIn<ObjectStandIns::Camera>();
     auto& target = NewStandIn<ObjectStandIns::RenderTexture>();
-    auto* wrapper = WrapperOfObject<KorvaEngine_Camera>(camera);
+    auto* wrapper = WrapperAs<KorvaEngine_Camera>(camera);
     m_Cameras.cullingMask = 0x30u;
     m_Cameras.eventMask = 0x80000001u;
 
@@ -441,7 +398,7 @@ TEST_F(RenderingBindingsTest, CameraValuesAndConversionsComeFromTheCamera)
 
     EXPECT_EQ(nullptr, KorvaEngine_Camera_get_targetTexture(wrapper, nullptr));
     m_Cameras.targetTexture = &target;
-    EXPECT_EQ(WrapperOfObject<KorvaEngine_RenderTexture>(target), KorvaEngine_Camera_get_targetTexture(wrapper, nullptr));
+    EXPECT_EQ(WrapperAs<KorvaEngine_RenderTexture>(target), KorvaEngine_Camera_get_targetTexture(wrapper, nullptr));
 
     KorvaEngine_Vector3 screen{320.0f, 120.0f, 9.0f};
     KorvaEngine_Vector3 viewport{};
@@ -496,7 +453,7 @@ TEST_F(RenderingBindingsTest, CameraRaycastsUseTheCamerasMasksAndAUnitRay)
 {
     auto& camera = NewStandIn<ObjectStandIns::Camera>();
     auto& hitObject = NewStandIn<ObjectStandIns::Camera>();
-    auto* wrapper = WrapperOfObject<KorvaEngine_Camera>(camera);
+    auto* wrapper = WrapperAs<KorvaEngine_Camera>(camera);
     m_Cameras.cullingMask = 0x0Fu;
     m_Cameras.eventMask = 0x0Du;
     m_Cameras.hit = &hitObject;
@@ -509,10 +466,8 @@ TEST_F(RenderingBindingsTest, CameraRaycastsUseTheCamerasMasksAndAUnitRay)
         bool casts;
     };
     const Case cases[] = {
-        {"distance 0", {0.0f, 0.0f, 2.0f}, 0.0f, false},
-        {"distance below the float step", {0.0f, 0.0f, 2.0f}, 1.0e-7f, false},
-        {"zero direction", {0.0f, 0.0f, 0.0f}, 100.0f, false},
-        {"direction at the threshold", {0.00001f, 0.0f, 0.0f}, 100.0f, false},
+        {"distance 0", {0.0f, 0.0f, 2.0f}, 0.0f, false},       {"distance below the float step", {0.0f, 0.0f, 2.0f}, 1.0e-7f, false},
+        {"zero direction", {0.0f, 0.0f, 0.0f}, 100.0f, false}, {"direction at the threshold", {0.00001f, 0.0f, 0.0f}, 100.0f, false},
         {"a real ray", {0.0f, 3.0f, 4.0f}, 100.0f, true},
     };
     for (const Case& c : cases)
@@ -531,7 +486,7 @@ TEST_F(RenderingBindingsTest, CameraRaycastsUseTheCamerasMasksAndAUnitRay)
                 EXPECT_TRUE(m_Cameras.casts.empty());
                 continue;
             }
-            EXPECT_EQ(WrapperOfObject<KorvaEngine_GameObject>(hitObject), found);
+            EXPECT_EQ(WrapperAs<KorvaEngine_GameObject>(hitObject), found);
             ASSERT_EQ(1u, m_Cameras.casts.size());
             const FakeCameras::Cast& cast = m_Cameras.casts[0];
             EXPECT_EQ(twoD, cast.twoD);
@@ -552,7 +507,8 @@ TEST_F(RenderingBindingsTest, CameraRaycastsUseTheCamerasMasksAndAUnitRay)
 
 TEST_F(RenderingBindingsTest, SortingOrderIsA16BitValueWidenedWithItsSign)
 {
-    auto* renderer = reinterpret_cast<KorvaEngine_Renderer*>(WrapperOfObject<KorvaEngine_SpriteRenderer>(NewStandIn<ObjectStandIns::SpriteRenderer>()));
+    auto* renderer =
+        reinterpret_cast<KorvaEngine_Renderer*>(WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<ObjectStandIns::SpriteRenderer>()));
     struct Case
     {
         int32_t stored;
@@ -612,11 +568,11 @@ TEST_F(RenderingBindingsTest, DrawTextureReadsTheArgumentsInPlaceAndGoneObjectsD
 
     // Without a renderer the null texture is still reported.
     SetCameraServices(nullptr);
-    s_RenderLog.clear();
+    s_Log.clear();
     KorvaEngine_Graphics_DrawTexture(&args, nullptr);
-    ASSERT_EQ(1u, s_RenderLog.size());
-    EXPECT_EQ("DrawGUITexture: texture is null", s_RenderLog[0].message);
-    EXPECT_EQ(kLogError, s_RenderLog[0].mode);
+    ASSERT_EQ(1u, s_Log.size());
+    EXPECT_EQ("DrawGUITexture: texture is null", s_Log[0].message);
+    EXPECT_EQ(kLogError, s_Log[0].mode);
 }
 
 TEST_F(RenderingBindingsTest, CullingGroupsAreDestroyedFreedAndClearedOnce)
@@ -632,16 +588,17 @@ TEST_F(RenderingBindingsTest, CullingGroupsAreDestroyedFreedAndClearedOnce)
     KorvaEngine_CullingGroup_Dispose(wrapper, nullptr);
     KorvaEngine_CullingGroup_Dispose(nullptr, nullptr);
     EXPECT_EQ(1u, m_Cameras.destroyedGroups.size()) << "nothing left to dispose";
-    EXPECT_TRUE(s_RenderLog.empty());
+    EXPECT_TRUE(s_Log.empty());
 
     void* undisposed = KORVA_MALLOC(MemLabel::Culling, 64);
     wrapper->m_Ptr = reinterpret_cast<intptr_t>(undisposed);
     KorvaEngine_CullingGroup_FinalizerFailure(wrapper, nullptr);
-    ASSERT_EQ(1u, s_RenderLog.size());
-    EXPECT_EQ("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash.",
-              s_RenderLog[0].message);
-    EXPECT_EQ(232, s_RenderLog[0].line);
-    EXPECT_EQ(kLogModeError, s_RenderLog[0].mode);
+    ASSERT_EQ(1u, s_Log.size());
+    EXPECT_EQ(
+        "Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash.",
+        s_Log[0].message);
+    EXPECT_EQ(232, s_Log[0].line);
+    EXPECT_EQ(kLogModeError, s_Log[0].mode);
     EXPECT_EQ(2u, m_Cameras.destroyedGroups.size());
     EXPECT_EQ(undisposed, m_Cameras.destroyedGroups[1]);
     EXPECT_EQ(nullptr, groupField());
@@ -658,17 +615,17 @@ TEST_F(RenderingBindingsTest, MaterialsCopyWithHideFlagsZeroAndPassPropertiesAnd
     m_Materials.texture = &texture;
 
     auto* fresh = reinterpret_cast<KorvaEngine_Material*>(scripting_object_new(behaviour_testing::EngineClass("Material")));
-    KorvaEngine_Material_Internal_CreateWithMaterial(fresh, WrapperOfObject<KorvaEngine_Material>(source), nullptr);
+    KorvaEngine_Material_Internal_CreateWithMaterial(fresh, WrapperAs<KorvaEngine_Material>(source), nullptr);
     EXPECT_EQ(&source, m_Materials.copiedFrom);
     EXPECT_EQ(0u, m_Materials.copyHideFlags);
     EXPECT_EQ(&copy, GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(fresh)));
     EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(fresh), ScriptingWrapperFor(&copy));
 
-    auto* material = WrapperOfObject<KorvaEngine_Material>(copy);
+    auto* material = WrapperAs<KorvaEngine_Material>(copy);
     const int32_t id = KorvaEngine_Shader_PropertyToID(RenderText("_MainTex"), nullptr);
     EXPECT_EQ(80, id);
     EXPECT_EQ(-1, KorvaEngine_Shader_PropertyToID(nullptr, nullptr));
-    EXPECT_EQ(WrapperOfObject<KorvaEngine_Texture>(texture), KorvaEngine_Material_GetTexture(material, 70, nullptr));
+    EXPECT_EQ(WrapperAs<KorvaEngine_Texture>(texture), KorvaEngine_Material_GetTexture(material, 70, nullptr));
     EXPECT_EQ(nullptr, KorvaEngine_Material_GetTexture(material, 71, nullptr));
     EXPECT_TRUE(KorvaEngine_Material_HasProperty(material, 70, nullptr));
     EXPECT_FALSE(KorvaEngine_Material_HasProperty(material, 71, nullptr));
@@ -681,7 +638,7 @@ TEST_F(RenderingBindingsTest, MaterialsCopyWithHideFlagsZeroAndPassPropertiesAnd
     // Without a material module nothing is copied and names have no identifier.
     SetShaderServices(nullptr);
     auto* unbound = reinterpret_cast<KorvaEngine_Material*>(scripting_object_new(behaviour_testing::EngineClass("Material")));
-    KorvaEngine_Material_Internal_CreateWithMaterial(unbound, WrapperOfObject<KorvaEngine_Material>(source), nullptr);
+    KorvaEngine_Material_Internal_CreateWithMaterial(unbound, WrapperAs<KorvaEngine_Material>(source), nullptr);
     EXPECT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(unbound)));
     EXPECT_EQ(-1, KorvaEngine_Shader_PropertyToID(RenderText("_MainTex"), nullptr));
 }
@@ -706,9 +663,9 @@ TEST_F(RenderingBindingsTest, ScriptTexturesAreRegisteredInitialisedBoundAndWoke
                   s_RenderJournal);
         Object* texture = GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(wrapper));
         ASSERT_NE(nullptr, texture);
-        m_Owned.push_back(texture->GetInstanceID());
         EXPECT_EQ(texture, Object::IDToPointer(texture->GetInstanceID()));
         EXPECT_EQ(MemLabel::BaseObject, texture->GetMemoryLabel());
+        DestroySingleObject(texture);
     }
 
     // A refused initialisation leaves nothing behind.
@@ -734,9 +691,9 @@ TEST_F(RenderingBindingsTest, ScriptTexturesAreRegisteredInitialisedBoundAndWoke
 TEST_F(RenderingBindingsTest, TextureValuesComeFromTheTextureAndUnreadablePixelsRaiseWithTheName)
 {
     auto& texture = NewStandIn<RecordingTexture2D>();
-    auto* wrapper = WrapperOfObject<KorvaEngine_Texture2D>(texture);
+    auto* wrapper = WrapperAs<KorvaEngine_Texture2D>(texture);
     auto* asTexture = reinterpret_cast<KorvaEngine_Texture*>(wrapper);
-    auto* renderTexture = WrapperOfObject<KorvaEngine_RenderTexture>(NewStandIn<ObjectStandIns::RenderTexture>());
+    auto* renderTexture = WrapperAs<KorvaEngine_RenderTexture>(NewStandIn<ObjectStandIns::RenderTexture>());
 
     EXPECT_EQ(256, KorvaEngine_Texture_Internal_GetWidth(asTexture, nullptr));
     EXPECT_EQ(128, KorvaEngine_Texture_Internal_GetHeight(asTexture, nullptr));
@@ -776,7 +733,7 @@ TEST_F(RenderingBindingsTest, SpriteGeometryTexturesAndSlicingValuesComeFromTheS
 {
     auto& texture = NewStandIn<ObjectStandIns::Texture2D>();
     auto& alpha = NewStandIn<ObjectStandIns::Texture2D>();
-    auto* sprite = WrapperOfObject<KorvaEngine_Sprite>(NewStandIn<ObjectStandIns::Sprite>());
+    auto* sprite = WrapperAs<KorvaEngine_Sprite>(NewStandIn<ObjectStandIns::Sprite>());
     m_Sprites.renderData.texture = texture.GetInstanceID();
     m_Sprites.renderData.textureRect = UI::Rectf(4.0f, 5.0f, 6.0f, 7.0f);
 
@@ -786,10 +743,10 @@ TEST_F(RenderingBindingsTest, SpriteGeometryTexturesAndSlicingValuesComeFromTheS
     EXPECT_EQ(64.0f, rect.m_Height);
     EXPECT_EQ(100.0f, KorvaEngine_Sprite_get_pixelsPerUnit(sprite, nullptr));
     EXPECT_TRUE(KorvaEngine_Sprite_get_packed(sprite, nullptr));
-    EXPECT_EQ(WrapperOfObject<KorvaEngine_Texture2D>(texture), KorvaEngine_Sprite_get_texture(sprite, nullptr));
+    EXPECT_EQ(WrapperAs<KorvaEngine_Texture2D>(texture), KorvaEngine_Sprite_get_texture(sprite, nullptr));
     EXPECT_EQ(nullptr, KorvaEngine_Sprite_get_associatedAlphaSplitTexture(sprite, nullptr)) << "identifier 0";
     m_Sprites.renderData.alphaTexture = alpha.GetInstanceID();
-    EXPECT_EQ(WrapperOfObject<KorvaEngine_Texture2D>(alpha), KorvaEngine_Sprite_get_associatedAlphaSplitTexture(sprite, nullptr));
+    EXPECT_EQ(WrapperAs<KorvaEngine_Texture2D>(alpha), KorvaEngine_Sprite_get_associatedAlphaSplitTexture(sprite, nullptr));
 
     struct Case
     {
@@ -831,7 +788,7 @@ TEST_F(RenderingBindingsTest, SpriteGeometryTexturesAndSlicingValuesComeFromTheS
 
 TEST_F(RenderingBindingsTest, SpriteRendererColourRoundTripsUnclamped)
 {
-    auto* renderer = WrapperOfObject<KorvaEngine_SpriteRenderer>(NewStandIn<ObjectStandIns::SpriteRenderer>());
+    auto* renderer = WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<ObjectStandIns::SpriteRenderer>());
     KorvaEngine_Color color{2.5f, -1.0f, 0.25f, std::nanf("")};
     KorvaEngine_SpriteRenderer_INTERNAL_set_color(renderer, &color, nullptr);
     KorvaEngine_Color read{};

@@ -2,8 +2,9 @@
 
 // What the tests of the GUI, canvas and text bodies share: the GUI, canvas and
 // text modules as the tests see them (answers set by the test, requests kept
-// as lines naming the objects by label), a fixture that installs them and owns
-// the engine objects a test makes, and managed lists.
+// as lines naming the objects by label), a fixture that installs them over the
+// module tests' fixture, and managed lists. It brings the log wrapper of
+// ModuleBindingsTestSupport.h: include it in one source of a test program.
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,11 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
+#include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tarvic-program.h"
 
@@ -124,14 +125,14 @@ public:
     }
     void DrawWithControl(GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content, int32_t controlID, bool on) override
     {
-        Log("DrawWithControl " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " + std::to_string(controlID) + " " +
-            std::to_string(on));
+        Log("DrawWithControl " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " +
+            std::to_string(controlID) + " " + std::to_string(on));
     }
     void DrawCursor(GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content, int32_t positionInText,
                     const ColorRGBAf& cursorColor) override
     {
-        Log("DrawCursor " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " + std::to_string(positionInText) + " " +
-            Number(cursorColor.r) + "," + Number(cursorColor.a));
+        Log("DrawCursor " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " +
+            std::to_string(positionInText) + " " + Number(cursorColor.r) + "," + Number(cursorColor.a));
     }
     void DrawWithTextSelection(GUIStyleRecord& style, GUIContent& content, const GUITextSelectionDraw& draw) override
     {
@@ -150,10 +151,11 @@ public:
             std::to_string(stringIndex));
         return {1.5f, 2.5f};
     }
-    int32_t GetCursorStringIndex(GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content, const Vector2f& pixelPosition) override
+    int32_t GetCursorStringIndex(GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content,
+                                 const Vector2f& pixelPosition) override
     {
-        Log("GetCursorStringIndex " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " + Number(pixelPosition.x) +
-            "," + Number(pixelPosition.y));
+        Log("GetCursorStringIndex " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " +
+            Number(pixelPosition.x) + "," + Number(pixelPosition.y));
         return 17;
     }
     int32_t GetNumCharactersThatFitWithinWidth(GUIStyleRecord& style, const UTF16String& text, float width) override
@@ -168,7 +170,8 @@ public:
     }
     Vector2f CalcSizeWithConstraints(GUIStyleRecord& style, GUIContent& content, const Vector2f& constraints) override
     {
-        Log("CalcSizeWithConstraints " + StyleName(style) + " " + ContentName(content) + " " + Number(constraints.x) + "," + Number(constraints.y));
+        Log("CalcSizeWithConstraints " + StyleName(style) + " " + ContentName(content) + " " + Number(constraints.x) + "," +
+            Number(constraints.y));
         return {5.0f, 6.0f};
     }
     float CalcHeight(GUIStyleRecord& style, GUIContent& content, float width) override
@@ -235,7 +238,10 @@ public:
         Log("SetReferencePixelsPerUnit " + Name(&canvas) + " " + Number(value));
     }
     bool GetPixelPerfect(Object& canvas) override { return fields[&canvas].flag; }
-    void SetOverrideSorting(Object& canvas, bool value) override { Log("SetOverrideSorting " + Name(&canvas) + " " + std::to_string(value)); }
+    void SetOverrideSorting(Object& canvas, bool value) override
+    {
+        Log("SetOverrideSorting " + Name(&canvas) + " " + std::to_string(value));
+    }
     void SetSortingOrder(Object& canvas, int16_t order) override { Log("SetSortingOrder " + Name(&canvas) + " " + std::to_string(order)); }
     int32_t GetTargetDisplay(Object&) override { return 3; }
     int32_t GetSortingLayerID(Object&) override { return 77; }
@@ -260,13 +266,19 @@ public:
         Log("SetColor " + Name(&renderer) + " " + Number(color.r) + "," + Number(color.g) + "," + Number(color.b) + "," + Number(color.a));
     }
     ColorRGBAf GetColor(Object& renderer) override { return fields[&renderer].color; }
-    void EnableRectClipping(Object& renderer, const UI::Rectf& rect) override { Log("EnableRectClipping " + Name(&renderer) + " " + RectText(rect)); }
+    void EnableRectClipping(Object& renderer, const UI::Rectf& rect) override
+    {
+        Log("EnableRectClipping " + Name(&renderer) + " " + RectText(rect));
+    }
     void DisableRectClipping(Object& renderer) override { Log("DisableRectClipping " + Name(&renderer)); }
     void SetHasPopInstruction(Object& renderer, bool value) override
     {
         Log("SetHasPopInstruction " + Name(&renderer) + " " + std::to_string(value));
     }
-    void SetMaterialCount(Object& renderer, int32_t count) override { Log("SetMaterialCount " + Name(&renderer) + " " + std::to_string(count)); }
+    void SetMaterialCount(Object& renderer, int32_t count) override
+    {
+        Log("SetMaterialCount " + Name(&renderer) + " " + std::to_string(count));
+    }
     void SetMaterial(Object& renderer, Object* material, int32_t index) override
     {
         Log("SetMaterial " + Name(&renderer) + " " + Name(material) + " " + std::to_string(index));
@@ -292,7 +304,8 @@ public:
 
     bool RectangleContainsScreenPoint(UI::RectTransform* rectTransform, const Vector2f& screenPoint, Object* camera) override
     {
-        Log("RectangleContainsScreenPoint " + Name(rectTransform) + " " + Number(screenPoint.x) + "," + Number(screenPoint.y) + " " + Name(camera));
+        Log("RectangleContainsScreenPoint " + Name(rectTransform) + " " + Number(screenPoint.x) + "," + Number(screenPoint.y) + " " +
+            Name(camera));
         return true;
     }
     Vector2f PixelAdjustPoint(const Vector2f& point, Transform* transform, Object* canvas) override
@@ -319,19 +332,22 @@ public:
     }
     int32_t GetFontSize(Object&) override { return 21; }
     bool HasCharacter(FontGlyphData&, int32_t character) override { return character == 'A'; }
-    void SetTextMeshText(Object& textMesh, const EngineString& text) override { Log("SetText " + Name(&textMesh) + " '" + text.c_str() + "'"); }
+    void SetTextMeshText(Object& textMesh, const EngineString& text) override
+    {
+        Log("SetText " + Name(&textMesh) + " '" + text.c_str() + "'");
+    }
     void PopulateText(TextGeneratorRecord& record, const EngineString& text, FontGlyphData* glyphData, ColorRGBA32 color,
                       const TextGenerationSettings& settings, uint32_t& errors) override
     {
         const TextGenerationSettings& s = settings;
-        Log("Populate '" + std::string(text.c_str()) + "' glyphs " + (glyphData != nullptr ? std::to_string(glyphData->mode) : "none") + " colour " +
-            std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b) + "," + std::to_string(color.a) + " settings " +
-            std::to_string(s.fontSize) + " " + Number(s.lineSpacing) + " " + Number(s.scaleFactor) + " " + std::to_string(s.fontStyle) + " " +
-            std::to_string(s.richText) + std::to_string(s.resizeTextForBestFit) + " " + std::to_string(s.resizeTextMinSize) + " " +
-            std::to_string(s.resizeTextMaxSize) + " " + std::to_string(s.verticalOverflow) + " " + std::to_string(s.horizontalOverflow) + " " +
-            std::to_string(s.updateBounds) + " " + std::to_string(s.textAnchor) + " " + Number(s.generationExtents.x) + "," +
-            Number(s.generationExtents.y) + " " + Number(s.pivot.x) + "," + Number(s.pivot.y) + " " + std::to_string(s.generateOutOfBounds) +
-            std::to_string(s.alignByGeometry));
+        Log("Populate '" + std::string(text.c_str()) + "' glyphs " + (glyphData != nullptr ? std::to_string(glyphData->mode) : "none") +
+            " colour " + std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b) + "," +
+            std::to_string(color.a) + " settings " + std::to_string(s.fontSize) + " " + Number(s.lineSpacing) + " " +
+            Number(s.scaleFactor) + " " + std::to_string(s.fontStyle) + " " + std::to_string(s.richText) +
+            std::to_string(s.resizeTextForBestFit) + " " + std::to_string(s.resizeTextMinSize) + " " + std::to_string(s.resizeTextMaxSize) +
+            " " + std::to_string(s.verticalOverflow) + " " + std::to_string(s.horizontalOverflow) + " " + std::to_string(s.updateBounds) +
+            " " + std::to_string(s.textAnchor) + " " + Number(s.generationExtents.x) + "," + Number(s.generationExtents.y) + " " +
+            Number(s.pivot.x) + "," + Number(s.pivot.y) + " " + std::to_string(s.generateOutOfBounds) + std::to_string(s.alignByGeometry));
         if (populate)
             populate(record);
         errors = populateErrors;
@@ -342,43 +358,34 @@ public:
     uint32_t populateErrors = 0;
 };
 
-// Installs the fake for each test and owns the engine objects a test makes;
-// they go when it ends.
-class UIBindingsTest : public ::testing::Test
+// Installs the fake for each test, records the log and owns the engine objects
+// a test makes; they go when it ends.
+class UIBindingsTest : public module_bindings_testing::ModuleBindingsTest
 {
 protected:
-    void SetUp() override { SetCanvasGUITextServices(&services); }
+    void SetUp() override
+    {
+        ModuleBindingsTest::SetUp();
+        SetCanvasGUITextServices(&services);
+    }
 
     void TearDown() override
     {
         SetCanvasGUITextServices(nullptr);
-        for (InstanceID instanceID : m_Owned)
+        for (InstanceID instanceID : m_GameObjects)
         {
             if (Object* object = Object::IDToPointer(instanceID))
                 DestroyObjectHighLevel(object);
         }
+        ModuleBindingsTest::TearDown();
     }
 
-    // A new object of a registered engine class, labelled for the fake's log.
-    Object& NewObject(const char* className, const char* label)
+    // A new object of a stand-in engine class, labelled for the fake's log.
+    template <class StandIn> StandIn& NewLabelled(const char* label)
     {
-        Object* object = CreateObjectFromClassRecord(FindClassByName(className), 0, MemLabel::BaseObject, kCreateObjectDefault);
-        EXPECT_NE(nullptr, object) << className;
-        m_Owned.push_back(object->GetInstanceID());
-        services.labels[object] = label;
-        return *object;
-    }
-
-    template <class Layout> static Layout* WrapperAs(Object& object) { return reinterpret_cast<Layout*>(ScriptingWrapperFor(&object)); }
-
-    // The wrapper of a new object of the class, destroyed again.
-    template <class Layout> Layout* DestroyedWrapper(const char* className)
-    {
-        Object* object = CreateObjectFromClassRecord(FindClassByName(className), 0, MemLabel::BaseObject, kCreateObjectDefault);
-        auto* wrapper = WrapperAs<Layout>(*object);
-        DestroyObjectHighLevel(object);
-        EXPECT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(wrapper))) << className;
-        return wrapper;
+        StandIn& object = NewStandIn<StandIn>();
+        services.labels[&object] = label;
+        return object;
     }
 
     // A game object with a rect transform, as code makes one.
@@ -386,7 +393,7 @@ protected:
     {
         auto& gameObject = static_cast<GameObject&>(
             *CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-        m_Owned.push_back(gameObject.GetInstanceID());
+        m_GameObjects.push_back(gameObject.GetInstanceID());
         gameObject.ResetToDefaults();
         gameObject.SetName(label);
         gameObject.AwakeAfterLoad(kInstantiateOrCreateFromCode);
@@ -415,8 +422,34 @@ protected:
     FakeUIServices services;
 
 private:
-    std::vector<InstanceID> m_Owned;
+    std::vector<InstanceID> m_GameObjects;
 };
+
+// ---- Raises for either wrapper ------------------------------------------------------
+
+// A call given which wrapper to pass: true for the one under test (gone, or
+// without a record), false for null.
+struct EitherWrapperCase
+{
+    const char* name;
+    std::function<void(bool)> call;
+};
+
+// Each call raises the same with the wrapper under test and with null.
+template <size_t Count>
+void ExpectRaisesForEitherWrapper(const EitherWrapperCase (&cases)[Count], const char* className, const char* message)
+{
+    for (const EitherWrapperCase& c : cases)
+    {
+        for (bool wrapper : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (wrapper ? " (wrapper)" : " (null)"));
+            const auto raised = module_bindings_testing::RaisedBy([&] { c.call(wrapper); });
+            EXPECT_EQ(className, raised.className);
+            EXPECT_EQ(message, raised.message);
+        }
+    }
+}
 
 // ---- Managed lists -----------------------------------------------------------------
 
@@ -461,7 +494,8 @@ template <class T> std::vector<T> ListValues(System_Object* list)
 
 template <class T> void SetListValues(System_Object* list, ScriptingClassPtr elementClass, const std::vector<T>& values)
 {
-    korva::bindings::FillManagedList(reinterpret_cast<ScriptingObjectPtr>(list), elementClass, values.data(), static_cast<int32_t>(values.size()));
+    korva::bindings::FillManagedList(reinterpret_cast<ScriptingObjectPtr>(list), elementClass, values.data(),
+                                     static_cast<int32_t>(values.size()));
 }
 
 inline const char* ElementClassOf(System_Object* list)
