@@ -934,7 +934,7 @@ void* MonoBehaviour::GetOrCreateAudioFilterDSP()
 void* MonoBehaviour::GetAudioFilterDSPIfCreated() const
 {
     MonoBehaviourServices& services = GetMonoBehaviourServices();
-    return m_AudioFilter != nullptr && services.HasAudioModule() ? services.GetAudioFilterView(m_AudioFilter) : nullptr;
+    return m_AudioFilter != nullptr && services.HasAudioModule() ? services.GetExistingAudioFilterView(m_AudioFilter) : nullptr;
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)

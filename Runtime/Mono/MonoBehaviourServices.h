@@ -29,8 +29,10 @@ struct ScriptGUIState
 // (the "OnRenderObject" list and the camera's image effects), the
 // immediate-mode GUI, audio filters, the physics modules' managed collision
 // objects and the managed-object serialization of the script's fields. The
-// defaults answer as if each module were absent, so that scripts run headless.
-// Installed on the main thread before behaviours use it.
+// scripting bindings install one that passes each question to the module's
+// service page (Runtime/ScriptingBindings/Services), so a module implements its
+// page only. The defaults answer as if each module were absent, so that scripts
+// run headless. Installed on the main thread before behaviours use it.
 class MonoBehaviourServices
 {
 public:
@@ -65,6 +67,8 @@ public:
     // The filter DSP of a behaviour with "OnAudioFilterRead", and the module's view of one.
     virtual void* CreateAudioFilterDSP(MonoBehaviour&) { return nullptr; }
     virtual void* GetAudioFilterView(void*) { return nullptr; }
+    // The module's view of a DSP made earlier.
+    virtual void* GetExistingAudioFilterView(void*) { return nullptr; }
     virtual void SetAudioFilterBypass(void*, bool) {}
     virtual void ReleaseAudioFilter(MonoBehaviour&, void*) {}
 

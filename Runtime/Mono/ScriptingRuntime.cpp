@@ -14,6 +14,9 @@ void RegisterAllInternalCalls();
 // call the managed side through them.
 void InstallRectTransformScriptingCalls();
 void RemoveRectTransformScriptingCalls();
+// Of the same bodies: script behaviours ask the modules' service pages.
+void InstallScriptBehaviourModuleServices();
+void RemoveScriptBehaviourModuleServices();
 
 namespace
 {
@@ -39,12 +42,14 @@ bool InitializeScriptingRuntime(const EngineString& configFolder, const EngineSt
     InstallScriptBehaviourHooks();
     InstallScriptGarbageCollection();
     InstallRectTransformScriptingCalls();
+    InstallScriptBehaviourModuleServices();
     return true;
 }
 
 void ShutdownScriptingRuntime()
 {
     SetStackTraceProvider(nullptr);
+    RemoveScriptBehaviourModuleServices();
     RemoveRectTransformScriptingCalls();
     RemoveScriptGarbageCollection();
     RemoveScriptBehaviourHooks();

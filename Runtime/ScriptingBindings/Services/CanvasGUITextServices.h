@@ -13,6 +13,8 @@
 #include "Runtime/Utilities/UTF16String.h"
 
 struct InputEvent;
+struct ScriptGUIState;
+class BehaviourListNode;
 class Transform;
 
 namespace UI
@@ -189,6 +191,22 @@ class CanvasGUITextServices
 {
 public:
     virtual ~CanvasGUITextServices() = default;
+
+    // ---- Immediate-mode GUI module: script behaviours ----------------------------
+
+    // False when the module is stripped; the three below are then not asked.
+    virtual bool HasIMGUIModule() const { return false; }
+    // Runs a behaviour's "OnGUI" with the module's own layout and skin modes and
+    // display index and the behaviour's GUI state; true when the event was used.
+    virtual bool DoGUI(int32_t /*layoutMode*/, int32_t /*skinMode*/, int32_t /*displayIndex*/, ScriptGUIState& /*state*/,
+                       ScriptingMethodPtr /*onGUI*/, int32_t /*instanceID*/)
+    {
+        return false;
+    }
+    // Enters a behaviour's GUI node into the module's list.
+    virtual void AddToGUIList(BehaviourListNode& /*node*/) {}
+    // The GUI target attribute value of the class's "OnGUI"; 1 without one.
+    virtual int32_t GetGUITarget(ScriptingClassPtr /*klass*/) { return 1; }
 
     // ---- Immediate-mode GUI ------------------------------------------------------
 

@@ -14,11 +14,11 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourServices.h"
 #include "Runtime/Mono/ScriptMessageTable.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptingBindings/Services/AudioServices.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 
 namespace
@@ -35,16 +35,16 @@ struct MixResult
 // behaviour with "OnAudioFilterRead" and runs it on a mixer thread. Each run
 // attaches for the call and, once attached, waits for Release so that a test
 // can hold several attachments at once.
-class FakeAudioMixer : public MonoBehaviourServices
+class FakeAudioMixer : public AudioServices
 {
 public:
     bool HasAudioModule() const override { return true; }
-    void* CreateAudioFilterDSP(MonoBehaviour& behaviour) override
+    void* CreateFilterDSP(MonoBehaviour& behaviour) override
     {
         filters.push_back(&behaviour);
         return &filters.back();
     }
-    void* GetAudioFilterView(void* dsp) override { return dsp; }
+    void* GetFilterDSPView(void* dsp) override { return dsp; }
 
     // A mixer thread running the filter with a buffer of 8 samples.
     std::thread Mix(void* dsp, int32_t channels, MixResult& result)
@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetMonoBehaviourServices(&mixer);
+        SetAudioServices(&mixer);
     }
 
     void TearDown() override
@@ -119,7 +119,7 @@ protected:
             if (Object* gameObject = Object::IDToPointer(m_GameObject))
                 DestroyObjectHighLevel(gameObject);
         }
-        SetMonoBehaviourServices(nullptr);
+        SetAudioServices(nullptr);
         ModuleBindingsTest::TearDown();
     }
 
