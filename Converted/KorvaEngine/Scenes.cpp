@@ -19,3 +19,12 @@ TV_BODY(KorvaEngine_SceneManagement_SceneManager_GetActiveScene)
         &value, TV_METHOD(KorvaEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(KorvaEngine.SceneManagement.Scene&)));
     return value;
 }
+
+// try { InternalDestroy(); } finally { base.Finalize(); }
+TV_BODY(KorvaEngine_AsyncOperation_Finalize)
+{
+    TV_METHOD_INIT(KorvaEngine_AsyncOperation_Finalize);
+    (void)method;
+    KorvaEngine_AsyncOperation_InternalDestroy(self, TV_METHOD(KorvaEngine.AsyncOperation::InternalDestroy()));
+    System_Object_Finalize(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::Finalize()));
+}

@@ -798,6 +798,14 @@ TEST_F(ApplicationBindingsTest, OperationsReportTheirStateAndNegativePrioritiesB
     const RaisedException raised = RaisedBy([&] { KorvaEngine_AsyncOperation_get_isDone(wrapper, nullptr); });
     EXPECT_EQ("NullReferenceException", raised.className);
     EXPECT_EQ("GetRef", raised.message) << "a released wrapper reads as released";
+
+    // A wrapper the scripts dropped releases its reference when finalized, and
+    // one released already gives nothing back twice.
+    bool finalizedDestroyed = false;
+    auto* dropped = NewOperationWrapper<KorvaEngine_AsyncOperation>("AsyncOperation", new TrackedOperation(finalizedDestroyed));
+    KorvaEngine_AsyncOperation_Finalize(dropped, nullptr);
+    EXPECT_TRUE(finalizedDestroyed);
+    KorvaEngine_AsyncOperation_Finalize(wrapper, nullptr);
 }
 
 TEST_F(ApplicationBindingsTest, OperationWrappersWithoutOperationRaiseGetRef)
