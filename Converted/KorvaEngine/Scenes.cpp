@@ -20,7 +20,8 @@ TV_BODY(KorvaEngine_SceneManagement_SceneManager_GetActiveScene)
     return value;
 }
 
-// try { InternalDestroy(); } finally { base.Finalize(); }
+// The finalizer gives the engine operation back, then runs the base one;
+// InternalDestroy does not raise, so nothing needs the base call guarded.
 TV_BODY(KorvaEngine_AsyncOperation_Finalize)
 {
     TV_METHOD_INIT(KorvaEngine_AsyncOperation_Finalize);

@@ -42,6 +42,14 @@ System_String* NewManagedStringOrNull(const char* text)
     return text != nullptr ? reinterpret_cast<System_String*>(scripting_string_new_wrapper(text)) : nullptr;
 }
 
+uint64_t ScriptingArrayDataSize(ScriptingArrayPtr array)
+{
+    if (array == nullptr)
+        return 0;
+    const ScriptingClassPtr arrayClass = scripting_object_get_class(reinterpret_cast<ScriptingObjectPtr>(array));
+    return static_cast<uint64_t>(GetScriptingArraySize(array)) * scripting_array_element_size(arrayClass);
+}
+
 uint32_t TagToStringOrFail(System_String* tag)
 {
     if (IsNullString(tag))

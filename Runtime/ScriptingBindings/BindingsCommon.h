@@ -142,6 +142,13 @@ template <class T> void FillManagedList(ScriptingObjectPtr list, ScriptingClassP
     FillManagedList(list, elementClass, static_cast<const void*>(values), sizeof(T), count);
 }
 
+// ---- Arrays --------------------------------------------------------------------
+
+// The bytes of element data the array really has (0 for null): the most a body
+// may read or write through it, whatever count or size field managed data
+// claims.
+uint64_t ScriptingArrayDataSize(ScriptingArrayPtr array);
+
 // ---- Value types ---------------------------------------------------------------
 
 // Value types cross by address in the engine's own layout; the managed struct

@@ -65,11 +65,6 @@ ScriptingObjectPtr CanvasStreamList(System_Object* list)
 {
     return korva::bindings::ui::RequireList(list, "The vertex stream lists cannot be null");
 }
-
-int32_t CanvasStreamListSize(ScriptingObjectPtr list)
-{
-    return std::max(korva::bindings::ui::ListSize(list), 0);
-}
 } // namespace
 
 namespace korva::icalls::KorvaEngine::Canvas
@@ -319,7 +314,7 @@ void SplitUIVertexStreamsInternal(System_Object* verts, System_Object* positions
     const ScriptingObjectPtr normalList = CanvasStreamList(normals);
     const ScriptingObjectPtr tangentList = CanvasStreamList(tangents);
 
-    const size_t count = static_cast<size_t>(CanvasStreamListSize(vertexList));
+    const size_t count = static_cast<size_t>(bindings::ui::ListCount<UIVertex>(vertexList));
     dynamic_array<Vector3f> positionValues(count, MemLabel::TempAlloc);
     dynamic_array<ColorRGBA32> colorValues(count, MemLabel::TempAlloc);
     dynamic_array<Vector2f> uv0Values(count, MemLabel::TempAlloc);
@@ -350,7 +345,7 @@ void SplitIndiciesStreamsInternal(System_Object* verts, System_Object* indicies)
 {
     const ScriptingObjectPtr vertexList = CanvasStreamList(verts);
     const ScriptingObjectPtr indexList = CanvasStreamList(indicies);
-    const int32_t count = CanvasStreamListSize(vertexList);
+    const int32_t count = bindings::ui::ListCount<UIVertex>(vertexList);
     dynamic_array<int32_t> indexValues(static_cast<size_t>(count), MemLabel::TempAlloc);
     for (int32_t i = 0; i < count; ++i)
         indexValues[static_cast<size_t>(i)] = i;
@@ -371,9 +366,10 @@ void CreateUIVertexStreamInternal(System_Object* verts, System_Object* positions
 
     // Every index must name an element of every component list.
     const int32_t componentCount =
-        std::min({CanvasStreamListSize(positionList), CanvasStreamListSize(colorList), CanvasStreamListSize(uv0List),
-                  CanvasStreamListSize(uv1List), CanvasStreamListSize(normalList), CanvasStreamListSize(tangentList)});
-    const size_t count = static_cast<size_t>(CanvasStreamListSize(indexList));
+        std::min({bindings::ui::ListCount<Vector3f>(positionList), bindings::ui::ListCount<ColorRGBA32>(colorList),
+                  bindings::ui::ListCount<Vector2f>(uv0List), bindings::ui::ListCount<Vector2f>(uv1List),
+                  bindings::ui::ListCount<Vector3f>(normalList), bindings::ui::ListCount<UIVector4>(tangentList)});
+    const size_t count = static_cast<size_t>(bindings::ui::ListCount<int32_t>(indexList));
     dynamic_array<int32_t> indexValues(count, MemLabel::TempAlloc);
     for (size_t j = 0; j < count; ++j)
     {

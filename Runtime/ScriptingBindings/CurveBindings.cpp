@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 
 struct KorvaEngine_AnimationCurve;
 struct KorvaEngine_Gradient;
@@ -21,22 +21,6 @@ namespace
 {
 constexpr MemoryLabel kGradientRecordLabel = MemLabel::Default;
 constexpr MemoryLabel kCurveRecordLabel = MemLabel::Animation;
-
-void StoreCurveRecord(ScriptingObjectPtr wrapper, void* record)
-{
-    std::memcpy(reinterpret_cast<char*>(wrapper) + korva::bindings::kRecordFieldOffset, &record, sizeof(record));
-}
-
-// The record, now owned by the caller; null when there was none.
-template <class Record> Record* TakeCurveRecord(ScriptingObjectPtr wrapper)
-{
-    if (wrapper == nullptr)
-        return nullptr;
-    auto* record = static_cast<Record*>(korva::bindings::ReadRecordField(wrapper));
-    if (record != nullptr)
-        StoreCurveRecord(wrapper, nullptr);
-    return record;
-}
 
 bool IsUsableCurveKey(const Keyframe& key)
 {
@@ -53,12 +37,12 @@ void Init(KorvaEngine_Gradient* self)
     const ScriptingObjectPtr wrapper = bindings::AsScriptingObject(self);
     if (wrapper == nullptr)
         RaiseNullExceptionObject(wrapper);
-    StoreCurveRecord(wrapper, KORVA_NEW(::Gradient, kGradientRecordLabel));
+    bindings::StoreRecord(self, KORVA_NEW(::Gradient, kGradientRecordLabel));
 }
 
 void Cleanup(KorvaEngine_Gradient* self)
 {
-    KORVA_DELETE(TakeCurveRecord<::Gradient>(bindings::AsScriptingObject(self)), kGradientRecordLabel);
+    KORVA_DELETE(bindings::TakeRecord<::Gradient>(self), kGradientRecordLabel);
 }
 } // namespace korva::icalls::KorvaEngine::Gradient
 
@@ -84,12 +68,12 @@ void Init(KorvaEngine_AnimationCurve* self, TarvicArray* keys)
 
     ::AnimationCurve* curve = KORVA_NEW(::AnimationCurve, kCurveRecordLabel);
     curve->Assign(ordered.begin(), ordered.end());
-    StoreCurveRecord(wrapper, curve);
+    bindings::StoreRecord(self, curve);
 }
 
 // The key storage goes with the curve.
 void Cleanup(KorvaEngine_AnimationCurve* self)
 {
-    KORVA_DELETE(TakeCurveRecord<::AnimationCurve>(bindings::AsScriptingObject(self)), kCurveRecordLabel);
+    KORVA_DELETE(bindings::TakeRecord<::AnimationCurve>(self), kCurveRecordLabel);
 }
 } // namespace korva::icalls::KorvaEngine::AnimationCurve

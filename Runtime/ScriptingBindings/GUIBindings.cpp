@@ -27,12 +27,12 @@ namespace korva::icalls::KorvaEngine::Event
 // The record is an input event allocated under the label "EditorGui".
 void Init(KorvaEngine_Event* self, int32_t displayIndex)
 {
-    bindings::ui::StoreRecordAddress(self, KORVA_NEW(InputEvent, MemLabel::EditorGui, displayIndex));
+    bindings::StoreRecord(self, KORVA_NEW(InputEvent, MemLabel::EditorGui, displayIndex));
 }
 
 void Cleanup(KorvaEngine_Event* self)
 {
-    if (InputEvent* record = bindings::ui::TakeRecordAddress<InputEvent>(self))
+    if (InputEvent* record = bindings::TakeRecord<InputEvent>(self))
         KORVA_DELETE(record, MemLabel::EditorGui);
 }
 

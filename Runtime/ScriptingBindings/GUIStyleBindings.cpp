@@ -92,12 +92,12 @@ namespace korva::icalls::KorvaEngine::GUIStyleState
 {
 void Init(KorvaEngine_GUIStyleState* self)
 {
-    bindings::ui::StoreRecordAddress(self, KORVA_NEW(GUIStyleStateRecord, MemLabel::EditorGui));
+    bindings::StoreRecord(self, KORVA_NEW(GUIStyleStateRecord, MemLabel::EditorGui));
 }
 
 void Cleanup(KorvaEngine_GUIStyleState* self)
 {
-    if (GUIStyleStateRecord* record = bindings::ui::TakeRecordAddress<GUIStyleStateRecord>(self))
+    if (GUIStyleStateRecord* record = bindings::TakeRecord<GUIStyleStateRecord>(self))
         KORVA_DELETE(record, MemLabel::EditorGui);
 }
 
@@ -123,12 +123,12 @@ namespace korva::icalls::KorvaEngine::RectOffset
 {
 void Init(KorvaEngine_RectOffset* self)
 {
-    bindings::ui::StoreRecordAddress(self, KORVA_NEW(RectOffsetRecord, MemLabel::EditorGui));
+    bindings::StoreRecord(self, KORVA_NEW(RectOffsetRecord, MemLabel::EditorGui));
 }
 
 void Cleanup(KorvaEngine_RectOffset* self)
 {
-    if (RectOffsetRecord* record = bindings::ui::TakeRecordAddress<RectOffsetRecord>(self))
+    if (RectOffsetRecord* record = bindings::TakeRecord<RectOffsetRecord>(self))
         KORVA_DELETE(record, MemLabel::EditorGui);
 }
 
@@ -192,19 +192,19 @@ namespace korva::icalls::KorvaEngine::GUIStyle
 
 void Init(KorvaEngine_GUIStyle* self)
 {
-    bindings::ui::StoreRecordAddress(self, KORVA_NEW(GUIStyleRecord, MemLabel::EditorGui));
+    bindings::StoreRecord(self, KORVA_NEW(GUIStyleRecord, MemLabel::EditorGui));
 }
 
 // The other style is checked before anything is made.
 void InitCopy(KorvaEngine_GUIStyle* self, KorvaEngine_GUIStyle* other)
 {
     const GUIStyleRecord& source = bindings::ResolveRecord<GUIStyleRecord>(other);
-    bindings::ui::StoreRecordAddress(self, KORVA_NEW(GUIStyleRecord, MemLabel::EditorGui, source));
+    bindings::StoreRecord(self, KORVA_NEW(GUIStyleRecord, MemLabel::EditorGui, source));
 }
 
 void Cleanup(KorvaEngine_GUIStyle* self)
 {
-    if (GUIStyleRecord* record = bindings::ui::TakeRecordAddress<GUIStyleRecord>(self))
+    if (GUIStyleRecord* record = bindings::TakeRecord<GUIStyleRecord>(self))
         KORVA_DELETE(record, MemLabel::EditorGui);
 }
 

@@ -42,9 +42,7 @@ bool IsMeshChannel(int32_t channel)
 // past the array's end, raises and nothing is set.
 void CheckMeshArrayHolds(ScriptingArrayPtr array, int32_t count, uint64_t elementSize)
 {
-    const uint64_t available = static_cast<uint64_t>(GetScriptingArraySize(array)) *
-                               scripting_array_element_size(scripting_object_get_class(reinterpret_cast<ScriptingObjectPtr>(array)));
-    if (count < 0 || static_cast<uint64_t>(count) * elementSize > available)
+    if (count < 0 || static_cast<uint64_t>(count) * elementSize > korva::bindings::ScriptingArrayDataSize(array))
         RaiseArgumentException("The array is too small for the %d elements given.", count);
 }
 } // namespace

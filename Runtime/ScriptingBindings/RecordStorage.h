@@ -1,8 +1,9 @@
 #pragma once
 
 // The record field of record-backed classes whose bodies make and free the
-// record themselves, and whose missing record is not an error (the keyboard,
-// the notifications, the leaderboard, the analytics classes).
+// record themselves: read without raising (for the classes whose missing
+// record is not an error), stored by the creating body, taken out by the
+// releasing one.
 
 #include <cstring>
 

@@ -5,7 +5,6 @@
 // modules', reached through CameraServices and MeshServices.
 
 #include <cstddef>
-#include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameObject/Component.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Services/CameraServices.h"
 #include "Runtime/ScriptingBindings/Services/MeshServices.h"
 #include "Runtime/Tags/TagManager.h"
@@ -251,12 +251,9 @@ namespace korva::icalls::KorvaEngine::CullingGroup
 // goes.
 void Dispose(KorvaEngine_CullingGroup* self)
 {
-    const ScriptingObjectPtr wrapper = bindings::AsScriptingObject(self);
-    void* group = wrapper != nullptr ? bindings::ReadRecordField(wrapper) : nullptr;
+    void* group = bindings::TakeRecord<void>(self);
     if (group == nullptr)
         return;
-    void* const cleared = nullptr;
-    std::memcpy(reinterpret_cast<char*>(wrapper) + bindings::kRecordFieldOffset, &cleared, sizeof(cleared));
     GetCameraServices().DestroyCullingGroup(group);
     KORVA_FREE(MemLabel::Culling, group);
 }

@@ -65,12 +65,12 @@ namespace korva::icalls::KorvaEngine::TextGenerator
 {
 void Init(KorvaEngine_TextGenerator* self)
 {
-    bindings::ui::StoreRecordAddress(self, KORVA_NEW(TextGeneratorRecord, MemLabel::Font));
+    bindings::StoreRecord(self, KORVA_NEW(TextGeneratorRecord, MemLabel::Font));
 }
 
 void Dispose_cpp(KorvaEngine_TextGenerator* self)
 {
-    if (TextGeneratorRecord* record = bindings::ui::TakeRecordAddress<TextGeneratorRecord>(self))
+    if (TextGeneratorRecord* record = bindings::TakeRecord<TextGeneratorRecord>(self))
         KORVA_DELETE(record, MemLabel::Font);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the bodies of the GUI, canvas and text classes share beyond
-// BindingsCommon.h: the record field of the records they make and free, the
-// managed lists they read, and objects kept by instance identifier.
+// BindingsCommon.h and RecordStorage.h: the managed lists they read, and
+// objects kept by instance identifier.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -11,28 +12,11 @@
 #include "Runtime/Mono/ScriptingFieldAccess.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
 namespace korva::bindings::ui
 {
-// Stores a record address into a record-backed wrapper (null clears it).
-template <class Layout> void StoreRecordAddress(Layout* wrapper, void* record)
-{
-    std::memcpy(reinterpret_cast<char*>(AsScriptingObject(wrapper)) + kRecordFieldOffset, &record, sizeof(record));
-}
-
-// The record of a release body, taken out of the wrapper: the field is cleared
-// first, so that a second release finds nothing. Null for a null wrapper or
-// one without record.
-template <class Record, class Layout> Record* TakeRecordAddress(Layout* wrapper)
-{
-    const ScriptingObjectPtr object = AsScriptingObject(wrapper);
-    Record* record = object != nullptr ? static_cast<Record*>(ReadRecordField(object)) : nullptr;
-    if (record != nullptr)
-        StoreRecordAddress(wrapper, nullptr);
-    return record;
-}
-
 // The wrapper of an object kept by instance identifier, for bodies that may
 // run while objects are read: the lookup runs under the object lock and a
 // missing object comes through the persistent manager's locked loading path.
@@ -68,13 +52,6 @@ template <class T> void FillList(ScriptingObjectPtr list, ScriptingClassPtr elem
 
 // The lists below are not null.
 
-inline int32_t ListSize(ScriptingObjectPtr list)
-{
-    int32_t size = 0;
-    std::memcpy(&size, reinterpret_cast<const char*>(list) + kListSizeOffset, sizeof(size));
-    return size;
-}
-
 inline ScriptingArrayPtr ListItems(ScriptingObjectPtr list)
 {
     ScriptingArrayPtr items = nullptr;
@@ -82,7 +59,18 @@ inline ScriptingArrayPtr ListItems(ScriptingObjectPtr list)
     return items;
 }
 
-// Element i of the list's items, which the list's size covers.
+// How many elements of T the list holds: its size, but never more than its
+// items array has room for, so that a size field out of step with the array
+// (or a missing array) reads nothing past it. A negative size holds none.
+template <class T> int32_t ListCount(ScriptingObjectPtr list)
+{
+    int32_t size = 0;
+    std::memcpy(&size, reinterpret_cast<const char*>(list) + kListSizeOffset, sizeof(size));
+    const uint64_t held = ScriptingArrayDataSize(ListItems(list)) / sizeof(T);
+    return size > 0 ? static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(size), held)) : 0;
+}
+
+// Element i of the list's items, below the list's ListCount.
 template <class T> T ListElement(ScriptingObjectPtr list, int32_t index)
 {
     T value;

@@ -826,6 +826,62 @@ TEST_F(UIStyleBindingsTest, VertexStreamsWithANullListOrAnIndexPastTheComponents
     EXPECT_EQ(2, ListSizeOf(lists.positions));
 }
 
+// A list's size field is managed data: a size past the items array, or a size
+// without any array, reads only what the array holds.
+TEST_F(UIStyleBindingsTest, VertexStreamsReadNoFurtherThanAListsItemsArray)
+{
+    const auto claimSize = [](System_Object* list, int32_t size)
+    { std::memcpy(reinterpret_cast<char*>(list) + korva::bindings::kListSizeOffset, &size, sizeof(size)); };
+    const auto dropItems = [](System_Object* list)
+    {
+        const ScriptingArrayPtr none = nullptr;
+        std::memcpy(reinterpret_cast<char*>(list) + korva::bindings::kListItemsOffset, &none, sizeof(none));
+    };
+    const ScriptingClassPtr int32Class = GetScriptingManager()->GetCoreLibraryClasses().int32;
+
+    struct Case
+    {
+        const char* name;
+        bool itemsDropped;
+        size_t expectedPositions;
+    };
+    for (const Case& c : {Case{"size past the array", false, 2}, Case{"no array", true, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        StreamLists lists;
+        SetListValues(lists.vertices, GetTextRenderingScriptingClasses().uiVertex,
+                      std::vector<UIVertex>{StreamVertex(4.0f), StreamVertex(8.0f)});
+        if (c.itemsDropped)
+            dropItems(lists.vertices);
+        claimSize(lists.vertices, 100000);
+        lists.Split();
+        EXPECT_EQ(c.expectedPositions, ListValues<Vector3f>(lists.positions).size());
+        System_Object* indices = NewList(0);
+        KorvaEngine_CanvasRenderer_SplitIndiciesStreamsInternal(lists.vertices, indices, nullptr);
+        EXPECT_EQ(c.expectedPositions, ListValues<int32_t>(indices).size());
+    }
+
+    StreamLists lists;
+    SetListValues(lists.vertices, GetTextRenderingScriptingClasses().uiVertex,
+                  std::vector<UIVertex>{StreamVertex(5.0f), StreamVertex(6.0f)});
+    lists.Split();
+    System_Object* indices = NewList(0);
+    SetListValues(indices, int32Class, std::vector<int32_t>{1});
+    claimSize(indices, 100000);
+    lists.Create(indices);
+    const std::vector<UIVertex> built = ListValues<UIVertex>(lists.vertices);
+    ASSERT_EQ(1u, built.size());
+    EXPECT_TRUE(SameVertex(StreamVertex(6.0f), built[0]));
+
+    // Component lists claiming more than they hold bound the indices by what they hold.
+    for (System_Object* list : lists.Components())
+        claimSize(list, 100000);
+    SetListValues(indices, int32Class, std::vector<int32_t>{3});
+    const auto raised = RaisedBy([&] { lists.Create(indices); });
+    EXPECT_EQ("ArgumentException", raised.className);
+    EXPECT_EQ("Vertex stream index 3 is outside the component lists of 2 elements", raised.message);
+}
+
 // ---- Rect transforms ---------------------------------------------------------------
 
 TEST_F(UIStyleBindingsTest, RectTransformValuesGoThroughTheRectTransform)
