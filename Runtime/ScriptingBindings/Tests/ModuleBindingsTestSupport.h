@@ -16,6 +16,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
+#include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/Tests/RaiseCases.h"
@@ -49,49 +50,17 @@ extern "C" void __wrap__Z10LogMessagePKciS0_ijijm(const char* message, int32_t e
 
 namespace module_bindings_testing
 {
-struct Raised
-{
-    std::string className;
-    std::string message;
-    // The parameter name of an ArgumentException.
-    std::string parameter;
-};
-
-// The class, message and parameter name of what the call raised; empty when
-// it returned.
-inline Raised RaisedBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const TarvicExceptionWrapper& raised)
-    {
-        auto text = [&](const char* field)
-        {
-            ScriptingFieldPtr found = scripting_class_get_field_from_name(scripting_object_get_class(raised.exception), field);
-            if (found == nullptr)
-                return std::string();
-            ScriptingStringPtr value = nullptr;
-            std::memcpy(&value, reinterpret_cast<const char*>(raised.exception) + scripting_field_get_offset(found), sizeof(value));
-            return std::string(ScriptingStringToEngineString(value).c_str());
-        };
-        ScriptingStringPtr message = nullptr;
-        std::memcpy(&message, reinterpret_cast<const char*>(raised.exception) + tarvic::vm::kExceptionMessageOffset, sizeof(message));
-        return {scripting_class_get_name(scripting_object_get_class(raised.exception)), ScriptingStringToEngineString(message).c_str(),
-                text("param_name")};
-    }
-    return {};
-}
+using Raised = behaviour_testing::RaisedException;
+using behaviour_testing::RaisedBy;
 
 inline System_String* ManagedString(const char* text)
 {
-    return reinterpret_cast<System_String*>(scripting_string_new_wrapper(text));
+    return reinterpret_cast<System_String*>(behaviour_testing::ManagedText(text));
 }
 
 inline std::string Utf8(System_String* text)
 {
-    return ScriptingStringToEngineString(reinterpret_cast<ScriptingStringPtr>(text)).c_str();
+    return behaviour_testing::TextOf(reinterpret_cast<ScriptingStringPtr>(text));
 }
 
 template <class Layout> Layout* WrapperAs(Object& object)

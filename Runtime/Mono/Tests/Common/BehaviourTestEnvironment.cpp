@@ -122,7 +122,10 @@ RaisedException RaisedBy(const std::function<void()>& call)
     {
         ScriptingStringPtr message = nullptr;
         std::memcpy(&message, reinterpret_cast<const char*>(raised.exception) + tarvic::vm::kExceptionMessageOffset, sizeof(message));
-        return {scripting_class_get_name(scripting_object_get_class(raised.exception)), TextOf(message)};
+        ScriptingStringPtr parameter = nullptr;
+        if (ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(raised.exception), "param_name"))
+            std::memcpy(&parameter, reinterpret_cast<const char*>(raised.exception) + scripting_field_get_offset(field), sizeof(parameter));
+        return {scripting_class_get_name(scripting_object_get_class(raised.exception)), TextOf(message), TextOf(parameter)};
     }
     return {};
 }

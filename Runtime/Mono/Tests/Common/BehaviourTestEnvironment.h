@@ -48,12 +48,13 @@ std::string TakeJournal();
 // late-update manager and mask 2; mask 32 at the end.
 void RunFrame(bool fixedStep = true);
 
-// The class name and message of the managed exception a call raised; both
-// empty when it returned.
+// The class name, message and, for an ArgumentException, parameter name of
+// the managed exception a call raised; all empty when it returned.
 struct RaisedException
 {
     std::string className;
     std::string message;
+    std::string parameter;
 };
 RaisedException RaisedBy(const std::function<void()>& call);
 
