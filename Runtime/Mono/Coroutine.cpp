@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,11 @@ constexpr float kCoroutineEndOfFrameDelay = -1.0f;
 // Managed yield objects keep their value or native pointer in the first field,
 // right after the object header.
 constexpr size_t kCoroutineFirstFieldOffset = 16;
+
+// Values of ownedByManagedObject.
+constexpr int32_t kCoroutineNotOwned = 0;
+constexpr int32_t kCoroutineOwned = 1;
+constexpr int32_t kCoroutineOwnedAndEnded = 2;
 
 const CoroutineWebRequestService s_NoCoroutineWebRequestService;
 const CoroutineWebRequestService* s_CoroutineWebRequestService = &s_NoCoroutineWebRequestService;
@@ -136,6 +142,24 @@ int32_t CoroutineEnumeratorMatches(void* userData, void* enumerator)
 int32_t CoroutineRecordMatches(void* userData, void* coroutine)
 {
     return userData == coroutine ? 1 : 0;
+}
+
+// Cancels the behaviour's pending continuations of every matching record, then
+// stops the first listed one; the cancellations may already have freed others.
+void StopFirstMatchingCoroutine(MonoBehaviour& behaviour, DelayedCallMatch matches, void* matchData)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallDelayed(behaviour.GetInstanceID(), &Coroutine::ContinueCoroutine, matches, matchData);
+    Coroutine* first = behaviour.GetFirstCoroutine();
+    for (Coroutine* coroutine = first; coroutine != nullptr;)
+    {
+        if (matches(coroutine, matchData) != 0)
+        {
+            Coroutine::Stop(coroutine);
+            return;
+        }
+        coroutine = coroutine->next != first ? coroutine->next : nullptr;
+    }
 }
 
 bool IsCoroutineGameObjectActive(const MonoBehaviour& behaviour)
@@ -390,8 +414,15 @@ bool Coroutine::Release(Coroutine* coroutine)
         coroutine->enumeratorHandle = kNoScriptingGCHandle;
     }
     coroutine->enumerator = nullptr;
-    if (coroutine->ownedByManagedObject != 0)
-        return true;
+    // Handed to the managed object unless its finalizer has let go already.
+    std::atomic_ref<int32_t> owned(coroutine->ownedByManagedObject);
+    int32_t state = owned.load(std::memory_order_acquire);
+    while (state != kCoroutineNotOwned)
+    {
+        if (state == kCoroutineOwnedAndEnded ||
+            owned.compare_exchange_weak(state, kCoroutineOwnedAndEnded, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    }
     delete coroutine;
     return false;
 }
@@ -418,13 +449,13 @@ void Coroutine::Stop(Coroutine* coroutine)
 
 void Coroutine::ReleaseFromManagedObject(Coroutine* coroutine)
 {
-    if (coroutine == nullptr || coroutine->ownedByManagedObject == 0)
+    if (coroutine == nullptr)
         return;
-    if (coroutine->refCount != 0)
-    {
-        coroutine->ownedByManagedObject = 0;
+    // A record that still runs is deleted by its last Release, on the main
+    // thread; only one that has ended is deleted here.
+    if (std::atomic_ref<int32_t>(coroutine->ownedByManagedObject).exchange(kCoroutineNotOwned, std::memory_order_acq_rel) !=
+        kCoroutineOwnedAndEnded)
         return;
-    }
     if (coroutine->IsInList())
     {
         ErrorString("coroutine->IsInList()");
@@ -452,7 +483,7 @@ ScriptingObjectPtr CreateManagedCoroutineObject(Coroutine* coroutine)
     ScriptingObjectPtr object = klass != nullptr ? scripting_object_new(klass) : nullptr;
     if (object == nullptr || scripting_class_instance_size(klass) < kCoroutineFirstFieldOffset + sizeof(coroutine))
         return nullptr;
-    coroutine->ownedByManagedObject = 1;
+    coroutine->ownedByManagedObject = kCoroutineOwned;
     std::memcpy(reinterpret_cast<char*>(object) + kCoroutineFirstFieldOffset, &coroutine, sizeof(coroutine));
     return object;
 }
@@ -553,38 +584,14 @@ bool MonoBehaviour::TryCreateAndRunCoroutine(ScriptingObjectPtr enumerator, Scri
 
 void MonoBehaviour::StopCoroutineByName(const char* name)
 {
-    if (name == nullptr)
-        return;
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallDelayed(GetInstanceID(), &Coroutine::ContinueCoroutine, &CoroutineMethodNameMatches, const_cast<char*>(name));
-    Coroutine* first = m_Coroutines;
-    for (Coroutine* coroutine = first; coroutine != nullptr;)
-    {
-        if (CoroutineMethodNameMatches(coroutine, const_cast<char*>(name)) != 0)
-        {
-            Coroutine::Stop(coroutine);
-            return;
-        }
-        coroutine = coroutine->next != first ? coroutine->next : nullptr;
-    }
+    if (name != nullptr)
+        StopFirstMatchingCoroutine(*this, &CoroutineMethodNameMatches, const_cast<char*>(name));
 }
 
 void MonoBehaviour::StopCoroutineByEnumerator(ScriptingObjectPtr enumerator)
 {
-    if (enumerator == nullptr)
-        return;
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallDelayed(GetInstanceID(), &Coroutine::ContinueCoroutine, &CoroutineEnumeratorMatches, enumerator);
-    Coroutine* first = m_Coroutines;
-    for (Coroutine* coroutine = first; coroutine != nullptr;)
-    {
-        if (coroutine->enumerator == enumerator)
-        {
-            Coroutine::Stop(coroutine);
-            return;
-        }
-        coroutine = coroutine->next != first ? coroutine->next : nullptr;
-    }
+    if (enumerator != nullptr)
+        StopFirstMatchingCoroutine(*this, &CoroutineEnumeratorMatches, enumerator);
 }
 
 void MonoBehaviour::StopCoroutine(Coroutine* coroutine)

@@ -45,6 +45,10 @@ public:
     // Null once stopped.
     MonoBehaviour* behaviour = nullptr;
     int32_t refCount = 0;
+    // 1 while a managed Coroutine object points at the record; 2 once the
+    // record has also ended, so that the object's finalizer deletes it. That
+    // finalizer runs on the collector's finalizer thread, so the value is read
+    // and changed atomically and whichever side lets go last deletes.
     int32_t ownedByManagedObject = 0;
     bool done = false;
     // The one coroutine waiting for this one's end; that wait holds one of its
@@ -75,7 +79,8 @@ public:
     // Unlinks, forgets the behaviour and gives back the reference of a wait that
     // no delayed call holds (another coroutine's end, an operation).
     static void Stop(Coroutine* coroutine);
-    // The managed object's finalizer.
+    // The managed object's finalizer; any thread. It deletes a record that has
+    // ended and otherwise leaves the deletion to the last Release.
     static void ReleaseFromManagedObject(Coroutine* coroutine);
     // The behaviour is going away: its records are unlinked and forget it, so
     // that their pending waits only release them.

@@ -1,7 +1,9 @@
 // Two threads that both find a class's command table missing: each builds one,
-// one compare-and-swap publishes, and the loser frees its own. Needs no
-// managed runtime (the fake collector never looks at the class), so it also
-// runs under ThreadSanitizer.
+// one compare-and-swap publishes, and the loser frees its own. And a managed
+// Coroutine object's finalizer, which runs on the collector's thread, letting
+// go of a record while the main thread releases it. Needs no managed runtime
+// (the fake collector never looks at the class, the records are made by hand),
+// so it also runs under ThreadSanitizer.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Mono/Tests/Common/FakeFieldCommandCollector.h"
@@ -96,5 +99,31 @@ TEST(ScriptTransferCommandsRaceTest, TwoThreadsThatBothBuildShareThePublishedTab
 
     FreeScriptTransferCommands(static_cast<ScriptTransferCommandTable*>(cache.transferCommands));
     cache.transferCommands = nullptr;
+}
+
+// The last Release on the main thread and the finalizer on its own: whichever
+// lets go second deletes the record, so it is neither kept nor freed twice.
+TEST(CoroutineReleaseRaceTest, TheFinalizerAndTheLastReleaseDeleteTheRecordExactlyOnce)
+{
+    BaseAllocator* records = GetMemoryManager().GetAllocator(MemLabel::NewDelete);
+    for (int32_t round = 0; round < 500; ++round)
+    {
+        const uint32_t before = records->GetNumberOfAllocations();
+        auto* record = new Coroutine();
+        record->refCount = 1;
+        record->ownedByManagedObject = 1;
+        std::latch start(2);
+        std::thread finalizer(
+            [&start, record]
+            {
+                start.arrive_and_wait();
+                Coroutine::ReleaseFromManagedObject(record);
+            });
+        start.arrive_and_wait();
+        Coroutine::Release(record);
+        finalizer.join();
+        // The finalizer thread's own blocks are gone by its join.
+        ASSERT_EQ(records->GetNumberOfAllocations(), before) << "round " << round << ": nobody deleted the record";
+    }
 }
 } // namespace
