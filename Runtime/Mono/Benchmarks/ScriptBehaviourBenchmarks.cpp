@@ -22,6 +22,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Mono/LazyScriptMethodCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -238,12 +239,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    InitializeEngineClasses();
-    InitializeScriptingRuntime(BEHAVIOURS_DATA_DIR "/Managed", BEHAVIOURS_DATA_DIR "/Managed", 1, argv);
-    s_BenchManager = static_cast<MonoManager*>(
-        CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    s_BenchManager->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
-    s_BenchManager->AwakeAfterLoad(kDidLoadFromDisk);
+    const BenchmarkScripting scripting(BEHAVIOURS_DATA_DIR "/Managed", {"KorvaEngine.dll", "BehaviourFixtures.dll"}, argv);
+    s_BenchManager = &scripting.Manager();
     Object* tags = CreateObjectFromClassRecord(&TagManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
     SetGameManagerInTable(TagManager::kManagerTableIndex, tags);
     Object* delayed =
@@ -255,8 +252,5 @@ int main(int argc, char** argv)
     SetDelayedCallClock(nullptr);
     DestroySingleObject(delayed);
     DestroySingleObject(tags);
-    DestroySingleObject(s_BenchManager);
-    ShutdownScriptingRuntime();
-    CleanupEngineClasses();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Object.h"
@@ -86,16 +87,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    InitializeEngineClasses();
-    InitializeScriptingRuntime(SMOKE_DATA_DIR "/Managed", SMOKE_DATA_DIR "/Managed", 1, argv);
-    s_Manager = static_cast<MonoManager*>(
-        CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    s_Manager->SetAssemblyNames({"KorvaEngine.dll", "Smoke.dll"});
-    s_Manager->AwakeAfterLoad(kDidLoadFromDisk);
+    const BenchmarkScripting scripting(SMOKE_DATA_DIR "/Managed", {"KorvaEngine.dll", "Smoke.dll"}, argv);
+    s_Manager = &scripting.Manager();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    DestroySingleObject(s_Manager);
-    ShutdownScriptingRuntime();
-    CleanupEngineClasses();
     return 0;
 }

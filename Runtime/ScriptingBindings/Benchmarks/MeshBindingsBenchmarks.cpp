@@ -19,6 +19,7 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Object.h"
@@ -218,16 +219,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    InitializeEngineClasses();
-    InitializeScriptingRuntime(BEHAVIOURS_DATA_DIR "/Managed", BEHAVIOURS_DATA_DIR "/Managed", 1, argv);
-    auto* manager = static_cast<MonoManager*>(
-        CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    manager->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
-    manager->AwakeAfterLoad(kDidLoadFromDisk);
+    const BenchmarkScripting scripting(BEHAVIOURS_DATA_DIR "/Managed", {"KorvaEngine.dll", "BehaviourFixtures.dll"}, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    DestroySingleObject(manager);
-    ShutdownScriptingRuntime();
-    CleanupEngineClasses();
     return 0;
 }

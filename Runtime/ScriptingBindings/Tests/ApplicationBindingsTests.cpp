@@ -42,6 +42,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/InternalCalls.h"
+#include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "tarvic-program.h"
 #include "tools/TestSupport/FakeRealClock.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
@@ -49,15 +50,6 @@
 // What the bodies hand the log, seen on the way through --wrap.
 namespace
 {
-struct AppLogEntry
-{
-    std::string message;
-    std::string file;
-    int32_t line;
-    uint32_t mode;
-    int32_t instanceID;
-};
-
 struct AppExceptionEntry
 {
     ScriptingExceptionPtr exception;
@@ -66,26 +58,14 @@ struct AppExceptionEntry
 };
 
 // Recorded only while a test runs.
-bool s_AppRecording = false;
-std::vector<AppLogEntry> s_AppLog;
 std::vector<AppExceptionEntry> s_AppExceptions;
 } // namespace
-
-extern "C" void __real__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
-                                                  int32_t instanceID, uint32_t identifier, uint64_t extra);
-extern "C" void __wrap__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
-                                                  int32_t instanceID, uint32_t identifier, uint64_t extra)
-{
-    if (s_AppRecording)
-        s_AppLog.push_back({message != nullptr ? message : "", file != nullptr ? file : "", line, mode, instanceID});
-    __real__Z10LogMessagePKciS0_ijijm(message, errorNumber, file, line, mode, instanceID, identifier, extra);
-}
 
 extern "C" void __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExceptionPtr exception, int32_t instanceID,
                                                                     const char* prefix);
 extern "C" void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExceptionPtr exception, int32_t instanceID, const char* prefix)
 {
-    if (s_AppRecording)
+    if (module_bindings_testing::s_Recording)
         s_AppExceptions.push_back({exception, instanceID, prefix != nullptr});
     __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(exception, instanceID, prefix);
 }
@@ -204,9 +184,9 @@ class ApplicationBindingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s_AppLog.clear();
+        module_bindings_testing::s_Log.clear();
         s_AppExceptions.clear();
-        s_AppRecording = true;
+        module_bindings_testing::s_Recording = true;
         SetApplicationShellServices(&m_Shell);
         SetTouchPointerServices(&m_Touches);
         if (GetScreenManagerPtr() == nullptr)
@@ -234,7 +214,7 @@ protected:
             if (Object* object = Object::IDToPointer(instanceID))
                 DestroyObjectHighLevel(object);
         }
-        s_AppRecording = false;
+        module_bindings_testing::s_Recording = false;
     }
 
     GameObject& NewGameObject(const char* name)
@@ -567,26 +547,26 @@ TEST_F(ApplicationBindingsTest, ScriptLogEntriesCarryTheModeOfTheirTypeAndTheCon
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.logType);
-        s_AppLog.clear();
+        module_bindings_testing::s_Log.clear();
         KorvaEngine_DebugLogHandler_Internal_Log(c.logType, AppString("said"), wrapper, nullptr);
-        ASSERT_EQ(1u, s_AppLog.size());
-        EXPECT_EQ("said", s_AppLog[0].message);
-        EXPECT_EQ("artifacts/generated/common/runtime/DebugBindings.gen", s_AppLog[0].file);
-        EXPECT_EQ(51, s_AppLog[0].line);
-        EXPECT_EQ(c.mode, s_AppLog[0].mode);
-        EXPECT_EQ(context.GetInstanceID(), s_AppLog[0].instanceID);
+        ASSERT_EQ(1u, module_bindings_testing::s_Log.size());
+        EXPECT_EQ("said", module_bindings_testing::s_Log[0].message);
+        EXPECT_EQ("artifacts/generated/common/runtime/DebugBindings.gen", module_bindings_testing::s_Log[0].file);
+        EXPECT_EQ(51, module_bindings_testing::s_Log[0].line);
+        EXPECT_EQ(c.mode, module_bindings_testing::s_Log[0].mode);
+        EXPECT_EQ(context.GetInstanceID(), module_bindings_testing::s_Log[0].instanceID);
     }
 
-    s_AppLog.clear();
+    module_bindings_testing::s_Log.clear();
     KorvaEngine_DebugLogHandler_Internal_Log(3, nullptr, nullptr, nullptr);
     GameObject& gone = NewGameObject("Gone");
     auto* goneWrapper = reinterpret_cast<KorvaEngine_Object*>(ScriptingWrapperFor(&gone));
     DestroyObjectHighLevel(&gone);
     KorvaEngine_DebugLogHandler_Internal_Log(3, AppString("gone"), goneWrapper, nullptr);
-    ASSERT_EQ(2u, s_AppLog.size());
-    EXPECT_EQ("", s_AppLog[0].message);
-    EXPECT_EQ(0, s_AppLog[0].instanceID);
-    EXPECT_EQ(0, s_AppLog[1].instanceID);
+    ASSERT_EQ(2u, module_bindings_testing::s_Log.size());
+    EXPECT_EQ("", module_bindings_testing::s_Log[0].message);
+    EXPECT_EQ(0, module_bindings_testing::s_Log[0].instanceID);
+    EXPECT_EQ(0, module_bindings_testing::s_Log[1].instanceID);
 }
 
 TEST_F(ApplicationBindingsTest, ScriptLogOffTheMainThreadLeavesTheContextOut)
@@ -613,7 +593,7 @@ TEST_F(ApplicationBindingsTest, ScriptLogOffTheMainThreadLeavesTheContextOut)
     EXPECT_FALSE(s_AppExceptions[0].hasPrefix);
     EXPECT_EQ(0, s_AppExceptions[1].instanceID);
     int fromAfar = 0;
-    for (const AppLogEntry& entry : s_AppLog)
+    for (const module_bindings_testing::LogEntry& entry : module_bindings_testing::s_Log)
     {
         if (entry.message == "from afar")
         {
@@ -747,7 +727,7 @@ TEST_F(ApplicationScenesTest, MissingScenesGiveNullAndTheActiveSceneCrossesAsIts
               KorvaEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(AppString("Nowhere"), -1, false, false, nullptr));
     EXPECT_EQ(nullptr, KorvaEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(nullptr, 12, true, false, nullptr));
     int errors = 0;
-    for (const AppLogEntry& entry : s_AppLog)
+    for (const module_bindings_testing::LogEntry& entry : module_bindings_testing::s_Log)
         errors += entry.message.find("couldn't be loaded") != std::string::npos ? 1 : 0;
     EXPECT_EQ(2, errors) << "the scene manager says why";
 
@@ -782,13 +762,13 @@ TEST_F(ApplicationBindingsTest, OperationsReportTheirStateAndNegativePrioritiesB
 
     KorvaEngine_AsyncOperation_set_priority(wrapper, 3, nullptr);
     EXPECT_EQ(3, KorvaEngine_AsyncOperation_get_priority(wrapper, nullptr));
-    EXPECT_TRUE(s_AppLog.empty());
+    EXPECT_TRUE(module_bindings_testing::s_Log.empty());
     KorvaEngine_AsyncOperation_set_priority(wrapper, -5, nullptr);
     EXPECT_EQ(0, operation->GetPriority());
-    ASSERT_EQ(1u, s_AppLog.size());
-    EXPECT_EQ("Priority can't be set to negative value", s_AppLog[0].message);
-    EXPECT_EQ(71, s_AppLog[0].line);
-    EXPECT_EQ(static_cast<uint32_t>(kLogModeError), s_AppLog[0].mode);
+    ASSERT_EQ(1u, module_bindings_testing::s_Log.size());
+    EXPECT_EQ("Priority can't be set to negative value", module_bindings_testing::s_Log[0].message);
+    EXPECT_EQ(71, module_bindings_testing::s_Log[0].line);
+    EXPECT_EQ(static_cast<uint32_t>(kLogModeError), module_bindings_testing::s_Log[0].mode);
 
     // The wrapper held the only reference.
     korva::icalls::KorvaEngine::AsyncOperation::InternalDestroy(wrapper);
@@ -835,7 +815,7 @@ TEST_F(ApplicationBindingsTest, OperationWrappersWithoutOperationRaiseGetRef)
         EXPECT_EQ("NullReferenceException", raised.className);
         EXPECT_EQ("GetRef", raised.message);
     }
-    EXPECT_TRUE(s_AppLog.empty()) << "nothing is logged before the raise";
+    EXPECT_TRUE(module_bindings_testing::s_Log.empty()) << "nothing is logged before the raise";
 }
 
 TEST_F(ApplicationBindingsTest, AssetBundleOfACreateRequestWaitsForTheLoad)

@@ -23,7 +23,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
-#include "Runtime/ScriptingBindings/Tests/RaiseCases.h"
+#include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -34,14 +34,6 @@
 // through --wrap (the bodies' module refers to both from outside).
 namespace
 {
-struct BindingsLogEntry
-{
-    std::string message;
-    int32_t line;
-    uint32_t mode;
-    int32_t instanceID;
-};
-
 struct BindingsDestroyRequest
 {
     InstanceID instanceID;
@@ -49,25 +41,13 @@ struct BindingsDestroyRequest
 };
 
 // Recorded only while a test runs, never during the program's exit.
-bool s_BindingsRecording = false;
-std::vector<BindingsLogEntry> s_BindingsLog;
 std::vector<BindingsDestroyRequest> s_BindingsDestroyRequests;
 } // namespace
-
-extern "C" void __real__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
-                                                  int32_t instanceID, uint32_t identifier, uint64_t extra);
-extern "C" void __wrap__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
-                                                  int32_t instanceID, uint32_t identifier, uint64_t extra)
-{
-    if (s_BindingsRecording)
-        s_BindingsLog.push_back({message != nullptr ? message : "", line, mode, instanceID});
-    __real__Z10LogMessagePKciS0_ijijm(message, errorNumber, file, line, mode, instanceID, identifier, extra);
-}
 
 extern "C" void __real__Z23DestroyObjectFromScriptif(InstanceID instanceID, float delay);
 extern "C" void __wrap__Z23DestroyObjectFromScriptif(InstanceID instanceID, float delay)
 {
-    if (s_BindingsRecording)
+    if (module_bindings_testing::s_Recording)
         s_BindingsDestroyRequests.push_back({instanceID, delay});
     __real__Z23DestroyObjectFromScriptif(instanceID, delay);
 }
@@ -102,9 +82,9 @@ class BindingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s_BindingsLog.clear();
+        module_bindings_testing::s_Log.clear();
         s_BindingsDestroyRequests.clear();
-        s_BindingsRecording = true;
+        module_bindings_testing::s_Recording = true;
         behaviour_testing::TakeJournal();
     }
 
@@ -117,7 +97,7 @@ protected:
                 DestroyObjectHighLevel(object);
         }
         behaviour_testing::TakeJournal();
-        s_BindingsRecording = false;
+        module_bindings_testing::s_Recording = false;
     }
 
     GameObject& NewGameObject(const char* name, GameObject* parent = nullptr)
@@ -390,14 +370,14 @@ TEST_F(BindingsTest, TagSetterLogsMisspeltTagsAndKeepsTheOldOne)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
-        s_BindingsLog.clear();
+        module_bindings_testing::s_Log.clear();
         KorvaEngine_GameObject_set_tag(wrapper, c.tag, nullptr);
         EXPECT_EQ(6, gameObject.GetTag());
-        ASSERT_EQ(1u, s_BindingsLog.size());
-        EXPECT_EQ(c.message, s_BindingsLog[0].message);
-        EXPECT_EQ(c.line, s_BindingsLog[0].line);
-        EXPECT_EQ(static_cast<uint32_t>(kLogModeError), s_BindingsLog[0].mode);
-        EXPECT_EQ(gameObject.GetInstanceID(), s_BindingsLog[0].instanceID);
+        ASSERT_EQ(1u, module_bindings_testing::s_Log.size());
+        EXPECT_EQ(c.message, module_bindings_testing::s_Log[0].message);
+        EXPECT_EQ(c.line, module_bindings_testing::s_Log[0].line);
+        EXPECT_EQ(static_cast<uint32_t>(kLogModeError), module_bindings_testing::s_Log[0].mode);
+        EXPECT_EQ(gameObject.GetInstanceID(), module_bindings_testing::s_Log[0].instanceID);
     }
 }
 

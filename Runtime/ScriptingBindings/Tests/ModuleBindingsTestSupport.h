@@ -28,6 +28,7 @@ namespace module_bindings_testing
 struct LogEntry
 {
     std::string message;
+    std::string file;
     int32_t line;
     uint32_t mode;
     int32_t instanceID;
@@ -44,7 +45,7 @@ extern "C" void __wrap__Z10LogMessagePKciS0_ijijm(const char* message, int32_t e
                                                   int32_t instanceID, uint32_t identifier, uint64_t extra)
 {
     if (module_bindings_testing::s_Recording)
-        module_bindings_testing::s_Log.push_back({message != nullptr ? message : "", line, mode, instanceID});
+        module_bindings_testing::s_Log.push_back({message != nullptr ? message : "", file != nullptr ? file : "", line, mode, instanceID});
     __real__Z10LogMessagePKciS0_ijijm(message, errorNumber, file, line, mode, instanceID, identifier, extra);
 }
 

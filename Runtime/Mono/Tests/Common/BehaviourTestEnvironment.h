@@ -11,25 +11,14 @@
 #include <string>
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Lifecycle/Tests/Common/FrameDriver.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 namespace behaviour_testing
 {
 // A clock stepped by hand.
-class SteppedClock : public DelayedCallClock
-{
-public:
-    double GetFixedTime() const override { return fixed; }
-    double GetFrameTime() const override { return frame; }
-    double GetActiveTime() const override { return active; }
-    int32_t GetFrameCount() const override { return frameCount; }
-
-    double fixed = 0.0;
-    double frame = 0.0;
-    double active = 0.0;
-    int32_t frameCount = 0;
-};
+using SteppedClock = ManualClock;
 
 MonoManager& Manager();
 SteppedClock& Clock();
