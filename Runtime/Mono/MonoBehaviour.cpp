@@ -195,6 +195,11 @@ void MonoBehaviour::ReleaseScriptInstance()
 {
     if (GetCachedScriptingObject() != nullptr)
         SetCachedScriptingObject(nullptr);
+    ReleaseScriptCache();
+}
+
+void MonoBehaviour::ReleaseScriptCache()
+{
     m_Methods = nullptr;
     if (m_Cache != nullptr)
     {
@@ -319,14 +324,7 @@ EngineString MonoBehaviour::GetScriptFullClassName() const
     EngineString name;
     if (ReadLoadedScriptClassName(m_Script, true, name))
         return name;
-    if (ScriptingClassPtr klass = GetClass())
-    {
-        const char* namespaze = scripting_class_get_namespace(klass);
-        if (namespaze == nullptr || namespaze[0] == '\0')
-            return scripting_class_get_name(klass);
-        return EngineString(namespaze) + "." + scripting_class_get_name(klass);
-    }
-    return EngineString();
+    return GetScriptingClassFullName(GetClass());
 }
 
 const char* MonoBehaviour::GetStableScriptClassName() const
@@ -413,13 +411,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
         GetMonoBehaviourServices().ReleaseAudioFilter(*this, m_AudioFilter);
         m_AudioFilter = nullptr;
     }
-    m_Methods = nullptr;
-    if (m_Cache != nullptr)
-    {
-        MonoScriptCache* cache = m_Cache;
-        m_Cache = nullptr;
-        ReleaseMonoScriptCache(*cache);
-    }
+    ReleaseScriptCache();
     Super::CleanupBeforeDestroy();
 }
 

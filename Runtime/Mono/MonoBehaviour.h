@@ -166,6 +166,8 @@ private:
     void AddToManagers();
     void UnlinkManagerNodes();
     void EnsureScriptCache(ScriptingClassPtr klass, MonoScript* script);
+    // Forgets the method table and gives the cache reference back.
+    void ReleaseScriptCache();
     void AddImageEffect();
     bool IsStateMachineBehaviour() const;
     // The class name a converting read records before the script's fields.

@@ -155,18 +155,18 @@ bool AcceptsRegisteredMessage(const MessageIdentifier& message, ScriptingMethodP
     return false;
 }
 
-void CallRPCMethodCallback(RPCMethodCallback callback, ScriptingClassPtr klass, const CommonScriptingClasses& common)
+void CallRPCMethodCallback(RPCMethodCallback callback, const std::vector<ScriptingMethodPtr>& chainMethods, ScriptingClassPtr rpc)
 {
-    for (ScriptingMethodPtr method : CollectScriptCacheClassChainMethods(klass, common.object))
+    for (ScriptingMethodPtr method : chainMethods)
     {
-        if (scripting_method_is_instance(method) && scripting_method_has_attribute(method, common.rpc))
+        if (scripting_method_is_instance(method) && scripting_method_has_attribute(method, rpc))
             callback(scripting_method_get_name(method), method.tag);
     }
 }
 
 void FreeMonoScriptCache(MonoScriptCache& cache)
 {
-    FreeScriptTransferCommands(static_cast<ScriptTransferCommandTable*>(cache.transferCommands));
+    FreeScriptTransferCommands(cache.transferCommands);
     cache.~MonoScriptCache();
     KORVA_FREE(MemLabel::ScriptManager, &cache);
 }
@@ -210,8 +210,9 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
     cache->methods.resize(static_cast<size_t>(kScriptCacheFirstRegisteredMessage + registeredCount));
 
     // 4 and 5. The instance methods of the class chain by name.
+    const std::vector<ScriptingMethodPtr> chainMethods = CollectScriptCacheClassChainMethods(klass, common.object);
     {
-        const ScriptCacheMethodMap byName = BuildScriptCacheMethodMap(CollectScriptCacheClassChainMethods(klass, common.object));
+        const ScriptCacheMethodMap byName = BuildScriptCacheMethodMap(chainMethods);
 
         // 6. The fixed slots.
         const ScriptMessageTable& table = GetScriptMessageTable();
@@ -244,7 +245,7 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
 
     // 8. The RPC methods.
     if (RPCMethodCallback callback = s_RPCMethodCallback.load(); callback != nullptr && common.rpc != nullptr)
-        CallRPCMethodCallback(callback, klass, common);
+        CallRPCMethodCallback(callback, chainMethods, common.rpc);
 
     // 9. The class's default order, when none was given.
     if (cache->executionOrder == 0)

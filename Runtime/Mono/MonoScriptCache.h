@@ -10,6 +10,7 @@
 
 struct CoreLibraryClasses;
 struct ScriptFieldCommand;
+struct ScriptTransferCommandTable;
 
 // Kinds of script class a cache records; 0, 1 and 2 are valid scripts.
 enum ScriptKind : int32_t
@@ -60,10 +61,9 @@ public:
     bool hasSharedBetweenAnimators = false;
     // Lower first.
     int32_t executionOrder = 0;
-    // The class's ScriptTransferCommandTable, built on first use by
-    // GetTransferCommands and freed with the cache. Read and published
-    // atomically.
-    void* transferCommands = nullptr;
+    // The class's commands, built on first use by GetTransferCommands and
+    // freed with the cache. Read and published atomically.
+    ScriptTransferCommandTable* transferCommands = nullptr;
 };
 
 // Entries 29 + k of a cache's methods are the registered engine messages.

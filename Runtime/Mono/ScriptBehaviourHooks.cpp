@@ -87,8 +87,7 @@ public:
     // The text lives until the next call; callers use it at once.
     const char* GetFullClassName(ScriptingClass* klass) override
     {
-        const char* namespaze = GetClassNamespace(klass);
-        m_FullClassName = namespaze[0] != '\0' ? EngineString(namespaze) + "." + GetClassName(klass) : EngineString(GetClassName(klass));
+        m_FullClassName = GetScriptingClassFullName(ToScriptingClass(klass));
         return m_FullClassName.c_str();
     }
 

@@ -108,12 +108,12 @@ const ScriptFieldCommandList* MonoScriptCache::GetTransferCommands(MonoScriptCac
 {
     if (cache == nullptr)
         return nullptr;
-    std::atomic_ref<void*> published(cache->transferCommands);
-    void* current = published.load(std::memory_order_acquire);
+    std::atomic_ref<ScriptTransferCommandTable*> published(cache->transferCommands);
+    ScriptTransferCommandTable* current = published.load(std::memory_order_acquire);
     if (current == nullptr)
     {
         ScriptTransferCommandTable* built = BuildScriptTransferCommands(cache->scriptClass, hasCallbacks);
-        void* expected = nullptr;
+        ScriptTransferCommandTable* expected = nullptr;
         if (published.compare_exchange_strong(expected, built, std::memory_order_seq_cst))
             current = built;
         else
@@ -123,5 +123,5 @@ const ScriptFieldCommandList* MonoScriptCache::GetTransferCommands(MonoScriptCac
             current = expected;
         }
     }
-    return ScriptTransferCache::FindCommands(*static_cast<const ScriptTransferCommandTable*>(current), kind);
+    return ScriptTransferCache::FindCommands(*current, kind);
 }

@@ -449,6 +449,17 @@ void GetScriptingClassNestedTypes(ScriptingClassPtr klass, std::vector<Scripting
         nestedTypes.push_back(nested);
 }
 
+EngineString GetScriptingClassFullName(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return EngineString();
+    const char* namespaze = tarvic_class_get_namespace(klass);
+    const char* name = tarvic_class_get_name(klass);
+    if (namespaze == nullptr || namespaze[0] == '\0')
+        return name != nullptr ? name : "";
+    return EngineString(namespaze) + "." + (name != nullptr ? name : "");
+}
+
 // ---- Class search by name ------------------------------------------------
 
 namespace

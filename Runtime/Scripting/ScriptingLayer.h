@@ -152,6 +152,8 @@ ScriptingClassPtr FirstNonGenericClassInChain(ScriptingClassPtr klass, Scripting
 void GetScriptingClassMethods(ScriptingClassPtr klass, std::vector<ScriptingMethodPtr>& methods);
 void GetScriptingClassFields(ScriptingClassPtr klass, std::vector<ScriptingFieldPtr>& fields);
 void GetScriptingClassNestedTypes(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& nestedTypes);
+// "Namespace.Name", the name alone in the global namespace; empty for null.
+EngineString GetScriptingClassFullName(ScriptingClassPtr klass);
 
 // ---- Class search by name ------------------------------------------------
 

@@ -195,8 +195,7 @@ TEST_F(ScriptTransferCommandsTest, TheCacheBuildsItsTableOnceAndGivesEachKindsLi
     const ScriptFieldCommandList* write = MonoScriptCache::GetTransferCommands(cache, kScriptTransferStreamWrite, hasCallbacks);
     ASSERT_NE(write, nullptr);
     ASSERT_NE(cache->transferCommands, nullptr);
-    EXPECT_EQ(write, ScriptTransferCache::FindCommands(*static_cast<ScriptTransferCommandTable*>(cache->transferCommands),
-                                                       kScriptTransferStreamWrite));
+    EXPECT_EQ(write, ScriptTransferCache::FindCommands(*cache->transferCommands, kScriptTransferStreamWrite));
     EXPECT_EQ(write->size(), 2u);
     EXPECT_TRUE(hasCallbacks);
     EXPECT_EQ(m_Collector.calls.size(), 5u);

@@ -90,14 +90,14 @@ TEST(ScriptTransferCommandsRaceTest, TwoThreadsThatBothBuildShareThePublishedTab
     SetScriptFieldCommandCollector(nullptr);
 
     ASSERT_EQ(s_RaceTables.size(), 2u) << "both built a table";
-    const auto* published = static_cast<const ScriptTransferCommandTable*>(cache.transferCommands);
+    const ScriptTransferCommandTable* published = cache.transferCommands;
     EXPECT_TRUE(s_RaceTables[0] == published || s_RaceTables[1] == published);
     ASSERT_NE(seen[0], nullptr);
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(seen[0], ScriptTransferCache::FindCommands(*published, kScriptTransferRemapPPtrs));
     EXPECT_EQ(after - before, oneTable) << "the losing table is freed";
 
-    FreeScriptTransferCommands(static_cast<ScriptTransferCommandTable*>(cache.transferCommands));
+    FreeScriptTransferCommands(cache.transferCommands);
     cache.transferCommands = nullptr;
 }
 

@@ -377,10 +377,8 @@ void CreateNativeObjectForScriptableObject(ScriptingObjectPtr instance)
     if (instance == nullptr || GetCachedPtrFromScriptingWrapper(instance) != nullptr)
         return;
     ScriptingClassPtr klass = scripting_object_get_class(instance);
-    const char* namespaze = scripting_class_get_namespace(klass);
-    const char* name = scripting_class_get_name(klass);
-    WarningString(Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.", namespaze,
-                         namespaze[0] != '\0' ? "." : "", name, name));
+    WarningString(Format("%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+                         GetScriptingClassFullName(klass).c_str(), scripting_class_get_name(klass)));
     MonoBehaviour* behaviour = NewScriptObjectCarrier();
     if (behaviour == nullptr)
         return;

@@ -119,6 +119,8 @@ TEST(ScriptingClassSearch, NestedPaths)
     // Class search without nested paths.
     EXPECT_EQ(nullptr, GetScriptingClassByName("Mini", "Mini", "Calc/Nested"));
     EXPECT_EQ(nullptr, GetScriptingClassByName("Unknown", "Mini", "Calc"));
+    EXPECT_EQ(GetScriptingClassFullName(LookupScriptingClass("Mini", "Mini", "Calc")), "Mini.Calc");
+    EXPECT_EQ(GetScriptingClassFullName(nullptr), "");
 }
 
 TEST(ScriptingClassSearch, LoggingLookupsNameWhatIsMissing)
