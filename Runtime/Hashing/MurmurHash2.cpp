@@ -1,12 +1,7 @@
 #include "Runtime/Hashing/MurmurHash2.h"
 
 #include "Runtime/Hashing/Internal/HashLoad.h"
-
-namespace
-{
-constexpr uint32_t kMurmur2Multiplier = 0x5BD1E995u;
-constexpr int kMurmur2Shift = 24;
-} // namespace
+#include "Runtime/Hashing/Internal/Murmur2Mix.h"
 
 uint32_t MurmurHash2(const void* data, uint32_t length, uint32_t seed)
 {
@@ -15,12 +10,7 @@ uint32_t MurmurHash2(const void* data, uint32_t length, uint32_t seed)
     uint32_t remaining = length;
     while (remaining >= 4)
     {
-        uint32_t k = HashLoad::Little32(p);
-        k *= kMurmur2Multiplier;
-        k ^= k >> kMurmur2Shift;
-        k *= kMurmur2Multiplier;
-        h *= kMurmur2Multiplier;
-        h ^= k;
+        Murmur2Mix::Word(h, HashLoad::Little32(p));
         p += 4;
         remaining -= 4;
     }
@@ -35,14 +25,10 @@ uint32_t MurmurHash2(const void* data, uint32_t length, uint32_t seed)
         [[fallthrough]];
     case 1:
         h ^= p[0];
-        h *= kMurmur2Multiplier;
+        h *= Murmur2Mix::kMultiplier;
         break;
     default:
         break;
     }
-
-    h ^= h >> 13;
-    h *= kMurmur2Multiplier;
-    h ^= h >> 15;
-    return h;
+    return Murmur2Mix::Finish(h);
 }

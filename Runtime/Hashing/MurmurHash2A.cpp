@@ -1,21 +1,7 @@
 #include "Runtime/Hashing/MurmurHash2A.h"
 
 #include "Runtime/Hashing/Internal/HashLoad.h"
-
-namespace
-{
-constexpr uint32_t kM = 0x5BD1E995u;
-constexpr int kR = 24;
-
-inline void MMix(uint32_t& h, uint32_t k)
-{
-    k *= kM;
-    k ^= k >> kR;
-    k *= kM;
-    h *= kM;
-    h ^= k;
-}
-} // namespace
+#include "Runtime/Hashing/Internal/Murmur2Mix.h"
 
 uint32_t MurmurHash2A(const void* data, uint32_t length, uint32_t seed)
 {
@@ -24,7 +10,7 @@ uint32_t MurmurHash2A(const void* data, uint32_t length, uint32_t seed)
     uint32_t remaining = length;
     while (remaining >= 4)
     {
-        MMix(h, HashLoad::Little32(p));
+        Murmur2Mix::Word(h, HashLoad::Little32(p));
         p += 4;
         remaining -= 4;
     }
@@ -44,11 +30,8 @@ uint32_t MurmurHash2A(const void* data, uint32_t length, uint32_t seed)
     default:
         break;
     }
-    MMix(h, t);
-    MMix(h, length);
+    Murmur2Mix::Word(h, t);
+    Murmur2Mix::Word(h, length);
 
-    h ^= h >> 13;
-    h *= kM;
-    h ^= h >> 15;
-    return h;
+    return Murmur2Mix::Finish(h);
 }

@@ -141,6 +141,18 @@ bool IsLivenessReferenceField(const TarvicFieldInfo& field)
            Type::IsReference(field.type) && field.offset != -1;
 }
 
+void TraverseLivenessFields(uint8_t* address, bool inValue, TarvicClass* klass, LivenessState* state);
+
+// A field at base (an object's start or a static block): a struct's fields
+// walked in place, a reference added.
+void AddLivenessField(uint8_t* base, const TarvicFieldInfo& field, LivenessState* state)
+{
+    if (Type::IsStruct(field.type))
+        TraverseLivenessFields(base + field.offset, true, LivenessStructClass(field.type), state);
+    else if (IsLivenessReferenceField(field))
+        Liveness::AddProcessed(LivenessReferenceAt(base + field.offset), state);
+}
+
 void TraverseLivenessFields(uint8_t* address, bool inValue, TarvicClass* klass, LivenessState* state)
 {
     if (klass == nullptr || !HasClassFlag(klass, ClassFlag::Initialized))
@@ -153,29 +165,10 @@ void TraverseLivenessFields(uint8_t* address, bool inValue, TarvicClass* klass, 
         for (uint16_t i = 0; fields != nullptr && i < current->fieldCount; ++i)
         {
             const TarvicFieldInfo& field = fields[i];
-            if ((field.type->attrs & kFieldAttributeStatic) != 0)
-                continue;
-            if (Type::IsStruct(field.type))
-                TraverseLivenessFields(base + field.offset, true, LivenessStructClass(field.type), state);
-            else if (IsLivenessReferenceField(field))
-                Liveness::AddProcessed(LivenessReferenceAt(base + field.offset), state);
+            if ((field.type->attrs & kFieldAttributeStatic) == 0)
+                AddLivenessField(base, field, state);
         }
     }
-}
-
-bool LivenessElementsHoldReferences(const TarvicClass* element)
-{
-    if (!HasClassFlag(element, ClassFlag::ValueType))
-        return true;
-    const TarvicFieldInfo* fields = LoadPublished(element->fields);
-    for (uint16_t i = 0; fields != nullptr && i < element->fieldCount; ++i)
-    {
-        const TarvicFieldInfo& field = fields[i];
-        if (Type::IsStruct(field.type) || ((field.type->attrs & kFieldAttributeLiteral) == 0 &&
-                                           field.type->type != TarvicTypeEnum::String && Type::IsReference(field.type)))
-            return true;
-    }
-    return false;
 }
 
 void TraverseLivenessObject(TarvicObject* object, LivenessState* state);
@@ -188,7 +181,7 @@ void DrainLivenessPending(LivenessState* state)
 
 void TraverseLivenessArray(TarvicArray* array, TarvicClass* element, LivenessState* state)
 {
-    if (element == nullptr || !LivenessElementsHoldReferences(element))
+    if (element == nullptr)
         return;
     const bool values = HasClassFlag(element, ClassFlag::ValueType);
     const size_t elementSize = values ? size_t(Class::GetArrayElementSize(element)) : sizeof(TarvicObject*);
@@ -209,6 +202,10 @@ void TraverseLivenessArray(TarvicArray* array, TarvicClass* element, LivenessSta
 void TraverseLivenessObject(TarvicObject* object, LivenessState* state)
 {
     TarvicClass* klass = LivenessClassOf(object);
+    // Only a root can get here without references; an array's flag says
+    // whether its elements hold any.
+    if (!HasClassFlag(klass, ClassFlag::HasReferences))
+        return;
     const uintptr_t descriptor = reinterpret_cast<uintptr_t>(klass->gcDescriptor);
     if ((descriptor & kLivenessDescriptorTagBits) == kLivenessBitmapTag)
     {
@@ -312,12 +309,8 @@ void Liveness::FromStatics(LivenessState* state)
         for (uint16_t i = 0; block != nullptr && fields != nullptr && i < klass->fieldCount; ++i)
         {
             const TarvicFieldInfo& field = fields[i];
-            if ((field.type->attrs & kFieldAttributeStatic) == 0 || (field.type->attrs & kFieldAttributeLiteral) != 0 || field.offset == -1)
-                continue;
-            if (Type::IsStruct(field.type))
-                TraverseLivenessFields(block + field.offset, true, LivenessStructClass(field.type), state);
-            else if (IsLivenessReferenceField(field))
-                AddProcessed(LivenessReferenceAt(block + field.offset), state);
+            if ((field.type->attrs & kFieldAttributeStatic) != 0 && (field.type->attrs & kFieldAttributeLiteral) == 0 && field.offset != -1)
+                AddLivenessField(block, field, state);
         }
     }
     DrainLivenessPending(state);

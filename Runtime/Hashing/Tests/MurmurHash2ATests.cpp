@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Hashing/Tests/HashVerification.h"
+
 namespace
 {
 // A plain transcription of the algorithm's published description: bytes are
@@ -37,21 +39,9 @@ uint32_t ReferenceMurmur2A(const unsigned char* data, uint32_t length, uint32_t 
 }
 } // namespace
 
-// The published verification of the 32-bit hash suites: keys {}, {0}, {0,1}, ...
-// of lengths 0 to 255 hashed with seed 256 - length, the 256 results (little-endian)
-// hashed again with seed 0; MurmurHash2A's value is 0x7FBD4396.
 TEST(MurmurHash2A, MatchesPublishedVerificationValue)
 {
-    unsigned char key[256] = {};
-    unsigned char hashes[256 * 4] = {};
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        key[i] = static_cast<unsigned char>(i);
-        const uint32_t h = MurmurHash2A(key, i, 256 - i);
-        for (int b = 0; b < 4; ++b)
-            hashes[i * 4 + b] = static_cast<unsigned char>(h >> (8 * b));
-    }
-    EXPECT_EQ(MurmurHash2A(hashes, sizeof(hashes), 0), 0x7FBD4396u);
+    EXPECT_EQ(HashVerificationValue(&MurmurHash2A), 0x7FBD4396u);
 }
 
 TEST(MurmurHash2A, AgreesWithReferenceOnLengthsSeedsAndAlignment)

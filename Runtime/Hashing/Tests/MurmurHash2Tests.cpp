@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "Runtime/Hashing/Tests/HashVerification.h"
+
 namespace
 {
 // A plain transcription of the algorithm's published description: bytes are
@@ -35,21 +37,9 @@ uint32_t ReferenceMurmur2(const unsigned char* data, uint32_t length, uint32_t s
 }
 } // namespace
 
-// The published verification of the 32-bit hash suites: keys {}, {0}, {0,1}, ...
-// of lengths 0 to 255 hashed with seed 256 - length, the 256 results (little-endian)
-// hashed again with seed 0; MurmurHash2's value is 0x27864C1E.
 TEST(MurmurHash2, MatchesPublishedVerificationValue)
 {
-    unsigned char key[256] = {};
-    unsigned char hashes[256 * 4] = {};
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        key[i] = static_cast<unsigned char>(i);
-        const uint32_t h = MurmurHash2(key, i, 256 - i);
-        for (int b = 0; b < 4; ++b)
-            hashes[i * 4 + b] = static_cast<unsigned char>(h >> (8 * b));
-    }
-    EXPECT_EQ(MurmurHash2(hashes, sizeof(hashes), 0), 0x27864C1Eu);
+    EXPECT_EQ(HashVerificationValue(&MurmurHash2), 0x27864C1Eu);
 }
 
 TEST(MurmurHash2, AgreesWithReferenceOnLengthsSeedsAndAlignment)

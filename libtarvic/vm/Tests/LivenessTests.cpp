@@ -95,6 +95,14 @@ void SetElement(TarvicArray* array, uint32_t index, TarvicObject* value)
     Store(Array::GetElementAddress(array, sizeof(TarvicObject*), index), value);
 }
 
+TarvicArray* ArrayOfTargets(int32_t count)
+{
+    TarvicArray* array = Array::New(g_CoreClasses.objectClass, count);
+    for (int32_t i = 0; i < count; ++i)
+        SetElement(array, uint32_t(i), NewFixture("Target"));
+    return array;
+}
+
 bool IsMarked(const TarvicObject* object)
 {
     return (reinterpret_cast<uintptr_t>(object->klass) & 1) != 0;
@@ -361,9 +369,7 @@ TEST(TarvicLiveness, ReportsInBatchesOfAtMost64ThroughTheEmbeddingInterface)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.targets);
-        TarvicArray* array = Array::New(g_CoreClasses.objectClass, c.targets);
-        for (int32_t i = 0; i < c.targets; ++i)
-            SetElement(array, uint32_t(i), NewFixture("Target"));
+        TarvicArray* array = ArrayOfTargets(c.targets);
         LivenessRecord record;
         s_LivenessRecord = &record;
         TarvicLivenessState* state =
@@ -371,18 +377,10 @@ TEST(TarvicLiveness, ReportsInBatchesOfAtMost64ThroughTheEmbeddingInterface)
         tarvic_liveness_from_root(reinterpret_cast<TarvicObject*>(array), state);
         tarvic_liveness_end(state);
         EXPECT_EQ(c.batches, record.batches);
-        EXPECT_EQ(size_t(c.targets), Sorted(record.reported).size());
+        EXPECT_EQ(size_t(c.targets), record.reported.size());
         EXPECT_EQ(1, record.stops);
         EXPECT_EQ(1, record.starts);
     }
-}
-
-TarvicArray* ArrayOfTargets(int32_t count)
-{
-    TarvicArray* array = Array::New(g_CoreClasses.objectClass, count);
-    for (int32_t i = 0; i < count; ++i)
-        SetElement(array, uint32_t(i), NewFixture("Target"));
-    return array;
 }
 
 TEST(TarvicLiveness, ListsSizedFromTheMaximumCountKeepTheWorldStopped)

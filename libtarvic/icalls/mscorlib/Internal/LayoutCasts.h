@@ -3,7 +3,6 @@
 // The generated stubs name managed strings and objects by their layout
 // structs; the runtime works on its own records. Both are the same bytes.
 
-struct System_Object;
 struct System_String;
 struct TarvicObject;
 struct TarvicString;
@@ -20,14 +19,14 @@ inline TarvicString* Str(System_String* text)
     return reinterpret_cast<TarvicString*>(text);
 }
 
-// Any layout struct of a reference type as the runtime's object, and back.
-template <typename Layout> TarvicObject* ObjectOf(Layout* object)
+// Managed objects seen as the layout structs the generated stubs name, and back.
+template <typename T> T* As(TarvicObject* object)
 {
-    return reinterpret_cast<TarvicObject*>(object);
+    return reinterpret_cast<T*>(object);
 }
 
-template <typename Layout> Layout* LayoutOf(TarvicObject* object)
+inline TarvicObject* Obj(const void* object)
 {
-    return reinterpret_cast<Layout*>(object);
+    return reinterpret_cast<TarvicObject*>(const_cast<void*>(object));
 }
 } // namespace tarvic::icalls::mscorlib::detail

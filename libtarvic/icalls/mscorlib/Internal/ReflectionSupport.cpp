@@ -71,7 +71,7 @@ TarvicObject* TypeObjectOf(const TarvicClass* klass)
 
 std::string ToUtf8(const TarvicString* text)
 {
-    return utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(text), vm::String::GetLength(text));
+    return vm::String::ToUtf8(text);
 }
 
 TarvicArray* ObjectArray(TarvicClass* elementClass, const std::vector<TarvicObject*>& objects)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
+
 struct TarvicArray;
 struct TarvicClass;
 struct TarvicImage;
@@ -33,17 +35,6 @@ template <typename T> T ReadField(const void* object, size_t offset)
 template <typename T> void WriteField(void* object, size_t offset, T value)
 {
     std::memcpy(static_cast<uint8_t*>(object) + offset, &value, sizeof(T));
-}
-
-// Managed objects seen as the layout structs the generated stubs name, and back.
-template <typename T> T* As(TarvicObject* object)
-{
-    return reinterpret_cast<T*>(object);
-}
-
-inline TarvicObject* Obj(const void* object)
-{
-    return reinterpret_cast<TarvicObject*>(const_cast<void*>(object));
 }
 
 // The type record of a System.Type object (offset 16).

@@ -42,13 +42,13 @@ bool StackFrame::GetFrameInfo(int32_t skip, bool, System_Reflection_MethodBase**
     if (adjusted < 0 || adjusted >= count)
         return false;
     const TarvicMethodInfo* found = frames[size_t(count - 1 - adjusted)];
-    *method = detail::LayoutOf<System_Reflection_MethodBase>(vm::Reflection::GetMethodObject(found, nullptr));
+    *method = detail::As<System_Reflection_MethodBase>(vm::Reflection::GetMethodObject(found, nullptr));
     return true;
 }
 
 TarvicArray* StackTrace::GetTrace(System_Exception* exceptionObject, int32_t skip, bool)
 {
-    TarvicObject* exception = detail::ObjectOf(exceptionObject);
+    TarvicObject* exception = detail::Obj(exceptionObject);
     TarvicClass* frameClass = vm::g_CoreClasses.stackFrameClass;
     TarvicArray* trace = nullptr;
     if (exception != nullptr)

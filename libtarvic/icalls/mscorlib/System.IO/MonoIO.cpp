@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
-#include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/String.h"
@@ -17,8 +16,7 @@ namespace
 {
 std::string Utf8(System_String* managed)
 {
-    const TarvicString* text = detail::Str(managed);
-    return text == nullptr ? std::string() : utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(text), vm::String::GetLength(text));
+    return vm::String::ToUtf8(detail::Str(managed));
 }
 
 os::FileHandle* FileOf(MonoIO::Handle handle)

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
-#include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
@@ -41,14 +40,14 @@ System_AppDomain* AppDomain::GetCurrentDomain()
         DomainOf(created) = domain;
         domain->domain = created;
     }
-    return detail::LayoutOf<System_AppDomain>(domain->domain);
+    return detail::As<System_AppDomain>(domain->domain);
 }
 
 System_String* AppDomain::GetFriendlyName(System_AppDomain* self)
 {
     if (self == nullptr)
         vm::Exception::RaiseNullReferenceException();
-    const TarvicDomain* record = DomainOf(detail::ObjectOf(self));
+    const TarvicDomain* record = DomainOf(detail::Obj(self));
     return detail::Str(vm::String::New(record != nullptr && record->friendlyName != nullptr ? record->friendlyName : ""));
 }
 
@@ -79,14 +78,13 @@ System_Reflection_Assembly* AppDomain::LoadAssembly(System_AppDomain*, System_St
 {
     if (assemblyReference == nullptr)
         return nullptr;
-    const std::string text = utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(detail::Str(assemblyReference)),
-                                                             vm::String::GetLength(detail::Str(assemblyReference)));
+    const std::string text = vm::String::ToUtf8(detail::Str(assemblyReference));
     vm::TypeNameParseInfo info;
     vm::TypeNameParser parser(text, info, false);
     if (!parser.ParseAssembly())
         return nullptr;
     const vm::TarvicAssemblyDefinition* assembly = vm::Assembly::GetLoadedAssembly(info.assemblyName.name.c_str());
-    return assembly != nullptr ? detail::LayoutOf<System_Reflection_Assembly>(vm::Reflection::GetAssemblyObject(assembly)) : nullptr;
+    return assembly != nullptr ? detail::As<System_Reflection_Assembly>(vm::Reflection::GetAssemblyObject(assembly)) : nullptr;
 }
 
 TarvicObject* CreateInstanceOfType(TarvicObject* type)

@@ -72,19 +72,19 @@ template <typename T> int32_t Order(const void* a, const void* b)
 
 System_Object* Enum::GetValue(System_Enum* boxed)
 {
-    TarvicObject* self = detail::ObjectOf(boxed);
+    TarvicObject* self = detail::Obj(boxed);
     if (self == nullptr)
         return nullptr;
     const TarvicType* base = vm::Class::GetEnumBaseType(vm::Object::GetClass(self));
     if (base == nullptr)
         return nullptr;
-    return detail::LayoutOf<System_Object>(vm::Object::Box(vm::Class::FromType(base), vm::Object::Unbox(self)));
+    return detail::As<System_Object>(vm::Object::Box(vm::Class::FromType(base), vm::Object::Unbox(self)));
 }
 
 int32_t Enum::CompareValueTo(System_Enum* boxed, System_Object* otherBoxed)
 {
-    TarvicObject* self = detail::ObjectOf(boxed);
-    TarvicObject* other = detail::ObjectOf(otherBoxed);
+    TarvicObject* self = detail::Obj(boxed);
+    TarvicObject* other = detail::Obj(otherBoxed);
     if (self == nullptr || other == nullptr)
         vm::Exception::RaiseNullReferenceException();
     const void* a = vm::Object::Unbox(self);
@@ -115,7 +115,7 @@ int32_t Enum::CompareValueTo(System_Enum* boxed, System_Object* otherBoxed)
 
 int32_t Enum::GetHashCodeOfValue(System_Enum* boxed)
 {
-    TarvicObject* self = detail::ObjectOf(boxed);
+    TarvicObject* self = detail::Obj(boxed);
     if (self == nullptr)
         vm::Exception::RaiseNullReferenceException();
     const void* data = vm::Object::Unbox(self);
@@ -145,8 +145,8 @@ int32_t Enum::GetHashCodeOfValue(System_Enum* boxed)
 
 System_Object* Enum::ToObject(System_Type* enumTypeObject, System_Object* boxed)
 {
-    TarvicObject* enumType = detail::ObjectOf(enumTypeObject);
-    TarvicObject* value = detail::ObjectOf(boxed);
+    TarvicObject* enumType = detail::Obj(enumTypeObject);
+    TarvicObject* value = detail::Obj(boxed);
     if (enumType == nullptr)
         vm::Exception::Raise(vm::Exception::GetArgumentNullException("enumType"));
     if (value == nullptr)
@@ -161,17 +161,17 @@ System_Object* Enum::ToObject(System_Type* enumTypeObject, System_Object* boxed)
     const int32_t size = vm::Class::GetValueSize(vm::Class::FromType(base));
     uint8_t cut[8] = {};
     std::memcpy(cut, bytes, size > 0 && size <= 8 ? size_t(size) : 0);
-    return detail::LayoutOf<System_Object>(vm::Object::Box(enumClass, cut));
+    return detail::As<System_Object>(vm::Object::Box(enumClass, cut));
 }
 
 System_Type* Enum::GetUnderlyingType(System_Type* enumType)
 {
-    return detail::LayoutOf<System_Type>(vm::Reflection::GetTypeObject(EnumBaseOf(detail::ObjectOf(enumType))));
+    return detail::As<System_Type>(vm::Reflection::GetTypeObject(EnumBaseOf(detail::Obj(enumType))));
 }
 
 void Enum::GetEnumInfo(System_Type* enumTypeObject, System_MonoEnumInfo* layout)
 {
-    TarvicObject* enumType = detail::ObjectOf(enumTypeObject);
+    TarvicObject* enumType = detail::Obj(enumTypeObject);
     MonoEnumInfo* info = reinterpret_cast<MonoEnumInfo*>(layout);
     const TarvicType* base = EnumBaseOf(enumType);
     TarvicClass* enumClass = vm::Class::FromSystemType(enumType);

@@ -4,7 +4,6 @@
 
 #include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/include/utils/PathUtils.h"
-#include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
 #include "os/Environment.h"
@@ -50,8 +49,7 @@ System_String* Environment::GetEnvironmentVariableValue(System_String* name)
 {
     if (name == nullptr)
         return nullptr;
-    const std::string value = os::Environment::GetEnvironmentVariable(
-        utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(detail::Str(name)), vm::String::GetLength(detail::Str(name))));
+    const std::string value = os::Environment::GetEnvironmentVariable(vm::String::ToUtf8(detail::Str(name)));
     return value.empty() ? nullptr : detail::Str(vm::String::New(value.c_str()));
 }
 

@@ -10,6 +10,6 @@ void GC::SuppressFinalize(System_Object* obj)
 {
     if (obj == nullptr)
         vm::Exception::Raise(vm::Exception::GetArgumentNullException("obj"));
-    gc::GarbageCollector::SuppressFinalizer(detail::ObjectOf(obj));
+    gc::GarbageCollector::SuppressFinalizer(detail::Obj(obj));
 }
 } // namespace tarvic::icalls::mscorlib::System

@@ -5,7 +5,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "Runtime/Threads/Thread.h"
-#include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Object.h"
@@ -41,7 +40,7 @@ void StopCorlibRuntime()
 
 std::string ToUtf8(const TarvicString* string)
 {
-    return string == nullptr ? std::string() : utils::StringUtils::Utf16ToUtf8(vm::String::GetChars(string), vm::String::GetLength(string));
+    return vm::String::ToUtf8(string);
 }
 
 std::string ToUtf8(const System_String* string)

@@ -31,8 +31,8 @@
 
 using namespace tarvic::icalls::testing;
 namespace System = tarvic::icalls::mscorlib::System;
-using tarvic::icalls::mscorlib::detail::LayoutOf;
-using tarvic::icalls::mscorlib::detail::ObjectOf;
+using tarvic::icalls::mscorlib::detail::As;
+using tarvic::icalls::mscorlib::detail::Obj;
 using tarvic::vm::Class;
 using tarvic::vm::g_CoreClasses;
 using tarvic::vm::Object;
@@ -85,7 +85,7 @@ TEST(EnumCallsTest, ValuesOrderHashesAndConversions)
     TarvicClass* huge = CorlibClass("Corlib", "Huge");
     ASSERT_TRUE(small && tint && level && huge);
 
-    TarvicObject* value = ObjectOf(System::Enum::GetValue(LayoutOf<System_Enum>(Boxed<int8_t>(small, -2))));
+    TarvicObject* value = Obj(System::Enum::GetValue(As<System_Enum>(Boxed<int8_t>(small, -2))));
     EXPECT_EQ(Object::GetClass(value), g_CoreClasses.sbyteClass);
     EXPECT_EQ(Unboxed<int8_t>(value), -2);
     EXPECT_EQ(System::Enum::GetValue(nullptr), nullptr);
@@ -105,8 +105,8 @@ TEST(EnumCallsTest, ValuesOrderHashesAndConversions)
     };
     for (const auto& row : rows)
     {
-        EXPECT_EQ(System::Enum::CompareValueTo(LayoutOf<System_Enum>(row.a), LayoutOf<System_Object>(row.b)), row.order);
-        EXPECT_EQ(System::Enum::GetHashCodeOfValue(LayoutOf<System_Enum>(row.a)), row.hashOfA);
+        EXPECT_EQ(System::Enum::CompareValueTo(As<System_Enum>(row.a), As<System_Object>(row.b)), row.order);
+        EXPECT_EQ(System::Enum::GetHashCodeOfValue(As<System_Enum>(row.a)), row.hashOfA);
     }
 
     // Each source width widened by its signedness, then cut to the enum's.
@@ -125,8 +125,7 @@ TEST(EnumCallsTest, ValuesOrderHashesAndConversions)
     };
     for (const auto& c : conversions)
     {
-        TarvicObject* converted =
-            ObjectOf(System::Enum::ToObject(LayoutOf<System_Type>(TypeOf(c.enumClass)), LayoutOf<System_Object>(c.source)));
+        TarvicObject* converted = Obj(System::Enum::ToObject(As<System_Type>(TypeOf(c.enumClass)), As<System_Object>(c.source)));
         ASSERT_EQ(Object::GetClass(converted), c.enumClass);
         int64_t stored = 0;
         switch (Class::GetValueSize(c.enumClass))
@@ -146,14 +145,14 @@ TEST(EnumCallsTest, ValuesOrderHashesAndConversions)
     std::string className;
     EXPECT_EQ(RaisedMessage([] { System::Enum::ToObject(nullptr, nullptr); }, &className), "<no message>");
     EXPECT_EQ(className, "System.ArgumentNullException");
-    EXPECT_EQ(RaisedMessage([&] { System::Enum::ToObject(LayoutOf<System_Type>(TypeOf(level)), nullptr); }, &className), "<no message>");
-    EXPECT_EQ(RaisedMessage([] { System::Enum::GetUnderlyingType(LayoutOf<System_Type>(TypeOf(g_CoreClasses.int32Class))); }, &className),
+    EXPECT_EQ(RaisedMessage([&] { System::Enum::ToObject(As<System_Type>(TypeOf(level)), nullptr); }, &className), "<no message>");
+    EXPECT_EQ(RaisedMessage([] { System::Enum::GetUnderlyingType(As<System_Type>(TypeOf(g_CoreClasses.int32Class))); }, &className),
               "Type must be a type provided by the runtime.");
     EXPECT_EQ(className, "System.ArgumentException");
 
-    EXPECT_EQ(ObjectOf(System::Enum::GetUnderlyingType(LayoutOf<System_Type>(TypeOf(tint)))), TypeOf(g_CoreClasses.uint16Class));
+    EXPECT_EQ(Obj(System::Enum::GetUnderlyingType(As<System_Type>(TypeOf(tint)))), TypeOf(g_CoreClasses.uint16Class));
     System::MonoEnumInfo info{};
-    System::Enum::GetEnumInfo(LayoutOf<System_Type>(TypeOf(small)), reinterpret_cast<System_MonoEnumInfo*>(&info));
+    System::Enum::GetEnumInfo(As<System_Type>(TypeOf(small)), reinterpret_cast<System_MonoEnumInfo*>(&info));
     EXPECT_EQ(info.utype, TypeOf(g_CoreClasses.sbyteClass));
     ASSERT_EQ(tarvic::vm::Array::GetLength(info.names), 2u);
     auto** names = reinterpret_cast<TarvicString**>(tarvic::vm::Array::GetFirstElementAddress(info.names));
@@ -188,7 +187,7 @@ TEST(StackFrameCallsTest, TraceEntriesFromSkipOn)
     } rows[] = {{0, 5}, {2, 3}, {5, 0}, {7, 0}};
     for (const auto& row : rows)
     {
-        TarvicArray* frames = StackTrace::GetTrace(LayoutOf<System_Exception>(exception), row.skip, false);
+        TarvicArray* frames = StackTrace::GetTrace(As<System_Exception>(exception), row.skip, false);
         ASSERT_EQ(tarvic::vm::Array::GetLength(frames), row.count) << row.skip;
         auto** elements = reinterpret_cast<TarvicObject**>(tarvic::vm::Array::GetFirstElementAddress(frames));
         for (size_t i = 0; i < row.count; ++i)
@@ -200,7 +199,7 @@ TEST(StackFrameCallsTest, TraceEntriesFromSkipOn)
         }
     }
     EXPECT_EQ(tarvic::vm::Array::GetLength(
-                  StackTrace::GetTrace(LayoutOf<System_Exception>(tarvic::vm::Exception::GetFormatException("none")), 0, false)),
+                  StackTrace::GetTrace(As<System_Exception>(tarvic::vm::Exception::GetFormatException("none")), 0, false)),
               0u);
 
     // Native code alone on the stack: no managed frame to give.
@@ -214,7 +213,7 @@ TEST(GCCallsTest, SuppressFinalizeRefusesNull)
     std::string className;
     EXPECT_EQ(RaisedMessage([] { System::GC::SuppressFinalize(nullptr); }, &className), "<no message>");
     EXPECT_EQ(className, "System.ArgumentNullException");
-    EXPECT_EQ(RaisedMessage([] { System::GC::SuppressFinalize(LayoutOf<System_Object>(Object::New(g_CoreClasses.versionClass))); }), "");
+    EXPECT_EQ(RaisedMessage([] { System::GC::SuppressFinalize(As<System_Object>(Object::New(g_CoreClasses.versionClass))); }), "");
 }
 
 TEST(ManagedDeclarationsTest, FileStatLayoutAndCharTableRanges)

@@ -22,8 +22,8 @@
 
 using namespace tarvic::icalls::testing;
 namespace System = tarvic::icalls::mscorlib::System;
-using tarvic::icalls::mscorlib::detail::LayoutOf;
-using tarvic::icalls::mscorlib::detail::ObjectOf;
+using tarvic::icalls::mscorlib::detail::As;
+using tarvic::icalls::mscorlib::detail::Obj;
 
 namespace
 {
@@ -175,7 +175,7 @@ TEST(RuntimeCallsTest, DisplayNameDomainAndAssemblies)
         System_Reflection_Assembly* assembly = System::AppDomain::LoadAssembly(domain, ManagedString(r.reference), false);
         EXPECT_EQ(assembly != nullptr, r.found) << r.reference;
     }
-    EXPECT_EQ(ObjectOf(System::AppDomain::LoadAssembly(domain, ManagedString("mscorlib, Version=1.0.0.0"), false)), corlib);
+    EXPECT_EQ(Obj(System::AppDomain::LoadAssembly(domain, ManagedString("mscorlib, Version=1.0.0.0"), false)), corlib);
 
     TarvicObject* versionType = tarvic::vm::Reflection::GetTypeObject(tarvic::vm::Class::GetType(tarvic::vm::g_CoreClasses.versionClass));
     TarvicObject* version = System::CreateInstanceOfType(versionType);
