@@ -30,6 +30,15 @@ std::string ToStd(const EngineString& text)
 {
     return std::string(text.data(), text.size());
 }
+
+// A value that could not be written to the file is logged; it is still held
+// for this run, so storing never fails.
+bool ReportUnsaved(const UserDefaults& defaults, bool written, const EngineString& key)
+{
+    if (!written)
+        ErrorString(Format("PlayerPrefs: could not save '%s': %s", key.c_str(), defaults.GetWriteError().c_str()));
+    return true;
+}
 } // namespace
 
 EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString& defaultValue)
@@ -43,9 +52,7 @@ EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString&
 bool PlayerPrefs::SetString(const EngineString& key, const EngineString& value)
 {
     UserDefaults& defaults = Defaults();
-    if (!defaults.SetString(ToStd(key), ToStd(value)))
-        ErrorString(Format("PlayerPrefs: could not save '%s': %s", key.c_str(), defaults.GetWriteError().c_str()));
-    return true;
+    return ReportUnsaved(defaults, defaults.SetString(ToStd(key), ToStd(value)), key);
 }
 
 int32_t PlayerPrefs::GetInt(const EngineString& key, int32_t defaultValue)
@@ -60,7 +67,5 @@ int32_t PlayerPrefs::GetInt(const EngineString& key, int32_t defaultValue)
 bool PlayerPrefs::SetInt(const EngineString& key, int32_t value)
 {
     UserDefaults& defaults = Defaults();
-    if (!defaults.SetInteger(ToStd(key), value))
-        ErrorString(Format("PlayerPrefs: could not save '%s': %s", key.c_str(), defaults.GetWriteError().c_str()));
-    return true;
+    return ReportUnsaved(defaults, defaults.SetInteger(ToStd(key), value), key);
 }

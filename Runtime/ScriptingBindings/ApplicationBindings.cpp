@@ -29,11 +29,11 @@ uint32_t ScriptLogMode(int32_t logType)
     case 0:
         return 0x100 | kFromScript;
     case 2:
-        return 0x200 | kFromScript;
+        return kLogModeWarning | kFromScript;
     case 3:
         return 0x400 | kFromScript;
     case 4:
-        return 0x20000 | kFromScript;
+        return kLogModeException | kFromScript;
     default:
         // 1 (assert) and every value that is no log type.
         return 0x200000 | kFromScript;

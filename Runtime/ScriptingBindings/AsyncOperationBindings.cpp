@@ -2,8 +2,6 @@
 // and KorvaEngine.AssetBundleRequest. Each wrapper's record is one counted
 // reference to the engine operation, released by InternalDestroy.
 
-#include <cstring>
-
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/AssetBundles/BundleAssetLoadOperation.h"
@@ -13,6 +11,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 
 struct KorvaEngine_AssetBundle;
 struct KorvaEngine_AssetBundleCreateRequest;
@@ -44,15 +43,8 @@ namespace korva::icalls::KorvaEngine::AsyncOperation
 // operation. A wrapper that never held one has nothing to release.
 void InternalDestroy(KorvaEngine_AsyncOperation* self)
 {
-    ScriptingObjectPtr wrapper = bindings::AsScriptingObject(self);
-    if (wrapper == nullptr)
-        return;
-    auto* operation = static_cast<::AsyncOperation*>(bindings::ReadRecordField(wrapper));
-    if (operation == nullptr)
-        return;
-    void* const none = nullptr;
-    std::memcpy(reinterpret_cast<char*>(wrapper) + bindings::kRecordFieldOffset, &none, sizeof(none));
-    operation->Release();
+    if (::AsyncOperation* operation = bindings::TakeRecord<::AsyncOperation>(self))
+        operation->Release();
 }
 
 int32_t get_isDone(KorvaEngine_AsyncOperation* self)

@@ -50,13 +50,18 @@ uint64_t ScriptingArrayDataSize(ScriptingArrayPtr array)
     return static_cast<uint64_t>(GetScriptingArraySize(array)) * scripting_array_element_size(arrayClass);
 }
 
+int32_t TagNumberOf(const EngineString& name)
+{
+    const TagManager* tags = GetTagManagerPtr();
+    return tags != nullptr ? tags->StringToTag(name) : -1;
+}
+
 uint32_t TagToStringOrFail(System_String* tag)
 {
     if (IsNullString(tag))
         RaiseNullReferenceException("Tag: tag name is null.");
     const EngineString name = ToEngineString(tag);
-    const TagManager* tags = GetTagManagerPtr();
-    const int32_t number = tags != nullptr ? tags->StringToTag(name) : -1;
+    const int32_t number = TagNumberOf(name);
     if (number == -1)
         RaiseKorvaException("Tag: %s is not defined.", name.c_str());
     return static_cast<uint32_t>(number);
@@ -65,8 +70,7 @@ uint32_t TagToStringOrFail(System_String* tag)
 void FillManagedList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const void* values, size_t elementSize, int32_t count)
 {
     char* const fields = reinterpret_cast<char*>(list);
-    ScriptingArrayPtr items = nullptr;
-    std::memcpy(&items, fields + kListItemsOffset, sizeof(items));
+    ScriptingArrayPtr items = ListItems(list);
     if (items == nullptr || GetScriptingArraySize(items) < static_cast<uint32_t>(count))
     {
         items = scripting_array_new(elementClass, static_cast<uint32_t>(elementSize), count);

@@ -123,12 +123,23 @@ inline int32_t BooleanResult(bool value)
 
 // ---- Tags ----------------------------------------------------------------------
 
+// The tag number of the name; -1 when it is no tag (or there are no tags).
+int32_t TagNumberOf(const EngineString& name);
+
 // The tag number of a name given by a script: a null name raises
 // System.NullReferenceException "Tag: tag name is null.", a name that is no tag
 // raises KorvaException "Tag: <name> is not defined.".
 uint32_t TagToStringOrFail(System_String* tag);
 
 // ---- Lists ---------------------------------------------------------------------
+
+// The items array of a managed list (not null); null when it has none.
+inline ScriptingArrayPtr ListItems(ScriptingObjectPtr list)
+{
+    ScriptingArrayPtr items = nullptr;
+    std::memcpy(&items, reinterpret_cast<const char*>(list) + kListItemsOffset, sizeof(items));
+    return items;
+}
 
 // Fills a managed list (not null) with count values of a value type whose
 // managed class is elementClass: an items array that is missing or shorter than

@@ -90,8 +90,7 @@ void set_tag(KorvaEngine_GameObject* self, System_String* value)
         return;
     }
     const EngineString name = bindings::ToEngineString(value);
-    const TagManager* tags = GetTagManagerPtr();
-    const int32_t tag = tags != nullptr ? tags->StringToTag(name) : -1;
+    const int32_t tag = bindings::TagNumberOf(name);
     if (tag == -1)
     {
         LogMessage(Format("Tag: %s is not defined.", name.c_str()), 0, "", kTagUndefinedLogLine, kLogModeError, gameObject.GetInstanceID());

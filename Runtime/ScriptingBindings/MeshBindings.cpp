@@ -147,9 +147,7 @@ System_Array* ExtractArrayFromList(System_Object* list)
 {
     if (list == nullptr)
         return nullptr;
-    System_Array* items = nullptr;
-    std::memcpy(&items, reinterpret_cast<const char*>(list) + bindings::kListItemsOffset, sizeof(items));
-    return items;
+    return reinterpret_cast<System_Array*>(bindings::ListItems(bindings::AsScriptingObject(list)));
 }
 
 TarvicArray* GetIndicesImpl(KorvaEngine_Mesh* self, int32_t submesh)

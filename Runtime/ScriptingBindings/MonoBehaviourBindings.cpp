@@ -2,12 +2,11 @@
 // the GUI-layout flag (every body resolves the behaviour first), and the
 // release of a KorvaEngine.Coroutine's record.
 
-#include <cstring>
-
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 
 struct KorvaEngine_Coroutine;
 struct KorvaEngine_MonoBehaviour;
@@ -109,8 +108,7 @@ void StopCoroutineViaEnumerator_Auto(KorvaEngine_MonoBehaviour* self, System_Obj
 void StopCoroutine_Auto(KorvaEngine_MonoBehaviour* self, KorvaEngine_Coroutine* routine)
 {
     ::Object& behaviour = bindings::ResolveNativeObject<::Object>(self);
-    const ScriptingObjectPtr handle = bindings::AsScriptingObject(routine);
-    auto* coroutine = RaiseIfNull(static_cast<::Coroutine*>(handle != nullptr ? bindings::ReadRecordField(handle) : nullptr));
+    auto* coroutine = RaiseIfNull(bindings::RecordOrNull<::Coroutine>(routine));
     RequireMonoBehaviourToStop(behaviour);
     static_cast<::MonoBehaviour&>(behaviour).StopCoroutine(coroutine);
 }
@@ -136,13 +134,10 @@ void set_useGUILayout(KorvaEngine_MonoBehaviour* self, int32_t value)
 namespace korva::icalls::KorvaEngine::Coroutine
 {
 // The managed object's finalizer hands its record back. The object forgets
-// the record, which may be gone now, so that a second call does nothing.
+// the record first, as it may be gone after, so that a second call does
+// nothing.
 void ReleaseCoroutine(KorvaEngine_Coroutine* self)
 {
-    const ScriptingObjectPtr handle = bindings::AsScriptingObject(self);
-    if (handle == nullptr)
-        return;
-    ::Coroutine::ReleaseFromManagedObject(static_cast<::Coroutine*>(bindings::ReadRecordField(handle)));
-    std::memset(reinterpret_cast<char*>(handle) + bindings::kRecordFieldOffset, 0, sizeof(void*));
+    ::Coroutine::ReleaseFromManagedObject(bindings::TakeRecord<::Coroutine>(self));
 }
 } // namespace korva::icalls::KorvaEngine::Coroutine

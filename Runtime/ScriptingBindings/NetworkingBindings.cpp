@@ -5,6 +5,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Services/NetworkingServices.h"
 
 struct KorvaEngine_BitStream;
@@ -26,11 +27,10 @@ NetworkViewID ReadNetworkViewID(const KorvaEngine_NetworkViewID* address)
 // static forms can be given.
 BitStream& ResolveBitStream(KorvaEngine_BitStream* wrapper)
 {
-    const ScriptingObjectPtr object = korva::bindings::AsScriptingObject(wrapper);
-    void* stream = object != nullptr ? korva::bindings::ReadRecordField(object) : nullptr;
+    BitStream* stream = korva::bindings::RecordOrNull<BitStream>(wrapper);
     if (stream == nullptr)
         RaiseNullReferenceException("CHECK_PTR");
-    return *static_cast<BitStream*>(stream);
+    return *stream;
 }
 } // namespace
 

@@ -1,13 +1,12 @@
 // Internal calls of KorvaEngine.SceneManagement.Scene and
 // KorvaEngine.SceneManagement.SceneManager: a scene crosses as its handle.
 
-#include <cstring>
-
 #include "Runtime/Lifecycle/AsyncOperation.h"
 #include "Runtime/Loading/KorvaScene.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 
 struct KorvaEngine_AsyncOperation;
 struct KorvaEngine_SceneManagement_Scene;
@@ -25,8 +24,7 @@ KorvaEngine_AsyncOperation* NewAsyncOperationWrapper(::AsyncOperation& operation
         operation.Release();
         return nullptr;
     }
-    ::AsyncOperation* record = &operation;
-    std::memcpy(reinterpret_cast<char*>(wrapper) + korva::bindings::kRecordFieldOffset, &record, sizeof(record));
+    korva::bindings::StoreRecord(wrapper, &operation);
     return korva::bindings::AsLayout<KorvaEngine_AsyncOperation>(wrapper);
 }
 } // namespace

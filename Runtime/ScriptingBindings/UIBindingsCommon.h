@@ -52,13 +52,6 @@ template <class T> void FillList(ScriptingObjectPtr list, ScriptingClassPtr elem
 
 // The lists below are not null.
 
-inline ScriptingArrayPtr ListItems(ScriptingObjectPtr list)
-{
-    ScriptingArrayPtr items = nullptr;
-    std::memcpy(&items, reinterpret_cast<const char*>(list) + kListItemsOffset, sizeof(items));
-    return items;
-}
-
 // How many elements of T the list holds: its size, but never more than its
 // items array has room for, so that a size field out of step with the array
 // (or a missing array) reads nothing past it. A negative size holds none.

@@ -37,6 +37,7 @@
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Services/ApplicationShellServices.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -175,7 +176,7 @@ private:
 template <class Layout> Layout* NewOperationWrapper(const char* engineClass, AsyncOperation* operation)
 {
     ScriptingObjectPtr wrapper = scripting_object_new(behaviour_testing::EngineClass(engineClass));
-    std::memcpy(reinterpret_cast<char*>(wrapper) + korva::bindings::kRecordFieldOffset, &operation, sizeof(operation));
+    korva::bindings::StoreRecord(wrapper, operation);
     return reinterpret_cast<Layout*>(wrapper);
 }
 

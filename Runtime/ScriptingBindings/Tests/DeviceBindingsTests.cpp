@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Services/AnalyticsServices.h"
 #include "Runtime/ScriptingBindings/Services/ShellDeviceServices.h"
 #include "libtarvic/include/vm/InternalCalls.h"
@@ -60,16 +61,6 @@ template <class Layout> Layout* NewManaged(const char* namespaze, const char* na
     ScriptingClassPtr klass = behaviour_testing::Manager().GetScriptingClass("KorvaEngine.dll", namespaze, name);
     EXPECT_NE(nullptr, klass) << namespaze << "." << name;
     return reinterpret_cast<Layout*>(scripting_object_new(klass));
-}
-
-template <class Layout> void* RecordOf(Layout* wrapper)
-{
-    return korva::bindings::ReadRecordField(reinterpret_cast<ScriptingObjectPtr>(wrapper));
-}
-
-template <class Layout> void SetRecord(Layout* wrapper, void* record)
-{
-    std::memcpy(reinterpret_cast<char*>(wrapper) + korva::bindings::kRecordFieldOffset, &record, sizeof(record));
 }
 
 TarvicArray* StringArray(const std::vector<const char*>& texts)
@@ -671,7 +662,7 @@ TEST_F(DeviceBindingsTest, LeaderboardRecordRemembersItsOwnerAndIsReleasedOnce)
     KorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScores(leaderboard, Managed("best"), 1, 25, users, 0, 2, callback,
                                                                              nullptr);
     EXPECT_EQ(Lines{"LeaderboardLoadScores best 1 25 0 2"}, m_Shell.Take());
-    const auto* record = static_cast<const GcLeaderboardNative*>(RecordOf(leaderboard));
+    const auto* record = korva::bindings::RecordOrNull<const GcLeaderboardNative>(leaderboard);
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(leaderboard), record->owner);
     EXPECT_EQ(reinterpret_cast<ScriptingArrayPtr>(users), m_Shell.lastArray);
@@ -688,7 +679,7 @@ TEST_F(DeviceBindingsTest, LeaderboardRecordRemembersItsOwnerAndIsReleasedOnce)
     KorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_Dispose(leaderboard, nullptr);
     KorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_Dispose(leaderboard, nullptr);
     EXPECT_EQ(Lines{"LeaderboardDispose 2"}, m_Shell.Take());
-    EXPECT_EQ(nullptr, RecordOf(leaderboard));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<void>(leaderboard));
     m_Shell.leaderboardLoading = true;
     EXPECT_FALSE(KorvaEngine_SocialPlatforms_GameCenter_GcLeaderboard_Loading(leaderboard, nullptr)) << "the released request is not asked";
 }
@@ -700,7 +691,7 @@ TEST_F(DeviceBindingsTest, LocalNotificationPropertiesGoThroughItsPlatformObject
     auto* notification = NewManaged<KorvaEngine_iOS_LocalNotification>("KorvaEngine.iOS", "LocalNotification");
     KorvaEngine_iOS_LocalNotification_InitWrapper(notification, nullptr);
     EXPECT_EQ(Lines{"LocalInit"}, m_Shell.Take());
-    const auto* holder = static_cast<const LocalNotificationHolder*>(RecordOf(notification));
+    const auto* holder = korva::bindings::RecordOrNull<const LocalNotificationHolder>(notification);
     ASSERT_NE(nullptr, holder);
     EXPECT_EQ(&m_Shell.localNotification, holder->notification);
 
@@ -765,7 +756,7 @@ TEST_F(DeviceBindingsTest, NotificationsWithoutRecordReadAsEmptyAndAreReleasedOn
     KorvaEngine_iOS_LocalNotification_Destroy(destroyed, nullptr);
     KorvaEngine_iOS_LocalNotification_Destroy(destroyed, nullptr);
     EXPECT_EQ((Lines{"LocalInit", "LocalSet badge 4", "LocalDestroy"}), m_Shell.Take());
-    EXPECT_EQ(nullptr, RecordOf(destroyed));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<void>(destroyed));
 
     for (KorvaEngine_iOS_LocalNotification* notification : {never, destroyed, static_cast<KorvaEngine_iOS_LocalNotification*>(nullptr)})
     {
@@ -783,7 +774,7 @@ TEST_F(DeviceBindingsTest, NotificationsWithoutRecordReadAsEmptyAndAreReleasedOn
 
     FakeRemoteNotification platform{"You won", true, 3, nullptr, reinterpret_cast<ScriptingObjectPtr>(Managed("info")), 0};
     auto* remote = NewManaged<KorvaEngine_iOS_RemoteNotification>("KorvaEngine.iOS", "RemoteNotification");
-    SetRecord(remote, &platform);
+    korva::bindings::StoreRecord(remote, &platform);
     EXPECT_EQ("You won", Utf8(KorvaEngine_iOS_RemoteNotification_get_alertBody(remote, nullptr)));
     EXPECT_EQ("<null>", Utf8(KorvaEngine_iOS_RemoteNotification_get_soundName(remote, nullptr))) << "absent reads as null";
     EXPECT_TRUE(KorvaEngine_iOS_RemoteNotification_get_hasAction(remote, nullptr));
@@ -792,7 +783,7 @@ TEST_F(DeviceBindingsTest, NotificationsWithoutRecordReadAsEmptyAndAreReleasedOn
     KorvaEngine_iOS_RemoteNotification_Destroy(remote, nullptr);
     KorvaEngine_iOS_RemoteNotification_Destroy(remote, nullptr);
     EXPECT_EQ(1, platform.destroyed);
-    EXPECT_EQ(nullptr, RecordOf(remote));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<void>(remote));
     EXPECT_EQ("<null>", Utf8(KorvaEngine_iOS_RemoteNotification_get_alertBody(remote, nullptr)));
     EXPECT_FALSE(KorvaEngine_iOS_RemoteNotification_get_hasAction(remote, nullptr));
     EXPECT_EQ(0, KorvaEngine_iOS_RemoteNotification_get_applicationIconBadgeNumber(remote, nullptr));
@@ -859,7 +850,7 @@ TEST_F(DeviceCustomEventTest, EventIsDestroyedOnceAndLaterAddsRaise)
     KorvaEngine_Analytics_CustomEventData_InternalDestroy(data, nullptr);
     KorvaEngine_Analytics_CustomEventData_InternalDestroy(nullptr, nullptr);
     EXPECT_EQ(1, m_Analytics.destroyedEvents);
-    EXPECT_EQ(nullptr, RecordOf(data));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<void>(data));
 
     const std::function<void(KorvaEngine_Analytics_CustomEventData*)> adds[] = {
         [](auto* d) { KorvaEngine_Analytics_CustomEventData_AddString(d, Managed("k"), Managed("v"), nullptr); },
@@ -903,7 +894,7 @@ TEST_F(DeviceCustomEventTest, HandlerHoldsOneClientReferenceOnlyWhenAnalyticsCan
         m_Analytics.hasClient = c.hasClient;
         auto* handler = NewManaged<KorvaEngine_Analytics_KorvaAnalyticsHandler>("KorvaEngine.Analytics", "KorvaAnalyticsHandler");
         KorvaEngine_Analytics_KorvaAnalyticsHandler_InternalCreate(handler, nullptr);
-        EXPECT_EQ(nullptr, RecordOf(handler));
+        EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<void>(handler));
         EXPECT_EQ(1, m_Analytics.references);
         EXPECT_EQ(1, KorvaEngine_Analytics_KorvaAnalyticsHandler_SendCustomEventName(handler, Managed("start"), nullptr)) << "no client";
         KorvaEngine_Analytics_CustomEventData* data = NewEvent("level");
@@ -927,7 +918,7 @@ TEST_F(DeviceCustomEventTest, HandlerHoldsOneClientReferenceOnlyWhenAnalyticsCan
     EXPECT_EQ(Lines{"send level_caf\xc3\xa9"}, m_Analytics.journal);
     KorvaEngine_Analytics_CustomEventData* data = NewEvent("level");
     EXPECT_EQ(4, KorvaEngine_Analytics_KorvaAnalyticsHandler_SendCustomEvent(handler, data, nullptr));
-    EXPECT_EQ(RecordOf(data), m_Analytics.sentEvent);
+    EXPECT_EQ(korva::bindings::RecordOrNull<void>(data), m_Analytics.sentEvent);
 
     KorvaEngine_Analytics_CustomEventData_InternalDestroy(data, nullptr);
     for (KorvaEngine_Analytics_CustomEventData* missing : {data, static_cast<KorvaEngine_Analytics_CustomEventData*>(nullptr)})
@@ -957,7 +948,7 @@ TEST_F(DeviceBindingsTest, KeyboardIsMadeFromItsArgumentsAndAfterDestroyAnswersE
     KorvaEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(keyboard, &arguments, Managed("na\xc3\xafve"), nullptr,
                                                                                   nullptr);
     EXPECT_EQ(Lines{"KeyboardCreate na\xc3\xafve 4 1010 []"}, m_Shell.Take());
-    ASSERT_NE(nullptr, RecordOf(keyboard));
+    ASSERT_NE(nullptr, korva::bindings::RecordOrNull<void>(keyboard));
 
     EXPECT_EQ("na\xc3\xafve", Utf8(KorvaEngine_TouchScreenKeyboard_get_text(keyboard, nullptr)));
     KorvaEngine_TouchScreenKeyboard_set_text(keyboard, Managed("typed"), nullptr);
@@ -973,7 +964,7 @@ TEST_F(DeviceBindingsTest, KeyboardIsMadeFromItsArgumentsAndAfterDestroyAnswersE
     KorvaEngine_TouchScreenKeyboard_Destroy(keyboard, nullptr);
     KorvaEngine_TouchScreenKeyboard_Destroy(keyboard, nullptr);
     EXPECT_EQ(Lines{"KeyboardDestroy typed"}, m_Shell.Take());
-    EXPECT_EQ(nullptr, RecordOf(keyboard));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<void>(keyboard));
     for (KorvaEngine_TouchScreenKeyboard* gone : {keyboard, static_cast<KorvaEngine_TouchScreenKeyboard*>(nullptr)})
     {
         EXPECT_EQ("", Utf8(KorvaEngine_TouchScreenKeyboard_get_text(gone, nullptr)));

@@ -24,6 +24,7 @@
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Services/MeshServices.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/ScriptingBindings/Tests/UIBindingsTestSupport.h"
@@ -496,31 +497,26 @@ TEST_F(MeshBindingsTest, InverseEulerAnglesAndTheirZeroCases)
 
 // ---- Gradients and curves -----------------------------------------------------------------
 
-template <class Record, class Layout> Record* MeshTestsRecord(Layout* wrapper)
-{
-    return static_cast<Record*>(korva::bindings::ReadRecordField(reinterpret_cast<ScriptingObjectPtr>(wrapper)));
-}
-
 TEST_F(MeshBindingsTest, GradientsAndCurvesOwnOneRecordEachThatCleanupReleasesOnce)
 {
     auto* gradient = reinterpret_cast<KorvaEngine_Gradient*>(scripting_object_new(behaviour_testing::EngineClass("Gradient")));
     KorvaEngine_Gradient_Init(gradient, nullptr);
-    const ::Gradient* record = MeshTestsRecord<::Gradient>(gradient);
+    const ::Gradient* record = korva::bindings::RecordOrNull<::Gradient>(gradient);
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(2, record->GetNumColorKeys());
     EXPECT_EQ(2, record->GetNumAlphaKeys());
     EXPECT_EQ(65535, record->GetColorTime(1));
     EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), record->GetKey(0));
     KorvaEngine_Gradient_Cleanup(gradient, nullptr);
-    EXPECT_EQ(nullptr, MeshTestsRecord<::Gradient>(gradient));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<::Gradient>(gradient));
     KorvaEngine_Gradient_Cleanup(gradient, nullptr);
 
     auto* curve = reinterpret_cast<KorvaEngine_AnimationCurve*>(scripting_object_new(behaviour_testing::EngineClass("AnimationCurve")));
     KorvaEngine_AnimationCurve_Init(curve, nullptr, nullptr);
-    ASSERT_NE(nullptr, MeshTestsRecord<::AnimationCurve>(curve));
-    EXPECT_EQ(0, MeshTestsRecord<::AnimationCurve>(curve)->GetKeyCount()) << "a null array gives no keys";
+    ASSERT_NE(nullptr, korva::bindings::RecordOrNull<::AnimationCurve>(curve));
+    EXPECT_EQ(0, korva::bindings::RecordOrNull<::AnimationCurve>(curve)->GetKeyCount()) << "a null array gives no keys";
     KorvaEngine_AnimationCurve_Cleanup(curve, nullptr);
-    EXPECT_EQ(nullptr, MeshTestsRecord<::AnimationCurve>(curve));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<::AnimationCurve>(curve));
     KorvaEngine_AnimationCurve_Cleanup(curve, nullptr);
     KorvaEngine_AnimationCurve_Cleanup(nullptr, nullptr);
 }
@@ -546,7 +542,7 @@ TEST_F(MeshBindingsTest, CurvesKeepTheirFiniteKeysInTimeOrderAndEvaluateAsTheEng
         auto* wrapper =
             reinterpret_cast<KorvaEngine_AnimationCurve*>(scripting_object_new(behaviour_testing::EngineClass("AnimationCurve")));
         KorvaEngine_AnimationCurve_Init(wrapper, NewArray(GetCommonScriptingClasses().keyframe, c.keys), nullptr);
-        ::AnimationCurve& curve = *MeshTestsRecord<::AnimationCurve>(wrapper);
+        ::AnimationCurve& curve = *korva::bindings::RecordOrNull<::AnimationCurve>(wrapper);
         ASSERT_EQ(static_cast<int>(c.times.size()), curve.GetKeyCount());
         for (size_t i = 0; i < c.times.size(); ++i)
             EXPECT_EQ(c.times[i], curve.GetKey(static_cast<int>(i)).time);

@@ -11,6 +11,7 @@
 #include "InternalCallBodies.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Services/NetworkingServices.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Strings/Format.h"
@@ -147,7 +148,7 @@ protected:
     {
         ScriptingObjectPtr stream = scripting_object_new(behaviour_testing::EngineClass("BitStream"));
         EXPECT_NE(nullptr, stream);
-        std::memcpy(reinterpret_cast<char*>(stream) + korva::bindings::kRecordFieldOffset, &record, sizeof(record));
+        korva::bindings::StoreRecord(stream, record);
         return reinterpret_cast<KorvaEngine_BitStream*>(stream);
     }
 

@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/UI/RectTransform.h"
@@ -412,11 +413,6 @@ protected:
     template <class Layout> static Layout* NewManaged(const char* className)
     {
         return reinterpret_cast<Layout*>(scripting_object_new(behaviour_testing::EngineClass(className)));
-    }
-
-    template <class Record, class Layout> static Record* RecordOf(Layout* wrapper)
-    {
-        return static_cast<Record*>(korva::bindings::ReadRecordField(reinterpret_cast<ScriptingObjectPtr>(wrapper)));
     }
 
     FakeUIServices services;

@@ -35,7 +35,7 @@ using ui_bindings_testing::SetListValues;
 
 GUIStyleRecord& StyleRecordOf(KorvaEngine_GUIStyle* style)
 {
-    return *static_cast<GUIStyleRecord*>(korva::bindings::ReadRecordField(reinterpret_cast<ScriptingObjectPtr>(style)));
+    return *korva::bindings::RecordOrNull<GUIStyleRecord>(style);
 }
 
 // A managed style with a record, released when the test ends.
@@ -143,7 +143,7 @@ TEST_F(UIStyleBindingsTest, ACopyIsIndependentOfItsSource)
     const auto raised = RaisedBy([&] { KorvaEngine_GUIStyle_InitCopy(target, empty, nullptr); });
     EXPECT_EQ("NullReferenceException", raised.className);
     EXPECT_EQ("GetRef", raised.message);
-    EXPECT_EQ(nullptr, RecordOf<GUIStyleRecord>(target));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<GUIStyleRecord>(target));
 }
 
 // Indices outside the record raise before anything is written.
@@ -214,7 +214,7 @@ TEST_F(UIStyleBindingsTest, RectOffsetsSumTheirSidesAndWrapLikeManagedIntegers)
         EXPECT_EQ(c.vertical, KorvaEngine_RectOffset_get_vertical(offset, nullptr));
     }
     KorvaEngine_RectOffset_Cleanup(offset, nullptr);
-    EXPECT_EQ(nullptr, RecordOf<RectOffsetRecord>(offset));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<RectOffsetRecord>(offset));
     // A second release finds nothing to free.
     KorvaEngine_RectOffset_Cleanup(offset, nullptr);
 }
@@ -268,7 +268,7 @@ TEST_F(UIStyleBindingsTest, StyleStatesKeepTheirColourAndFindTheirBackground)
     auto& texture = NewLabelled<ObjectStandIns::Texture2D>("brick");
     auto* state = NewManaged<KorvaEngine_GUIStyleState>("GUIStyleState");
     KorvaEngine_GUIStyleState_Init(state, nullptr);
-    GUIStyleStateRecord& record = *RecordOf<GUIStyleStateRecord>(state);
+    GUIStyleStateRecord& record = *korva::bindings::RecordOrNull<GUIStyleStateRecord>(state);
     EXPECT_EQ(1.0f, record.textColor.a);
     EXPECT_EQ(nullptr, KorvaEngine_GUIStyleState_GetBackgroundInternal(state, nullptr));
 
@@ -452,7 +452,7 @@ TEST_F(UIStyleBindingsTest, EventsKeepTheirRecordAndPopFromTheQueue)
     }
     auto* event = NewManaged<KorvaEngine_Event>("Event");
     KorvaEngine_Event_Init(event, 3, nullptr);
-    InputEvent& record = *RecordOf<InputEvent>(event);
+    InputEvent& record = *korva::bindings::RecordOrNull<InputEvent>(event);
     EXPECT_EQ(3, record.displayIndex);
     EXPECT_EQ(InputEvent::kIgnore, KorvaEngine_Event_get_rawType(event, nullptr));
     EXPECT_EQ("", Utf8(KorvaEngine_Event_get_commandName(event, nullptr)));
@@ -486,7 +486,7 @@ TEST_F(UIStyleBindingsTest, EventsKeepTheirRecordAndPopFromTheQueue)
 
     EXPECT_EQ((std::vector<std::string>{"GetGUIState 3", "GetGUIState 5", "SetCurrentEvent display type 11"}), services.log);
     KorvaEngine_Event_Cleanup(event, nullptr);
-    EXPECT_EQ(nullptr, RecordOf<InputEvent>(event));
+    EXPECT_EQ(nullptr, korva::bindings::RecordOrNull<InputEvent>(event));
 }
 
 // ---- Canvases ----------------------------------------------------------------------
@@ -1080,7 +1080,7 @@ TEST_F(UITextGeneratorBindingsTest, PopulatingHandsTheModuleTheTextFontColourAnd
     EXPECT_STREQ("UILineInfo", ElementClassOf(lines));
 
     // An invalid record counts nothing but its lists are still copied.
-    RecordOf<TextGeneratorRecord>(generator)->valid = 0;
+    korva::bindings::RecordOrNull<TextGeneratorRecord>(generator)->valid = 0;
     EXPECT_EQ(0, KorvaEngine_TextGenerator_get_characterCount(generator, nullptr));
     KorvaEngine_TextGenerator_GetCharactersInternal(generator, characters, nullptr);
     EXPECT_EQ(2, ListSizeOf(characters));
