@@ -48,14 +48,19 @@ endif()
 #   core         the engine's foundation services and maths
 #   tarvic       the managed runtime (libtarvic/), on platform and core alone
 #   objects      the object model
+#   services     the providers' service interfaces and their null defaults
+#   gfx          the graphics device interface, its back ends and the render thread
 #   files        file systems and the byte path
 #   scene        game objects, components and what lives on them
 #   persistence  serialized files, loading, cloning, unloading
+#   render       shaders and materials, textures, meshes and renderers, cameras and render loops
+#   modules      canvas, GUI and text, animation, audio, physics, lighting, web requests, analytics
 #   player       the frame loop and the services around it
 #   engine       the real engine classes installed together
+#   game         the game's converted scripts and its native plug-ins
 #   shell        the application shell (Classes/*)
 #   tools        our own tools and the test support
-set(KORVA_LAYERS platform core tarvic objects files scene persistence player engine shell tools)
+set(KORVA_LAYERS platform core tarvic objects services gfx files scene persistence render modules player engine game shell tools)
 
 # korva_add_module(<target> LAYER <layer> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
 # A static library whose public include root is the repository root, so code
