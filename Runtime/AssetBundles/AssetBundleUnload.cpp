@@ -2,7 +2,7 @@
 
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetBundles/AssetBundleFileSystem.h"
+#include "Runtime/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"

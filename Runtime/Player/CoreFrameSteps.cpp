@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/BackgroundJobs/BackgroundJobQueue.h"
 #include "Runtime/Behaviours/BehaviourManager.h"
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
-#include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/BackgroundJobs/BackgroundJobQueue.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/FileUtilities/FileUtilities.h"

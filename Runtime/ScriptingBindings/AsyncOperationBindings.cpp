@@ -3,7 +3,7 @@
 // reference to the engine operation, released by InternalDestroy.
 
 #include "Runtime/Allocator/DynamicArray.h"
-#include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/AssetBundleLoad/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/AssetBundles/BundleAssetLoadOperation.h"
 #include "Runtime/Lifecycle/AsyncOperation.h"
 #include "Runtime/Loading/PreloadManager.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
-#include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/AssetBundleLoad/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/AssetBundles/BundleAssetLoadOperation.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"

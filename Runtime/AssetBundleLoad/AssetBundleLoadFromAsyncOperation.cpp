@@ -1,11 +1,11 @@
-#include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/AssetBundleLoad/AssetBundleLoadFromAsyncOperation.h"
 
 #include <vector>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetBundles/AssetBundleFileSystem.h"
+#include "Runtime/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Hashing/CRC32.h"

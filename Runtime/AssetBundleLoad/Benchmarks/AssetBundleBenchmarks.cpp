@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
-#include "Runtime/AssetBundles/Fuzz/BundleFiles.h"
+#include "Runtime/AssetBundleLoad/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/AssetBundleLoad/Fuzz/BundleFiles.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"

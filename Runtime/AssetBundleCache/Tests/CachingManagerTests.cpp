@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Platform/Foundation/FileManager.h"
-#include "Runtime/AssetBundles/CachingManager.h"
+#include "Runtime/AssetBundleCache/CachingManager.h"
 #include "Runtime/FileUtilities/File.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/BackgroundJobs/BackgroundJobQueue.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/AssetBundles/CachingManager.h"
+#include "Runtime/AssetBundleCache/CachingManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
 #include "tools/FuzzSupport/FuzzSupport.h"

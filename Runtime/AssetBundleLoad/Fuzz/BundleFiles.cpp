@@ -1,8 +1,8 @@
-#include "Runtime/AssetBundles/Fuzz/BundleFiles.h"
+#include "Runtime/AssetBundleLoad/Fuzz/BundleFiles.h"
 
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetBundles/AssetBundleFileSystem.h"
+#include "Runtime/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/Destroy.h"

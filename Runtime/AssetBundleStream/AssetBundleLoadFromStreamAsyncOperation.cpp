@@ -1,4 +1,4 @@
-#include "Runtime/AssetBundles/AssetBundleLoadFromStreamAsyncOperation.h"
+#include "Runtime/AssetBundleStream/AssetBundleLoadFromStreamAsyncOperation.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/Archive/Compression.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetBundles/CachingManager.h"
+#include "Runtime/AssetBundleCache/CachingManager.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Files/FileSystem.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/AssetBundles/Fuzz/BundleFiles.h"
+#include "Runtime/AssetBundleLoad/Fuzz/BundleFiles.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"

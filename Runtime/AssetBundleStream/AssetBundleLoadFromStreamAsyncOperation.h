@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Archive/ArchiveStorageConverter.h"
-#include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/AssetBundleLoad/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/FileUtilities/File.h"
 #include "Runtime/Strings/EngineString.h"
 

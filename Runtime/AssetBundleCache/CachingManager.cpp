@@ -1,4 +1,4 @@
-#include "Runtime/AssetBundles/CachingManager.h"
+#include "Runtime/AssetBundleCache/CachingManager.h"
 
 #include <cerrno>
 #include <cstdlib>

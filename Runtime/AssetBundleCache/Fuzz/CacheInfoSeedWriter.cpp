@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Platform/Foundation/FileManager.h"
-#include "Runtime/AssetBundles/CachingManager.h"
+#include "Runtime/AssetBundleCache/CachingManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/FuzzSupport/SeedCorpus.h"

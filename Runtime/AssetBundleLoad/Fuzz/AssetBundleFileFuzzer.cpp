@@ -8,10 +8,10 @@
 #include <string>
 
 #include "Runtime/AssetBundles/AssetBundle.h"
-#include "Runtime/AssetBundles/AssetBundleFileSystem.h"
-#include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/AssetBundleFileSystem/AssetBundleFileSystem.h"
+#include "Runtime/AssetBundleLoad/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
-#include "Runtime/AssetBundles/Fuzz/BundleFiles.h"
+#include "Runtime/AssetBundleLoad/Fuzz/BundleFiles.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"

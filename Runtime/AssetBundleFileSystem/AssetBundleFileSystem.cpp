@@ -1,4 +1,4 @@
-#include "Runtime/AssetBundles/AssetBundleFileSystem.h"
+#include "Runtime/AssetBundleFileSystem/AssetBundleFileSystem.h"
 
 #include <cstring>
 

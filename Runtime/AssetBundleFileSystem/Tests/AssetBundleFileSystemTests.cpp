@@ -9,7 +9,7 @@
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Archive/Compression.h"
-#include "Runtime/AssetBundles/AssetBundleFileSystem.h"
+#include "Runtime/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "tools/TestSupport/FilesTestSupport.h"

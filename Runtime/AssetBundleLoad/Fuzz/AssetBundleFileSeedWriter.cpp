@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/AssetBundles/Fuzz/BundleFiles.h"
+#include "Runtime/AssetBundleLoad/Fuzz/BundleFiles.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "tools/FuzzSupport/FuzzSupport.h"

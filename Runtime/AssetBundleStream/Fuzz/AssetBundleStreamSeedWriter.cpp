@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/AssetBundles/Fuzz/AssetBundleStreamFuzzer.h"
-#include "Runtime/AssetBundles/Fuzz/BundleFiles.h"
+#include "Runtime/AssetBundleStream/Fuzz/AssetBundleStreamFuzzer.h"
+#include "Runtime/AssetBundleLoad/Fuzz/BundleFiles.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
