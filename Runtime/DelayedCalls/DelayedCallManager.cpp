@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/DynamicArray.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Time/TimeManager.h"
 
 namespace

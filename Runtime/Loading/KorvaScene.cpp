@@ -3,7 +3,7 @@
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"

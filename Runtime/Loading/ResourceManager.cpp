@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"

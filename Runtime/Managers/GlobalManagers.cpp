@@ -1,7 +1,7 @@
 #include "Runtime/Managers/GlobalManagers.h"
 
 #include "Runtime/Allocator/DynamicArray.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Strings/Format.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "Runtime/Allocator/DynamicArray.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"

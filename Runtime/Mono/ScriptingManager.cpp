@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/ProcessExit.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"

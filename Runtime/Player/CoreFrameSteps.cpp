@@ -12,7 +12,7 @@
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/PlatformQueries/Screenshot.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/EngineServices.h"

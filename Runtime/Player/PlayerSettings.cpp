@@ -2,7 +2,7 @@
 
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Serialize/ObjectTransfers.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managers/GlobalManagers.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"

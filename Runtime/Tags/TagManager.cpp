@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Strings/Format.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(TagManager)

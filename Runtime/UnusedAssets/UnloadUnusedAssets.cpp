@@ -6,7 +6,7 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"

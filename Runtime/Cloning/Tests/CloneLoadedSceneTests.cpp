@@ -10,7 +10,7 @@
 
 #include "Runtime/Cloning/CloneObject.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"

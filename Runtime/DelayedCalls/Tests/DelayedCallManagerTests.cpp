@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 

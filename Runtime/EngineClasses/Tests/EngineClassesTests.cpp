@@ -13,7 +13,7 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"

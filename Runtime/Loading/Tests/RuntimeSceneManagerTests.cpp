@@ -12,7 +12,7 @@
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Loading/LoadingServices.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Loading/PreloadManager.h"

@@ -24,7 +24,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Managers/GlobalManagers.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"

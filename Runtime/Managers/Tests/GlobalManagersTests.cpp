@@ -6,7 +6,7 @@
 
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Managers/GlobalManagers.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "tools/TestSupport/SceneFiles.h"

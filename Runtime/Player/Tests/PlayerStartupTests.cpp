@@ -23,7 +23,7 @@
 #include "Runtime/Loading/BuiltinResourceManager.h"
 #include "Runtime/Loading/KorvaScene.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/GfxDevice.h"

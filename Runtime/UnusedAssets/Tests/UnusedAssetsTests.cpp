@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/UnusedAssets/AssetReferenceStorage.h"
 #include "Runtime/UnusedAssets/GarbageCollector.h"
 #include "Runtime/UnusedAssets/GarbageCollectorScripting.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Loading/BuiltinResourceManager.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Managers/GlobalManagers.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"

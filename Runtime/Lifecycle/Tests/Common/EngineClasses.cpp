@@ -1,7 +1,7 @@
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
 
 #include "Runtime/Lifecycle/BatchDelete.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 
 namespace TestClasses

@@ -9,7 +9,7 @@
 #include "Runtime/Behaviours/BehaviourManager.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"

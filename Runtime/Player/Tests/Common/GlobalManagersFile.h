@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "tools/TestSupport/TypeTreeFileBuilder.h"
