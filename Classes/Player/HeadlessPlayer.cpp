@@ -21,7 +21,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/PlayerStartup/PlayerStartup.h"
 
 namespace
 {

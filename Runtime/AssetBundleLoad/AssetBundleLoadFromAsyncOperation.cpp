@@ -13,7 +13,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Persistence/SerializedFileFormat.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Strings/Format.h"
 
 namespace

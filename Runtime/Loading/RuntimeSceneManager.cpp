@@ -12,7 +12,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UnusedAssets/GarbageCollector.h"

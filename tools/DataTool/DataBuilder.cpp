@@ -21,7 +21,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Persistence/SerializedFileFormat.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"

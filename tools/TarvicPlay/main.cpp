@@ -23,7 +23,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Player/CoreFrameSteps.h"
+#include "Runtime/CoreSteps/CoreFrameSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Time/RealClock.h"

@@ -34,7 +34,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Strings/Format.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
-#include "Runtime/Player/ProcessExit.h"
+#include "Runtime/Settings/ProcessExit.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managers/ManagerTransfers.h"

@@ -7,7 +7,7 @@
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/Tests/Common/InputTestSupport.h"
-#include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"

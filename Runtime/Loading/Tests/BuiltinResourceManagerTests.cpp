@@ -12,7 +12,7 @@
 
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"

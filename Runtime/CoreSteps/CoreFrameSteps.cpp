@@ -1,4 +1,4 @@
-#include "Runtime/Player/CoreFrameSteps.h"
+#include "Runtime/CoreSteps/CoreFrameSteps.h"
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -14,7 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/PlatformQueries/Screenshot.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
-#include "Runtime/Player/ProcessExit.h"
+#include "Runtime/Settings/ProcessExit.h"
 
 // The object model with the real engine classes and the file system, once per
 // test binary; the manager classes still without code of their own read

@@ -11,9 +11,9 @@
 #include "tools/TestSupport/LogRecorder.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
-#include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/Fuzz/GlobalManagersFuzzer.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/Fuzz/GlobalManagersFuzzer.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Time/TimeManagerObject.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "tools/TestSupport/TypeTreeFileBuilder.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 
 // A "globalgamemanagers" written by our writer: manager i at local identifier
 // i + 1. Managers a test does not add are written by default: the settings

@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Hashing/Hash128.h"
 #include "Runtime/Objects/StandInClasses.h"
-#include "Runtime/Player/Internal/StoredSettingsTypes.h"
+#include "Runtime/Settings/Internal/StoredSettingsTypes.h"
 #include "Runtime/Strings/EngineString.h"
 
 // The base the manager table's classes share; the registry's class stands in

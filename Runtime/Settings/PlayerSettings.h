@@ -6,7 +6,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/StandInClasses.h"
-#include "Runtime/Player/Internal/StoredSettingsTypes.h"
+#include "Runtime/Settings/Internal/StoredSettingsTypes.h"
 #include "Runtime/Strings/EngineString.h"
 #include "Runtime/Strings/GUID.h"
 

@@ -3,7 +3,7 @@
 // rendering on or off and in batch mode, a lost device, forced and late
 // presents, the pointer-inside test, the GUI input step and the secondary hooks.
 
-#include "Runtime/Player/CoreFrameSteps.h"
+#include "Runtime/CoreSteps/CoreFrameSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Player/Fuzz/GlobalManagersFuzzer.h"
+#include "Runtime/Settings/Fuzz/GlobalManagersFuzzer.h"
 
 #include <cstdio>
 #include <string>
@@ -15,10 +15,10 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Persistence/Fuzz/FuzzInput.h"
 #include "Runtime/Persistence/SerializedFile.h"
-#include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/ProcessExit.h"
-#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/ProcessExit.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Time/TimeManagerObject.h"

@@ -3,7 +3,7 @@
 // shell's call order, pause states and their notifications, and the order in
 // which the shutdown destroys the objects.
 
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/PlayerStartup/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -14,11 +14,11 @@
 
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Player/CoreFrameSteps.h"
+#include "Runtime/CoreSteps/CoreFrameSteps.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/PlayerStartup/PlayerStartup.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Player/ProcessExit.h"
+#include "Runtime/Settings/ProcessExit.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"

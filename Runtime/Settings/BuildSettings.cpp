@@ -1,11 +1,11 @@
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 
 #include <algorithm>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Player/ProcessExit.h"
+#include "Runtime/Settings/ProcessExit.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"

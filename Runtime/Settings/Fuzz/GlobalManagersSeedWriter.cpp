@@ -1,7 +1,7 @@
 // Writes the global managers entry's seed corpus: "globalgamemanagers" files of
 // both byte orders, with and without type trees, made by the tool writer.
 
-#include "Runtime/Player/Fuzz/GlobalManagersFuzzer.h"
+#include "Runtime/Settings/Fuzz/GlobalManagersFuzzer.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
 int main(int argc, char** argv)
