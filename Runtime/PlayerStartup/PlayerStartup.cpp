@@ -36,7 +36,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/PlayerStartup/SourceRevision.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
-#include "Runtime/Shaders/ErrorShader.h"
+#include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"

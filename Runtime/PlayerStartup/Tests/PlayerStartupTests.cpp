@@ -28,7 +28,7 @@
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Shaders/ErrorShader.h"
+#include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/DataTool.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ErrorShader.h"
+#include "Runtime/ErrorShader/ErrorShader.h"
 
 #include "Runtime/Loading/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
