@@ -7,7 +7,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
-#include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -1,6 +1,6 @@
 #include "Runtime/ErrorShader/ErrorShader.h"
 
-#include "Runtime/Loading/BuiltinResourceManager.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace

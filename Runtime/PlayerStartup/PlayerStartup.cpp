@@ -15,7 +15,7 @@
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
-#include "Runtime/Loading/BuiltinResourceManager.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/Loading/BuiltinResourceManager.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Loading/LoadingServices.h"
-#include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/Loading/BuiltinResourceManager.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Loading/KorvaScene.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"

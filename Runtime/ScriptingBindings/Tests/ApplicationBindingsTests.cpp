@@ -25,7 +25,7 @@
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/PreloadManagerOperation.h"
-#include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"

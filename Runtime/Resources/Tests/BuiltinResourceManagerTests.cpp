@@ -2,7 +2,7 @@
 // exact name and class ID, loading from the redirected default resource file,
 // the silence before the table is filled, the teardown and the script call.
 
-#include "Runtime/Loading/BuiltinResourceManager.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Resources/ResourceManager.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // lower-cases only the query, the dependency records kept sorted after reads and
 // remaps, and the two passes of dependency preloading.
 
-#include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

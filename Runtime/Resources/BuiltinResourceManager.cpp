@@ -1,4 +1,4 @@
-#include "Runtime/Loading/BuiltinResourceManager.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 
 #include <algorithm>
 #include <cstring>
