@@ -25,7 +25,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
-#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"

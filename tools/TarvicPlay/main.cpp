@@ -27,7 +27,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Time/RealClock.h"
-#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeConverters.h"
-#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/TimeManager/TimeManagerObject.h"
 
 namespace
 {

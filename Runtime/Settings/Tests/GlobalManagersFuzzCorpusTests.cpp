@@ -14,7 +14,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/Fuzz/GlobalManagersFuzzer.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/TimeManager/TimeManagerObject.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Settings/Tests/Common/GlobalManagersFile.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
-#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/TimeManager/TimeManagerObject.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

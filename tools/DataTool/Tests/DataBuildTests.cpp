@@ -24,7 +24,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/TestSupport/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Time/TimeManagerObject.h"
+#include "Runtime/TimeManager/TimeManagerObject.h"
 
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
