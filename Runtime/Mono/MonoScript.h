@@ -5,7 +5,7 @@
 
 #include "Runtime/Hashing/Hash128.h"
 #include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/Scripting/TextAsset/TextAsset.h"
+#include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Strings/EngineString.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Objects/PersistentManagerInterface.h"
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "libtarvic/include/vm/TypeRecords.h"

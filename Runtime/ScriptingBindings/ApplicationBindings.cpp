@@ -5,7 +5,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/PlatformQueries/PlatformQueries.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/Services/ApplicationShellServices.h"
 #include "Runtime/Threads/Thread.h"

@@ -1,6 +1,6 @@
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Tags/TagManager.h"
 
 namespace korva::bindings

@@ -5,7 +5,7 @@
 // the calling wrapper and wake it, in that order, as objects made by code are.
 
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 
 namespace korva::bindings
 {

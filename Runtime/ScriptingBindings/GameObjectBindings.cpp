@@ -6,7 +6,7 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Tags/TagManager.h"

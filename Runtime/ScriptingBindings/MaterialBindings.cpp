@@ -2,7 +2,7 @@
 // identifiers, material copies, float properties, textures and keywords,
 // through the shader module's ShaderServices.
 
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/Services/ShaderServices.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 
 struct KorvaEngine_Object;

@@ -1,7 +1,7 @@
 // Internal calls of KorvaEngine.ScriptableObject: the native script objects
 // behind scriptable-object instances.
 
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 
 struct KorvaEngine_ScriptableObject;

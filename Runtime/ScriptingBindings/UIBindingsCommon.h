@@ -10,7 +10,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/Serialize/TransferFlags.h"

@@ -23,7 +23,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/Scripting/TextAsset/TextAsset.h"
+#include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"

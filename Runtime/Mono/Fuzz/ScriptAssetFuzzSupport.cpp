@@ -3,7 +3,7 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Scripting/TextAsset/TextAsset.h"
+#include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Scripting/TextAsset/TextAsset.h"
+#include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "tools/FuzzSupport/FuzzSupport.h"

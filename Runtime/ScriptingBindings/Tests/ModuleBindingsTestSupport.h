@@ -17,7 +17,7 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/Tests/RaiseCases.h"
 #include "libtarvic/include/vm/Exception.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
-#include "Runtime/Scripting/TextAsset/TextAsset.h"
+#include "Runtime/TextAsset/TextAsset.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Runtime/Objects/EditorExtension.h"
-#include "Runtime/Scripting/TextAsset/TextAsset.h"
+#include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TransferTestSupport.h"

@@ -2,7 +2,7 @@
 // script messages, destruction and invocations requested by scripts, and the
 // native objects behind scriptable objects.
 
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 
 #include <gtest/gtest.h>
 

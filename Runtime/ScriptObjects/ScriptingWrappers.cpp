@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
