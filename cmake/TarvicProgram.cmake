@@ -1,9 +1,11 @@
 # tarvic_add_program(<name> ASSEMBLIES <assembly>...)
 #
 # A converted program: the assemblies one binary runs. Each assembly is a folder
-# of declarations (*.tvd) and hand-written bodies (*.cpp, *.h): a bare name means
-# Converted/<name>, anything else is a path. tvgen generates the program's code
-# and metadata file into the build tree at build time.
+# of declarations (*.tvd) and hand-written bodies (*.cpp, *.h): a relative path
+# is under Converted/ (a bare name, or Fixtures/<name> for the assemblies only
+# tests run), an absolute one is taken as it is. The assembly is named after the
+# folder's last part. tvgen generates the program's code and metadata file into
+# the build tree at build time.
 #
 # Makes:
 #   <name>                  static library of the generated and converted code;

@@ -32,7 +32,7 @@ const char* const kUsage = "usage: tvgen --program NAME --out DIR [--data DIR] [
                            "\n"
                            "Example:\n"
                            "  tvgen --program Mini --out build/Mini/generated \\\n"
-                           "        --assembly mscorlib Converted/mscorlib --assembly Mini Converted/Mini\n"
+                           "        --assembly mscorlib Converted/mscorlib --assembly Mini Converted/Fixtures/Mini\n"
                            "\n"
                            "Errors name the file and line; the exit status is 0 only on success.\n";
 

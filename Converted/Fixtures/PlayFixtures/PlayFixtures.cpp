@@ -1,4 +1,4 @@
-// Bodies of the game scripts, written as converted code calls its callees.
+// Bodies of the scripts tvplay runs, written as converted code calls its callees.
 
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
