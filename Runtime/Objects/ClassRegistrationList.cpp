@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
@@ -36,10 +37,26 @@ struct ListedClass
 };
 
 #define KORVA_LISTED_CLASS(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks)                                        \
-    ListedClass{classID, name, classNamespace, #base, isAbstract, flag2, (callbacks)},
+    ListedClass{classID, #name, classNamespace, #base, isAbstract, flag2, (callbacks)},
 constexpr ListedClass kListedClasses[] = {KORVA_REGISTERED_CLASS_LIST(KORVA_LISTED_CLASS)};
 #undef KORVA_LISTED_CLASS
 static_assert(std::size(kListedClasses) == kListedClassCount);
+
+// The enumeration is made from the list; this holds it to the list's IDs and
+// count should either be edited by hand.
+#define KORVA_ENUMERATED_CLASS_ID(classID, Type, name, ...) ClassID::k##name,
+constexpr ClassID::Value kEnumeratedClassIDs[] = {KORVA_REGISTERED_CLASS_LIST(KORVA_ENUMERATED_CLASS_ID)};
+#undef KORVA_ENUMERATED_CLASS_ID
+constexpr bool EnumerationMatchesList()
+{
+    for (int i = 0; i < kListedClassCount; ++i)
+    {
+        if (kEnumeratedClassIDs[i] != kListedClasses[i].classID)
+            return false;
+    }
+    return ClassID::kObject == 0;
+}
+static_assert(std::size(kEnumeratedClassIDs) == kListedClassCount && EnumerationMatchesList());
 
 // Bases are named by class name; names are unique in the list.
 constexpr int BaseIndexOf(const char* baseName)

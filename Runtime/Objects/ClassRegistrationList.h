@@ -3,86 +3,88 @@
 #include <cstdint>
 
 // The registered engine classes besides Object, in class ID order: one list for
-// the registration, its count check and the tests. Columns: class ID, C++ type,
-// class name, namespace, base (by name, for reading), abstract, flag 2, and the
-// class callbacks the class registers (I initialize, P post-initialize, C cleanup).
-// A type in ObjectStandIns is a stand-in until its real class is built.
+// the registration, its count check, the class ID enumeration (ClassIDs.h) and
+// the tests. Columns: class ID, C++ type, class name (an identifier, so that the
+// enumerators are named from it; strung where a name is read), namespace, base
+// (by name, for reading), abstract, flag 2, and the class callbacks the class
+// registers (I initialize, P post-initialize, C cleanup). A type in
+// ObjectStandIns is a stand-in until its real class is built.
 #define KORVA_REGISTERED_CLASS_LIST(X)                                                                                                     \
-    X(1, ObjectStandIns::GameObject, "GameObject", "", EditorExtension, false, false, kClassI | kClassC)                                   \
-    X(2, ObjectStandIns::Korva::Component, "Component", "Korva", EditorExtension, false, false, kClassNone)                                \
-    X(3, ObjectStandIns::LevelGameManager, "LevelGameManager", "", GameManager, true, false, kClassNone)                                   \
-    X(4, ObjectStandIns::Transform, "Transform", "", Component, false, false, kClassI | kClassC)                                           \
-    X(5, ObjectStandIns::TimeManager, "TimeManager", "", GlobalGameManager, false, false, kClassNone)                                      \
-    X(6, ObjectStandIns::GlobalGameManager, "GlobalGameManager", "", GameManager, true, false, kClassNone)                                 \
-    X(8, ObjectStandIns::Behaviour, "Behaviour", "", Component, true, false, kClassI | kClassC)                                            \
-    X(9, ObjectStandIns::GameManager, "GameManager", "", Object, true, false, kClassNone)                                                  \
-    X(11, ObjectStandIns::AudioManager, "AudioManager", "", GlobalGameManager, false, false, kClassI | kClassC)                            \
-    X(13, ObjectStandIns::InputManager, "InputManager", "", GlobalGameManager, false, false, kClassI | kClassC)                            \
-    X(18, EditorExtension, "EditorExtension", "", Object, true, false, kClassNone)                                                         \
-    X(19, ObjectStandIns::Physics2DSettings, "Physics2DSettings", "", GlobalGameManager, false, false, kClassI | kClassC)                  \
-    X(20, ObjectStandIns::Camera, "Camera", "", Behaviour, false, true, kClassI | kClassC)                                                 \
-    X(21, ObjectStandIns::Material, "Material", "", NamedObject, false, false, kClassI | kClassC)                                          \
-    X(23, ObjectStandIns::MeshRenderer, "MeshRenderer", "", Renderer, false, true, kClassI)                                                \
-    X(25, ObjectStandIns::Renderer, "Renderer", "", Component, true, false, kClassI | kClassP | kClassC)                                   \
-    X(27, ObjectStandIns::Texture, "Texture", "", NamedObject, true, false, kClassI | kClassC)                                             \
-    X(28, ObjectStandIns::Texture2D, "Texture2D", "", Texture, false, false, kClassI | kClassC)                                            \
-    X(30, ObjectStandIns::GraphicsSettings, "GraphicsSettings", "", GlobalGameManager, false, false, kClassI | kClassC)                    \
-    X(43, ObjectStandIns::Mesh, "Mesh", "", NamedObject, false, false, kClassNone)                                                         \
-    X(47, ObjectStandIns::QualitySettings, "QualitySettings", "", GlobalGameManager, false, false, kClassI | kClassC)                      \
-    X(48, ObjectStandIns::Shader, "Shader", "", NamedObject, false, false, kClassNone)                                                     \
-    X(49, ObjectStandIns::TextAsset, "TextAsset", "", NamedObject, false, false, kClassNone)                                               \
-    X(50, ObjectStandIns::Rigidbody2D, "Rigidbody2D", "", Component, false, true, kClassI | kClassC)                                       \
-    X(53, ObjectStandIns::Collider2D, "Collider2D", "", Behaviour, true, false, kClassI | kClassC)                                         \
-    X(55, ObjectStandIns::PhysicsManager, "PhysicsManager", "", GlobalGameManager, false, false, kClassI | kClassC)                        \
-    X(56, ObjectStandIns::Collider, "Collider", "", Component, true, false, kClassI | kClassC)                                             \
-    X(58, ObjectStandIns::CircleCollider2D, "CircleCollider2D", "", Collider2D, false, true, kClassNone)                                   \
-    X(60, ObjectStandIns::PolygonCollider2D, "PolygonCollider2D", "", Collider2D, false, true, kClassI | kClassC)                          \
-    X(61, ObjectStandIns::BoxCollider2D, "BoxCollider2D", "", Collider2D, false, true, kClassNone)                                         \
-    X(78, ObjectStandIns::TagManager, "TagManager", "", GlobalGameManager, false, true, kClassNone)                                        \
-    X(81, ObjectStandIns::AudioListener, "AudioListener", "", AudioBehaviour, false, false, kClassI | kClassC)                             \
-    X(82, ObjectStandIns::AudioSource, "AudioSource", "", AudioBehaviour, false, false, kClassI | kClassC)                                 \
-    X(83, ObjectStandIns::AudioClip, "AudioClip", "", SampleClip, false, false, kClassI | kClassC)                                         \
-    X(84, ObjectStandIns::RenderTexture, "RenderTexture", "", Texture, false, false, kClassNone)                                           \
-    X(89, ObjectStandIns::Cubemap, "Cubemap", "", Texture2D, false, false, kClassNone)                                                     \
-    X(92, ObjectStandIns::GUILayer, "GUILayer", "", Behaviour, false, false, kClassI | kClassC)                                            \
-    X(93, ObjectStandIns::RuntimeAnimatorController, "RuntimeAnimatorController", "", NamedObject, true, false, kClassNone)                \
-    X(94, ObjectStandIns::ScriptMapper, "ScriptMapper", "", GlobalGameManager, false, false, kClassNone)                                   \
-    X(95, ObjectStandIns::Animator, "Animator", "", DirectorPlayer, false, false, kClassI | kClassC)                                       \
-    X(96, ObjectStandIns::TrailRenderer, "TrailRenderer", "", Renderer, false, false, kClassI | kClassC)                                   \
-    X(98, ObjectStandIns::DelayedCallManager, "DelayedCallManager", "", GlobalGameManager, false, false, kClassNone)                       \
-    X(102, ObjectStandIns::TextRenderingPrivate::TextMesh, "TextMesh", "TextRenderingPrivate", Component, false, false, kClassI | kClassC) \
-    X(104, ObjectStandIns::RenderSettings, "RenderSettings", "", LevelGameManager, false, false, kClassI | kClassP | kClassC)              \
-    X(114, ObjectStandIns::MonoBehaviour, "MonoBehaviour", "", Behaviour, false, true, kClassI | kClassC)                                  \
-    X(115, ObjectStandIns::MonoScript, "MonoScript", "", TextAsset, false, false, kClassNone)                                              \
-    X(116, ObjectStandIns::MonoManager, "MonoManager", "", GlobalGameManager, false, false, kClassNone)                                    \
-    X(117, ObjectStandIns::Texture3D, "Texture3D", "", Texture, false, false, kClassNone)                                                  \
-    X(124, ObjectStandIns::FlareLayer, "FlareLayer", "", Behaviour, false, false, kClassNone)                                              \
-    X(128, ObjectStandIns::TextRendering::Font, "Font", "TextRendering", NamedObject, false, false, kClassI | kClassC)                     \
-    X(129, ObjectStandIns::PlayerSettings, "PlayerSettings", "", GlobalGameManager, false, false, kClassI | kClassP | kClassC)             \
-    X(130, ObjectStandIns::NamedObject, "NamedObject", "", EditorExtension, true, false, kClassNone)                                       \
-    X(141, ObjectStandIns::BuildSettings, "BuildSettings", "", GlobalGameManager, false, false, kClassNone)                                \
-    X(142, ObjectStandIns::AssetBundle, "AssetBundle", "", NamedObject, false, false, kClassNone)                                          \
-    X(147, ObjectStandIns::ResourceManager, "ResourceManager", "", GlobalGameManager, false, false, kClassNone)                            \
-    X(148, ObjectStandIns::NetworkView, "NetworkView", "", Behaviour, false, false, kClassI | kClassC)                                     \
-    X(149, ObjectStandIns::NetworkManager, "NetworkManager", "", GlobalGameManager, false, false, kClassI | kClassC)                       \
-    X(150, ObjectStandIns::PreloadData, "PreloadData", "", NamedObject, false, false, kClassNone)                                          \
-    X(155, ObjectStandIns::MasterServerInterface, "MasterServerInterface", "", GlobalGameManager, false, false, kClassNone)                \
-    X(157, ObjectStandIns::LightmapSettings, "LightmapSettings", "", LevelGameManager, false, false, kClassNone)                           \
-    X(180, ObjectStandIns::AudioBehaviour, "AudioBehaviour", "", Behaviour, true, false, kClassNone)                                       \
-    X(187, ObjectStandIns::Texture2DArray, "Texture2DArray", "", Texture, false, false, kClassNone)                                        \
-    X(212, ObjectStandIns::SpriteRenderer, "SpriteRenderer", "", Renderer, false, true, kClassI | kClassC)                                 \
-    X(213, ObjectStandIns::Sprite, "Sprite", "", NamedObject, false, false, kClassNone)                                                    \
-    X(222, ObjectStandIns::UI::CanvasRenderer, "CanvasRenderer", "UI", Component, false, true, kClassI | kClassC)                          \
-    X(223, ObjectStandIns::UI::Canvas, "Canvas", "UI", Behaviour, false, true, kClassI | kClassC)                                          \
-    X(224, ObjectStandIns::UI::RectTransform, "RectTransform", "UI", Transform, false, true, kClassI | kClassC)                            \
-    X(225, ObjectStandIns::UI::CanvasGroup, "CanvasGroup", "UI", Behaviour, false, true, kClassI | kClassC)                                \
-    X(271, ObjectStandIns::SampleClip, "SampleClip", "", NamedObject, false, false, kClassI | kClassC)                                     \
-    X(300, ObjectStandIns::RuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager", "", GlobalGameManager, false, false,          \
+    X(1, ObjectStandIns::GameObject, GameObject, "", EditorExtension, false, false, kClassI | kClassC)                                     \
+    X(2, ObjectStandIns::Korva::Component, Component, "Korva", EditorExtension, false, false, kClassNone)                                  \
+    X(3, ObjectStandIns::LevelGameManager, LevelGameManager, "", GameManager, true, false, kClassNone)                                     \
+    X(4, ObjectStandIns::Transform, Transform, "", Component, false, false, kClassI | kClassC)                                             \
+    X(5, ObjectStandIns::TimeManager, TimeManager, "", GlobalGameManager, false, false, kClassNone)                                        \
+    X(6, ObjectStandIns::GlobalGameManager, GlobalGameManager, "", GameManager, true, false, kClassNone)                                   \
+    X(8, ObjectStandIns::Behaviour, Behaviour, "", Component, true, false, kClassI | kClassC)                                              \
+    X(9, ObjectStandIns::GameManager, GameManager, "", Object, true, false, kClassNone)                                                    \
+    X(11, ObjectStandIns::AudioManager, AudioManager, "", GlobalGameManager, false, false, kClassI | kClassC)                              \
+    X(13, ObjectStandIns::InputManager, InputManager, "", GlobalGameManager, false, false, kClassI | kClassC)                              \
+    X(18, EditorExtension, EditorExtension, "", Object, true, false, kClassNone)                                                           \
+    X(19, ObjectStandIns::Physics2DSettings, Physics2DSettings, "", GlobalGameManager, false, false, kClassI | kClassC)                    \
+    X(20, ObjectStandIns::Camera, Camera, "", Behaviour, false, true, kClassI | kClassC)                                                   \
+    X(21, ObjectStandIns::Material, Material, "", NamedObject, false, false, kClassI | kClassC)                                            \
+    X(23, ObjectStandIns::MeshRenderer, MeshRenderer, "", Renderer, false, true, kClassI)                                                  \
+    X(25, ObjectStandIns::Renderer, Renderer, "", Component, true, false, kClassI | kClassP | kClassC)                                     \
+    X(27, ObjectStandIns::Texture, Texture, "", NamedObject, true, false, kClassI | kClassC)                                               \
+    X(28, ObjectStandIns::Texture2D, Texture2D, "", Texture, false, false, kClassI | kClassC)                                              \
+    X(30, ObjectStandIns::GraphicsSettings, GraphicsSettings, "", GlobalGameManager, false, false, kClassI | kClassC)                      \
+    X(43, ObjectStandIns::Mesh, Mesh, "", NamedObject, false, false, kClassNone)                                                           \
+    X(47, ObjectStandIns::QualitySettings, QualitySettings, "", GlobalGameManager, false, false, kClassI | kClassC)                        \
+    X(48, ObjectStandIns::Shader, Shader, "", NamedObject, false, false, kClassNone)                                                       \
+    X(49, ObjectStandIns::TextAsset, TextAsset, "", NamedObject, false, false, kClassNone)                                                 \
+    X(50, ObjectStandIns::Rigidbody2D, Rigidbody2D, "", Component, false, true, kClassI | kClassC)                                         \
+    X(53, ObjectStandIns::Collider2D, Collider2D, "", Behaviour, true, false, kClassI | kClassC)                                           \
+    X(55, ObjectStandIns::PhysicsManager, PhysicsManager, "", GlobalGameManager, false, false, kClassI | kClassC)                          \
+    X(56, ObjectStandIns::Collider, Collider, "", Component, true, false, kClassI | kClassC)                                               \
+    X(58, ObjectStandIns::CircleCollider2D, CircleCollider2D, "", Collider2D, false, true, kClassNone)                                     \
+    X(60, ObjectStandIns::PolygonCollider2D, PolygonCollider2D, "", Collider2D, false, true, kClassI | kClassC)                            \
+    X(61, ObjectStandIns::BoxCollider2D, BoxCollider2D, "", Collider2D, false, true, kClassNone)                                           \
+    X(78, ObjectStandIns::TagManager, TagManager, "", GlobalGameManager, false, true, kClassNone)                                          \
+    X(81, ObjectStandIns::AudioListener, AudioListener, "", AudioBehaviour, false, false, kClassI | kClassC)                               \
+    X(82, ObjectStandIns::AudioSource, AudioSource, "", AudioBehaviour, false, false, kClassI | kClassC)                                   \
+    X(83, ObjectStandIns::AudioClip, AudioClip, "", SampleClip, false, false, kClassI | kClassC)                                           \
+    X(84, ObjectStandIns::RenderTexture, RenderTexture, "", Texture, false, false, kClassNone)                                             \
+    X(89, ObjectStandIns::Cubemap, Cubemap, "", Texture2D, false, false, kClassNone)                                                       \
+    X(92, ObjectStandIns::GUILayer, GUILayer, "", Behaviour, false, false, kClassI | kClassC)                                              \
+    X(93, ObjectStandIns::RuntimeAnimatorController, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                  \
+    X(94, ObjectStandIns::ScriptMapper, ScriptMapper, "", GlobalGameManager, false, false, kClassNone)                                     \
+    X(95, ObjectStandIns::Animator, Animator, "", DirectorPlayer, false, false, kClassI | kClassC)                                         \
+    X(96, ObjectStandIns::TrailRenderer, TrailRenderer, "", Renderer, false, false, kClassI | kClassC)                                     \
+    X(98, ObjectStandIns::DelayedCallManager, DelayedCallManager, "", GlobalGameManager, false, false, kClassNone)                         \
+    X(102, ObjectStandIns::TextRenderingPrivate::TextMesh, TextMesh, "TextRenderingPrivate", Component, false, false, kClassI | kClassC)   \
+    X(104, ObjectStandIns::RenderSettings, RenderSettings, "", LevelGameManager, false, false, kClassI | kClassP | kClassC)                \
+    X(114, ObjectStandIns::MonoBehaviour, MonoBehaviour, "", Behaviour, false, true, kClassI | kClassC)                                    \
+    X(115, ObjectStandIns::MonoScript, MonoScript, "", TextAsset, false, false, kClassNone)                                                \
+    X(116, ObjectStandIns::MonoManager, MonoManager, "", GlobalGameManager, false, false, kClassNone)                                      \
+    X(117, ObjectStandIns::Texture3D, Texture3D, "", Texture, false, false, kClassNone)                                                    \
+    X(124, ObjectStandIns::FlareLayer, FlareLayer, "", Behaviour, false, false, kClassNone)                                                \
+    X(128, ObjectStandIns::TextRendering::Font, Font, "TextRendering", NamedObject, false, false, kClassI | kClassC)                       \
+    X(129, ObjectStandIns::PlayerSettings, PlayerSettings, "", GlobalGameManager, false, false, kClassI | kClassP | kClassC)               \
+    X(130, ObjectStandIns::NamedObject, NamedObject, "", EditorExtension, true, false, kClassNone)                                         \
+    X(141, ObjectStandIns::BuildSettings, BuildSettings, "", GlobalGameManager, false, false, kClassNone)                                  \
+    X(142, ObjectStandIns::AssetBundle, AssetBundle, "", NamedObject, false, false, kClassNone)                                            \
+    X(147, ObjectStandIns::ResourceManager, ResourceManager, "", GlobalGameManager, false, false, kClassNone)                              \
+    X(148, ObjectStandIns::NetworkView, NetworkView, "", Behaviour, false, false, kClassI | kClassC)                                       \
+    X(149, ObjectStandIns::NetworkManager, NetworkManager, "", GlobalGameManager, false, false, kClassI | kClassC)                         \
+    X(150, ObjectStandIns::PreloadData, PreloadData, "", NamedObject, false, false, kClassNone)                                            \
+    X(155, ObjectStandIns::MasterServerInterface, MasterServerInterface, "", GlobalGameManager, false, false, kClassNone)                  \
+    X(157, ObjectStandIns::LightmapSettings, LightmapSettings, "", LevelGameManager, false, false, kClassNone)                             \
+    X(180, ObjectStandIns::AudioBehaviour, AudioBehaviour, "", Behaviour, true, false, kClassNone)                                         \
+    X(187, ObjectStandIns::Texture2DArray, Texture2DArray, "", Texture, false, false, kClassNone)                                          \
+    X(212, ObjectStandIns::SpriteRenderer, SpriteRenderer, "", Renderer, false, true, kClassI | kClassC)                                   \
+    X(213, ObjectStandIns::Sprite, Sprite, "", NamedObject, false, false, kClassNone)                                                      \
+    X(222, ObjectStandIns::UI::CanvasRenderer, CanvasRenderer, "UI", Component, false, true, kClassI | kClassC)                            \
+    X(223, ObjectStandIns::UI::Canvas, Canvas, "UI", Behaviour, false, true, kClassI | kClassC)                                            \
+    X(224, ObjectStandIns::UI::RectTransform, RectTransform, "UI", Transform, false, true, kClassI | kClassC)                              \
+    X(225, ObjectStandIns::UI::CanvasGroup, CanvasGroup, "UI", Behaviour, false, true, kClassI | kClassC)                                  \
+    X(271, ObjectStandIns::SampleClip, SampleClip, "", NamedObject, false, false, kClassI | kClassC)                                       \
+    X(300, ObjectStandIns::RuntimeInitializeOnLoadManager, RuntimeInitializeOnLoadManager, "", GlobalGameManager, false, false,            \
       kClassI | kClassC)                                                                                                                   \
-    X(301, ObjectStandIns::CloudWebServicesManager, "CloudWebServicesManager", "", GlobalGameManager, false, false, kClassNone)            \
-    X(303, ObjectStandIns::KorvaAnalyticsManager, "KorvaAnalyticsManager", "", GlobalGameManager, false, false, kClassNone)                \
-    X(310, ObjectStandIns::KorvaConnectSettings, "KorvaConnectSettings", "", GlobalGameManager, false, false, kClassNone)                  \
-    X(320, ObjectStandIns::DirectorPlayer, "DirectorPlayer", "", Behaviour, true, false, kClassNone)
+    X(301, ObjectStandIns::CloudWebServicesManager, CloudWebServicesManager, "", GlobalGameManager, false, false, kClassNone)              \
+    X(303, ObjectStandIns::KorvaAnalyticsManager, KorvaAnalyticsManager, "", GlobalGameManager, false, false, kClassNone)                  \
+    X(310, ObjectStandIns::KorvaConnectSettings, KorvaConnectSettings, "", GlobalGameManager, false, false, kClassNone)                    \
+    X(320, ObjectStandIns::DirectorPlayer, DirectorPlayer, "", Behaviour, true, false, kClassNone)
 
 // Which class callbacks a class registers.
 enum ClassCallbackBits : uint32_t

@@ -291,7 +291,7 @@ TEST(ObjectCreation, EveryListedClassByClassID)
         bool isAbstract;
     };
     const Listed list[] = {
-#define KORVA_LISTED(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks) {classID, name, isAbstract},
+#define KORVA_LISTED(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks) {classID, #name, isAbstract},
         KORVA_REGISTERED_CLASS_LIST(KORVA_LISTED)
 #undef KORVA_LISTED
     };

@@ -143,7 +143,7 @@ TEST_F(StartupTest, EveryListedClassIsRegisteredAsListed)
     };
     const Listed list[] = {
 #define KORVA_LISTED(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks)                                              \
-    {classID, name, classNamespace, #base, isAbstract, flag2, callbacks},
+    {classID, #name, classNamespace, #base, isAbstract, flag2, callbacks},
         KORVA_REGISTERED_CLASS_LIST(KORVA_LISTED)
 #undef KORVA_LISTED
     };
