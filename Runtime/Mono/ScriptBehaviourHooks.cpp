@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
@@ -193,6 +194,8 @@ public:
 class BridgeScriptBehaviourLoadHooks final : public ScriptBehaviourLoadHooks
 {
 public:
+    bool IsScriptBehaviourClass(const ClassRecord& record) override { return record.classID == MonoBehaviour::kClassID; }
+    const ClassRecord* FindScriptClass() override { return FindClassByClassID(MonoScript::kClassID); }
     int32_t GetScriptExecutionOrder(Object& behaviour) override { return GetBehaviourExecutionOrder(behaviour); }
 
     void PrepareForRead(Object& object, InstanceID scriptInstanceID, Object* script) override

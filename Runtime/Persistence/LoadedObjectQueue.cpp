@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Logging/Assert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
 namespace
@@ -27,6 +28,16 @@ Object* Relookup(const LoadedObjectQueue::Item& item)
     return DereferenceInstanceID(item.GetInstanceID());
 }
 } // namespace
+
+bool ScriptBehaviourLoadHooks::IsScriptBehaviourClass(const ClassRecord& record)
+{
+    return record.classID == ClassID::kMonoBehaviour;
+}
+
+const ClassRecord* ScriptBehaviourLoadHooks::FindScriptClass()
+{
+    return FindClassByClassID(ClassID::kMonoScript);
+}
 
 int32_t ScriptBehaviourLoadHooks::GetScriptExecutionOrder(Object&)
 {

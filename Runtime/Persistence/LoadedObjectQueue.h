@@ -7,12 +7,18 @@
 #include "Runtime/Objects/Object.h"
 
 // What loading needs of the scripting side for script behaviours. The scripting
-// bridge installs its implementation; until then the null form answers: order 0,
-// nothing to prepare.
+// bridge installs its implementation; until then the null form answers: the
+// listed script behaviour and script classes, order 0, nothing to prepare.
 class ScriptBehaviourLoadHooks
 {
 public:
     virtual ~ScriptBehaviourLoadHooks() = default;
+    // Whether a produced object of the class is bound to its script before it is
+    // read: the script behaviour class itself, not the classes below it.
+    virtual bool IsScriptBehaviourClass(const ClassRecord& record);
+    // The class a behaviour's script object must derive from to be handed to
+    // PrepareForRead; null when no such class is registered.
+    virtual const ClassRecord* FindScriptClass();
     // The execution order recorded for the behaviour's script, 0 without one.
     virtual int32_t GetScriptExecutionOrder(Object& behaviour);
     // Before a produced behaviour is read: binds it to its script (the script's

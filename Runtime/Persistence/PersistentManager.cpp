@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr int32_t kClassIDMonoBehaviour = 114;
 constexpr int32_t kReadModePersistentManager = 1;
 
 struct IntegerHash
@@ -402,7 +401,8 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
         return nullptr;
     }
 
-    if (record->classID == kClassIDMonoBehaviour && script.localIdentifierInFile != 0)
+    ScriptBehaviourLoadHooks& scriptHooks = GetScriptBehaviourLoadHooks();
+    if (script.localIdentifierInFile != 0 && scriptHooks.IsScriptBehaviourClass(*record))
     {
         // The managed fields must exist before the transfer reads them.
         const InstanceID scriptID = LocalSerializedObjectIdentifierToInstanceID(script, fileIndex);
@@ -418,10 +418,10 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
             ObjectCreationLockGuard creation;
             scriptObject = Object::IDToPointer(scriptID);
         }
-        const ClassRecord* monoScript = FindClassByName("MonoScript");
-        if (scriptObject != nullptr && (monoScript == nullptr || !scriptObject->GetClassRecord().IsDerivedFrom(*monoScript)))
+        const ClassRecord* scriptClass = scriptHooks.FindScriptClass();
+        if (scriptObject != nullptr && (scriptClass == nullptr || !scriptObject->GetClassRecord().IsDerivedFrom(*scriptClass)))
             scriptObject = nullptr;
-        GetScriptBehaviourLoadHooks().PrepareForRead(*object, scriptID, scriptObject);
+        scriptHooks.PrepareForRead(*object, scriptID, scriptObject);
     }
     return object;
 }

@@ -23,6 +23,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptMessageTable.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
@@ -630,6 +632,31 @@ TEST_F(MonoBehaviourTest, LoadingBindsTheScriptBeforeTheRead)
     GetScriptBehaviourLoadHooks().PrepareForRead(*waiting, 1234, nullptr);
     EXPECT_EQ(waiting->GetScript().GetInstanceID(), 1234);
     EXPECT_EQ(waiting->GetInstance(), nullptr);
+}
+
+// The persistent manager asks the hooks which produced objects are bound to a
+// script; the scripting side and the null form must name the same classes.
+TEST_F(MonoBehaviourTest, LoadingFindsTheScriptClassesThroughTheHooks)
+{
+    ScriptBehaviourLoadHooks nullForm;
+    ScriptBehaviourLoadHooks& installed = GetScriptBehaviourLoadHooks();
+    ASSERT_NE(&installed, &nullForm);
+    struct Case
+    {
+        int32_t classID;
+        bool isScriptBehaviour;
+    };
+    const Case cases[] = {
+        {ClassID::kMonoBehaviour, true}, {ClassID::kBehaviour, false}, {ClassID::kMonoScript, false}, {ClassID::kGameObject, false}};
+    for (const Case& c : cases)
+    {
+        const ClassRecord* record = FindClassByClassID(c.classID);
+        ASSERT_NE(record, nullptr) << c.classID;
+        EXPECT_EQ(installed.IsScriptBehaviourClass(*record), c.isScriptBehaviour) << record->className;
+        EXPECT_EQ(nullForm.IsScriptBehaviourClass(*record), c.isScriptBehaviour) << record->className;
+    }
+    EXPECT_EQ(installed.FindScriptClass(), &MakeScript(BehaviourClass("Recorder"))->GetClassRecord());
+    EXPECT_EQ(nullForm.FindScriptClass(), installed.FindScriptClass());
 }
 
 // ---- Wrappers --------------------------------------------------------------------
