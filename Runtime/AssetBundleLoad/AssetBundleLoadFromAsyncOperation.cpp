@@ -10,6 +10,7 @@
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Hashing/CRC32.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Persistence/SerializedFileFormat.h"
@@ -60,7 +61,7 @@ const char* CheckFileCompatibility(const SerializedFile& file)
     const BuildSettings* settings = GetBuildSettingsPtr();
     for (const SerializedType& type : file.GetTypes())
     {
-        const bool script = type.classID == SerializedFileFormat::kClassIDScriptBehaviour;
+        const bool script = type.classID == ClassID::kMonoBehaviour;
         Hash128 expected;
         if (settings != nullptr)
             expected = script ? settings->GetScriptHash(type.scriptID) : settings->GetRuntimeClassHash(type.classRecord);

@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Strings/EngineString.h"
@@ -47,7 +48,7 @@ class AssetBundle : public NamedObject
     KORVA_DECLARE_OBJECT_CLASS(AssetBundle, NamedObject)
 
 public:
-    static constexpr int32_t kClassID = 142;
+    static constexpr int32_t kClassID = ClassID::kAssetBundle;
     static constexpr int32_t kStoredVersion = 3;
 
     // Paths compare byte-wise; equal paths keep their order of insertion.

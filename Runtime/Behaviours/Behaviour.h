@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/GameObject/Component.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 // A component that can be switched on and off. While it is enabled and its game
 // object is active in the hierarchy it is "entered": it has put itself into the
@@ -17,7 +18,7 @@ class Behaviour : public Korva::Component
     KORVA_DECLARE_OBJECT_CLASS(Behaviour, Korva::Component)
 
 public:
-    static constexpr int32_t kClassID = 8;
+    static constexpr int32_t kClassID = ClassID::kBehaviour;
 
     Behaviour(MemoryLabel label, ObjectCreationMode mode);
     ~Behaviour() override;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 
 // The base the manager table's classes share. The manager module owns the real
@@ -56,7 +57,7 @@ class DelayedCallManager : public DelayedCallManagerBase
     KORVA_DECLARE_OBJECT_CLASS(DelayedCallManager, DelayedCallManagerBase)
 
 public:
-    static constexpr int32_t kClassID = 98;
+    static constexpr int32_t kClassID = ClassID::kDelayedCallManager;
     static constexpr int32_t kManagerTableIndex = 8;
 
     DelayedCallManager(MemoryLabel label, ObjectCreationMode mode);

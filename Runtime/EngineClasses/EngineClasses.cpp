@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -35,26 +36,26 @@ void RegisterEngineClassImplementations()
     // Each with the class callbacks its list entry registers. The managers
     // still derive from the GlobalGameManager stand-in, which stays registered,
     // so their bases agree.
-    SetClassImplementation(1, "GameObject",
+    SetClassImplementation(ClassID::kGameObject, "GameObject",
                            MakeClassImplementation<GameObject>({&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass}));
-    SetClassImplementation(2, "Component", MakeClassImplementation<Korva::Component>());
-    SetClassImplementation(4, "Transform",
+    SetClassImplementation(ClassID::kComponent, "Component", MakeClassImplementation<Korva::Component>());
+    SetClassImplementation(ClassID::kTransform, "Transform",
                            MakeClassImplementation<Transform>({&Transform::InitializeClass, nullptr, &Transform::CleanupClass}));
-    SetClassImplementation(8, "Behaviour",
+    SetClassImplementation(ClassID::kBehaviour, "Behaviour",
                            MakeClassImplementation<Behaviour>({&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass}));
-    SetClassImplementation(78, "TagManager", MakeClassImplementation<TagManager>());
-    SetClassImplementation(98, "DelayedCallManager", MakeClassImplementation<DelayedCallManager>());
-    SetClassImplementation(5, "TimeManager", MakeClassImplementation<TimeManagerObject>());
-    SetClassImplementation(13, "InputManager",
+    SetClassImplementation(ClassID::kTagManager, "TagManager", MakeClassImplementation<TagManager>());
+    SetClassImplementation(ClassID::kDelayedCallManager, "DelayedCallManager", MakeClassImplementation<DelayedCallManager>());
+    SetClassImplementation(ClassID::kTimeManager, "TimeManager", MakeClassImplementation<TimeManagerObject>());
+    SetClassImplementation(ClassID::kInputManager, "InputManager",
                            MakeClassImplementation<InputManager>({&InputManager::InitializeClass, nullptr, &InputManager::CleanupClass}));
-    SetClassImplementation(129, "PlayerSettings",
+    SetClassImplementation(ClassID::kPlayerSettings, "PlayerSettings",
                            MakeClassImplementation<PlayerSettings>(
                                {&PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, &PlayerSettings::CleanupClass}));
-    SetClassImplementation(130, "NamedObject", MakeClassImplementation<NamedObject>());
+    SetClassImplementation(ClassID::kNamedObject, "NamedObject", MakeClassImplementation<NamedObject>());
     SetClassImplementation(PreloadData::kClassID, "PreloadData", MakeClassImplementation<PreloadData>());
     SetClassImplementation(AssetBundle::kClassID, "AssetBundle", MakeClassImplementation<AssetBundle>());
     SetClassImplementation(Shader::kClassID, "Shader", MakeClassImplementation<Shader>());
-    SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
+    SetClassImplementation(ClassID::kBuildSettings, "BuildSettings", MakeClassImplementation<BuildSettings>());
     SetClassImplementation(ResourceManager::kClassID, "ResourceManager", MakeClassImplementation<ResourceManager>());
     SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",
                            MakeClassImplementation<RuntimeInitializeOnLoadManager>(
@@ -66,7 +67,7 @@ void RegisterEngineClassImplementations()
         MonoBehaviour::kClassID, "MonoBehaviour",
         MakeClassImplementation<MonoBehaviour>({&MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass}));
     SetClassImplementation(
-        224, "RectTransform",
+        ClassID::kRectTransform, "RectTransform",
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
 }
 

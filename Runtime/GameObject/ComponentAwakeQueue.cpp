@@ -1,25 +1,10 @@
 #include "Runtime/GameObject/ComponentAwakeQueue.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
 namespace
 {
-enum BucketClassID : int32_t
-{
-    kGameObjectID = 1,
-    kComponentID = 2,
-    kTransformID = 4,
-    kGameManagerID = 9,
-    kMaterialID = 21,
-    kTextureID = 27,
-    kShaderID = 48,
-    kRigidbody2DID = 50,
-    kCollider2DID = 53,
-    kAnimatorID = 95,
-    kMonoBehaviourID = 114,
-    kCanvasID = 223,
-};
-
 bool IsExactly(const ClassRegistry& registry, uint32_t typeIndex, int32_t classID)
 {
     const RuntimeTypeRange range = registry.GetClassIDRange(classID);
@@ -48,29 +33,29 @@ int32_t ComponentAwakeQueue::GetBucket(const Object& object)
         return 7;
     const uint32_t index = object.GetRuntimeTypeIndex();
     // Tested in this order; bucket 6 receives no class.
-    if (IsDerived(*registry, index, kTransformID))
+    if (IsDerived(*registry, index, ClassID::kTransform))
         return 2;
-    if (IsExactly(*registry, index, kMonoBehaviourID))
+    if (IsExactly(*registry, index, ClassID::kMonoBehaviour))
         return 13;
-    if (IsExactly(*registry, index, kGameObjectID))
+    if (IsExactly(*registry, index, ClassID::kGameObject))
         return 1;
-    if (IsExactly(*registry, index, kAnimatorID))
+    if (IsExactly(*registry, index, ClassID::kAnimator))
         return 12;
-    if (IsExactly(*registry, index, kRigidbody2DID))
+    if (IsExactly(*registry, index, ClassID::kRigidbody2D))
         return 9;
-    if (IsDerived(*registry, index, kCollider2DID))
+    if (IsDerived(*registry, index, ClassID::kCollider2D))
         return 10;
-    if (IsExactly(*registry, index, kCanvasID))
+    if (IsExactly(*registry, index, ClassID::kCanvas))
         return 8;
-    if (IsDerived(*registry, index, kComponentID))
+    if (IsDerived(*registry, index, ClassID::kComponent))
         return 11;
-    if (IsDerived(*registry, index, kGameManagerID))
+    if (IsDerived(*registry, index, ClassID::kGameManager))
         return 0;
-    if (IsExactly(*registry, index, kMaterialID))
+    if (IsExactly(*registry, index, ClassID::kMaterial))
         return 5;
-    if (IsExactly(*registry, index, kShaderID))
+    if (IsExactly(*registry, index, ClassID::kShader))
         return 4;
-    if (IsDerived(*registry, index, kTextureID))
+    if (IsDerived(*registry, index, ClassID::kTexture))
         return 3;
     return 7;
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameObject/ComponentAwakeQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -568,7 +569,7 @@ void GameObject::CheckConsistency()
 
 bool GameObject::CheckComponentsAfterLoad(bool laterWins, bool allowPersistent)
 {
-    const ClassRecord* rectTransform = FindClassByClassID(224);
+    const ClassRecord* rectTransform = FindClassByClassID(ClassID::kRectTransform);
     Transform* kept = nullptr;
     int32_t found = 0;
     bool mergedDifferentClasses = false;

@@ -9,6 +9,7 @@
 #include "Runtime/Hashing/HashCString.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Strings/EngineString.h"
@@ -103,7 +104,7 @@ class InputManager : public InputManagerBase
     KORVA_DECLARE_OBJECT_CLASS(InputManager, InputManagerBase)
 
 public:
-    static constexpr int32_t kClassID = 13;
+    static constexpr int32_t kClassID = ClassID::kInputManager;
     static constexpr int32_t kManagerTableIndex = 1;
     static constexpr int32_t kJoystickRowCount = 12;
     static constexpr int32_t kJoystickAxisCount = 28;

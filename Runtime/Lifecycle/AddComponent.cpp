@@ -6,9 +6,9 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/ComponentRules.h"
-#include "Runtime/Lifecycle/Internal/LifecycleClassIDs.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -155,7 +155,7 @@ bool PlanScriptBehaviour(GameObject& gameObject, ScriptingClass* scriptClass, Pl
         if (satisfied)
             continue;
 
-        int32_t classID = kScriptBehaviourClassID;
+        int32_t classID = ClassID::kMonoBehaviour;
         ScriptingClass* requiredScript = type;
         const ClassRecord* engineClass = FindClassByName(scripting.GetClassName(type));
         if (StrICmp(scripting.GetClassNamespace(type), "KorvaEngine") == 0 && engineClass != nullptr &&
@@ -174,7 +174,7 @@ bool PlanScriptBehaviour(GameObject& gameObject, ScriptingClass* scriptClass, Pl
             return false;
     }
 
-    toAdd.push_back(PlannedComponent{kScriptBehaviourClassID, scriptClass});
+    toAdd.push_back(PlannedComponent{ClassID::kMonoBehaviour, scriptClass});
     return true;
 }
 
@@ -270,7 +270,7 @@ bool PlanAddComponent(GameObject& gameObject, int32_t classID, ScriptingClass* s
             return false;
     }
 
-    if (classID != kScriptBehaviourClassID)
+    if (classID != ClassID::kMonoBehaviour)
     {
         toAdd.push_back(PlannedComponent{classID, scriptClass});
         return true;
@@ -303,7 +303,7 @@ Korva::Component* AddComponentWithRequirements(GameObject& gameObject, int32_t c
 Korva::Component* AddComponentInternal(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass, Object* script,
                                        EngineString* message)
 {
-    if (classID == kTransformClassID && QueryExactComponentByClassID(gameObject, kTransformClassID) != nullptr)
+    if (classID == ClassID::kTransform && QueryExactComponentByClassID(gameObject, ClassID::kTransform) != nullptr)
     {
         Fail(message, Format("Can't add a %s component because one is already added.", "Transform"));
         return nullptr;
@@ -322,11 +322,11 @@ Korva::Component* AddComponentInternal(GameObject& gameObject, int32_t classID, 
     component->ResetToDefaults();
     gameObject.AddComponentInternal(*component);
 
-    if (classID == kTransformClassID || classID == kRectTransformClassID)
+    if (classID == ClassID::kTransform || classID == ClassID::kRectTransform)
     {
         component->ResetToDefaults();
         component->ResetAndNotify();
-        gameObject.CheckComponentsAfterLoad(classID == kTransformClassID, true);
+        gameObject.CheckComponentsAfterLoad(classID == ClassID::kTransform, true);
     }
     else if (component->IsScriptBehaviour())
     {
@@ -380,7 +380,7 @@ Korva::Component* AddComponentByName(GameObject& gameObject, const char* classNa
 
     LifecycleScripting& scripting = GetLifecycleScripting();
     if (Object* script = scripting.FindScriptObjectByClassName(className))
-        return AddComponentWithRequirements(gameObject, kScriptBehaviourClassID, scripting.GetClassOfScriptObject(*script), message);
+        return AddComponentWithRequirements(gameObject, ClassID::kMonoBehaviour, scripting.GetClassOfScriptObject(*script), message);
 
     if (record == nullptr)
         Fail(message, Format("Can't add component because class '%s' doesn't exist!", className));
@@ -416,7 +416,7 @@ ScriptingObject* AddComponentFromScript(GameObject* gameObject, ScriptingObject*
     {
         if (scripting.FindFirstLoadedScriptObject(klass) == nullptr)
             scripting.CreateScriptObjectForClass(klass);
-        component = AddComponentWithRequirements(*gameObject, kScriptBehaviourClassID, klass, &message);
+        component = AddComponentWithRequirements(*gameObject, ClassID::kMonoBehaviour, klass, &message);
     }
     else
     {

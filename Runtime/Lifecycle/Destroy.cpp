@@ -8,9 +8,9 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/ComponentRules.h"
-#include "Runtime/Lifecycle/Internal/LifecycleClassIDs.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Strings/Format.h"
@@ -185,7 +185,7 @@ void DestroyComponentHighLevel(Korva::Component& component, bool forced)
         return;
     }
     const int32_t classID = component.GetClassRecord().classID;
-    if (classID == kRectTransformClassID || classID == kTransformClassID)
+    if (classID == ClassID::kRectTransform || classID == ClassID::kTransform)
     {
         const char* className = component.GetClassRecord().className;
         LogError(Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game "
@@ -263,7 +263,7 @@ bool CanRemoveComponent(Korva::Component& component, EngineString* message)
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
         return false;
-    if (component.GetClassRecord().classID == kTransformClassID)
+    if (component.GetClassRecord().classID == ClassID::kTransform)
     {
         if (message != nullptr)
             *message = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on "

@@ -3,8 +3,8 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/ComponentRules.h"
-#include "Runtime/Lifecycle/Internal/LifecycleClassIDs.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Tags/TagManager.h"
@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr int32_t kCameraClassID = 20;
 constexpr uint16_t kMainCameraTag = 5;
 
 template <class Query> Korva::Component* FindInParents(GameObject& gameObject, Query query)
@@ -91,7 +90,7 @@ void GetComponentsOfTypeInChildren(GameObject& gameObject, bool includeInactive,
 
 Korva::Component* GetComponentByClassIDOrScript(GameObject& gameObject, int32_t classID, ScriptingClass* script)
 {
-    if (classID != kScriptBehaviourClassID)
+    if (classID != ClassID::kMonoBehaviour)
         return QueryComponentByClassID(gameObject, classID);
     if (script == nullptr)
         return nullptr;
@@ -118,7 +117,7 @@ Korva::Component* FindMainCamera()
         GameObject* gameObject = node->owner;
         if (gameObject == nullptr || gameObject->GetTag() != kMainCameraTag)
             continue;
-        Korva::Component* camera = QueryComponentByClassID(*gameObject, kCameraClassID);
+        Korva::Component* camera = QueryComponentByClassID(*gameObject, ClassID::kCamera);
         if (camera != nullptr && camera->GetEnabled())
             return camera;
     }
@@ -144,7 +143,7 @@ EngineString ObjectToString(Object* object)
 {
     if (object == nullptr)
         return EngineString("null");
-    if (object->GetClassRecord().classID == kScriptBehaviourClassID || object->IsScriptBehaviour())
+    if (object->GetClassRecord().classID == ClassID::kMonoBehaviour || object->IsScriptBehaviour())
     {
         LifecycleScripting& scripting = GetLifecycleScripting();
         ScriptingClass* klass = scripting.GetScriptClassOfBehaviour(*static_cast<Korva::Component*>(object));

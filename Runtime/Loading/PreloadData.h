@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Strings/EngineString.h"
@@ -17,7 +18,7 @@ class PreloadData : public NamedObject
     KORVA_DECLARE_OBJECT_CLASS(PreloadData, NamedObject)
 
 public:
-    static constexpr int32_t kClassID = 150;
+    static constexpr int32_t kClassID = ClassID::kPreloadData;
 
     PreloadData(MemoryLabel label, ObjectCreationMode mode);
     ~PreloadData() override;

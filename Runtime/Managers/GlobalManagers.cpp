@@ -2,13 +2,13 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Strings/Format.h"
 
 namespace
 {
-constexpr int32_t kClassIDPreloadData = 150;
 constexpr int kFirstPassIndices[] = {
     ManagerContext::kPlayerSettings,   ManagerContext::kInputManager,    ManagerContext::kBuildSettings,
     ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager,
@@ -72,7 +72,7 @@ EngineString LoadGlobalManagersSecondPass(const char* managersPath, const char* 
 
     PersistentManager& persistentManager = GetPersistentManager();
     Object* preloadData = DereferenceInstanceID(persistentManager.InstanceIDFromPathAndLocalID(preloadPath, 1));
-    const ClassRecord* preloadClass = FindClassByClassID(kClassIDPreloadData);
+    const ClassRecord* preloadClass = FindClassByClassID(ClassID::kPreloadData);
     if (preloadData == nullptr || preloadClass == nullptr || !preloadData->IsDerivedFrom(*preloadClass))
         return EngineString("PreloadData is missing. It should always be there.");
 

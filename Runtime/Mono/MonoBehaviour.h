@@ -4,6 +4,7 @@
 
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Behaviours/BehaviourListNode.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
@@ -28,7 +29,7 @@ class MonoBehaviour : public Behaviour
     KORVA_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
 
 public:
-    static constexpr int32_t kClassID = 114;
+    static constexpr int32_t kClassID = ClassID::kMonoBehaviour;
 
     MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
     ~MonoBehaviour() override;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Strings/EngineString.h"
 
 // The scripting manager of the player (manager table slot 5, class 116): it
@@ -15,7 +16,7 @@ class MonoManager : public ScriptingManager
     KORVA_DECLARE_OBJECT_CLASS(MonoManager, ScriptingManager)
 
 public:
-    static constexpr int32_t kClassID = 116;
+    static constexpr int32_t kClassID = ClassID::kMonoManager;
     static constexpr int32_t kVersion = 2;
 
     MonoManager(MemoryLabel label, ObjectCreationMode mode);

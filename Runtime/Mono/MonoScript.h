@@ -5,6 +5,7 @@
 
 #include "Runtime/Hashing/Hash128.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Strings/EngineString.h"
@@ -21,7 +22,7 @@ class MonoScript : public TextAsset
     KORVA_DECLARE_OBJECT_CLASS(MonoScript, TextAsset)
 
 public:
-    static constexpr int32_t kClassID = 115;
+    static constexpr int32_t kClassID = ClassID::kMonoScript;
     static constexpr int32_t kVersion = 4;
     static constexpr uint32_t kMetaFlagScriptField = 0x10;
 

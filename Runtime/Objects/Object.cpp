@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/Internal/LabelledHashAllocator.h"
@@ -61,7 +62,7 @@ void CreateObjectModel(void*)
 
     ClassRegistration object;
     object.record.className = "Object";
-    object.record.classID = 0;
+    object.record.classID = ClassID::kObject;
     object.record.size = static_cast<int32_t>(sizeof(Object));
     object.record.isAbstract = true;
     object.staticRecord = &Object::s_ClassRecord;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Persistence/ResourceImage.h"
@@ -327,7 +328,7 @@ template <bool Swap> bool SerializedFile::ReadTypeInOrder(uint32_t version, Seri
         return false;
     if (version >= kVersionTypeTreeFlagAndHashes)
     {
-        if ((type.classID == -1 || type.classID == kClassIDScriptBehaviour) && !cursor.ReadHash<Swap>(type.scriptID))
+        if ((type.classID == -1 || type.classID == ClassID::kMonoBehaviour) && !cursor.ReadHash<Swap>(type.scriptID))
             return false;
         if (!cursor.ReadHash<Swap>(type.oldTypeHash))
             return false;
@@ -485,7 +486,7 @@ template <bool Swap> bool SerializedFile::ReadMetadataInOrder(const Layout& layo
 
         if (version < kVersionScriptTypeIndexInType)
         {
-            if (version <= kVersionCompactTypeTree10 && classID == kClassIDScriptBehaviour &&
+            if (version <= kVersionCompactTypeTree10 && classID == ClassID::kMonoBehaviour &&
                 !ExtractScriptType(layout, info, scriptTypeIndex))
                 return false;
             typeUsed.resize(m_Types.size());
@@ -682,7 +683,7 @@ void SerializedFile::FixClassIDs()
     {
         const SerializedType& type = m_Types[info.typeIndex];
         int32_t fixed = FixedClassID(type.classID);
-        if (type.classID == kClassIDScriptBehaviour && type.scriptTypeIndex >= 0 &&
+        if (type.classID == ClassID::kMonoBehaviour && type.scriptTypeIndex >= 0 &&
             static_cast<size_t>(type.scriptTypeIndex) < m_ScriptTypes.size())
         {
             const LocalSerializedObjectIdentifier& script = m_ScriptTypes[type.scriptTypeIndex];
@@ -842,7 +843,7 @@ void SerializedFile::ReadObject(int64_t pathID, int32_t readMode, bool isPersist
 void SerializedFile::ReportLayoutMismatch(int32_t classID, uint32_t expectedSize, uint64_t bytesRead, Object& object)
 {
     const int32_t read = static_cast<int32_t>(std::min<uint64_t>(bytesRead, INT32_MAX));
-    if (classID == kClassIDScriptBehaviour)
+    if (classID == ClassID::kMonoBehaviour)
     {
         // Naming the script needs the scripting runtime's script objects; without
         // them the script is reported as unknown.

@@ -47,8 +47,8 @@ enum Version : uint32_t
     kVersionScriptTypeIndexInType = 17,
 };
 
-constexpr int32_t kClassIDScriptBehaviour = 114;
-// Types of the built-in script behaviour in the default resources become 218.
+// Types of the built-in script behaviour (ClassID::kMonoBehaviour) in the default
+// resources become 218, a class the registered list does not hold.
 constexpr int32_t kClassIDBuiltinScriptTarget = 218;
 constexpr int64_t kBuiltinScriptLocalID = 12000;
 constexpr const char* kDefaultResourcesPath = "library/korva default resources";

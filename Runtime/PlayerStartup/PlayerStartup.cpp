@@ -22,6 +22,7 @@
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -50,7 +51,6 @@ bool s_ShaderLODSet = false;
 
 const char kEngineVersionText[] = "5.5.1p1 (" KORVA_SOURCE_REVISION ")";
 constexpr uint32_t kAllGlobalManagers = (1u << ManagerContext::kGlobalManagerCount) - 1;
-constexpr int32_t kGameManagerClassID = 9;
 // Objects that the engine keeps for itself and scenes never own.
 constexpr uint32_t kHideFlagDontSave = 4;
 constexpr int32_t kMaximumShaderLOD = 2147483647;
@@ -68,7 +68,7 @@ bool HasNoParent(GameObject& gameObject)
 
 bool IsManager(const Object& object)
 {
-    const ClassRecord* managerClass = FindClassByClassID(kGameManagerClassID);
+    const ClassRecord* managerClass = FindClassByClassID(ClassID::kGameManager);
     return managerClass != nullptr && object.IsDerivedFrom(*managerClass);
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -14,71 +15,63 @@
 
 namespace
 {
-constexpr int32_t kMaterial = 21;
-constexpr int32_t kTexture2D = 28;
-constexpr int32_t kMesh = 43;
-constexpr int32_t kShader = 48;
-constexpr int32_t kMonoBehaviour = 114;
-constexpr int32_t kMonoScript = 115;
-constexpr int32_t kFont = 128;
-
 // The rows in the order they are added; the twelfth skin image's name is spelled
 // as the file has it.
 constexpr BuiltinResourceManager::Row kRows[] = {
-    {17, "Internal-ErrorShader.shader", kShader},
-    {68, "Internal-Clear.shader", kShader},
-    {69, "Internal-Colored.shader", kShader},
-    {10001, "Soft.psd", kTexture2D},
-    {10100, "Arial.ttf", kFont},
-    {10101, "Font.shader", kShader},
-    {10102, "Arial.ttf", kMaterial},
-    {10103, "Arial.ttf", kTexture2D},
-    {10202, "Cube.fbx", kMesh},
-    {10206, "New-Cylinder.fbx", kMesh},
-    {10207, "New-Sphere.fbx", kMesh},
-    {10208, "New-Capsule.fbx", kMesh},
-    {10209, "New-Plane.fbx", kMesh},
-    {10210, "Quad.fbx", kMesh},
-    {10211, "icosphere.fbx", kMesh},
-    {10212, "icosahedron.fbx", kMesh},
-    {10213, "pyramid.fbx", kMesh},
-    {10200, "Sphere.fbx", kMesh},
-    {10203, "Cylinder.fbx", kMesh},
-    {10204, "Plane.fbx", kMesh},
-    {10205, "Capsule.fbx", kMesh},
-    {10401, "EscToExit_back.png", kTexture2D},
-    {10402, "EscToExit_text.png", kTexture2D},
-    {10411, "WarningSign.psd", kTexture2D},
-    {11000, "GameSkin/GameSkin.guiskin", kMonoBehaviour},
-    {11001, "GameSkin/box.png", kTexture2D},
-    {11002, "GameSkin/button active.png", kTexture2D},
-    {11003, "GameSkin/button hover.png", kTexture2D},
-    {11004, "GameSkin/button on hover.png", kTexture2D},
-    {11005, "GameSkin/button on.png", kTexture2D},
-    {11006, "GameSkin/button.png", kTexture2D},
-    {11007, "GameSkin/horizontal scrollbar thumb.png", kTexture2D},
-    {11008, "GameSkin/horizontal scrollbar.png", kTexture2D},
-    {11009, "GameSkin/horizontalslider.png", kTexture2D},
-    {11010, "GameSkin/slider thumb active.png", kTexture2D},
-    {11011, "GameSkin/slider thumb.png", kTexture2D},
-    {11012, "GameSkin/slidert humb hover.png", kTexture2D},
-    {11013, "GameSkin/toggle active.png", kTexture2D},
-    {11014, "GameSkin/toggle hover.png", kTexture2D},
-    {11015, "GameSkin/toggle on hover.png", kTexture2D},
-    {11016, "GameSkin/toggle on.png", kTexture2D},
-    {11017, "GameSkin/toggle on active.png", kTexture2D},
-    {11018, "GameSkin/toggle.png", kTexture2D},
-    {11019, "GameSkin/vertical scrollbar thumb.png", kTexture2D},
-    {11020, "GameSkin/vertical scrollbar.png", kTexture2D},
-    {11021, "GameSkin/verticalslider.png", kTexture2D},
-    {11022, "GameSkin/window on.png", kTexture2D},
-    {11023, "GameSkin/window.png", kTexture2D},
-    {11024, "GameSkin/textfield.png", kTexture2D},
-    {11025, "GameSkin/textfield on.png", kTexture2D},
-    {11026, "GameSkin/textfield hover.png", kTexture2D},
-    {11998, "DeveloperConsole", kMonoScript},
-    {11999, "UserAuthorizationDialog", kMonoScript},
-    {12001, "GUISkin", kMonoScript},
+    {17, "Internal-ErrorShader.shader", ClassID::kShader},
+    {68, "Internal-Clear.shader", ClassID::kShader},
+    {69, "Internal-Colored.shader", ClassID::kShader},
+    {10001, "Soft.psd", ClassID::kTexture2D},
+    {10100, "Arial.ttf", ClassID::kFont},
+    {10101, "Font.shader", ClassID::kShader},
+    {10102, "Arial.ttf", ClassID::kMaterial},
+    {10103, "Arial.ttf", ClassID::kTexture2D},
+    {10202, "Cube.fbx", ClassID::kMesh},
+    {10206, "New-Cylinder.fbx", ClassID::kMesh},
+    {10207, "New-Sphere.fbx", ClassID::kMesh},
+    {10208, "New-Capsule.fbx", ClassID::kMesh},
+    {10209, "New-Plane.fbx", ClassID::kMesh},
+    {10210, "Quad.fbx", ClassID::kMesh},
+    {10211, "icosphere.fbx", ClassID::kMesh},
+    {10212, "icosahedron.fbx", ClassID::kMesh},
+    {10213, "pyramid.fbx", ClassID::kMesh},
+    {10200, "Sphere.fbx", ClassID::kMesh},
+    {10203, "Cylinder.fbx", ClassID::kMesh},
+    {10204, "Plane.fbx", ClassID::kMesh},
+    {10205, "Capsule.fbx", ClassID::kMesh},
+    {10401, "EscToExit_back.png", ClassID::kTexture2D},
+    {10402, "EscToExit_text.png", ClassID::kTexture2D},
+    {10411, "WarningSign.psd", ClassID::kTexture2D},
+    {11000, "GameSkin/GameSkin.guiskin", ClassID::kMonoBehaviour},
+    {11001, "GameSkin/box.png", ClassID::kTexture2D},
+    {11002, "GameSkin/button active.png", ClassID::kTexture2D},
+    {11003, "GameSkin/button hover.png", ClassID::kTexture2D},
+    {11004, "GameSkin/button on hover.png", ClassID::kTexture2D},
+    {11005, "GameSkin/button on.png", ClassID::kTexture2D},
+    {11006, "GameSkin/button.png", ClassID::kTexture2D},
+    {11007, "GameSkin/horizontal scrollbar thumb.png", ClassID::kTexture2D},
+    {11008, "GameSkin/horizontal scrollbar.png", ClassID::kTexture2D},
+    {11009, "GameSkin/horizontalslider.png", ClassID::kTexture2D},
+    {11010, "GameSkin/slider thumb active.png", ClassID::kTexture2D},
+    {11011, "GameSkin/slider thumb.png", ClassID::kTexture2D},
+    {11012, "GameSkin/slidert humb hover.png", ClassID::kTexture2D},
+    {11013, "GameSkin/toggle active.png", ClassID::kTexture2D},
+    {11014, "GameSkin/toggle hover.png", ClassID::kTexture2D},
+    {11015, "GameSkin/toggle on hover.png", ClassID::kTexture2D},
+    {11016, "GameSkin/toggle on.png", ClassID::kTexture2D},
+    {11017, "GameSkin/toggle on active.png", ClassID::kTexture2D},
+    {11018, "GameSkin/toggle.png", ClassID::kTexture2D},
+    {11019, "GameSkin/vertical scrollbar thumb.png", ClassID::kTexture2D},
+    {11020, "GameSkin/vertical scrollbar.png", ClassID::kTexture2D},
+    {11021, "GameSkin/verticalslider.png", ClassID::kTexture2D},
+    {11022, "GameSkin/window on.png", ClassID::kTexture2D},
+    {11023, "GameSkin/window.png", ClassID::kTexture2D},
+    {11024, "GameSkin/textfield.png", ClassID::kTexture2D},
+    {11025, "GameSkin/textfield on.png", ClassID::kTexture2D},
+    {11026, "GameSkin/textfield hover.png", ClassID::kTexture2D},
+    {11998, "DeveloperConsole", ClassID::kMonoScript},
+    {11999, "UserAuthorizationDialog", ClassID::kMonoScript},
+    {12001, "GUISkin", ClassID::kMonoScript},
 };
 
 // Sort order of the table: name as strcmp compares, then class ID.

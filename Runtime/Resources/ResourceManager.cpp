@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -17,8 +18,6 @@ KORVA_IMPLEMENT_OBJECT_CLASS(ResourceManager)
 
 namespace
 {
-constexpr int32_t kMonoScriptClassID = 115;
-
 bool ObjectLess(const ResourceManager_Dependency& record, InstanceID instanceID)
 {
     return record.m_Object.GetInstanceID() < instanceID;
@@ -97,7 +96,7 @@ void ResourceManager::CollectDependencies(InstanceID instanceID, VisitedSet& vis
         else
         {
             const ClassRecord* dependencyClass = ClassOf(dependency.GetInstanceID());
-            if (dependencyClass != nullptr && dependencyClass->classID == kMonoScriptClassID)
+            if (dependencyClass != nullptr && dependencyClass->classID == ClassID::kMonoScript)
                 Load(dependency);
         }
         CollectDependencies(dependency.GetInstanceID(), visited, scriptsOnly);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Strings/EngineString.h"
@@ -48,7 +49,7 @@ class ResourceManager : public ResourceManagerBase
     KORVA_DECLARE_OBJECT_CLASS(ResourceManager, ResourceManagerBase)
 
 public:
-    static constexpr int32_t kClassID = 147;
+    static constexpr int32_t kClassID = ClassID::kResourceManager;
     static constexpr int32_t kManagerTableIndex = 12;
 
     // Ordered by byte-wise key comparison.

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Hashing/Hash128.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Settings/Internal/StoredSettingsTypes.h"
 #include "Runtime/Strings/EngineString.h"
@@ -25,7 +26,7 @@ class BuildSettings : public BuildSettingsBase
     KORVA_DECLARE_OBJECT_CLASS(BuildSettings, BuildSettingsBase)
 
 public:
-    static constexpr int32_t kClassID = 141;
+    static constexpr int32_t kClassID = ClassID::kBuildSettings;
     static constexpr int32_t kManagerTableIndex = 10;
 
     using StringList = std::vector<EngineString, stl_allocator<EngineString, MemLabel::Manager>>;

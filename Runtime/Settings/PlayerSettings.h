@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Settings/Internal/StoredSettingsTypes.h"
@@ -50,7 +51,7 @@ class PlayerSettings : public PlayerSettingsBase
     KORVA_DECLARE_OBJECT_CLASS(PlayerSettings, PlayerSettingsBase)
 
 public:
-    static constexpr int32_t kClassID = 129;
+    static constexpr int32_t kClassID = ClassID::kPlayerSettings;
     static constexpr int32_t kManagerTableIndex = 0;
     static constexpr size_t kStackTraceTypeCount = 6;
 

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Strings/EngineString.h"
 
@@ -34,7 +35,7 @@ class RuntimeInitializeOnLoadManager : public RuntimeInitializeOnLoadManagerBase
     KORVA_DECLARE_OBJECT_CLASS(RuntimeInitializeOnLoadManager, RuntimeInitializeOnLoadManagerBase)
 
 public:
-    static constexpr int32_t kClassID = 300;
+    static constexpr int32_t kClassID = ClassID::kRuntimeInitializeOnLoadManager;
     static constexpr int32_t kManagerTableIndex = 19;
 
     template <class T> using Array = std::vector<T, stl_allocator<T, MemLabel::Manager>>;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Tags/NamedObject.h"
 
 // A shader asset (class 48). Until the shader subsystem is built it is a named
@@ -12,7 +13,7 @@ class Shader : public NamedObject
     KORVA_DECLARE_OBJECT_CLASS(Shader, NamedObject)
 
 public:
-    static constexpr int32_t kClassID = 48;
+    static constexpr int32_t kClassID = ClassID::kShader;
 
     Shader(MemoryLabel label, ObjectCreationMode mode);
     ~Shader() override;

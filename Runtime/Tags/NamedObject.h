@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Strings/EngineString.h"
@@ -11,7 +12,7 @@ class NamedObject : public EditorExtension
     KORVA_DECLARE_OBJECT_CLASS(NamedObject, EditorExtension)
 
 public:
-    static constexpr int32_t kClassID = 130;
+    static constexpr int32_t kClassID = ClassID::kNamedObject;
 
     NamedObject(MemoryLabel label, ObjectCreationMode mode);
     ~NamedObject() override;

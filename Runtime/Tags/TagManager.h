@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Strings/EngineString.h"
 
@@ -39,7 +40,7 @@ class TagManager : public TagManagerBase
     KORVA_DECLARE_OBJECT_CLASS(TagManager, TagManagerBase)
 
 public:
-    static constexpr int32_t kClassID = 78;
+    static constexpr int32_t kClassID = ClassID::kTagManager;
     static constexpr int32_t kManagerTableIndex = 2;
     static constexpr uint32_t kLayerCount = 32;
     static constexpr uint32_t kFirstUserLayer = 8;

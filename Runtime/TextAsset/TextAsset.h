@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Strings/EngineString.h"
 #include "Runtime/Tags/NamedObject.h"
@@ -15,7 +16,7 @@ class TextAsset : public NamedObject
     KORVA_DECLARE_OBJECT_CLASS(TextAsset, NamedObject)
 
 public:
-    static constexpr int32_t kClassID = 49;
+    static constexpr int32_t kClassID = ClassID::kTextAsset;
     // The stored bytes may hold anything, not only characters.
     static constexpr uint32_t kMetaFlagBinaryText = 0x4000000;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Time/TimeManager.h"
 
@@ -19,7 +20,7 @@ class TimeManagerObject : public TimeManagerObjectBase
     KORVA_DECLARE_OBJECT_CLASS(TimeManagerObject, TimeManagerObjectBase)
 
 public:
-    static constexpr int32_t kClassID = TimeManager::kClassID;
+    static constexpr int32_t kClassID = ClassID::kTimeManager;
     static constexpr int32_t kManagerTableIndex = 7;
 
     TimeManagerObject(MemoryLabel label, ObjectCreationMode mode);
@@ -40,6 +41,9 @@ public:
 private:
     TimeManager m_Time;
 };
+
+// The core layer's time manager cannot see the class list, so keeps its own copy.
+static_assert(TimeManager::kClassID == ClassID::kTimeManager);
 
 // Registers the class's transfers and lets GetTimeManager read the manager
 // table; the reverse. Start-up and shutdown, main thread.

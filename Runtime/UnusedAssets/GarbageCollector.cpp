@@ -1,5 +1,6 @@
 #include "Runtime/UnusedAssets/GarbageCollector.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/UnusedAssets/GarbageCollectorScripting.h"
@@ -7,14 +8,10 @@
 
 namespace
 {
-constexpr int32_t kGameObjectClassID = 1;
-constexpr int32_t kComponentClassID = 2;
-constexpr int32_t kTransformClassID = 4;
-constexpr int32_t kMonoBehaviourClassID = 114;
-constexpr int32_t kAssetBundleClassID = 142;
-// TagManager, NetworkManager, MonoScript, ResourceManager, PreloadData, Texture
-// (with every texture class below it), AssetBundle, Mesh.
-constexpr int32_t kUnscannedClassIDs[GarbageCollectorClasses::kUnscannedCount] = {78, 149, 115, 147, 150, 27, 142, 43};
+// Texture with every texture class below it.
+constexpr int32_t kUnscannedClassIDs[GarbageCollectorClasses::kUnscannedCount] = {
+    ClassID::kTagManager,  ClassID::kNetworkManager, ClassID::kMonoScript,  ClassID::kResourceManager,
+    ClassID::kPreloadData, ClassID::kTexture,        ClassID::kAssetBundle, ClassID::kMesh};
 
 GarbageCollectorScripting* s_Scripting = nullptr;
 AssetBundleRootsProvider s_AssetBundleRoots = nullptr;
@@ -65,11 +62,11 @@ AssetBundleRootsProvider GetAssetBundleRootsProvider()
 
 void GarbageCollectorClasses::Find()
 {
-    gameObject = GetClassRecordOfClassID(kGameObjectClassID);
-    component = GetClassRecordOfClassID(kComponentClassID);
-    transform = GetClassRecordOfClassID(kTransformClassID);
-    monoBehaviour = GetClassRecordOfClassID(kMonoBehaviourClassID);
-    assetBundle = GetClassRecordOfClassID(kAssetBundleClassID);
+    gameObject = GetClassRecordOfClassID(ClassID::kGameObject);
+    component = GetClassRecordOfClassID(ClassID::kComponent);
+    transform = GetClassRecordOfClassID(ClassID::kTransform);
+    monoBehaviour = GetClassRecordOfClassID(ClassID::kMonoBehaviour);
+    assetBundle = GetClassRecordOfClassID(ClassID::kAssetBundle);
     for (int i = 0; i < kUnscannedCount; ++i)
         unscanned[i] = GetClassRecordOfClassID(kUnscannedClassIDs[i]);
 }

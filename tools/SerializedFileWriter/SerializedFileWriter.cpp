@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -213,7 +214,7 @@ bool SerializedFileWriter::WriteMetadata(std::vector<uint8_t>& metadata, const s
         if (v >= kVersionTypeTreeFlagAndHashes)
         {
             const int32_t readAs = v < kVersionTypeIndexInObject && stored < 0 ? -1 : stored;
-            if (readAs == -1 || readAs == kClassIDScriptBehaviour)
+            if (readAs == -1 || readAs == ClassID::kMonoBehaviour)
                 sink.PutHash(record.scriptID);
             sink.PutHash(record.oldTypeHash);
         }

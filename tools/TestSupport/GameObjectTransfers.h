@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -15,25 +16,22 @@
 class GameObjectTransfers
 {
 public:
-    static constexpr int32_t kGameObjectClassID = 1;
-    static constexpr int32_t kTransformClassID = 4;
-
     void Register()
     {
-        m_OwnGameObject = FindObjectTransferFunctions(kGameObjectClassID) == nullptr;
+        m_OwnGameObject = FindObjectTransferFunctions(ClassID::kGameObject) == nullptr;
         if (m_OwnGameObject)
-            RegisterObjectTransferFunctions(kGameObjectClassID, ObjectTransfersOf<GameObject>::Get());
-        m_OwnTransform = FindObjectTransferFunctions(kTransformClassID) == nullptr;
+            RegisterObjectTransferFunctions(ClassID::kGameObject, ObjectTransfersOf<GameObject>::Get());
+        m_OwnTransform = FindObjectTransferFunctions(ClassID::kTransform) == nullptr;
         if (m_OwnTransform)
-            RegisterObjectTransferFunctions(kTransformClassID, ObjectTransfersOf<Transform>::Get());
+            RegisterObjectTransferFunctions(ClassID::kTransform, ObjectTransfersOf<Transform>::Get());
     }
 
     void Unregister()
     {
         if (m_OwnTransform)
-            UnregisterObjectTransferFunctions(kTransformClassID);
+            UnregisterObjectTransferFunctions(ClassID::kTransform);
         if (m_OwnGameObject)
-            UnregisterObjectTransferFunctions(kGameObjectClassID);
+            UnregisterObjectTransferFunctions(ClassID::kGameObject);
         m_OwnGameObject = m_OwnTransform = false;
     }
 

@@ -1,5 +1,6 @@
 #include "tools/TestSupport/PersistenceTestClasses.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Persistence/SerializedFile.h"
@@ -25,7 +26,6 @@ namespace PersistenceTests
 namespace
 {
 int s_WrongModes = 0;
-constexpr int32_t kScriptBehaviourClassID = 114;
 
 // The engine's script behaviour stores no fields of its own in these tests.
 void NoFieldsRead(Object&, StreamReadTransfer&)
@@ -96,14 +96,14 @@ void RegisterPersistenceTestClasses(ClassRegistry& registry)
     Register<TestPreloadData>(registry, kTestPreloadDataClassID, "TestPreloadData", false, true);
     Register<RecordingManager>(registry, kRecordingManagerClassID, "RecordingManager", false, false);
     Register<FollowingAsset>(registry, kFollowingAssetClassID, "FollowingAsset", false, true);
-    if (FindObjectTransferFunctions(kScriptBehaviourClassID) == nullptr)
+    if (FindObjectTransferFunctions(ClassID::kMonoBehaviour) == nullptr)
     {
         ObjectTransferFunctions functions;
         functions.streamRead = &NoFieldsRead;
         functions.streamReadSwapped = &NoFieldsReadSwapped;
         functions.convertingRead = &NoFieldsConvertingRead;
         functions.generateTypeTree = &NoFieldsTypeTree;
-        RegisterObjectTransferFunctions(kScriptBehaviourClassID, functions);
+        RegisterObjectTransferFunctions(ClassID::kMonoBehaviour, functions);
     }
 }
 } // namespace PersistenceTests

@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
 
 namespace
 {
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PersistenceEnvironment());
-
-constexpr int32_t kTextAssetClassID = 49;
-constexpr int32_t kMonoScriptClassID = 115;
 
 class AssetBundleManagerTest : public PersistentManagerFixture
 {
@@ -21,9 +19,9 @@ protected:
     {
         PersistentManagerFixture::SetUp();
         // "first.assets" is registered first, so its file index is the lower one.
-        ASSERT_TRUE(
-            WriteTestFile(PathOf("first.assets"), {{9, kTextAssetClassID, {}}, {4, kMonoScriptClassID, {}}, {2, kTextAssetClassID, {}}}));
-        ASSERT_TRUE(WriteTestFile(PathOf("second.assets"), {{1, kTextAssetClassID, {}}, {7, kMonoScriptClassID, {}}}));
+        ASSERT_TRUE(WriteTestFile(PathOf("first.assets"),
+                                  {{9, ClassID::kTextAsset, {}}, {4, ClassID::kMonoScript, {}}, {2, ClassID::kTextAsset, {}}}));
+        ASSERT_TRUE(WriteTestFile(PathOf("second.assets"), {{1, ClassID::kTextAsset, {}}, {7, ClassID::kMonoScript, {}}}));
         m_Text9 = ID("first.assets", 9);
         m_Script4 = ID("first.assets", 4);
         m_Text2 = ID("first.assets", 2);

@@ -13,6 +13,7 @@
 #include "Runtime/EngineClasses/Tests/Common/PathReferences.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
@@ -90,7 +91,7 @@ TEST(AssetBundle, IsRegisteredBelowNamedObjectAndWritesItsDefaults)
     EXPECT_STREQ(record->base->className, "NamedObject");
     AssetBundle& bundle = MakeBundle("");
     EXPECT_EQ(&bundle.GetClassRecord(), &AssetBundle::GetClassRecordStatic());
-    EXPECT_TRUE(bundle.IsDerivedFrom(*FindClassByClassID(130)));
+    EXPECT_TRUE(bundle.IsDerivedFrom(*FindClassByClassID(ClassID::kNamedObject)));
     EXPECT_TRUE(bundle.IgnoreInDependencyTracking());
     EXPECT_EQ(bundle.GetHideFlags(), 61u);
 

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/Object.h"
@@ -161,7 +162,7 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
 // Made the way code makes them: reset, named, awoken, a transform, activated.
 GameObject& MakeGameObject(const char* name, int32_t transformClassID)
 {
-    GameObject& gameObject = static_cast<GameObject&>(*CreateByClassID(1));
+    GameObject& gameObject = static_cast<GameObject&>(*CreateByClassID(ClassID::kGameObject));
     gameObject.ResetToDefaults();
     gameObject.SetName(name);
     gameObject.AwakeAfterLoad(kInstantiateOrCreateFromCode);

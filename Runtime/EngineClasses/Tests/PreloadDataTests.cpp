@@ -11,6 +11,7 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
@@ -99,7 +100,7 @@ TEST(PreloadData, ReadsBackItsAssetsAndDependenciesFromASharedAssetsFile)
     EXPECT_EQ(listed[0], first);
     EXPECT_EQ(listed[1], second);
     // Another class contributes nothing.
-    Object* other = CreateObjectFromClassRecord(FindClassByClassID(1), 0, MemLabel::BaseObject, kCreateObjectDefault);
+    Object* other = CreateObjectFromClassRecord(FindClassByClassID(ClassID::kGameObject), 0, MemLabel::BaseObject, kCreateObjectDefault);
     ASSERT_NE(other, nullptr);
     dynamic_array<InstanceID> none(MemLabel::TempAlloc);
     PreloadData::QueryAssets(*other, none);

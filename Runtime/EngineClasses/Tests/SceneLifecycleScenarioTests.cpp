@@ -19,6 +19,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PPtr.h"
@@ -46,8 +47,6 @@
 
 namespace
 {
-constexpr int32_t kGameObjectClassID = 1;
-constexpr int32_t kTransformClassID = 4;
 constexpr int32_t kLinkClassID = 1290;
 constexpr int32_t kChainAssetClassID = 1291;
 // The hide flag that keeps an asset through the collection.
@@ -156,10 +155,10 @@ template <class T> T& Create(int32_t classID)
 // A game object with a transform, made as code makes one.
 GameObject& MakeGameObject(const char* name)
 {
-    GameObject& gameObject = Create<GameObject>(kGameObjectClassID);
+    GameObject& gameObject = Create<GameObject>(ClassID::kGameObject);
     gameObject.SetName(name);
     gameObject.AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    Transform& transform = Create<Transform>(kTransformClassID);
+    Transform& transform = Create<Transform>(ClassID::kTransform);
     gameObject.AddComponentInternal(transform);
     transform.ResetAndNotify();
     transform.AwakeAfterLoad(kInstantiateOrCreateFromCode);

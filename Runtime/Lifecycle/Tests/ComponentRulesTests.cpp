@@ -12,6 +12,7 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "tools/TestSupport/SceneBuilder.h"
 
@@ -45,10 +46,10 @@ TEST_F(ComponentRulesTest, RulesHoldForDerivedClassesAndTypeTestsUseTheRanges)
               (std::vector<int32_t>{4, 23}));
     EXPECT_TRUE(ComponentRules::IsMultipleAllowed(82));
     EXPECT_FALSE(ComponentRules::IsMultipleAllowed(212));
-    EXPECT_TRUE(IsDerivedFromClassID(82, 8));
-    EXPECT_TRUE(IsDerivedFromClassID(224, 4));
-    EXPECT_FALSE(IsDerivedFromClassID(4, 224));
-    EXPECT_FALSE(IsDerivedFromClassID(57, 4)) << "unregistered classes are inert";
+    EXPECT_TRUE(IsDerivedFromClassID(ClassID::kAudioSource, ClassID::kBehaviour));
+    EXPECT_TRUE(IsDerivedFromClassID(ClassID::kRectTransform, ClassID::kTransform));
+    EXPECT_FALSE(IsDerivedFromClassID(ClassID::kTransform, ClassID::kRectTransform));
+    EXPECT_FALSE(IsDerivedFromClassID(57, ClassID::kTransform)) << "unregistered classes are inert";
 }
 
 TEST_F(ComponentRulesTest, RequiredComponentsAreAddedFirst)

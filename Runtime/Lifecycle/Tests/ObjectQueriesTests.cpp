@@ -12,6 +12,7 @@
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 
@@ -64,10 +65,10 @@ TEST_F(ObjectQueriesTest, ComponentsUpTheParentsAndDownTheChildren)
     GameObject* leaf = Make("Leaf", middle, "AudioSource");
     GameObject* sibling = Make("Sibling", root, "AudioSource");
 
-    EXPECT_EQ(FindExactComponentInParents(*leaf, 81), middle->GetComponentAtIndex(1));
-    EXPECT_EQ(FindComponentInParents(*leaf, 180), leaf->GetComponentAtIndex(1));
-    EXPECT_EQ(FindExactComponentInParents(*middle, 82), root->GetComponentAtIndex(1));
-    EXPECT_EQ(FindComponentInParents(*leaf, 20), nullptr);
+    EXPECT_EQ(FindExactComponentInParents(*leaf, ClassID::kAudioListener), middle->GetComponentAtIndex(1));
+    EXPECT_EQ(FindComponentInParents(*leaf, ClassID::kAudioBehaviour), leaf->GetComponentAtIndex(1));
+    EXPECT_EQ(FindExactComponentInParents(*middle, ClassID::kAudioSource), root->GetComponentAtIndex(1));
+    EXPECT_EQ(FindComponentInParents(*leaf, ClassID::kCamera), nullptr);
 
     dynamic_array<Korva::Component*> found(MemLabel::TempAlloc);
     GetComponentsOfTypeInChildren(*root, false, AudioBehaviour::GetClassRecordStatic(), found);
@@ -84,7 +85,7 @@ TEST_F(ObjectQueriesTest, ComponentsUpTheParentsAndDownTheChildren)
     found.clear();
     GetComponentsOfTypeInChildren(*root, true, AudioBehaviour::GetClassRecordStatic(), found);
     EXPECT_EQ(found.size(), 4u);
-    EXPECT_EQ(GetComponentByClassIDOrScript(*leaf, 180, nullptr), leaf->GetComponentAtIndex(1));
+    EXPECT_EQ(GetComponentByClassIDOrScript(*leaf, ClassID::kAudioBehaviour, nullptr), leaf->GetComponentAtIndex(1));
 }
 
 TEST_F(ObjectQueriesTest, MainCameraIsTheFirstEnabledOneOfTheTaggedObjects)

@@ -22,6 +22,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -201,7 +202,7 @@ int main(int argc, char** argv)
 {
     InitCleanupRegistry::InitializeAll();
     // The build settings are the one real class the scene manager needs here.
-    SetClassImplementation(141, "BuildSettings", MakeClassImplementation<BuildSettings>());
+    SetClassImplementation(ClassID::kBuildSettings, "BuildSettings", MakeClassImplementation<BuildSettings>());
     ClassRegistry& registry = *GetClassRegistry();
     RegisterAllClasses(registry);
     RegisterPersistenceTestClasses(registry);

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptingFieldAccess.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Mono/Tests/Common/FakeFieldCommandCollector.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -426,7 +427,7 @@ protected:
 TEST_F(MonoBehaviourBindingTest, IsRegisteredForScriptBehavioursOnlyWithTheAnimationModule)
 {
     ASSERT_EQ(m_Module.registered.size(), 1u);
-    EXPECT_EQ(m_Module.registered[0].classID, 114);
+    EXPECT_EQ(m_Module.registered[0].classID, ClassID::kMonoBehaviour);
     EXPECT_EQ(m_Module.registered[0].bindingKind, 24);
     EXPECT_EQ(m_Module.registered[0].binding, GetMonoBehaviourPropertyBinding());
     UnregisterMonoBehaviourPropertyBinding();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -131,8 +132,8 @@ TEST_F(ClassImplementationTest, RefusesImplementationsTheListDoesNotMatch)
 TEST_F(ClassImplementationTest, RealClassesKeepTheListsColumnsAndNumbering)
 {
     const std::vector<RuntimeTypeRange> standIn = StartRegistry();
-    ASSERT_TRUE(SetClassImplementation(2, "Component", MakeClassImplementation<RealComponent>()));
-    ASSERT_TRUE(SetClassImplementation(4, "Transform", RealTransformImplementation()));
+    ASSERT_TRUE(SetClassImplementation(ClassID::kComponent, "Component", MakeClassImplementation<RealComponent>()));
+    ASSERT_TRUE(SetClassImplementation(ClassID::kTransform, "Transform", RealTransformImplementation()));
     const std::vector<RuntimeTypeRange> real = StartRegistry();
 
     for (int32_t id = 0; id < ClassRegistry::kClassIDRangeCount; ++id)
@@ -179,7 +180,7 @@ TEST_F(ClassImplementationTest, RealClassAboveAStandInCannotBeCreated)
 {
     // Transform's C++ base is the real Component, but the list registers the
     // Component stand-in.
-    ASSERT_TRUE(SetClassImplementation(4, "Transform", RealTransformImplementation()));
+    ASSERT_TRUE(SetClassImplementation(ClassID::kTransform, "Transform", RealTransformImplementation()));
     StartRegistry();
     EXPECT_EQ(&Registered(4), &RealTransform::GetClassRecordStatic());
     EXPECT_FALSE(Creatable(4));

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/Object.h"
@@ -64,7 +65,7 @@ TEST(PlaceholderTable, ConcurrentLookupsShareOneRecordPerClassID)
                             EXPECT_EQ(seen[t][slot], record);
                             // The frozen tables are read alongside, without locks.
                             EXPECT_EQ(registry.FindClassByClassID(id), nullptr);
-                            EXPECT_NE(registry.FindClassByClassID(4), nullptr);
+                            EXPECT_NE(registry.FindClassByClassID(ClassID::kTransform), nullptr);
                         }
                     }
                 });

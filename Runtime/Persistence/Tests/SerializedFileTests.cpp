@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 using namespace SerializedFileFormat;
 
@@ -534,14 +535,14 @@ void ReadOneInt(Object&, StreamReadTransfer& transfer)
 
 TEST_F(SerializedFileTest, ScriptBehaviourLayoutMismatchNamesUnknownScript)
 {
-    const ClassRecord* record = FindClassByClassID(kClassIDScriptBehaviour);
+    const ClassRecord* record = FindClassByClassID(ClassID::kMonoBehaviour);
     ASSERT_NE(nullptr, record);
     ObjectTransferFunctions functions;
     functions.streamRead = &ReadOneInt;
-    RegisterObjectTransferFunctions(kClassIDScriptBehaviour, functions);
+    RegisterObjectTransferFunctions(ClassID::kMonoBehaviour, functions);
 
     SerializedFileWriter writer(Settings(17, false, false));
-    writer.AddObject(5, writer.AddType(TypeOfClass(kClassIDScriptBehaviour), nullptr), std::vector<uint8_t>(8, 0));
+    writer.AddObject(5, writer.AddType(TypeOfClass(ClassID::kMonoBehaviour), nullptr), std::vector<uint8_t>(8, 0));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
     SerializedBytesInMemory memory(bytes);
@@ -554,7 +555,7 @@ TEST_F(SerializedFileTest, ScriptBehaviourLayoutMismatchNamesUnknownScript)
                              "when loading. (Read 4 bytes but expected 8 bytes)\nDid you #ifdef KORVA_EDITOR a section "
                              "of your serialized properties in any of your scripts?"));
     DestroySingleObject(behaviour);
-    UnregisterObjectTransferFunctions(kClassIDScriptBehaviour);
+    UnregisterObjectTransferFunctions(ClassID::kMonoBehaviour);
 }
 
 // A type record with a tree, for the fix-up and old-version cases.
@@ -669,7 +670,7 @@ TEST_F(SerializedFileTest, BuiltinScriptBehavioursBecomeTheirOwnClass)
     {
         SCOPED_TRACE(testing::Message() << c.path << " " << c.localID << " " << c.fileIndex);
         SerializedFileWriter writer(Settings(17, false, false));
-        SerializedFileWriterType type = TypeOfClass(kClassIDScriptBehaviour);
+        SerializedFileWriterType type = TypeOfClass(ClassID::kMonoBehaviour);
         type.scriptTypeIndex = 0;
         writer.AddObject(1, writer.AddType(type, nullptr), std::vector<uint8_t>(4, 0));
         writer.AddScriptType(LocalSerializedObjectIdentifier{c.fileIndex, c.localID});
@@ -697,7 +698,7 @@ TEST_F(SerializedFileTest, OldFilesTakeClassesAndScriptsFromTheirObjects)
     // identifier and read as class -1 until its first object names the class.
     const TypeTree tree = TreeWithOneInt("m_Value");
     SerializedFileWriter writer(Settings(14));
-    SerializedFileWriterType script = TypeOfClass(kClassIDScriptBehaviour);
+    SerializedFileWriterType script = TypeOfClass(ClassID::kMonoBehaviour);
     script.listedID = -3;
     script.hasListedID = true;
     const uint32_t scriptType = writer.AddType(script, &tree);
@@ -714,7 +715,7 @@ TEST_F(SerializedFileTest, OldFilesTakeClassesAndScriptsFromTheirObjects)
     ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
 
     const SerializedType& first = file->GetTypes()[0];
-    EXPECT_EQ(kClassIDScriptBehaviour, first.classID);
+    EXPECT_EQ(ClassID::kMonoBehaviour, first.classID);
     EXPECT_FALSE(first.comparable);
     EXPECT_EQ(0, first.scriptTypeIndex);
     ASSERT_EQ(2u, file->GetTypes().size());
@@ -724,7 +725,7 @@ TEST_F(SerializedFileTest, OldFilesTakeClassesAndScriptsFromTheirObjects)
     LocalSerializedObjectIdentifier reference;
     MemoryLabel label;
     ASSERT_TRUE(file->GetProduceData(3, classID, reference, label));
-    EXPECT_EQ(kClassIDScriptBehaviour, classID);
+    EXPECT_EQ(ClassID::kMonoBehaviour, classID);
     EXPECT_EQ((LocalSerializedObjectIdentifier{0, 60}), reference);
 }
 
@@ -817,7 +818,7 @@ TEST_F(SerializedFileTest, VersionTenScriptsAreFoundInTheirObjects)
         m_Log.Clear();
         const TypeTree tree = OldScriptTree(c.referenceName, c.variableFirst);
         SerializedFileWriter writer(Settings(10, c.bigEndian));
-        SerializedFileWriterType type = TypeOfClass(kClassIDScriptBehaviour);
+        SerializedFileWriterType type = TypeOfClass(ClassID::kMonoBehaviour);
         type.listedID = -2;
         type.hasListedID = true;
         const uint32_t record = writer.AddType(type, &tree);
@@ -839,7 +840,7 @@ TEST_F(SerializedFileTest, VersionTenScriptsAreFoundInTheirObjects)
         LocalSerializedObjectIdentifier reference;
         MemoryLabel label;
         ASSERT_TRUE(file->GetProduceData(3, classID, reference, label));
-        EXPECT_EQ(kClassIDScriptBehaviour, classID);
+        EXPECT_EQ(ClassID::kMonoBehaviour, classID);
         EXPECT_EQ((LocalSerializedObjectIdentifier{2, 5}), reference);
     }
 }

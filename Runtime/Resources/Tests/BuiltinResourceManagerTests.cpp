@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
@@ -99,9 +100,9 @@ TEST(BuiltinResourceTable, IsSortedByNameThenClassID)
     }
     const auto arial = std::find_if(table.begin(), table.end(), [](const BuiltinResource& r) { return strcmp(r.name, "Arial.ttf") == 0; });
     ASSERT_NE(arial, table.end());
-    EXPECT_EQ(arial[0].classID, 21);
-    EXPECT_EQ(arial[1].classID, 28);
-    EXPECT_EQ(arial[2].classID, 128);
+    EXPECT_EQ(arial[0].classID, ClassID::kMaterial);
+    EXPECT_EQ(arial[1].classID, ClassID::kTexture2D);
+    EXPECT_EQ(arial[2].classID, ClassID::kFont);
     EXPECT_EQ(arial[2].instanceID, manager->InstanceIDFromPathAndLocalID("library/korva default resources", 10100))
         << "the file name is compared without case";
     DestroyPersistentManager();

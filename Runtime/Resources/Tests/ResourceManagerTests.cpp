@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
@@ -23,8 +24,6 @@
 namespace
 {
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
-
-constexpr int32_t kMonoScriptClassID = 115;
 
 // References while writing: instance identifier n stands for path identifier n
 // of the file itself.
@@ -244,7 +243,7 @@ TEST_F(ResourceManagerTest, PreloadingLoadsEveryScriptOfTheClosureFirstAndEachRe
     settings.typeTrees = false;
     SerializedFileWriter writer(settings);
     SerializedFileWriterType script;
-    script.classID = kMonoScriptClassID;
+    script.classID = ClassID::kMonoScript;
     SerializedFileWriterType shader;
     shader.classID = Shader::kClassID;
     const uint32_t scriptType = writer.AddType(script, nullptr);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/Tests/Common/RectTransformTestEnvironment.h"
 
@@ -23,7 +24,7 @@ TEST(RectTransformBinding, IsRegisteredWithTheAnimationModule)
 {
     const std::vector<FakeAnimation::Registration>& registrations = GetFakeAnimation().registrations;
     ASSERT_EQ(registrations.size(), 1u);
-    EXPECT_EQ(registrations[0].classID, 224);
+    EXPECT_EQ(registrations[0].classID, ClassID::kRectTransform);
     EXPECT_EQ(registrations[0].bindingKind, 28);
     EXPECT_EQ(registrations[0].binding, UI::RectTransform::GetAnimationBinding());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
@@ -65,7 +66,7 @@ template <class T> void GenerateTree(T& value, const char* typeName, TypeTree& t
 // Through the class's registered transfers, as serialized files read it.
 void ConvertingReadInto(RectTransform& target, const TypeTree& storedTree, StoredBytes& stored)
 {
-    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(224);
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(ClassID::kRectTransform);
     ASSERT_NE(functions, nullptr);
     ConvertingReadTransfer transfer;
     transfer.SetupRead(storedTree, stored.Source(), 0, stored.Size(), kTransferSkipGameObjectReference, MemLabel::Serialization);
@@ -97,7 +98,7 @@ TEST_F(RectTransformTransfer, StreamStoresTheTenLayoutFloatsLastAndReadsThemBack
 
     RectTransform& read = objects.Make("Read");
     ASSERT_FALSE(read.IsDirty());
-    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(224);
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(ClassID::kRectTransform);
     ASSERT_NE(functions, nullptr);
     StreamReadTransfer transfer;
     transfer.SetFlags(kTransferSkipGameObjectReference);

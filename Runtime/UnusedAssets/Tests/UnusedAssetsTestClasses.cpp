@@ -1,5 +1,6 @@
 #include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
@@ -18,7 +19,6 @@ namespace UnusedAssetsTests
 {
 namespace
 {
-constexpr int32_t kAssetBundleClassID = 142;
 bool s_BundleRegistered = false;
 
 template <class T> void Register(ClassRegistry& registry, int32_t classID, const char* name)
@@ -37,9 +37,9 @@ void RegisterUnusedAssetsTestClasses(ClassRegistry& registry)
     Register<TestAsset>(registry, 424, "UnusedAssetsTestAsset");
     Register<TestTexture>(registry, 425, "UnusedAssetsTestTexture");
     Register<TestManager>(registry, 426, "UnusedAssetsTestManager");
-    if (registry.FindClassByClassID(kAssetBundleClassID) == nullptr)
+    if (registry.FindClassByClassID(ClassID::kAssetBundle) == nullptr)
     {
-        Register<TestAssetBundle>(registry, kAssetBundleClassID, "AssetBundle");
+        Register<TestAssetBundle>(registry, ClassID::kAssetBundle, "AssetBundle");
         s_BundleRegistered = true;
     }
 }
