@@ -4,6 +4,7 @@
 
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/ObjectFactory.h"
@@ -16,10 +17,12 @@
 inline void RegisterGameObjectClassesForTests(ClassRegistry& registry)
 {
     RegisterMessageParameterPseudoTypes(registry);
-    RegisterTestClassAs<EditorExtension>(registry, 18, "EditorExtension", "", {}, true, &ProduceAbstractObject);
-    RegisterTestClassAs<GameObject>(registry, 1, "GameObject", "", {&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass});
-    RegisterTestClassAs<Korva::Component>(registry, 2, "Component", "Korva");
-    RegisterTestClassAs<Transform>(registry, 4, "Transform", "", {&Transform::InitializeClass, nullptr, &Transform::CleanupClass});
+    RegisterTestClassAs<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", "", {}, true, &ProduceAbstractObject);
+    RegisterTestClassAs<GameObject>(registry, ClassID::kGameObject, "GameObject", "",
+                                    {&GameObject::InitializeClass, nullptr, &GameObject::CleanupClass});
+    RegisterTestClassAs<Korva::Component>(registry, ClassID::kComponent, "Component", "Korva");
+    RegisterTestClassAs<Transform>(registry, ClassID::kTransform, "Transform", "",
+                                   {&Transform::InitializeClass, nullptr, &Transform::CleanupClass});
 }
 
 // Destroys the objects, their game objects told first. Nothing is sent while

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -65,7 +66,7 @@ void StartObjectModelForTests()
         [](ClassRegistry& registry)
         {
             RegisterGameObjectClassesForTests(registry);
-            RegisterTestClassAs<TestRectTransform>(registry, 224, "RectTransform", "UI");
+            RegisterTestClassAs<TestRectTransform>(registry, ClassID::kRectTransform, "RectTransform", "UI");
             RegisterTestClassAs<RecordingComponent>(registry, 1001, "RecordingComponent", "",
                                                     {&RecordingComponent::InitializeClass, nullptr, nullptr});
             RegisterTestClassAs<DerivedRecordingComponent>(registry, 1002, "DerivedRecordingComponent", "");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -198,7 +199,7 @@ inline bool WritePlayerData(const std::string& folder, bool bigEndian, bool extr
     third.m_Name = "Scripted";
     scene.Add(7, kSceneGameObjectClassID, "SceneGameObject", third);
     ScriptFields behaviour;
-    scene.Add(8, 114, "MonoBehaviour", behaviour);
+    scene.Add(8, ClassID::kMonoBehaviour, "MonoBehaviour", behaviour);
     if (!scene.Write(folder + "/level0"))
         return false;
 

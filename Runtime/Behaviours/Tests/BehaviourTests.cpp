@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -23,10 +24,10 @@ class Environment : public ClassSetupEnvironment
 protected:
     void RegisterClasses(ClassRegistry& registry) override
     {
-        RegisterClassForTest<EditorExtension>(registry, 18, "EditorExtension", true);
-        RegisterClassForTest<GameObject, true>(registry, 1, "GameObject");
-        RegisterClassForTest<Korva::Component>(registry, 2, "Component", false, "Korva");
-        RegisterClassForTest<Transform, true>(registry, 4, "Transform");
+        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
+        RegisterClassForTest<GameObject, true>(registry, ClassID::kGameObject, "GameObject");
+        RegisterClassForTest<Korva::Component>(registry, ClassID::kComponent, "Component", false, "Korva");
+        RegisterClassForTest<Transform, true>(registry, ClassID::kTransform, "Transform");
         RegisterClassForTest<Behaviour, true>(registry, Behaviour::kClassID, "Behaviour", true);
         RegisterClassForTest<ProbeBehaviour>(registry, ProbeBehaviour::kClassID, "ProbeBehaviour");
     }

@@ -9,6 +9,7 @@
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
@@ -28,7 +29,7 @@ class Environment : public ClassSetupEnvironment
 protected:
     void RegisterClasses(ClassRegistry& registry) override
     {
-        RegisterClassForTest<EditorExtension>(registry, 18, "EditorExtension", true);
+        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
         RegisterClassForTest<CallTarget>(registry, 1001, "CallTarget");
         RegisterClassForTest<DelayedCallManager>(registry, DelayedCallManager::kClassID, "DelayedCallManager");
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -56,7 +57,7 @@ TEST_F(GameObjectTest, QueriesMatchClassRangesInListOrder)
     EXPECT_EQ(gameObject.QueryComponentExactType(RecordingComponent::GetClassRecordStatic()), &plain);
     EXPECT_EQ(gameObject.QueryComponentByType(Korva::Component::GetClassRecordStatic()), gameObject.QueryTransform());
     EXPECT_EQ(gameObject.CountComponentsOfClass(1001), 2);
-    EXPECT_EQ(gameObject.CountComponentsOfClass(2), 4);
+    EXPECT_EQ(gameObject.CountComponentsOfClass(ClassID::kComponent), 4);
     EXPECT_EQ(gameObject.CountComponentsOfClass(77777), 0);
     EXPECT_EQ(gameObject.GetComponentIndex(&silent), 1);
     EXPECT_EQ(gameObject.GetComponentIndex(nullptr), -1);

@@ -13,6 +13,7 @@
 #include "Runtime/Lifecycle/AsyncOperation.h"
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/Lifecycle/Internal/BatchDeleteObserver.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
@@ -65,7 +66,7 @@ class Environment : public ClassSetupEnvironment
 protected:
     void RegisterClasses(ClassRegistry& registry) override
     {
-        RegisterClassForTest<EditorExtension>(registry, 18, "EditorExtension", true);
+        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
         RegisterClassForTest<Doomed>(registry, 1200, "Doomed");
     }
 };

@@ -40,12 +40,14 @@ protected:
 TEST_F(ComponentRulesTest, RulesHoldForDerivedClassesAndTypeTestsUseTheRanges)
 {
     // Renderer requires Transform; MeshRenderer inherits the rule.
-    EXPECT_EQ(std::vector<int32_t>(ComponentRules::GetRequiredClasses(23).begin(), ComponentRules::GetRequiredClasses(23).end()),
-              (std::vector<int32_t>{4}));
-    EXPECT_EQ(std::vector<int32_t>(ComponentRules::GetRequiredClasses(102).begin(), ComponentRules::GetRequiredClasses(102).end()),
-              (std::vector<int32_t>{4, 23}));
-    EXPECT_TRUE(ComponentRules::IsMultipleAllowed(82));
-    EXPECT_FALSE(ComponentRules::IsMultipleAllowed(212));
+    EXPECT_EQ(std::vector<int32_t>(ComponentRules::GetRequiredClasses(ClassID::kMeshRenderer).begin(),
+                                   ComponentRules::GetRequiredClasses(ClassID::kMeshRenderer).end()),
+              (std::vector<int32_t>{ClassID::kTransform}));
+    EXPECT_EQ(std::vector<int32_t>(ComponentRules::GetRequiredClasses(ClassID::kTextMesh).begin(),
+                                   ComponentRules::GetRequiredClasses(ClassID::kTextMesh).end()),
+              (std::vector<int32_t>{ClassID::kTransform, ClassID::kMeshRenderer}));
+    EXPECT_TRUE(ComponentRules::IsMultipleAllowed(ClassID::kAudioSource));
+    EXPECT_FALSE(ComponentRules::IsMultipleAllowed(ClassID::kSpriteRenderer));
     EXPECT_TRUE(IsDerivedFromClassID(ClassID::kAudioSource, ClassID::kBehaviour));
     EXPECT_TRUE(IsDerivedFromClassID(ClassID::kRectTransform, ClassID::kTransform));
     EXPECT_FALSE(IsDerivedFromClassID(ClassID::kTransform, ClassID::kRectTransform));
@@ -55,13 +57,13 @@ TEST_F(ComponentRulesTest, RulesHoldForDerivedClassesAndTypeTestsUseTheRanges)
 TEST_F(ComponentRulesTest, RequiredComponentsAreAddedFirst)
 {
     EngineString message;
-    Korva::Component* textMesh = AddComponentWithRequirements(*m_Holder, 102, nullptr, &message);
+    Korva::Component* textMesh = AddComponentWithRequirements(*m_Holder, ClassID::kTextMesh, nullptr, &message);
     ASSERT_NE(textMesh, nullptr) << message;
     EXPECT_STREQ(textMesh->GetClassRecord().className, "TextMesh");
     EXPECT_EQ(ClassNames(*m_Holder), (std::vector<std::string>{"Transform", "MeshRenderer", "TextMesh"}));
 
     GameObject* layered = CreateGameObjectWithComponents("Layered", "Transform", nullptr);
-    ASSERT_NE(AddComponentWithRequirements(*layered, 92, nullptr, &message), nullptr) << message;
+    ASSERT_NE(AddComponentWithRequirements(*layered, ClassID::kGUILayer, nullptr, &message), nullptr) << message;
     EXPECT_EQ(ClassNames(*layered), (std::vector<std::string>{"Transform", "Camera", "GUILayer"}));
     DestroyObjectHighLevel(layered);
 }
@@ -69,8 +71,8 @@ TEST_F(ComponentRulesTest, RequiredComponentsAreAddedFirst)
 TEST_F(ComponentRulesTest, RefusedAdditionsLeaveTheGameObjectUnchanged)
 {
     EngineString message;
-    ASSERT_NE(AddComponentWithRequirements(*m_Holder, 23, nullptr, &message), nullptr);
-    ASSERT_NE(AddComponentWithRequirements(*m_Holder, 82, nullptr, &message), nullptr);
+    ASSERT_NE(AddComponentWithRequirements(*m_Holder, ClassID::kMeshRenderer, nullptr, &message), nullptr);
+    ASSERT_NE(AddComponentWithRequirements(*m_Holder, ClassID::kAudioSource, nullptr, &message), nullptr);
 
     struct Case
     {
@@ -78,11 +80,13 @@ TEST_F(ComponentRulesTest, RefusedAdditionsLeaveTheGameObjectUnchanged)
         const char* message;
     };
     const Case cases[] = {
-        {212, "Can't add component 'SpriteRenderer' to Holder because it conflicts with the existing 'MeshRenderer' derived component!"},
-        {23, "Can't add component 'MeshRenderer' to Holder because such a component is already added to the game object!"},
-        {25,
+        {ClassID::kSpriteRenderer,
+         "Can't add component 'SpriteRenderer' to Holder because it conflicts with the existing 'MeshRenderer' derived component!"},
+        {ClassID::kMeshRenderer,
+         "Can't add component 'MeshRenderer' to Holder because such a component is already added to the game object!"},
+        {ClassID::kRenderer,
          "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from 'Renderer' instead."},
-        {78, "Can't add component because 'TagManager' is not derived from Component."},
+        {ClassID::kTagManager, "Can't add component because 'TagManager' is not derived from Component."},
         {164,
          "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the game object 'Holder' first."},
     };
@@ -91,7 +95,7 @@ TEST_F(ComponentRulesTest, RefusedAdditionsLeaveTheGameObjectUnchanged)
     GameObject* bare = CreateGameObjectWithComponents("Holder", "Transform", nullptr);
     for (const Case& c : cases)
     {
-        GameObject* target = c.classID == 164 || c.classID == 25 ? bare : m_Holder;
+        GameObject* target = c.classID == 164 || c.classID == ClassID::kRenderer ? bare : m_Holder;
         const std::vector<std::string> before = ClassNames(*target);
         EngineString refused;
         EXPECT_EQ(AddComponentWithRequirements(*target, c.classID, nullptr, &refused), nullptr) << c.classID;
@@ -103,11 +107,11 @@ TEST_F(ComponentRulesTest, RefusedAdditionsLeaveTheGameObjectUnchanged)
     DestroyObjectHighLevel(bare);
 
     // AudioSource may be added twice; the holder met the filter's requirement.
-    EXPECT_NE(AddComponentWithRequirements(*m_Holder, 82, nullptr, &message), nullptr);
+    EXPECT_NE(AddComponentWithRequirements(*m_Holder, ClassID::kAudioSource, nullptr, &message), nullptr);
     EXPECT_NE(AddComponentWithRequirements(*m_Holder, 164, nullptr, &message), nullptr) << message;
 
     EngineString second;
-    EXPECT_EQ(AddComponentInternal(*m_Holder, 4, nullptr, nullptr, &second), nullptr);
+    EXPECT_EQ(AddComponentInternal(*m_Holder, ClassID::kTransform, nullptr, nullptr, &second), nullptr);
     EXPECT_EQ(second, "Can't add a Transform component because one is already added.");
 }
 
@@ -117,7 +121,7 @@ TEST_F(ComponentRulesTest, NothingIsAddedToAGameObjectBeingDestroyed)
     Hooked* hook = AttachComponent<Hooked>(*doomed);
     EngineString message;
     Korva::Component* added = reinterpret_cast<Korva::Component*>(1);
-    hook->onWillDestroy = [&] { added = AddComponentWithRequirements(*doomed, 20, nullptr, &message); };
+    hook->onWillDestroy = [&] { added = AddComponentWithRequirements(*doomed, ClassID::kCamera, nullptr, &message); };
     DestroyObjectHighLevel(doomed);
     EXPECT_EQ(added, nullptr);
     EXPECT_EQ(message, "Can't add component to object that is being destroyed.");
@@ -205,16 +209,16 @@ TEST_F(ComponentRulesTest, SingleInclusionScriptsNameTheBehaviourAlreadyThere)
     auto asClass = [](FakeScriptClass& c) { return reinterpret_cast<ScriptingClass*>(&c); };
 
     EngineString message;
-    EXPECT_NE(AddComponentWithRequirements(*m_Holder, 114, asClass(unique), &message), nullptr) << message;
-    EXPECT_NE(AddComponentWithRequirements(*m_Holder, 114, asClass(free), &message), nullptr) << message;
-    EXPECT_EQ(AddComponentWithRequirements(*m_Holder, 114, asClass(unique), &message), nullptr);
+    EXPECT_NE(AddComponentWithRequirements(*m_Holder, ClassID::kMonoBehaviour, asClass(unique), &message), nullptr) << message;
+    EXPECT_NE(AddComponentWithRequirements(*m_Holder, ClassID::kMonoBehaviour, asClass(free), &message), nullptr) << message;
+    EXPECT_EQ(AddComponentWithRequirements(*m_Holder, ClassID::kMonoBehaviour, asClass(unique), &message), nullptr);
     EXPECT_EQ(message, "Can't add 'Unique' to Holder because a 'Unique' is already added to the game object!");
-    EXPECT_EQ(AddComponentWithRequirements(*m_Holder, 114, asClass(derived), &message), nullptr);
+    EXPECT_EQ(AddComponentWithRequirements(*m_Holder, ClassID::kMonoBehaviour, asClass(derived), &message), nullptr);
     EXPECT_EQ(message, "Can't add 'DerivedUnique' to Holder because a 'Unique' is already added to the game object!");
 
     GameObject* other = CreateGameObjectWithComponents("Other", "Transform", nullptr);
-    EXPECT_NE(AddComponentWithRequirements(*other, 114, asClass(derived), &message), nullptr) << message;
-    EXPECT_EQ(AddComponentWithRequirements(*other, 114, asClass(unique), &message), nullptr);
+    EXPECT_NE(AddComponentWithRequirements(*other, ClassID::kMonoBehaviour, asClass(derived), &message), nullptr) << message;
+    EXPECT_EQ(AddComponentWithRequirements(*other, ClassID::kMonoBehaviour, asClass(unique), &message), nullptr);
     EXPECT_EQ(message, "Can't add 'Unique' to Other because a 'DerivedUnique' is already added to the game object!\n"
                        "A GameObject can only contain one 'Unique' component.");
     DestroyObjectHighLevel(other);

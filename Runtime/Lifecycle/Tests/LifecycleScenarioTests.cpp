@@ -14,6 +14,7 @@
 #include "Runtime/Lifecycle/Internal/BatchDeleteObserver.h"
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
 #include "Runtime/Lifecycle/Tests/Common/FrameDriver.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "tools/TestSupport/SceneBuilder.h"
 
@@ -75,7 +76,7 @@ TEST(LifecycleScenarioTest, ThreeFramesFromCreationToBatchDeletion)
     const InstanceID oldTransformID = root->GetTransform().GetInstanceID();
 
     EngineString message;
-    Korva::Component* canvas = AddComponentWithRequirements(*root, 223, nullptr, &message);
+    Korva::Component* canvas = AddComponentWithRequirements(*root, ClassID::kCanvas, nullptr, &message);
     ASSERT_NE(canvas, nullptr) << message;
     ASSERT_EQ(root->GetComponentCount(), 2u);
     EXPECT_STREQ(root->GetComponentAtIndex(0)->GetClassRecord().className, "RectTransform");
@@ -85,7 +86,7 @@ TEST(LifecycleScenarioTest, ThreeFramesFromCreationToBatchDeletion)
     EXPECT_EQ(cam->GetTransform().GetParent(), &root->GetTransform());
 
     // A FlareLayer needs a Camera, which comes first.
-    Korva::Component* flare = AddComponentWithRequirements(*cam, 124, nullptr, &message);
+    Korva::Component* flare = AddComponentWithRequirements(*cam, ClassID::kFlareLayer, nullptr, &message);
     ASSERT_NE(flare, nullptr) << message;
     ASSERT_EQ(cam->GetComponentCount(), 3u);
     EXPECT_STREQ(cam->GetComponentAtIndex(1)->GetClassRecord().className, "Camera");

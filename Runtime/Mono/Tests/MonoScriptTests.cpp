@@ -10,6 +10,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
@@ -22,12 +23,12 @@ class Environment : public ClassSetupEnvironment
 protected:
     void RegisterClasses(ClassRegistry& registry) override
     {
-        RegisterClassForTest<EditorExtension>(registry, 18, "EditorExtension", true);
+        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
         RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
         RegisterClassForTest<TextAsset>(registry, TextAsset::kClassID, "TextAsset");
         RegisterClassForTest<MonoScript>(registry, MonoScript::kClassID, "MonoScript");
-        RegisterClassForTest<ObjectStandIns::GameManager>(registry, 9, "GameManager", true);
-        RegisterClassForTest<ObjectStandIns::GlobalGameManager>(registry, 6, "GlobalGameManager", true);
+        RegisterClassForTest<ObjectStandIns::GameManager>(registry, ClassID::kGameManager, "GameManager", true);
+        RegisterClassForTest<ObjectStandIns::GlobalGameManager>(registry, ClassID::kGlobalGameManager, "GlobalGameManager", true);
         RegisterClassForTest<MonoManager>(registry, MonoManager::kClassID, "MonoManager");
     }
     void AfterStartup() override { MonoScript::RegisterTransfers(); }

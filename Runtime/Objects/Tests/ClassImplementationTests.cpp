@@ -111,11 +111,11 @@ TEST_F(ClassImplementationTest, RefusesImplementationsTheListDoesNotMatch)
         {"other name", 4, "Transfrom", RealTransformImplementation(),
          "is named Transfrom, but the class registration list names it Transform"},
         {"no name", 4, nullptr, RealTransformImplementation(), "is named null"},
-        {"incomplete", 4, "Transform", noFactory, "lacks its factory"},
-        {"callback missing", 4, "Transform", MakeClassImplementation<RealTransform>({&RealTransform::InitializeClass, nullptr, nullptr}),
-         "other class callbacks"},
-        {"callback not listed", 2, "Component", MakeClassImplementation<RealComponent>({&RealTransform::InitializeClass, nullptr, nullptr}),
-         "other class callbacks"},
+        {"incomplete", ClassID::kTransform, "Transform", noFactory, "lacks its factory"},
+        {"callback missing", ClassID::kTransform, "Transform",
+         MakeClassImplementation<RealTransform>({&RealTransform::InitializeClass, nullptr, nullptr}), "other class callbacks"},
+        {"callback not listed", ClassID::kComponent, "Component",
+         MakeClassImplementation<RealComponent>({&RealTransform::InitializeClass, nullptr, nullptr}), "other class callbacks"},
     };
     for (const Case& c : cases)
     {

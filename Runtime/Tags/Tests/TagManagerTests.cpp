@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -34,7 +35,7 @@ class Environment : public ClassSetupEnvironment
 protected:
     void RegisterClasses(ClassRegistry& registry) override
     {
-        RegisterClassForTest<EditorExtension>(registry, 18, "EditorExtension", true);
+        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
         RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
         RegisterClassForTest<TestAsset>(registry, 1300, "TestAsset");
         RegisterClassForTest<TagManager>(registry, TagManager::kClassID, "TagManager");

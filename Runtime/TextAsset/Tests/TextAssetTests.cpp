@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
@@ -18,7 +19,7 @@ class Environment : public ClassSetupEnvironment
 protected:
     void RegisterClasses(ClassRegistry& registry) override
     {
-        RegisterClassForTest<EditorExtension>(registry, 18, "EditorExtension", true);
+        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
         RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
         RegisterClassForTest<TextAsset>(registry, TextAsset::kClassID, "TextAsset");
     }

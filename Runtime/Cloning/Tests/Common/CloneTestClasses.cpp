@@ -5,6 +5,7 @@
 #include "Runtime/Behaviours/BehaviourManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -44,9 +45,9 @@ public:
             [](ClassRegistry& registry)
             {
                 RegisterGameObjectClassesForTests(registry);
-                RegisterTestClassAs<UI::RectTransform>(registry, 224, "RectTransform", "UI",
+                RegisterTestClassAs<UI::RectTransform>(registry, ClassID::kRectTransform, "RectTransform", "UI",
                                                        {&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass});
-                RegisterTestClassAs<Behaviour>(registry, 8, "Behaviour", "",
+                RegisterTestClassAs<Behaviour>(registry, ClassID::kBehaviour, "Behaviour", "",
                                                {&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass}, true);
                 RegisterTestClassAs<CloneProbe>(registry, kProbeClassID, "CloneProbe", "",
                                                 {&CloneProbe::InitializeClass, nullptr, nullptr});

@@ -2,6 +2,7 @@
 
 #include "Runtime/Lifecycle/BatchDelete.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 
 namespace TestClasses
@@ -33,29 +34,29 @@ void DestructionCounter::Record()
 
 void RegisterAll(ClassRegistry& registry)
 {
-    RegisterClassForTest<EditorExtension>(registry, 18, "EditorExtension", true);
-    RegisterClassForTest<GameObject, true>(registry, 1, "GameObject");
-    RegisterClassForTest<Korva::Component>(registry, 2, "Component", false, "Korva");
-    RegisterClassForTest<Transform, true>(registry, 4, "Transform");
+    RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
+    RegisterClassForTest<GameObject, true>(registry, ClassID::kGameObject, "GameObject");
+    RegisterClassForTest<Korva::Component>(registry, ClassID::kComponent, "Component", false, "Korva");
+    RegisterClassForTest<Transform, true>(registry, ClassID::kTransform, "Transform");
     RegisterClassForTest<Behaviour, true>(registry, Behaviour::kClassID, "Behaviour", true);
-    RegisterClassForTest<Renderer>(registry, 25, "Renderer", true);
-    RegisterClassForTest<MeshRenderer>(registry, 23, "MeshRenderer");
-    RegisterClassForTest<SpriteRenderer>(registry, 212, "SpriteRenderer");
-    RegisterClassForTest<TextMesh>(registry, 102, "TextMesh", false, "TextRenderingPrivate");
-    RegisterClassForTest<Camera>(registry, 20, "Camera");
-    RegisterClassForTest<FlareLayer>(registry, 124, "FlareLayer");
-    RegisterClassForTest<GUILayer>(registry, 92, "GUILayer");
-    RegisterClassForTest<AudioBehaviour>(registry, 180, "AudioBehaviour", true);
-    RegisterClassForTest<AudioSource>(registry, 82, "AudioSource");
-    RegisterClassForTest<AudioListener>(registry, 81, "AudioListener");
-    RegisterClassForTest<Canvas>(registry, 223, "Canvas", false, "UI");
-    RegisterClassForTest<RectTransform>(registry, 224, "RectTransform", false, "UI");
+    RegisterClassForTest<Renderer>(registry, ClassID::kRenderer, "Renderer", true);
+    RegisterClassForTest<MeshRenderer>(registry, ClassID::kMeshRenderer, "MeshRenderer");
+    RegisterClassForTest<SpriteRenderer>(registry, ClassID::kSpriteRenderer, "SpriteRenderer");
+    RegisterClassForTest<TextMesh>(registry, ClassID::kTextMesh, "TextMesh", false, "TextRenderingPrivate");
+    RegisterClassForTest<Camera>(registry, ClassID::kCamera, "Camera");
+    RegisterClassForTest<FlareLayer>(registry, ClassID::kFlareLayer, "FlareLayer");
+    RegisterClassForTest<GUILayer>(registry, ClassID::kGUILayer, "GUILayer");
+    RegisterClassForTest<AudioBehaviour>(registry, ClassID::kAudioBehaviour, "AudioBehaviour", true);
+    RegisterClassForTest<AudioSource>(registry, ClassID::kAudioSource, "AudioSource");
+    RegisterClassForTest<AudioListener>(registry, ClassID::kAudioListener, "AudioListener");
+    RegisterClassForTest<Canvas>(registry, ClassID::kCanvas, "Canvas", false, "UI");
+    RegisterClassForTest<RectTransform>(registry, ClassID::kRectTransform, "RectTransform", false, "UI");
     RegisterClassForTest<ProbeBehaviour>(registry, ProbeBehaviour::kClassID, "ProbeBehaviour");
     RegisterClassForTest<PlainBehaviour>(registry, 1101, "PlainBehaviour", true);
     RegisterClassForTest<Tracker>(registry, 1102, "Tracker");
     RegisterClassForTest<Hooked>(registry, 1103, "Hooked");
     RegisterClassForTest<AudioFilter>(registry, 164, "AudioFilter");
-    RegisterClassForTest<ScriptBehaviour>(registry, 114, "MonoBehaviour");
+    RegisterClassForTest<ScriptBehaviour>(registry, ClassID::kMonoBehaviour, "MonoBehaviour");
     RegisterClassForTest<TagManager>(registry, TagManager::kClassID, "TagManager");
     RegisterClassForTest<DelayedCallManager>(registry, DelayedCallManager::kClassID, "DelayedCallManager");
 }

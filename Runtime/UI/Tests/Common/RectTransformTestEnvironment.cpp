@@ -7,6 +7,7 @@
 #include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -30,7 +31,7 @@ public:
             {
                 SetIAnimation(&GetFakeAnimation());
                 RegisterGameObjectClassesForTests(registry);
-                RegisterTestClassAs<UI::RectTransform>(registry, 224, "RectTransform", "UI",
+                RegisterTestClassAs<UI::RectTransform>(registry, ClassID::kRectTransform, "RectTransform", "UI",
                                                        {&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass});
                 RegisterTestClassAs<RectRecordingComponent>(registry, 1001, "RecordingComponent", "",
                                                             {&RectRecordingComponent::InitializeClass, nullptr, nullptr});
