@@ -1,7 +1,7 @@
 #include "Classes/Korva/ScriptingShellServices.h"
 
 #include "Classes/Korva/PlayerPrefs.h"
-#include "Runtime/ScriptingBindings/Services/ApplicationShellServices.h"
+#include "Runtime/Services/Shell.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ public:
 ShellApplicationServices s_ShellApplicationServices;
 } // namespace
 
-void InstallScriptingShellServices()
+ApplicationShellServices& GetScriptingShellServices()
 {
-    SetApplicationShellServices(&s_ShellApplicationServices);
+    return s_ShellApplicationServices;
 }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "Classes/Korva/ScriptingShellServices.h"
+#include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
@@ -211,6 +212,13 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
     return true;
 }
 
+void InstallHeadlessPlayerModules()
+{
+    EngineShellProviders shell;
+    shell.application = &GetScriptingShellServices();
+    InstallEngineModules(shell);
+}
+
 int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& options)
 {
     // The engine keeps the command line's strings for the whole process.
@@ -229,7 +237,7 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
 
     RuntimeInitialize();
     InstallApplicationFolders();
-    InstallScriptingShellServices();
+    InstallHeadlessPlayerModules();
     FileSystemHandler* assetCatalog = MountAssetCatalog();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), options.bundleFolder.c_str()))
     {

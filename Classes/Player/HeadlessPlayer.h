@@ -31,6 +31,10 @@ constexpr int kHeadlessPlayerExitUsage = 2;
 bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPlayerOptions& out, std::string& error);
 const char* GetHeadlessPlayerUsage();
 
+// Installs the providers a headless player has (InstallEngineModules with the
+// shell's), as RunHeadlessPlayer does at start-up. Main thread.
+void InstallHeadlessPlayerModules();
+
 // The whole life of the engine: start, frames, quit and clean-up. Returns the
 // process's exit code.
 int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& options);

@@ -3,11 +3,8 @@
 namespace
 {
 IAnimation* s_Animation = nullptr;
-IAudio* s_Audio = nullptr;
 IEnlighten* s_Enlighten = nullptr;
 IIMGUI* s_IMGUI = nullptr;
-IPhysics* s_Physics = nullptr;
-IPhysics2D* s_Physics2D = nullptr;
 IRaycast* s_Raycast = nullptr;
 TextRendering::ITextRendering* s_TextRendering = nullptr;
 } // namespace
@@ -19,14 +16,6 @@ IAnimation* GetIAnimation()
 void SetIAnimation(IAnimation* module)
 {
     s_Animation = module;
-}
-IAudio* GetIAudio()
-{
-    return s_Audio;
-}
-void SetIAudio(IAudio* module)
-{
-    s_Audio = module;
 }
 IEnlighten* GetIEnlighten()
 {
@@ -43,22 +32,6 @@ IIMGUI* GetIIMGUI()
 void SetIIMGUI(IIMGUI* module)
 {
     s_IMGUI = module;
-}
-IPhysics* GetIPhysics()
-{
-    return s_Physics;
-}
-void SetIPhysics(IPhysics* module)
-{
-    s_Physics = module;
-}
-IPhysics2D* GetIPhysics2D()
-{
-    return s_Physics2D;
-}
-void SetIPhysics2D(IPhysics2D* module)
-{
-    s_Physics2D = module;
 }
 IRaycast* GetIRaycast()
 {

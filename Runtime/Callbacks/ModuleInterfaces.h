@@ -3,14 +3,12 @@
 // Interfaces through which the core reaches optional modules. Each owning module
 // defines its interface class, installs its implementation when it registers and
 // clears the pointer at its clean-up; core code skips the feature while the
-// pointer is null. Set and cleared on the main thread.
+// pointer is null. Set and cleared on the main thread. The providers of audio,
+// physics and 2D physics are reached through Runtime/Services instead.
 
 class IAnimation;
-class IAudio;
 class IEnlighten;
 class IIMGUI;
-class IPhysics;
-class IPhysics2D;
 class IRaycast;
 namespace TextRendering
 {
@@ -19,16 +17,10 @@ class ITextRendering;
 
 IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* module);
-IAudio* GetIAudio();
-void SetIAudio(IAudio* module);
 IEnlighten* GetIEnlighten();
 void SetIEnlighten(IEnlighten* module);
 IIMGUI* GetIIMGUI();
 void SetIIMGUI(IIMGUI* module);
-IPhysics* GetIPhysics();
-void SetIPhysics(IPhysics* module);
-IPhysics2D* GetIPhysics2D();
-void SetIPhysics2D(IPhysics2D* module);
 IRaycast* GetIRaycast();
 void SetIRaycast(IRaycast* module);
 TextRendering::ITextRendering* GetITextRendering();

@@ -9,17 +9,23 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/PlatformQueries/Screenshot.h"
 #include "Runtime/Settings/BuildSettings.h"
-#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Networking.h"
+#include "Runtime/Services/Scripting.h"
+#include "Runtime/Services/Shaders.h"
+#include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
 
@@ -48,7 +54,7 @@ void UpdateDelayedCalls(int32_t modeMask)
 // slice 0, no flags).
 void SetBackBufferActive()
 {
-    GetRenderingServices().SetBackBufferActive();
+    GetTextureServices().SetBackBufferActive();
 }
 
 // Only the main display is drawn.
@@ -72,11 +78,10 @@ void StepNothing()
 
 void StepTimeUpdate()
 {
-    IRenderingServices& rendering = GetRenderingServices();
-    if (rendering.HasCameraWithMotionVectors())
+    if (GetCameraServices().HasCameraWithMotionVectors())
     {
-        rendering.UpdatePreviousWorldMatrices();
-        rendering.UpdateAllCameras();
+        GetCameraServices().UpdatePreviousWorldMatrices();
+        GetCameraServices().UpdateAllCameras();
     }
     if (TimeManager* timeManager = GetTimeManager())
         timeManager->Update();
@@ -124,7 +129,7 @@ void StepResetStatsWhenDeviceNotReady()
 
 void StepPlatformEvents()
 {
-    GetEngineServices().CompleteDownloadStreams();
+    GetApplicationShellServices().CompleteDownloadStreams();
 }
 
 void StepPreloadIntegration()
@@ -135,12 +140,12 @@ void StepPreloadIntegration()
 void StepRendererUpdateRequests()
 {
     if (IsRenderingThisFrame())
-        GetRenderingServices().UpdateRendererRequests();
+        GetCameraServices().UpdateRendererRequests();
 }
 
 void StepRenderTextureCollection()
 {
-    GetRenderingServices().GarbageCollectRenderTextures(kRenderTextureMaxAgeFrames);
+    GetTextureServices().GarbageCollectRenderTextures(kRenderTextureMaxAgeFrames);
     if (PlayerLoopStep hook = Hooks().textRenderingHook)
         hook();
 }
@@ -160,7 +165,7 @@ void StepDelayedCallsFrameStart()
 
 void StepApplicationEvents()
 {
-    GetEngineServices().DeliverApplicationEvents();
+    GetApplicationShellServices().DeliverApplicationEvents();
 }
 
 void StepScriptFixedUpdate()
@@ -181,7 +186,7 @@ void StepScriptMouseEvents()
         return;
     const BuildSettings* settings = GetBuildSettingsPtr();
     if (settings != nullptr && settings->usesOnMouseEvents)
-        GetEngineServices().DispatchScriptMouseEvents(1);
+        GetScriptingServices().DispatchScriptMouseEvents(1);
 }
 
 void StepScriptUpdate()
@@ -199,7 +204,7 @@ void StepNetworkManager()
     if (!IsWorldPlayingThisFrame())
         return;
     if (Object* manager = GetManagerByIndex(ManagerContext::kNetworkManager))
-        GetEngineServices().UpdateNetworkManager(*manager);
+        GetNetworkingServices().UpdateNetworkManager(*manager);
 }
 
 void StepMasterServer()
@@ -207,7 +212,7 @@ void StepMasterServer()
     if (!IsWorldPlayingThisFrame())
         return;
     if (Object* manager = GetManagerByIndex(ManagerContext::kMasterServerInterface))
-        GetEngineServices().UpdateMasterServer(*manager);
+        GetNetworkingServices().UpdateMasterServer(*manager);
 }
 
 void StepScriptLateUpdate()
@@ -240,7 +245,7 @@ void StepProceduralTextures()
 
 void StepRendererListUpdate()
 {
-    GetRenderingServices().UpdateRendererLists();
+    GetCameraServices().UpdateRendererLists();
 }
 
 void StepMeshUpdate()
@@ -249,12 +254,12 @@ void StepMeshUpdate()
         return;
     GfxDevice* device = GetGfxDevicePtr();
     if (device != nullptr && device->IsValidState())
-        GetRenderingServices().UpdateMeshes();
+        GetMeshServices().UpdateMeshes();
 }
 
 void StepNativeSendMessages()
 {
-    GetEngineServices().DeliverNativeSendMessages();
+    GetScriptingServices().DeliverNativeSendMessages();
 }
 
 void StepMainThreadJob()
@@ -276,7 +281,7 @@ void StepRenderFrame()
 void StepBatchModeCameraCleanup()
 {
     if (IsRenderingThisFrame() && IsBatchMode())
-        GetRenderingServices().ClearIntermediateRenderers();
+        GetCameraServices().ClearIntermediateRenderers();
 }
 
 void StepDelayedCallsEndOfFrame()
@@ -313,7 +318,7 @@ void StepEndFrameAndPresent()
 
 void StepRendererSceneEndOfFrame()
 {
-    GetRenderingServices().RendererSceneEndOfFrame();
+    GetCameraServices().RendererSceneEndOfFrame();
 }
 
 void StepApplyScreenRequests()
@@ -339,7 +344,7 @@ void StepGUIEventFlush()
 
 void StepShaderFrameCleanup()
 {
-    GetRenderingServices().ShaderFrameCleanup();
+    GetShaderServices().ShaderFrameCleanup();
 }
 
 void StepMemoryMaintenance()
@@ -349,7 +354,7 @@ void StepMemoryMaintenance()
 
 void StepGameKitCallbacks()
 {
-    GetEngineServices().DeliverGameCenterCallbacks();
+    GetShellDeviceServices().DeliverGameCenterCallbacks();
 }
 
 void StepResetStatsWhenDeviceReady()
@@ -370,9 +375,8 @@ void StepSlot87()
 void StepGUIInputEvents()
 {
     GUIEventManager& queue = GetGUIEventManager();
-    IRenderingServices& gui = GetRenderingServices();
     for (int32_t display = 0; display < kGUIDisplayCount; ++display)
-        gui.SetLastGUIEvent(display, queue.FindLastEventForDisplay(display));
+        GetCanvasGUITextServices().SetLastGUIEvent(display, queue.FindLastEventForDisplay(display));
 
     dynamic_array<size_t> used(MemLabel::Input);
     for (size_t index = 0; index < queue.GetEventCount(); ++index)
@@ -381,7 +385,7 @@ void StepGUIInputEvents()
         if (event == nullptr || event->type == InputEvent::kPointerMove)
             continue;
         InputEvent copy = *event;
-        gui.DispatchGUIEvent(copy);
+        GetCanvasGUITextServices().DispatchGUIEvent(copy);
         if (copy.type == InputEvent::kUsed)
             used.push_back(index);
     }
@@ -469,18 +473,17 @@ void RenderFrame(bool present)
         }
     }
 
-    IRenderingServices& rendering = GetRenderingServices();
-    rendering.RenderOffscreenCameras();
+    GetCameraServices().RenderOffscreenCameras();
     SetBackBufferActive();
     if (!device->IsInsideFrame())
         device->BeginFrame();
 
-    const int32_t displayCount = GetEngineServices().GetDisplayCount();
+    const int32_t displayCount = GetApplicationShellServices().GetDisplayCount();
     for (int32_t display = 0; display < displayCount; ++display)
     {
         if (!IsMainDisplayIndex(display))
             continue;
-        rendering.RenderCameras(display);
+        GetCameraServices().RenderCameras(display);
         CallOverlayCanvasHook(display);
         const bool sRGBWrite = device->GetSRGBWrite();
         device->SetSRGBWrite(false);
@@ -490,7 +493,7 @@ void RenderFrame(bool present)
 
     device->SyncAllGeometryJobs();
     if (device->EndsDynamicGeometryOnMainThread())
-        device->DynamicVBOFrameEnd(rendering.NewDynamicVBOFrame());
+        device->DynamicVBOFrameEnd(GetMeshServices().NewDynamicVBOFrame());
     SetBackBufferActive();
     SetFramePendingPresent(true);
 

@@ -1,6 +1,6 @@
 #include "Runtime/Loading/LoadOperation.h"
 
-#include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"

@@ -3,7 +3,13 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
-#include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/GfxDevice.h"
+#include "Runtime/Services/Physics.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Services/Scripting.h"
+#include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -37,15 +43,14 @@ void CleanupAfterLoad()
 {
     GetGlobalCallbacks().afterLoadCleanup.Invoke();
     GetLoadingTextureServices().GarbageCollectRenderTexturePool();
-    ILoadingEngineServices& engine = GetLoadingEngineServices();
-    engine.InvalidateGraphicsState();
+    GetGfxDeviceServices().InvalidateGraphicsState();
     ForgetMessagesLoggedOnce();
     GetLoadingScriptingServices().CollectGarbage();
-    engine.UpdateRendererLists();
-    engine.PhysicsAfterLoad();
+    GetCameraServices().UpdateRendererLists();
+    GetPhysicsModule().PhysicsAfterLoad();
     if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())
         delayedCalls->Update(kDelayedCallsAfterLoad);
-    engine.ApplyQualitySettings();
+    GetQualityServices().ApplyQualitySettings();
 }
 
 LoadSceneOperation::LoadSceneOperation(SceneHandle scene, const char* sceneFilePath, const char* sharedAssetsPath, SceneLoadMode mode,
@@ -171,7 +176,7 @@ void LoadSceneOperation::IntegrateMainThread()
     const bool replacesWorld = scene != nullptr && m_LoadMode != kSceneLoadAdditive;
     if (replacesWorld)
     {
-        GetLoadingEngineServices().HideKeyboard();
+        GetShellDeviceServices().HideKeyboard();
         scenes->ReplaceWorld();
     }
     m_LoadedObjects.RegisterAll();

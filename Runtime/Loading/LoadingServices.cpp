@@ -6,44 +6,8 @@
 
 namespace
 {
-ILoadingScriptingServices s_DefaultScripting;
-ILoadingTextureServices s_DefaultTextures;
-ILoadingEngineServices s_DefaultEngine;
-std::atomic<ILoadingScriptingServices*> s_Scripting{&s_DefaultScripting};
-std::atomic<ILoadingTextureServices*> s_Textures{&s_DefaultTextures};
-std::atomic<ILoadingEngineServices*> s_Engine{&s_DefaultEngine};
 std::atomic<LoadingTickSource> s_TickSource{&mach_absolute_time};
 } // namespace
-
-void SetLoadingScriptingServices(ILoadingScriptingServices* services)
-{
-    s_Scripting.store(services != nullptr ? services : &s_DefaultScripting);
-}
-
-ILoadingScriptingServices& GetLoadingScriptingServices()
-{
-    return *s_Scripting.load();
-}
-
-void SetLoadingTextureServices(ILoadingTextureServices* services)
-{
-    s_Textures.store(services != nullptr ? services : &s_DefaultTextures);
-}
-
-ILoadingTextureServices& GetLoadingTextureServices()
-{
-    return *s_Textures.load();
-}
-
-void SetLoadingEngineServices(ILoadingEngineServices* services)
-{
-    s_Engine.store(services != nullptr ? services : &s_DefaultEngine);
-}
-
-ILoadingEngineServices& GetLoadingEngineServices()
-{
-    return *s_Engine.load();
-}
 
 void SetLoadingTickSource(LoadingTickSource source)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Persistence/PersistentManager.h"
 
 namespace

@@ -3,6 +3,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Services/Scripting.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Loading/PreloadManagerOperation.h"
 
 namespace

@@ -6,7 +6,8 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/Destroy.h"
-#include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Services/Audio.h"
+#include "Runtime/Services/Scripting.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -358,7 +359,7 @@ void RuntimeSceneManager::ReplaceWorld()
         object->SetHideFlags(object->GetHideFlags() | kHideFlagDontUnloadUnusedAsset);
         shielded.push_back(id);
     }
-    GetLoadingEngineServices().AudioSceneChange();
+    GetAudioModule().AudioSceneChange();
     DestroyWorldAndUnload();
     for (InstanceID id : shielded)
     {

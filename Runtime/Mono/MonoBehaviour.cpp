@@ -11,7 +11,12 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
-#include "Runtime/Mono/MonoBehaviourServices.h"
+#include "Runtime/Services/Audio.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Physics.h"
+#include "Runtime/Services/Physics2D.h"
+#include "Runtime/Services/Scripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -408,7 +413,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
     UnlinkManagerNodes();
     if (m_AudioFilter != nullptr)
     {
-        GetMonoBehaviourServices().ReleaseAudioFilter(*this, m_AudioFilter);
+        GetAudioModule().ReleaseFilter(*this, m_AudioFilter);
         m_AudioFilter = nullptr;
     }
     ReleaseScriptCache();
@@ -561,15 +566,15 @@ void MonoBehaviour::AddToManagers()
         if (GetMethod(kScriptMessageLateUpdate))
             GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     }
-    MonoBehaviourServices& services = GetMonoBehaviourServices();
     if (GetMethod(kScriptMessageOnRenderObject))
-        services.AddToRenderObjectList(m_RenderObjectNode);
+        GetCameraServices().AddToRenderObjectList(m_RenderObjectNode);
     if (GetMethod(kScriptMessageOnGUI))
     {
-        if (services.HasIMGUIModule())
+        CanvasGUITextServices& gui = GetCanvasGUITextServices();
+        if (gui.HasIMGUIModule())
         {
-            m_GUITarget = services.GetGUITarget(GetClass());
-            services.AddToGUIList(m_GUINode);
+            m_GUITarget = gui.GetGUITarget(GetClass());
+            gui.AddToGUIList(m_GUINode);
         }
         else
             PrintConsole("%s", kOnGUIWithoutModuleText);
@@ -586,7 +591,7 @@ void MonoBehaviour::AddImageEffect()
     const bool toLDR =
         common.imageEffectTransformsToLDR != nullptr && scripting_method_has_attribute(onRenderImage, common.imageEffectTransformsToLDR);
     const bool opaque = common.imageEffectOpaque != nullptr && scripting_method_has_attribute(onRenderImage, common.imageEffectOpaque);
-    GetMonoBehaviourServices().AddImageEffect(*gameObject, *this, &OnRenderImageCallback, toLDR, opaque);
+    GetCameraServices().AddImageEffect(*gameObject, *this, &OnRenderImageCallback, toLDR, opaque);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -596,7 +601,7 @@ void MonoBehaviour::RemoveFromManager()
     if (instance != nullptr && GetMethod(kScriptMessageOnRenderImage))
     {
         if (GameObject* gameObject = GetGameObjectPtr())
-            GetMonoBehaviourServices().RemoveImageEffect(*gameObject, *this, &OnRenderImageCallback);
+            GetCameraServices().RemoveImageEffect(*gameObject, *this, &OnRenderImageCallback);
     }
     if (instance == nullptr || IsStateMachineBehaviour())
         return;
@@ -684,7 +689,7 @@ bool MonoBehaviour::DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayI
     if (!IsMonoBehaviourInstanceBound(instance))
         return false;
     ScriptingMethodPtr onGUI = GetMethod(kScriptMessageOnGUI);
-    MonoBehaviourServices& services = GetMonoBehaviourServices();
+    CanvasGUITextServices& services = GetCanvasGUITextServices();
     if (!onGUI || !services.HasIMGUIModule())
         return false;
     if (m_GUIState == nullptr)
@@ -915,25 +920,25 @@ bool MonoBehaviour::CallMethodNoArgsByName(const char* name)
 
 void* MonoBehaviour::GetOrCreateAudioFilterDSP()
 {
-    MonoBehaviourServices& services = GetMonoBehaviourServices();
+    AudioModule& services = GetAudioModule();
     if (!services.HasAudioModule())
         return nullptr;
     if (m_AudioFilter == nullptr && GetMethod(kScriptMessageOnAudioFilterRead) && IsMonoBehaviourGameObjectActive(GetGameObjectPtr()))
-        m_AudioFilter = services.CreateAudioFilterDSP(*this);
-    return m_AudioFilter != nullptr ? services.GetAudioFilterView(m_AudioFilter) : nullptr;
+        m_AudioFilter = services.CreateFilterDSP(*this);
+    return m_AudioFilter != nullptr ? services.GetFilterDSPView(m_AudioFilter) : nullptr;
 }
 
 void* MonoBehaviour::GetAudioFilterDSPIfCreated() const
 {
-    MonoBehaviourServices& services = GetMonoBehaviourServices();
-    return m_AudioFilter != nullptr && services.HasAudioModule() ? services.GetExistingAudioFilterView(m_AudioFilter) : nullptr;
+    AudioModule& services = GetAudioModule();
+    return m_AudioFilter != nullptr && services.HasAudioModule() ? services.GetExistingDSPView(m_AudioFilter) : nullptr;
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
-    MonoBehaviourServices& services = GetMonoBehaviourServices();
+    AudioModule& services = GetAudioModule();
     if (m_AudioFilter != nullptr && services.HasAudioModule())
-        services.SetAudioFilterBypass(m_AudioFilter, bypass);
+        services.SetDSPBypass(m_AudioFilter, bypass);
 }
 
 // ---- Messages ----------------------------------------------------------------
@@ -969,10 +974,10 @@ void MonoBehaviour::SendMessageWithArgument(Object* receiver, int32_t messageInd
             call.AddBoolean(data.GetData<bool>());
             break;
         case PseudoTypes::kCollision:
-            call.AddObject(GetMonoBehaviourServices().GetManagedCollision(data));
+            call.AddObject(GetPhysicsModule().GetManagedCollision(data));
             break;
         case PseudoTypes::kCollision2D:
-            call.AddObject(GetMonoBehaviourServices().GetManagedCollision2D(data));
+            call.AddObject(GetIPhysics2D().GetManagedCollision2D(data));
             break;
         case PseudoTypes::kMonoObject:
         {
@@ -1033,5 +1038,5 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
         return;
     if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
         transfer.SetCurrentTypeName(GetStableScriptClassName());
-    GetMonoBehaviourServices().TransferScriptFields(transfer, instance, GetClass(), m_Cache);
+    GetScriptingServices().TransferScriptFields(transfer, instance, GetClass(), m_Cache);
 }

@@ -14,9 +14,6 @@ void RegisterAllInternalCalls();
 // call the managed side through them.
 void InstallRectTransformScriptingCalls();
 void RemoveRectTransformScriptingCalls();
-// Of the same bodies: script behaviours ask the modules' service pages.
-void InstallScriptBehaviourModuleServices();
-void RemoveScriptBehaviourModuleServices();
 
 namespace
 {
@@ -42,14 +39,12 @@ bool InitializeScriptingRuntime(const EngineString& configFolder, const EngineSt
     InstallScriptBehaviourHooks();
     InstallScriptGarbageCollection();
     InstallRectTransformScriptingCalls();
-    InstallScriptBehaviourModuleServices();
     return true;
 }
 
 void ShutdownScriptingRuntime()
 {
     SetStackTraceProvider(nullptr);
-    RemoveScriptBehaviourModuleServices();
     RemoveRectTransformScriptingCalls();
     RemoveScriptGarbageCollection();
     RemoveScriptBehaviourHooks();

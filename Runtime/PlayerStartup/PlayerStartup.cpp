@@ -31,11 +31,19 @@
 #include "Runtime/PlatformQueries/ModuleCallbacks.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/CoreSteps/CoreFrameSteps.h"
-#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/PlayerStartup/SourceRevision.h"
+#include "Runtime/Services/Audio.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Networking.h"
+#include "Runtime/Services/Scripting.h"
+#include "Runtime/Services/Shaders.h"
+#include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/Threads/Thread.h"
@@ -161,7 +169,7 @@ bool InitializeEngine()
     // The manager classes whose subsystems are not built read without fields.
     RegisterGameManagerTransferFunctions();
     CreateAsyncReadManager();
-    GetRenderingServices().CreateTemporaryRenderTexturePool();
+    GetTextureServices().CreateTemporaryRenderTexturePool();
 
     ModuleCallbacks& modules = GetModuleCallbacks();
     InitializeEngineModulesOnce(modules);
@@ -183,7 +191,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const EngineString unsupported = GetRenderingServices().CheckLinearRenderingSupport();
+    const EngineString unsupported = GetShaderServices().CheckLinearRenderingSupport();
     if (!unsupported.empty())
     {
         PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
@@ -195,7 +203,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    GetRenderingServices().SetGlobalShaderTime();
+    GetShaderServices().SetGlobalShaderTime();
     GetGlobalCallbacks().playerGraphicsInitialized.Invoke();
     return true;
 }
@@ -208,21 +216,20 @@ bool InitializeEngineGraphics()
     CreateJobSystem();
     GetBackgroundJobQueue().Start();
 
-    IRenderingServices& rendering = GetRenderingServices();
     if (!s_ShaderLODSet)
     {
-        rendering.SetGlobalMaximumShaderLOD(kMaximumShaderLOD);
+        GetShaderServices().SetGlobalMaximumShaderLOD(kMaximumShaderLOD);
         s_ShaderLODSet = true;
     }
-    rendering.CreateGlobalShaderPropertySheet();
+    GetShaderServices().CreateGlobalShaderPropertySheet();
     PostInitializeEngineClasses();
     InitializeBuiltinResources();
-    rendering.InitializeStaticVertexFormats();
+    GetMeshServices().InitializeStaticVertexFormats();
     // A missing error shader is logged by the built-in resources; the start
     // goes on without it.
     GetErrorShader();
     if (HasManagerAtIndex(ManagerContext::kGraphicsSettings))
-        rendering.PrepareAlwaysIncludedShaders();
+        GetShaderServices().PrepareAlwaysIncludedShaders();
 
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().engineGraphicsInitialized.Invoke();
@@ -287,7 +294,7 @@ void SetPlayerPause(int32_t state, bool sendNotifications)
     if (!HasManagerAtIndex(ManagerContext::kBuildSettings))
         return;
 
-    GetEngineServices().SetAudioPaused(state != 0);
+    GetAudioModule().SetAudioPaused(state != 0);
     if (state == 2)
     {
         if (TimeManager* timeManager = GetTimeManager())
@@ -300,7 +307,7 @@ void SetPlayerPause(int32_t state, bool sendNotifications)
     }
     else if (state == 0)
     {
-        GetEngineServices().InputResumed();
+        GetApplicationShellServices().InputResumed();
     }
     StorePlayerPause(state);
     if (sendNotifications && (state == 0 || state == 2))
@@ -312,7 +319,7 @@ void BroadcastApplicationFocus(bool hasFocus)
     if (!HasManagerAtIndex(ManagerContext::kBuildSettings))
         return;
     if (!hasFocus)
-        GetEngineServices().InputFocusLost();
+        GetApplicationShellServices().InputFocusLost();
     MessageData data;
     data.SetData(hasFocus, &PseudoTypes::Bool);
     SendMessageToAllActiveGameObjects(kOnApplicationFocus, data);
@@ -335,12 +342,11 @@ bool NotifyPlayerQuit(bool force)
             return false;
     }
 
-    IEngineServices& engine = GetEngineServices();
-    engine.StopAllAudioSources();
+    GetAudioModule().StopAllAudioSources();
     if (Object* network = GetManagerByIndex(ManagerContext::kNetworkManager))
-        engine.ShutdownNetworkManager(*network);
+        GetNetworkingServices().ShutdownNetworkManager(*network);
     if (Object* masterServer = GetManagerByIndex(ManagerContext::kMasterServerInterface))
-        engine.ShutdownMasterServer(*masterServer);
+        GetNetworkingServices().ShutdownMasterServer(*masterServer);
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->ReleaseCursorState();
     StopPreloadManager();
@@ -360,12 +366,11 @@ bool PlayerCleanup(bool force)
     GetGlobalCallbacks().beforePlayerQuit.Invoke();
 
     DestroyPreloadManager();
-    IEngineServices& engine = GetEngineServices();
-    engine.SyncPlayerPrefs();
+    GetApplicationShellServices().SyncPlayerPrefs();
     CleanupEngine();
-    engine.ShutdownScriptingRuntime();
+    GetScriptingServices().ShutdownScriptingRuntime();
     DestroyJobSystem();
-    engine.ShutdownPlatformInput();
+    GetApplicationShellServices().ShutdownPlatformInput();
     DestroyPersistentManager();
     return true;
 }
@@ -390,15 +395,14 @@ void CleanupEngine()
     GetModuleCallbacks().cleanup.Invoke();
     UnregisterGUIInputEventStep();
 
-    IRenderingServices& rendering = GetRenderingServices();
-    rendering.ReleaseGlobalDeviceBuffers();
-    rendering.DestroyTemporaryRenderTexturePool();
+    GetCameraServices().ReleaseGlobalDeviceBuffers();
+    GetTextureServices().DestroyTemporaryRenderTexturePool();
     if (s_EngineGraphicsInitialized)
     {
         ReleaseErrorShader();
         if (BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr())
             builtins->DestroyAll();
-        rendering.DestroyGlobalShaderPropertySheet();
+        GetShaderServices().DestroyGlobalShaderPropertySheet();
         s_EngineGraphicsInitialized = false;
     }
 
@@ -421,9 +425,9 @@ void CleanupAllObjects()
         &DestroyHighLevel);
 
     LockObjectCreation();
-    GetRenderingServices().ReleaseFontResources();
-    GetRenderingServices().ReleaseAllRenderTextures();
-    GetRenderingServices().ForgetGrabPassTextures();
+    GetCanvasGUITextServices().ReleaseFontResources();
+    GetTextureServices().ReleaseAllRenderTextures();
+    GetShaderServices().ForgetGrabPassTextures();
 
     const ClassRecord& anyClass = Object::GetClassRecordStatic();
     DestroyCollected(
@@ -454,7 +458,7 @@ void CleanupAllObjects()
     // Entry 0 went with the final sweep.
     SetGameManagerInTable(ManagerContext::kPlayerSettings, nullptr);
 
-    GetRenderingServices().ClearAllMaterialProperties();
+    GetShaderServices().ClearAllMaterialProperties();
     UnlockObjectCreation();
 }
 

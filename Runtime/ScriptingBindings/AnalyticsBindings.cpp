@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/ScriptingBindings/Services/AnalyticsServices.h"
+#include "Runtime/Services/Analytics.h"
 
 struct KorvaEngine_Analytics_CustomEventData;
 struct KorvaEngine_Analytics_KorvaAnalyticsHandler;

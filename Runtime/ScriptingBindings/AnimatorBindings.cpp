@@ -1,7 +1,7 @@
 // Internal calls of KorvaEngine.Animator: its controller and triggers.
 
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
-#include "Runtime/ScriptingBindings/Services/AnimationServices.h"
+#include "Runtime/Services/Animation.h"
 
 struct KorvaEngine_Animator;
 struct KorvaEngine_RuntimeAnimatorController;
@@ -13,7 +13,7 @@ namespace
 void ReportAnimatorTriggerResult(::Object& animator, int32_t result, System_String* name)
 {
     if (result != kAnimatorParameterSuccess)
-        GetAnimationServices().ReportParameterError(animator, result, korva::bindings::ToEngineString(name));
+        GetVorbeltAnimation().ReportParameterError(animator, result, korva::bindings::ToEngineString(name));
 }
 } // namespace
 
@@ -22,18 +22,18 @@ namespace korva::icalls::KorvaEngine::Animator
 KorvaEngine_RuntimeAnimatorController* get_runtimeAnimatorController(KorvaEngine_Animator* self)
 {
     ::Object& animator = bindings::ResolveNativeObject<::Object>(self);
-    return bindings::WrapperAs<KorvaEngine_RuntimeAnimatorController>(GetAnimationServices().GetRuntimeAnimatorController(animator));
+    return bindings::WrapperAs<KorvaEngine_RuntimeAnimatorController>(GetVorbeltAnimation().GetRuntimeAnimatorController(animator));
 }
 
 int32_t StringToHash(System_String* name)
 {
-    return GetAnimationServices().StringToHash(reinterpret_cast<ScriptingStringPtr>(name));
+    return GetVorbeltAnimation().StringToHash(reinterpret_cast<ScriptingStringPtr>(name));
 }
 
 void SetTriggerString(KorvaEngine_Animator* self, System_String* name)
 {
     ::Object& animator = bindings::ResolveNativeObject<::Object>(self);
-    AnimationServices& animation = GetAnimationServices();
+    VorbeltAnimation& animation = GetVorbeltAnimation();
     ReportAnimatorTriggerResult(animator,
                                 animation.SetTrigger(animator, animation.StringToHash(reinterpret_cast<ScriptingStringPtr>(name))), name);
 }
@@ -41,7 +41,7 @@ void SetTriggerString(KorvaEngine_Animator* self, System_String* name)
 void ResetTriggerString(KorvaEngine_Animator* self, System_String* name)
 {
     ::Object& animator = bindings::ResolveNativeObject<::Object>(self);
-    AnimationServices& animation = GetAnimationServices();
+    VorbeltAnimation& animation = GetVorbeltAnimation();
     ReportAnimatorTriggerResult(animator,
                                 animation.ResetTrigger(animator, animation.StringToHash(reinterpret_cast<ScriptingStringPtr>(name))), name);
 }

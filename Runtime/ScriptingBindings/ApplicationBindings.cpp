@@ -7,7 +7,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
-#include "Runtime/ScriptingBindings/Services/ApplicationShellServices.h"
+#include "Runtime/Services/Shell.h"
 #include "Runtime/Threads/Thread.h"
 
 struct KorvaEngine_Object;

@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
+#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Camera;

@@ -8,8 +8,8 @@
 #include "Runtime/CommandLine/CopyBuffer.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
-#include "Runtime/ScriptingBindings/Services/CameraServices.h"
-#include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Color;

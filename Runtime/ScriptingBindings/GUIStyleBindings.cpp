@@ -5,7 +5,7 @@
 // take it as it is.
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
+#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Color;

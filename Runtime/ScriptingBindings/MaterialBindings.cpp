@@ -4,7 +4,7 @@
 
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
-#include "Runtime/ScriptingBindings/Services/ShaderServices.h"
+#include "Runtime/Services/Shaders.h"
 
 struct KorvaEngine_Material;
 struct KorvaEngine_Texture;

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/ConstructedObjects.h"
-#include "Runtime/ScriptingBindings/Services/MeshServices.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Strings/Format.h"
 
 struct KorvaEngine_Mesh;

@@ -6,7 +6,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/ScriptingBindings/Services/NetworkingServices.h"
+#include "Runtime/Services/Networking.h"
 
 struct KorvaEngine_BitStream;
 struct KorvaEngine_NetworkPlayer;

@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/ScriptingBindings/Services/ShellDeviceServices.h"
+#include "Runtime/Services/Shell.h"
 
 struct KorvaEngine_iOS_LocalNotification;
 struct KorvaEngine_iOS_RemoteNotification;

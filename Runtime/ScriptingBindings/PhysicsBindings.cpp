@@ -10,7 +10,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
-#include "Runtime/ScriptingBindings/Services/PhysicsServices.h"
+#include "Runtime/Services/Physics.h"
+#include "Runtime/Services/Physics2D.h"
 
 struct KorvaEngine_Collider;
 struct KorvaEngine_Ray;
@@ -77,7 +78,7 @@ TarvicArray* INTERNAL_CALL_RaycastAll(KorvaEngine_Vector3* origin, KorvaEngine_V
     Ray ray;
     if (!MakePhysicsRay(origin, direction, ray))
         return ConvertRaycastHitsToManaged(dynamic_array<RaycastHit>(MemLabel::TempAlloc));
-    return ConvertRaycastHitsToManaged(GetPhysicsServices().RaycastAll(ray, maxDistance, layermask, queryTriggerInteraction));
+    return ConvertRaycastHitsToManaged(GetPhysicsModule().RaycastAll(ray, maxDistance, layermask, queryTriggerInteraction));
 }
 
 // The hit is the caller's record: it keeps what the cast did not write, but
@@ -90,7 +91,7 @@ int32_t INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector3* origin, KorvaEngine_
     if (!MakePhysicsRay(origin, direction, ray))
         return 0;
     RaycastHit hit = bindings::ReadValue<RaycastHit>(hitInfo);
-    if (!GetPhysicsServices().Raycast(ray, hit, maxDistance, layermask, queryTriggerInteraction))
+    if (!GetPhysicsModule().Raycast(ray, hit, maxDistance, layermask, queryTriggerInteraction))
         return 0;
     WriteManagedHit(hitInfo, hit);
     return 1;
@@ -102,7 +103,7 @@ int32_t INTERNAL_CALL_Internal_RaycastTest(KorvaEngine_Vector3* origin, KorvaEng
     Ray ray;
     if (!MakePhysicsRay(origin, direction, ray))
         return 0;
-    return bindings::BooleanResult(GetPhysicsServices().RaycastTest(ray, maxDistance, layermask, queryTriggerInteraction));
+    return bindings::BooleanResult(GetPhysicsModule().RaycastTest(ray, maxDistance, layermask, queryTriggerInteraction));
 }
 } // namespace korva::icalls::KorvaEngine::Physics
 
@@ -111,7 +112,7 @@ namespace korva::icalls::KorvaEngine::Collider
 KorvaEngine_Rigidbody* get_attachedRigidbody(KorvaEngine_Collider* self)
 {
     ::Object& collider = bindings::ResolveNativeObject<::Object>(self);
-    return bindings::WrapperAs<KorvaEngine_Rigidbody>(GetPhysicsServices().GetAttachedRigidbody(collider));
+    return bindings::WrapperAs<KorvaEngine_Rigidbody>(GetPhysicsModule().GetAttachedRigidbody(collider));
 }
 } // namespace korva::icalls::KorvaEngine::Collider
 
@@ -122,7 +123,7 @@ namespace korva::icalls::KorvaEngine::Physics2D
 void INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector2* origin, KorvaEngine_Vector2* direction, float distance, int32_t layerMask,
                                     float minDepth, float maxDepth, KorvaEngine_RaycastHit2D* raycastHit)
 {
-    PhysicsServices& physics = GetPhysicsServices();
+    IPhysics2D& physics = GetIPhysics2D();
     Physics2DWorld* world = physics.GetPhysics2DWorld();
     if (world == nullptr)
         return;
@@ -135,7 +136,7 @@ void INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector2* origin, KorvaEngine_Vec
 
 TarvicArray* INTERNAL_CALL_GetRayIntersectionAll(KorvaEngine_Ray* ray, float distance, int32_t layerMask)
 {
-    PhysicsServices& physics = GetPhysicsServices();
+    IPhysics2D& physics = GetIPhysics2D();
     const Ray cast = bindings::ReadValue<Ray>(ray);
     dynamic_array<RaycastHit2D> hits(MemLabel::TempAlloc);
     Physics2DWorld* world = physics.GetPhysics2DWorld();
@@ -150,6 +151,6 @@ namespace korva::icalls::KorvaEngine::Rigidbody2D
 void INTERNAL_CALL_MovePosition(KorvaEngine_Rigidbody2D* self_, KorvaEngine_Vector2* position)
 {
     ::Object& body = bindings::ResolveNativeObject<::Object>(self_);
-    GetPhysicsServices().MovePosition(body, bindings::ReadValue<Vector2f>(position));
+    GetIPhysics2D().MovePosition(body, bindings::ReadValue<Vector2f>(position));
 }
 } // namespace korva::icalls::KorvaEngine::Rigidbody2D

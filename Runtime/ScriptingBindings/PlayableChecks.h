@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/ScriptingBindings/Services/AnimationServices.h"
+#include "Runtime/Services/Animation.h"
 
 // The checks of playable handles that scripts pass to the engine. Each raises
 // a managed exception that tells a script author what went wrong.

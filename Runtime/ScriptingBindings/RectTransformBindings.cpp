@@ -6,7 +6,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBindings/RectTransformScriptingCalls.h"
-#include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
+#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/RectTransformServices.h"

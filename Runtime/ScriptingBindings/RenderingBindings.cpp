@@ -13,8 +13,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/ScriptingBindings/Services/CameraServices.h"
-#include "Runtime/ScriptingBindings/Services/MeshServices.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Tags/TagManager.h"
 
 struct KorvaEngine_Camera;

@@ -6,7 +6,7 @@
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
-#include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"

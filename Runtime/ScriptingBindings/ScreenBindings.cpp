@@ -3,7 +3,7 @@
 
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
-#include "Runtime/ScriptingBindings/Services/ApplicationShellServices.h"
+#include "Runtime/Services/Shell.h"
 
 namespace korva::icalls::KorvaEngine::Screen
 {

@@ -5,7 +5,7 @@
 
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
-#include "Runtime/ScriptingBindings/Services/MeshServices.h"
+#include "Runtime/Services/Meshes.h"
 
 struct KorvaEngine_Color;
 struct KorvaEngine_Rect;

@@ -4,8 +4,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/ScriptingBindings/Services/CameraServices.h"
-#include "Runtime/ScriptingBindings/Services/CanvasGUITextServices.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Color;

@@ -4,7 +4,7 @@
 
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/ConstructedObjects.h"
-#include "Runtime/ScriptingBindings/Services/TextureServices.h"
+#include "Runtime/Services/Textures.h"
 
 struct KorvaEngine_Color;
 struct KorvaEngine_RenderTexture;

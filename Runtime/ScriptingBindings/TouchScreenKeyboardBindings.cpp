@@ -5,7 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/ScriptingBindings/Services/ShellDeviceServices.h"
+#include "Runtime/Services/Shell.h"
 
 struct KorvaEngine_TouchScreenKeyboard;
 struct KorvaEngine_TouchScreenKeyboard_InternalConstructorHelperArguments;

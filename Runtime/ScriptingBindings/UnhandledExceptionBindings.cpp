@@ -1,7 +1,7 @@
 // Internal call of KorvaEngine.UnhandledExceptionHandler: the last resort after
 // the managed handler has reported an unhandled exception.
 
-#include "Runtime/ScriptingBindings/Services/ShellDeviceServices.h"
+#include "Runtime/Services/Shell.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace korva::icalls::KorvaEngine::UnhandledExceptionHandler

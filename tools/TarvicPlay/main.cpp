@@ -15,6 +15,7 @@
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -347,6 +348,7 @@ int main(int argc, char** argv)
         return error.empty() ? 0 : kUsageError;
     }
 
+    InstallEngineModules();
     InitializeEngineClasses();
     const EngineString managed = (options.dataFolder + "/Managed").c_str();
     InitializeScriptingRuntime(managed, managed, 1, argv);

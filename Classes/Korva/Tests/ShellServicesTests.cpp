@@ -17,7 +17,7 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/ScriptingBindings/Services/ApplicationShellServices.h"
+#include "Runtime/Services/Shell.h"
 
 namespace
 {
@@ -150,7 +150,7 @@ TEST(PlayerPrefs, IntegersReachScriptsThroughTheInstalledServices)
     const fs::path folder = ScratchFolder() / "Preferences";
     fs::create_directories(folder);
     UserDefaults::SetStorageFolder(folder.c_str());
-    InstallScriptingShellServices();
+    SetApplicationShellServices(&GetScriptingShellServices());
     ApplicationShellServices& services = GetApplicationShellServices();
 
     EXPECT_TRUE(services.SetPlayerPrefsInt("korva.best", -17));

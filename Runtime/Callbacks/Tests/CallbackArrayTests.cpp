@@ -183,19 +183,19 @@ TEST(GlobalCallbacks, FiftyOneEmptyArraysAddressedByPosition)
 TEST(ModuleInterfaces, NullUntilInstalledAndAfterClearing)
 {
     int storage[2] = {};
-    IAudio* audio = reinterpret_cast<IAudio*>(&storage[0]);
+    IEnlighten* lighting = reinterpret_cast<IEnlighten*>(&storage[0]);
     TextRendering::ITextRendering* text = reinterpret_cast<TextRendering::ITextRendering*>(&storage[1]);
 
-    EXPECT_EQ(GetIAudio(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
     EXPECT_EQ(GetITextRendering(), nullptr);
-    SetIAudio(audio);
+    SetIEnlighten(lighting);
     SetITextRendering(text);
-    EXPECT_EQ(GetIAudio(), audio);
+    EXPECT_EQ(GetIEnlighten(), lighting);
     EXPECT_EQ(GetITextRendering(), text);
-    EXPECT_EQ(GetIPhysics(), nullptr); // one module's pointer never shows through another's
-    SetIAudio(nullptr);
+    EXPECT_EQ(GetIRaycast(), nullptr); // one module's pointer never shows through another's
+    SetIEnlighten(nullptr);
     SetITextRendering(nullptr);
-    EXPECT_EQ(GetIAudio(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
     EXPECT_EQ(GetITextRendering(), nullptr);
     EXPECT_EQ(GetIOptionalInterfaceNotifiedOnPause(), nullptr);
 }

@@ -16,12 +16,15 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
-#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Shell.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -30,13 +33,25 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 
 std::vector<std::string> s_Calls;
 
-class RecordingRendering : public IRenderingServices
+// The cameras, meshes and GUI providers, each recording into the one list so
+// that the order across them shows.
+class RecordingCameras : public CameraServices
 {
 public:
     void RenderOffscreenCameras() override { s_Calls.push_back("offscreen"); }
     void RenderCameras(int32_t display) override { s_Calls.push_back("cameras " + std::to_string(display)); }
     void ClearIntermediateRenderers() override { s_Calls.push_back("clear intermediate"); }
+};
+
+class RecordingMeshes : public MeshServices
+{
+public:
     void UpdateMeshes() override { s_Calls.push_back("meshes"); }
+};
+
+class RecordingGUI : public CanvasGUITextServices
+{
+public:
     void SetLastGUIEvent(int32_t display, const InputEvent* event) override
     {
         if (event != nullptr)
@@ -52,7 +67,7 @@ public:
     std::set<std::string> m_Consume;
 };
 
-class RecordingEngine : public IEngineServices
+class RecordingShell : public ApplicationShellServices
 {
 public:
     int32_t GetDisplayCount() override { return m_Displays; }
@@ -102,8 +117,10 @@ protected:
         GetPlayerLoopCallbacks() = PlayerLoopCallbacks{};
         RegisterPlayerLoopCallbacks();
         SetGfxDevice(&m_Device);
-        SetRenderingServices(&m_Rendering);
-        SetEngineServices(&m_Engine);
+        SetCameraServices(&m_Cameras);
+        SetMeshServices(&m_Meshes);
+        SetCanvasGUITextServices(&m_GUI);
+        SetApplicationShellServices(&m_Shell);
         CreateScreenManager();
         SetIsRenderingThisFrame(true);
         SetFramePendingPresent(false);
@@ -116,8 +133,10 @@ protected:
         SetBatchMode(false);
         SetIsRenderingThisFrame(true);
         DestroyScreenManager();
-        SetEngineServices(nullptr);
-        SetRenderingServices(nullptr);
+        SetApplicationShellServices(nullptr);
+        SetCanvasGUITextServices(nullptr);
+        SetMeshServices(nullptr);
+        SetCameraServices(nullptr);
         SetGfxDevice(nullptr);
         GetGUIEventManager().Clear();
         GetPlayerLoopCallbacks() = m_Saved;
@@ -126,8 +145,10 @@ protected:
     int64_t Count(GfxDeviceCall call) const { return m_Device.GetCallCount(call); }
 
     NullGfxDevice m_Device;
-    RecordingRendering m_Rendering;
-    RecordingEngine m_Engine;
+    RecordingCameras m_Cameras;
+    RecordingMeshes m_Meshes;
+    RecordingGUI m_GUI;
+    RecordingShell m_Shell;
     PlayerLoopCallbacks m_Saved;
 };
 
@@ -239,7 +260,7 @@ TEST_F(CoreFrameStepsTest, RenderFrameDrawsTheMainDisplayWithTheOverlaysAndPrese
     hooks.overlayCanvasHook = &OverlayCanvas;
     hooks.overlayGUIHook = &OverlayGUI;
     s_HookDevice = &m_Device;
-    m_Engine.m_Displays = 2;
+    m_Shell.m_Displays = 2;
     m_Device.SetSRGBWrite(true);
 
     RenderFrame(false);
@@ -335,7 +356,7 @@ TEST_F(CoreFrameStepsTest, TheGUIStepDispatchesAllButPointerMovesAndDropsWhatThe
         event.commandName = q.name;
         queue.QueueEvent(event);
     }
-    m_Rendering.m_Consume = {"down", "drag"};
+    m_GUI.m_Consume = {"down", "drag"};
 
     // Run the GUI step alone: the flush at the end of the frame empties the queue.
     GetPlayerLoopCallbacks().steps[PlayerLoopSlot::IMGUIInputEvents]();

@@ -5,6 +5,8 @@
 
 #include "Runtime/Lifecycle/AsyncOperation.h"
 #include "Runtime/Loading/LoadingServices.h"
+#include "Runtime/Services/Scripting.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
 

@@ -11,10 +11,17 @@
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Lifecycle/Destroy.h"
-#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/Services/Audio.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/GfxDevice.h"
+#include "Runtime/Services/Physics.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Services/Scripting.h"
+#include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Threads/Thread.h"
@@ -369,15 +376,67 @@ public:
     void GarbageCollectRenderTexturePool() override { Record("render textures"); }
 };
 
-class RecordingEngine : public ILoadingEngineServices
+// The shell, audio, graphics, cameras, physics and quality providers of the
+// world's replacement, each recording into the one list.
+class RecordingShellDevice : public ShellDeviceServices
 {
 public:
     void HideKeyboard() override { Record("hide keyboard"); }
+};
+class RecordingAudio : public AudioModule
+{
+public:
     void AudioSceneChange() override { Record("audio"); }
+};
+class RecordingGfxDevice : public GfxDeviceServices
+{
+public:
     void InvalidateGraphicsState() override { Record("graphics state"); }
+};
+class RecordingCameras : public CameraServices
+{
+public:
     void UpdateRendererLists() override { Record("renderers"); }
+};
+class RecordingPhysics : public PhysicsModule
+{
+public:
     void PhysicsAfterLoad() override { Record("physics"); }
+};
+class RecordingQuality : public QualityServices
+{
+public:
     void ApplyQualitySettings() override { Record("quality"); }
+};
+
+// Installs the recording providers for one test and restores the defaults.
+struct RecordingEngine
+{
+    RecordingShellDevice shell;
+    RecordingAudio audio;
+    RecordingGfxDevice gfx;
+    RecordingCameras cameras;
+    RecordingPhysics physics;
+    RecordingQuality quality;
+
+    void Install()
+    {
+        SetShellDeviceServices(&shell);
+        SetAudioModule(&audio);
+        SetGfxDeviceServices(&gfx);
+        SetCameraServices(&cameras);
+        SetPhysicsModule(&physics);
+        SetQualityServices(&quality);
+    }
+    static void Remove()
+    {
+        SetQualityServices(nullptr);
+        SetPhysicsModule(nullptr);
+        SetCameraServices(nullptr);
+        SetGfxDeviceServices(nullptr);
+        SetAudioModule(nullptr);
+        SetShellDeviceServices(nullptr);
+    }
 };
 
 void RecordBeforeAwake(SceneHandle, LoadedObjectQueue&, int32_t)
@@ -416,7 +475,7 @@ TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldThenCleansUpInOrder)
     RecordingEngine engine;
     SetLoadingScriptingServices(&scripting);
     SetLoadingTextureServices(&textures);
-    SetLoadingEngineServices(&engine);
+    engine.Install();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.beforeSceneAwake.Register(&RecordBeforeAwake);
     callbacks.afterLoadCleanup.Register(&RecordAfterLoadCleanup);
@@ -472,7 +531,7 @@ TEST_F(RuntimeSceneManagerTest, ASingleLoadReplacesTheWorldThenCleansUpInOrder)
     callbacks.levelLoaded.Unregister(&RecordLevelLoaded);
     callbacks.afterLoadCleanup.Unregister(&RecordAfterLoadCleanup);
     callbacks.beforeSceneAwake.Unregister(&RecordBeforeAwake);
-    SetLoadingEngineServices(nullptr);
+    RecordingEngine::Remove();
     SetLoadingTextureServices(nullptr);
     SetLoadingScriptingServices(nullptr);
     DestroyObjectHighLevel(delayedCalls);

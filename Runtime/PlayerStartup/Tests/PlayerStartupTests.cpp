@@ -25,12 +25,14 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/EventManager.h"
-#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Shaders.h"
+#include "Runtime/Services/Textures.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 
@@ -102,19 +104,27 @@ void SceneObjectsDestroyed()
 // The graphics side of the shutdown, each step with whether the built-in
 // resources were still listed then.
 std::vector<std::string> s_GraphicsTeardown;
-class TeardownRecorder : public IRenderingServices
+void RecordTeardown(const char* step)
 {
-    static void Record(const char* step)
-    {
-        BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr();
-        const bool listed = builtins != nullptr && !builtins->GetResources().empty();
-        s_GraphicsTeardown.push_back(std::string(step) + (listed ? ", built-ins listed" : ", built-ins gone"));
-    }
-
+    BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr();
+    const bool listed = builtins != nullptr && !builtins->GetResources().empty();
+    s_GraphicsTeardown.push_back(std::string(step) + (listed ? ", built-ins listed" : ", built-ins gone"));
+}
+// The cameras', textures' and shaders' providers, each recording into the one list.
+class TeardownCameras : public CameraServices
+{
 public:
-    void ReleaseGlobalDeviceBuffers() override { Record("device buffers"); }
-    void DestroyTemporaryRenderTexturePool() override { Record("texture pool"); }
-    void DestroyGlobalShaderPropertySheet() override { Record("property sheet"); }
+    void ReleaseGlobalDeviceBuffers() override { RecordTeardown("device buffers"); }
+};
+class TeardownTextures : public TextureServices
+{
+public:
+    void DestroyTemporaryRenderTexturePool() override { RecordTeardown("texture pool"); }
+};
+class TeardownShaders : public ShaderServices
+{
+public:
+    void DestroyGlobalShaderPropertySheet() override { RecordTeardown("property sheet"); }
 };
 
 std::vector<bool> s_Pauses;
@@ -168,8 +178,12 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
     const ChildResult run = RunInChild(
         [&bundle]
         {
-            TeardownRecorder rendering;
-            SetRenderingServices(&rendering);
+            TeardownCameras cameras;
+            TeardownTextures textures;
+            TeardownShaders shaders;
+            SetCameraServices(&cameras);
+            SetTextureServices(&textures);
+            SetShaderServices(&shaders);
             RuntimeInitialize();
             RuntimeInitialize();
             Check(IsRuntimeInitialized(), "initialised once");
@@ -239,7 +253,9 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
             SetGfxDevice(nullptr);
             RuntimeCleanup();
             RuntimeCleanup();
-            SetRenderingServices(nullptr);
+            SetShaderServices(nullptr);
+            SetTextureServices(nullptr);
+            SetCameraServices(nullptr);
             Check(!IsRuntimeInitialized(), "cleaned up once");
 
             // Roots first (their transforms and children with them), then the

@@ -29,7 +29,7 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
-#include "Runtime/ScriptingBindings/Services/MeshServices.h"
+#include "Runtime/Services/Meshes.h"
 #include "tarvic-program.h"
 
 namespace

@@ -15,8 +15,8 @@
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/PlayableChecks.h"
-#include "Runtime/ScriptingBindings/Services/AnimationServices.h"
-#include "Runtime/ScriptingBindings/Services/AudioServices.h"
+#include "Runtime/Services/Animation.h"
+#include "Runtime/Services/Audio.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "tarvic-program.h"
 
@@ -52,7 +52,7 @@ FakePlayable& AsFake(const Playable& playable)
     return *reinterpret_cast<FakePlayable*>(const_cast<Playable*>(&playable));
 }
 
-class FakeAnimation : public AnimationServices
+class FakeAnimation : public VorbeltAnimation
 {
 public:
     struct TriggerCall
@@ -170,7 +170,7 @@ public:
 
 // ---- The fake audio module -------------------------------------------------------------
 
-class FakeAudio : public AudioServices
+class FakeAudio : public AudioModule
 {
 public:
     struct PlayCall
@@ -210,14 +210,14 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetAnimationServices(&animation);
-        SetAudioServices(&audio);
+        SetVorbeltAnimation(&animation);
+        SetAudioModule(&audio);
     }
 
     void TearDown() override
     {
-        SetAnimationServices(nullptr);
-        SetAudioServices(nullptr);
+        SetVorbeltAnimation(nullptr);
+        SetAudioModule(nullptr);
         ModuleBindingsTest::TearDown();
     }
 
@@ -248,7 +248,7 @@ const std::vector<module_bindings_testing::LogEntry>& AnimationAudioLog()
 
 TEST_F(AnimationAudioBindingsTest, NamesHashAsTheirCrc32WithoutAnAnimationModule)
 {
-    SetAnimationServices(nullptr);
+    SetVorbeltAnimation(nullptr);
     // The CRC-32 check value.
     EXPECT_EQ(static_cast<int32_t>(0xCBF43926u), KorvaEngine_Animator_StringToHash(ManagedString("123456789"), nullptr));
     EXPECT_EQ(0, KorvaEngine_Animator_StringToHash(nullptr, nullptr));
@@ -738,7 +738,7 @@ TEST_F(AnimationAudioBindingsTest, AMixerIsMadeInDirectorMemoryAndWithoutAModule
     EXPECT_EQ(1, Native(made).version);
     EXPECT_TRUE(KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_IsValidInternal(&made, nullptr));
 
-    SetAnimationServices(nullptr);
+    SetVorbeltAnimation(nullptr);
     KorvaEngine_Experimental_Director_GenericMixerPlayable_InternalCreate(&made, nullptr);
     EXPECT_EQ(nullptr, Native(made).node);
     EXPECT_EQ(10, Native(made).version);

@@ -18,7 +18,7 @@
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
-#include "Runtime/ScriptingBindings/Services/AudioServices.h"
+#include "Runtime/Services/Audio.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 
 namespace
@@ -35,7 +35,7 @@ struct MixResult
 // behaviour with "OnAudioFilterRead" and runs it on a mixer thread. Each run
 // attaches for the call and, once attached, waits for Release so that a test
 // can hold several attachments at once.
-class FakeAudioMixer : public AudioServices
+class FakeAudioMixer : public AudioModule
 {
 public:
     bool HasAudioModule() const override { return true; }
@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetAudioServices(&mixer);
+        SetAudioModule(&mixer);
     }
 
     void TearDown() override
@@ -119,7 +119,7 @@ protected:
             if (Object* gameObject = Object::IDToPointer(m_GameObject))
                 DestroyObjectHighLevel(gameObject);
         }
-        SetAudioServices(nullptr);
+        SetAudioModule(nullptr);
         ModuleBindingsTest::TearDown();
     }
 

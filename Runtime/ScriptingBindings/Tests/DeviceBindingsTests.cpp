@@ -29,8 +29,8 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/ScriptingBindings/Services/AnalyticsServices.h"
-#include "Runtime/ScriptingBindings/Services/ShellDeviceServices.h"
+#include "Runtime/Services/Analytics.h"
+#include "Runtime/Services/Shell.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 #include "tarvic-program.h"
 

@@ -25,7 +25,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/ScriptingBindings/Services/MeshServices.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/ScriptingBindings/Tests/UIBindingsTestSupport.h"
 #include "libtarvic/include/vm/InternalCalls.h"

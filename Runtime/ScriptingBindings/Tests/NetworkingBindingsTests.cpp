@@ -12,7 +12,7 @@
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/ScriptingBindings/Services/NetworkingServices.h"
+#include "Runtime/Services/Networking.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Strings/Format.h"
 #include "tarvic-program.h"

@@ -12,7 +12,8 @@
 #include "InternalCallBodies.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/ScriptingBindings/Services/PhysicsServices.h"
+#include "Runtime/Services/Physics.h"
+#include "Runtime/Services/Physics2D.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "tarvic-program.h"
 
@@ -41,7 +42,8 @@ struct PhysicsCast2D
     float maxDepth;
 };
 
-class FakePhysics : public PhysicsServices
+// One fake of both front ends, installed as each.
+class FakePhysics : public PhysicsModule, public IPhysics2D
 {
 public:
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask, int32_t triggerInteraction) override
@@ -107,12 +109,14 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetPhysicsServices(&physics);
+        SetPhysicsModule(&physics);
+        SetIPhysics2D(&physics);
     }
 
     void TearDown() override
     {
-        SetPhysicsServices(nullptr);
+        SetIPhysics2D(nullptr);
+        SetPhysicsModule(nullptr);
         ModuleBindingsTest::TearDown();
     }
 

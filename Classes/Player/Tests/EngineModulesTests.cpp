@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Classes/Player/HeadlessPlayer.h"
+#include "Runtime/EngineClasses/EngineModules.h"
+#include "Runtime/Services/ServiceList.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "Provider: A, B" for every provider with an interface on its default.
+std::vector<std::string> DefaultInterfacesByProvider()
+{
+    std::vector<std::string> lines;
+    std::string provider;
+    for (size_t i = 0; i < GetServiceInterfaceCount(); ++i)
+    {
+        const ServiceInterfaceState state = GetServiceInterfaceState(i);
+        if (!state.isDefault)
+            continue;
+        if (provider != state.provider)
+        {
+            provider = state.provider;
+            lines.push_back(provider + ": " + state.interfaceName);
+        }
+        else
+            lines.back() += std::string(", ") + state.interfaceName;
+    }
+    return lines;
+}
+
+TEST(EngineModules, AHeadlessPlayerInstallsOnlyTheShellsApplicationServices)
+{
+    InstallHeadlessPlayerModules();
+    const std::vector<std::string> left = DefaultInterfacesByProvider();
+    std::printf("Left null by a headless player:\n");
+    for (const std::string& line : left)
+        std::printf("  %s\n", line.c_str());
+
+    const std::vector<std::string> expected = {
+        "Audio: AudioModule",
+        "Physics: PhysicsModule",
+        "Physics2D: IPhysics2D",
+        "Animation: VorbeltAnimation",
+        "Networking: NetworkingServices",
+        "Analytics: AnalyticsServices",
+        "Shell: ShellDeviceServices",
+        "Shaders: ShaderServices",
+        "Textures: TextureServices, ILoadingTextureServices",
+        "Meshes: MeshServices",
+        "Cameras: CameraServices",
+        "CanvasGUIText: CanvasGUITextServices",
+        "GfxDevice: GfxDeviceServices",
+        "Scripting: ILoadingScriptingServices, ScriptingServices",
+        "Quality: QualityServices",
+    };
+    EXPECT_EQ(left, expected);
+
+    // Removing restores every default, so a fixture that starts the engine again
+    // starts from the same state.
+    RemoveEngineModules();
+    for (size_t i = 0; i < GetServiceInterfaceCount(); ++i)
+        EXPECT_TRUE(GetServiceInterfaceState(i).isDefault) << GetServiceInterfaceState(i).interfaceName;
+}
+
+// The setters of every provider interface, read from the provider headers.
+std::vector<std::string> ProviderSetters(const fs::path& root)
+{
+    std::vector<std::string> setters;
+    const std::regex declaration(R"(\nvoid (Set\w+)\(\w+\* services\);)");
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "Runtime/Services"))
+    {
+        if (entry.path().extension() != ".h")
+            continue;
+        const std::string text = ReadFile(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it)
+            setters.push_back((*it)[1].str());
+    }
+    return setters;
+}
+
+bool IsScannedSource(const fs::path& root, const fs::path& path)
+{
+    const std::string extension = path.extension().string();
+    if (extension != ".cpp" && extension != ".h" && extension != ".mm")
+        return false;
+    const std::string relative = fs::relative(path, root).generic_string();
+    for (const char* skipped : {"/Tests/", "/Benchmarks/", "/Fuzz/"})
+        if (relative.find(skipped) != std::string::npos)
+            return false;
+    if (relative.rfind("tools/TestSupport/", 0) == 0)
+        return false;
+    // The providers' own accessors, and the one install site.
+    return relative.rfind("Runtime/Services/", 0) != 0 && relative != "Runtime/EngineClasses/EngineModules.cpp";
+}
+
+TEST(EngineModules, NoProductionSourceInstallsAProviderOutsideInstallEngineModules)
+{
+    const fs::path root = KORVA_SOURCE_ROOT;
+    const std::vector<std::string> setters = ProviderSetters(root);
+    ASSERT_GE(setters.size(), 18u) << "the provider headers' setters were not found under " << root;
+
+    std::string alternatives;
+    for (const std::string& setter : setters)
+        alternatives += (alternatives.empty() ? "" : "|") + setter;
+    const std::regex call("\\b(" + alternatives + ")\\s*\\(");
+    std::vector<std::string> found;
+    for (const char* top : {"Runtime", "Classes", "tools"})
+    {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top))
+        {
+            if (!entry.is_regular_file() || !IsScannedSource(root, entry.path()))
+                continue;
+            const std::string text = ReadFile(entry.path());
+            for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+                found.push_back(fs::relative(entry.path(), root).generic_string() + ": " + (*it)[1].str());
+        }
+    }
+    EXPECT_TRUE(found.empty()) << "provider setters called outside InstallEngineModules:\n"
+                               << [&]
+    {
+        std::string text;
+        for (const std::string& line : found)
+            text += "  " + line + "\n";
+        return text;
+    }();
+}
+} // namespace

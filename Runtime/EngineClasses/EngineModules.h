@@ -1,0 +1,21 @@
+#pragma once
+
+class ApplicationShellServices;
+class ShellDeviceServices;
+
+// The shell's providers, which live in a layer above the engine: the host
+// passes them in. Null leaves that interface on its default.
+struct EngineShellProviders
+{
+    ApplicationShellServices* application = nullptr;
+    ShellDeviceServices* device = nullptr;
+};
+
+// The one install site of the provider interfaces (Runtime/Services): every
+// host that starts the engine calls it once at start-up, before the engine's
+// own start. A provider that this build does not have stays on its null
+// default, which answers as an engine without it. Main thread.
+void InstallEngineModules(const EngineShellProviders& shell = {});
+// Restores every provider to its null default, for hosts that start the engine
+// more than once (test fixtures). Main thread.
+void RemoveEngineModules();

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabel.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Strings/EngineString.h"
+
+class Object;
+// A node's payload in the director's playable graph; the animation module
+// defines it.
+class Playable;
+
+// What a playable handle points at. The animation module makes one for a
+// playable on its first handle and keeps it after the playable is destroyed:
+// destroying moves the version on, so that every copy of an old handle reads
+// as stale instead of reaching freed memory.
+struct PlayableNode
+{
+    Playable* playable = nullptr;
+    int32_t version = 0;
+};
+
+// A handle as scripts hold it (the managed Playable), passed by address.
+struct PlayableHandle
+{
+    PlayableNode* node = nullptr;
+    int32_t version = 0;
+
+    bool IsValid() const { return node != nullptr && node->version == version; }
+};
+static_assert(sizeof(PlayableHandle) == 16, "a playable handle crosses as 16 bytes");
+
+// A playable's permission flags: what scripts may not do to it.
+enum PlayablePermissionFlags : uint32_t
+{
+    kPlayableCannotChangeInputs = 1u << 0,
+    kPlayableCannotSetWeights = 1u << 1,
+    kPlayableCannotDestroy = 1u << 2,
+};
+
+// The error kinds of an animator's parameter operations.
+enum AnimatorParameterResult : int32_t
+{
+    kAnimatorParameterSuccess = 1,
+    kAnimatorParameterTypeMismatch = 2,
+    kAnimatorParameterDoesNotExist = 4,
+    kAnimatorNoValidGraph = 64,
+};
+
+// What the internal calls of the animator and the playables need of the
+// animation module: the animator's controller and triggers, and the playable
+// graph. The module installs its own; the defaults stand for a player without
+// one: no controller, no graph, no playable is ever made. The hash of names is
+// a fixed function and answers without a module. Main thread.
+class VorbeltAnimation
+{
+public:
+    virtual ~VorbeltAnimation() = default;
+
+    // ---- Animator ----
+
+    virtual Object* GetRuntimeAnimatorController(Object& /*animator*/) { return nullptr; }
+    // The CRC-32 of the name's UTF-8 bytes; 0 for null.
+    virtual int32_t StringToHash(ScriptingStringPtr name);
+    // Set or reset the trigger on every controller playable of the animator;
+    // an AnimatorParameterResult.
+    virtual int32_t SetTrigger(Object& /*animator*/, int32_t /*nameHash*/) { return kAnimatorNoValidGraph; }
+    virtual int32_t ResetTrigger(Object& /*animator*/, int32_t /*nameHash*/) { return kAnimatorNoValidGraph; }
+    // Logs the message of an error kind, for example
+    // "Parameter '%s' does not exist." for kAnimatorParameterDoesNotExist.
+    virtual void ReportParameterError(Object& /*animator*/, int32_t /*kind*/, const EngineString& /*name*/) {}
+
+    // ---- Playables ----
+
+    // PlayablePermissionFlags.
+    virtual uint32_t GetPermissionFlags(const Playable&) { return 0; }
+    virtual int32_t GetInputCount(const Playable&) { return 0; }
+    virtual int32_t GetOutputCount(const Playable&) { return 0; }
+    // The playable connected at an index below the count; null when the port is
+    // not connected.
+    virtual Playable* GetInput(const Playable&, int32_t /*index*/) { return nullptr; }
+    virtual Playable* GetOutput(const Playable&, int32_t /*index*/) { return nullptr; }
+    virtual float GetInputWeight(const Playable&, int32_t /*index*/) { return 0.0f; }
+    // The playable's node, made on first use.
+    virtual PlayableNode* GetNode(Playable&) { return nullptr; }
+
+    virtual int32_t GetPlayState(const Playable&) { return 0; }
+    virtual void SetPlayState(Playable&, int32_t /*state*/) {}
+    virtual double GetTime(const Playable&) { return 0.0; }
+    virtual void SetTime(Playable&, double /*time*/) {}
+    virtual double GetDuration(const Playable&) { return 0.0; }
+    virtual void SetDuration(Playable&, double /*duration*/) {}
+
+    // A new playable of the kind in memory of the label (the generic mixer is
+    // kind 3); null when none can be made.
+    virtual Playable* CreatePlayable(MemoryLabel /*label*/, int32_t /*kind*/) { return nullptr; }
+    // Destroys the playable; its node stays, and the caller moves its version on.
+    virtual void Destroy(Playable&) {}
+    // Connects the source (null for none) to the target's input; logs
+    // "Cannot connect output %d, it is already connected" and answers false
+    // when the output is taken.
+    virtual bool Connect(Playable* /*source*/, Playable& /*target*/, int32_t /*sourceOutputPort*/, int32_t /*targetInputPort*/)
+    {
+        return false;
+    }
+    // Logs "Attempt to disconnect invalid input (%d)" for a port that is no input.
+    virtual void Disconnect(Playable&, int32_t /*inputPort*/) {}
+    virtual void SetInputWeight(Playable&, int32_t /*index*/, float /*weight*/) {}
+    // A new managed playable of the class holding the playable's handle; null
+    // when the playable is not of that class.
+    virtual ScriptingObjectPtr CastTo(Playable&, ScriptingClassPtr /*klass*/) { return nullptr; }
+
+    // The handle given for "no playable": no node, version 10.
+    virtual PlayableHandle GetNullHandle() { return {nullptr, 10}; }
+};
+
+// The installed VorbeltAnimation or the default; null restores the default; the
+// default answers as an engine without the provider. Main thread.
+VorbeltAnimation& GetVorbeltAnimation();
+void SetVorbeltAnimation(VorbeltAnimation* services);
+bool IsDefaultVorbeltAnimation();

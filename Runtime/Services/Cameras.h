@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Curves/Color.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/UI/RectLayout.h"
+
+class BehaviourListNode;
+class GameObject;
+class MonoBehaviour;
+class Object;
+
+// What the internal calls of the camera, graphics and culling-group classes
+// need of cameras, the render manager, screen drawing and culling groups,
+// until the rendering modules install their own. The defaults stand for a
+// headless player: no cameras, zero values, nothing drawn, nothing hit.
+// Main thread, except DestroyCullingGroup, which a finalizer may call.
+class CameraServices
+{
+public:
+    // Called by a camera with the source and destination render textures.
+    using ImageEffectCallback = void (*)(MonoBehaviour& behaviour, Object* source, Object* destination);
+
+    virtual ~CameraServices() = default;
+
+    // ---- The render manager ----------------------------------------------------------
+
+    // The on-screen and the off-screen cameras, each list in render order.
+    virtual int32_t GetOnscreenCameraCount() { return 0; }
+    virtual Object* GetOnscreenCamera(int32_t /*index*/) { return nullptr; }
+    virtual int32_t GetOffscreenCameraCount() { return 0; }
+    virtual Object* GetOffscreenCamera(int32_t /*index*/) { return nullptr; }
+    // Puts the node at the front of the "OnRenderObject" list, whose members
+    // the render loop calls through MonoBehaviour::CallOnRenderObject.
+    virtual void AddToRenderObjectList(BehaviourListNode& /*node*/) {}
+
+    // Registers the callback as an image effect of the game object's camera;
+    // false when the game object has no camera.
+    virtual bool AddImageEffect(GameObject& /*gameObject*/, MonoBehaviour& /*behaviour*/, ImageEffectCallback /*callback*/,
+                                bool /*transformsToLDR*/, bool /*opaque*/)
+    {
+        return false;
+    }
+    virtual void RemoveImageEffect(GameObject& /*gameObject*/, MonoBehaviour& /*behaviour*/, ImageEffectCallback /*callback*/) {}
+
+    // ---- Cameras ---------------------------------------------------------------------
+
+    virtual float CameraGetNear(Object& /*camera*/) { return 0.0f; }
+    virtual float CameraGetFar(Object& /*camera*/) { return 0.0f; }
+    virtual void CameraSetOrthographicSize(Object& /*camera*/, float /*size*/) {}
+    virtual UI::Rectf CameraGetPixelRect(Object& /*camera*/) { return UI::Rectf(); }
+    // The target render texture, or null.
+    virtual Object* CameraGetTargetTexture(Object& /*camera*/) { return nullptr; }
+    virtual Vector3f CameraScreenToViewportPoint(Object& /*camera*/, const Vector3f& /*screenPoint*/) { return Vector3f(); }
+    virtual Ray CameraScreenPointToRay(Object& /*camera*/, const Vector2f& /*screenPoint*/) { return Ray(); }
+    // Stored fields.
+    virtual float CameraGetOrthographicSize(Object& /*camera*/) { return 0.0f; }
+    virtual float CameraGetDepth(Object& /*camera*/) { return 0.0f; }
+    virtual uint32_t CameraGetCullingMask(Object& /*camera*/) { return 0; }
+    virtual uint32_t CameraGetEventMask(Object& /*camera*/) { return 0; }
+    virtual int32_t CameraGetClearFlags(Object& /*camera*/) { return 0; }
+
+    // The casts of the mouse-event ray casts, which the 3D and 2D physics
+    // modules register: the game object of the collider the unit ray hits
+    // within the distance on the mask's layers, or null (also without the
+    // module).
+    virtual Object* CameraRaycast3D(const Ray& /*ray*/, float /*distance*/, uint32_t /*layerMask*/, int32_t /*triggerInteraction*/)
+    {
+        return nullptr;
+    }
+    virtual Object* CameraRaycast2D(const Ray& /*ray*/, float /*distance*/, uint32_t /*layerMask*/) { return nullptr; }
+
+    // ---- Screen drawing ------------------------------------------------------------
+
+    // Draws a textured screen rectangle. A null texture logs "DrawGUITexture:
+    // texture is null" and draws nothing; the default does that much and draws
+    // nothing else.
+    virtual void DrawGUITexture(const UI::Rectf& screenRect, Object* texture, const UI::Rectf& sourceRect, int32_t leftBorder,
+                                int32_t rightBorder, int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Object* material,
+                                int32_t pass);
+    // The GUI element of the layer under the screen point, or null.
+    virtual Object* GUILayerHitTest(Object& /*guiLayer*/, const Vector2f& /*screenPoint*/) { return nullptr; }
+    // Each channel clamped to 0..1, times 255, plus 0.5, truncated to 8 bits.
+    static ColorRGBA32 FromColorRGBAf(const ColorRGBAf& color);
+
+    // ---- Culling groups --------------------------------------------------------------
+
+    // Destroys the group; the caller then frees its storage (label "Culling").
+    virtual void DestroyCullingGroup(void* /*cullingGroup*/) {}
+
+    // ---- Frame loop, start-up, loading and shutdown ----
+
+    virtual bool HasCameraWithMotionVectors() { return false; }
+    // Every renderer of the renderer scene copies its world matrix into its
+    // previous-frame matrix.
+    virtual void UpdatePreviousWorldMatrices() {}
+    virtual void UpdateAllCameras() {}
+    virtual void RenderOffscreenCameras() {}
+    virtual void RenderCameras(int32_t /*displayIndex*/) {}
+    virtual void ClearIntermediateRenderers() {}
+    // The renderer scene: update requests, end of frame, renderer lists (the
+    // frame step and a scene that replaced the world update them).
+    virtual void UpdateRendererRequests() {}
+    virtual void RendererSceneEndOfFrame() {}
+    virtual void UpdateRendererLists() {}
+    virtual void ReleaseGlobalDeviceBuffers() {}
+};
+
+// The installed CameraServices or the default; null restores the default; the
+// default answers as an engine without the provider. Any thread: a finalizer
+// reaches DestroyCullingGroup through it.
+CameraServices& GetCameraServices();
+void SetCameraServices(CameraServices* services);
+bool IsDefaultCameraServices();

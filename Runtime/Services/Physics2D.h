@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Object;
+struct MessageData;
+struct Ray;
+// The 2D front end's world and contact filter.
+class Physics2DWorld;
+class ContactFilter2D;
+
+// The 2D front end's hit, the layout of the managed RaycastHit2D.
+struct RaycastHit2D
+{
+    Vector2f centroid;
+    Vector2f point;
+    Vector2f normal;
+    float distance = 0.0f;
+    float fraction = 0.0f;
+    Object* collider = nullptr;
+};
+static_assert(sizeof(RaycastHit2D) == 40 && offsetof(RaycastHit2D, collider) == 32, "the managed RaycastHit2D's layout");
+
+// What the engine asks of the 2D physics front end: ray casts, the move of a
+// body, the managed collision objects of messages and the casts of cameras.
+// The front end installs its own; the defaults stand for a player without 2D
+// physics: nothing is hit, nothing moves. Main thread.
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+
+    // The current world; null when there is none.
+    virtual Physics2DWorld* GetPhysics2DWorld() { return nullptr; }
+    // Normalises the direction, casts with the filter (null for none) within the
+    // depth range and writes at most capacity hits; the number written.
+    virtual int32_t Raycast2D(Physics2DWorld&, const Vector2f& /*origin*/, const Vector2f& /*direction*/, float /*distance*/,
+                              int32_t /*layerMask*/, const ContactFilter2D* /*filter*/, RaycastHit2D* /*results*/, int32_t /*capacity*/,
+                              float /*minDepth*/, float /*maxDepth*/)
+    {
+        return 0;
+    }
+    // Appends every hit of the 3D ray within the distance; true when any was.
+    virtual bool GetRayIntersectionAll(Physics2DWorld&, const Vector3f& /*origin*/, const Vector3f& /*direction*/, float /*distance*/,
+                                       int32_t /*layerMask*/, const ContactFilter2D* /*filter*/, dynamic_array<RaycastHit2D>& /*results*/)
+    {
+        return false;
+    }
+    // A dynamic or kinematic body moves there at the next simulation step; a
+    // static one logs "Cannot use 'MovePosition' on a static body.".
+    virtual void MovePosition(Object& /*body*/, const Vector2f& /*position*/) {}
+    virtual ScriptingObjectPtr GetManagedCollision2D(const MessageData&) { return nullptr; }
+
+    // The game object of the collider a camera's ray hits; null when nothing is hit.
+    virtual Object* CameraRaycast2D(const Ray& /*ray*/, float /*distance*/, int32_t /*layerMask*/) { return nullptr; }
+};
+
+// The installed IPhysics2D or the default; null restores the default; the
+// default answers as an engine without the provider. Main thread.
+IPhysics2D& GetIPhysics2D();
+void SetIPhysics2D(IPhysics2D* services);
+bool IsDefaultIPhysics2D();

@@ -1,0 +1,61 @@
+#include "Runtime/Services/ServiceList.h"
+
+#include "Runtime/Logging/Assert.h"
+#include "Runtime/Services/Analytics.h"
+#include "Runtime/Services/Animation.h"
+#include "Runtime/Services/Audio.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/GfxDevice.h"
+#include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Networking.h"
+#include "Runtime/Services/Physics.h"
+#include "Runtime/Services/Physics2D.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Services/Scripting.h"
+#include "Runtime/Services/Shaders.h"
+#include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Textures.h"
+
+namespace
+{
+struct ServiceInterfaceEntry
+{
+    const char* provider;
+    const char* interfaceName;
+    bool (*isDefault)();
+};
+
+constexpr ServiceInterfaceEntry kServiceInterfaces[] = {
+    {"Audio", "AudioModule", &IsDefaultAudioModule},
+    {"Physics", "PhysicsModule", &IsDefaultPhysicsModule},
+    {"Physics2D", "IPhysics2D", &IsDefaultIPhysics2D},
+    {"Animation", "VorbeltAnimation", &IsDefaultVorbeltAnimation},
+    {"Networking", "NetworkingServices", &IsDefaultNetworkingServices},
+    {"Analytics", "AnalyticsServices", &IsDefaultAnalyticsServices},
+    {"Shell", "ApplicationShellServices", &IsDefaultApplicationShellServices},
+    {"Shell", "ShellDeviceServices", &IsDefaultShellDeviceServices},
+    {"Shaders", "ShaderServices", &IsDefaultShaderServices},
+    {"Textures", "TextureServices", &IsDefaultTextureServices},
+    {"Textures", "ILoadingTextureServices", &IsDefaultLoadingTextureServices},
+    {"Meshes", "MeshServices", &IsDefaultMeshServices},
+    {"Cameras", "CameraServices", &IsDefaultCameraServices},
+    {"CanvasGUIText", "CanvasGUITextServices", &IsDefaultCanvasGUITextServices},
+    {"GfxDevice", "GfxDeviceServices", &IsDefaultGfxDeviceServices},
+    {"Scripting", "ILoadingScriptingServices", &IsDefaultLoadingScriptingServices},
+    {"Scripting", "ScriptingServices", &IsDefaultScriptingServices},
+    {"Quality", "QualityServices", &IsDefaultQualityServices},
+};
+} // namespace
+
+size_t GetServiceInterfaceCount()
+{
+    return sizeof(kServiceInterfaces) / sizeof(kServiceInterfaces[0]);
+}
+
+ServiceInterfaceState GetServiceInterfaceState(size_t index)
+{
+    KORVA_ASSERT(index < GetServiceInterfaceCount());
+    const ServiceInterfaceEntry& entry = kServiceInterfaces[index];
+    return {entry.provider, entry.interfaceName, entry.isDefault()};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Strings/EngineString.h"
+
+class Object;
+
+// What the internal calls of the shader and material classes need of shader
+// property names and of materials, until the shader and material module
+// installs its own. The defaults stand for a player without materials: no
+// property identifiers, no copies, no properties, no textures, nothing
+// changed. Main thread.
+class ShaderServices
+{
+public:
+    virtual ~ShaderServices() = default;
+
+    // The integer identifier of the property name, the same for the same name
+    // for the whole process; -1 for a null reference.
+    virtual int32_t ShaderPropertyNameToID(ScriptingStringPtr /*name*/) { return -1; }
+
+    // A new registered material that copies the source's name, shader and
+    // shared data, with the hide flags; null when none could be made.
+    virtual Object* MaterialCreateCopy(Object& /*source*/, uint32_t /*hideFlags*/) { return nullptr; }
+    // Sets the float in the saved properties and in the live property sheet.
+    virtual void MaterialSetFloat(Object& /*material*/, int32_t /*propertyID*/, float /*value*/) {}
+    // Whether the property sheet (built on demand) holds the property.
+    virtual bool MaterialHasProperty(Object& /*material*/, int32_t /*propertyID*/) { return false; }
+    // The texture assigned to the property, or null.
+    virtual Object* MaterialGetTexture(Object& /*material*/, int32_t /*propertyID*/) { return nullptr; }
+    // Set or clear the shader keyword; the material's shared data is unshared first.
+    virtual void MaterialEnableKeyword(Object& /*material*/, const EngineString& /*keyword*/) {}
+    virtual void MaterialDisableKeyword(Object& /*material*/, const EngineString& /*keyword*/) {}
+
+    // ---- Frame loop, start-up and shutdown ----
+
+    virtual void ShaderFrameCleanup() {}
+    // Empty when the device renders as the settings ask, else the reason.
+    virtual EngineString CheckLinearRenderingSupport() { return EngineString(); }
+    virtual void SetGlobalShaderTime() {}
+    virtual void CreateGlobalShaderPropertySheet() {}
+    virtual void DestroyGlobalShaderPropertySheet() {}
+    virtual void SetGlobalMaximumShaderLOD(int32_t /*lod*/) {}
+    virtual void PrepareAlwaysIncludedShaders() {}
+    virtual void ForgetGrabPassTextures() {}
+    // Empties the live property sheet of every registered material.
+    virtual void ClearAllMaterialProperties() {}
+};
+
+// The installed ShaderServices or the default; null restores the default; the
+// default answers as an engine without the provider. Main thread.
+ShaderServices& GetShaderServices();
+void SetShaderServices(ShaderServices* services);
+bool IsDefaultShaderServices();
