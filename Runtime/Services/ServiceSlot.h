@@ -6,8 +6,7 @@
 // default when none is installed. Atomic so that the interfaces the loading
 // thread reads can share it; a slot of a main-thread interface is still only
 // set and read on the main thread (its accessors assert that).
-template <class Interface>
-class ServiceSlot
+template <class Interface> class ServiceSlot
 {
 public:
     explicit ServiceSlot(Interface& defaults) : m_Default(defaults), m_Installed(&defaults) {}
