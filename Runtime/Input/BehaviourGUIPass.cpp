@@ -1,6 +1,6 @@
 #include "Runtime/Input/BehaviourGUIPass.h"
 
-#include "Runtime/Input/InputEvent.h"
+#include "Runtime/InputEvent/InputEvent.h"
 
 namespace
 {

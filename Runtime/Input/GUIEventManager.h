@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Input/InputEvent.h"
+#include "Runtime/InputEvent/InputEvent.h"
 
 // The process-wide queue of the immediate-mode GUI's input events for one frame:
 // the touch-driven pointer appends, the GUI step dispatches and removes what the

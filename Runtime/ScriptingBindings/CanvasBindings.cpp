@@ -220,7 +220,7 @@ void INTERNAL_CALL_GetColor(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Color
 
 void INTERNAL_CALL_EnableRectClipping(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Rect* rect)
 {
-    AskCanvasUI(self_, &CanvasGUITextServices::EnableRectClipping, bindings::ReadValue<::UI::Rectf>(rect));
+    AskCanvasUI(self_, &CanvasGUITextServices::EnableRectClipping, bindings::ReadValue<::Rectf>(rect));
 }
 
 void DisableRectClipping(KorvaEngine_CanvasRenderer* self)

@@ -7,7 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/CommandLine/CopyBuffer.h"
 #include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Input/InputEvent.h"
+#include "Runtime/InputEvent/InputEvent.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
@@ -188,14 +188,14 @@ void INTERNAL_CALL_Internal_GetWindowRect(int32_t windowID, KorvaEngine_Rect* va
 {
     CanvasGUITextServices& services = GetCanvasGUITextServices();
     GUIState* state = services.GetCurrentGUIState();
-    bindings::WriteValue(value, state != nullptr ? services.GetWindowRect(*state, windowID) : ::UI::Rectf());
+    bindings::WriteValue(value, state != nullptr ? services.GetWindowRect(*state, windowID) : ::Rectf());
 }
 
 void INTERNAL_CALL_Internal_MoveWindow(int32_t windowID, KorvaEngine_Rect* r)
 {
     CanvasGUITextServices& services = GetCanvasGUITextServices();
     if (GUIState* state = services.GetCurrentGUIState())
-        services.MoveWindow(*state, windowID, bindings::ReadValue<::UI::Rectf>(r));
+        services.MoveWindow(*state, windowID, bindings::ReadValue<::Rectf>(r));
 }
 } // namespace korva::icalls::KorvaEngine::GUILayoutUtility
 

@@ -26,7 +26,7 @@ namespace
 struct GUIStyleDrawArgumentsLayout
 {
     intptr_t target;
-    UI::Rectf position;
+    Rectf position;
     int32_t isHover;
     int32_t isActive;
     int32_t on;
@@ -37,7 +37,7 @@ static_assert(sizeof(GUIStyleDrawArgumentsLayout) == 40, "the managed Internal_D
 struct GUIStyleTextSelectionArgumentsLayout
 {
     intptr_t target;
-    UI::Rectf position;
+    Rectf position;
     int32_t firstPosition;
     int32_t lastPosition;
     ColorRGBAf cursorColor;
@@ -431,8 +431,8 @@ void Internal_Draw(KorvaEngine_GUIContent* content, KorvaEngine_Internal_DrawArg
 void INTERNAL_CALL_Internal_Draw2(intptr_t style, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t controlID,
                                   int32_t on)
 {
-    GetCanvasGUITextServices().DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::UI::Rectf>(position),
-                                               GUIStyleTemporaryContent(content), controlID, on != 0);
+    GetCanvasGUITextServices().DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::Rectf>(position), GUIStyleTemporaryContent(content),
+                                               controlID, on != 0);
 }
 
 void INTERNAL_CALL_Internal_DrawPrefixLabel(intptr_t style, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t controlID,
@@ -441,13 +441,13 @@ void INTERNAL_CALL_Internal_DrawPrefixLabel(intptr_t style, KorvaEngine_Rect* po
     CanvasGUITextServices& services = GetCanvasGUITextServices();
     GUIContent& prefixLabel = GUIStylePrefixLabelContent();
     services.ManagedGUIContentToNative(bindings::AsScriptingObject(content), prefixLabel);
-    services.DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::UI::Rectf>(position), prefixLabel, controlID, on != 0);
+    services.DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::Rectf>(position), prefixLabel, controlID, on != 0);
 }
 
 void INTERNAL_CALL_Internal_DrawCursor(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t pos,
                                        KorvaEngine_Color* cursorColor)
 {
-    GetCanvasGUITextServices().DrawCursor(GUIStyleAt(target), bindings::ReadValue<::UI::Rectf>(position), GUIStyleTemporaryContent(content),
+    GetCanvasGUITextServices().DrawCursor(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position), GUIStyleTemporaryContent(content),
                                           pos, bindings::ReadValue<ColorRGBAf>(cursorColor));
 }
 
@@ -474,21 +474,21 @@ void INTERNAL_CALL_SetMouseTooltip(KorvaEngine_GUIStyle* self_, System_String* t
     const UTF16String text(bindings::ToEngineString(tooltip).c_str(), MemLabel::UTF16String);
     CanvasGUITextServices& services = GetCanvasGUITextServices();
     if (GUIState* state = services.GetCurrentGUIState())
-        services.SetMouseTooltip(*state, text, bindings::ReadValue<::UI::Rectf>(screenRect));
+        services.SetMouseTooltip(*state, text, bindings::ReadValue<::Rectf>(screenRect));
 }
 
 void INTERNAL_CALL_Internal_GetCursorPixelPosition(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content,
                                                    int32_t cursorStringIndex, KorvaEngine_Vector2* value)
 {
     bindings::WriteValue(value,
-                         GetCanvasGUITextServices().GetCursorPixelPosition(GUIStyleAt(target), bindings::ReadValue<::UI::Rectf>(position),
+                         GetCanvasGUITextServices().GetCursorPixelPosition(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position),
                                                                            GUIStyleTemporaryContent(content), cursorStringIndex));
 }
 
 int32_t INTERNAL_CALL_Internal_GetCursorStringIndex(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content,
                                                     KorvaEngine_Vector2* cursorPixelPosition)
 {
-    return GetCanvasGUITextServices().GetCursorStringIndex(GUIStyleAt(target), bindings::ReadValue<::UI::Rectf>(position),
+    return GetCanvasGUITextServices().GetCursorStringIndex(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position),
                                                            GUIStyleTemporaryContent(content),
                                                            bindings::ReadValue<Vector2f>(cursorPixelPosition));
 }

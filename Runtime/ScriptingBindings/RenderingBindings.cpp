@@ -41,9 +41,9 @@ constexpr int32_t kCullingGroupFinalizerLogLine = 232;
 // KorvaEngine.InternalDrawTextureArguments as the managed side lays it out.
 struct DrawTextureArgumentsRecord
 {
-    UI::Rectf screenRect;
+    Rectf screenRect;
     ScriptingObjectPtr texture;
-    UI::Rectf sourceRect;
+    Rectf sourceRect;
     int32_t leftBorder;
     int32_t rightBorder;
     int32_t topBorder;

@@ -114,7 +114,7 @@ int32_t INTERNAL_CALL_Populate_Internal_cpp(KorvaEngine_TextGenerator* self_, Sy
 void INTERNAL_get_rectExtents(KorvaEngine_TextGenerator* self, KorvaEngine_Rect* value)
 {
     const TextGeneratorRecord& record = bindings::ResolveRecord<TextGeneratorRecord>(self);
-    bindings::WriteValue(value, ::UI::Rectf(0.0f, 0.0f, record.extents.x, record.extents.y));
+    bindings::WriteValue(value, ::Rectf(0.0f, 0.0f, record.extents.x, record.extents.y));
 }
 
 int32_t get_characterCount(KorvaEngine_TextGenerator* self)

@@ -16,9 +16,9 @@ uint8_t CameraServicesChannelByte(float value)
 }
 } // namespace
 
-void CameraServices::DrawGUITexture(const UI::Rectf& /*screenRect*/, Object* texture, const UI::Rectf& /*sourceRect*/,
-                                    int32_t /*leftBorder*/, int32_t /*rightBorder*/, int32_t /*topBorder*/, int32_t /*bottomBorder*/,
-                                    ColorRGBA32 /*color*/, Object* /*material*/, int32_t /*pass*/)
+void CameraServices::DrawGUITexture(const Rectf& /*screenRect*/, Object* texture, const Rectf& /*sourceRect*/, int32_t /*leftBorder*/,
+                                    int32_t /*rightBorder*/, int32_t /*topBorder*/, int32_t /*bottomBorder*/, ColorRGBA32 /*color*/,
+                                    Object* /*material*/, int32_t /*pass*/)
 {
     if (texture == nullptr)
         ErrorString("DrawGUITexture: texture is null");

@@ -6,7 +6,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/UI/RectLayout.h"
+#include "Runtime/Geometry/Rectf.h"
 
 class BehaviourListNode;
 class GameObject;
@@ -51,7 +51,7 @@ public:
     virtual float CameraGetNear(Object& /*camera*/) { return 0.0f; }
     virtual float CameraGetFar(Object& /*camera*/) { return 0.0f; }
     virtual void CameraSetOrthographicSize(Object& /*camera*/, float /*size*/) {}
-    virtual UI::Rectf CameraGetPixelRect(Object& /*camera*/) { return UI::Rectf(); }
+    virtual Rectf CameraGetPixelRect(Object& /*camera*/) { return Rectf(); }
     // The target render texture, or null.
     virtual Object* CameraGetTargetTexture(Object& /*camera*/) { return nullptr; }
     virtual Vector3f CameraScreenToViewportPoint(Object& /*camera*/, const Vector3f& /*screenPoint*/) { return Vector3f(); }
@@ -78,9 +78,8 @@ public:
     // Draws a textured screen rectangle. A null texture logs "DrawGUITexture:
     // texture is null" and draws nothing; the default does that much and draws
     // nothing else.
-    virtual void DrawGUITexture(const UI::Rectf& screenRect, Object* texture, const UI::Rectf& sourceRect, int32_t leftBorder,
-                                int32_t rightBorder, int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Object* material,
-                                int32_t pass);
+    virtual void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                                int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Object* material, int32_t pass);
     // The GUI element of the layer under the screen point, or null.
     virtual Object* GUILayerHitTest(Object& /*guiLayer*/, const Vector2f& /*screenPoint*/) { return nullptr; }
     // Each channel clamped to 0..1, times 255, plus 0.5, truncated to 8 bits.

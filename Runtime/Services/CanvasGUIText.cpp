@@ -1,7 +1,7 @@
 #include "Runtime/Services/CanvasGUIText.h"
 
 #include "Runtime/Services/ServiceSlot.h"
-#include "Runtime/Input/InputEvent.h"
+#include "Runtime/InputEvent/InputEvent.h"
 #include "Runtime/Logging/Assert.h"
 
 namespace

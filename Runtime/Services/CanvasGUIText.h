@@ -9,7 +9,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
-#include "Runtime/UI/RectLayout.h"
+#include "Runtime/Geometry/Rectf.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 struct InputEvent;
@@ -103,7 +103,7 @@ struct GUIStyleRecord
 // What a styled draw with a text selection gets besides style and content.
 struct GUITextSelectionDraw
 {
-    UI::Rectf position;
+    Rectf position;
     int32_t firstPosition = 0;
     int32_t lastPosition = 0;
     ColorRGBAf cursorColor;
@@ -228,8 +228,8 @@ public:
     virtual Object* GetGUIBlitMaterial() { return nullptr; }
     virtual Object* GetDefaultSkin() { return nullptr; }
 
-    virtual UI::Rectf GetWindowRect(GUIState& /*state*/, int32_t /*windowID*/) { return {}; }
-    virtual void MoveWindow(GUIState& /*state*/, int32_t /*windowID*/, const UI::Rectf& /*rect*/) {}
+    virtual Rectf GetWindowRect(GUIState& /*state*/, int32_t /*windowID*/) { return {}; }
+    virtual void MoveWindow(GUIState& /*state*/, int32_t /*windowID*/, const Rectf& /*rect*/) {}
 
     // The shared temporary content filled from the managed content; with a null
     // content, empty content.
@@ -237,27 +237,27 @@ public:
     // Copies text, tooltip and image into the given content.
     virtual void ManagedGUIContentToNative(ScriptingObjectPtr /*managedContent*/, GUIContent& /*native*/) {}
 
-    virtual void Draw(GUIState& /*state*/, GUIStyleRecord& /*style*/, const UI::Rectf& /*position*/, GUIContent& /*content*/,
-                      bool /*isHover*/, bool /*isActive*/, bool /*on*/, bool /*hasKeyboardFocus*/)
+    virtual void Draw(GUIState& /*state*/, GUIStyleRecord& /*style*/, const Rectf& /*position*/, GUIContent& /*content*/, bool /*isHover*/,
+                      bool /*isActive*/, bool /*on*/, bool /*hasKeyboardFocus*/)
     {
     }
-    virtual void DrawWithControl(GUIStyleRecord& /*style*/, const UI::Rectf& /*position*/, GUIContent& /*content*/, int32_t /*controlID*/,
+    virtual void DrawWithControl(GUIStyleRecord& /*style*/, const Rectf& /*position*/, GUIContent& /*content*/, int32_t /*controlID*/,
                                  bool /*on*/)
     {
     }
-    virtual void DrawCursor(GUIStyleRecord& /*style*/, const UI::Rectf& /*position*/, GUIContent& /*content*/, int32_t /*positionInText*/,
+    virtual void DrawCursor(GUIStyleRecord& /*style*/, const Rectf& /*position*/, GUIContent& /*content*/, int32_t /*positionInText*/,
                             const ColorRGBAf& /*cursorColor*/)
     {
     }
     virtual void DrawWithTextSelection(GUIStyleRecord& /*style*/, GUIContent& /*content*/, const GUITextSelectionDraw& /*draw*/) {}
     // Keeps the tooltip and its rectangle in the state.
-    virtual void SetMouseTooltip(GUIState& /*state*/, const UTF16String& /*tooltip*/, const UI::Rectf& /*screenRect*/) {}
-    virtual Vector2f GetCursorPixelPosition(GUIStyleRecord& /*style*/, const UI::Rectf& /*position*/, GUIContent& /*content*/,
+    virtual void SetMouseTooltip(GUIState& /*state*/, const UTF16String& /*tooltip*/, const Rectf& /*screenRect*/) {}
+    virtual Vector2f GetCursorPixelPosition(GUIStyleRecord& /*style*/, const Rectf& /*position*/, GUIContent& /*content*/,
                                             int32_t /*stringIndex*/)
     {
         return {};
     }
-    virtual int32_t GetCursorStringIndex(GUIStyleRecord& /*style*/, const UI::Rectf& /*position*/, GUIContent& /*content*/,
+    virtual int32_t GetCursorStringIndex(GUIStyleRecord& /*style*/, const Rectf& /*position*/, GUIContent& /*content*/,
                                          const Vector2f& /*pixelPosition*/)
     {
         return 0;
@@ -320,7 +320,7 @@ public:
 
     virtual void SetColor(Object& /*renderer*/, const ColorRGBAf& /*color*/) {}
     virtual ColorRGBAf GetColor(Object& /*renderer*/) { return {}; }
-    virtual void EnableRectClipping(Object& /*renderer*/, const UI::Rectf& /*rect*/) {}
+    virtual void EnableRectClipping(Object& /*renderer*/, const Rectf& /*rect*/) {}
     virtual void DisableRectClipping(Object& /*renderer*/) {}
     // Marks the canvas batch dirty when the value changes.
     virtual void SetHasPopInstruction(Object& /*renderer*/, bool /*value*/) {}
@@ -349,7 +349,7 @@ public:
         return false;
     }
     virtual Vector2f PixelAdjustPoint(const Vector2f& /*point*/, Transform* /*transform*/, Object* /*canvas*/) { return {}; }
-    virtual UI::Rectf PixelAdjustRect(UI::RectTransform* /*rectTransform*/, Object* /*canvas*/) { return {}; }
+    virtual Rectf PixelAdjustRect(UI::RectTransform* /*rectTransform*/, Object* /*canvas*/) { return {}; }
 
     // ---- Text --------------------------------------------------------------------
 

@@ -8,7 +8,7 @@
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
-#include "Runtime/UI/RectLayout.h"
+#include "Runtime/Geometry/Rectf.h"
 
 // What the internal calls of the mesh, sprite and renderer classes need of
 // meshes, sprites and renderers, until their modules install their own. The
@@ -33,7 +33,7 @@ struct SpriteRenderDataInfo
     // 0 for none. Loaded when first asked for.
     InstanceID texture = 0;
     InstanceID alphaTexture = 0;
-    UI::Rectf textureRect;
+    Rectf textureRect;
     uint32_t packingFlags = 0;
 };
 
@@ -104,7 +104,7 @@ public:
     virtual SpriteVector4 GetSpritePadding(Object& /*sprite*/) { return SpriteVector4(); }
     // Stored fields: the rectangle in the texture (pixels), the pixels per unit
     // and the border (left, bottom, right, top).
-    virtual UI::Rectf SpriteGetRect(Object& /*sprite*/) { return UI::Rectf(); }
+    virtual Rectf SpriteGetRect(Object& /*sprite*/) { return Rectf(); }
     virtual float SpriteGetPixelsPerUnit(Object& /*sprite*/) { return 0.0f; }
     virtual SpriteVector4 SpriteGetBorder(Object& /*sprite*/) { return SpriteVector4(); }
     virtual ColorRGBAf SpriteRendererGetColor(Object& /*renderer*/) { return ColorRGBAf(); }

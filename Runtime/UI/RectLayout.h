@@ -1,25 +1,11 @@
 #pragma once
 
+#include "Runtime/Geometry/Rectf.h"
 #include "Runtime/Math/Vector2.h"
 
 namespace UI
 {
-// An axis-aligned rectangle: its lower-left corner and its size.
-struct Rectf
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-
-    constexpr Rectf() = default;
-    constexpr Rectf(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
-
-    friend constexpr bool operator==(const Rectf& a, const Rectf& b)
-    {
-        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-    }
-};
+using ::Rectf;
 
 // The five values that place a rectangle inside its parent's rectangle. Anchors
 // and pivot are fractions (of the parent's rectangle and of the rectangle's own

@@ -205,7 +205,7 @@ TEST(EngineClassesStartup, GameObjectsWithTransformsFromTheRegistryWork)
     // The layout runs: under a plain transform the rectangle is the size delta
     // around the pivot.
     rect.SetSizeDelta(Vector2f(100.0f, 50.0f));
-    const UI::Rectf area = rect.GetRect();
+    const Rectf area = rect.GetRect();
     EXPECT_EQ(area.width, 100.0f);
     EXPECT_EQ(area.height, 50.0f);
 

@@ -64,7 +64,7 @@ public:
     float CameraGetNear(Object& camera) override { return Seen(camera, 0.3f); }
     float CameraGetFar(Object& camera) override { return Seen(camera, 1000.0f); }
     void CameraSetOrthographicSize(Object& camera, float size) override { orthographicSize = Seen(camera, size); }
-    UI::Rectf CameraGetPixelRect(Object& camera) override { return Seen(camera, UI::Rectf(1.0f, 2.0f, 640.0f, 480.0f)); }
+    Rectf CameraGetPixelRect(Object& camera) override { return Seen(camera, Rectf(1.0f, 2.0f, 640.0f, 480.0f)); }
     Object* CameraGetTargetTexture(Object& camera) override { return Seen(camera, targetTexture); }
     Vector3f CameraScreenToViewportPoint(Object& camera, const Vector3f& point) override
     {
@@ -101,15 +101,15 @@ public:
 
     struct Draw
     {
-        UI::Rectf screenRect;
+        Rectf screenRect;
         Object* texture;
-        UI::Rectf sourceRect;
+        Rectf sourceRect;
         int32_t borders[4];
         ColorRGBA32 color;
         Object* material;
         int32_t pass;
     };
-    void DrawGUITexture(const UI::Rectf& screenRect, Object* texture, const UI::Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+    void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
                         int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Object* material, int32_t pass) override
     {
         draws.push_back({screenRect, texture, sourceRect, {leftBorder, rightBorder, topBorder, bottomBorder}, color, material, pass});
@@ -143,7 +143,7 @@ public:
     SpriteVector4 GetSpriteInnerUV(Object&) override { return {0.1f, 0.2f, 0.8f, 0.9f}; }
     SpriteVector4 GetSpriteOuterUV(Object&) override { return {0.0f, 0.0f, 1.0f, 1.0f}; }
     SpriteVector4 GetSpritePadding(Object&) override { return {1.0f, 2.0f, 3.0f, 4.0f}; }
-    UI::Rectf SpriteGetRect(Object&) override { return UI::Rectf(8.0f, 16.0f, 32.0f, 64.0f); }
+    Rectf SpriteGetRect(Object&) override { return Rectf(8.0f, 16.0f, 32.0f, 64.0f); }
     float SpriteGetPixelsPerUnit(Object&) override { return 100.0f; }
     SpriteVector4 SpriteGetBorder(Object&) override { return border; }
     ColorRGBAf SpriteRendererGetColor(Object&) override { return color; }
@@ -548,9 +548,9 @@ TEST_F(RenderingBindingsTest, DrawTextureReadsTheArgumentsInPlaceAndGoneObjectsD
     KorvaEngine_Graphics_DrawTexture(&args, nullptr);
     ASSERT_EQ(1u, m_Cameras.draws.size());
     const FakeCameras::Draw& draw = m_Cameras.draws[0];
-    EXPECT_EQ(UI::Rectf(10.0f, 20.0f, 30.0f, 40.0f), draw.screenRect);
+    EXPECT_EQ(Rectf(10.0f, 20.0f, 30.0f, 40.0f), draw.screenRect);
     EXPECT_EQ(&texture, draw.texture);
-    EXPECT_EQ(UI::Rectf(0.0f, 0.5f, 1.0f, 0.5f), draw.sourceRect);
+    EXPECT_EQ(Rectf(0.0f, 0.5f, 1.0f, 0.5f), draw.sourceRect);
     EXPECT_EQ(1, draw.borders[0]);
     EXPECT_EQ(2, draw.borders[1]);
     EXPECT_EQ(3, draw.borders[2]);
@@ -735,7 +735,7 @@ TEST_F(RenderingBindingsTest, SpriteGeometryTexturesAndSlicingValuesComeFromTheS
     auto& alpha = NewStandIn<ObjectStandIns::Texture2D>();
     auto* sprite = WrapperAs<KorvaEngine_Sprite>(NewStandIn<ObjectStandIns::Sprite>());
     m_Sprites.renderData.texture = texture.GetInstanceID();
-    m_Sprites.renderData.textureRect = UI::Rectf(4.0f, 5.0f, 6.0f, 7.0f);
+    m_Sprites.renderData.textureRect = Rectf(4.0f, 5.0f, 6.0f, 7.0f);
 
     KorvaEngine_Rect rect{};
     KorvaEngine_Sprite_INTERNAL_get_rect(sprite, &rect, nullptr);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/Input/InputEvent.h"
+#include "Runtime/InputEvent/InputEvent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
@@ -38,7 +38,7 @@ inline std::string Number(double value)
     return text;
 }
 
-inline std::string RectText(const UI::Rectf& rect)
+inline std::string RectText(const Rectf& rect)
 {
     return Number(rect.x) + "," + Number(rect.y) + "," + Number(rect.width) + "," + Number(rect.height);
 }
@@ -88,12 +88,12 @@ public:
     Object* GetGUIBlitMaterial() override { return blitMaterial; }
     Object* GetDefaultSkin() override { return defaultSkin; }
 
-    UI::Rectf GetWindowRect(GUIState&, int32_t windowID) override
+    Rectf GetWindowRect(GUIState&, int32_t windowID) override
     {
         Log("GetWindowRect " + std::to_string(windowID));
         return windowRect;
     }
-    void MoveWindow(GUIState&, int32_t windowID, const UI::Rectf& rect) override
+    void MoveWindow(GUIState&, int32_t windowID, const Rectf& rect) override
     {
         Log("MoveWindow " + std::to_string(windowID) + " " + RectText(rect));
     }
@@ -117,19 +117,19 @@ public:
     }
     std::string StyleName(const GUIStyleRecord& style) const { return style.name.c_str(); }
 
-    void Draw(GUIState& state, GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content, bool isHover, bool isActive, bool on,
+    void Draw(GUIState& state, GUIStyleRecord& style, const Rectf& position, GUIContent& content, bool isHover, bool isActive, bool on,
               bool hasKeyboardFocus) override
     {
         Log(std::string("Draw ") + (&state == &currentState ? "current " : "other ") + StyleName(style) + " " + RectText(position) + " " +
             ContentName(content) + " " + std::to_string(isHover) + std::to_string(isActive) + std::to_string(on) +
             std::to_string(hasKeyboardFocus));
     }
-    void DrawWithControl(GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content, int32_t controlID, bool on) override
+    void DrawWithControl(GUIStyleRecord& style, const Rectf& position, GUIContent& content, int32_t controlID, bool on) override
     {
         Log("DrawWithControl " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " +
             std::to_string(controlID) + " " + std::to_string(on));
     }
-    void DrawCursor(GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content, int32_t positionInText,
+    void DrawCursor(GUIStyleRecord& style, const Rectf& position, GUIContent& content, int32_t positionInText,
                     const ColorRGBAf& cursorColor) override
     {
         Log("DrawCursor " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " +
@@ -142,18 +142,17 @@ public:
             Number(draw.selectionColor.b) + " " + std::to_string(draw.isHover) + std::to_string(draw.isActive) + std::to_string(draw.on) +
             std::to_string(draw.hasKeyboardFocus) + std::to_string(draw.drawSelectionAsComposition));
     }
-    void SetMouseTooltip(GUIState&, const UTF16String& tooltip, const UI::Rectf& screenRect) override
+    void SetMouseTooltip(GUIState&, const UTF16String& tooltip, const Rectf& screenRect) override
     {
         Log("SetMouseTooltip " + Utf8Of(tooltip) + " " + RectText(screenRect) + " label " + std::to_string(tooltip.GetLabel()));
     }
-    Vector2f GetCursorPixelPosition(GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content, int32_t stringIndex) override
+    Vector2f GetCursorPixelPosition(GUIStyleRecord& style, const Rectf& position, GUIContent& content, int32_t stringIndex) override
     {
         Log("GetCursorPixelPosition " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " +
             std::to_string(stringIndex));
         return {1.5f, 2.5f};
     }
-    int32_t GetCursorStringIndex(GUIStyleRecord& style, const UI::Rectf& position, GUIContent& content,
-                                 const Vector2f& pixelPosition) override
+    int32_t GetCursorStringIndex(GUIStyleRecord& style, const Rectf& position, GUIContent& content, const Vector2f& pixelPosition) override
     {
         Log("GetCursorStringIndex " + StyleName(style) + " " + RectText(position) + " " + ContentName(content) + " " +
             Number(pixelPosition.x) + "," + Number(pixelPosition.y));
@@ -201,7 +200,7 @@ public:
     Object* blendMaterial = nullptr;
     Object* blitMaterial = nullptr;
     Object* defaultSkin = nullptr;
-    UI::Rectf windowRect;
+    Rectf windowRect;
     GUIContent temporaryContent;
     ScriptingObjectPtr lastTemporaryContentSource = nullptr;
     ScriptingObjectPtr lastNativeContentSource = nullptr;
@@ -267,7 +266,7 @@ public:
         Log("SetColor " + Name(&renderer) + " " + Number(color.r) + "," + Number(color.g) + "," + Number(color.b) + "," + Number(color.a));
     }
     ColorRGBAf GetColor(Object& renderer) override { return fields[&renderer].color; }
-    void EnableRectClipping(Object& renderer, const UI::Rectf& rect) override
+    void EnableRectClipping(Object& renderer, const Rectf& rect) override
     {
         Log("EnableRectClipping " + Name(&renderer) + " " + RectText(rect));
     }
@@ -314,7 +313,7 @@ public:
         Log("PixelAdjustPoint " + Number(point.x) + "," + Number(point.y) + " " + Name(transform) + " " + Name(canvas));
         return {point.x + 0.5f, point.y + 0.5f};
     }
-    UI::Rectf PixelAdjustRect(UI::RectTransform* rectTransform, Object* canvas) override
+    Rectf PixelAdjustRect(UI::RectTransform* rectTransform, Object* canvas) override
     {
         Log("PixelAdjustRect " + Name(rectTransform) + " " + Name(canvas));
         return {1.0f, 2.0f, 3.0f, 4.0f};

@@ -401,7 +401,7 @@ TEST_F(UIStyleBindingsTest, GUIStateCallsReadAndWriteTheCurrentStateAndAnswerNot
     EXPECT_EQ(2.0f, KorvaEngine_GUIUtility_Internal_GetPixelsPerPoint(nullptr));
     EXPECT_EQ(3, KorvaEngine_GUIUtility_Internal_GetGUIDepth(nullptr));
 
-    services.windowRect = UI::Rectf(5.0f, 6.0f, 7.0f, 8.0f);
+    services.windowRect = Rectf(5.0f, 6.0f, 7.0f, 8.0f);
     KorvaEngine_Rect window{};
     KorvaEngine_GUILayoutUtility_INTERNAL_CALL_Internal_GetWindowRect(4, &window, nullptr);
     EXPECT_EQ(7.0f, window.m_Width);

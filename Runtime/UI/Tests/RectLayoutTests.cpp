@@ -9,7 +9,6 @@
 
 namespace
 {
-using UI::Rectf;
 using UI::RectLayout;
 
 // A parent whose pivot sits in the middle of a 100 x 100 rectangle.

@@ -16,7 +16,6 @@
 
 namespace
 {
-using UI::Rectf;
 using UI::RectLayout;
 using UI::RectTransform;
 

@@ -22,7 +22,7 @@ struct InputEvent
     };
 
     // Type 11, the display, every other field zero.
-    explicit InputEvent(int32_t display = 0) : displayIndex(display) {}
+    explicit InputEvent(int32_t display = 0);
 
     int32_t type = kIgnore;
     Vector2f mousePosition;
