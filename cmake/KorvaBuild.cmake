@@ -197,6 +197,7 @@ function(korva_add_benchmark name)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaFuzz.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/KorvaIncludeCheck.cmake)
 
 # The module a link names, or nothing for what is not a module of ours.
 function(_korva_linked_module out dep)
@@ -268,6 +269,7 @@ function(korva_check_build)
   if(KORVA_LAYER_README)
     _korva_check_layer_readme(${KORVA_LAYER_README})
   endif()
+  korva_include_check_data()
 endfunction()
 
 # The README's layer list between its markers, made from the declarations: one
