@@ -192,6 +192,20 @@ endfunction()
 
 # Called at the end of configuration, once every target is declared.
 function(korva_include_check_data)
+  _korva_module_unity()
   korva_add_header_checks()
   korva_write_include_map()
+endfunction()
+
+# With unity batches on, the modules still compile source by source unless
+# KORVA_UNITY_LIBRARIES is on: a source that misses an include which another
+# file of its batch supplied then fails in the sanitizer builds too. Test,
+# benchmark and fuzz programs keep their batches.
+option(KORVA_UNITY_LIBRARIES "Compile the modules' sources in unity batches too" OFF)
+function(_korva_module_unity)
+  if(KORVA_UNITY_LIBRARIES OR NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  get_property(modules GLOBAL PROPERTY KORVA_MODULES)
+  set_target_properties(${modules} PROPERTIES UNITY_BUILD OFF)
 endfunction()

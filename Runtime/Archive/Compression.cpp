@@ -5,7 +5,7 @@
 #include <lz4.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Archive/Internal/LzmaAllocation.h"
+#include "Runtime/Archive/LzmaAllocation.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
 

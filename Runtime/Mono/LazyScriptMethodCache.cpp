@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Hashing/MurmurHash2.h"
-#include "Runtime/Objects/Internal/LabelledHashAllocator.h"
+#include "Runtime/Allocator/LabelledHashAllocator.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Objects/Internal/LabelledHashAllocator.h"
+#include "Runtime/Allocator/LabelledHashAllocator.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Threads/ReadWriteLock.h"

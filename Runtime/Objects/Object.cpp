@@ -13,7 +13,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EventManager.h"
-#include "Runtime/Objects/Internal/LabelledHashAllocator.h"
+#include "Runtime/Allocator/LabelledHashAllocator.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Objects/PersistentManagerLockOrder.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"

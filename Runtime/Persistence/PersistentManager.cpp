@@ -9,7 +9,7 @@
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Internal/LabelledHashAllocator.h"
+#include "Runtime/Allocator/LabelledHashAllocator.h"
 #include "Runtime/Persistence/Internal/PersistentManagerLocks.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
 #include "Runtime/Persistence/SerializedFile.h"

@@ -3,7 +3,7 @@
 
 #include "gc/GarbageCollector.h"
 #include "gc/Internal/CCWCache.h"
-#include "libtarvic/include/vm/ComInterfaces.h"
+#include "libtarvic/gc/ComInterfaces.h"
 #include "os/FastMutex.h"
 #include "utils/AddressMap.h"
 

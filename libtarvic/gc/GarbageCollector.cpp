@@ -1,6 +1,6 @@
 #include "gc/GarbageCollector.h"
 
-#include "gc/Internal/Bdwgc.h"
+#include "gc/Bdwgc.h"
 #include "gc/Internal/CCWCache.h"
 
 namespace tarvic::gc

@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/Compression.h"
-#include "Runtime/Archive/Internal/LzmaAllocation.h"
+#include "Runtime/Archive/LzmaAllocation.h"
 
 extern "C"
 {

@@ -7,7 +7,7 @@
 
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
-#include "gc/Internal/Bdwgc.h"
+#include "gc/Bdwgc.h"
 #include "gc/Tests/GCTestSupport.h"
 #include "utils/Memory.h"
 

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "libtarvic/include/vm/ComInterfaces.h"
+#include "libtarvic/gc/ComInterfaces.h"
 
 struct TarvicClass;
 struct TarvicObject;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "libtarvic/gc/ComInterfaces.h"
 #include "libtarvic/include/vm/MethodRecords.h"
 #include "libtarvic/include/vm/TypeRecords.h"
 
@@ -21,14 +22,6 @@ struct TarvicCustomAttributesCache
 };
 
 using TarvicCustomAttributesCacheGenerator = void (*)(TarvicCustomAttributesCache* cache);
-
-struct TarvicGuid
-{
-    uint32_t data1;
-    uint16_t data2;
-    uint16_t data3;
-    uint8_t data4[8];
-};
 
 struct TarvicCodeRegistration
 {

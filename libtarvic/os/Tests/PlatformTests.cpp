@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "Internal/SocketTable.h"
+#include "os/SocketTable.h"
 #include "os/Cryptography.h"
 #include "os/Environment.h"
 #include "os/ErrorCodes.h"

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <map>
 
-#include "Internal/SocketTable.h"
+#include "os/SocketTable.h"
 #include "os/ErrorCodes.h"
 #include "os/FastMutex.h"
 

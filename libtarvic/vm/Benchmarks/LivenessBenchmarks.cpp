@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gc/GCHandle.h"
-#include "libtarvic/gc/Internal/Bdwgc.h"
+#include "libtarvic/gc/Bdwgc.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"

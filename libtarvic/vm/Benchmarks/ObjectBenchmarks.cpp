@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "libtarvic/gc/Internal/Bdwgc.h"
+#include "libtarvic/gc/Bdwgc.h"
 #include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/ClassRecords.h"

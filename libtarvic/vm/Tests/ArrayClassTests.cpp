@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "libtarvic/gc/Internal/Bdwgc.h"
+#include "libtarvic/gc/Bdwgc.h"
 #include "libtarvic/icalls/mscorlib/System/Array.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/ArrayClass.h"

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "libtarvic/gc/Internal/Bdwgc.h"
+#include "libtarvic/gc/Bdwgc.h"
 #include "libtarvic/icalls/mscorlib/System/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Object.h"

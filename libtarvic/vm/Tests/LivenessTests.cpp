@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "libtarvic/gc/Internal/Bdwgc.h"
+#include "libtarvic/gc/Bdwgc.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gc/GarbageCollector.h"
-#include "libtarvic/gc/Internal/Bdwgc.h"
+#include "libtarvic/gc/Bdwgc.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"

@@ -24,7 +24,7 @@
 #include "libtarvic/include/vm/MethodRecords.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ThreadPool.h"
-#include "libtarvic/os/Internal/SocketTable.h"
+#include "libtarvic/os/SocketTable.h"
 #include "libtarvic/os/Socket.h"
 #include "libtarvic/os/Thread.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"

@@ -33,7 +33,7 @@
 #include "libtarvic/include/vm/WaitHandle.h"
 #include "libtarvic/os/Environment.h"
 #include "libtarvic/os/Handle.h"
-#include "libtarvic/os/Internal/SocketTable.h"
+#include "libtarvic/os/SocketTable.h"
 #include "libtarvic/os/Socket.h"
 #include "libtarvic/os/Thread.h"
 #include "libtarvic/os/WaitObject.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tools/TarvicGen/Tests/Subprocess.h"
+#include "tools/TestSupport/TarvicToolRuns.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
 #include "libtarvic/include/vm/MetadataVerifier.h"
-#include "tools/TarvicGen/Tests/Subprocess.h"
+#include "tools/TestSupport/TarvicToolRuns.h"
 
 namespace
 {

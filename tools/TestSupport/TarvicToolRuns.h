@@ -1,6 +1,7 @@
 #pragma once
 
-// Runs a tool the way a build or a person does and keeps what it printed.
+// Runs a tool the way a build or a person does and keeps what it printed: the
+// helpers of the managed-runtime tools' tests (tvgen, tvmeta-dump).
 
 #include <unistd.h>
 

@@ -8,9 +8,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "libtarvic/include/vm/Registration.h"
-
 struct TarvicObject;
+
+// An interface identifier; the registration records list them too
+// (libtarvic/include/vm/Registration.h). The collector's wrappers answer
+// queries by them, so the layout sits with the collector.
+struct TarvicGuid
+{
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
+};
 
 namespace tarvic::vm
 {
