@@ -28,7 +28,8 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 PROGRAM_FOLDERS = {"Tests", "Benchmarks", "Fuzz"}
-SOURCE_SUFFIXES = (".cpp", ".cc", ".c", ".h", ".hpp", ".inl", ".inc")
+HEADER_SUFFIXES = (".h", ".hpp", ".inl", ".inc")
+SOURCE_SUFFIXES = (".cpp", ".cc", ".c") + HEADER_SUFFIXES
 
 
 def load(path):
@@ -208,7 +209,7 @@ def main():
             dirnames[:] = [d for d in dirnames if not os.path.join(dirpath, d).startswith(build)]
             for f in filenames:
                 path = rel(os.path.join(dirpath, f))
-                if f.endswith(SOURCE_SUFFIXES) and module_header(path):
+                if f.endswith(HEADER_SUFFIXES) and module_header(path):
                     lenient[path] = module_header(path)
 
     errors = []

@@ -9,7 +9,7 @@ packages=(
   libsparsehash-dev libtbb-dev libglm-dev
   libicu-dev libgc-dev unicode-data
   liblz4-dev lzma-dev
-  clang-format lld
+  clang-format lld python3
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

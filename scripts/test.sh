@@ -10,6 +10,7 @@ bash scripts/check-format.sh
 jobs=$(nproc)
 
 cmake --preset asan
+bash scripts/check-includes.sh build/asan/IncludeMap.json
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 

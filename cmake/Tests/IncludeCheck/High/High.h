@@ -1,0 +1,5 @@
+#pragma once
+
+#include "Low/Low.h"
+
+int HighValue();

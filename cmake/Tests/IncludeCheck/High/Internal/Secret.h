@@ -1,0 +1,6 @@
+#pragma once
+
+inline int SecretValue()
+{
+    return 3;
+}

@@ -1,0 +1,6 @@
+#include "High/High.h"
+
+int LowUsesHigh()
+{
+    return HighValue();
+}

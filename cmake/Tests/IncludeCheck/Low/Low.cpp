@@ -1,0 +1,6 @@
+#include "Low/Low.h"
+
+int LowValue()
+{
+    return 1;
+}

@@ -1,0 +1,6 @@
+#include "High/Internal/Secret.h"
+
+int TopSecret()
+{
+    return SecretValue();
+}

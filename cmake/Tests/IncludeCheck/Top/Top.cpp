@@ -1,0 +1,6 @@
+#include "High/High.h"
+
+int TopValue()
+{
+    return HighValue();
+}
