@@ -176,6 +176,9 @@ function(korva_add_header_checks)
       endforeach()
     endforeach()
   endforeach()
+  get_directory_property(options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+  list(FILTER options EXCLUDE REGEX "^-f(no-)?sanitize")
+  list(APPEND options ${KORVA_WARNINGS} -g0)
   foreach(module IN LISTS modules)
     get_property(generated GLOBAL PROPERTY KORVA_HEADER_CHECK_SOURCES_${module})
     if(NOT generated)
@@ -183,10 +186,11 @@ function(korva_add_header_checks)
     endif()
     add_library(${module}_headers OBJECT ${generated})
     # Each header alone: no batches, and the module's include folders and
-    # definitions through its link.
-    set_target_properties(${module}_headers PROPERTIES UNITY_BUILD OFF)
+    # definitions through its link. What is checked is that the header
+    # compiles, so without sanitizers and debug information, which nearly
+    # halve the cost.
+    set_target_properties(${module}_headers PROPERTIES UNITY_BUILD OFF COMPILE_OPTIONS "${options}")
     target_link_libraries(${module}_headers PRIVATE ${module})
-    target_compile_options(${module}_headers PRIVATE ${KORVA_WARNINGS})
   endforeach()
 endfunction()
 
