@@ -3,6 +3,7 @@
 // renderer's colour and the values the UI library slices sprites with,
 // through the sprite module's MeshServices.
 
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/Services/Meshes.h"
