@@ -147,20 +147,13 @@ void AssetBundleManager::Walk(const AssetBundle* bundle, const std::vector<Const
     }
 }
 
-void AssetBundleManager::CollectPreloadData(const AssetBundle* bundle, const std::vector<ConstantString>& dependencies, bool scriptsOnly,
-                                            dynamic_array<InstanceID>& ids, bool lockHeld)
+namespace
 {
-    if (ids.empty())
-        return;
-    dynamic_array<InstanceID> candidates(MemLabel::TempAlloc);
-    if (dependencies.empty())
-        candidates = ids;
-    else
-    {
-        VisitedSet visited;
-        Walk(bundle, dependencies, ids, visited, candidates, lockHeld);
-    }
-
+// Scripts first, then by file and local identifier. Asks the persistent
+// manager, whose lock ranks before the bundle manager's: never called with the
+// latter held.
+void SortBundlePreloadCandidates(const dynamic_array<InstanceID>& candidates, bool scriptsOnly, dynamic_array<InstanceID>& ids)
+{
     PersistentManager& manager = GetPersistentManager();
     const ClassRecord* monoScript = FindClassByName("MonoScript");
     std::vector<PreloadRecord> records;
@@ -188,18 +181,48 @@ void AssetBundleManager::CollectPreloadData(const AssetBundle* bundle, const std
     for (const PreloadRecord& record : records)
         ids.push_back(record.instanceID);
 }
+} // namespace
+
+void AssetBundleManager::CollectPreloadData(const AssetBundle* bundle, const std::vector<ConstantString>& dependencies, bool scriptsOnly,
+                                            dynamic_array<InstanceID>& ids, bool lockHeld)
+{
+    if (ids.empty())
+        return;
+    dynamic_array<InstanceID> candidates(MemLabel::TempAlloc);
+    if (dependencies.empty())
+        candidates = ids;
+    else
+    {
+        VisitedSet visited;
+        Walk(bundle, dependencies, ids, visited, candidates, lockHeld);
+    }
+
+    SortBundlePreloadCandidates(candidates, scriptsOnly, ids);
+}
 
 void AssetBundleManager::CollectBundlePreloadData(InstanceID bundleID, bool scriptsOnly, dynamic_array<InstanceID>& ids)
 {
-    ReadWriteLock::AutoReadLock lock(m_Lock);
-    Object* object = bundleID != 0 ? Object::IDToPointer(bundleID) : nullptr;
-    if (object == nullptr || !object->IsDerivedFrom(AssetBundle::GetClassRecordStatic()))
+    dynamic_array<InstanceID> candidates(MemLabel::TempAlloc);
     {
-        WarningString("Asset bundle was already unloaded.");
-        return;
+        ReadWriteLock::AutoReadLock lock(m_Lock);
+        Object* object = bundleID != 0 ? Object::IDToPointer(bundleID) : nullptr;
+        if (object == nullptr || !object->IsDerivedFrom(AssetBundle::GetClassRecordStatic()))
+        {
+            WarningString("Asset bundle was already unloaded.");
+            return;
+        }
+        const AssetBundle& bundle = static_cast<const AssetBundle&>(*object);
+        if (ids.empty())
+            return;
+        if (bundle.m_Dependencies.empty())
+            candidates = ids;
+        else
+        {
+            VisitedSet visited;
+            Walk(&bundle, bundle.m_Dependencies, ids, visited, candidates, true);
+        }
     }
-    const AssetBundle& bundle = static_cast<const AssetBundle&>(*object);
-    CollectPreloadData(&bundle, bundle.m_Dependencies, scriptsOnly, ids, true);
+    SortBundlePreloadCandidates(candidates, scriptsOnly, ids);
 }
 
 bool AssetBundleManager::GetSceneFilePath(std::string_view name, EngineString& scenePath, EngineString& filePath)
