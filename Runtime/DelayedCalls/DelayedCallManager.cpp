@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Time/TimeManager.h"
 
@@ -65,6 +66,7 @@ void DelayedCallManager::CleanupBeforeDestroy()
 void DelayedCallManager::CallDelayed(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup, int32_t mode,
                                      float delay, float repeatRate)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const DelayedCallClock& clock = GetDelayedCallClock();
     double baseTime;
     if ((mode & kRunDynamicFrameRate) != 0)
@@ -123,6 +125,7 @@ template <class Predicate> void DelayedCallManager::CancelMatching(Predicate pre
 
 void DelayedCallManager::CancelCallDelayed(InstanceID object, DelayedCallback callback, DelayedCallMatch match, void* matchData)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     CancelMatching(
         [&](const DelayedCall& call)
         { return call.object == object && call.callback == callback && (match == nullptr || match(call.userData, matchData) != 0); });
@@ -130,12 +133,14 @@ void DelayedCallManager::CancelCallDelayed(InstanceID object, DelayedCallback ca
 
 void DelayedCallManager::CancelCallDelayedByTwoCallbacks(InstanceID object, DelayedCallback callbackA, DelayedCallback callbackB)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     CancelMatching([&](const DelayedCall& call)
                    { return call.object == object && (call.callback == callbackA || call.callback == callbackB); });
 }
 
 bool DelayedCallManager::HasDelayedCall(InstanceID object, DelayedCallback callback, DelayedCallMatch match, void* matchData) const
 {
+    KORVA_ASSERT_MAIN_THREAD();
     for (const auto& entry : m_Calls)
     {
         const DelayedCall& call = entry.second;
@@ -147,6 +152,7 @@ bool DelayedCallManager::HasDelayedCall(InstanceID object, DelayedCallback callb
 
 void DelayedCallManager::Update(int32_t modeMask)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const DelayedCallClock& clock = GetDelayedCallClock();
     const double now = clock.GetActiveTime();
     const int32_t frame = clock.GetFrameCount();
@@ -198,6 +204,7 @@ void DelayedCallManager::Update(int32_t modeMask)
 
 void DelayedCallManager::ClearAll()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     // The walk runs on the table as it was, moved out, so that callbacks which
     // cancel or schedule calls touch only the (now empty) live table.
     CallTable calls(std::move(m_Calls));

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
@@ -41,6 +42,7 @@ void EventManager::DestroyPool(void*)
 
 void EventManager::AddEvent(Object& object, ObjectEventCallback callback, void* userData)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (s_EventPool == nullptr)
     {
         ErrorString("EventManager::AddEvent called before the object model started; the listener is not added.");
@@ -55,6 +57,7 @@ void EventManager::AddEvent(Object& object, ObjectEventCallback callback, void* 
 
 void EventManager::RemoveEvent(Object& object, ObjectEventCallback callback, void* userData)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     for (EventEntry** link = &object.m_EventIndex; *link != nullptr; link = &(*link)->next)
     {
         EventEntry* entry = *link;
@@ -71,6 +74,7 @@ void EventManager::RemoveEvent(Object& object, ObjectEventCallback callback, voi
 
 bool EventManager::HasEvent(const Object& object, ObjectEventCallback callback, void* userData)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     for (const EventEntry* entry = object.m_EventIndex; entry != nullptr; entry = entry->next)
     {
         if (entry->callback == callback && entry->userData == userData)
@@ -81,6 +85,7 @@ bool EventManager::HasEvent(const Object& object, ObjectEventCallback callback, 
 
 void EventManager::InvokeObjectEvents(Object& object, int32_t eventType)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (object.m_EventIndex == nullptr)
         return;
 
@@ -120,6 +125,7 @@ void EventManager::InvokeObjectEvents(Object& object, int32_t eventType)
 
 void EventManager::ClearObjectEvents(Object& object)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     EventEntry* entry = object.m_EventIndex;
     object.m_EventIndex = nullptr;
     while (entry != nullptr)

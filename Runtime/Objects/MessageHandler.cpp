@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -32,11 +33,13 @@ MessageHandler::~MessageHandler()
 
 void MessageHandler::InitializeMessageIdentifiers(ClassRegistry& registry, const ClassRecord& baseClass)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     InitializeMessageIdentifiers(registry, baseClass, GetMessageIdentifierList());
 }
 
 void MessageHandler::InitializeMessageIdentifiers(ClassRegistry& registry, const ClassRecord& baseClass, const MessageIdentifierList& list)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_Registry = &registry;
     m_BaseClass = &baseClass;
     const MessageNameMap names = BuildMessageNameMap(list, 0);
@@ -79,6 +82,7 @@ bool MessageHandler::EnsureClassEntry(const ClassRecord& type)
 void MessageHandler::RegisterMessageCallback(const ClassRecord& type, const MessageIdentifier& message, MessageHandlerFunction handler,
                                              const ClassRecord* parameterClass)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     // A message outside the table has no slot to hold a handler.
     if (message.messageIndex < 0)
     {
@@ -99,6 +103,7 @@ void MessageHandler::RegisterMessageCallback(const ClassRecord& type, const Mess
 
 void MessageHandler::SetClassDefaultHandlers(const ClassRecord& type, MessageHandlerFunction handler, CanHandleMessageFunction canHandle)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (!EnsureClassEntry(type))
         return;
     ClassEntry& entry = m_Classes[type.runtimeTypeIndex];
@@ -108,6 +113,7 @@ void MessageHandler::SetClassDefaultHandlers(const ClassRecord& type, MessageHan
 
 void MessageHandler::Initialize()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     // Ancestors have lower indices than their descendants (pre-order), so they
     // are merged already; the nearer ancestor is merged first and wins.
     for (size_t k = 0; k < m_Classes.size(); ++k)
@@ -182,6 +188,7 @@ void MessageHandler::Initialize()
 
 void MessageHandler::Cleanup()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_SupportedMessages = dynamic_array<uint32_t>(MemLabel::BaseObject);
     m_Classes = dynamic_array<ClassEntry>(MemLabel::BaseObject);
     m_Messages = dynamic_array<MessageIdentifier>(MemLabel::BaseObject);

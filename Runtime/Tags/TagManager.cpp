@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Strings/Format.h"
@@ -34,6 +35,7 @@ TagManager::~TagManager() = default;
 
 void TagManager::Reset()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_TagsByName.clear();
     m_TagsByNumber.clear();
     m_LayersByName.clear();
@@ -53,6 +55,7 @@ void TagManager::Reset()
 
 void TagManager::RegisterDefaultTag(uint32_t tag, const EngineString& name)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (!m_TagsByName.emplace(name, tag).second && !name.empty())
         LogMessage("Default GameObject Tag: " + name + " already registered", 0, "", __LINE__, kLogLog, GetInstanceID());
     if (!m_TagsByNumber.emplace(tag, name).second)
@@ -61,6 +64,7 @@ void TagManager::RegisterDefaultTag(uint32_t tag, const EngineString& name)
 
 void TagManager::RegisterDefaultLayer(uint32_t layer, const EngineString& name)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (layer >= kLayerCount)
     {
         ErrorStringObject("Layer index out of bounds", GetInstanceID());
@@ -76,18 +80,21 @@ void TagManager::RegisterDefaultLayer(uint32_t layer, const EngineString& name)
 
 int32_t TagManager::StringToTag(const EngineString& name) const
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const auto found = m_TagsByName.find(name);
     return found != m_TagsByName.end() ? static_cast<int32_t>(found->second) : -1;
 }
 
 EngineString TagManager::TagToString(uint32_t tag) const
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const auto found = m_TagsByNumber.find(tag);
     return found != m_TagsByNumber.end() ? found->second : EngineString();
 }
 
 EngineString TagManager::LayerToName(uint32_t layer) const
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (layer < kLayerCount)
         return m_LayerNames[layer];
     LogMessage("Layer index out of bounds", 0, "", __LINE__, kLogModeError, GetInstanceID());
@@ -96,6 +103,7 @@ EngineString TagManager::LayerToName(uint32_t layer) const
 
 int32_t TagManager::GetSortingLayerIndexFromUniqueID(uint32_t uniqueID) const
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (uniqueID == 0)
         return 0;
     for (size_t i = 0; i < m_SortingLayers.size(); ++i)
@@ -108,6 +116,7 @@ int32_t TagManager::GetSortingLayerIndexFromUniqueID(uint32_t uniqueID) const
 
 bool TagManager::IsValidSortingLayerUniqueID(uint32_t uniqueID) const
 {
+    KORVA_ASSERT_MAIN_THREAD();
     if (uniqueID == 0)
         return true;
     return std::any_of(m_SortingLayers.begin(), m_SortingLayers.end(),
@@ -121,12 +130,14 @@ EngineString TagManager::GetVersion1LayerFieldName(uint32_t layer)
 
 void TagManager::ApplyStoredTags(const NameList& tags)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     for (size_t i = 0; i < tags.size(); ++i)
         RegisterDefaultTag(kFirstUserTag + static_cast<uint32_t>(i), tags[i]);
 }
 
 void TagManager::ApplyStoredLayers(const NameList& layers)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const size_t count = std::min<size_t>(layers.size(), kLayerCount);
     for (size_t i = kFirstUserLayer; i < count; ++i)
         RegisterDefaultLayer(static_cast<uint32_t>(i), layers[i]);
@@ -134,6 +145,7 @@ void TagManager::ApplyStoredLayers(const NameList& layers)
 
 void TagManager::ApplyStoredSortingLayers(std::vector<SortingLayerEntry>& sortingLayers)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_SortingLayers.swap(sortingLayers);
     const auto isDefault = [](const SortingLayerEntry& entry) { return entry.uniqueID == 0; };
     auto found = std::find_if(m_SortingLayers.begin(), m_SortingLayers.end(), isDefault);
@@ -149,6 +161,7 @@ void TagManager::ApplyStoredSortingLayers(std::vector<SortingLayerEntry>& sortin
 
 TagManager::NameList TagManager::GetUserTagsForWriting(bool skipEmpty) const
 {
+    KORVA_ASSERT_MAIN_THREAD();
     NameList tags;
     for (auto it = m_TagsByNumber.lower_bound(kFirstUserTag); it != m_TagsByNumber.end() && it->first <= kLastUserTag; ++it)
     {

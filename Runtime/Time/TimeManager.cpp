@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Time/RealClock.h"
 
 namespace
@@ -36,6 +37,7 @@ TimeManager::~TimeManager() = default;
 
 void TimeManager::ResetToDefaults()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_FixedRecord.deltaTime = kDefaultFixedTimestep;
     m_TimeScale = kDefaultTimeScale;
     m_MaximumTimestep = kDefaultMaximumTimestep;
@@ -44,6 +46,7 @@ void TimeManager::ResetToDefaults()
 
 void TimeManager::CheckConsistency()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     // Stored values that are not numbers are repaired too: a NaN timestep or a
     // NaN or infinite time scale would make the fixed-step phase never end.
     float& fixedTimestep = m_FixedRecord.deltaTime;
@@ -64,12 +67,14 @@ void TimeManager::CheckConsistency()
 
 void TimeManager::AwakeAfterLoad(int32_t)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_FixedRecord.invDeltaTime = 1.0f / m_FixedRecord.deltaTime;
     m_FixedRecord.smoothDeltaTime = m_FixedRecord.deltaTime;
 }
 
 void TimeManager::ResetTime()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_FrameRecord.time = 0.0;
     m_FrameRecord.lastTime = 0.0;
     m_FrameRecord.deltaTime = kNominalFrameDelta;
@@ -99,12 +104,14 @@ void TimeManager::ResetTime()
 
 void TimeManager::SetRealClock(RealClock* clock)
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_Clock = clock != nullptr ? clock : &GetSystemRealClock();
     ResetTime();
 }
 
 void TimeManager::Update()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     ++m_FrameCount;
     ++m_CacheFrameCount;
 
@@ -167,11 +174,13 @@ double TimeManager::FixedStepDueTime() const
 
 bool TimeManager::IsFixedStepPending() const
 {
+    KORVA_ASSERT_MAIN_THREAD();
     return FixedStepDueTime() <= m_FrameRecord.time || m_ForceFixedStep;
 }
 
 bool TimeManager::StepFixedTime()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     const double due = FixedStepDueTime();
     if (due > m_FrameRecord.time && !m_ForceFixedStep)
     {
@@ -190,11 +199,13 @@ bool TimeManager::StepFixedTime()
 
 void TimeManager::SkipNextFrameDelta()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_SkipNextDelta = true;
 }
 
 void TimeManager::DidLoadLevel()
 {
+    KORVA_ASSERT_MAIN_THREAD();
     m_LevelLoadOffset = -m_FrameRecord.time;
     m_FirstFrameAfterReset = true;
     m_SkipNextDelta = true;
