@@ -84,7 +84,7 @@ void* DebugAllocator::Allocate(size_t size, size_t alignment)
     {
     }
 
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     RegisterAllocation(size, length - size, length);
     return block;
 }
@@ -110,7 +110,7 @@ void DebugAllocator::Deallocate(void* block)
     memcpy(&header, static_cast<char*>(block) - sizeof(Header), sizeof(Header));
     const size_t length = header.size + header.slack;
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         RegisterDeallocation(header.size, length - header.size, length);
     }
     SystemMemory::UnmapPages(static_cast<char*>(block) - header.offset, length);

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 // Puts every block in its own page mapping, right before a guard page, so that an
 // overrun faults at once. Addresses only increase, so freed pages are not handed
@@ -40,7 +40,7 @@ private:
     size_t m_PageSize;
     size_t m_ReservationStep;
     int m_GuardMode;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kDebugAllocator};
     std::atomic<uint64_t> m_NextAddress;
     // The span of addresses ever mapped, so that Contains reads a marker only from
     // memory this allocator mapped.

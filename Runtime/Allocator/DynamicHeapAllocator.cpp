@@ -37,7 +37,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(size_t poolSize, size_t 
 
 template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     for (PoolList* list : {&m_SmallPools, &m_OtherPools})
     {
         while (Pool* pool = list->first)
@@ -69,7 +69,7 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::Unlock() co
 
 template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::PushFront(PoolList& list, Pool* pool)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     pool->previous = nullptr;
     pool->next = list.first;
     if (list.first != nullptr)
@@ -79,7 +79,7 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::PushFront(P
 
 template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::Unlink(PoolList& list, Pool* pool)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (pool->previous != nullptr)
         pool->previous->next = pool->next;
     else
@@ -182,7 +182,7 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateLa
     }
     void* user = PaddedBlock::Layout(system, size, alignment);
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         *large = LargeBlock{m_LargeBlocks, system, user, systemSize, size};
         m_LargeBlocks = large;
     }
@@ -277,7 +277,7 @@ template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::TryDealloca
     else if (LargeBlock* large = FindLarge(block))
     {
         {
-            Mutex::AutoLock lock(m_Mutex);
+            OrderedMutex::AutoLock lock(m_Mutex);
             LargeBlock** link = &m_LargeBlocks;
             while (*link != large)
                 link = &(*link)->next;
@@ -376,7 +376,7 @@ template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::GetPtrSiz
 
 template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     int errors = 0;
     for (const PoolList* list : {&m_SmallPools, &m_OtherPools})
         for (Pool* pool = list->first; pool != nullptr; pool = pool->next)
@@ -389,7 +389,7 @@ template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::CheckIntegr
 
 template <class LLAllocator> int DynamicHeapAllocator<LLAllocator>::GetPoolCount() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     int count = 0;
     for (const PoolList* list : {&m_SmallPools, &m_OtherPools})
         for (Pool* pool = list->first; pool != nullptr; pool = pool->next)
@@ -399,7 +399,7 @@ template <class LLAllocator> int DynamicHeapAllocator<LLAllocator>::GetPoolCount
 
 template <class LLAllocator> int DynamicHeapAllocator<LLAllocator>::GetLargeBlockCount() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     int count = 0;
     for (LargeBlock* large = m_LargeBlocks; large != nullptr; large = large->next)
         ++count;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 // Pools of Two-Level Segregated Fit blocks over the system heap, for requests
 // below a quarter of the pool size; larger requests become padded system blocks
@@ -68,7 +68,7 @@ private:
     size_t m_PoolSize;
     size_t m_SplitSize;
     bool m_ThreadSafe;
-    mutable Mutex m_Mutex;
+    mutable OrderedMutex m_Mutex{LockRank::kHeapAllocator};
     PoolList m_SmallPools;
     PoolList m_OtherPools;
     LargeBlock* m_LargeBlocks;

@@ -13,7 +13,7 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -125,7 +125,7 @@ MemoryManager::MemoryManager()
 {
     for (int i = 0; i < kCustomSlotCount; ++i)
         m_CustomSlots[i].store(static_cast<uintptr_t>(i + 1), std::memory_order_relaxed);
-    m_CustomMutex = StaticNew<Mutex>();
+    m_CustomMutex = StaticNew<OrderedMutex>(LockRank::kCustomAllocators);
     m_FallbackAllocator = StaticNew<DynamicHeapAllocator<LowLevelAllocator>>(0x100000, 0, true, "ALLOC_FALLBACK");
     for (BaseAllocator*& entry : m_LabelAllocators)
         entry = m_FallbackAllocator;
@@ -426,7 +426,7 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* pointer)
     if (m_FallbackAllocator->Contains(pointer))
         return m_FallbackAllocator;
     {
-        Mutex::AutoLock lock(*m_CustomMutex);
+        OrderedMutex::AutoLock lock(*m_CustomMutex);
         for (int i = 0; i < kCustomSlotCount; ++i)
         {
             const uintptr_t value = m_CustomSlots[i].load(std::memory_order_relaxed);
@@ -443,7 +443,7 @@ MemoryLabel MemoryManager::AddCustomAllocator(BaseAllocator* allocator)
 {
     if (allocator == nullptr)
         return -1;
-    Mutex::AutoLock lock(*m_CustomMutex);
+    OrderedMutex::AutoLock lock(*m_CustomMutex);
     if (m_CustomFreeHead >= static_cast<uint64_t>(kCustomSlotCount))
         return -1;
     const int slot = static_cast<int>(m_CustomFreeHead);
@@ -457,7 +457,7 @@ void MemoryManager::RemoveCustomAllocator(MemoryLabel label)
     const int slot = label - MemLabel::FirstCustom;
     if (slot < 0 || slot >= kCustomSlotCount)
         return;
-    Mutex::AutoLock lock(*m_CustomMutex);
+    OrderedMutex::AutoLock lock(*m_CustomMutex);
     if (m_CustomSlots[slot].load(std::memory_order_relaxed) <= static_cast<uintptr_t>(kCustomSlotCount))
         return;
     m_CustomSlots[slot].store(static_cast<uintptr_t>(m_CustomFreeHead), std::memory_order_release);

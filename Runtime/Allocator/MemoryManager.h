@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/MemoryLabel.h"
 
 class BaseAllocator;
-class Mutex;
+class OrderedMutex;
 
 // Allocation options: only bit 0 has a meaning. With it a failed allocation
 // returns null silently and a size overflow is a warning instead of an error.
@@ -160,7 +160,7 @@ private:
     BaseAllocator* m_FallbackAllocator;
     // Also consulted after start-up, while early blocks are still out.
     std::atomic<int32_t> m_EarlyTemporaryAllocations;
-    Mutex* m_CustomMutex;
+    OrderedMutex* m_CustomMutex;
     // A slot holds an allocator, or while free the index of the next free slot
     // (1 to 512), so a value of 512 or less means "no allocator".
     std::atomic<uintptr_t> m_CustomSlots[kCustomSlotCount];

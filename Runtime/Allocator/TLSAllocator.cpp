@@ -5,17 +5,17 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 constinit thread_local StackAllocator* TLSAllocatorDetail::t_CurrentStackAllocator = nullptr;
 
 template <class StackAllocatorT> std::atomic<int> TLSAllocator<StackAllocatorT>::s_Instances{0};
 
-template <class StackAllocatorT> Mutex& TLSAllocator<StackAllocatorT>::RegistryMutex()
+template <class StackAllocatorT> OrderedMutex& TLSAllocator<StackAllocatorT>::RegistryMutex()
 {
     // Built on first use and never destroyed: threads may clean up during exit.
-    alignas(Mutex) static char s_Storage[sizeof(Mutex)];
-    static Mutex* s_Mutex = new (s_Storage) Mutex();
+    alignas(OrderedMutex) static char s_Storage[sizeof(OrderedMutex)];
+    static OrderedMutex* s_Mutex = new (s_Storage) OrderedMutex(LockRank::kTempAllocatorRegistry);
     return *s_Mutex;
 }
 
@@ -78,7 +78,7 @@ template <class StackAllocatorT> bool TLSAllocator<StackAllocatorT>::IsAssigned(
 template <class StackAllocatorT> template <class Getter> size_t TLSAllocator<StackAllocatorT>::Sum(Getter getter) const
 {
     // Under the registry mutex: a thread's clean-up destroys its allocator.
-    Mutex::AutoLock lock(RegistryMutex());
+    OrderedMutex::AutoLock lock(RegistryMutex());
     size_t total = 0;
     for (StackAllocatorT* stack : m_Registry)
         if (stack != nullptr)
@@ -105,7 +105,7 @@ template <class StackAllocatorT> void TLSAllocator<StackAllocatorT>::ThreadIniti
 {
     StackAllocatorT* allocator = static_cast<StackAllocatorT*>(base);
     TLSAllocatorDetail::t_CurrentStackAllocator = allocator;
-    Mutex::AutoLock lock(RegistryMutex());
+    OrderedMutex::AutoLock lock(RegistryMutex());
     for (StackAllocatorT*& entry : m_Registry)
         if (entry == nullptr)
         {
@@ -120,7 +120,7 @@ template <class StackAllocatorT> void TLSAllocator<StackAllocatorT>::ThreadClean
     TLSAllocatorDetail::t_CurrentStackAllocator = nullptr;
     if (stack == nullptr)
         return;
-    Mutex::AutoLock lock(RegistryMutex());
+    OrderedMutex::AutoLock lock(RegistryMutex());
     for (StackAllocatorT*& entry : m_Registry)
         if (entry == stack)
             entry = nullptr;

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
-class Mutex;
+class OrderedMutex;
 
 namespace TLSAllocatorDetail
 {
@@ -51,7 +51,7 @@ public:
 private:
     template <class Getter> size_t Sum(Getter getter) const;
 
-    static Mutex& RegistryMutex();
+    static OrderedMutex& RegistryMutex();
     static std::atomic<int> s_Instances;
     StackAllocatorT* m_Registry[kMaxThreads];
 };

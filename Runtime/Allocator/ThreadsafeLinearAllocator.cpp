@@ -32,13 +32,13 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(uint32_t blockSize, uint32_
     }
     for (uint32_t i = 0; i < m_MaxBlocks; ++i)
         new (&m_Blocks[i]) Block{nullptr, {0}, {0}};
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     AcquireBlock();
 }
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const int created = m_BlocksCreated.load();
     for (int i = 0; i < created; ++i)
         LowLevelAllocator::Free(m_Blocks[i].memory, m_BlockSize);
@@ -110,7 +110,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
                 break;
             }
             b.live.fetch_sub(1);
-            Mutex::AutoLock lock(m_Mutex);
+            OrderedMutex::AutoLock lock(m_Mutex);
             if (m_CurrentBlock.load() == index && !AcquireBlock())
                 m_CurrentBlock.store(-1);
         }
@@ -169,7 +169,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* block)
     const int index = static_cast<int>(word & 0xFF);
     if (m_Blocks[index].live.fetch_sub(1) == 1 && m_CurrentBlock.load() == -1)
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         if (m_CurrentBlock.load() == -1)
             ResetBlock(index);
     }

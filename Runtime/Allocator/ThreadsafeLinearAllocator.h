@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 // The frame-scoped job allocator: any thread bumps a shared block with one atomic
 // add; a block is reused once all its allocations are freed. Requests that do not
@@ -74,7 +74,7 @@ private:
     std::atomic<int32_t> m_LiveOverflow;
     uint32_t m_BlockSize;
     uint32_t m_MaxBlocks;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kLinearAllocator};
     std::atomic<uint32_t> m_FrameIndex;
     std::atomic<int32_t> m_FrameAllocations[4];
 };

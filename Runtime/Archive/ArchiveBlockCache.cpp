@@ -28,7 +28,7 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(int type)
 {
     if (type < 0 || type >= kCompressionTypeCount)
         return nullptr;
-    Mutex::AutoLock lock(m_CacheMutex);
+    OrderedMutex::AutoLock lock(m_CacheMutex);
     if (m_Decompressors[type] == nullptr && !m_DecompressorTried[type])
     {
         m_DecompressorTried[type] = true;
@@ -120,7 +120,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::WaitForSharedEntry(ArchiveBlockCac
 {
     while (entry->m_Busy.load(std::memory_order_acquire) != 0)
         Thread::Sleep(kBusyPollSeconds);
-    Mutex::AutoLock lock(m_CacheMutex);
+    OrderedMutex::AutoLock lock(m_CacheMutex);
     if (entry->m_Block != block)
     {
         // Its decoding failed and it was rebound to no block.
@@ -137,7 +137,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::LoadBlock(uint32_t block, int& sta
     ArchiveBlockCacheEntry* entry = nullptr;
     ArchiveBlockCacheEntry* shared = nullptr;
     {
-        Mutex::AutoLock lock(m_CacheMutex);
+        OrderedMutex::AutoLock lock(m_CacheMutex);
         if (!streamed)
         {
             // Another thread may have begun this block since the lookup: share its entry,
@@ -200,7 +200,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::LoadBlock(uint32_t block, int& sta
     status = streamed ? DecodeNextWindow(entry) : DecodeWholeBlock(entry);
     if (status < 0 || (status == kDecodeNoMoreData && !streamed))
     {
-        Mutex::AutoLock lock(m_CacheMutex);
+        OrderedMutex::AutoLock lock(m_CacheMutex);
         ResetCacheEntry(entry, ArchiveBlockCacheEntry::kNoBlock);
         entry->m_Users.fetch_sub(1, std::memory_order_acq_rel);
         entry->ReleaseBusy();
@@ -367,7 +367,7 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
 
 void ArchiveStorageReader::FreeCacheEntries()
 {
-    Mutex::AutoLock lock(m_CacheMutex);
+    OrderedMutex::AutoLock lock(m_CacheMutex);
     for (ArchiveBlockCacheEntry* entry : m_Cache)
     {
         if (entry->m_StreamState != nullptr)

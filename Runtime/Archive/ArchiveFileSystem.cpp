@@ -42,7 +42,7 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountF
     }
     reader->SetMountFolder(mountFolder);
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         if (!m_MountedPaths.emplace(EngineString(archivePath), reader).second)
         {
             reader->ReleaseFile();
@@ -57,7 +57,7 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountF
 
 bool ArchiveFileSystem::AddArchive(ArchiveStorageReader* reader)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     m_Readers.push_back(reader);
     for (const ArchiveNode& node : reader->GetNodes())
         m_NodeMap[reader->GetMountFolder() + node.m_Path] = NodeRef{reader, &node};
@@ -66,7 +66,7 @@ bool ArchiveFileSystem::AddArchive(ArchiveStorageReader* reader)
 
 bool ArchiveFileSystem::RemoveArchive(ArchiveStorageReader* reader)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     auto it = std::find(m_Readers.begin(), m_Readers.end(), reader);
     if (it == m_Readers.end())
         return true;
@@ -85,7 +85,7 @@ bool ArchiveFileSystem::RemoveArchive(ArchiveStorageReader* reader)
 
 bool ArchiveFileSystem::HasArchives()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return !m_Readers.empty();
 }
 
@@ -111,7 +111,7 @@ bool ArchiveFileSystem::Open(FileEntry& entry, uint32_t mode, uint32_t)
     ArchiveReadFile* file = nullptr;
     ArchiveStorageReader* reader = nullptr;
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         const NodeRef* found = FindNode(entry.Path());
         if (found == nullptr)
             return false;
@@ -182,7 +182,7 @@ uint64_t ArchiveFileSystem::Size(FileEntry& entry)
 {
     if (ArchiveReadFile* file = OpenFileOf(entry))
         return file->Size();
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const NodeRef* found = FindNode(entry.Path());
     return found != nullptr ? found->node->m_Size : 0;
 }
@@ -222,7 +222,7 @@ bool ArchiveFileSystem::ParentPath(const char* path, FileString& parent)
 {
     const EngineString text = DeleteLastPathNameComponent(path);
     parent.assign(text.c_str(), text.size());
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return FindNode(parent.c_str()) != nullptr;
 }
 
@@ -233,7 +233,7 @@ const char* ArchiveFileSystem::LastPathComponent(const char* path)
 
 bool ArchiveFileSystem::IsDirectory(FileEntry& entry)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const NodeRef* found = FindNode(entry.Path());
     return found != nullptr && (found->node->m_Flags & kArchiveNodeFlagDirectory) != 0;
 }
@@ -312,7 +312,7 @@ bool ArchiveFileSystem::Touch(FileEntry&)
 
 bool ArchiveFileSystem::Exists(FileEntry& entry)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return FindNode(entry.Path()) != nullptr;
 }
 
@@ -323,7 +323,7 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, boo
         prefix.pop_back();
     const bool absolute = IsAbsolutePath(entry.Path());
 
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     NodeMap::const_iterator it;
     size_t childStart = 0;
     if (!prefix.empty())

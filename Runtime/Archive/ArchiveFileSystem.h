@@ -8,7 +8,7 @@
 #include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/IFile.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 class ArchiveStorageReader;
 
@@ -58,7 +58,7 @@ private:
     std::map<EngineString, ArchiveStorageReader*, std::less<>,
              stl_allocator<std::pair<const EngineString, ArchiveStorageReader*>, MemLabel::File>>
         m_MountedPaths;
-    mutable Mutex m_Mutex;
+    mutable OrderedMutex m_Mutex{LockRank::kArchiveFileSystem};
     NodeMap m_NodeMap;
 };
 

@@ -106,7 +106,7 @@ int ArchiveStorageReader::Open(const FileEntry& entry, uint64_t startOffset)
 
 bool ArchiveStorageReader::OpenFile()
 {
-    Mutex::AutoLock lock(m_FileMutex);
+    OrderedMutex::AutoLock lock(m_FileMutex);
     if (m_FileUseCount++ != 0)
         return true;
     if (!m_File.Open(m_FileEntry, kFileOpenRead))
@@ -120,7 +120,7 @@ bool ArchiveStorageReader::OpenFile()
 
 void ArchiveStorageReader::ReleaseFile()
 {
-    Mutex::AutoLock lock(m_FileMutex);
+    OrderedMutex::AutoLock lock(m_FileMutex);
     if (--m_FileUseCount != 0)
         return;
     m_File.Close();
@@ -361,7 +361,7 @@ bool ArchiveStorageReader::ReadRaw(uint64_t storedPosition, uint64_t size, void*
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint64_t total = 0;
     bool ok = true;
-    Mutex::AutoLock lock(m_FileMutex);
+    OrderedMutex::AutoLock lock(m_FileMutex);
     if (m_Skip8 && storedPosition < 5 && size > 0)
     {
         // The five property bytes are where they are; every later byte lies 8 further on.

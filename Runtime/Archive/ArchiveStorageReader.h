@@ -8,7 +8,7 @@
 #include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/Archive/Compression.h"
 #include "Runtime/Files/FileEntry.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
 class ArchiveMemoryFile;
@@ -117,13 +117,13 @@ private:
     uint64_t m_DataStart;
     uint64_t m_FilePosition;
     int m_FileUseCount;
-    Mutex m_FileMutex;
+    OrderedMutex m_FileMutex{LockRank::kArchiveFile};
     EngineString m_MountFolder;
     bool m_Skip8;
     bool m_GrowingInput;
 
     dynamic_array<ArchiveBlockCacheEntry*> m_Cache;
-    Mutex m_CacheMutex;
+    OrderedMutex m_CacheMutex{LockRank::kArchiveBlockCache};
     int m_NextUseStamp;
     IDecompressor* m_Decompressors[kCompressionTypeCount];
     // A type whose decompressor could not be made is not tried (and logged) again.

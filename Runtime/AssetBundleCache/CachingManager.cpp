@@ -31,9 +31,9 @@ constexpr int kTemporaryFolderAttempts = 100;
 constexpr uint32_t kInfoFileAttributes = 10;
 
 // Serialises the creation of cache folders across threads.
-Mutex& FolderCreationMutex()
+OrderedMutex& FolderCreationMutex()
 {
-    static Mutex mutex;
+    static OrderedMutex mutex(LockRank::kCacheFolderCreation);
     return mutex;
 }
 
@@ -121,7 +121,7 @@ EngineString GetCacheFolder(const char* name, bool create)
     EngineString path = AppendPathName(root, name != nullptr ? name : "");
     if (create)
     {
-        Mutex::AutoLock lock(FolderCreationMutex());
+        OrderedMutex::AutoLock lock(FolderCreationMutex());
         if (!IsDirectoryCreated(path.c_str()) && !CreateDirectoryRecursive(path.c_str()))
             return EngineString();
     }
@@ -307,7 +307,7 @@ bool Cache::ReadIndex(const char* name, bool rescan)
     }
     m_IndexReady.store(false);
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         m_Used.store(0);
         m_Index.clear();
     }
@@ -332,7 +332,7 @@ void* Cache::IndexThreadMain(void* self)
         if (cache.m_IndexThread.IsQuitSignaled())
             break;
     }
-    Mutex::AutoLock lock(cache.m_Mutex);
+    OrderedMutex::AutoLock lock(cache.m_Mutex);
     cache.WriteIndexInfoFile(false);
     cache.m_IndexReady.store(true);
     return nullptr;
@@ -340,7 +340,7 @@ void* Cache::IndexThreadMain(void* self)
 
 bool Cache::IsKeptFromDeletion(const char* folder)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return m_FoldersInUse.count(EngineString(folder)) != 0 || IsFileLocked(folder);
 }
 
@@ -358,7 +358,7 @@ void Cache::MarkFolderUsed(const char* folder, int64_t bytes)
             return;
         }
     }
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     // A folder written again in place (a bundle cached anew) is counted once.
     for (Index::iterator it = m_Index.begin(); it != m_Index.end(); ++it)
     {
@@ -380,7 +380,7 @@ void Cache::MarkFolderUsed(const char* folder, int64_t bytes)
 
 void Cache::UpdateTimestamp(const char* folder, int64_t time)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     for (Index::iterator it = m_Index.begin(); it != m_Index.end(); ++it)
     {
         if (it->m_Path == folder)
@@ -396,19 +396,19 @@ void Cache::UpdateTimestamp(const char* folder, int64_t time)
 
 void Cache::AddFolderInUse(const char* folder)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     m_FoldersInUse.insert(EngineString(folder));
 }
 
 void Cache::ReleaseFolder(const char* folder)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     m_FoldersInUse.erase(EngineString(folder));
 }
 
 bool Cache::IsFolderInUse(const char* folder)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return m_FoldersInUse.count(EngineString(folder)) != 0;
 }
 
@@ -435,7 +435,7 @@ bool Cache::Evict(Index::iterator record)
 
 bool Cache::FreeSpace(uint64_t bytes)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     uint64_t available = GetAvailableSpace();
     for (Index::iterator it = m_Index.begin(); available < bytes && it != m_Index.end();)
     {
@@ -455,7 +455,7 @@ bool Cache::FreeSpace(uint64_t bytes)
 
 bool Cache::MakeRoom(uint64_t bytes)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const auto room = [this]() { return RoomLeft(m_Maximum, m_Used.load()); };
     for (Index::iterator it = m_Index.begin(); room() < bytes && it != m_Index.end();)
     {
@@ -472,7 +472,7 @@ void Cache::WriteIndexInfoFile(bool refreshExpiration)
     const EngineString folder = GetFolderPath("", false);
     if (folder.empty() || !IsDirectoryCreated(folder.c_str()))
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (refreshExpiration)
         m_Expiration = CurrentTime() + kExpirationDelay;
     const uint64_t oldest = m_Index.empty() ? 0 : uint64_t(m_Index.begin()->m_LastUsed);
@@ -482,7 +482,7 @@ void Cache::WriteIndexInfoFile(bool refreshExpiration)
 
 std::vector<CachedFolder> Cache::GetIndex()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return std::vector<CachedFolder>(m_Index.begin(), m_Index.end());
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Strings/EngineString.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Thread.h"
 
 struct Hash128;
@@ -105,7 +105,7 @@ private:
     int64_t m_Maximum;
     Thread m_IndexThread;
     bool m_IndexThreadStarted;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kAssetBundleCaching};
     std::atomic<bool> m_IndexReady;
     Index m_Index;
     std::set<EngineString> m_FoldersInUse;

@@ -111,7 +111,7 @@ void AssetBundleLoadFromAsyncOperation::SetResult(uint32_t code, const char* mes
 {
     if (code == kResultNone)
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     uint32_t none = kResultNone;
     if (!m_Result.compare_exchange_strong(none, code, std::memory_order_seq_cst))
         return;
@@ -161,7 +161,7 @@ EngineString AssetBundleLoadFromAsyncOperation::GetResultMessage(uint32_t code) 
 
 EngineString AssetBundleLoadFromAsyncOperation::GetErrorMessage()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return m_ResultMessage;
 }
 

@@ -7,7 +7,7 @@
 #include "Runtime/Loading/PreloadManagerOperation.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Strings/EngineString.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 class ArchiveStorageReader;
 
@@ -84,7 +84,7 @@ private:
     uint32_t m_ExpectedCRC = 0;
     std::atomic<uint32_t> m_Result{kResultNone};
     EngineString m_ResultMessage;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kAssetBundleLoadResult};
     EngineString m_Name;
     bool m_CompatibilityChecks = true;
 };

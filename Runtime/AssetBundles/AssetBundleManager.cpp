@@ -57,7 +57,7 @@ template <class Table, class Iterator> bool HoldsName(const Table& names, Iterat
 void AssetBundleManager::RegisterAssetBundle(AssetBundle* bundle)
 {
     const std::vector<EngineString> scenePaths = ScenePathsOf(*bundle);
-    ReadWriteLock::AutoWriteLock lock(m_Lock);
+    OrderedReadWriteLock::AutoWriteLock lock(m_Lock);
     if (!bundle->m_IsStreamedSceneAssetBundle)
     {
         const char* name = bundle->m_AssetBundleName.c_str();
@@ -83,7 +83,7 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle* bundle)
 void AssetBundleManager::UnregisterAssetBundle(AssetBundle* bundle)
 {
     const std::vector<EngineString> scenePaths = ScenePathsOf(*bundle);
-    ReadWriteLock::AutoWriteLock lock(m_Lock);
+    OrderedReadWriteLock::AutoWriteLock lock(m_Lock);
     if (!bundle->m_IsStreamedSceneAssetBundle)
     {
         const char* name = bundle->m_AssetBundleName.c_str();
@@ -204,7 +204,7 @@ void AssetBundleManager::CollectBundlePreloadData(InstanceID bundleID, bool scri
 {
     dynamic_array<InstanceID> candidates(MemLabel::TempAlloc);
     {
-        ReadWriteLock::AutoReadLock lock(m_Lock);
+        OrderedReadWriteLock::AutoReadLock lock(m_Lock);
         Object* object = bundleID != 0 ? Object::IDToPointer(bundleID) : nullptr;
         if (object == nullptr || !object->IsDerivedFrom(AssetBundle::GetClassRecordStatic()))
         {
@@ -227,7 +227,7 @@ void AssetBundleManager::CollectBundlePreloadData(InstanceID bundleID, bool scri
 
 bool AssetBundleManager::GetSceneFilePath(std::string_view name, EngineString& scenePath, EngineString& filePath)
 {
-    ReadWriteLock::AutoReadLock lock(m_Lock);
+    OrderedReadWriteLock::AutoReadLock lock(m_Lock);
     const AssetBundle* bundle = nullptr;
     EngineString foundPath;
     if (name.find('/') == std::string_view::npos)
@@ -267,19 +267,19 @@ bool AssetBundleManager::GetSceneFilePath(std::string_view name, EngineString& s
 
 void AssetBundleManager::AddAssetLoadOperation(BundleAssetLoadOperation* operation)
 {
-    ReadWriteLock::AutoWriteLock lock(m_Lock);
+    OrderedReadWriteLock::AutoWriteLock lock(m_Lock);
     m_AssetLoads.insert(operation);
 }
 
 void AssetBundleManager::RemoveAssetLoadOperation(BundleAssetLoadOperation* operation)
 {
-    ReadWriteLock::AutoWriteLock lock(m_Lock);
+    OrderedReadWriteLock::AutoWriteLock lock(m_Lock);
     m_AssetLoads.erase(operation);
 }
 
 void AssetBundleManager::CollectIDsOfFinishedLoads(dynamic_array<InstanceID>& out)
 {
-    ReadWriteLock::AutoReadLock lock(m_Lock);
+    OrderedReadWriteLock::AutoReadLock lock(m_Lock);
     if (m_AssetLoads.empty())
         return;
     std::set<InstanceID> gathered;

@@ -10,7 +10,7 @@
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Strings/EngineString.h"
-#include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/Threads/LockOrder.h"
 
 class AssetBundle;
 class BundleAssetLoadOperation;
@@ -56,7 +56,7 @@ public:
     // every asset load that is done: the unused-asset collection keeps them.
     void CollectIDsOfFinishedLoads(dynamic_array<InstanceID>& out);
 
-    ReadWriteLock& GetLock() { return m_Lock; }
+    OrderedReadWriteLock& GetLock() { return m_Lock; }
 
 private:
     using VisitedSet = std::unordered_set<InstanceID>;
@@ -75,7 +75,7 @@ private:
     SceneTable m_ScenePaths;
     SceneTable m_SceneNames;
     std::unordered_set<BundleAssetLoadOperation*> m_AssetLoads;
-    ReadWriteLock m_Lock;
+    OrderedReadWriteLock m_Lock{LockRank::kAssetBundleManager};
 };
 
 AssetBundleManager& GetAssetBundleManager();

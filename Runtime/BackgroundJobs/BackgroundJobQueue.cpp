@@ -14,7 +14,7 @@ constexpr uint64_t kWorkerTempAllocatorSize = 32768;
 constexpr uint32_t kQueueFlags = 2;
 
 std::atomic<BackgroundJobQueue*> s_BackgroundJobQueue{nullptr};
-Mutex s_CreationMutex;
+OrderedMutex s_CreationMutex(LockRank::kBackgroundJobQueueCreation);
 
 void DestroyBackgroundJobQueue(void*)
 {
@@ -39,7 +39,7 @@ BackgroundJobQueue::~BackgroundJobQueue()
 
 bool BackgroundJobQueue::Start()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (m_Running.load())
         return false;
     m_JobQueue = KORVA_NEW(JobQueue, MemLabel::JobScheduler, GetSystemProcessorCount(), kWorkerTempAllocatorSize, -1, kQueueFlags,
@@ -53,7 +53,7 @@ void BackgroundJobQueue::Stop()
 {
     JobQueue* queue;
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         if (!m_Running.load())
             return;
         m_Running.store(false);
@@ -68,7 +68,7 @@ void BackgroundJobQueue::Stop()
 
 void BackgroundJobQueue::ScheduleMainThreadCallback(MainThreadCallback function, void* userData)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (!m_Running.load() || function == nullptr)
         return;
     m_Callbacks.push_back(Callback{function, userData});
@@ -80,7 +80,7 @@ void BackgroundJobQueue::ExecuteMainThreadCallbacks()
         return;
     CallbackArray callbacks;
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         callbacks.swap(m_Callbacks);
     }
     for (const Callback& callback : callbacks)
@@ -92,7 +92,7 @@ BackgroundJobQueue& GetBackgroundJobQueue()
     BackgroundJobQueue* queue = s_BackgroundJobQueue.load();
     if (queue != nullptr)
         return *queue;
-    Mutex::AutoLock lock(s_CreationMutex);
+    OrderedMutex::AutoLock lock(s_CreationMutex);
     queue = s_BackgroundJobQueue.load();
     if (queue == nullptr)
     {

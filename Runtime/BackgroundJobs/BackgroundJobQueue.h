@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 class JobQueue;
 
@@ -52,7 +52,7 @@ private:
 
     JobQueue* m_JobQueue;
     CallbackArray m_Callbacks;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kBackgroundJobQueue};
     std::atomic<bool> m_Running;
 };
 

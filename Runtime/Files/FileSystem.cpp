@@ -17,7 +17,7 @@ FileSystem* s_FileSystem = nullptr;
 const PlayerDataArchiveHooks* s_PlayerDataArchiveHooks = nullptr;
 
 // The process-wide current directory. Lock order: a leaf.
-Mutex s_CurrentDirectoryMutex;
+OrderedMutex s_CurrentDirectoryMutex(LockRank::kCurrentDirectory);
 char s_CurrentDirectory[kFilePathCapacity] = "";
 } // namespace
 
@@ -47,7 +47,7 @@ FileSystem::~FileSystem()
 
 FileSystemHandler* FileSystem::FindHandler(const char* path)
 {
-    ReadWriteLock::AutoReadLock lock(m_MountLock);
+    OrderedReadWriteLock::AutoReadLock lock(m_MountLock);
     for (auto it = m_MountedHandlers.rbegin(); it != m_MountedHandlers.rend(); ++it)
     {
         if ((*it)->AcceptsPath(path))
@@ -60,7 +60,7 @@ bool FileSystem::Mount(FileSystemHandler* handler)
 {
     if (handler == nullptr)
         return false;
-    ReadWriteLock::AutoWriteLock lock(m_MountLock);
+    OrderedReadWriteLock::AutoWriteLock lock(m_MountLock);
     if (std::find(m_MountedHandlers.begin(), m_MountedHandlers.end(), handler) != m_MountedHandlers.end())
         return false;
     m_MountedHandlers.push_back(handler);
@@ -69,7 +69,7 @@ bool FileSystem::Mount(FileSystemHandler* handler)
 
 bool FileSystem::Unmount(FileSystemHandler* handler)
 {
-    ReadWriteLock::AutoWriteLock lock(m_MountLock);
+    OrderedReadWriteLock::AutoWriteLock lock(m_MountLock);
     auto it = std::find(m_MountedHandlers.begin(), m_MountedHandlers.end(), handler);
     if (it == m_MountedHandlers.end())
         return false;
@@ -79,7 +79,7 @@ bool FileSystem::Unmount(FileSystemHandler* handler)
 
 FileSystemHandler* FileSystem::AcquireMemoryFileSystem()
 {
-    Mutex::AutoLock lock(m_MemoryFileSystemMutex);
+    OrderedMutex::AutoLock lock(m_MemoryFileSystemMutex);
     if (m_MemoryFileSystemUseCount++ <= 0)
         Mount(m_MemoryFileSystem);
     return m_MemoryFileSystem;
@@ -87,7 +87,7 @@ FileSystemHandler* FileSystem::AcquireMemoryFileSystem()
 
 void FileSystem::ReleaseMemoryFileSystem()
 {
-    Mutex::AutoLock lock(m_MemoryFileSystemMutex);
+    OrderedMutex::AutoLock lock(m_MemoryFileSystemMutex);
     if (m_MemoryFileSystemUseCount-- == 1)
         Unmount(m_MemoryFileSystem);
 }
@@ -120,14 +120,14 @@ void FileSystem::MountPlayerDataArchive(const char* mountPoint, const char* arch
     m_DestroyPlayerDataArchive = hooks->m_Destroy;
     m_PlayerDataChain = chain;
     // Path resolution reads the root under the same lock.
-    ReadWriteLock::AutoWriteLock lock(m_MountLock);
+    OrderedReadWriteLock::AutoWriteLock lock(m_MountLock);
     m_RootHandler = chain;
 }
 
 FileString FileSystem::ToAbsolutePath(const char* path)
 {
     {
-        ReadWriteLock::AutoReadLock lock(m_MountLock);
+        OrderedReadWriteLock::AutoReadLock lock(m_MountLock);
         for (auto it = m_MountedHandlers.rbegin(); it != m_MountedHandlers.rend(); ++it)
         {
             if ((*it)->IsAbsolutePath(path))
@@ -140,7 +140,7 @@ FileString FileSystem::ToAbsolutePath(const char* path)
 bool FileSystem::IsAbsolutePath(const char* path)
 {
     {
-        ReadWriteLock::AutoReadLock lock(m_MountLock);
+        OrderedReadWriteLock::AutoReadLock lock(m_MountLock);
         for (auto it = m_MountedHandlers.rbegin(); it != m_MountedHandlers.rend(); ++it)
         {
             if ((*it)->IsAbsolutePath(path))
@@ -168,7 +168,7 @@ bool FileSystem::Delete(const char* path, bool recursive)
 
 FileString FileSystem::SetCurrentDirectory(const char* path)
 {
-    Mutex::AutoLock lock(s_CurrentDirectoryMutex);
+    OrderedMutex::AutoLock lock(s_CurrentDirectoryMutex);
     FileString previous(s_CurrentDirectory);
     char buffer[kFilePathCapacity];
     if (FilesInternal::CopyPathInto(buffer, path != nullptr ? path : ""))
@@ -178,7 +178,7 @@ FileString FileSystem::SetCurrentDirectory(const char* path)
 
 FileString GetCurrentWorkingDirectory()
 {
-    Mutex::AutoLock lock(s_CurrentDirectoryMutex);
+    OrderedMutex::AutoLock lock(s_CurrentDirectoryMutex);
     return FileString(s_CurrentDirectory);
 }
 

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "Runtime/Files/FileTypes.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/Threads/LockOrder.h"
 
 class FileEntry;
 class FileSystemHandler;
@@ -107,8 +106,8 @@ private:
     MemoryFileSystem* m_MemoryFileSystem;
     HandlerChain* m_PlayerDataChain;
     std::vector<FileSystemHandler*, stl_allocator<FileSystemHandler*, MemLabel::File>> m_MountedHandlers;
-    ReadWriteLock m_MountLock;
-    Mutex m_MemoryFileSystemMutex;
+    OrderedReadWriteLock m_MountLock{LockRank::kMount};
+    OrderedMutex m_MemoryFileSystemMutex{LockRank::kMemoryFileSystemUse};
     int32_t m_MemoryFileSystemUseCount;
     // The archive hooks used for the mount, kept for the archive's destruction.
     void (*m_DestroyPlayerDataArchive)(FileSystemHandler* archive);

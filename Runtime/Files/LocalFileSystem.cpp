@@ -537,7 +537,7 @@ bool LocalFileSystemPosix::Exists(FileEntry& entry)
 
 FileString LocalFileSystemPosix::HomeFolder()
 {
-    Mutex::AutoLock lock(m_HomeFolderMutex);
+    OrderedMutex::AutoLock lock(m_HomeFolderMutex);
     if (m_HomeFolder.empty())
     {
         const char* home = getenv("HOME");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Files/FileSystemHandler.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 // The common mapping of the platform's errno to FileError: 0 stays 0, EPERM and
 // EACCES give 9, ENOENT 1, EXDEV 10, anything else 14.
@@ -43,7 +43,7 @@ protected:
 private:
     bool EnumerateInto(const char* directory, FileEntryInfoList& list, bool recursive, uint32_t* counter, uint32_t filter);
 
-    Mutex m_HomeFolderMutex;
+    OrderedMutex m_HomeFolderMutex{LockRank::kHomeFolder};
     FileString m_HomeFolder;
 };
 

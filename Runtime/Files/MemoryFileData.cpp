@@ -88,7 +88,7 @@ void SingleBlockMemoryFileData::UnlockData(void*)
 
 uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t size, void* buffer)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (position >= m_Size)
         return 0;
     uint64_t count = std::min(size, m_Size - position);
@@ -98,7 +98,7 @@ uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t size, void*
 
 uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t size, const void* data)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     size = ClampToRange(position, size);
     if (!m_Owned)
     {
@@ -124,7 +124,7 @@ uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t size, cons
 
 void SingleBlockMemoryFileData::SetLength(uint64_t length)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (length > m_Capacity && !Reserve(length))
         return;
     if (length > m_Size)
@@ -134,13 +134,13 @@ void SingleBlockMemoryFileData::SetLength(uint64_t length)
 
 uint64_t SingleBlockMemoryFileData::Size()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return m_Size;
 }
 
 MemoryFileData* SingleBlockMemoryFileData::Clone()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     SingleBlockMemoryFileData* copy = new SingleBlockMemoryFileData(MemLabel::File);
     if (m_Size != 0)
     {
@@ -237,7 +237,7 @@ void MultiBlocksMemoryFileData::UnlockData(void* data)
 
 uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t size, void* buffer)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (position >= m_Size)
         return 0;
     const uint64_t count = std::min(size, m_Size - position);
@@ -261,7 +261,7 @@ uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t size, void*
 
 uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, const void* data)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     size = ClampToRange(position, size);
     if (size == 0)
         return 0;
@@ -307,7 +307,7 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, cons
 
 void MultiBlocksMemoryFileData::SetLength(uint64_t length)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const uint64_t kept = length / m_BlockSize + (length % m_BlockSize != 0 ? 1 : 0);
     ResizeTable(kept);
     if (m_Blocks.size() < kept)
@@ -320,13 +320,13 @@ void MultiBlocksMemoryFileData::SetLength(uint64_t length)
 
 uint64_t MultiBlocksMemoryFileData::Size()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return m_Size;
 }
 
 MemoryFileData* MultiBlocksMemoryFileData::Clone()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     MultiBlocksMemoryFileData* copy = new MultiBlocksMemoryFileData(MemLabel::File, m_BlockSize);
     copy->ResizeTable(m_Blocks.size());
     if (copy->m_Blocks.size() != m_Blocks.size())
@@ -397,25 +397,25 @@ MemoryFileData* RingBufferMemoryFileData::Clone()
 
 uint64_t RingBufferMemoryFileData::Size()
 {
-    Mutex::AutoLock lock(m_QueueMutex);
+    OrderedMutex::AutoLock lock(m_QueueMutex);
     return m_ConsumedOffset + m_QueuedBytes;
 }
 
 void RingBufferMemoryFileData::SetUnbounded(bool unbounded)
 {
-    Mutex::AutoLock lock(m_FreeMutex);
+    OrderedMutex::AutoLock lock(m_FreeMutex);
     m_Unbounded = unbounded;
 }
 
 void RingBufferMemoryFileData::RaiseBlockLimit(uint64_t count)
 {
-    Mutex::AutoLock lock(m_FreeMutex);
+    OrderedMutex::AutoLock lock(m_FreeMutex);
     m_BlockLimit = std::max(m_BlockLimit, count);
 }
 
 uint64_t RingBufferMemoryFileData::GetBlockCount()
 {
-    Mutex::AutoLock lock(m_FreeMutex);
+    OrderedMutex::AutoLock lock(m_FreeMutex);
     return m_BlockCount;
 }
 
@@ -443,7 +443,7 @@ uint8_t* RingBufferMemoryFileData::ObtainBlock()
     for (;;)
     {
         {
-            Mutex::AutoLock lock(m_FreeMutex);
+            OrderedMutex::AutoLock lock(m_FreeMutex);
             if (!m_FreeBlocks.empty())
             {
                 uint8_t* block = m_FreeBlocks.back();
@@ -467,7 +467,7 @@ uint8_t* RingBufferMemoryFileData::ObtainBlock()
 void RingBufferMemoryFileData::PublishBlock(uint64_t filled)
 {
     {
-        Mutex::AutoLock lock(m_QueueMutex);
+        OrderedMutex::AutoLock lock(m_QueueMutex);
         m_Queue.push_back(m_WriteBlock);
         m_QueuedBytes += filled;
     }
@@ -507,7 +507,7 @@ uint64_t RingBufferMemoryFileData::Write(uint64_t, uint64_t size, const void* da
 void RingBufferMemoryFileData::FinishWriting()
 {
     {
-        Mutex::AutoLock lock(m_QueueMutex);
+        OrderedMutex::AutoLock lock(m_QueueMutex);
         if (m_WriteBlock != nullptr)
         {
             m_Queue.push_back(m_WriteBlock);
@@ -535,7 +535,7 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t size, void* 
         uint64_t offset = 0;
         bool ended = false;
         {
-            Mutex::AutoLock lock(m_QueueMutex);
+            OrderedMutex::AutoLock lock(m_QueueMutex);
             const uint64_t at = position + done;
             if (at < m_ConsumedOffset)
                 return done;
@@ -568,7 +568,7 @@ void RingBufferMemoryFileData::DiscardBefore(uint64_t position)
 {
     dynamic_array<uint8_t*> taken(m_Label);
     {
-        Mutex::AutoLock lock(m_QueueMutex);
+        OrderedMutex::AutoLock lock(m_QueueMutex);
         if (position < m_ConsumedOffset || position - m_ConsumedOffset < kBlockSize)
             return;
         size_t count = 0;
@@ -590,7 +590,7 @@ void RingBufferMemoryFileData::DiscardBefore(uint64_t position)
         m_Queue.resize(remaining);
     }
     {
-        Mutex::AutoLock lock(m_FreeMutex);
+        OrderedMutex::AutoLock lock(m_FreeMutex);
         for (uint8_t* block : taken)
             m_FreeBlocks.push_back(block);
     }

@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryLabel.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
@@ -71,7 +71,7 @@ private:
     uint64_t m_Size = 0;
     uint64_t m_Capacity = 0;
     bool m_Owned = true;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kMemoryFileContent};
 };
 
 // The block size of the memory files the engine creates.
@@ -109,7 +109,7 @@ private:
     uint64_t m_BlockSize;
     dynamic_array<uint8_t*> m_Blocks;
     uint64_t m_Size = 0;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kMemoryFileContent};
 };
 
 // A bounded queue of 32 KiB blocks from one writer thread to one reader thread.
@@ -176,14 +176,14 @@ private:
     uint64_t m_ConsumedOffset = 0;
     uint64_t m_QueuedBytes = 0;
     dynamic_array<uint8_t*> m_Queue;
-    Mutex m_QueueMutex;
+    OrderedMutex m_QueueMutex{LockRank::kRingBufferQueue};
 
     // Under m_FreeMutex.
     uint64_t m_BlockCount = 0;
     uint64_t m_BlockLimit = kDefaultBlockLimit;
     bool m_Unbounded = true;
     dynamic_array<uint8_t*> m_FreeBlocks;
-    Mutex m_FreeMutex;
+    OrderedMutex m_FreeMutex{LockRank::kRingBufferFreeList};
 
     std::atomic<bool> m_EndOfData{false};
     std::atomic<bool> m_ClosingWriters{false};

@@ -135,7 +135,7 @@ bool MemoryFileSystem::MayCreate(const char* path, FileEntry& entry)
 
 MemoryFileNode* MemoryFileSystem::CreateNode(const char* path, bool asDirectory)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const char* name = AfterPrefix(path);
     FileString key = KeyOf(path);
     auto it = m_Nodes.find(key);
@@ -166,7 +166,7 @@ bool MemoryFileSystem::Open(FileEntry& entry, uint32_t mode, uint32_t)
 
     MemoryFile* file = nullptr;
     {
-        Mutex::AutoLock lock(m_Mutex);
+        OrderedMutex::AutoLock lock(m_Mutex);
         if (mode == kFileOpenRead)
         {
             MemoryFileNode* node = FindNode(entry.Path());
@@ -268,7 +268,7 @@ bool MemoryFileSystem::Close(FileEntry& entry)
     entry.SetOpenFile(nullptr);
     entry.SetErrorCode(kFileErrorNone);
 
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     // Readers that share the content keep the node's state until the last closes.
     MemoryFileNode* node = FindNode(entry.Path());
     if (node != nullptr && (node->m_Content == nullptr || node->m_Content->GetRefCount() == 1))
@@ -280,7 +280,7 @@ uint64_t MemoryFileSystem::Size(FileEntry& entry)
 {
     if (entry.GetOpenFile() != nullptr)
         return static_cast<MemoryFile*>(entry.GetOpenFile())->Size();
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     MemoryFileNode* node = FindNode(entry.Path());
     return node != nullptr && node->m_Content != nullptr ? node->m_Content->Size() : 0;
 }
@@ -318,7 +318,7 @@ const char* MemoryFileSystem::Name()
 bool MemoryFileSystem::ParentPath(const char* path, FileString& parent)
 {
     parent = FilesInternal::DeleteLastComponent(path);
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return FindNode(parent.c_str()) != nullptr;
 }
 
@@ -329,14 +329,14 @@ const char* MemoryFileSystem::LastPathComponent(const char* path)
 
 bool MemoryFileSystem::IsDirectory(FileEntry& entry)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     MemoryFileNode* node = FindNode(entry.Path());
     return node != nullptr && node->m_Content == nullptr;
 }
 
 bool MemoryFileSystem::IsMarked(FileEntry& entry)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     MemoryFileNode* node = FindNode(entry.Path());
     return node != nullptr && (node->m_Attributes & kFileAttributeMarked) != 0;
 }
@@ -348,14 +348,14 @@ bool MemoryFileSystem::IsSymLink(FileEntry&)
 
 DateTime MemoryFileSystem::LastModified(FileEntry& entry)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     MemoryFileNode* node = FindNode(entry.Path());
     return node != nullptr ? node->m_LastModified : DateTime();
 }
 
 bool MemoryFileSystem::IsLocked(FileEntry& entry)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     MemoryFileNode* node = FindNode(entry.Path());
     return node != nullptr && node->m_Content != nullptr && node->m_State == MemoryFileNode::kOpenedForWriting;
 }
@@ -367,7 +367,7 @@ bool MemoryFileSystem::ReservedTest(FileEntry&, uint32_t)
 
 bool MemoryFileSystem::SetFlags(FileEntry& entry, uint32_t mask, uint32_t value)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     MemoryFileNode* node = FindNode(entry.Path());
     if (node == nullptr)
         return false;
@@ -377,7 +377,7 @@ bool MemoryFileSystem::SetFlags(FileEntry& entry, uint32_t mask, uint32_t value)
 
 bool MemoryFileSystem::CreateAsFile(FileEntry& entry)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (FindNode(entry.Path()) != nullptr || !MayCreate(entry.Path(), entry))
         return false;
     return CreateNode(entry.Path(), false) != nullptr;
@@ -388,7 +388,7 @@ bool MemoryFileSystem::CreateAsDirectory(FileEntry& entry)
     const char* path = entry.Path();
     if (path[0] == '/' && path[1] != '/')
         ++path;
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     if (FindNode(path) != nullptr || !MayCreate(path, entry))
         return false;
     return CreateNode(path, true) != nullptr;
@@ -396,7 +396,7 @@ bool MemoryFileSystem::CreateAsDirectory(FileEntry& entry)
 
 bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const FileString key = KeyOf(entry.Path());
     auto it = m_Nodes.find(key);
     if (key.empty() || it == m_Nodes.end())
@@ -440,7 +440,7 @@ bool MemoryFileSystem::Lock(FileEntry&, uint32_t)
 
 bool MemoryFileSystem::Copy(FileEntry& source, FileEntry& target)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     MemoryFileNode* from = FindNode(source.Path());
     if (from == nullptr || from->m_Content == nullptr || from->m_State == MemoryFileNode::kOpenedForWriting)
         return false;
@@ -466,7 +466,7 @@ bool MemoryFileSystem::Copy(FileEntry& source, FileEntry& target)
 
 bool MemoryFileSystem::Move(FileEntry& source, FileEntry& target)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const FileString sourceKey = KeyOf(source.Path());
     const FileString targetKey = KeyOf(target.Path());
     auto sourceIt = m_Nodes.find(sourceKey);
@@ -567,7 +567,7 @@ bool MemoryFileSystem::IsAccessible(FileEntry&, uint32_t)
 
 bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool recursive, uint32_t*, uint32_t filter)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return EnumerateLocked(entry.Path(), list, recursive, filter);
 }
 
@@ -642,6 +642,6 @@ bool MemoryFileSystem::Touch(FileEntry&)
 
 bool MemoryFileSystem::Exists(FileEntry& entry)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     return FindNode(entry.Path()) != nullptr;
 }

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "Runtime/Files/FileSystemHandler.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 class MemoryFileData;
 
@@ -83,6 +83,6 @@ private:
     bool EnumerateLocked(const char* path, FileEntryInfoList& list, bool recursive, uint32_t filter);
 
     NodeMap m_Nodes;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kMemoryFileSystem};
     FileString m_Prefix;
 };

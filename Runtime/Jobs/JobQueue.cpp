@@ -8,7 +8,7 @@
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadLocalKey.h"
@@ -24,7 +24,7 @@ namespace
 // The free stacks of group holders and job records, shared by every queue. The
 // first queue creates them, the last one frees them with every record on them;
 // s_SharedRecordsMutex guards only that creation and destruction.
-Mutex s_SharedRecordsMutex;
+OrderedMutex s_SharedRecordsMutex(LockRank::kJobRecords);
 int s_SharedRecordsUsers = 0;
 std::atomic<AtomicStack*> s_FreeGroups{nullptr};
 std::atomic<AtomicStack*> s_FreeJobs{nullptr};
@@ -113,7 +113,7 @@ AtomicQueue* CreateIsolatedQueue()
 
 void AcquireSharedRecords()
 {
-    Mutex::AutoLock lock(s_SharedRecordsMutex);
+    OrderedMutex::AutoLock lock(s_SharedRecordsMutex);
     if (s_SharedRecordsUsers++ == 0)
     {
         s_FreeGroups.store(CreateIsolatedStack());
@@ -123,7 +123,7 @@ void AcquireSharedRecords()
 
 void ReleaseSharedRecords()
 {
-    Mutex::AutoLock lock(s_SharedRecordsMutex);
+    OrderedMutex::AutoLock lock(s_SharedRecordsMutex);
     if (--s_SharedRecordsUsers != 0)
         return;
     AtomicStack* groups = s_FreeGroups.exchange(nullptr);

@@ -58,7 +58,7 @@ int32_t PreloadManager::BudgetForPriority(int32_t priority)
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
-    Mutex::AutoLock lock(m_QueueLock);
+    OrderedMutex::AutoLock lock(m_QueueLock);
     operation->AddRef();
     m_LoadingQueue.push_back(operation);
     m_WakeSemaphore.Signal();
@@ -66,7 +66,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 
 bool PreloadManager::IsLoading()
 {
-    Mutex::AutoLock lock(m_QueueLock);
+    OrderedMutex::AutoLock lock(m_QueueLock);
     return !m_LoadingQueue.empty() || !m_IntegrationQueue.empty();
 }
 
@@ -75,7 +75,7 @@ void PreloadManager::StartThreadIfNeeded(int32_t flags)
     if (m_Thread.IsRunning() || (flags & kStopping) != 0)
         return;
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        OrderedMutex::AutoLock lock(m_QueueLock);
         if (m_LoadingQueue.empty())
             return;
     }
@@ -114,7 +114,7 @@ void PreloadManager::RunOneOperation()
 {
     PreloadManagerOperation* operation = nullptr;
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        OrderedMutex::AutoLock lock(m_QueueLock);
         if (m_LoadingQueue.empty())
             return;
         size_t chosen = 0;
@@ -146,7 +146,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs)
 
     PreloadManagerOperation* operation = nullptr;
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        OrderedMutex::AutoLock lock(m_QueueLock);
         if (m_IntegrationQueue.empty())
             return false;
         operation = m_IntegrationQueue.front();
@@ -166,7 +166,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs)
 
     const uint64_t integrateStart = GetLoadingTicks();
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        OrderedMutex::AutoLock lock(m_QueueLock);
         RemoveAt(m_IntegrationQueue, 0);
     }
     operation->IntegrateMainThread();
@@ -187,7 +187,7 @@ void PreloadManager::UpdatePreloading()
 {
     bool mustComplete = false;
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        OrderedMutex::AutoLock lock(m_QueueLock);
         for (PreloadManagerOperation* operation : m_LoadingQueue)
             mustComplete = mustComplete || operation->MustCompleteNextFrame();
         for (PreloadManagerOperation* operation : m_IntegrationQueue)
@@ -233,7 +233,7 @@ void PreloadManager::Stop()
     {
         bool integrating;
         {
-            Mutex::AutoLock lock(m_QueueLock);
+            OrderedMutex::AutoLock lock(m_QueueLock);
             integrating = !m_IntegrationQueue.empty();
         }
         if (!m_Thread.IsRunning() && !integrating)
@@ -244,7 +244,7 @@ void PreloadManager::Stop()
     m_Thread.WaitForExit(true);
     m_WakeSemaphore.Reset();
 
-    Mutex::AutoLock lock(m_QueueLock);
+    OrderedMutex::AutoLock lock(m_QueueLock);
     for (PreloadManagerOperation* operation : m_LoadingQueue)
     {
         operation->CleanupCoroutine();

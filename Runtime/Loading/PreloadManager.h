@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -50,7 +50,7 @@ private:
 
     Semaphore m_WakeSemaphore;
     Semaphore m_IntegrationSemaphore;
-    Mutex m_QueueLock;
+    OrderedMutex m_QueueLock{LockRank::kPreloadQueue};
     dynamic_array<PreloadManagerOperation*> m_LoadingQueue;
     dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
     Thread m_Thread;

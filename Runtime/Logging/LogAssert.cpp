@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Strings/Format.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -72,7 +72,7 @@ std::atomic<bool> s_OnceSetDestroyed{false};
 struct OnceSet
 {
     // Any thread may log once; taken only around the lookup, never while logging.
-    Mutex mutex;
+    OrderedMutex mutex{LockRank::kLogOnce};
     std::set<OnceKey, std::less<OnceKey>, stl_allocator<OnceKey, MemLabel::Utility>> keys;
 
     ~OnceSet() { s_OnceSetDestroyed.store(true); }
@@ -216,7 +216,7 @@ void LogMessageOnce(const EngineString& message, uint32_t mode, int32_t instance
 {
     if (OnceSet* once = GetOnceSet())
     {
-        Mutex::AutoLock lock(once->mutex);
+        OrderedMutex::AutoLock lock(once->mutex);
         OnceKey key{LabelledEngineString<MemLabel::Utility>(message.c_str(), message.size()), mode, instanceID};
         if (!once->keys.insert(std::move(key)).second)
             return;
@@ -228,7 +228,7 @@ void ForgetMessagesLoggedOnce()
 {
     if (OnceSet* once = GetOnceSet())
     {
-        Mutex::AutoLock lock(once->mutex);
+        OrderedMutex::AutoLock lock(once->mutex);
         once->keys.clear();
     }
 }

@@ -15,7 +15,7 @@
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Allocator/LabelledHashAllocator.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
-#include "Runtime/Objects/PersistentManagerLockOrder.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 
 namespace
@@ -43,8 +43,8 @@ constexpr size_t kExpectedObjectCount = 0x20000;
 
 // Guards every insertion into and erasure from the map, identifier allocation and
 // the destruction of objects. The main thread reads the map without it. Its place
-// in the lock order: PersistentManagerLockOrder.h.
-OrderedMutex s_ObjectCreationLock(PersistentManagerLock::kObjectCreation);
+// in the lock order: Runtime/Threads/LockRanks.inc.
+OrderedMutex s_ObjectCreationLock(LockRank::kObjectCreation);
 InstanceIDMap* s_IDToObject = nullptr;
 // Decremented by 2 before each use: the first run-time identifier is -12.
 InstanceID s_LastRunTimeInstanceID = -10;

@@ -159,8 +159,8 @@ private:
 Object* CreateObjectFromClassRecord(const ClassRecord* record, InstanceID instanceID, MemoryLabel label, ObjectCreationMode mode);
 // The next run-time identifier; the caller holds the object-creation lock.
 InstanceID NextInstanceID();
-// The object-creation lock (recursive), third in the lock order of
-// PersistentManagerLockOrder.h.
+// The object-creation lock (recursive), third in the engine's lock order
+// (Runtime/Threads/LockRanks.inc).
 void LockObjectCreation();
 void UnlockObjectCreation();
 void SetIsPersistent(Object* object, bool persistent);

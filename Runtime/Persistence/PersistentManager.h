@@ -8,9 +8,9 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
-#include "Runtime/Objects/PersistentManagerLockOrder.h"
 #include "Runtime/Persistence/Remapper.h"
 #include "Runtime/Strings/EngineString.h"
+#include "Runtime/Threads/LockOrder.h"
 
 class LoadedObjectQueue;
 class SerializedFile;
@@ -80,7 +80,8 @@ public:
 // which file; loads objects from them on the loading thread and integrates them
 // on the main thread.
 //
-// Locks, always taken in the order of PersistentManagerLock (each is recursive):
+// Locks, always taken in the engine's lock order (Runtime/Threads/LockRanks.inc,
+// where these four come first; each is recursive):
 //   1. m_ManagerLock     - path registry, stream table, per-file maps, remapper,
 //                          path remap table, current loading and writing file;
 //   2. m_IntegrationLock - the awaiting-integration map;
@@ -88,7 +89,7 @@ public:
 //   4. m_StreamsLock     - only the loaded-streams set, nothing taken inside it.
 // The main thread's per-frame integration only tries the integration lock and
 // never waits for the loading thread. Debug builds check the order on every
-// acquisition and report a lock taken against it.
+// acquisition and stop the process on a lock taken against it.
 class PersistentManager : public IPersistentManager
 {
 public:
@@ -224,9 +225,9 @@ private:
     int32_t m_CurrentLoadingFile;
     int32_t m_CurrentWritingFile;
     StreamNameSet m_LoadedStreams;
-    OrderedMutex m_ManagerLock{PersistentManagerLock::kManager};
-    OrderedMutex m_IntegrationLock{PersistentManagerLock::kIntegration};
-    OrderedMutex m_StreamsLock{PersistentManagerLock::kStreams};
+    OrderedMutex m_ManagerLock{LockRank::kManager};
+    OrderedMutex m_IntegrationLock{LockRank::kIntegration};
+    OrderedMutex m_StreamsLock{LockRank::kStreams};
     AwaitingMap* m_Awaiting;
 };
 

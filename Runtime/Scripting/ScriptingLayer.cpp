@@ -6,7 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Strings/Format.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/UnicodeConversion.h"
 #include "libtarvic/include/tarvic-api.h"
@@ -796,12 +796,12 @@ struct AttachedThread
 };
 
 AttachedThread s_AttachedThreads[kMaxAttachedScriptingThreads] = {};
-Mutex s_AttachedThreadsMutex;
+OrderedMutex s_AttachedThreadsMutex(LockRank::kScriptingAttachedThreads);
 } // namespace
 
 void* AttachCurrentThreadToScripting(ScriptingDomainPtr domain)
 {
-    Mutex::AutoLock lock(s_AttachedThreadsMutex);
+    OrderedMutex::AutoLock lock(s_AttachedThreadsMutex);
     const Thread::ThreadID self = Thread::GetCurrentThreadID();
     // The thread's own entry is looked for before a free one is claimed: once an
     // earlier entry is free again, claiming it would give the thread a second
@@ -827,7 +827,7 @@ void* AttachCurrentThreadToScripting(ScriptingDomainPtr domain)
 
 bool DetachCurrentThreadFromScripting()
 {
-    Mutex::AutoLock lock(s_AttachedThreadsMutex);
+    OrderedMutex::AutoLock lock(s_AttachedThreadsMutex);
     const Thread::ThreadID self = Thread::GetCurrentThreadID();
     for (AttachedThread& entry : s_AttachedThreads)
     {

@@ -5,7 +5,7 @@
 #include "Runtime/FileUtilities/File.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Thread.h"
 
 AsyncReadCommand::AsyncReadCommand()
@@ -22,7 +22,7 @@ constexpr int kCachedFileCount = 5;
 // that a waiter woken by the shutdown, or a request racing with it, never touches
 // a manager that is being freed. Held only for those changes, never during file
 // access, and never while another lock is taken.
-Mutex s_Mutex;
+OrderedMutex s_Mutex(LockRank::kAsyncRead);
 
 class AsyncReadManager
 {
@@ -80,7 +80,7 @@ void Complete(AsyncReadCommand& command, int32_t status)
 
 void CompleteLocked(AsyncReadCommand& command, int32_t status)
 {
-    Mutex::AutoLock lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     Complete(command, status);
 }
 
@@ -105,7 +105,7 @@ AsyncReadManager::~AsyncReadManager()
 
     // Whatever arrived after the worker's last round is failed, so no waiter is
     // left blocked on a command nobody will serve.
-    Mutex::AutoLock lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     for (AsyncReadCommand* command : m_Queue)
         Complete(*command, kAsyncReadFailed);
     m_Queue.clear();
@@ -131,7 +131,7 @@ void AsyncReadManager::Run()
         m_Work.WaitForSignal();
         {
             // Once the shutdown began, what is queued stays for the shutdown to fail.
-            Mutex::AutoLock lock(s_Mutex);
+            OrderedMutex::AutoLock lock(s_Mutex);
             if (m_ShuttingDown)
                 continue;
             m_Serving.assign(m_Queue.begin(), m_Queue.end());
@@ -211,7 +211,7 @@ void AsyncReadManager::CloseCachedFile(CachedFile& slot)
 
 void CreateAsyncReadManager()
 {
-    Mutex::AutoLock lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     if (s_Manager == nullptr)
         s_Manager = KORVA_NEW(AsyncReadManager, MemLabel::File);
 }
@@ -222,7 +222,7 @@ void DestroyAsyncReadManager()
     {
         // From here on requests fail at once and nothing reaches the manager but
         // its own worker and this shutdown.
-        Mutex::AutoLock lock(s_Mutex);
+        OrderedMutex::AutoLock lock(s_Mutex);
         manager = s_Manager;
         s_Manager = nullptr;
         if (manager == nullptr)
@@ -234,7 +234,7 @@ void DestroyAsyncReadManager()
 
 void AsyncReadRequest(AsyncReadCommand& command)
 {
-    Mutex::AutoLock lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     if (s_Manager == nullptr || s_Manager->IsShuttingDown())
     {
         // No worker will ever serve it.
@@ -249,13 +249,13 @@ void AsyncReadWaitForRequest(AsyncReadCommand& command)
     if (command.GetStatus() != kAsyncReadInProgress)
         return;
     {
-        Mutex::AutoLock lock(s_Mutex);
+        OrderedMutex::AutoLock lock(s_Mutex);
         if (command.GetStatus() != kAsyncReadInProgress)
             return;
         command.m_Waiting = true;
     }
     command.m_Completion.WaitForSignal();
-    Mutex::AutoLock lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     command.m_Waiting = false;
 }
 

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Threads/LockRank.h"
 #include "gc/GarbageCollector.h"
 #include "gc/Internal/CCWCache.h"
 #include "libtarvic/gc/ComInterfaces.h"
@@ -30,7 +31,7 @@ CCWCacheMap& CCWCache()
 
 os::FastMutex& CCWCacheMutex()
 {
-    static os::FastMutex* mutex = new os::FastMutex();
+    static os::FastMutex* mutex = new os::FastMutex(LockRank::kComCallableWrappers);
     return *mutex;
 }
 

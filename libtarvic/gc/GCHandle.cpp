@@ -5,6 +5,7 @@
 
 #include "gc/GarbageCollector.h"
 #include "os/FastMutex.h"
+#include "Runtime/Threads/LockRank.h"
 #include "utils/Memory.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -42,7 +43,7 @@ constinit GCHandleTable s_Tables[kTableCount] = {
 os::FastMutex& HandleLock()
 {
     // Never destroyed: finalizers may free handles until the process ends.
-    static os::FastMutex* const s_Lock = new os::FastMutex();
+    static os::FastMutex* const s_Lock = new os::FastMutex(LockRank::kGCHandle);
     return *s_Lock;
 }
 

@@ -1,5 +1,6 @@
 #include "gc/GarbageCollector.h"
 
+#include "Runtime/Threads/LockRank.h"
 #include "gc/Bdwgc.h"
 #include "gc/Internal/CCWCache.h"
 
@@ -89,13 +90,16 @@ void* GarbageCollector::CallWithAllocLockHeld(AllocLockedFunction function, void
         AllocLockedFunction function;
         void* data;
     } call{function, data};
+    LockOrder::CheckBlockingTake(LockRank::kCollectorAllocation);
     return GC_call_with_alloc_lock(
         [](void* argument) -> void*
         {
             const auto* locked = static_cast<Call*>(argument);
             const bool held = t_HoldsAllocLock;
             t_HoldsAllocLock = true;
+            LockOrder::NoteTaken(LockRank::kCollectorAllocation);
             void* result = locked->function(locked->data);
+            LockOrder::NoteReleased(LockRank::kCollectorAllocation);
             t_HoldsAllocLock = held;
             return result;
         },

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Threads/LockRank.h"
 #include "os/ErrorCodes.h"
 #include "os/FastMutex.h"
 #include "os/WaitObject.h"
@@ -97,7 +98,7 @@ private:
     Event m_ThreadExitedEvent;
     CleanupFunc m_CleanupFunc;
     void* m_CleanupArg;
-    mutable FastMutex m_NameMutex;
+    mutable FastMutex m_NameMutex{LockRank::kThreadName};
     std::string m_Name;
 };
 } // namespace tarvic::os

@@ -22,6 +22,7 @@
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/include/vm/Type.h"
 #include "libtarvic/os/FastMutex.h"
+#include "Runtime/Threads/LockRank.h"
 #include "libtarvic/vm/Internal/ClassInternals.h"
 #include "gc/GarbageCollector.h"
 
@@ -645,7 +646,7 @@ int32_t FinalizerSlot()
 
 os::FastMutex& ClassLock()
 {
-    static os::FastMutex* s_Lock = new os::FastMutex();
+    static os::FastMutex* s_Lock = new os::FastMutex(LockRank::kClass);
     return *s_Lock;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "Runtime/Threads/LockRank.h"
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/utils/AddressMap.h"
@@ -58,7 +59,7 @@ RCWCacheMap& RCWCache()
 
 os::FastMutex& RCWCacheMutex()
 {
-    static os::FastMutex* mutex = new os::FastMutex();
+    static os::FastMutex* mutex = new os::FastMutex(LockRank::kRuntimeCallableWrappers);
     return *mutex;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Threads/LockRank.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/MetadataAlloc.h"
@@ -39,7 +40,7 @@ GenericClassSet& GenericClasses()
 
 os::FastMutex& GenericClassCacheMutex()
 {
-    static os::FastMutex s_Lock;
+    static os::FastMutex s_Lock(LockRank::kGenericClassCache);
     return s_Lock;
 }
 

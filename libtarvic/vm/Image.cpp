@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/Threads/LockRank.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
@@ -57,7 +58,7 @@ uint64_t TextHash(const char* text)
 
 os::FastMutex& ImageLock()
 {
-    static os::FastMutex s_Lock;
+    static os::FastMutex s_Lock(LockRank::kImage);
     return s_Lock;
 }
 
@@ -75,7 +76,7 @@ struct ResourceCaches
 
 os::FastMutex& ResourceCacheLock()
 {
-    static os::FastMutex s_Lock;
+    static os::FastMutex s_Lock(LockRank::kResourceCache);
     return s_Lock;
 }
 

@@ -24,6 +24,7 @@
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/TypeRecords.h"
 #include "libtarvic/os/FastMutex.h"
+#include "Runtime/Threads/LockRank.h"
 #include "libtarvic/os/Thread.h"
 
 namespace tarvic::vm
@@ -38,7 +39,7 @@ constexpr auto kLongTypeInitializerWait = std::chrono::seconds(10);
 
 os::FastMutex& TypeInitializationLock()
 {
-    static os::FastMutex* s_Lock = new os::FastMutex();
+    static os::FastMutex* s_Lock = new os::FastMutex(LockRank::kTypeInitialization);
     return *s_Lock;
 }
 

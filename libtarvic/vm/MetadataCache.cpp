@@ -20,6 +20,7 @@
 #include "libtarvic/include/vm/Registration.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/os/FastMutex.h"
+#include "Runtime/Threads/LockRank.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/vm/Internal/FatalError.h"
 #include "libtarvic/vm/Internal/GenericKeys.h"
@@ -87,19 +88,19 @@ CacheState s_Cache;
 // Guards the generic-instance set, the pointer-class map and the delegate map.
 os::FastMutex& MetadataLock()
 {
-    static os::FastMutex s_Lock;
+    static os::FastMutex s_Lock(LockRank::kMetadata);
     return s_Lock;
 }
 
 os::FastMutex& GenericMethodLock()
 {
-    static os::FastMutex s_Lock;
+    static os::FastMutex s_Lock(LockRank::kGenericMethod);
     return s_Lock;
 }
 
 os::FastMutex& CustomAttributeLock()
 {
-    static os::FastMutex s_Lock;
+    static os::FastMutex s_Lock(LockRank::kCustomAttribute);
     return s_Lock;
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "Runtime/Logging/Assert.h"
+#include "Runtime/Threads/LockRank.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
@@ -65,7 +66,7 @@ struct Caches
 // Exists from process start, before any cache.
 os::FastMutex& ReflectionLock()
 {
-    static os::FastMutex* s_Lock = new os::FastMutex();
+    static os::FastMutex* s_Lock = new os::FastMutex(LockRank::kReflection);
     return *s_Lock;
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/LockRank.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/utils/Memory.h"
 #include "libtarvic/include/utils/StringUtils.h"
@@ -55,7 +56,7 @@ std::atomic<int32_t> s_ManagedIdCounter{0};
 
 os::FastMutex& ThreadsLock()
 {
-    static os::FastMutex s_Lock;
+    static os::FastMutex s_Lock(LockRank::kManagedThreads);
     return s_Lock;
 }
 
@@ -73,7 +74,7 @@ os::FastMutex* ThreadLock(TarvicThread* thread)
     void* lock = slot.load(std::memory_order_acquire);
     if (lock != nullptr)
         return static_cast<os::FastMutex*>(lock);
-    auto* made = new os::FastMutex();
+    auto* made = new os::FastMutex(LockRank::kManagedThread);
     if (slot.compare_exchange_strong(lock, made, std::memory_order_acq_rel))
         return made;
     delete made;
@@ -232,7 +233,7 @@ TarvicThread* Thread::Attach(TarvicDomain* domain, bool startedByRuntime, int32_
     thread->state = initialState;
     thread->osThreadId = intptr_t(native->Id());
     thread->managedId = GetNewManagedId();
-    thread->synchronisationLock = new os::FastMutex();
+    thread->synchronisationLock = new os::FastMutex(LockRank::kManagedThread);
     thread->apartmentState = uint8_t(os::kApartmentStateUnknown);
     try
     {

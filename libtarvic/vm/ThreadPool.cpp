@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/LockRank.h"
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/vm/Array.h"
@@ -260,7 +261,7 @@ private:
     // to the I/O pool at once (a descriptor of -1 would never become ready).
     void TakeQueued(std::vector<pollfd>& set, std::vector<uint32_t>& handles, FixedList<TarvicObject>& items);
 
-    os::FastMutex m_Lock;
+    os::FastMutex m_Lock{LockRank::kSocketPolling};
     AsyncResultQueue m_Queue;
     os::Thread* m_Thread = nullptr;
     os::Event m_Started{true, false};

@@ -146,7 +146,7 @@ TEST_F(AssetBundleLoadTest, PrefabBundlesLoadResolveAcrossBundlesAndUnload)
     EXPECT_STREQ(b1->m_AssetBundleName.c_str(), "b1");
     AssetBundleManager& manager = GetAssetBundleManager();
     {
-        ReadWriteLock::AutoReadLock lock(manager.GetLock());
+        OrderedReadWriteLock::AutoReadLock lock(manager.GetLock());
         EXPECT_EQ(manager.FindAssetBundleByName("b0"), b0);
         EXPECT_EQ(manager.FindAssetBundleByName("b1"), b1);
     }
@@ -195,7 +195,7 @@ TEST_F(AssetBundleLoadTest, PrefabBundlesLoadResolveAcrossBundlesAndUnload)
     EXPECT_NE(Object::IDToPointer(ID(file0, 2)), nullptr);
     EXPECT_TRUE(ArchivesMounted());
     {
-        ReadWriteLock::AutoReadLock lock(manager.GetLock());
+        OrderedReadWriteLock::AutoReadLock lock(manager.GetLock());
         EXPECT_EQ(manager.FindAssetBundleByName("b1"), nullptr);
     }
     // Objects kept alive stay in memory without their file.
@@ -314,7 +314,7 @@ TEST_F(AssetBundleLoadTest, SameFilesTwiceKeepTheFirstBundle)
     EXPECT_TRUE(ArchivesMounted());
     EXPECT_TRUE(m_Manager->IsStreamOpen("archive:/CAB-b1/CAB-b1"));
     {
-        ReadWriteLock::AutoReadLock lock(GetAssetBundleManager().GetLock());
+        OrderedReadWriteLock::AutoReadLock lock(GetAssetBundleManager().GetLock());
         EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("b1"), first);
     }
     EXPECT_NE(DereferenceInstanceID(ID("archive:/CAB-b1/CAB-b1", 2)), nullptr);

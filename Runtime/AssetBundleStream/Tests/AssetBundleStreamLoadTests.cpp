@@ -227,7 +227,7 @@ TEST_F(StreamLoadTest, LzmaStreamIsCachedAsLz4ChunksAndLoads)
     ASSERT_NE(bundle, nullptr);
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
     {
-        ReadWriteLock::AutoReadLock lock(GetAssetBundleManager().GetLock());
+        OrderedReadWriteLock::AutoReadLock lock(GetAssetBundleManager().GetLock());
         EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("b0"), bundle);
     }
     EXPECT_NE(DereferenceInstanceID(m_Manager->InstanceIDFromPathAndLocalID("archive:/CAB-b0/CAB-b0", 2)), nullptr);

@@ -286,7 +286,7 @@ TEST(AssetBundleManager, RegistersBundlesByNameAndScenesByPathAndName)
     manager.RegisterAssetBundle(&scenes);
     manager.RegisterAssetBundle(&moreScenes);
     {
-        ReadWriteLock::AutoReadLock lock(manager.GetLock());
+        OrderedReadWriteLock::AutoReadLock lock(manager.GetLock());
         EXPECT_EQ(manager.FindAssetBundleByName("shared-name"), &second); // the later registration wins
         EXPECT_EQ(manager.FindAssetBundleByName("scenes"), nullptr);      // scene bundles have no name entry
         EXPECT_EQ(manager.FindAssetBundleByName("shared"), nullptr);
@@ -304,7 +304,7 @@ TEST(AssetBundleManager, RegistersBundlesByNameAndScenesByPathAndName)
 
     manager.UnregisterAssetBundle(&first); // removes the name, whichever bundle holds it
     {
-        ReadWriteLock::AutoReadLock lock(manager.GetLock());
+        OrderedReadWriteLock::AutoReadLock lock(manager.GetLock());
         EXPECT_EQ(manager.FindAssetBundleByName("shared-name"), nullptr);
     }
     for (AssetBundle* bundle : {&second, &scenes, &moreScenes})

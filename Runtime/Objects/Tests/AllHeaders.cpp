@@ -15,6 +15,5 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
-#include "Runtime/Objects/PersistentManagerLockOrder.h"
 #include "Runtime/Objects/ScriptingBridge.h"
 #include "Runtime/Objects/StandInClasses.h"

@@ -245,22 +245,23 @@ TEST_F(LoadingTest, TakingTheManagerLockInsideTheIntegrationLockIsReported)
     m_Manager->Unlock();
     EXPECT_EQ(log.Count("manager lock was taken while the integration lock was held"), 0);
 
-    m_Manager->LockIntegration();
-    m_Manager->Lock();
-    m_Manager->Unlock();
-    m_Manager->UnlockIntegration();
-    EXPECT_EQ(log.Count("manager lock was taken while the integration lock was held"), 1);
+    EXPECT_DEATH(
+        {
+            m_Manager->LockIntegration();
+            m_Manager->Lock();
+        },
+        "the manager lock was taken while the integration lock was held");
 }
 
 // The object model's lock is part of the same order.
 TEST_F(LoadingTest, TakingTheIntegrationLockInsideTheObjectCreationLockIsReported)
 {
-    LogCapture log;
-    LockObjectCreation();
-    m_Manager->LockIntegration();
-    m_Manager->UnlockIntegration();
-    UnlockObjectCreation();
-    EXPECT_EQ(log.Count("integration lock was taken while the object-creation lock was held"), 1);
+    EXPECT_DEATH(
+        {
+            LockObjectCreation();
+            m_Manager->LockIntegration();
+        },
+        "the integration lock was taken while the object-creation lock was held");
 }
 #endif
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "Runtime/Threads/LockRank.h"
 #include "os/FastMutex.h"
 #include "utils/PathUtils.h"
 
@@ -22,7 +23,7 @@ constexpr int64_t kFileTimeOffset = 116444736000000000LL;
 // The list of handles made by Open, newest last.
 struct OpenFileList
 {
-    FastMutex mutex;
+    FastMutex mutex{LockRank::kOpenFiles};
     FileHandle* head = nullptr;
     FileHandle* tail = nullptr;
 };

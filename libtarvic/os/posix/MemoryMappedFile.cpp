@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "Runtime/Threads/LockRank.h"
 #include "os/FastMutex.h"
 #include "os/File.h"
 
@@ -13,7 +14,7 @@ namespace
 {
 struct MappedViews
 {
-    FastMutex mutex;
+    FastMutex mutex{LockRank::kMappedViews};
     std::map<void*, size_t> lengths;
 };
 

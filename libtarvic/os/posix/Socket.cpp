@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 
+#include "Runtime/Threads/LockRank.h"
 #include "os/SocketTable.h"
 #include "os/ErrorCodes.h"
 #include "os/FastMutex.h"
@@ -22,7 +23,7 @@ constexpr int32_t kSupportedFlags = 0x8017;
 
 struct SocketTable
 {
-    FastMutex mutex;
+    FastMutex mutex{LockRank::kSockets};
     std::map<uint32_t, Socket::HandleEntry> entries;
 };
 

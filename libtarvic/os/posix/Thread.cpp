@@ -77,23 +77,23 @@ ThreadImpl::~ThreadImpl()
 void ThreadImpl::QueueUserAPC(Thread::APCFunc function, void* context)
 {
     {
-        PosixMutexGuard queueLock(&m_PendingAPCsMutex);
+        PosixMutexGuard queueLock(&m_PendingAPCsMutex, LockRank::kPendingCallbacks);
         m_PendingAPCs.emplace_back(function, context);
     }
-    PosixMutexGuard destructionLock(GetWaitObjectDestructionLock());
+    PosixMutexGuard destructionLock(GetWaitObjectDestructionLock(), LockRank::kWaitObjectDestruction);
     WaitObject* const waitObject = m_CurrentWaitObject.load(std::memory_order_seq_cst);
     if (waitObject != nullptr)
     {
         // Under the object's lock: the waiter either has not yet checked its
         // queue (and will see the callback) or sleeps and gets this wake-up.
-        PosixMutexGuard objectLock(&waitObject->m_Mutex);
+        PosixMutexGuard objectLock(&waitObject->m_Mutex, LockRank::kWaitObject);
         waitObject->WakeAll();
     }
 }
 
 bool ThreadImpl::HasPendingAPC()
 {
-    PosixMutexGuard queueLock(&m_PendingAPCsMutex);
+    PosixMutexGuard queueLock(&m_PendingAPCsMutex, LockRank::kPendingCallbacks);
     return !m_PendingAPCs.empty();
 }
 
@@ -103,7 +103,7 @@ void ThreadImpl::CheckForUserAPCAndHandle()
     {
         std::pair<Thread::APCFunc, void*> apc;
         {
-            PosixMutexGuard queueLock(&m_PendingAPCsMutex);
+            PosixMutexGuard queueLock(&m_PendingAPCsMutex, LockRank::kPendingCallbacks);
             if (m_PendingAPCs.empty())
                 return;
             apc = m_PendingAPCs.front();
@@ -274,7 +274,7 @@ void Thread::DetachCurrentThread()
 
 void Thread::SetNativeThreadCleanup(NativeThreadCleanupFunc function)
 {
-    PosixMutexGuard lock(&s_NativeCleanupLock);
+    PosixMutexGuard lock(&s_NativeCleanupLock, LockRank::kNativeThreadCleanup);
     if (function != nullptr)
     {
         s_NativeCleanupFunc.store(function, std::memory_order_release);

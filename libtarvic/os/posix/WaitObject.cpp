@@ -61,7 +61,7 @@ WaitObject::WaitObject(Type type, uint32_t count) : m_Type(type), m_Count(count)
 
 WaitObject::~WaitObject()
 {
-    PosixMutexGuard lock(GetWaitObjectDestructionLock());
+    PosixMutexGuard lock(GetWaitObjectDestructionLock(), LockRank::kWaitObjectDestruction);
     pthread_cond_destroy(&m_Condition);
     pthread_mutex_destroy(&m_Mutex);
 }
@@ -87,7 +87,7 @@ WaitStatus WaitObject::Wait(uint32_t timeoutMs, bool interruptible)
     if (thread != nullptr && timeoutMs != 0)
         thread->CheckForUserAPCAndHandle();
 
-    PosixMutexGuard lock(&m_Mutex);
+    PosixMutexGuard lock(&m_Mutex, LockRank::kWaitObject);
     if (m_Count == 0)
     {
         if (timeoutMs == 0)
@@ -179,7 +179,7 @@ void Mutex::Unlock()
     m_RecursionCount.store(recursion - 1, std::memory_order_relaxed);
     if (recursion != 1)
         return;
-    PosixMutexGuard lock(&m_Mutex);
+    PosixMutexGuard lock(&m_Mutex, LockRank::kWaitObject);
     m_Count = 1;
     m_Owner.store(nullptr, std::memory_order_relaxed);
     if (m_WaitingThreadCount > 0)
@@ -192,7 +192,7 @@ Event::Event(bool manualReset, bool signaled) : WaitObject(manualReset ? kManual
 
 ErrorCode Event::Set()
 {
-    PosixMutexGuard lock(&m_Mutex);
+    PosixMutexGuard lock(&m_Mutex, LockRank::kWaitObject);
     m_Count = 1;
     if (m_WaitingThreadCount > 0)
         WakeAll();
@@ -201,7 +201,7 @@ ErrorCode Event::Set()
 
 ErrorCode Event::Reset()
 {
-    PosixMutexGuard lock(&m_Mutex);
+    PosixMutexGuard lock(&m_Mutex, LockRank::kWaitObject);
     m_Count = 0;
     return kErrorCodeSuccess;
 }
@@ -212,7 +212,7 @@ Semaphore::Semaphore(uint32_t initialValue, uint32_t maximumValue) : WaitObject(
 
 bool Semaphore::Post(uint32_t releaseCount, int32_t* previousCount)
 {
-    PosixMutexGuard lock(&m_Mutex);
+    PosixMutexGuard lock(&m_Mutex, LockRank::kWaitObject);
     if (static_cast<uint64_t>(m_Count) + releaseCount > m_MaximumValue)
         return false;
     const uint32_t previous = m_Count;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "libtarvic/os/FastMutex.h"
+#include "Runtime/Threads/LockRank.h"
 #include "libtarvic/vm/Internal/FixedList.h"
 #include "libtarvic/os/WaitObject.h"
 
@@ -74,7 +75,7 @@ private:
     int32_t m_MaximumThreads;
     std::atomic<int32_t> m_IdleThreads{0};
     os::Semaphore m_Semaphore;
-    os::FastMutex m_Lock;
+    os::FastMutex m_Lock{LockRank::kThreadPool};
     // Guarded by m_Lock. Started workers count against the maximum from their
     // start, before they register.
     AsyncResultQueue m_Queue;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Threads/LockRank.h"
 #include "libtarvic/icalls/mscorlib/Internal/ReflectionSupport.h"
 #include "libtarvic/icalls/mscorlib/System.Reflection/ManifestResources.h"
 #include "libtarvic/include/utils/PathUtils.h"
@@ -60,14 +61,14 @@ TarvicArray* TypesOfImage(const TarvicImage* image)
 // Held while the resource-data cache is read or filled.
 os::FastMutex& ResourceLock()
 {
-    static os::FastMutex s_Lock;
+    static os::FastMutex s_Lock(LockRank::kAssemblyResources);
     return s_Lock;
 }
 
 // The lengths of the resource files this code mapped, by view address.
 struct MappedSizes
 {
-    os::FastMutex lock;
+    os::FastMutex lock{LockRank::kMappedResourceSizes};
     std::map<const void*, size_t> sizes;
 };
 
