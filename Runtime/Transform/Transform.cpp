@@ -337,56 +337,61 @@ void Transform::JoinSceneForNewRoot(KorvaScene* preferred)
         roots->AddRootTransform(*scene, *this);
 }
 
-bool Transform::SetParent(Transform* parent, uint32_t options)
+// What a reparent that keeps the world pose saves before the move and restores
+// after it.
+struct Transform::ReparentPose
 {
-    KORVA_ASSERT_MAIN_THREAD();
-    if (parent == m_Father)
-        return true;
+    bool keepWorldPose;
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    Matrix3x3f worldScale;
+    // The hooks when this is a user-interface transform, else null.
+    const RectTransformHooks* rect;
+    Vector2f rectSize;
+    Vector3f rectWorldPosition;
+};
+
+bool Transform::IsReparentRefused(const Transform* parent) const
+{
     const GameObject* own = GetGameObjectPtr();
     const GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
     if ((own != nullptr && own->IsBeingDestroyed()) || (parentObject != nullptr && parentObject->IsBeingDestroyed()))
-        return false;
+        return true;
     const GameObject* fatherObject = m_Father != nullptr ? m_Father->GetGameObjectPtr() : nullptr;
     if ((fatherObject != nullptr && fatherObject->IsActivating()) || (parentObject != nullptr && parentObject->IsActivating()))
     {
         LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, "", __LINE__, kLogModeError,
                    GetInstanceID());
-        return false;
-    }
-    if (parent != nullptr && parent->IsChildOf(*this))
-        return false;
-
-    EnsureHierarchy();
-    if (parent != nullptr)
-        parent->EnsureHierarchy();
-    {
-        MessageData data;
-        SendMessageToHierarchy(kOnBeforeTransformParentChanged, data);
-    }
-    // The handlers may have moved things; a request that has become a no-op or a
-    // cycle is not carried out.
-    if (parent == m_Father)
         return true;
-    if (parent != nullptr && parent->IsChildOf(*this))
-        return false;
+    }
+    return parent != nullptr && parent->IsChildOf(*this);
+}
 
-    const bool keepWorldPose = (options & kWorldPositionStays) != 0;
-    Vector3f worldPosition;
-    Quaternionf worldRotation;
-    Matrix3x3f worldScale;
-    if (keepWorldPose)
+void Transform::SaveReparentPose(ReparentPose& pose, uint32_t options)
+{
+    pose.keepWorldPose = (options & kWorldPositionStays) != 0;
+    if (pose.keepWorldPose)
     {
-        TransformSpace::GetPositionAndRotation(*m_Hierarchy, m_HierarchyIndex, worldPosition, worldRotation);
-        worldScale = TransformSpace::GetWorldScaleMatrix(*m_Hierarchy, m_HierarchyIndex);
+        TransformSpace::GetPositionAndRotation(*m_Hierarchy, m_HierarchyIndex, pose.worldPosition, pose.worldRotation);
+        pose.worldScale = TransformSpace::GetWorldScaleMatrix(*m_Hierarchy, m_HierarchyIndex);
     }
     const RectTransformHooks* rect = s_RectTransformHooks;
-    const bool isRect = rect != nullptr && &GetClassRecord() == rect->rectTransformClass;
-    Vector2f rectSize;
-    Vector3f rectWorldPosition;
-    if (isRect)
-        rect->getRectSizeAndWorldPosition(*this, rectSize, rectWorldPosition);
+    pose.rect = rect != nullptr && &GetClassRecord() == rect->rectTransformClass ? rect : nullptr;
+    if (pose.rect != nullptr)
+        rect->getRectSizeAndWorldPosition(*this, pose.rectSize, pose.rectWorldPosition);
+}
 
-    Transform* oldFather = m_Father;
+void Transform::RestoreReparentPose(const ReparentPose& pose)
+{
+    if (!pose.keepWorldPose)
+        return;
+    TransformHierarchy::SetWorldPose(*m_Hierarchy, m_HierarchyIndex, pose.worldPosition, pose.worldRotation, pose.worldScale);
+    if (pose.rect != nullptr)
+        pose.rect->restoreRectSizeAndWorldPosition(*this, pose.rectWorldPosition, pose.rectSize, true);
+}
+
+void Transform::MoveSlotsUnder(Transform* oldFather, Transform* parent)
+{
     if (oldFather != nullptr)
         EraseChild(oldFather->m_Children, this);
 
@@ -445,7 +450,10 @@ bool Transform::SetParent(Transform* parent, uint32_t options)
         destination.UpdateParentIndices(first);
         TransformHierarchy::Destroy(oldHierarchy);
     }
+}
 
+void Transform::MarkReparented(Transform* oldFather, Transform* parent)
+{
     const uint32_t childrenMask = GetTransformInterestMask(kTransformInterestChildrenChanged);
     if (oldFather != nullptr)
     {
@@ -455,14 +463,10 @@ bool Transform::SetParent(Transform* parent, uint32_t options)
     if (parent != nullptr)
         parent->m_Hierarchy->MarkAncestorsChanged(parent->m_HierarchyIndex, childrenMask);
     MarkSubtree(kPositionKind | kRotationKind | kScaleKind);
+}
 
-    if (keepWorldPose)
-    {
-        TransformHierarchy::SetWorldPose(*m_Hierarchy, m_HierarchyIndex, worldPosition, worldRotation, worldScale);
-        if (isRect)
-            rect->restoreRectSizeAndWorldPosition(*this, rectWorldPosition, rectSize, true);
-    }
-
+void Transform::NotifyReparented(Transform* oldFather, Transform* parent)
+{
     // Handlers of the messages below may destroy either father: they are found
     // again by identifier.
     const InstanceID oldFatherID = oldFather != nullptr ? oldFather->GetInstanceID() : 0;
@@ -480,6 +484,37 @@ bool Transform::SetParent(Transform* parent, uint32_t options)
         LeaveScene();
     else if (parent == nullptr)
         JoinSceneForNewRoot(oldScene);
+}
+
+bool Transform::SetParent(Transform* parent, uint32_t options)
+{
+    KORVA_ASSERT_MAIN_THREAD();
+    if (parent == m_Father)
+        return true;
+    if (IsReparentRefused(parent))
+        return false;
+
+    EnsureHierarchy();
+    if (parent != nullptr)
+        parent->EnsureHierarchy();
+    {
+        MessageData data;
+        SendMessageToHierarchy(kOnBeforeTransformParentChanged, data);
+    }
+    // The handlers may have moved things; a request that has become a no-op or a
+    // cycle is not carried out.
+    if (parent == m_Father)
+        return true;
+    if (parent != nullptr && parent->IsChildOf(*this))
+        return false;
+
+    ReparentPose pose;
+    SaveReparentPose(pose, options);
+    Transform* oldFather = m_Father;
+    MoveSlotsUnder(oldFather, parent);
+    MarkReparented(oldFather, parent);
+    RestoreReparentPose(pose);
+    NotifyReparented(oldFather, parent);
     return true;
 }
 

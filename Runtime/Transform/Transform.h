@@ -181,6 +181,19 @@ private:
     void LeaveScene();
     void JoinSceneForNewRoot(KorvaScene* preferred);
 
+    // The steps of SetParent, in order.
+    struct ReparentPose;
+    // Destroyed or activating game objects, or a cycle (logs the activation case).
+    bool IsReparentRefused(const Transform* parent) const;
+    void SaveReparentPose(ReparentPose& pose, uint32_t options);
+    // The subtree's slots, and this transform in the children lists, from the
+    // old father's hierarchy (or its own root one) to the new parent's.
+    void MoveSlotsUnder(Transform* oldFather, Transform* parent);
+    void MarkReparented(Transform* oldFather, Transform* parent);
+    void RestoreReparentPose(const ReparentPose& pose);
+    // Change messages, then the scene root-list link.
+    void NotifyReparented(Transform* oldFather, Transform* parent);
+
     TransformHierarchy* m_Hierarchy;
     int32_t m_HierarchyIndex;
     Quaternionf m_LocalRotation;
