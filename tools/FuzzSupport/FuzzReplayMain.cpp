@@ -1,10 +1,12 @@
 // The main of a fuzz entry built without libFuzzer: runs every file given, and
 // every file of every folder given, through the entry once, as a fuzzing engine
 // replays a corpus. Fails when a file cannot be read or when there was nothing
-// to run, so that a corpus that was never written cannot pass.
+// to run, so that a corpus that was never written cannot pass. "--help" prints
+// the usage instead (a file of that name is replayed as "./--help").
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -33,6 +35,14 @@ bool RunFile(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+    {
+        if (strcmp(argv[i], "--help") == 0)
+        {
+            printf("usage: %s FILE_OR_FOLDER...: runs each file, and each file of each folder, through the entry once\n", argv[0]);
+            return 0;
+        }
+    }
     int runs = 0;
     int failures = 0;
     for (int i = 1; i < argc; ++i)

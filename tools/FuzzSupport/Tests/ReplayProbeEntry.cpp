@@ -1,0 +1,13 @@
+// A fuzz entry that only reports each input's size, so the replay main's own
+// handling of its command line can be tested.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    (void)data;
+    printf("input of %zu bytes\n", size);
+    return 0;
+}
