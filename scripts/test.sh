@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the sanitizer build (ASan + UBSan) with all tests and the
-# benchmarks compiled, then a ThreadSanitizer build of the concurrency tests. The code
-# format is checked first.
+# Builds and runs every test: the sanitizer build (ASan + UBSan) with all tests (the
+# benchmarks are left to the release build), then a ThreadSanitizer build of the
+# concurrency tests. The code format is checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
