@@ -24,22 +24,38 @@ endif()
 # naming the entry, its seed writer and its corpus folder.
 set(KORVA_FUZZ_MANIFEST_DIR ${CMAKE_BINARY_DIR}/fuzzers)
 
-# korva_add_fuzzer(<name> SOURCES ... [DEPS ...] SEEDS <seed-writer target> [<argument> ...])
-# The sources define LLVMFuzzerTestOneInput; the entry links korva_fuzzsupport
-# (tools/FuzzSupport) besides its DEPS. The seed writer is an executable
+# korva_add_fuzz_sources(<target> SOURCES ... [DEPS ...])
+# Fuzz sources that several programs share (an entry, its seed writer, the
+# corpus tests, a benchmark) as an object library, compiled once: each program
+# names <target> among its DEPS, which links its objects and what it links.
+# An object library's objects reach only the programs that name it, so a
+# program names every such target it needs.
+function(korva_add_fuzz_sources target)
+  cmake_parse_arguments(S "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} OBJECT ${S_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${S_DEPS})
+  target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
+endfunction()
+
+# korva_add_fuzzer(<name> [SOURCES ...] [DEPS ...] SEEDS <seed-writer target> [<argument> ...])
+# The sources, or a korva_add_fuzz_sources target among DEPS when the seed
+# writer or a test shares them, define LLVMFuzzerTestOneInput; the entry links
+# korva_fuzzsupport (tools/FuzzSupport) besides its DEPS. The seed writer is an executable
 # target run as `<seed-writer> <argument>... <folder>`, which writes the seed
 # corpus into the folder. Tests: <name>WriteSeeds writes the corpus, <name>Replay
 # runs every seed through the entry and fails when there is none.
 function(korva_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
-  if(NOT F_SOURCES)
-    message(FATAL_ERROR "korva_add_fuzzer(${name}): no SOURCES")
+  if(NOT F_SOURCES AND NOT F_DEPS)
+    message(FATAL_ERROR "korva_add_fuzzer(${name}): no SOURCES, nor DEPS with the entry's objects")
   endif()
   if(NOT F_SEEDS)
     message(FATAL_ERROR "korva_add_fuzzer(${name}): SEEDS must name the program that writes the seed corpus")
   endif()
   list(POP_FRONT F_SEEDS seed_writer)
   _korva_record_program_deps(fuzz ${name} ${F_DEPS} ${seed_writer})
+  set_property(GLOBAL APPEND PROPERTY KORVA_SEED_WRITERS ${seed_writer})
 
   add_executable(${name} ${F_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
