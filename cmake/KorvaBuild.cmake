@@ -114,6 +114,27 @@ function(_korva_record_program_deps kind name)
   set_property(GLOBAL PROPERTY KORVA_PROGRAM_DEPS_${name} ${ARGN})
 endfunction()
 
+# The kind of every module, test, benchmark, fuzz entry and seed writer, for
+# scripts/build-times.py, which sums a build's step times by kind.
+function(_korva_write_target_kinds)
+  get_property(modules GLOBAL PROPERTY KORVA_MODULES)
+  get_property(programs GLOBAL PROPERTY KORVA_PROGRAMS)
+  get_property(seedWriters GLOBAL PROPERTY KORVA_SEED_WRITERS)
+  set(lines "")
+  foreach(module IN LISTS modules)
+    string(APPEND lines "module ${module}\n")
+  endforeach()
+  foreach(program IN LISTS programs)
+    get_property(kind GLOBAL PROPERTY KORVA_PROGRAM_KIND_${program})
+    string(APPEND lines "${kind} ${program}\n")
+  endforeach()
+  foreach(writer IN LISTS seedWriters)
+    string(APPEND lines "fuzz ${writer}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/KorvaTargetKinds.txt "${lines}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _korva_write_target_kinds)
+
 # Every executable gets the engine's replacement of the global operator new and
 # delete as object code, so the linker can never pick the system's instead.
 # Generator expressions, so executables defined before the core module (the
