@@ -1,4 +1,4 @@
-// The script component over the fixture classes of the Behaviours program: the
+// The script component over the fixture classes of the EngineScripts program: the
 // order of its script calls through awake, enabling, the frame's phases and
 // destruction, binding scripts of the right kind, engine messages, its stored
 // form, the wrappers of engine objects, and the hooks the lower modules reach it

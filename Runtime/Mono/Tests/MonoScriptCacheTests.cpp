@@ -1,4 +1,4 @@
-// The message-method cache of script classes over the Behaviours program: the
+// The message-method cache of script classes over the EngineScripts program: the
 // slot table, the fixed slots with their parameter, coroutine and signature
 // rules, the registered engine messages, the kind codes, the execution order,
 // sharing and release through the scripting manager's map, the class error

@@ -1,4 +1,4 @@
-// The scripting manager over the Smoke program: images of the stored assembly
+// The scripting manager over the Smoke assembly: images of the stored assembly
 // names, class lookup by assembly name, the native classes of managed classes,
 // the native-type tables with the message parameter types, a second wake, and
 // the script-cache map.

@@ -1,4 +1,4 @@
-// Script objects over the Behaviours program: component and object searches,
+// Script objects over the EngineScripts program: component and object searches,
 // script messages, destruction and invocations requested by scripts, and the
 // native objects behind scriptable objects.
 

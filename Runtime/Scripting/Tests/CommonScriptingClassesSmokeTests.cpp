@@ -1,5 +1,5 @@
 // The common scripting classes, the module records and the attribute manager
-// on the Smoke program, whose engine assembly declares what they look up.
+// on the EngineScripts program, whose engine assembly declares what they look up.
 
 #include <gtest/gtest.h>
 

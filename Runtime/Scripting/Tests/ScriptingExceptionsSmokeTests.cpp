@@ -1,4 +1,4 @@
-// Managed exceptions on the Smoke program with the engine assembly's own
+// Managed exceptions on the EngineScripts program with the engine assembly's own
 // stack-trace helper: the exception entry of a throwing call, the raise family
 // and the log's stack-trace provider.
 

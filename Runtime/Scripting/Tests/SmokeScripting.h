@@ -1,6 +1,6 @@
 #pragma once
 
-// The scripting smoke tests' world: the runtime started on the Smoke program,
+// The scripting smoke tests' world: the runtime started on the EngineScripts program,
 // a class lookup in place of the scripting manager's (which can hide classes
 // and send the stack-trace helper's lookups to the Smoke stand-in), and the
 // entries handed to the log's printing step.

@@ -20,7 +20,7 @@
 #include "libtarvic/include/vm/MethodRecords.h"
 #include "libtarvic/include/vm/Type.h"
 
-// The generated registration of the Behaviours program.
+// The generated registration of the EngineScripts program.
 void RegisterAllInternalCalls();
 
 namespace

@@ -1,4 +1,4 @@
-// The liveness walk over the LivenessFixtures program on the collector: what
+// The liveness walk over the LivenessFixtures assembly on the collector: what
 // the walk reaches through fields, structs, arrays and statics, what the filter
 // lets it mark and report, cycles and repeated walks, the report batches, the
 // growth of its lists, and the marks cleared at the end.

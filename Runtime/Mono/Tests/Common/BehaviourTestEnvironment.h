@@ -1,6 +1,6 @@
 #pragma once
 
-// The engine classes, the managed runtime started on the Behaviours program
+// The engine classes, the managed runtime started on the EngineScripts program
 // (the engine assembly and the fixture script classes), a scripting manager in
 // slot 5 woken with "KorvaEngine.dll" and "BehaviourFixtures.dll", a tag
 // manager and a delayed-call manager in their slots, and the delayed calls on a

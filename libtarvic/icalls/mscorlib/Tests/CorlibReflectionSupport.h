@@ -1,6 +1,6 @@
 #pragma once
 
-// The runtime started once over the Corlib program, and readers of the
+// The runtime started once over the Corlib assembly, and readers of the
 // reflection objects the calls under test return.
 
 #include <cstdint>

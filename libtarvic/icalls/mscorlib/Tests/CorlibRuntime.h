@@ -1,6 +1,6 @@
 #pragma once
 
-// The runtime started over the Corlib program for the core-library call
+// The runtime started over the Corlib assembly for the core-library call
 // tests and benchmarks, and readers of what the calls give back.
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Culture lookups, the user culture from the process locale, the format fills
-// and ordinal comparison, over managed objects of the Corlib program.
+// and ordinal comparison, over managed objects of the Corlib assembly.
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The enum helpers over the Corlib program's enums, exception traces as
+// The enum helpers over the Corlib assembly's enums, exception traces as
 // stack frames, finalization withdrawal, and the managed declarations the
 // calls share with native code (file-status layout, character-table ranges).
 

@@ -1,4 +1,4 @@
-// The member reflection calls over the Corlib program: manifest resources,
+// The member reflection calls over the Corlib assembly: manifest resources,
 // field stores, reflection invoke with array constructors, code bases, base
 // definitions, the info structures and assembly names.
 

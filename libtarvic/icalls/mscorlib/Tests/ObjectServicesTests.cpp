@@ -1,5 +1,5 @@
 // Object, string, value-type and runtime-service calls over the converted
-// Corlib program: string splitting, field-wise equality and hashing of boxed
+// Corlib assembly: string splitting, field-wise equality and hashing of boxed
 // values, the formatter tables, array initialisation, GC handles, raw memory,
 // the remoting answers and the texts of the unsupported calls.
 
@@ -44,7 +44,7 @@ namespace
 namespace icalls = tarvic::icalls::mscorlib::System;
 using namespace tarvic::vm;
 
-// The runtime started once over the Corlib program, stopped after the last test.
+// The runtime started once over the Corlib assembly, stopped after the last test.
 class CorlibEnvironment : public ::testing::Environment
 {
 public:

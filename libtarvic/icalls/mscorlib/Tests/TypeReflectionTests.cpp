@@ -1,4 +1,4 @@
-// The type reflection calls over the Corlib program: names, type codes, type
+// The type reflection calls over the Corlib assembly: names, type codes, type
 // names parsed and resolved, and the member queries with their binding flags.
 
 #include <gtest/gtest.h>
