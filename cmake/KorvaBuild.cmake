@@ -114,12 +114,14 @@ function(_korva_record_program_deps kind name)
   set_property(GLOBAL PROPERTY KORVA_PROGRAM_DEPS_${name} ${ARGN})
 endfunction()
 
-# The kind of every module, test, benchmark, fuzz entry and seed writer, for
-# scripts/build-times.py, which sums a build's step times by kind.
+# The kind of every module, test, benchmark, fuzz entry, seed writer and shared
+# object library ("<kind>:<target>" in KORVA_TARGET_KINDS for those that are
+# no module or program), for scripts/build-times.py, which sums a build's step
+# times by kind.
 function(_korva_write_target_kinds)
   get_property(modules GLOBAL PROPERTY KORVA_MODULES)
   get_property(programs GLOBAL PROPERTY KORVA_PROGRAMS)
-  get_property(seedWriters GLOBAL PROPERTY KORVA_SEED_WRITERS)
+  get_property(others GLOBAL PROPERTY KORVA_TARGET_KINDS)
   set(lines "")
   foreach(module IN LISTS modules)
     string(APPEND lines "module ${module}\n")
@@ -128,8 +130,9 @@ function(_korva_write_target_kinds)
     get_property(kind GLOBAL PROPERTY KORVA_PROGRAM_KIND_${program})
     string(APPEND lines "${kind} ${program}\n")
   endforeach()
-  foreach(writer IN LISTS seedWriters)
-    string(APPEND lines "fuzz ${writer}\n")
+  foreach(entry IN LISTS others)
+    string(REPLACE ":" " " entry "${entry}")
+    string(APPEND lines "${entry}\n")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/KorvaTargetKinds.txt "${lines}")
 endfunction()
@@ -201,6 +204,21 @@ function(korva_add_test name)
     set(labels concurrency)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" ENVIRONMENT "${KORVA_TEST_ENVIRONMENT}")
+endfunction()
+
+# korva_add_test_sources(<target> SOURCES ... [DEPS ...] [DEFINITIONS ...])
+# Test support that several test or benchmark programs share, as an object
+# library compiled once: each program names <target> among its DEPS, which links
+# its objects and what it links. Its objects reach only the programs that name
+# it directly.
+function(korva_add_test_sources target)
+  cmake_parse_arguments(S "" "" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
+  add_library(${target} OBJECT ${S_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${S_DEPS})
+  target_compile_definitions(${target} PRIVATE ${S_DEFINITIONS})
+  target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
+  set_property(GLOBAL APPEND PROPERTY KORVA_TARGET_KINDS test:${target})
 endfunction()
 
 # korva_add_benchmark(<name> SOURCES ... [DEPS ...]): built in every build that
