@@ -27,14 +27,16 @@ set(KORVA_FUZZ_MANIFEST_DIR ${CMAKE_BINARY_DIR}/fuzzers)
 # korva_add_fuzz_sources(<target> SOURCES ... [DEPS ...])
 # Fuzz sources that several programs share (an entry, its seed writer, the
 # corpus tests, a benchmark) as an object library, compiled once: each program
-# names <target> among its DEPS, which links its objects and what it links.
+# names <target> among its DEPS, which links its objects and what it links
+# (with korva_fuzzsupport).
 # An object library's objects reach only the programs that name it, so a
 # program names every such target it needs.
 function(korva_add_fuzz_sources target)
   cmake_parse_arguments(S "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${target} OBJECT ${S_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${S_DEPS})
+  # Like the entries, the shared sources may use tools/FuzzSupport.
+  target_link_libraries(${target} PUBLIC ${S_DEPS} korva_fuzzsupport)
   target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
   set_property(GLOBAL APPEND PROPERTY KORVA_TARGET_KINDS fuzz:${target})
 endfunction()
