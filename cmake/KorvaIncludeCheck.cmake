@@ -129,6 +129,14 @@ function(korva_write_include_map)
     "{\n  \"source_dir\": \"${PROJECT_SOURCE_DIR}\",\n  \"binary_dir\": \"${CMAKE_BINARY_DIR}\",\n  \"targets\": {\n${body}\n  }\n}\n")
 endfunction()
 
+# The first preprocessor directive of a source, blanks folded.
+function(_korva_first_directive out source)
+  file(STRINGS ${source} directives REGEX "^[ \t]*#" LIMIT_COUNT 1)
+  string(STRIP "${directives}" directives)
+  string(REGEX REPLACE "[ \t]+" " " directives "${directives}")
+  set(${out} "${directives}" PARENT_SCOPE)
+endfunction()
+
 # The module a public header at the top of a shared folder belongs to: the one
 # that compiles the source of the same name, else the first declared there.
 function(korva_add_header_checks)
@@ -169,6 +177,14 @@ function(korva_add_header_checks)
             continue()
           endif()
           list(APPEND claimed ${header})
+          # A source compiled alone whose first directive includes its own
+          # header checks that header already.
+          if(same_name IN_LIST absolute_sources)
+            _korva_first_directive(first ${same_name})
+            if(first STREQUAL "#include \"${header}\"" AND NOT (CMAKE_UNITY_BUILD AND KORVA_UNITY_LIBRARIES))
+              continue()
+            endif()
+          endif()
           set(generated ${root}/${module}/${header}.cpp)
           file(CONFIGURE OUTPUT ${generated} CONTENT "#include \"${header}\"\n" @ONLY)
           set_property(GLOBAL APPEND PROPERTY KORVA_HEADER_CHECK_SOURCES_${module} ${generated})
