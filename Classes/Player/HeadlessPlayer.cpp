@@ -1,32 +1,38 @@
 #include "Classes/Player/HeadlessPlayer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
-#include <climits>
 #include <sys/stat.h>
+#include <thread>
 
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
+#include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/KorvaScene.h"
+#include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/PlayerStartup/PlayerStartup.h"
+#include "Runtime/Time/RealClock.h"
+#include "Runtime/Time/TimeManager.h"
 
 namespace
 {
-const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [engine flags]\n"
+const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
                       "the first scene of the build settings, renders every frame to the null graphics\n"
@@ -36,23 +42,40 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "Options:\n"
                       "  --bundle <folder>  the application bundle: the folder that holds \"Data\" (required)\n"
                       "  --frames N         quit after N frames (a whole number, 1 or more)\n"
-                      "  --seconds S        quit after S seconds of real time (a number above 0)\n"
+                      "  --seconds S        quit after S seconds (a number above 0): wall time, or with\n"
+                      "                     --dt the stepped clock's time\n"
                       "                     Without either, the player runs until the game quits or it\n"
                       "                     is interrupted (Ctrl-C).\n"
+                      "  --dt S             unpaced: each frame advances the engine's clock by exactly S\n"
+                      "                     seconds (a number above 0), so runs repeat frame for frame.\n"
+                      "                     Without it frames are paced as the display link paces them:\n"
+                      "                     60 a second, or the game's target frame rate (every\n"
+                      "                     60/rate-th refresh)\n"
                       "  --device-lost      start with the null graphics device lost, never to recover:\n"
                       "                     every frame is skipped with a message (to try that path)\n"
                       "  --help             show this text\n"
+                      "  --version          print the engine version\n"
                       "  engine flags       passed to the engine as its command line, each with one dash,\n"
                       "                     with their values: -batchmode (no drawing or presenting),\n"
                       "                     -stackTraceLogType None|ScriptOnly|Full\n"
                       "\n"
-                      "At the end it prints the frame count, the active scene and its root game objects.\n"
-                      "Exit status: 0 after a normal quit, 1 when the engine could not start, 2 for a\n"
-                      "usage error.\n"
+                      "At the end it prints the frame count, the active scene and its root game objects,\n"
+                      "the wall time of the frames (\"Frame time: min X ms, median Y ms, max Z ms over N\n"
+                      "frames\"), the fixed steps, and the frames the null device presented and skipped.\n"
+                      "Exit status: 0 after a normal quit, 1 when the engine could not start or a scene\n"
+                      "or the built-in resource file could not be loaded (one line on stderr names it),\n"
+                      "2 for a usage error.\n"
                       "\n"
-                      "Example: korva-player --bundle build/release/sample --frames 120\n";
+                      "Example: build/release/Classes/Player/korva-player --bundle build/release/tools/DataTool/sample --frames 120\n";
 
 volatile std::sig_atomic_t s_Interrupted = 0;
+// "'<scene path>' (<file>)" of each scene that failed to load during the run.
+std::vector<std::string> s_FailedScenes;
+
+void RecordSceneLoadFailure(const char* scenePath, const char* sceneFile)
+{
+    s_FailedScenes.push_back("'" + std::string(scenePath) + "' (" + sceneFile + ")");
+}
 
 void OnInterrupt(int)
 {
@@ -115,22 +138,175 @@ void UnmountAssetCatalog(FileSystemHandler* handler)
     delete handler;
 }
 
-void PrintRunSummary(int64_t frames, const NullGfxDevice& device)
+// The null device as the host watches it: a frame in which the lost device
+// could not be recovered is skipped, whatever the frame presented.
+class HeadlessGfxDevice final : public NullGfxDevice
+{
+public:
+    bool HandleInvalidState() override
+    {
+        const bool recovered = NullGfxDevice::HandleInvalidState();
+        if (!recovered)
+            m_SkippedThisFrame = true;
+        return recovered;
+    }
+    bool TakeSkippedThisFrame()
+    {
+        const bool skipped = m_SkippedThisFrame;
+        m_SkippedThisFrame = false;
+        return skipped;
+    }
+
+private:
+    bool m_SkippedThisFrame = false;
+};
+
+// --dt: the time manager's clock, moved on by the host before every frame.
+class SteppedClock final : public RealClock
+{
+public:
+    double GetTimeSinceStartup() override { return m_Now; }
+    void Advance(double seconds) { m_Now += seconds; }
+
+private:
+    double m_Now = 0.0;
+};
+
+struct FrameCounts
+{
+    int64_t frames = 0;
+    int64_t presented = 0;
+    int64_t skipped = 0;
+    int64_t fixedSteps = 0;
+    int64_t fewestFixedSteps = -1;
+    int64_t mostFixedSteps = -1;
+    std::vector<double> seconds;
+};
+
+// The fixed steps a frame ran, from the advance of fixed time; the forced step
+// after a reset runs without one and is not counted.
+int64_t FixedStepsBetween(double before, double after, float step)
+{
+    return step > 0.0f ? static_cast<int64_t>(std::llround((after - before) / static_cast<double>(step))) : 0;
+}
+
+void PrintRunSummary(const FrameCounts& counts)
 {
     const KorvaScene* scene = nullptr;
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr())
         scene = scenes->GetActiveScene();
-    std::printf("Ran %lld frames; active scene '%s' (build index %d), %zu root game objects\n", static_cast<long long>(frames),
+    std::printf("Ran %lld frames; active scene '%s' (build index %d), %zu root game objects\n", static_cast<long long>(counts.frames),
                 scene != nullptr ? scene->GetPath().c_str() : "", scene != nullptr ? scene->GetBuildIndex() : -1,
                 scene != nullptr ? scene->GetRoots().size() : size_t(0));
-    std::printf("The null graphics device presented %lld frames\n", static_cast<long long>(device.GetPresentCount()));
+    std::printf("%s\n", FormatFrameTimeSummary(counts.seconds).c_str());
+    const TimeManager* time = GetTimeManager();
+    std::printf("Fixed steps: %lld of %g s, %lld to %lld per frame\n", static_cast<long long>(counts.fixedSteps),
+                time != nullptr ? static_cast<double>(time->GetFixedDeltaTime()) : 0.0,
+                static_cast<long long>(std::max<int64_t>(counts.fewestFixedSteps, 0)),
+                static_cast<long long>(std::max<int64_t>(counts.mostFixedSteps, 0)));
+    std::printf("The null graphics device presented %lld frames\n", static_cast<long long>(counts.presented));
+    if (counts.skipped > 0)
+        std::printf("The null graphics device skipped %lld frames (device lost)\n", static_cast<long long>(counts.skipped));
     std::fflush(stdout);
+}
+
+bool RunEnded(const HeadlessPlayerOptions& options, const FrameCounts& counts, std::chrono::steady_clock::time_point start)
+{
+    if (s_Interrupted != 0)
+        return true;
+    if (options.frames >= 0 && counts.frames >= options.frames)
+        return true;
+    if (options.seconds < 0.0)
+        return false;
+    // The stepped clock's seconds are counted, not measured, so a run repeats.
+    if (options.frameStep > 0.0)
+        return static_cast<double>(counts.frames) * options.frameStep >= options.seconds - 1e-9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= options.seconds;
+}
+
+// Runs frames until the run ends; paced to the target frame rate unless the
+// clock is stepped.
+void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice& device, SteppedClock* clock, FrameCounts& counts)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point due = start;
+    while (!RunEnded(options, counts, start))
+    {
+        if (clock != nullptr)
+        {
+            if (counts.frames > 0)
+                clock->Advance(options.frameStep);
+        }
+        else
+        {
+            // A late frame starts the pace anew, as a display link drops the
+            // refreshes it missed.
+            const Clock::time_point now = Clock::now();
+            if (due > now)
+                std::this_thread::sleep_until(due);
+            else
+                due = now;
+            due += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(GetHeadlessPlayerFramePeriod(GetTargetFrameRate())));
+        }
+        const TimeManager* time = GetTimeManager();
+        const double fixedBefore = time != nullptr ? time->GetFixedTime() : 0.0;
+        const int64_t presentsBefore = device.GetPresentCount();
+        const Clock::time_point frameStart = Clock::now();
+        SetIsRenderingThisFrame(true);
+        PlayerLoop();
+        counts.seconds.push_back(std::chrono::duration<double>(Clock::now() - frameStart).count());
+        ++counts.frames;
+        if (device.TakeSkippedThisFrame())
+            ++counts.skipped;
+        else if (device.GetPresentCount() > presentsBefore)
+            ++counts.presented;
+        time = GetTimeManager();
+        if (time != nullptr)
+        {
+            const int64_t steps = FixedStepsBetween(fixedBefore, time->GetFixedTime(), time->GetFixedDeltaTime());
+            counts.fixedSteps += steps;
+            // The first frame after start-up advances nothing, so it says nothing of the pace.
+            if (counts.frames > 1)
+            {
+                counts.fewestFixedSteps = counts.fewestFixedSteps < 0 ? steps : std::min(counts.fewestFixedSteps, steps);
+                counts.mostFixedSteps = std::max(counts.mostFixedSteps, steps);
+            }
+        }
+        if (QuitRequested())
+            break;
+    }
 }
 } // namespace
 
 const char* GetHeadlessPlayerUsage()
 {
     return kUsage;
+}
+
+double GetHeadlessPlayerFramePeriod(int targetFrameRate)
+{
+    const int rate = targetFrameRate > 0 ? targetFrameRate : kHeadlessPlayerDefaultFrameRate;
+    const long interval = std::max(1L, std::lround(static_cast<double>(kHeadlessPlayerDefaultFrameRate) / rate));
+    return static_cast<double>(interval) / kHeadlessPlayerDefaultFrameRate;
+}
+
+std::string FormatFrameTimeSummary(std::vector<double> frameSeconds)
+{
+    double minimum = 0.0, median = 0.0, maximum = 0.0;
+    if (!frameSeconds.empty())
+    {
+        std::sort(frameSeconds.begin(), frameSeconds.end());
+        const size_t count = frameSeconds.size();
+        minimum = frameSeconds.front();
+        maximum = frameSeconds.back();
+        median = count % 2 == 1 ? frameSeconds[count / 2] : (frameSeconds[count / 2 - 1] + frameSeconds[count / 2]) / 2.0;
+    }
+    char line[160];
+    std::snprintf(line, sizeof(line), "Frame time: min %.3f ms, median %.3f ms, max %.3f ms over %zu frames", minimum * 1000.0,
+                  median * 1000.0, maximum * 1000.0, frameSeconds.size());
+    return line;
 }
 
 bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPlayerOptions& out, std::string& error)
@@ -146,7 +322,13 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
             out.help = true;
             return true;
         }
-        if (std::strcmp(argument, "--bundle") == 0 || std::strcmp(argument, "--frames") == 0 || std::strcmp(argument, "--seconds") == 0)
+        if (std::strcmp(argument, "--version") == 0)
+        {
+            out.version = true;
+            return true;
+        }
+        if (std::strcmp(argument, "--bundle") == 0 || std::strcmp(argument, "--frames") == 0 || std::strcmp(argument, "--seconds") == 0 ||
+            std::strcmp(argument, "--dt") == 0)
         {
             afterEngineFlag = false;
             if (!hasValue)
@@ -164,6 +346,14 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
                 if (!ParseFrames(value, out.frames))
                 {
                     error = "--frames needs a whole number of 1 or more, not '" + std::string(value) + "'";
+                    return false;
+                }
+            }
+            else if (argument[2] == 'd')
+            {
+                if (!ParseSeconds(value, out.frameStep))
+                {
+                    error = "--dt needs a number of seconds above 0, not '" + std::string(value) + "'";
                     return false;
                 }
             }
@@ -245,7 +435,7 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
         return kHeadlessPlayerExitStartFailed;
     }
 
-    NullGfxDevice device;
+    HeadlessGfxDevice device;
     device.SetLost(options.deviceLost);
     SetGfxDevice(&device);
     if (!PlayerInitEngineGraphics())
@@ -253,34 +443,56 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
         PrintConsole("gfx intialization failed\n");
         return kHeadlessPlayerExitStartFailed;
     }
-    if (!PlayerStartFirstScene(false))
+    GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
+    const bool firstSceneStarted = PlayerStartFirstScene(false);
+    if (!firstSceneStarted)
+    {
+        GetSceneLoadFailureCallbacks().Unregister(&RecordSceneLoadFailure);
         return kHeadlessPlayerExitStartFailed;
+    }
+    // Start-up redirects the engine's built-in resource path to this file; the
+    // resource manager has said what it could not load from it.
+    const std::string defaultResources = dataFolder + "/korva default resources";
+    const bool defaultResourcesMissing = !IsFileCreated(defaultResources.c_str());
+
+    SteppedClock steppedClock;
+    TimeManager* timeManager = GetTimeManager();
+    const bool stepped = options.frameStep > 0.0 && timeManager != nullptr;
+    if (stepped)
+        timeManager->SetRealClock(&steppedClock);
 
     std::signal(SIGINT, &OnInterrupt);
     std::signal(SIGTERM, &OnInterrupt);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t frames = 0;
-    while (s_Interrupted == 0)
-    {
-        if (options.frames >= 0 && frames >= options.frames)
-            break;
-        if (options.seconds >= 0.0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= options.seconds)
-            break;
-        SetIsRenderingThisFrame(true);
-        PlayerLoop();
-        ++frames;
-        if (QuitRequested())
-            break;
-    }
-    PrintRunSummary(frames, device);
+    FrameCounts counts;
+    RunFrames(options, device, stepped ? &steppedClock : nullptr, counts);
+    PrintRunSummary(counts);
 
+    int status = kHeadlessPlayerExitSuccess;
+    for (const std::string& scene : s_FailedScenes)
+    {
+        std::fprintf(stderr, "korva-player: the scene %s could not be loaded\n", scene.c_str());
+        status = kHeadlessPlayerExitStartFailed;
+    }
+    if (defaultResourcesMissing)
+    {
+        std::fprintf(stderr, "korva-player: the built-in resource file '%s' is missing\n", defaultResources.c_str());
+        status = kHeadlessPlayerExitStartFailed;
+    }
+    GetSceneLoadFailureCallbacks().Unregister(&RecordSceneLoadFailure);
+    s_FailedScenes.clear();
+
+    if (stepped)
+    {
+        if (TimeManager* time = GetTimeManager())
+            time->SetRealClock(nullptr);
+    }
     UnmountAssetCatalog(assetCatalog);
     // Nothing here can answer "OnApplicationQuit", and a host that stops must stop.
     if (!PlayerCleanup(false))
         PlayerCleanup(true);
     SetGfxDevice(nullptr);
     RuntimeCleanup();
-    return kHeadlessPlayerExitSuccess;
+    return status;
 }
 
 int HeadlessPlayerMain(int argc, const char* const* argv)
@@ -295,6 +507,11 @@ int HeadlessPlayerMain(int argc, const char* const* argv)
     if (options.help)
     {
         std::fputs(kUsage, stdout);
+        return kHeadlessPlayerExitSuccess;
+    }
+    if (options.version)
+    {
+        std::printf("korva-player: engine version %s\n", GetEngineVersionText());
         return kHeadlessPlayerExitSuccess;
     }
     if (!IsDirectory(options.bundleFolder + "/Data"))

@@ -13,19 +13,37 @@ struct HeadlessPlayerOptions
     std::string bundleFolder;
     // Frames to run; -1 when the run is limited by seconds or not at all.
     int64_t frames = -1;
-    // Real seconds to run; negative when not limited by time.
+    // Seconds to run (wall time, or stepped-clock time with a fixed step);
+    // negative when not limited by time.
     double seconds = -1.0;
+    // --dt: the seconds each frame advances the time manager's clock, unpaced;
+    // negative for the paced run on the system clock.
+    double frameStep = -1.0;
     bool help = false;
+    bool version = false;
     // The null device starts lost and never recovers, so every frame is skipped.
     bool deviceLost = false;
     // The engine's own flags (such as -batchmode), handed to its command line.
     std::vector<std::string> engineArguments;
 };
 
-// Exit codes: 0 a run that quit normally, 1 a failed start, 2 a usage error.
+// Exit codes: 0 a run that quit normally, 1 a failed start or a run whose data
+// failed (a scene that did not load, a missing built-in resource file), 2 a
+// usage error.
 constexpr int kHeadlessPlayerExitSuccess = 0;
 constexpr int kHeadlessPlayerExitStartFailed = 1;
 constexpr int kHeadlessPlayerExitUsage = 2;
+
+// The display link's default rate, which a target of 0 or less stands for.
+constexpr int kHeadlessPlayerDefaultFrameRate = 60;
+// The seconds between paced frames for a target frame rate: the display link
+// fires every interval-th refresh of the default rate, the interval being the
+// default rate over the target, rounded, at least 1.
+double GetHeadlessPlayerFramePeriod(int targetFrameRate);
+
+// "Frame time: min X ms, median Y ms, max Z ms over N frames" for the host's
+// wall time of each frame, in seconds; N is 0 with every figure 0 for none.
+std::string FormatFrameTimeSummary(std::vector<double> frameSeconds);
 
 // False with the reason in error for arguments the player cannot run with.
 bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPlayerOptions& out, std::string& error);

@@ -24,6 +24,7 @@
 namespace
 {
 SceneLoadTimingCallbackArray s_SceneLoadTimingCallbacks;
+SceneLoadFailureCallbackArray s_SceneLoadFailureCallbacks;
 // The delayed calls that wait for the end of a level load.
 constexpr int32_t kDelayedCallsAfterLoad = 16;
 
@@ -37,6 +38,11 @@ bool DerivesFromNamed(const ClassRecord& record, const char* name)
 SceneLoadTimingCallbackArray& GetSceneLoadTimingCallbacks()
 {
     return s_SceneLoadTimingCallbacks;
+}
+
+SceneLoadFailureCallbackArray& GetSceneLoadFailureCallbacks()
+{
+    return s_SceneLoadFailureCallbacks;
 }
 
 void CleanupAfterLoad()
@@ -90,7 +96,10 @@ void LoadSceneOperation::Perform()
 
     const EngineString error = manager.GetLoadErrorMessage(m_SceneFilePath.c_str());
     if (!error.empty())
+    {
         ErrorString(error.c_str());
+        m_SceneFileFailed.store(true, std::memory_order_release);
+    }
 
     dynamic_array<int64_t> localIDs(MemLabel::Serialization);
     dynamic_array<size_t> ownPositions(MemLabel::Serialization);
@@ -135,6 +144,8 @@ void LoadSceneOperation::Perform()
         const EngineString reason = manager.GetLoadErrorMessage(m_SceneFilePath.c_str());
         ErrorString(reason.empty() ? Format("The scene file '%s' could not be read.", m_SceneFilePath.c_str()).c_str() : reason.c_str());
     }
+    if (result != 0)
+        m_SceneFileFailed.store(true, std::memory_order_release);
     dynamic_array<InstanceID> own(MemLabel::Serialization);
     for (size_t position : ownPositions)
     {
@@ -202,6 +213,8 @@ void LoadSceneOperation::IntegrateMainThread()
     }
     if (scene != nullptr)
         scenes->PopIntegratingScene(*scene);
+    if (m_SceneFileFailed.load(std::memory_order_acquire))
+        s_SceneLoadFailureCallbacks.Invoke(scene != nullptr ? scene->GetPath().c_str() : m_SceneFilePath.c_str(), m_SceneFilePath.c_str());
     SetProgress(1.0f);
 }
 

@@ -23,6 +23,12 @@ enum SceneLoadMode : int32_t
 using SceneLoadTimingCallbackArray = CallbackArray<float, float, float, float, const char*>;
 SceneLoadTimingCallbackArray& GetSceneLoadTimingCallbacks();
 
+// Hosts hear of every scene whose file did not load (its error is logged as
+// before): the scene's path, or the file's for a scene the manager does not
+// know, and the file. Main thread, when the load is integrated.
+using SceneLoadFailureCallbackArray = CallbackArray<const char*, const char*>;
+SceneLoadFailureCallbackArray& GetSceneLoadFailureCallbacks();
+
 // The engine's step after a scene replaced the world: the after-load cleanup
 // callbacks, unused temporary render textures, the graphics device's cached
 // state, the messages logged once, managed garbage, the renderer lists, the
@@ -65,4 +71,6 @@ private:
     SceneLoadMode m_LoadMode;
     bool m_IntegrationLatch = false;
     std::atomic<bool> m_MustCompleteNextFrame{false};
+    // Set on the loading thread when the scene file reported an error.
+    std::atomic<bool> m_SceneFileFailed{false};
 };
