@@ -1,6 +1,7 @@
 // korva-player run as a person runs it, on data our data tool builds: a normal
 // run loose and packed, the start-up failures of wrong data with their texts
-// and exit codes, a lost device, and the command line's usage errors.
+// and exit codes, damaged data found while running, a lost device, paced and
+// stepped runs with their summary, and the command line's usage errors.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Player/HeadlessPlayer.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/Subprocess.h"
@@ -25,6 +27,30 @@ const char kDescription[] = "set PlayerSettings productName \"Player Test\"\n"
 
 const char kErrorShaderMissing[] = "The resource Internal-ErrorShader.shader could not be loaded from the resource file!\n";
 const char kSummary[] = "Ran 5 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 3 root game objects";
+
+// The output without the lines that hold wall-time figures.
+std::string WithoutWallTimes(const std::string& text)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("Frame time: ", 0) != 0 && line.rfind("UnloadTime: ", 0) != 0)
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
+// The N of "Ran N frames".
+long long RanFrames(const std::string& text)
+{
+    const size_t at = text.find("\nRan ");
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + 5);
+}
 
 size_t Occurrences(const std::string& text, const std::string& part)
 {
@@ -75,6 +101,9 @@ TEST_F(HeadlessPlayerTest, RunsTheFirstSceneLooseAndPackedAndQuitsCleanly)
         EXPECT_EQ(Occurrences(result.out, "Initialize engine version: 5.5.1p1 ("), 1u) << label << result.out;
         EXPECT_NE(result.out.find(kSummary), std::string::npos) << label << result.out;
         EXPECT_NE(result.out.find("The null graphics device presented 5 frames"), std::string::npos) << label << result.out;
+        EXPECT_NE(result.out.find(std::string(kSummary) + "\nFrame time: min "), std::string::npos) << label << result.out;
+        EXPECT_NE(result.out.find(" over 5 frames\n"), std::string::npos) << label << result.out;
+        EXPECT_EQ(result.out.find("skipped"), std::string::npos) << label << result.out;
         EXPECT_EQ(result.out.find("rror"), std::string::npos) << label << result.out;
         EXPECT_EQ((result.out + result.err).find(kErrorShaderMissing), std::string::npos) << label << result.out << result.err;
     }
@@ -91,16 +120,60 @@ TEST_F(HeadlessPlayerTest, TheSampleGameStartsWithItsErrorShader)
     }
 }
 
-TEST_F(HeadlessPlayerTest, WithoutTheDefaultResourcesTheErrorShaderIsMissingAndTheRunGoesOn)
+TEST_F(HeadlessPlayerTest, WithoutTheDefaultResourcesTheErrorShaderIsMissingAndTheRunGoesOnToExitOne)
 {
     const std::string bundle = Build("no-default-resources");
     ASSERT_EQ(std::remove((bundle + "/Data/korva default resources").c_str()), 0);
     const ProcessResult result = Run({"--bundle", bundle, "--frames", "5"});
     const std::string output = result.out + result.err;
-    EXPECT_EQ(result.exitCode, 0) << output;
+    EXPECT_EQ(result.exitCode, 1) << output;
     EXPECT_EQ(Occurrences(output, kErrorShaderMissing), 1u) << output;
     EXPECT_LT(output.find("Initialize engine version: 5.5.1p1 ("), output.find(kErrorShaderMissing)) << output;
     EXPECT_NE(result.out.find(kSummary), std::string::npos) << output;
+    EXPECT_EQ(result.err, "korva-player: the built-in resource file '" + bundle + "/Data/korva default resources' is missing\n");
+}
+
+TEST_F(HeadlessPlayerTest, AFirstSceneDamagedOnDiskIsLoggedAsTodayAndTheRunExitsOneNamingIt)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(const std::string& level0);
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"cut",
+         [](const std::string& level0)
+         {
+             const std::string bytes = ReadFileBytes(level0);
+             WriteFileBytes(level0, bytes.substr(0, bytes.size() / 2));
+         },
+         "Unknown error occurred while loading 'level0'."},
+        {"flipped",
+         [](const std::string& level0)
+         {
+             std::string bytes = ReadFileBytes(level0);
+             bytes[100] = static_cast<char>(~bytes[100]);
+             WriteFileBytes(level0, bytes);
+         },
+         "Unknown error occurred while loading 'level0'."},
+        {"another-file-type",
+         [](const std::string& level0) { WriteFileBytes(level0, std::string("\x89PNG\r\n\x1a\n") + std::string(64, '0')); },
+         "Failed to load 'level0' because its serialized file version is higher than what this version of Korva supports."},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bundle = Build(std::string("damaged-") + c.name);
+        c.damage(bundle + "/Data/level0");
+        const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
+        EXPECT_EQ(result.exitCode, 1) << c.name << "\n" << result.out << result.err;
+        EXPECT_EQ(Occurrences(result.out, c.logged), 1u) << c.name << "\n" << result.out;
+        EXPECT_NE(result.out.find("Ran 3 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 0 root game objects"),
+                  std::string::npos)
+            << c.name << "\n"
+            << result.out;
+        EXPECT_EQ(result.err, "korva-player: the scene 'Assets/Scenes/Level0.korva' (level0) could not be loaded\n") << c.name;
+    }
 }
 
 TEST_F(HeadlessPlayerTest, ALostDeviceSkipsEveryFrameAndTheRunStillSucceeds)
@@ -109,6 +182,57 @@ TEST_F(HeadlessPlayerTest, ALostDeviceSkipsEveryFrameAndTheRunStillSucceeds)
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(Occurrences(result.out, "Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 5u) << result.out;
     EXPECT_NE(result.out.find(kSummary), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("The null graphics device presented 0 frames\nThe null graphics device skipped 5 frames (device lost)\n"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST_F(HeadlessPlayerTest, SteppedRunsRepeatFrameForFrameWithOneFixedStepPerFrame)
+{
+    // The sample's fixed step is 0.02 s.
+    const std::vector<std::string> arguments = {"--bundle", KORVA_SAMPLE_BUNDLE, "--dt", "0.02", "--frames", "100"};
+    const ProcessResult first = Run(arguments);
+    const ProcessResult second = Run(arguments);
+    EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_EQ(WithoutWallTimes(first.out), WithoutWallTimes(second.out));
+    EXPECT_NE(first.out.find("Ran 100 frames; active scene 'Assets/Scenes/Level0.korva'"), std::string::npos) << first.out;
+    // The first frame after the load advances nothing; every later one one step.
+    EXPECT_NE(first.out.find("\nFixed steps: 99 of 0.02 s, 1 to 1 per frame\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find(" over 100 frames\n"), std::string::npos) << first.out;
+
+    // Stepped seconds are counted: 0.5 s of 0.02 s steps are 25 frames.
+    const ProcessResult seconds = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--dt", "0.02", "--seconds", "0.5"});
+    EXPECT_EQ(RanFrames(seconds.out), 25) << seconds.out;
+}
+
+TEST_F(HeadlessPlayerTest, APacedRunRunsAboutTheDefaultRateInASecond)
+{
+    // 60 frames a second: the range only catches an unpaced loop or a stalled one.
+    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--seconds", "1"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const long long frames = RanFrames(result.out);
+    EXPECT_GE(frames, 15) << result.out;
+    EXPECT_LE(frames, 75) << result.out;
+}
+
+TEST(HeadlessPlayerPacing, TheFramePeriodFollowsTheTargetRateInWholeRefreshes)
+{
+    const struct
+    {
+        int target;
+        double period;
+    } cases[] = {{-1, 1.0 / 60}, {0, 1.0 / 60},  {60, 1.0 / 60}, {120, 1.0 / 60}, {30, 2.0 / 60},
+                 {20, 3.0 / 60}, {25, 2.0 / 60}, {1, 1.0},       {45, 1.0 / 60}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(GetHeadlessPlayerFramePeriod(c.target), c.period) << c.target;
+}
+
+TEST(HeadlessPlayerPacing, TheFrameTimeSummaryGivesMinimumMedianAndMaximum)
+{
+    EXPECT_EQ(FormatFrameTimeSummary({}), "Frame time: min 0.000 ms, median 0.000 ms, max 0.000 ms over 0 frames");
+    EXPECT_EQ(FormatFrameTimeSummary({0.003, 0.001, 0.002}), "Frame time: min 1.000 ms, median 2.000 ms, max 3.000 ms over 3 frames");
+    EXPECT_EQ(FormatFrameTimeSummary({0.004, 0.001, 0.002, 0.0105}),
+              "Frame time: min 1.000 ms, median 3.000 ms, max 10.500 ms over 4 frames");
 }
 
 TEST_F(HeadlessPlayerTest, BatchModeNeitherDrawsNorPresents)
@@ -204,6 +328,9 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
         {"--bundle", m_Folder.Path(), "--frames", "two"},
         {"--bundle", m_Folder.Path(), "--seconds", "-1"},
         {"--bundle", m_Folder.Path(), "--frames", "3", "--seconds", "1"},
+        {"--bundle", m_Folder.Path(), "--dt", "0"},
+        {"--bundle", m_Folder.Path(), "--dt", "fast"},
+        {"--bundle", m_Folder.Path(), "--dt"},
         {"--bundle", m_Folder.Path(), "--fast"},
         {"--bundle", m_Folder.Path(), "stray"},
         {"--bundle", m_Folder.Path() + "/nodata"},
@@ -222,6 +349,12 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--device-lost", "--help", "-batchmode", "Example:"})
+    for (const char* option :
+         {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--device-lost", "--help", "--version", "-batchmode", "Example:"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_TRUE(help.err.empty());
+
+    const ProcessResult version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("korva-player: engine version 5.5.1p1 (", 0), 0u) << version.out;
 }
