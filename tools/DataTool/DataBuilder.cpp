@@ -1,10 +1,14 @@
 #include "tools/DataTool/DataTool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <system_error>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -30,6 +34,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/Internal/DataFiles.h"
 #include "tools/DataTool/Internal/StoredFields.h"
+#include "tools/DataTool/Internal/WrittenFiles.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -319,23 +324,6 @@ void MakeDefaultResources(DataFileSet& files, DataObjectPool& pool)
     }
 }
 
-// The tool's own file names in a data folder.
-bool IsBuildOutputName(const std::string& name)
-{
-    const auto digitsBetween = [&](const char* prefix, const char* suffix)
-    {
-        const size_t prefixLength = strlen(prefix);
-        const size_t suffixLength = strlen(suffix);
-        if (name.size() <= prefixLength + suffixLength || name.compare(0, prefixLength, prefix) != 0 ||
-            name.compare(name.size() - suffixLength, suffixLength, suffix) != 0)
-            return false;
-        const std::string digits = name.substr(prefixLength, name.size() - prefixLength - suffixLength);
-        return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    return name == kGlobalManagersFile || name == kGlobalManagersAssetsFile || name == kDefaultResourcesFile ||
-           name == kPlayerDataArchiveFile || digitsBetween("level", "") || digitsBetween("sharedassets", ".assets");
-}
-
 bool MoveFile(const fs::path& from, const fs::path& to, std::string& error)
 {
     std::error_code code;
@@ -353,25 +341,41 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::string& error)
     return true;
 }
 
-// Removes the earlier build's files that this build does not make again.
-bool RemoveStaleOutputs(const fs::path& dataFolder, const std::vector<std::string>& kept, std::string& error)
+// The names the last build listed in the data folder; none without a list.
+std::vector<std::string> ReadWrittenFiles(const fs::path& dataFolder)
+{
+    std::ifstream file(dataFolder / kWrittenFilesListName, std::ios::binary);
+    if (!file)
+        return {};
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseWrittenFilesList(text.str());
+}
+
+bool WriteWrittenFiles(const fs::path& dataFolder, const std::vector<std::string>& names, std::string& error)
+{
+    const fs::path path = dataFolder / kWrittenFilesListName;
+    errno = 0;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file && file << FormatWrittenFilesList(names) && file.flush())
+        return true;
+    error = "cannot write '" + path.string() + "': " + (errno != 0 ? std::strerror(errno) : "unknown error");
+    return false;
+}
+
+// Removes the files the last build listed that this build does not make again;
+// a file it did not list stays, whatever its name.
+bool RemoveStaleOutputs(const fs::path& dataFolder, const std::vector<std::string>& listed, const std::vector<std::string>& kept,
+                        std::string& error)
 {
     std::error_code code;
-    std::vector<fs::path> stale;
-    for (fs::directory_iterator it(dataFolder, code), end; !code && it != end; it.increment(code))
+    for (const std::string& name : listed)
     {
-        const std::string name = it->path().filename().string();
-        std::error_code typeCode;
-        if (it->is_regular_file(typeCode) && IsBuildOutputName(name) && std::find(kept.begin(), kept.end(), name) == kept.end())
-            stale.push_back(it->path());
-    }
-    if (code)
-    {
-        error = "cannot list '" + dataFolder.string() + "': " + code.message();
-        return false;
-    }
-    for (const fs::path& path : stale)
-    {
+        if (std::find(kept.begin(), kept.end(), name) != kept.end())
+            continue;
+        const fs::path path = dataFolder / name;
+        if (!fs::is_regular_file(fs::symlink_status(path, code)))
+            continue;
         if (!fs::remove(path, code) && code)
         {
             error = "cannot remove '" + path.string() + "': " + code.message();
@@ -379,6 +383,28 @@ bool RemoveStaleOutputs(const fs::path& dataFolder, const std::vector<std::strin
         }
     }
     return true;
+}
+
+// Until the moves are done the list names both builds' files, so a build that
+// stops half way leaves nothing it wrote unlisted.
+std::vector<std::string> UnionOf(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    for (const std::string& name : second)
+    {
+        if (std::find(first.begin(), first.end(), name) == first.end())
+            first.push_back(name);
+    }
+    return first;
+}
+
+// A description without a scene makes data the player refuses.
+bool CheckScenes(const DataDescription& description, const DataBuildOptions& options, std::string& error)
+{
+    if (!description.scenes.empty() || options.allowNoScenes)
+        return true;
+    error = description.fileName + ":" + std::to_string(std::max(description.lineCount, 1)) +
+            ": expected a scene statement (the player needs a first scene), found the end of the description";
+    return false;
 }
 
 size_t CountGameObjects(const DataDescription& description)
@@ -398,8 +424,14 @@ std::string Plural(size_t count, const char* singular, const char* plural)
 bool BuildDataBundle(const DataDescription& description, const std::string& bundleFolder, const DataBuildOptions& options,
                      std::string& summary, std::string& error)
 {
+    // An unset variable must not build into the current folder.
+    if (bundleFolder.empty())
+    {
+        error = "the bundle folder path is empty";
+        return false;
+    }
     std::error_code code;
-    const fs::path bundle = fs::absolute(bundleFolder.empty() ? fs::path(".") : fs::path(bundleFolder), code);
+    const fs::path bundle = fs::absolute(fs::path(bundleFolder), code);
     if (code)
     {
         error = "cannot use the bundle folder '" + bundleFolder + "': " + code.message();
@@ -434,18 +466,20 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         DataFileWriteHooks hooks;
         hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
         { return ApplySettings(description, className, tree, bytes, patchError); };
-        built = files.WriteAll(staging.string(), hooks, written, error);
+        built = files.WriteAll(staging.string(), hooks, written, error) && CheckScenes(description, options, error);
     }
 
     if (built)
         built = fs::create_directories(dataFolder, code) || !code;
+    const std::vector<std::string> listed = built ? ReadWrittenFiles(dataFolder) : std::vector<std::string>();
     if (built && options.pack)
     {
         const fs::path packed = bundle / (std::string(kStagingName) + ".korva3d");
+        const std::vector<std::string> archive = {kPlayerDataArchiveFile};
         std::string packSummary;
         built = PackDataFolder(staging.string(), packed.string(), packSummary, error) &&
-                RemoveStaleOutputs(dataFolder, {kPlayerDataArchiveFile}, error) &&
-                MoveFile(packed, dataFolder / kPlayerDataArchiveFile, error);
+                WriteWrittenFiles(dataFolder, UnionOf(listed, archive), error) && RemoveStaleOutputs(dataFolder, listed, archive, error) &&
+                MoveFile(packed, dataFolder / kPlayerDataArchiveFile, error) && WriteWrittenFiles(dataFolder, archive, error);
         fs::remove(packed, code);
         if (built)
             summary = "Packed " + Plural(written.size(), "file", "files") + " (" + Plural(description.scenes.size(), "scene", "scenes") +
@@ -454,9 +488,10 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     }
     else if (built)
     {
-        built = RemoveStaleOutputs(dataFolder, written, error);
+        built = WriteWrittenFiles(dataFolder, UnionOf(listed, written), error) && RemoveStaleOutputs(dataFolder, listed, written, error);
         for (size_t i = 0; built && i < written.size(); ++i)
             built = MoveFile(staging / written[i], dataFolder / written[i], error);
+        built = built && WriteWrittenFiles(dataFolder, written, error);
         if (built)
             summary = "Built " + Plural(written.size(), "file", "files") + " (" + Plural(description.scenes.size(), "scene", "scenes") +
                       ", " + Plural(CountGameObjects(description), "game object", "game objects") + ") into " + dataFolder.string();

@@ -309,8 +309,18 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, std::strin
         parser.Take(expectedStatement, keyword);
         DataScene scene;
         scene.line = line;
+        const Word* pathWord = parser.Peek();
         if (!parser.TakeNonEmpty("a scene path", scene.path) || !parser.ExpectEnd())
             return false;
+        // The scene manager finds a scene by its path: a second one would never load.
+        for (const DataScene& earlier : out.scenes)
+        {
+            if (earlier.path == scene.path)
+            {
+                const std::string expected = "a scene path not listed before (line " + std::to_string(earlier.line) + ")";
+                return parser.Fail(expected.c_str(), pathWord);
+            }
+        }
         out.scenes.push_back(std::move(scene));
         return true;
     }
@@ -330,10 +340,29 @@ const char* DataDescriptionFormatHelp()
     return kFormatHelp;
 }
 
+std::string DescribeDataScenes(const DataDescription& description)
+{
+    std::string text;
+    for (size_t i = 0; i < description.scenes.size(); ++i)
+    {
+        const DataScene& scene = description.scenes[i];
+        size_t roots = 0;
+        for (const DataGameObject& object : scene.objects)
+            roots += object.parent < 0 ? 1 : 0;
+        text += "Scene " + std::to_string(i) + " '" + scene.path + "' (level" + std::to_string(i) +
+                "): " + std::to_string(scene.objects.size()) + " game objects, " + std::to_string(roots) + " root game objects\n";
+    }
+    return text;
+}
+
 bool ParseDataDescription(std::string_view text, const std::string& fileName, DataDescription& out, std::string& error)
 {
     out = DataDescription();
     out.fileName = fileName;
+    // Editors may start a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
     int line = 1;
     size_t start = 0;
     while (start <= text.size())
@@ -351,6 +380,8 @@ bool ParseDataDescription(std::string_view text, const std::string& fileName, Da
         }
         if (!ParseLine(content, line, out, error))
             return false;
+        if (!content.empty())
+            out.lineCount = line;
         if (end == text.size())
             break;
         start = end + 1;

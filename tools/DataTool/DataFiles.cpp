@@ -1,5 +1,7 @@
 #include "tools/DataTool/Internal/DataFiles.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -133,9 +135,15 @@ bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, s
         writer.AddExternalReference(reference);
     }
     std::vector<uint8_t> bytes;
-    if (!writer.Write(bytes) || !WriteSerializedFileToDisk(path.c_str(), bytes))
+    if (!writer.Write(bytes))
     {
-        error = "cannot write '" + path + "'";
+        error = "cannot write '" + path + "': the serialized file writer refused its objects";
+        return false;
+    }
+    errno = 0;
+    if (!WriteSerializedFileToDisk(path.c_str(), bytes))
+    {
+        error = "cannot write '" + path + "': " + (errno != 0 ? std::strerror(errno) : "unknown error");
         return false;
     }
     return true;

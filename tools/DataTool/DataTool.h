@@ -67,6 +67,9 @@ struct DataDescription
     std::vector<DataResource> resources;
     // In build order: scene i becomes "level<i>".
     std::vector<DataScene> scenes;
+    // The last line that holds any text, so that what is missing at the end
+    // names a line; 0 for an empty text.
+    int lineCount = 0;
 };
 
 // The description format by example, as --help shows it.
@@ -82,22 +85,31 @@ struct DataBuildOptions
 {
     // Only "Data/data.korva3d", holding every file of the loose build.
     bool pack = false;
+    // Builds data without a scene, which the player refuses: for tests of that.
+    bool allowNoScenes = false;
 };
 
 // Writes <bundleFolder>/Data: "globalgamemanagers" (every global manager, with
 // the build settings listing the scenes), "globalgamemanagers.assets" (preload
 // data and resources), "level<i>" with "sharedassets<i>.assets" per scene and
-// "korva default resources"; with pack, "data.korva3d" alone. Files of an earlier
-// build there that this build does not make again are removed; other files stay.
-// Nothing in Data changes when the build fails. Errors about the description
-// name its file and line. Starts the object model with the engine classes and
+// "korva default resources"; with pack, "data.korva3d" alone. Data also keeps
+// ".korva-data-files", the list of what the build wrote: files an earlier build
+// listed that this build does not make again are removed, and no other file.
+// Nothing in Data changes when the build fails. An empty bundle path and a
+// description without a scene are refused; errors about the description name
+// its file and line. Starts the object model with the engine classes and
 // the file system when they are not running, and stops what it started; on the
 // main thread with no load running, as the objects it writes are its own and
 // never registered.
 bool BuildDataBundle(const DataDescription& description, const std::string& bundleFolder, const DataBuildOptions& options,
                      std::string& summary, std::string& error);
 
-// The program: `korva-data build <description> <bundle folder> [--pack]` and
-// `korva-data --help`. 0 on success, 1 for a failed build (the message on err),
-// 2 for a usage error.
+// One line per scene of the description: "Scene <i> '<path>' (level<i>): <n>
+// game objects, <r> root game objects".
+std::string DescribeDataScenes(const DataDescription& description);
+
+// The program: `korva-data build <description> <bundle folder> [--pack]`,
+// `korva-data scenes <description>`, `korva-data --help` and `--version`. 0 on
+// success, 1 for a failed build (the message on err), 2 for a usage error (the
+// message and the usage on err).
 int RunDataTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -304,13 +304,16 @@ TEST_F(HeadlessPlayerTest, WrongDataStopsTheStartWithItsTextsAndExitCodeOne)
 
 TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
 {
-    // A description without scenes builds build settings that list none.
+    // A description without scenes, built as data that must fail, builds
+    // build settings that list none.
     DataDescription description;
     std::string error;
     ASSERT_TRUE(ParseDataDescription("set PlayerSettings productName \"Empty\"\n", "empty.txt", description, error)) << error;
     std::string summary;
     const std::string bundle = m_Folder.Path() + "/empty";
-    ASSERT_TRUE(BuildDataBundle(description, bundle, DataBuildOptions(), summary, error)) << error;
+    DataBuildOptions options;
+    options.allowNoScenes = true;
+    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
     const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_NE(result.out.find("No scene is listed in the build settings.\n"), std::string::npos) << result.out;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,8 +166,8 @@ TEST_F(DataBuildTest, ALooseBuildReadsBackThroughTheManagersPassesAndTheSceneFil
 {
     ASSERT_TRUE(BuildSample(false));
     EXPECT_EQ(FolderNames(DataFolder()),
-              (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "korva default resources", "level0", "level1",
-                                        "sharedassets0.assets", "sharedassets1.assets"}));
+              (std::vector<std::string>{".korva-data-files", "globalgamemanagers", "globalgamemanagers.assets", "korva default resources",
+                                        "level0", "level1", "sharedassets0.assets", "sharedassets1.assets"}));
     EXPECT_EQ(FolderNames(m_Folder.Path()), std::vector<std::string>{"Data"}) << "the staging folder is gone";
     ExpectSampleReadsBack();
 }
@@ -174,7 +175,7 @@ TEST_F(DataBuildTest, ALooseBuildReadsBackThroughTheManagersPassesAndTheSceneFil
 TEST_F(DataBuildTest, APackedBuildIsOneArchiveThePlayerDataMountReads)
 {
     ASSERT_TRUE(BuildSample(true));
-    EXPECT_EQ(FolderNames(DataFolder()), std::vector<std::string>{"data.korva3d"});
+    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{".korva-data-files", "data.korva3d"}));
     InstallPlayerDataArchiveHooks();
     const std::string data = DataFolder().string();
     GetFileSystem()->MountPlayerDataArchive(data.c_str(), (data + "/data.korva3d").c_str());
@@ -182,9 +183,34 @@ TEST_F(DataBuildTest, APackedBuildIsOneArchiveThePlayerDataMountReads)
     ExpectSampleReadsBack();
 }
 
-TEST_F(DataBuildTest, AnEmptyDescriptionListsNoScenes)
+TEST_F(DataBuildTest, ADescriptionWithoutASceneIsRefusedUnlessDataThatMustFailIsAskedFor)
 {
-    ASSERT_TRUE(Build("", false));
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "game.txt:1: expected a scene statement (the player needs a first scene), found the end of the description"},
+        {"\xEF\xBB\xBF", "game.txt:1: expected a scene statement (the player needs a first scene), found the end of the description"},
+        {"set PlayerSettings productName X\n\n# no scene\n\n",
+         "game.txt:3: expected a scene statement (the player needs a first scene), found the end of the description"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Build(c.text, false, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_FALSE(fs::exists(DataFolder())) << "a refused build writes nothing";
+
+    DataDescription description;
+    std::string summary, error;
+    DataBuildOptions options;
+    options.allowNoScenes = true;
+    ASSERT_TRUE(ParseDataDescription("", "game.txt", description, error) &&
+                BuildDataBundle(description, m_Folder.Path(), options, summary, error))
+        << error;
     EnterDataFolder();
     ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
     ASSERT_NE(GetBuildSettingsPtr(), nullptr);
@@ -194,8 +220,9 @@ TEST_F(DataBuildTest, AnEmptyDescriptionListsNoScenes)
 
 TEST_F(DataBuildTest, ResourcesAreShadersFoundByTheirPathInAnyCase)
 {
-    ASSERT_TRUE(
-        Build("resource Shaders/Outline.shader shader\nresource Effects/Glow shader\nresource shaders/outline.shader shader\n", false));
+    ASSERT_TRUE(Build("resource Shaders/Outline.shader shader\nresource Effects/Glow shader\nresource shaders/outline.shader shader\n"
+                      "scene A\n",
+                      false));
     EnterDataFolder();
     ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
     ASSERT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
@@ -289,12 +316,57 @@ TEST_F(DataBuildTest, ALaterBuildRemovesWhatItNoLongerMakesAndKeepsOtherFiles)
     WriteFileBytes((DataFolder() / "level7.bak").string(), "mine too");
     ASSERT_TRUE(Build("scene A\n", false));
     EXPECT_EQ(FolderNames(DataFolder()),
-              (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "korva default resources", "level0",
-                                        "level7.bak", "notes.txt", "sharedassets0.assets"}));
+              (std::vector<std::string>{".korva-data-files", "globalgamemanagers", "globalgamemanagers.assets", "korva default resources",
+                                        "level0", "level7.bak", "notes.txt", "sharedassets0.assets"}));
     ASSERT_TRUE(Build("scene A\n", true));
-    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{"data.korva3d", "level7.bak", "notes.txt"}));
+    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{".korva-data-files", "data.korva3d", "level7.bak", "notes.txt"}));
     ASSERT_TRUE(Build("scene A\n", false));
     EXPECT_FALSE(fs::exists(DataFolder() / "data.korva3d")) << "a stale archive would be mounted behind the loose files";
+}
+
+TEST_F(DataBuildTest, ARebuildRemovesOnlyWhatTheLastBuildWroteNeverTheUsersFiles)
+{
+    // Files with the tool's own names that no build of this bundle wrote.
+    fs::create_directories(DataFolder());
+    for (const char* name : {"level5", "sharedassets5.assets", "data.korva3d"})
+        WriteFileBytes((DataFolder() / name).string(), std::string("mine: ") + name);
+    ASSERT_TRUE(Build("scene A\nscene B\n", false));
+    EXPECT_EQ(ReadFileBytes((DataFolder() / ".korva-data-files").string()),
+              "# The files korva-data wrote here in its last build; the next build removes only these.\n"
+              "globalgamemanagers.assets\nglobalgamemanagers\nlevel0\nsharedassets0.assets\nlevel1\nsharedassets1.assets\n"
+              "korva default resources\n");
+    ASSERT_TRUE(Build("scene A\n", true));
+    EXPECT_EQ(FolderNames(DataFolder()), (std::vector<std::string>{".korva-data-files", "data.korva3d", "level5", "sharedassets5.assets"}));
+    EXPECT_NE(ReadFileBytes((DataFolder() / "data.korva3d").string()), "mine: data.korva3d") << "a build writes its own files";
+    ASSERT_TRUE(Build("scene A\n", false));
+    EXPECT_EQ(FolderNames(DataFolder()),
+              (std::vector<std::string>{".korva-data-files", "globalgamemanagers", "globalgamemanagers.assets", "korva default resources",
+                                        "level0", "level5", "sharedassets0.assets", "sharedassets5.assets"}));
+    EXPECT_EQ(ReadFileBytes((DataFolder() / "level5").string()), "mine: level5");
+
+    // A damaged list can only make a build remove less: names that leave the
+    // folder or are not the tool's are skipped.
+    WriteFileBytes((DataFolder() / "notes.txt").string(), "mine");
+    WriteFileBytes((DataFolder() / ".korva-data-files").string(), "../outside\nnotes.txt\n/etc/passwd\nlevel0\n");
+    WriteFileBytes((m_Folder / "outside"), "mine");
+    ASSERT_TRUE(Build("scene A\n", true));
+    EXPECT_EQ(FolderNames(DataFolder()),
+              (std::vector<std::string>{".korva-data-files", "data.korva3d", "globalgamemanagers", "globalgamemanagers.assets",
+                                        "korva default resources", "level5", "notes.txt", "sharedassets0.assets", "sharedassets5.assets"}));
+    EXPECT_TRUE(fs::exists(m_Folder / "outside"));
+}
+
+TEST_F(DataBuildTest, AnEmptyBundlePathIsRefusedAndNothingIsWrittenHere)
+{
+    const fs::path here = fs::current_path();
+    const std::vector<std::string> before = FolderNames(here);
+    std::string error;
+    DataDescription description;
+    std::string summary;
+    ASSERT_TRUE(ParseDataDescription("scene A\n", "game.txt", description, error)) << error;
+    EXPECT_FALSE(BuildDataBundle(description, "", DataBuildOptions(), summary, error));
+    EXPECT_EQ(error, "the bundle folder path is empty");
+    EXPECT_EQ(FolderNames(here), before);
 }
 
 TEST(DataToolCommand, RunsAsAUserWouldRunIt)
@@ -329,8 +401,22 @@ TEST(DataToolCommand, RunsAsAUserWouldRunIt)
     for (const Usage& usage : usages)
     {
         EXPECT_EQ(run(usage.arguments, out, err), 2);
-        EXPECT_EQ(err, usage.message);
+        EXPECT_EQ(err.substr(0, strlen(usage.message)), usage.message);
+        EXPECT_EQ(err.substr(strlen(usage.message)), "Usage:\n"
+                                                     "  korva-data build <description> <bundle folder> [--pack]\n"
+                                                     "  korva-data scenes <description>\n"
+                                                     "  korva-data --help | --version\n")
+            << "the usage follows on stderr";
+        EXPECT_TRUE(out.empty());
     }
+    EXPECT_EQ(run({"build", "a", ""}, out, err), 2);
+    EXPECT_EQ(err.rfind("korva-data: error: the bundle folder path is empty (see korva-data --help)\n", 0), 0u) << err;
+
+    EXPECT_EQ(run({"--version"}, out, err), 0);
+    EXPECT_EQ(out.rfind("korva-data: engine version 5.5.1p1 (", 0), 0u) << out;
+    EXPECT_EQ(run({"scenes", kSamplePath}, out, err), 0) << err;
+    EXPECT_EQ(out, "Scene 0 'Assets/Scenes/Level0.korva' (level0): 4 game objects, 3 root game objects\n"
+                   "Scene 1 'Assets/Scenes/Level1.korva' (level1): 2 game objects, 2 root game objects\n");
 
     TempFolder folder;
     EXPECT_EQ(run({"build", folder / "missing.txt", folder / "bundle"}, out, err), 1);
@@ -344,6 +430,10 @@ TEST(DataToolCommand, RunsAsAUserWouldRunIt)
 
     EXPECT_EQ(run({"build", kSamplePath, folder / "bundle"}, out, err), 0) << err;
     EXPECT_EQ(out, "Built 7 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data") + "\n");
+    // A description saved with a byte-order mark builds the same.
+    WriteFileBytes(folder / "bom.txt", "\xEF\xBB\xBF" + ReadFileBytes(kSamplePath));
+    EXPECT_EQ(run({"build", folder / "bom.txt", folder / "bom"}, out, err), 0) << err;
+    EXPECT_EQ(out, "Built 7 files (2 scenes, 6 game objects) into " + (folder / "bom/Data") + "\n");
     EXPECT_EQ(run({"build", "--pack", kSamplePath, folder / "bundle"}, out, err), 0) << err;
     EXPECT_EQ(out, "Packed 7 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data/data.korva3d") + "\n");
 }

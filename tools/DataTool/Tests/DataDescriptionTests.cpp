@@ -76,6 +76,15 @@ TEST(DataDescription, AnEmptyTextDescribesNoScenes)
     }
 }
 
+TEST(DataDescription, AByteOrderMarkAtTheStartIsSkipped)
+{
+    const DataDescription description = Parse("\xEF\xBB\xBFscene Assets/A.korva\nobject P\n");
+    ASSERT_EQ(description.scenes.size(), 1u);
+    EXPECT_EQ(description.scenes[0].path, "Assets/A.korva");
+    EXPECT_EQ(description.scenes[0].objects.size(), 1u);
+    EXPECT_EQ(description.lineCount, 2);
+}
+
 TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
 {
     struct Case
@@ -114,6 +123,9 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"set A \"b\"c d\n", "game.txt:1: expected a blank after the closing '\"', found 'c'"},
         {"set A b\"c\" d\n", "game.txt:1: expected a blank before the opening '\"', found 'b\"'"},
         {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, scene or object), found 'scene'"},
+        {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n",
+         "game.txt:1: expected a statement (set, omit, resource, scene or object), found '\xEF\xBB\xBFscene'"},
     };
     for (const Case& c : cases)
     {
