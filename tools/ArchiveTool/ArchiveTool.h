@@ -35,9 +35,24 @@ struct ArchiveToolNode
     uint64_t offset;
     uint64_t size;
     uint32_t flags;
+    // The node's share of the stored bytes of the blocks it lies in: each
+    // block's stored size in proportion to the node's bytes in it.
+    uint64_t storedSize = 0;
+    // The kinds of those blocks ("LZ4", "LZ4HC", "LZMA", "stored", each with
+    // " streamed" for a streamed block), joined with "+"; "-" for none.
+    std::string blockKind;
 };
 
 bool ListArchive(const std::string& archive, std::vector<ArchiveToolNode>& nodes, std::string& error);
+// "<flags> <offset> <size> <stored size> <block kind> <path>", the flags as the
+// help describes them: 'd' a folder (flag 1), 's' a serialized file (flag 4).
+std::string FormatArchiveToolNode(const ArchiveToolNode& node);
 
-// Writes one file node to the target file; refuses unsafe node paths and folders.
+// Writes one file node to the target file, or to standard output for "-";
+// refuses unsafe node paths and folders.
 bool ExtractNode(const std::string& archive, const std::string& node, const std::string& target, std::string& summary, std::string& error);
+// Writes every node below the folder (made when missing): folders as folders,
+// files with their bytes. Refuses the whole archive, writing nothing, when a
+// node path is unsafe, and any node whose place in the folder lies outside it
+// (through a symbolic link already there).
+bool ExtractAllNodes(const std::string& archive, const std::string& folder, std::string& summary, std::string& error);

@@ -1,58 +1,89 @@
 // korva-archive: packs a folder into an archive, lists an archive's nodes and
-// extracts one node, with the engine's archive writer and reader.
+// extracts one node or all of them, with the engine's archive writer and reader.
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/Files/FileSystem.h"
 #include "tools/ArchiveTool/ArchiveTool.h"
+#include "tools/ToolVersion/ToolVersion.h"
 
 namespace
 {
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] = "Usage:\n"
+                      "  korva-archive pack [--stored | --streamed | --lzma | --lzma-streamed | --lz4hc] <folder> <archive>\n"
+                      "  korva-archive list <archive>\n"
+                      "  korva-archive extract <archive> <node> <file | ->\n"
+                      "  korva-archive extract-all <archive> <folder>\n"
+                      "  korva-archive --help | --version\n";
+
 void PrintHelp()
 {
-    printf("Usage:\n"
-           "  korva-archive pack [--stored | --streamed | --lzma | --lzma-streamed | --lz4hc] <folder> <archive>\n"
-           "  korva-archive list <archive>\n"
-           "  korva-archive extract <archive> <node> <file>\n"
-           "\n"
-           "pack     writes every file and folder below <folder> into <archive>, in LZ4 blocks\n"
-           "         of 131072 bytes unless an option says otherwise:\n"
-           "           --stored         blocks of 131072 bytes kept uncompressed\n"
-           "           --streamed       one uncompressed streamed block\n"
-           "           --lzma           LZMA blocks of 131072 bytes\n"
-           "           --lzma-streamed  one streamed LZMA block\n"
-           "           --lz4hc          LZ4HC blocks of 131072 bytes\n"
-           "         Serialized files get node flag 4, folders flag 1.\n"
-           "list     prints each node's flags, offset, size and path.\n"
-           "extract  writes the file node <node> to <file>; node paths that are absolute or\n"
-           "         hold '.', '..' or a backslash are refused.\n"
-           "\n"
-           "Example:\n"
-           "  korva-archive pack --lzma Build/Data data.korva3d\n"
-           "  korva-archive extract data.korva3d level0 /tmp/level0\n"
-           "\n"
-           "Exit status: 0 on success, 1 on any error.\n");
+    fputs(kUsage, stdout);
+    fputs("\n"
+          "pack         writes every file and folder below <folder> into <archive>, in LZ4\n"
+          "             blocks of 131072 bytes unless an option says otherwise:\n"
+          "               --stored         blocks of 131072 bytes kept uncompressed\n"
+          "               --streamed       one uncompressed streamed block\n"
+          "               --lzma           LZMA blocks of 131072 bytes\n"
+          "               --lzma-streamed  one streamed LZMA block\n"
+          "               --lz4hc          LZ4HC blocks of 131072 bytes\n"
+          "             Serialized files get node flag 4, folders flag 1.\n"
+          "list         prints a line per node: its flags ('d' a folder, node flag 1; 's' a\n"
+          "             serialized file, node flag 4; '-' neither), offset and size in the\n"
+          "             archive's data, its share of the stored (compressed) bytes of the\n"
+          "             blocks it lies in, their kind (LZ4, LZ4HC, LZMA or stored, maybe\n"
+          "             streamed) and its path.\n"
+          "extract      writes the file node <node> to <file>, or to standard output for\n"
+          "             \"-\"; node paths that are absolute or hold '.', '..' or a backslash\n"
+          "             are refused.\n"
+          "extract-all  writes every node below <folder> (made when missing); an archive with\n"
+          "             a node path that would leave the folder is refused whole.\n"
+          "\n"
+          "Example (from the repository root, after bash scripts/run.sh):\n"
+          "  build/release/tools/ArchiveTool/korva-archive list build/release/tools/DataTool/sample-packed/Data/data.korva3d\n"
+          "  build/release/tools/ArchiveTool/korva-archive extract-all build/release/tools/DataTool/sample-packed/Data/data.korva3d "
+          "/tmp/sample-data\n"
+          "  build/release/tools/ArchiveTool/korva-archive pack --lzma /tmp/sample-data /tmp/data.korva3d\n"
+          "\n"
+          "Exit status: 0 on success, 1 when the work fails (one line on stderr says why),\n"
+          "2 for a usage error (with the usage on stderr).\n",
+          stdout);
 }
 
 int Fail(const std::string& message)
 {
     fprintf(stderr, "korva-archive: error: %s\n", message.c_str());
-    return 1;
+    return kExitFailed;
+}
+
+int UsageError(const std::string& message)
+{
+    fprintf(stderr, "korva-archive: error: %s (see --help)\n%s", message.c_str(), kUsage);
+    return kExitUsage;
 }
 
 int Run(int argc, char** argv)
 {
-    if (argc < 2 || strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)
-    {
-        PrintHelp();
-        return argc < 2 ? 1 : 0;
-    }
+    if (argc < 2)
+        return UsageError("no command given");
     const std::string command = argv[1];
     std::vector<std::string> arguments(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h")
+    {
+        PrintHelp();
+        return 0;
+    }
+    if (command == "--version")
+    {
+        printf("%s\n", GetToolVersionLine("korva-archive").c_str());
+        return 0;
+    }
     std::string summary, error;
     if (command == "pack")
     {
@@ -72,14 +103,14 @@ int Run(int argc, char** argv)
             else if (argument == "--lz4hc")
                 mode = ArchivePackMode::kLz4HCChunks, ++modes;
             else if (argument.size() > 1 && argument[0] == '-')
-                return Fail("unknown option '" + argument + "' (see --help)");
+                return UsageError("unknown option '" + argument + "'");
             else
                 paths.push_back(argument);
         }
         if (modes > 1)
-            return Fail("give at most one of --stored, --streamed, --lzma, --lzma-streamed and --lz4hc");
+            return UsageError("give at most one of --stored, --streamed, --lzma, --lzma-streamed and --lz4hc");
         if (paths.size() != 2)
-            return Fail("pack expects <folder> <archive> (see --help)");
+            return UsageError("pack expects <folder> <archive>");
         if (!PackFolder(paths[0], paths[1], mode, 5, summary, error))
             return Fail(error);
         printf("%s\n", summary.c_str());
@@ -88,16 +119,14 @@ int Run(int argc, char** argv)
     if (command == "list")
     {
         if (arguments.size() != 1)
-            return Fail("list expects <archive> (see --help)");
+            return UsageError("list expects <archive>");
         std::vector<ArchiveToolNode> nodes;
         if (!ListArchive(arguments[0], nodes, error))
             return Fail(error);
         uint64_t bytes = 0;
         for (const ArchiveToolNode& node : nodes)
         {
-            printf("%c%c %12llu %12llu  %s\n", (node.flags & kArchiveNodeFlagDirectory) != 0 ? 'd' : '-',
-                   (node.flags & kArchiveNodeFlagSerializedFile) != 0 ? 's' : '-', (unsigned long long)node.offset,
-                   (unsigned long long)node.size, node.path.c_str());
+            printf("%s\n", FormatArchiveToolNode(node).c_str());
             bytes += node.size;
         }
         printf("%zu nodes (%llu bytes) in '%s'\n", nodes.size(), (unsigned long long)bytes, arguments[0].c_str());
@@ -106,13 +135,24 @@ int Run(int argc, char** argv)
     if (command == "extract")
     {
         if (arguments.size() != 3)
-            return Fail("extract expects <archive> <node> <file> (see --help)");
+            return UsageError("extract expects <archive> <node> <file>");
         if (!ExtractNode(arguments[0], arguments[1], arguments[2], summary, error))
+            return Fail(error);
+        // Standard output holds the node's bytes and nothing else.
+        if (arguments[2] != "-")
+            printf("%s\n", summary.c_str());
+        return 0;
+    }
+    if (command == "extract-all")
+    {
+        if (arguments.size() != 2)
+            return UsageError("extract-all expects <archive> <folder>");
+        if (!ExtractAllNodes(arguments[0], arguments[1], summary, error))
             return Fail(error);
         printf("%s\n", summary.c_str());
         return 0;
     }
-    return Fail("unknown command '" + command + "' (see --help)");
+    return UsageError("unknown command '" + command + "'");
 }
 } // namespace
 
