@@ -10,16 +10,27 @@
 
 #include "tools/CharTableGen/CharTables.h"
 #include "tools/CharTableGen/UnicodeData.h"
+#include "tools/ToolVersion/ToolVersion.h"
 
 using namespace korva::chartablegen;
 
 int main(int argc, char** argv)
 {
     const bool help = argc == 2 && std::string(argv[1]) == "--help";
+    if (argc == 2 && std::string(argv[1]) == "--version")
+    {
+        std::cout << GetToolVersionLine("chartablegen") << "\n";
+        return 0;
+    }
     if (argc != 3)
     {
-        std::cerr << "usage: chartablegen <UnicodeData.txt> <output.inc>\n"
-                     "example: chartablegen /usr/share/unicode/UnicodeData.txt build/CharTables.inc\n";
+        // --help to standard output; a usage error to standard error.
+        (help ? std::cout : std::cerr) << "usage: chartablegen <UnicodeData.txt> <output.inc>\n"
+                                          "       chartablegen --help | --version\n"
+                                          "example (from the repository root, after cmake --build --preset release --target "
+                                          "chartablegen):\n"
+                                          "  build/release/tools/CharTableGen/chartablegen /usr/share/unicode/UnicodeData.txt "
+                                          "/tmp/CharTables.inc\n";
         return help ? 0 : 2;
     }
     std::ifstream input(argv[1], std::ios::binary);

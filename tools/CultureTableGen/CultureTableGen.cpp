@@ -17,11 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/ToolVersion/ToolVersion.h"
 
 namespace
 {
@@ -614,9 +617,23 @@ void EmitPool(FILE* out, const std::vector<char>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const char usage[] = "usage: culture-table-gen <output file>\n"
+                         "       culture-table-gen --help | --version\n"
+                         "example (from the repository root, after cmake --build --preset release --target culture-table-gen):\n"
+                         "  build/release/tools/CultureTableGen/culture-table-gen /tmp/CultureTables.inc\n";
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     {
-        std::fprintf(stderr, "usage: culture-table-gen <output file>\n");
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    {
+        std::printf("%s\n", GetToolVersionLine("culture-table-gen").c_str());
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-')
+    {
+        std::fputs(usage, stderr);
         return 2;
     }
 

@@ -30,11 +30,12 @@ const char* const kUsage = "usage: tvgen --program NAME --out DIR [--data DIR] [
                            "  --manifest[=FILE]      list every method, its C++ symbol and its code\n"
                            "  --help                 this text\n"
                            "\n"
-                           "Example:\n"
-                           "  tvgen --program Mini --out build/Mini/generated \\\n"
+                           "Example (from the repository root, after cmake --build --preset release --target tvgen):\n"
+                           "  build/release/tools/TarvicGen/tvgen --program Mini --out /tmp/Mini \\\n"
                            "        --assembly mscorlib Converted/mscorlib --assembly Mini Converted/Fixtures/Mini\n"
                            "\n"
-                           "Errors name the file and line; the exit status is 0 only on success.\n";
+                           "Errors name the file and line; the exit status is 0 on success, 2 for a usage\n"
+                           "error and 1 for a failed generation. --version prints the engine version.\n";
 
 bool HasExtension(const std::string& path, const char* extension)
 {
@@ -81,6 +82,9 @@ bool WriteListing(const std::string& target, const std::string& text, std::FILE*
 
 namespace tvgen
 {
+// A command line tvgen cannot run with; 1 is a failed generation.
+constexpr int kUsageError = 2;
+
 int RunCommandLine(int argc, const char* const* argv, std::FILE* out)
 {
     std::string program, outDir, dataDir, layoutFile, manifestFile;
@@ -107,13 +111,13 @@ int RunCommandLine(int argc, const char* const* argv, std::FILE* out)
         if (arg == "--program" || arg == "--out" || arg == "--data")
         {
             if (!value(arg == "--program" ? program : arg == "--out" ? outDir : dataDir))
-                return 1;
+                return kUsageError;
         }
         else if (arg == "--assembly")
         {
             tvgen::InputAssembly assembly;
             if (!value(assembly.name))
-                return 1;
+                return kUsageError;
             assemblies.push_back(assembly);
         }
         else if (arg.rfind("--print-layout", 0) == 0)
@@ -131,14 +135,14 @@ int RunCommandLine(int argc, const char* const* argv, std::FILE* out)
         else if (arg.rfind("--", 0) == 0)
         {
             std::fprintf(stderr, "tvgen: unknown option %s\n\n%s", arg.c_str(), kUsage);
-            return 1;
+            return kUsageError;
         }
         else
         {
             if (assemblies.empty())
             {
                 std::fprintf(stderr, "tvgen: %s comes before any --assembly\n\n%s", arg.c_str(), kUsage);
-                return 1;
+                return kUsageError;
             }
             if (!AddInput(assemblies.back(), arg))
                 return 1;
@@ -147,7 +151,7 @@ int RunCommandLine(int argc, const char* const* argv, std::FILE* out)
     if (program.empty() || outDir.empty() || assemblies.empty())
     {
         std::fprintf(stderr, "tvgen: --program, --out and at least one --assembly are needed\n\n%s", kUsage);
-        return 1;
+        return kUsageError;
     }
     if (dataDir.empty())
         dataDir = outDir + "/Data";

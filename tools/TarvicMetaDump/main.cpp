@@ -9,20 +9,26 @@
 #include "libtarvic/include/vm/MetadataLoader.h"
 #include "libtarvic/include/vm/MetadataVerifier.h"
 #include "tools/TarvicMetaDump/MetadataDump.h"
+#include "tools/ToolVersion/ToolVersion.h"
 
 namespace
 {
+constexpr int kUsageError = 2;
+
 const char* const kUsage = "usage: tvmeta-dump [--summary | --check] FILE\n"
+                           "       tvmeta-dump --help | --version\n"
                            "\n"
                            "Loads FILE as the runtime does (a file that is cut short or whose tables run\n"
                            "past its end is a fatal error, exit status 1), checks every index in it, and\n"
                            "prints it: by default every type with its members; --summary prints the\n"
                            "table counts, assemblies, non-core types and string literals; --check prints\n"
-                           "the magic and build id of a file that passes and exits 1 otherwise.\n"
+                           "the magic and build id of a file that passes and exits 1 otherwise. A usage\n"
+                           "error exits 2.\n"
                            "\n"
-                           "Example:\n"
-                           "  tvmeta-dump --summary build/asan/Converted/Mini/Data/Managed/Metadata/global-metadata.dat\n";
-}
+                           "Example (from the repository root, after cmake --build --preset release --target Mini):\n"
+                           "  build/release/tools/TarvicMetaDump/tvmeta-dump --summary "
+                           "build/release/Converted/Mini/Data/Managed/Metadata/global-metadata.dat\n";
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,12 +42,17 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (arg == "--version")
+        {
+            std::printf("%s\n", GetToolVersionLine("tvmeta-dump").c_str());
+            return 0;
+        }
         if (arg == "--summary" || arg == "--check")
             mode = arg.substr(2);
         else if (arg.rfind("--", 0) == 0 || !path.empty())
         {
             std::fprintf(stderr, "tvmeta-dump: unexpected argument %s\n\n%s", arg.c_str(), kUsage);
-            return 1;
+            return kUsageError;
         }
         else
             path = arg;
@@ -49,7 +60,7 @@ int main(int argc, char** argv)
     if (path.empty())
     {
         std::fprintf(stderr, "tvmeta-dump: no file given\n\n%s", kUsage);
-        return 1;
+        return kUsageError;
     }
     const void* data = tarvic::vm::MetadataLoader::LoadMetadataFileAt(path);
     const size_t size = tarvic::vm::MetadataLoader::GetMappedSize();

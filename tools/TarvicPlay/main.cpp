@@ -34,6 +34,7 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "tools/TarvicRun/MethodName.h"
+#include "tools/ToolVersion/ToolVersion.h"
 
 namespace
 {
@@ -54,7 +55,9 @@ const char kUsage[] =
     "  --frames        runs that many frames, printing \"-- frame N\" as each starts and at the end\n"
     "                  \"<name> position (x, y, z)\" for each game object made\n"
     "  --dt            the seconds the clock advances before each frame (default 0.02)\n"
-    "example: tvplay --data Play/Data --frames 3 --object Spinner=Game.Spinner\n";
+    "  --help, --version  this text, the engine version\n"
+    "example (from the repository root, after cmake --build --preset release --target tvplay):\n"
+    "  build/release/tools/TarvicPlay/tvplay --data build/release/Converted/Play/Data --frames 3 --object Spinner=Game.Spinner\n";
 
 // A game object to make: its name and the script classes of its behaviours.
 struct ObjectRequest
@@ -340,11 +343,20 @@ bool Invoke(const MonoManager& manager, const Options& options, std::string& err
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--version")
+    {
+        std::printf("%s\n", GetToolVersionLine("tvplay").c_str());
+        return 0;
+    }
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error))
     {
-        std::fprintf(stderr, error.empty() ? "%s" : "tvplay: %s\n%s", error.empty() ? kUsage : error.c_str(), kUsage);
+        // --help to standard output; a usage error with the usage to standard error.
+        if (error.empty())
+            std::fputs(kUsage, stdout);
+        else
+            std::fprintf(stderr, "tvplay: %s\n%s", error.c_str(), kUsage);
         return error.empty() ? 0 : kUsageError;
     }
 

@@ -22,6 +22,7 @@
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/TypeRecords.h"
 #include "tools/TarvicRun/MethodName.h"
+#include "tools/ToolVersion/ToolVersion.h"
 
 namespace
 {
@@ -32,7 +33,8 @@ constexpr int32_t kMaximumThreads = 256;
 
 const char kUsage[] = "usage: tvrun --data <folder> [--threads N] --invoke '<Namespace.Class::Method(ArgType,...)>' [argument...]\n"
                       "  --data     the player data folder; the runtime's data folder is its \"Managed\" subfolder\n"
-                      "  --threads  makes the call on N managed threads at once (1 to 256, default 1)\n";
+                      "  --threads  makes the call on N managed threads at once (1 to 256, default 1)\n"
+                      "  --help, --version  this text, the engine version\n";
 
 struct Options
 {
@@ -396,6 +398,14 @@ int Invoke(const Options& options)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--version")
+    {
+        // tvrun-fixtures is this program over other assemblies.
+        const std::string program = argv[0];
+        const size_t slash = program.rfind('/');
+        std::printf("%s\n", GetToolVersionLine((slash == std::string::npos ? program : program.substr(slash + 1)).c_str()).c_str());
+        return 0;
+    }
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error))

@@ -1,0 +1,23 @@
+# Runs one tool as a person does and checks its exit status and where its text
+# went: cmake -DPROGRAM=<path> -DARGUMENTS=<list> -DEXIT=<status>
+#   [-DOUT=<regex>] [-DERR=<regex>] [-DOUT_EMPTY=1] [-DERR_EMPTY=1] -P ToolUsageCheck.cmake
+execute_process(COMMAND ${PROGRAM} ${ARGUMENTS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(problems "")
+if(NOT status STREQUAL EXIT)
+  string(APPEND problems "exit status ${status}, not ${EXIT}\n")
+endif()
+if(DEFINED OUT AND NOT out MATCHES "${OUT}")
+  string(APPEND problems "standard output does not match '${OUT}'\n")
+endif()
+if(DEFINED ERR AND NOT err MATCHES "${ERR}")
+  string(APPEND problems "standard error does not match '${ERR}'\n")
+endif()
+if(OUT_EMPTY AND NOT out STREQUAL "")
+  string(APPEND problems "standard output is not empty\n")
+endif()
+if(ERR_EMPTY AND NOT err STREQUAL "")
+  string(APPEND problems "standard error is not empty\n")
+endif()
+if(problems)
+  message(FATAL_ERROR "${PROGRAM} ${ARGUMENTS}:\n${problems}--- standard output:\n${out}--- standard error:\n${err}")
+endif()
