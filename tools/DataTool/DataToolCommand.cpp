@@ -31,7 +31,8 @@ void PrintHelp(std::ostream& out)
            "\n"
         << DataDescriptionFormatHelp()
         << "\n"
-           "Example (from the repository root, after bash scripts/run.sh):\n"
+           "Example:\n"
+           "  # from the repository root, after bash scripts/run.sh\n"
            "  build/release/tools/DataTool/korva-data build tools/DataTool/examples/sample-game.txt /tmp/sample --pack\n"
            "  build/release/Classes/Player/korva-player --bundle /tmp/sample --frames 120\n"
            "  build/release/tools/DataTool/korva-data scenes tools/DataTool/examples/sample-game.txt\n"

@@ -25,7 +25,8 @@ const char* const kUsage = "usage: tvmeta-dump [--summary | --check] FILE\n"
                            "the magic and build id of a file that passes and exits 1 otherwise. A usage\n"
                            "error exits 2.\n"
                            "\n"
-                           "Example (from the repository root, after cmake --build --preset release --target Mini):\n"
+                           "Example:\n"
+                           "  # from the repository root, after cmake --build --preset release --target Mini\n"
                            "  build/release/tools/TarvicMetaDump/tvmeta-dump --summary "
                            "build/release/Converted/Mini/Data/Managed/Metadata/global-metadata.dat\n";
 } // namespace

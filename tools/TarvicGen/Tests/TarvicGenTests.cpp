@@ -169,8 +169,9 @@ TEST(TarvicGen, CommandLineHelpsAndFailsCleanly)
     EXPECT_EQ(0, help.exitCode);
     EXPECT_NE(std::string::npos, help.out.find("Example:"));
 
+    // A usage error exits 2; a failed generation 1.
     const tvtest::ProcessResult nothing = tvtest::Run({TVGEN_PATH}, scratch + "/nothing");
-    EXPECT_EQ(1, nothing.exitCode);
+    EXPECT_EQ(2, nothing.exitCode);
     EXPECT_NE(std::string::npos, nothing.err.find("usage: tvgen"));
 
     const tvtest::ProcessResult missing = tvtest::Run(

@@ -104,7 +104,8 @@ TEST(MetaDump, CommandLine)
     const tvtest::ProcessResult help = Dump({"--help"}, scratch + "/help");
     EXPECT_EQ(0, help.exitCode);
     EXPECT_NE(std::string::npos, help.out.find("Example:"));
-    EXPECT_EQ(1, Dump({}, scratch + "/none").exitCode);
-    EXPECT_EQ(1, Dump({"--bogus", kMini}, scratch + "/bogus").exitCode);
+    // Usage errors exit 2; a broken file 1.
+    EXPECT_EQ(2, Dump({}, scratch + "/none").exitCode);
+    EXPECT_EQ(2, Dump({"--bogus", kMini}, scratch + "/bogus").exitCode);
 }
 } // namespace
