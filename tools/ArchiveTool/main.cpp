@@ -63,16 +63,17 @@ int Fail(const std::string& message)
     return kExitFailed;
 }
 
+// The message as the tool always gave it, then the usage.
 int UsageError(const std::string& message)
 {
-    fprintf(stderr, "korva-archive: error: %s (see --help)\n%s", message.c_str(), kUsage);
+    fprintf(stderr, "korva-archive: error: %s\n%s", message.c_str(), kUsage);
     return kExitUsage;
 }
 
 int Run(int argc, char** argv)
 {
     if (argc < 2)
-        return UsageError("no command given");
+        return UsageError("no command given (see --help)");
     const std::string command = argv[1];
     std::vector<std::string> arguments(argv + 2, argv + argc);
     if (command == "--help" || command == "-h")
@@ -104,14 +105,14 @@ int Run(int argc, char** argv)
             else if (argument == "--lz4hc")
                 mode = ArchivePackMode::kLz4HCChunks, ++modes;
             else if (argument.size() > 1 && argument[0] == '-')
-                return UsageError("unknown option '" + argument + "'");
+                return UsageError("unknown option '" + argument + "' (see --help)");
             else
                 paths.push_back(argument);
         }
         if (modes > 1)
             return UsageError("give at most one of --stored, --streamed, --lzma, --lzma-streamed and --lz4hc");
         if (paths.size() != 2)
-            return UsageError("pack expects <folder> <archive>");
+            return UsageError("pack expects <folder> <archive> (see --help)");
         if (!PackFolder(paths[0], paths[1], mode, 5, summary, error))
             return Fail(error);
         printf("%s\n", summary.c_str());
@@ -120,7 +121,7 @@ int Run(int argc, char** argv)
     if (command == "list")
     {
         if (arguments.size() != 1)
-            return UsageError("list expects <archive>");
+            return UsageError("list expects <archive> (see --help)");
         std::vector<ArchiveToolNode> nodes;
         if (!ListArchive(arguments[0], nodes, error))
             return Fail(error);
@@ -136,7 +137,7 @@ int Run(int argc, char** argv)
     if (command == "extract")
     {
         if (arguments.size() != 3)
-            return UsageError("extract expects <archive> <node> <file>");
+            return UsageError("extract expects <archive> <node> <file> (see --help)");
         if (!ExtractNode(arguments[0], arguments[1], arguments[2], summary, error))
             return Fail(error);
         // Standard output holds the node's bytes and nothing else.
@@ -147,13 +148,13 @@ int Run(int argc, char** argv)
     if (command == "extract-all")
     {
         if (arguments.size() != 2)
-            return UsageError("extract-all expects <archive> <folder>");
+            return UsageError("extract-all expects <archive> <folder> (see --help)");
         if (!ExtractAllNodes(arguments[0], arguments[1], summary, error))
             return Fail(error);
         printf("%s\n", summary.c_str());
         return 0;
     }
-    return UsageError("unknown command '" + command + "'");
+    return UsageError("unknown command '" + command + "' (see --help)");
 }
 } // namespace
 

@@ -232,6 +232,13 @@ TEST(ArchiveTool, TheProgramExitsTwoForMisuseOneForFailuresAndHelpsOnStandardOut
         EXPECT_NE(result.err.find("\nUsage:\n"), std::string::npos) << result.err;
     }
 
+    // The messages read as they always did, the usage after them.
+    EXPECT_EQ(
+        run({"pack", "--lzma", "--stored", "a", "b"})
+            .err.rfind("korva-archive: error: give at most one of --stored, --streamed, --lzma, --lzma-streamed and --lz4hc\nUsage:\n", 0),
+        0u);
+    EXPECT_EQ(run({"list"}).err.rfind("korva-archive: error: list expects <archive> (see --help)\nUsage:\n", 0), 0u);
+
     const ProcessResult missing = run({"extract-all", temp / "missing.korva", temp / "out"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "korva-archive: error: '" + (temp / "missing.korva") + "' is not a readable archive\n");
