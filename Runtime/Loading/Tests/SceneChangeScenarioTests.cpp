@@ -50,6 +50,8 @@
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/GameObjectTransfers.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/SceneBuilder.h"
 #include "tools/TestSupport/TypeTreeFileBuilder.h"
 
@@ -531,6 +533,41 @@ TEST_F(SceneChangeScenarioTest, AnAdditiveLoadKeepsEverythingAndRunsNoRunOnLoadL
     EXPECT_EQ(RootNames(*Scenes().GetScenes()[1]), (std::set<std::string>{"Level0Root0", "Level0Root1", "Level0Root2"}));
     for (GameObject* gameObject : GameObjects())
         EXPECT_LE(ProbeOf(*gameObject)->m_LevelsLoaded.size(), 1u) << "no level message for an additive load";
+}
+
+std::vector<std::string> s_FailedLoads;
+void RecordFailedLoad(const char* scenePath, const char* sceneFile)
+{
+    s_FailedLoads.push_back(std::string(scenePath) + " " + sceneFile);
+}
+
+TEST_F(SceneChangeScenarioTest, OnlyASceneFileThatFailsToLoadIsReportedToTheFailureCallbacks)
+{
+    s_FailedLoads.clear();
+    GetSceneLoadFailureCallbacks().Register(&RecordFailedLoad);
+    LoadSceneOperation* good = Scenes().LoadSceneAsync("Level1", -1, kSceneLoadSingle, false);
+    ASSERT_NE(good, nullptr);
+    ASSERT_GT(RunPreloadFrames(*good), 0);
+    good->Release();
+    EXPECT_TRUE(RunPreloadFramesUntilIdle());
+    EXPECT_TRUE(s_FailedLoads.empty());
+
+    // Another kind of file where level0 should be: its error is logged as
+    // before, and the scene is reported once, after its integration.
+    WriteFileBytes(m_Folder / "level0", std::string("\x89PNG\r\n\x1a\n") + std::string(64, '0'));
+    {
+        LogCapture log;
+        LoadSceneOperation* damaged = Scenes().LoadSceneAsync("Level0", -1, kSceneLoadSingle, false);
+        ASSERT_NE(damaged, nullptr);
+        ASSERT_GT(RunPreloadFrames(*damaged), 0);
+        damaged->Release();
+        EXPECT_TRUE(RunPreloadFramesUntilIdle());
+        EXPECT_EQ(LogCapture::Count("Failed to load 'level0' because its serialized file version is higher than what this version of "
+                                    "Korva supports."),
+                  1);
+    }
+    EXPECT_EQ(s_FailedLoads, std::vector<std::string>{"Assets/Scenes/Level0.korva level0"});
+    GetSceneLoadFailureCallbacks().Unregister(&RecordFailedLoad);
 }
 
 TEST_F(SceneChangeScenarioTest, AHeldBackActivationStaysAtNineTenthsAndHoldsTheNextLoadBack)
