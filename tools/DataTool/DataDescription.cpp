@@ -1,7 +1,9 @@
 #include "tools/DataTool/DataTool.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -404,10 +406,13 @@ bool ReadDataDescription(const std::string& path, DataDescription& out, std::str
         error = "cannot read the description '" + path + "': it is a folder";
         return false;
     }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file)
     {
-        error = "cannot read the description '" + path + "': it cannot be opened";
+        // The system's reason, such as a permission refused.
+        error = "cannot read the description '" + path + "': it cannot be opened" +
+                (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "");
         return false;
     }
     std::ostringstream text;
