@@ -1,12 +1,12 @@
 // Hand-written bodies of List<T>, its enumerator and the collection
 // interfaces they implement.
 //
-// Each body is a template over the element's representation: System_Object*
-// for the code that every reference-type argument shares, the value itself for
-// a value-type argument. The TV_BODY functions below instantiate them for the
-// instances the core library has code for; what depends on T (the item array's
-// class, the enumerator's class, the class of T for boxing) comes from the
-// runtime generic data.
+// Each body is a template over the instance's types (TV_GENERIC_BODY): T is
+// System_Object* for the code that every reference-type argument shares and
+// the value itself for a value-type argument, and every instance an
+// `instantiate` line names gets its code from them. What depends on T (the
+// item array's class, the enumerator's class, the class of T for boxing) comes
+// from the runtime generic data.
 
 #include "tarvic-program.h"
 
@@ -16,14 +16,10 @@
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/String.h"
+#include "CoreSupport.h"
 
 namespace
 {
-using IntList = System_Collections_Generic_List_System_Int32;
-using SharedList = System_Collections_Generic_List_System_Object;
-using IntListEnumerator = System_Collections_Generic_ListEnumerator_System_Int32;
-using SharedListEnumerator = System_Collections_Generic_ListEnumerator_System_Object;
-
 constexpr int32_t kDefaultCapacity = 4;
 constexpr int32_t kMaximumCapacity = 0x7FEFFFFF;
 constexpr const char* kIndexOutOfRange = "Index was out of range. Must be non-negative and less than the size of the collection.";
@@ -189,274 +185,204 @@ template <typename Enumerator> void Reset(Enumerator* self)
     self->index = 0;
     self->current = {};
 }
+template <typename E, typename L> int32_t IndexOfItem(L* self, E item)
+{
+    E* items = self->items == nullptr ? nullptr : Items<E>(self->items);
+    for (int32_t i = 0; i < self->size; ++i)
+        if (corelib::ItemEquals(items[i], item))
+            return i;
+    return -1;
+}
+
+// Keeps the items the predicate refuses, in order; the freed tail is cleared
+// for the collector. A predicate that throws leaves the list as it was.
+template <typename E, typename L, typename P> int32_t RemoveAll(L* self, P* match, TarvicClass* predicateClass)
+{
+    if (match == nullptr)
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentNullException("match"));
+    const TarvicMethodInfo* invoke = tarvic::vm::Class::GetMethodFromName(predicateClass, "Invoke", 1);
+    using Invoke = bool (*)(P*, E, const TarvicMethodInfo*);
+    E* items = self->items == nullptr ? nullptr : Items<E>(self->items);
+    int32_t first = 0;
+    while (first < self->size && !reinterpret_cast<Invoke>(invoke->methodPointer)(match, items[first], invoke))
+        ++first;
+    if (first == self->size)
+        return 0;
+    int32_t kept = first;
+    for (int32_t i = first + 1; i < self->size; ++i)
+        if (!reinterpret_cast<Invoke>(invoke->methodPointer)(match, items[i], invoke))
+            items[kept++] = items[i];
+    const int32_t removed = self->size - kept;
+    std::memset(static_cast<void*>(items + kept), 0, sizeof(E) * size_t(removed));
+    self->size = kept;
+    ++self->version;
+    return removed;
+}
 } // namespace
 
-// List<T> for Int32 -----------------------------------------------------------------
+// List<T> ----------------------------------------------------------------------------
 
-TV_BODY(System_Collections_Generic_List_System_Int32_ctor_0)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_ctor_0)
 {
-    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_ctor_0);
-    Construct<int32_t>(self, 0, TV_GENERIC_CLASS(T[]));
+    TV_METHOD_INIT(System_Collections_Generic_List_T_ctor_0);
+    Construct<typename TvTypes::T>(self, 0, TV_GENERIC_CLASS(T[]));
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_ctor_Int32)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_ctor_Int32)
 {
-    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_ctor_Int32);
-    Construct<int32_t>(self, capacity, TV_GENERIC_CLASS(T[]));
+    TV_METHOD_INIT(System_Collections_Generic_List_T_ctor_Int32);
+    Construct<typename TvTypes::T>(self, capacity, TV_GENERIC_CLASS(T[]));
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_get_Capacity)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_get_Capacity)
 {
     (void)method;
-    return CapacityOf<int32_t>(self);
+    return CapacityOf<typename TvTypes::T>(self);
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_set_Capacity)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_set_Capacity)
 {
-    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_set_Capacity);
-    SetCapacity<int32_t>(self, value, TV_GENERIC_CLASS(T[]));
+    TV_METHOD_INIT(System_Collections_Generic_List_T_set_Capacity);
+    SetCapacity<typename TvTypes::T>(self, value, TV_GENERIC_CLASS(T[]));
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_get_Count)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_get_Count)
 {
     (void)method;
     return self->size;
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_get_Item)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_get_Item)
 {
     (void)method;
-    return ItemAt<int32_t>(self, index);
+    return ItemAt<typename TvTypes::T>(self, index);
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_set_Item)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_set_Item)
 {
     (void)method;
-    ItemAt<int32_t>(self, index) = value;
+    ItemAt<typename TvTypes::T>(self, index) = value;
     ++self->version;
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_System_Collections_Generic_ICollection_T_get_IsReadOnly)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_System_Collections_Generic_ICollection_T_get_IsReadOnly)
 {
     (void)method;
     (void)self;
     return false;
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_Add)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_Add)
 {
-    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_Add);
-    Add<int32_t>(self, item, TV_GENERIC_CLASS(T[]));
+    TV_METHOD_INIT(System_Collections_Generic_List_T_Add);
+    Add<typename TvTypes::T>(self, item, TV_GENERIC_CLASS(T[]));
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_Clear)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_Clear)
 {
     (void)method;
-    Clear<int32_t>(self);
+    Clear<typename TvTypes::T>(self);
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_CopyTo)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_CopyTo)
 {
     (void)method;
-    CopyTo<int32_t>(self, array, arrayIndex);
+    CopyTo<typename TvTypes::T>(self, array, arrayIndex);
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_ToArray)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_ToArray)
 {
-    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_ToArray);
-    return ToArray<int32_t>(self, TV_GENERIC_CLASS(T[]));
+    TV_METHOD_INIT(System_Collections_Generic_List_T_ToArray);
+    return ToArray<typename TvTypes::T>(self, TV_GENERIC_CLASS(T[]));
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_Insert)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_Insert)
 {
-    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_Insert);
-    Insert<int32_t>(self, index, item, TV_GENERIC_CLASS(T[]));
+    TV_METHOD_INIT(System_Collections_Generic_List_T_Insert);
+    Insert<typename TvTypes::T>(self, index, item, TV_GENERIC_CLASS(T[]));
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_RemoveAt)
-{
-    (void)method;
-    RemoveAt<int32_t>(self, index);
-}
-
-TV_BODY(System_Collections_Generic_List_System_Int32_GetEnumerator)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_RemoveAt)
 {
     (void)method;
-    return StartEnumerator<IntListEnumerator>(self);
+    RemoveAt<typename TvTypes::T>(self, index);
 }
 
-TV_BODY(System_Collections_Generic_List_System_Int32_System_Collections_Generic_IEnumerable_T_GetEnumerator)
+TV_GENERIC_BODY(System_Collections_Generic_List_T_Contains)
 {
-    TV_METHOD_INIT(System_Collections_Generic_List_System_Int32_System_Collections_Generic_IEnumerable_T_GetEnumerator);
-    IntListEnumerator enumerator = StartEnumerator<IntListEnumerator>(self);
+    (void)method;
+    return IndexOfItem<typename TvTypes::T>(self, item) >= 0;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_List_T_IndexOf)
+{
+    (void)method;
+    return IndexOfItem<typename TvTypes::T>(self, item);
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_List_T_Remove)
+{
+    (void)method;
+    const int32_t index = IndexOfItem<typename TvTypes::T>(self, item);
+    if (index < 0)
+        return false;
+    RemoveAt<typename TvTypes::T>(self, index);
+    return true;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_List_T_RemoveAll)
+{
+    TV_METHOD_INIT(System_Collections_Generic_List_T_RemoveAll);
+    return RemoveAll<typename TvTypes::T>(self, match, TV_GENERIC_CLASS(System.Predicate<T>));
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_List_T_GetEnumerator)
+{
+    (void)method;
+    return StartEnumerator<typename TvTypes::M_GetEnumerator::Result>(self);
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_List_T_System_Collections_Generic_IEnumerable_T_GetEnumerator)
+{
+    TV_METHOD_INIT(System_Collections_Generic_List_T_System_Collections_Generic_IEnumerable_T_GetEnumerator);
+    auto enumerator = StartEnumerator<typename TvTypes::M_GetEnumerator::Result>(self);
     return reinterpret_cast<System_Object*>(
         tarvic::vm::Object::Box(TV_GENERIC_CLASS(System.Collections.Generic.ListEnumerator<T>), &enumerator));
 }
 
-// ListEnumerator<T> for Int32 -------------------------------------------------------
+TV_GENERIC_INSTANCES(System_Collections_Generic_List_T);
 
-TV_BODY(System_Collections_Generic_ListEnumerator_System_Int32_MoveNext)
+// ListEnumerator<T> ----------------------------------------------------------------
+
+TV_GENERIC_BODY(System_Collections_Generic_ListEnumerator_T_MoveNext)
 {
     (void)method;
-    return MoveNext<int32_t>(self);
+    return MoveNext<typename TvTypes::T>(self);
 }
 
-TV_BODY(System_Collections_Generic_ListEnumerator_System_Int32_get_Current)
+TV_GENERIC_BODY(System_Collections_Generic_ListEnumerator_T_get_Current)
 {
     (void)method;
     return self->current;
 }
 
-TV_BODY(System_Collections_Generic_ListEnumerator_System_Int32_System_Collections_IEnumerator_get_Current)
+TV_GENERIC_BODY(System_Collections_Generic_ListEnumerator_T_System_Collections_IEnumerator_get_Current)
 {
-    TV_METHOD_INIT(System_Collections_Generic_ListEnumerator_System_Int32_System_Collections_IEnumerator_get_Current);
+    TV_METHOD_INIT(System_Collections_Generic_ListEnumerator_T_System_Collections_IEnumerator_get_Current);
     CheckCurrent(self);
     return reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_GENERIC_CLASS(T), &self->current));
 }
 
-TV_BODY(System_Collections_Generic_ListEnumerator_System_Int32_System_Collections_IEnumerator_Reset)
+TV_GENERIC_BODY(System_Collections_Generic_ListEnumerator_T_System_Collections_IEnumerator_Reset)
 {
     (void)method;
     Reset(self);
 }
 
-TV_BODY(System_Collections_Generic_ListEnumerator_System_Int32_Dispose)
+TV_GENERIC_BODY(System_Collections_Generic_ListEnumerator_T_Dispose)
 {
     (void)method;
     (void)self;
 }
 
-// List<T> for every reference type --------------------------------------------------
-
-TV_BODY(System_Collections_Generic_List_Shared_ctor_0)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_Shared_ctor_0);
-    Construct<System_Object*>(self, 0, TV_GENERIC_CLASS(T[]));
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_ctor_Int32)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_Shared_ctor_Int32);
-    Construct<System_Object*>(self, capacity, TV_GENERIC_CLASS(T[]));
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_get_Capacity)
-{
-    (void)method;
-    return CapacityOf<System_Object*>(self);
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_set_Capacity)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_Shared_set_Capacity);
-    SetCapacity<System_Object*>(self, value, TV_GENERIC_CLASS(T[]));
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_get_Count)
-{
-    (void)method;
-    return self->size;
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_get_Item)
-{
-    (void)method;
-    return ItemAt<System_Object*>(self, index);
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_set_Item)
-{
-    (void)method;
-    ItemAt<System_Object*>(self, index) = value;
-    ++self->version;
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_System_Collections_Generic_ICollection_T_get_IsReadOnly)
-{
-    (void)method;
-    (void)self;
-    return false;
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_Add)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_Shared_Add);
-    Add<System_Object*>(self, item, TV_GENERIC_CLASS(T[]));
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_Clear)
-{
-    (void)method;
-    Clear<System_Object*>(self);
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_CopyTo)
-{
-    (void)method;
-    CopyTo<System_Object*>(self, array, arrayIndex);
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_ToArray)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_Shared_ToArray);
-    return ToArray<System_Object*>(self, TV_GENERIC_CLASS(T[]));
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_Insert)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_Shared_Insert);
-    Insert<System_Object*>(self, index, item, TV_GENERIC_CLASS(T[]));
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_RemoveAt)
-{
-    (void)method;
-    RemoveAt<System_Object*>(self, index);
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_GetEnumerator)
-{
-    (void)method;
-    return StartEnumerator<SharedListEnumerator>(self);
-}
-
-TV_BODY(System_Collections_Generic_List_Shared_System_Collections_Generic_IEnumerable_T_GetEnumerator)
-{
-    TV_METHOD_INIT(System_Collections_Generic_List_Shared_System_Collections_Generic_IEnumerable_T_GetEnumerator);
-    SharedListEnumerator enumerator = StartEnumerator<SharedListEnumerator>(self);
-    return reinterpret_cast<System_Object*>(
-        tarvic::vm::Object::Box(TV_GENERIC_CLASS(System.Collections.Generic.ListEnumerator<T>), &enumerator));
-}
-
-// ListEnumerator<T> for every reference type ----------------------------------------
-
-TV_BODY(System_Collections_Generic_ListEnumerator_Shared_MoveNext)
-{
-    (void)method;
-    return MoveNext<System_Object*>(self);
-}
-
-TV_BODY(System_Collections_Generic_ListEnumerator_Shared_get_Current)
-{
-    (void)method;
-    return self->current;
-}
-
-TV_BODY(System_Collections_Generic_ListEnumerator_Shared_System_Collections_IEnumerator_get_Current)
-{
-    TV_METHOD_INIT(System_Collections_Generic_ListEnumerator_Shared_System_Collections_IEnumerator_get_Current);
-    CheckCurrent(self);
-    return reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_GENERIC_CLASS(T), &self->current));
-}
-
-TV_BODY(System_Collections_Generic_ListEnumerator_Shared_System_Collections_IEnumerator_Reset)
-{
-    (void)method;
-    Reset(self);
-}
-
-TV_BODY(System_Collections_Generic_ListEnumerator_Shared_Dispose)
-{
-    (void)method;
-    (void)self;
-}
+TV_GENERIC_INSTANCES(System_Collections_Generic_ListEnumerator_T);

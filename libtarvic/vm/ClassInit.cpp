@@ -188,6 +188,10 @@ void SetupTypeHierarchyLocked(TarvicClass* klass)
 
 void StoreSlot(TarvicClass* klass, uint16_t slot, const TarvicMethodInfo* method, TarvicMethodPointer code)
 {
+    // A value type's own methods expect the value; the slot is called with the box.
+    if (method != nullptr && code != nullptr && method->klass == klass && HasClassFlag(klass, ClassFlag::ValueType))
+        if (const TarvicMethodPointer unboxing = MetadataCache::GetUnboxingPointer(method))
+            code = unboxing;
     TarvicVirtualInvokeData& entry = VTableOf(klass)[slot];
     entry.method = method;
     entry.methodPtr = code;

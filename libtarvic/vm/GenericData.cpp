@@ -16,4 +16,15 @@ TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index)
         vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());
     return entry;
 }
+
+TarvicClass* GenericMethodDataClass(const TarvicMethodInfo* method, int32_t index)
+{
+    // Only inflated records of generic method instances carry the data; a
+    // definition reached here was called without its type arguments.
+    const TarvicRgctxData* data = method->isInflated && method->genericMethod != nullptr ? method->rgctxData : nullptr;
+    TarvicClass* entry = data != nullptr ? data[index].klass : nullptr;
+    if (entry == nullptr)
+        vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());
+    return entry;
+}
 } // namespace tarvic::codegen

@@ -817,6 +817,26 @@ TarvicInvokerMethod MetadataCache::GetGenericMethodInvoker(const TarvicMethodInf
     return index >= 0 && uint32_t(index) < s_Cache.code->invokerPointersCount ? s_Cache.code->invokerPointers[index] : nullptr;
 }
 
+TarvicMethodPointer MetadataCache::GetUnboxingPointer(const TarvicMethodInfo* method)
+{
+    const TarvicCodeRegistration* code = s_Cache.code;
+    if (code == nullptr || method == nullptr)
+        return nullptr;
+    if (method->isInflated)
+    {
+        const TarvicGenericMethod* generic = method->genericMethod;
+        const TarvicGenericMethodFunctionsDefinitions* entry =
+            generic != nullptr
+                ? FindGenericMethodTableEntry(generic->methodDefinition, generic->context.classInst, generic->context.methodInst)
+                : nullptr;
+        const int32_t index = entry != nullptr ? entry->indices.methodIndex : -1;
+        return index >= 0 && uint32_t(index) < code->genericUnboxingPointersCount ? code->genericUnboxingPointers[index] : nullptr;
+    }
+    const TarvicMethodDefinition* definition = method->methodDefinition;
+    const int32_t index = definition != nullptr ? definition->methodIndex : -1;
+    return index >= 0 && uint32_t(index) < code->unboxingPointersCount ? code->unboxingPointers[index] : nullptr;
+}
+
 TarvicMethodPointer MetadataCache::GetUnresolvedCallStub(const TarvicMethodInfo* method)
 {
     if (s_Cache.unresolvedCalls == nullptr)

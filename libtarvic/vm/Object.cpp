@@ -153,8 +153,13 @@ uint32_t Object::GetHash(const TarvicObject* object)
 
 const TarvicMethodInfo* Object::GetVirtualMethod(TarvicObject* object, const TarvicMethodInfo* method)
 {
+    return GetVirtualInvokeData(object, method).method;
+}
+
+TarvicVirtualInvokeData Object::GetVirtualInvokeData(TarvicObject* object, const TarvicMethodInfo* method)
+{
     if ((method->flags & kMethodAttributeVirtual) == 0 || (method->flags & kMethodAttributeFinal) != 0)
-        return method;
+        return {method->methodPointer, method};
     TarvicClass* klass = object->klass;
     Class::Init(klass);
     uint32_t slot = method->slot;
@@ -169,7 +174,7 @@ const TarvicMethodInfo* Object::GetVirtualMethod(TarvicObject* object, const Tar
             RaiseMissingInterface(method->klass, klass);
         slot += uint32_t(found->offset);
     }
-    return VTableOf(klass)[slot].method;
+    return VTableOf(klass)[slot];
 }
 
 TarvicObject* Object::IsInst(TarvicObject* object, TarvicClass* klass)

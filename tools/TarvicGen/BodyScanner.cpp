@@ -273,8 +273,8 @@ private:
         const std::string word = m_Text.substr(start, m_Pos - start);
         if (word.size() < 4 || word.compare(0, 3, "TV_") != 0)
             return;
-        const bool known = word == "TV_BODY" || word == "TV_METHOD_INIT" || word == "TV_STR" || word == "TV_CLASS" || word == "TV_METHOD" ||
-                           word == "TV_FIELD" || word == "TV_GENERIC_CLASS";
+        const bool known = word == "TV_BODY" || word == "TV_GENERIC_BODY" || word == "TV_METHOD_INIT" || word == "TV_STR" ||
+                           word == "TV_CLASS" || word == "TV_METHOD" || word == "TV_FIELD" || word == "TV_GENERIC_CLASS";
         if (!known)
             return;
         std::string argument;
@@ -282,12 +282,13 @@ private:
         if (!ReadArgument(argument, line))
             return;
         const SourceLocation at{m_Path, line};
-        if (word == "TV_BODY")
+        if (word == "TV_BODY" || word == "TV_GENERIC_BODY")
         {
             if (m_BodyDepth >= 0)
-                Fail(at, "TV_BODY inside another body");
+                Fail(at, word + " inside another body");
             ScannedBody body;
             body.symbol = WithoutBlanks(argument);
+            body.generic = word == "TV_GENERIC_BODY";
             body.location = at;
             m_Bodies.push_back(std::move(body));
             m_PendingBody = true;

@@ -31,6 +31,7 @@ struct ScannedBody
     std::string symbol;
     SourceLocation location;
     bool initialises = false;
+    bool generic = false; // TV_GENERIC_BODY: a template for every instance of a generic type
     std::vector<ScannedUsage> usages;
 };
 

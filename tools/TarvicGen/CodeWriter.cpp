@@ -2,6 +2,7 @@
 // registration records, invokers, generated bodies and the internal-call
 // registration list.
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -281,6 +282,15 @@ private:
         return out;
     }
 
+    // The parameters of an unboxing entry: the box, then the method's own.
+    std::string UnboxedParams(const CodeMethod& cm)
+    {
+        std::string params = "void* self";
+        for (const Param& p : cm.method->params)
+            params += ", " + ParamType(cm, p) + " " + CppIdentifier(p.name);
+        return params;
+    }
+
     std::string Signature(const CodeMethod& cm) { return ReturnType(cm) + " " + cm.symbol + "(" + ParamList(cm) + ")"; }
 
     std::string Methods()
@@ -300,6 +310,8 @@ private:
                 continue;
             out("// ", MethodDisplayName(cm.method, cm.owner, cm.methodArgs, m_Model.sigs));
             out("TV_NOINLINE ", Signature(cm), ";");
+            if (cm.unboxing)
+                out("TV_NOINLINE ", ReturnType(cm), " ", cm.symbol, "_Unboxed(", UnboxedParams(cm), ", const TarvicMethodInfo* method);");
             if (cm.code == MethodCode::Body)
             {
                 out("#define ", cm.symbol, "_TvSignature TV_NOINLINE ", Signature(cm));
@@ -307,7 +319,91 @@ private:
                 out("#define ", cm.symbol, "_TvGenericScope ", GenericScope(cm));
             }
         }
+        TemplateInstances(out);
         return out.Text();
+    }
+
+    // Template bodies: TV_GENERIC_BODY(symbol) expands to a function template
+    // over the instance's type list, and TV_GENERIC_INSTANCES(type symbol) to
+    // the code of every instance without a body of its own, each calling its
+    // template with the instance's types.
+    void TemplateInstances(Out& out)
+    {
+        if (m_Plan.templateBodies.empty())
+            return;
+        std::map<std::string, std::vector<const TemplateBody*>> byType;
+        for (const TemplateBody& t : m_Plan.templateBodies)
+            byType[t.typeSymbol].push_back(&t);
+        std::map<const ScannedBody*, const TemplateBody*> byBody;
+        for (const TemplateBody& t : m_Plan.templateBodies)
+            byBody.emplace(t.body, &t);
+        // The type lists, one per instance that owns code.
+        std::map<std::string, std::vector<const CodeMethod*>> instancesByType;
+        std::vector<const TypeSig*> listed; // in the order of the methods, so the output is stable
+        for (const CodeMethod& cm : m_Plan.methods)
+        {
+            if (!cm.fromTemplate)
+                continue;
+            instancesByType[byBody.at(cm.body)->typeSymbol].push_back(&cm);
+            if (std::find(listed.begin(), listed.end(), cm.owner) == listed.end())
+                listed.push_back(cm.owner);
+        }
+        out("");
+        out("// Type lists of the instances whose code comes from template bodies.");
+        for (const TypeSig* owner : listed)
+        {
+            out("struct ", CodeOwnerSymbol(owner), "_TvTypes");
+            out("{");
+            const bool value = IsValueTypeSig(owner);
+            out("    using Self = ", CppType(m_Plan, owner), value ? "*;" : ";");
+            for (size_t i = 0; i < owner->def->genericParams.size(); ++i)
+                out("    using ", owner->def->genericParams[i], " = ", CppType(m_Plan, owner->args[i]), ";");
+            for (const CodeMethod& cm : m_Plan.methods)
+            {
+                if (!cm.fromTemplate || cm.owner != owner)
+                    continue;
+                const TemplateBody& t = *byBody.at(cm.body);
+                std::string members = "using Result = " + ReturnType(cm) + ";";
+                for (size_t i = 0; i < cm.method->params.size(); ++i)
+                    members += " using P" + std::to_string(i) + " = " + ParamType(cm, cm.method->params[i]) + ";";
+                out("    struct M_", t.part, " { ", members, " };");
+            }
+            out("};");
+        }
+        for (const auto& [typeSymbol, bodies] : byType)
+        {
+            for (const TemplateBody* t : bodies)
+            {
+                std::string params;
+                auto add = [&](const std::string& part) { params += (params.empty() ? "" : ", ") + part; };
+                if (!t->method->IsStatic())
+                    add("typename TvTypes::Self self");
+                for (size_t i = 0; i < t->method->params.size(); ++i)
+                    add("typename TvTypes::M_" + t->part + "::P" + std::to_string(i) + " " + CppIdentifier(t->method->params[i].name));
+                add("const TarvicMethodInfo* method");
+                out("#define ", t->symbol, "_TvGenericSignature template <typename TvTypes> inline typename TvTypes::M_", t->part,
+                    "::Result ", t->symbol, "_TvGeneric(", params, ")");
+                out("#define ", t->symbol, "_TvUsageList ", t->usageList, "u");
+                CodeMethod scope;
+                scope.method = t->method;
+                out("#define ", t->symbol, "_TvGenericScope ", GenericScope(scope));
+            }
+            out("#define ", typeSymbol, "_TvGenericInstances \\");
+            for (const CodeMethod* cm : instancesByType[typeSymbol])
+            {
+                const TemplateBody& t = *byBody.at(cm->body);
+                std::string args;
+                if (!cm->method->IsStatic())
+                    args += "self, ";
+                for (const Param& p : cm->method->params)
+                    args += CppIdentifier(p.name) + ", ";
+                out("    TV_NOINLINE ", Signature(*cm), " \\");
+                out("    { \\");
+                out("        return ", t.symbol, "_TvGeneric<", CodeOwnerSymbol(cm->owner), "_TvTypes>(", args, "method); \\");
+                out("    } \\");
+            }
+            out("    static_assert(true, \"\")");
+        }
     }
 
     std::string Usages()
@@ -360,22 +456,23 @@ private:
             out("template<>");
             out("struct GenericClassUsage<", Hex(usage.scopeKey), ", ", Hex(usage.nameKey), ">");
             out("{");
-            out("    static TarvicClass* Get(const TarvicMethodInfo* method) { return GenericDataClass(method, ", usage.index, "); }");
+            out("    static TarvicClass* Get(const TarvicMethodInfo* method) { return ",
+                usage.ofMethod ? "GenericMethodDataClass" : "GenericDataClass", "(method, ", usage.index, "); }");
             out("};");
         }
         out("} // namespace tarvic::codegen");
         return out.Text();
     }
 
-    // The key of the generic type whose runtime generic data a body reads; 0
-    // for bodies of other methods.
+    // The key of the generic method or type whose runtime generic data a body
+    // reads; 0 for bodies of other methods.
     std::string GenericScope(const CodeMethod& cm)
     {
-        const TypeDef* owner = cm.method->owner;
-        if (!owner->IsGenericDefinition())
+        const std::string scope = GenericDataScope(*cm.method);
+        if (scope.empty())
             return "0ull";
         uint64_t hash = 14695981039346656037ull;
-        for (char c : owner->fullName)
+        for (char c : scope)
         {
             hash ^= uint8_t(c);
             hash *= 1099511628211ull;
@@ -702,6 +799,8 @@ private:
         };
         pointers("s_MethodPointers", m_Plan.methodPointers);
         pointers("s_GenericMethodPointers", m_Plan.genericMethodPointers);
+        pointers("s_UnboxingPointers", m_Plan.unboxingPointers);
+        pointers("s_GenericUnboxingPointers", m_Plan.genericUnboxingPointers);
         out("");
         out("const TarvicCodeRegistration s_CodeRegistration = {");
         out("    ", m_Plan.methodPointers.size(), ", s_MethodPointers,");
@@ -714,6 +813,8 @@ private:
         out("    ", m_Plan.attributeSets.size(), ", g_TarvicAttributeGenerators,");
         out("    0, nullptr,");
         out("    ", m_Plan.unresolved.size(), ", g_TarvicUnresolvedCalls,");
+        out("    ", m_Plan.unboxingPointers.size(), ", s_UnboxingPointers,");
+        out("    ", m_Plan.genericUnboxingPointers.size(), ", s_GenericUnboxingPointers,");
         out("};");
         out("");
         out("const TarvicMetadataRegistration s_MetadataRegistration = {");
@@ -1064,6 +1165,21 @@ private:
         for (const CodeMethod& cm : m_Plan.methods)
             if (cm.code != MethodCode::Body && cm.code != MethodCode::Abstract && cm.code != MethodCode::NoCode)
                 EmitGeneratedBody(out, cm);
+        out("// Unboxing entries: a value type's method in a virtual slot receives the");
+        out("// box and passes the value behind its header on.");
+        for (const CodeMethod& cm : m_Plan.methods)
+        {
+            if (!cm.unboxing)
+                continue;
+            std::string args = "reinterpret_cast<" + SelfType(cm) + ">(static_cast<uint8_t*>(self) + sizeof(TarvicObject))";
+            for (const Param& p : cm.method->params)
+                args += ", " + CppIdentifier(p.name);
+            out("TV_NOINLINE ", ReturnType(cm), " ", cm.symbol, "_Unboxed(", UnboxedParams(cm), ", const TarvicMethodInfo* method)");
+            out("{");
+            out("    return ", cm.symbol, "(", args, ", method);");
+            out("}");
+        }
+        out("");
         out("// Virtual-table stubs of generic instances without converted code: they");
         out("// raise the missing-code error for the method they are called for.");
         out("namespace");

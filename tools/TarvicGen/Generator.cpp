@@ -235,10 +235,56 @@ public:
         }
     }
 
+    void AttachTemplateBodies()
+    {
+        std::map<std::string, const Method*> generic;
+        for (TypeDef* type : m_Model.types)
+            if (type->IsGenericDefinition())
+                for (const auto& method : type->methods)
+                    if (!method->IsGenericMethod())
+                        generic.emplace(GenericBodySymbol(m_Model, *method), method.get());
+        std::map<const Method*, size_t> byMethod;
+        for (const ScannedBody& body : m_Plan.bodies)
+        {
+            if (!body.generic)
+                continue;
+            const auto it = generic.find(body.symbol);
+            if (it == generic.end())
+                Fail(body.location, "TV_GENERIC_BODY(" + body.symbol +
+                                        ") names no method of a generic type; such names use the type's own parameters, as in "
+                                        "System_Collections_Generic_List_T_Add");
+            if (it->second->code != MethodCode::Body)
+                Fail(body.location, "'" + body.symbol + "' is " + CodeName(it->second->code) + " and takes no body");
+            if (!body.usages.empty() && !body.initialises)
+                Fail(body.location, "the body of " + body.symbol + " uses TV_ macros but never calls TV_METHOD_INIT(" + body.symbol + ")");
+            if (!byMethod.emplace(it->second, m_Plan.templateBodies.size()).second)
+                Fail(body.location, "second TV_GENERIC_BODY(" + body.symbol + ")");
+            TemplateBody t;
+            t.method = it->second;
+            t.symbol = body.symbol;
+            t.typeSymbol = GenericTypeSymbol(m_Model, it->second->owner);
+            t.part = body.symbol.substr(t.typeSymbol.size() + 1);
+            t.body = &body;
+            m_Plan.templateBodies.push_back(std::move(t));
+        }
+        for (CodeMethod& cm : m_Plan.methods)
+        {
+            if (cm.code != MethodCode::Body || cm.body != nullptr || !cm.methodArgs.empty() || cm.owner->kind != TypeSig::Kind::GenericInst)
+                continue;
+            const auto it = byMethod.find(cm.method);
+            if (it == byMethod.end())
+                continue;
+            cm.body = m_Plan.templateBodies[it->second].body;
+            cm.fromTemplate = true;
+        }
+    }
+
     void AttachBodies()
     {
         for (const ScannedBody& body : m_Plan.bodies)
         {
+            if (body.generic)
+                continue;
             const auto it = m_BySymbol.find(body.symbol);
             if (it == m_BySymbol.end())
                 Fail(body.location, "TV_BODY(" + body.symbol + ") names no method; tvgen --manifest lists every method's symbol");
@@ -252,6 +298,7 @@ public:
                 Fail(body.location, "the body of " + body.symbol + " uses TV_ macros but never calls TV_METHOD_INIT(" + body.symbol + ")");
             cm.body = &body;
         }
+        AttachTemplateBodies();
         for (const CodeMethod& cm : m_Plan.methods)
             if (cm.code == MethodCode::Body && cm.body == nullptr)
                 Fail(cm.where, "'" + MethodDisplayName(cm.method, cm.owner, cm.methodArgs, m_Model.sigs) + "' has no body: write TV_BODY(" +
@@ -348,6 +395,14 @@ public:
 
     static bool HasFunction(MethodCode code) { return code != MethodCode::Abstract && code != MethodCode::NoCode; }
 
+    // A value type's instance method in a virtual slot is called through its
+    // box: the entry in the slot steps over the object header to the value.
+    static bool NeedsUnboxingEntry(const CodeMethod& cm)
+    {
+        return !cm.method->IsStatic() && cm.method->IsVirtual() && cm.owner->def != nullptr && cm.owner->def->IsValueType() &&
+               !cm.method->IsGenericMethod();
+    }
+
     void NumberCode()
     {
         for (CodeMethod& cm : m_Plan.methods)
@@ -355,15 +410,19 @@ public:
             if (cm.code == MethodCode::Abstract)
                 continue;
             cm.invoker = InvokerIndex(cm);
+            cm.unboxing = HasFunction(cm.code) && NeedsUnboxingEntry(cm);
+            const std::string unboxing = cm.unboxing ? cm.symbol + "_Unboxed" : "";
             if (!cm.isInstance)
             {
                 m_MethodPointerIndex.emplace(cm.method, int32_t(m_Plan.methodPointers.size()));
                 m_Plan.methodPointers.push_back(HasFunction(cm.code) ? cm.symbol : "");
+                m_Plan.unboxingPointers.push_back(unboxing);
                 continue;
             }
             cm.methodSpec = MethodSpecIndex(cm.method, cm.owner, cm.methodArgs);
             cm.genericMethodPointer = int(m_Plan.genericMethodPointers.size());
             m_Plan.genericMethodPointers.push_back(HasFunction(cm.code) ? cm.symbol : "");
+            m_Plan.genericUnboxingPointers.push_back(unboxing);
             m_Plan.genericMethodTable.push_back({cm.methodSpec, cm.genericMethodPointer, cm.invoker});
         }
         AddSharedCodeEntries();
@@ -529,6 +588,29 @@ public:
         return 0;
     }
 
+    void ResolveBodyUsages(CodeMethod& cm, std::map<std::pair<int, uint64_t>, std::string>& keys)
+    {
+        cm.usageList = NewUsageList();
+        for (const ScannedUsage& usage : cm.body->usages)
+        {
+            if (usage.kind == ScannedUsage::Kind::GenericClass)
+            {
+                PlanGenericClassUsage(cm, usage);
+                continue;
+            }
+            const uint32_t slot = Use(cm.usageList, usage.kind, ResolveUsage(usage));
+            const uint64_t key = Fnv1a(usage.text, usage.kind != ScannedUsage::Kind::String);
+            const auto [it, inserted] = keys.emplace(std::make_pair(int(usage.kind), key), usage.text);
+            if (!inserted && it->second != usage.text)
+                Fail(usage.location, "'" + usage.text + "' and '" + it->second + "' share a usage key; rename one");
+            UsageSlot& s = m_Plan.slots[slot];
+            if (s.fromBody && s.key != key)
+                Fail(usage.location, "'" + usage.text + "' is spelt differently elsewhere; use one spelling: " + it->second);
+            s.fromBody = true;
+            s.key = key;
+        }
+    }
+
     int NewUsageList()
     {
         m_Plan.usageLists.emplace_back();
@@ -547,29 +629,28 @@ public:
     void ResolveUsages()
     {
         std::map<std::pair<int, uint64_t>, std::string> keys;
+        std::map<const ScannedBody*, int> templateLists;
+        for (TemplateBody& t : m_Plan.templateBodies)
+        {
+            CodeMethod cm;
+            cm.method = t.method;
+            cm.owner = OwnSig(m_Model, const_cast<TypeDef*>(t.method->owner));
+            cm.symbol = t.symbol;
+            cm.body = t.body;
+            ResolveBodyUsages(cm, keys);
+            t.usageList = cm.usageList;
+            templateLists.emplace(t.body, t.usageList);
+        }
         for (CodeMethod& cm : m_Plan.methods)
         {
+            if (cm.fromTemplate)
+            {
+                cm.usageList = templateLists.at(cm.body);
+                continue;
+            }
             if (cm.body != nullptr)
             {
-                cm.usageList = NewUsageList();
-                for (const ScannedUsage& usage : cm.body->usages)
-                {
-                    if (usage.kind == ScannedUsage::Kind::GenericClass)
-                    {
-                        PlanGenericClassUsage(cm, usage);
-                        continue;
-                    }
-                    const uint32_t slot = Use(cm.usageList, usage.kind, ResolveUsage(usage));
-                    const uint64_t key = Fnv1a(usage.text, usage.kind != ScannedUsage::Kind::String);
-                    const auto [it, inserted] = keys.emplace(std::make_pair(int(usage.kind), key), usage.text);
-                    if (!inserted && it->second != usage.text)
-                        Fail(usage.location, "'" + usage.text + "' and '" + it->second + "' share a usage key; rename one");
-                    UsageSlot& s = m_Plan.slots[slot];
-                    if (s.fromBody && s.key != key)
-                        Fail(usage.location, "'" + usage.text + "' is spelt differently elsewhere; use one spelling: " + it->second);
-                    s.fromBody = true;
-                    s.key = key;
-                }
+                ResolveBodyUsages(cm, keys);
                 continue;
             }
             // Generated bodies that read usages.
@@ -598,29 +679,34 @@ public:
 
     // Shared code cannot name classes that depend on its type arguments: it
     // reads them from the runtime generic data of the class it runs for, whose
-    // entries the generic type definition lists.
+    // entries the generic type definition lists; a generic method's code reads
+    // the data of its own instance, listed by the method definition.
     void PlanGenericClassUsage(const CodeMethod& cm, const ScannedUsage& usage)
     {
         TypeDef* scope = cm.method->owner;
-        if (!scope->IsGenericDefinition() || cm.method->IsGenericMethod())
-            Fail(usage.location, "TV_GENERIC_CLASS belongs in bodies of methods of generic types, not in '" + cm.symbol + "'");
-        const TypeSig* sig = ResolveDisplayName(m_Model, usage.text, scope);
+        const bool ofMethod = cm.method->IsGenericMethod();
+        if (!scope->IsGenericDefinition() && !ofMethod)
+            Fail(usage.location,
+                 "TV_GENERIC_CLASS belongs in bodies of methods of generic types or of generic methods, not in '" + cm.symbol + "'");
+        const TypeSig* sig = ResolveDisplayName(m_Model, usage.text, scope, ofMethod ? cm.method : nullptr);
         if (sig == nullptr || !sig->IsOpen())
-            Fail(usage.location, "TV_GENERIC_CLASS takes a class made of " + DisplayName(scope) +
-                                     "'s parameters, such as T[]; use TV_CLASS for '" + usage.text + "'");
-        std::vector<int32_t>& entries = m_Plan.typeGenericData[scope];
+            Fail(usage.location,
+                 "TV_GENERIC_CLASS takes a class made of " +
+                     (ofMethod ? "the generic parameters of '" + cm.method->name + "'" : DisplayName(scope) + "'s parameters") +
+                     ", such as T[]; use TV_CLASS for '" + usage.text + "'");
+        std::vector<int32_t>& entries = ofMethod ? m_Plan.methodGenericData[cm.method] : m_Plan.typeGenericData[scope];
         const int32_t type = TypeIndex(sig);
         const auto found = std::find(entries.begin(), entries.end(), type);
         const int32_t index = int32_t(found - entries.begin());
         if (found == entries.end())
             entries.push_back(type);
-        GenericDataUsage use{Fnv1a(scope->fullName, false), Fnv1a(usage.text, true), index};
+        const std::string scopeName = GenericDataScope(*cm.method);
+        GenericDataUsage use{Fnv1a(scopeName, false), Fnv1a(usage.text, true), index, ofMethod};
         for (const GenericDataUsage& other : m_Plan.genericDataUsages)
             if (other.scopeKey == use.scopeKey && other.nameKey == use.nameKey)
             {
                 if (other.index != use.index)
-                    Fail(usage.location,
-                         "'" + usage.text + "' shares a usage key with another name of " + scope->fullName + "; rename one");
+                    Fail(usage.location, "'" + usage.text + "' shares a usage key with another name of " + scopeName + "; rename one");
                 return;
             }
         m_Plan.genericDataUsages.push_back(use);
@@ -836,6 +922,7 @@ public:
 
     void WriteMetadata();
     void WriteGenericData(const TypeDef* type, tarvic::vm::TarvicTypeDefinition& def, std::vector<uint8_t>& entries);
+    void WriteMethodGenericData(const Method* m, tarvic::vm::TarvicMethodDefinition& def, std::vector<uint8_t>& entries);
 
     Plan& m_Plan;
     ProgramModel& m_Model;
@@ -861,6 +948,19 @@ void Planner::WriteGenericData(const TypeDef* type, tarvic::vm::TarvicTypeDefini
     def.rgctxCount = 0;
     const auto it = m_Plan.typeGenericData.find(type);
     if (it == m_Plan.typeGenericData.end())
+        return;
+    def.rgctxStartIndex = int32_t(entries.size() / sizeof(tarvic::vm::TarvicRgctxDefinition));
+    def.rgctxCount = int32_t(it->second.size());
+    for (const int32_t typeIndex : it->second)
+        Append(entries, tarvic::vm::TarvicRgctxDefinition{kGenericDataClass, typeIndex});
+}
+
+void Planner::WriteMethodGenericData(const Method* m, tarvic::vm::TarvicMethodDefinition& def, std::vector<uint8_t>& entries)
+{
+    def.rgctxStartIndex = -1;
+    def.rgctxCount = 0;
+    const auto it = m_Plan.methodGenericData.find(m);
+    if (it == m_Plan.methodGenericData.end())
         return;
     def.rgctxStartIndex = int32_t(entries.size() / sizeof(tarvic::vm::TarvicRgctxDefinition));
     def.rgctxCount = int32_t(it->second.size());
@@ -976,8 +1076,7 @@ void Planner::WriteMetadata()
             const auto code = m_Plan.codeByDefinition.find(m.get());
             method.invokerIndex = code != m_Plan.codeByDefinition.end() ? m_Plan.methods[code->second].invoker : -1;
             method.reversePInvokeWrapperIndex = ReversePInvokeWrapperIndex(m_Plan, m.get());
-            method.rgctxStartIndex = -1;
-            method.rgctxCount = 0;
+            WriteMethodGenericData(m.get(), method, table(MetadataTable::RgctxEntries));
             method.token = 0x06000000u | ++methodTokens[type->assembly];
             method.flags = m->flags;
             method.iflags = m->iflags;

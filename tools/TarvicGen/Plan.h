@@ -28,12 +28,26 @@ struct CodeMethod
     MethodCode code = MethodCode::Body;
     SourceLocation where; // the declaration, or the instantiate line
     const ScannedBody* body = nullptr;
+    bool fromTemplate = false; // body is the generic definition's TV_GENERIC_BODY
     int usageList = -1;
     int invoker = -1;
     bool isInstance = false; // a generic method instance (owner generic or method generic)
     int genericMethodPointer = -1;
     int methodSpec = -1;
+    bool unboxing = false;           // a value type's virtual method: has an entry taking the box
     std::vector<uint32_t> stubSlots; // slots a generated body reads
+};
+
+// A TV_GENERIC_BODY: one template of a generic definition's method from
+// which every instance without a body of its own gets its code.
+struct TemplateBody
+{
+    const Method* method = nullptr;
+    std::string symbol;     // GenericBodySymbol
+    std::string typeSymbol; // GenericTypeSymbol of the owner
+    std::string part;       // symbol after the type's, names the method in the instances' type lists
+    const ScannedBody* body = nullptr;
+    int usageList = -1;
 };
 
 struct TypeRecord
@@ -70,13 +84,14 @@ struct GenericMethodTableEntry
     int32_t invoker;
 };
 
-// A TV_GENERIC_CLASS name of a generic type's bodies and its index in the
-// runtime generic data of that type's instances.
+// A TV_GENERIC_CLASS name of a generic type's or generic method's bodies and
+// its index in the runtime generic data of that type's or method's instances.
 struct GenericDataUsage
 {
-    uint64_t scopeKey; // hash of the generic type's full name
+    uint64_t scopeKey; // hash of GenericDataScope of the method
     uint64_t nameKey;  // hash of the name the bodies spell
     int32_t index;
+    bool ofMethod = false; // the generic method instance's own data
 };
 
 struct UsageSlot
@@ -133,9 +148,12 @@ struct Plan
     std::map<const Method*, size_t> codeByDefinition; // non-generic methods of non-generic types
     std::vector<std::string> methodPointers;          // symbols, "" for null
     std::vector<std::string> genericMethodPointers;
+    std::vector<std::string> unboxingPointers; // beside methodPointers: the entries taking the box, "" for none
+    std::vector<std::string> genericUnboxingPointers;
     std::vector<InvokerSignature> invokers;
     std::map<std::string, int> invokerByKey;
     std::vector<UnresolvedStub> unresolved;
+    std::vector<TemplateBody> templateBodies;
 
     // Runtime records.
     std::vector<TypeRecord> types;
@@ -148,7 +166,8 @@ struct Plan
     std::vector<MethodSpecRecord> methodSpecs;
     std::map<std::string, int32_t> methodSpecByKey;
     std::vector<GenericMethodTableEntry> genericMethodTable;
-    std::map<const TypeDef*, std::vector<int32_t>> typeGenericData; // class entries (type indices) of generic definitions
+    std::map<const TypeDef*, std::vector<int32_t>> typeGenericData;  // class entries (type indices) of generic definitions
+    std::map<const Method*, std::vector<int32_t>> methodGenericData; // class entries of generic method definitions
     std::vector<GenericDataUsage> genericDataUsages;
 
     // Usages.

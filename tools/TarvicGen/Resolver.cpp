@@ -2264,8 +2264,8 @@ namespace
 class DisplayNameParser
 {
 public:
-    DisplayNameParser(ProgramModel& model, const std::string& text, const TypeDef* scope = nullptr)
-        : m_Model(model), m_Text(text), m_Scope(scope)
+    DisplayNameParser(ProgramModel& model, const std::string& text, const TypeDef* scope = nullptr, const Method* methodScope = nullptr)
+        : m_Model(model), m_Text(text), m_Scope(scope), m_MethodScope(methodScope)
     {
     }
 
@@ -2342,10 +2342,16 @@ private:
         return Suffixes(sig);
     }
 
-    // A generic parameter of the scope's type, by its declared name.
+    // A generic parameter of the scope's method or type, by its declared name.
     const TypeSig* ScopeParameter(const std::string& name, const std::vector<const TypeSig*>& args)
     {
-        if (m_Scope == nullptr || !args.empty())
+        if (!args.empty())
+            return nullptr;
+        if (m_MethodScope != nullptr)
+            for (size_t i = 0; i < m_MethodScope->genericParams.size(); ++i)
+                if (m_MethodScope->genericParams[i] == name)
+                    return m_Model.sigs.MVar(m_MethodScope, int(i));
+        if (m_Scope == nullptr)
             return nullptr;
         for (size_t i = 0; i < m_Scope->genericParams.size(); ++i)
             if (m_Scope->genericParams[i] == name)
@@ -2385,6 +2391,7 @@ private:
     ProgramModel& m_Model;
     const std::string& m_Text;
     const TypeDef* m_Scope;
+    const Method* m_MethodScope;
     size_t m_Pos = 0;
 };
 
@@ -2546,9 +2553,26 @@ std::string CppIdentifier(const std::string& name)
     return out;
 }
 
-const TypeSig* ResolveDisplayName(ProgramModel& model, const std::string& text, const TypeDef* scope)
+const TypeSig* ResolveDisplayName(ProgramModel& model, const std::string& text, const TypeDef* scope, const Method* methodScope)
 {
-    return DisplayNameParser(model, text, scope).Parse();
+    return DisplayNameParser(model, text, scope, methodScope).Parse();
+}
+
+std::string GenericDataScope(const Method& method)
+{
+    if (method.IsGenericMethod())
+        return method.owner->fullName + "::" + method.name + "#" + std::to_string(method.position);
+    return method.owner->IsGenericDefinition() ? method.owner->fullName : std::string();
+}
+
+std::string GenericTypeSymbol(ProgramModel& model, TypeDef* def)
+{
+    return InstanceSymbol(OwnSig(model, def));
+}
+
+std::string GenericBodySymbol(ProgramModel& model, const Method& method)
+{
+    return MethodSymbol(model, GenericTypeSymbol(model, method.owner), method, OwnSig(model, method.owner), {});
 }
 
 std::string InstanceMethodSymbol(ProgramModel& model, const GenericInstance& instance, const Method& method)

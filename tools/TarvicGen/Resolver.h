@@ -24,7 +24,12 @@ std::unique_ptr<ProgramModel> BuildModel(const std::string& programName, const s
 // Resolves a name in the form DisplayName gives ("Ns.Outer+Inner<Arg>[]");
 // generic instances it names are added to the program. Null when unknown.
 // With a scope, the generic parameters of that type are known by their names.
-const TypeSig* ResolveDisplayName(ProgramModel& model, const std::string& text, const TypeDef* scope = nullptr);
+const TypeSig* ResolveDisplayName(ProgramModel& model, const std::string& text, const TypeDef* scope = nullptr,
+                                  const Method* methodScope = nullptr);
+// The name whose hash keys the runtime generic data a method's body reads:
+// the generic method itself (its type and position), else its generic type,
+// else "" for bodies that read none.
+std::string GenericDataScope(const Method& method);
 
 // The closed generic instance record of a signature, created on first use.
 GenericInstance* InstanceOf(ProgramModel& model, const TypeSig* sig, const SourceLocation& location);
@@ -45,6 +50,11 @@ std::string InstanceSymbol(const TypeSig* sig);
 // A declaration's name made a C++ identifier that no keyword or macro takes.
 std::string CppIdentifier(const std::string& name);
 std::string InstanceMethodSymbol(ProgramModel& model, const GenericInstance& instance, const Method& method);
+// The names of a generic definition's template bodies, spelt with its own
+// parameters: System_Collections_Generic_List_T (the type) and
+// System_Collections_Generic_List_T_Add (TV_GENERIC_BODY of a method).
+std::string GenericTypeSymbol(ProgramModel& model, TypeDef* def);
+std::string GenericBodySymbol(ProgramModel& model, const Method& method);
 
 // Code of a generic instance with reference arguments is made once and shared
 // by every instance that differs only in those arguments: it is the code of the

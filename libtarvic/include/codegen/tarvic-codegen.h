@@ -24,7 +24,18 @@
 // of them (its symbols say "Shared" for those arguments). Such code names what
 // depends on the arguments with TV_GENERIC_CLASS and the type's own parameter
 // names, for example TV_GENERIC_CLASS(T[]): the class comes from the runtime
-// generic data of the instance the method runs for.
+// generic data of the instance the method runs for. In a generic method's
+// body the names are made of the method's own parameters
+// (TV_GENERIC_CLASS(T) in GetComponent<T>) and the class comes from the data
+// of the method instance that was called.
+//
+// A generic type's method may instead have one template body,
+// TV_GENERIC_BODY(System_Collections_Generic_List_T_Add), spelt with the
+// type's own parameters: it is a function template over TvTypes, the
+// instance's type list (TvTypes::Self, one alias per type parameter such as
+// TvTypes::T, and TvTypes::M_<method>::Result and ::P<n> of each method). The
+// body file ends with TV_GENERIC_INSTANCES(System_Collections_Generic_List_T),
+// which defines the code of every instance without a TV_BODY of its own.
 //
 // Converted code keeps no managed reference in a C++ global or thread_local of
 // its own: the collector scans no program data. The usage slots may hold string
@@ -50,6 +61,8 @@
 #define TV_NOINLINE __attribute__((noinline))
 
 #define TV_BODY(symbol) symbol##_TvSignature
+#define TV_GENERIC_BODY(symbol) symbol##_TvGenericSignature
+#define TV_GENERIC_INSTANCES(typeSymbol) typeSymbol##_TvGenericInstances
 #define TV_METHOD_INIT(symbol)                                                                                                             \
     [[maybe_unused]] constexpr uint64_t tvGenericScope = symbol##_TvGenericScope;                                                          \
     ::tarvic::codegen::InitializeMethodMetadataOnce<symbol##_TvUsageList>()
@@ -115,6 +128,10 @@ template <uint64_t Scope, uint64_t Key> struct GenericClassUsage
 // Entry `index` of the runtime generic data of the class a method of a generic
 // type runs for: code shared by several instances learns its type arguments here.
 TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index);
+// Entry `index` of the runtime generic data of the generic method instance a
+// method record stands for: shared code of a generic method learns its own
+// type arguments here.
+TarvicClass* GenericMethodDataClass(const TarvicMethodInfo* method, int32_t index);
 
 // One completion flag per usage list, shared by every unit of the program. The
 // release store publishes the filled slots to threads that see the flag set.

@@ -116,6 +116,9 @@ public:
     static TarvicInvokerMethod GetGenericMethodInvoker(const TarvicMethodInfo* methodDefinition, const TarvicGenericInst* classInst,
                                                        const TarvicGenericInst* methodInst);
     static TarvicMethodPointer GetUnresolvedCallStub(const TarvicMethodInfo* method);
+    // The entry of a value type's method that takes its box (what a virtual
+    // slot calls), or null when the method has none.
+    static TarvicMethodPointer GetUnboxingPointer(const TarvicMethodInfo* method);
 
     // Custom attributes of an index; null for index 0. Published by
     // compare-and-swap: every caller sees the one record.

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "libtarvic/include/vm/ClassRecords.h"
+
 struct TarvicClass;
 struct TarvicObject;
 struct TarvicMethodInfo;
@@ -41,6 +43,9 @@ public:
     static TarvicClass* GetClass(const TarvicObject* object);
     static uint32_t GetHash(const TarvicObject* object);
     static const TarvicMethodInfo* GetVirtualMethod(TarvicObject* object, const TarvicMethodInfo* method);
+    // The slot's code and method for the object's class: for a value type's
+    // own methods the code is the entry that takes the box.
+    static TarvicVirtualInvokeData GetVirtualInvokeData(TarvicObject* object, const TarvicMethodInfo* method);
     static TarvicObject* IsInst(TarvicObject* object, TarvicClass* klass);
 };
 

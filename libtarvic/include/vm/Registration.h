@@ -45,6 +45,12 @@ struct TarvicCodeRegistration
     const TarvicGuid* const* guids;
     uint32_t unresolvedCallCount;
     const TarvicMethodPointer* unresolvedCallPointers;
+    // Beside the method pointers and the generic method pointers: the entry of
+    // a value type's virtual method that takes the box, null for the others.
+    uint32_t unboxingPointersCount;
+    const TarvicMethodPointer* unboxingPointers;
+    uint32_t genericUnboxingPointersCount;
+    const TarvicMethodPointer* genericUnboxingPointers;
 };
 
 struct TarvicGenericMethodIndices

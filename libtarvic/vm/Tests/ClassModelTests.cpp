@@ -559,10 +559,10 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ++compared;
     }
     // The listing's closed instances: the core library's List, ListEnumerator,
-    // ArrayEnumerator and Nullable instances and Mini's own.
+    // ArrayEnumerator, Predicate and Nullable instances and Mini's own.
     const size_t closedListed =
         size_t(std::count_if(listing.begin(), listing.end(), [](const auto& entry) { return entry.first.find('<') != std::string::npos; }));
-    EXPECT_EQ(9u, closedListed);
+    EXPECT_EQ(11u, closedListed);
     EXPECT_EQ(listing.size() - closedListed, compared) << "all but the closed instances";
 
     // The closed generic instances the program converted, laid out at run time:
@@ -579,9 +579,10 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
             closed.insert(GenericClass::GetClass(Generics::GetGenericClass(
                 Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({argument}))));
-    for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
-        closed.insert(GenericClass::GetClass(
-            Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System", "ArrayEnumerator`1"), InstOf({argument}))));
+    for (const char* definition : {"ArrayEnumerator`1", "Predicate`1"})
+        for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
+            closed.insert(GenericClass::GetClass(
+                Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System", definition), InstOf({argument}))));
     size_t instances = 0;
     for (TarvicClass* klass : closed)
     {
