@@ -2018,8 +2018,10 @@ public:
                 int found = -1;
                 for (int s = int(type->vtable.size()) - 1; s >= 0; --s)
                 {
+                    // Only a method's own slot: an interface slot that an inherited
+                    // method fills follows the override below.
                     const VSlot& slot = type->vtable[size_t(s)];
-                    if (slot.method->name == method->name && slot.method->explicitInterface == nullptr &&
+                    if (slot.method->name == method->name && slot.method->explicitInterface == nullptr && slot.method->slot == s &&
                         SameSignature(method.get(), own, slot.method, slot.owner))
                     {
                         found = s;
