@@ -179,6 +179,16 @@ bool IsValueTypeGenericInstance(const TarvicType* type)
     return index >= 0 && (s_Cache.file.TypeDefinition(index)->bitfield & kTypeBitValueType) != 0;
 }
 
+} // namespace
+} // namespace tarvic::vm
+
+// Made by the linker when converted code (TV_NOINLINE) is linked in.
+extern "C" char __stop_tarvic_code __attribute__((weak));
+
+namespace tarvic::vm
+{
+namespace
+{
 void AddMethodAddress(TarvicMethodPointer pointer, int32_t methodDefinitionIndex)
 {
     const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(pointer)) & ~uint64_t(3);
@@ -220,6 +230,10 @@ void BuildMethodAddressTable()
         if (pointer != nullptr)
             AddMethodAddress(pointer, metadata->methodSpecs[entry.genericMethodIndex].methodDefinitionIndex);
     }
+    // The end of the section that holds every method's code marks where the
+    // last of them ends: without it, no frame of that method would be found.
+    if (&__stop_tarvic_code != nullptr)
+        s_Cache.methodAddresses.push_back(MethodAddressEntry{uint64_t(reinterpret_cast<uintptr_t>(&__stop_tarvic_code)), -1});
     std::stable_sort(s_Cache.methodAddresses.begin(), s_Cache.methodAddresses.end(),
                      [](const MethodAddressEntry& a, const MethodAddressEntry& b) { return a.address < b.address; });
 }

@@ -186,8 +186,12 @@ TEST(ScriptingSmokeExceptions, ProviderTracesManagedFramesAsTheModeAsks)
         }
         const std::string trace = s_ProviderCall.trace.c_str();
         // Native frames may show as the nearest method before them: without a
-        // symbol map the runtime cannot tell where a method's code ends.
-        EXPECT_NE(std::string::npos, trace.find("Smoke.Probe::CallNative\n")) << trace;
+        // symbol map the runtime cannot tell where a method's code ends. The
+        // method's line is whole: it ends the trace or a line break follows.
+        const size_t line = trace.find("Smoke.Probe::CallNative");
+        ASSERT_NE(std::string::npos, line) << trace;
+        const size_t after = line + std::string("Smoke.Probe::CallNative").size();
+        EXPECT_TRUE(after == trace.size() || trace[after] == '\n') << trace;
         const std::string suffix = "\n[Scene.cpp line 12]";
         const bool hasSuffix = trace.size() > suffix.size() && trace.compare(trace.size() - suffix.size(), suffix.size(), suffix) == 0;
         EXPECT_EQ(c.fileAndLine, hasSuffix) << trace;

@@ -58,7 +58,9 @@
 #include "libtarvic/include/vm/ThreadPool.h"
 #include "libtarvic/include/vm/TypeRecords.h"
 
-#define TV_NOINLINE __attribute__((noinline))
+// Every method's code goes to one section, whose end the linker marks
+// (__stop_tarvic_code): the method with the highest address has a known end.
+#define TV_NOINLINE __attribute__((noinline, section("tarvic_code")))
 
 #define TV_BODY(symbol) symbol##_TvSignature
 #define TV_GENERIC_BODY(symbol) symbol##_TvGenericSignature

@@ -43,6 +43,8 @@ struct TarvicCustomAttributeTypeCache
 
 // An entry of the method address table: code addresses with the low two bits
 // cleared, sorted.
+// A method's first address; an entry with index -1 only marks where the
+// method below it ends.
 struct MethodAddressEntry
 {
     uint64_t address;
