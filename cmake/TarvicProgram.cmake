@@ -65,8 +65,10 @@ function(tarvic_add_program name)
   add_custom_target(${name}_generated DEPENDS ${outputs})
 
   # Converted and generated code: every managed frame is a noinline function
-  # aligned to 16 with no sibling calls, so native traces name each of them.
-  set(codeOptions -falign-functions=16 -fno-optimize-sibling-calls ${KORVA_WARNINGS})
+  # aligned to 16 with no sibling calls, so native traces name each of them;
+  # no fused multiply-adds, so floating-point results are the same on every
+  # machine.
+  set(codeOptions -falign-functions=16 -fno-optimize-sibling-calls -ffp-contract=off ${KORVA_WARNINGS})
 
   add_library(${name} STATIC ${bodies} ${generated}/Invokers.cpp ${generated}/Stubs.cpp ${generated}/Attributes.cpp)
   add_dependencies(${name} ${name}_generated)

@@ -145,8 +145,9 @@ TEST(TarvicObjectsArrayClasses, MethodsAndVirtualTable)
     TarvicClass* vector = ArrayOf(g_CoreClasses.doubleClass);
     Class::Init(vector);
     // The four array methods first, then one per collection-interface method
-    // of IList<Double>, ICollection<Double> and IEnumerable<Double>.
-    ASSERT_EQ(4 + InterfaceMethodCount(), vector->methodCount);
+    // of IList<Double>, ICollection<Double> and IEnumerable<Double>, and of the
+    // three of IFormattable, Double's interface.
+    ASSERT_EQ(4 + 2 * InterfaceMethodCount(), vector->methodCount);
     const TarvicMethodInfo* const* records = vector->methods;
     EXPECT_EQ(".ctor(Int32)", MethodSignature(records[0]));
     EXPECT_EQ(0x0006 | 0x0800 | 0x1000, records[0]->flags);
@@ -166,13 +167,14 @@ TEST(TarvicObjectsArrayClasses, MethodsAndVirtualTable)
     EXPECT_EQ(1, records[1]->parameters[1].position);
 
     // System.Array's virtual table and interfaces, then the generic interfaces
-    // of Double alone (a value type lists neither System.ValueType nor Object).
+    // of Double and of IFormattable (a value type lists neither
+    // System.ValueType nor Object).
     TarvicClass* arrayClass = g_CoreClasses.arrayClass;
-    ASSERT_EQ(arrayClass->vtableCount + InterfaceMethodCount(), vector->vtableCount);
+    ASSERT_EQ(arrayClass->vtableCount + 2 * InterfaceMethodCount(), vector->vtableCount);
     for (uint16_t slot = 0; slot < arrayClass->vtableCount; ++slot)
         EXPECT_EQ(VTableOf(arrayClass)[slot].method, VTableOf(vector)[slot].method) << slot;
-    EXPECT_EQ(arrayClass->interfaceOffsetsCount + 3, vector->interfaceOffsetsCount);
-    EXPECT_EQ(3, vector->interfacesCount);
+    EXPECT_EQ(arrayClass->interfaceOffsetsCount + 6, vector->interfaceOffsetsCount);
+    EXPECT_EQ(3, vector->interfacesCount) << "declared: the element's own three";
     EXPECT_TRUE(HasClassFlag(vector, ClassFlag::Initialized));
 
     // Arrays with bounds or rank 2 have only System.Array's.

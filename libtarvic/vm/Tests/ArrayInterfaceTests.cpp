@@ -135,7 +135,7 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceOrder)
         // The element, its parent and the parent's interface, then Object.
         {MiniClass("Tile"), {"Mini.Tile", "Mini.Square", "Mini.IShape", "System.Object"}},
         // Value types and enums list only themselves and their interfaces.
-        {g_CoreClasses.int32Class, {"System.Int32"}},
+        {g_CoreClasses.int32Class, {"System.Int32", "System.IFormattable"}},
         {MiniClass("Color"), {"Mini.Color"}},
         // An interface element has no parent to follow.
         {MiniClass("IShape"), {"Mini.IShape"}},
