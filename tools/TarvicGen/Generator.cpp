@@ -250,9 +250,20 @@ public:
                 continue;
             const auto it = generic.find(body.symbol);
             if (it == generic.end())
+            {
+                // The names of the type it seems to mean help more than the rule.
+                std::string near;
+                for (const auto& [name, method] : generic)
+                {
+                    const std::string type = GenericTypeSymbol(m_Model, method->owner);
+                    if (body.symbol.compare(0, type.size(), type) == 0)
+                        near += (near.empty() ? "; that type's are " : ", ") + name;
+                }
                 Fail(body.location, "TV_GENERIC_BODY(" + body.symbol +
                                         ") names no method of a generic type; such names use the type's own parameters, as in "
-                                        "System_Collections_Generic_List_T_Add");
+                                        "System_Collections_Generic_List_T_Add" +
+                                        near);
+            }
             if (it->second->code != MethodCode::Body)
                 Fail(body.location, "'" + body.symbol + "' is " + CodeName(it->second->code) + " and takes no body");
             if (!body.usages.empty() && !body.initialises)

@@ -559,10 +559,11 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ++compared;
     }
     // The listing's closed instances: the core library's List, ListEnumerator,
-    // ArrayEnumerator, Predicate and Nullable instances and Mini's own.
+    // ArrayEnumerator, Predicate, Nullable, dictionary and comparer instances
+    // and Mini's own.
     const size_t closedListed =
         size_t(std::count_if(listing.begin(), listing.end(), [](const auto& entry) { return entry.first.find('<') != std::string::npos; }));
-    EXPECT_EQ(11u, closedListed);
+    EXPECT_EQ(27u, closedListed);
     EXPECT_EQ(listing.size() - closedListed, compared) << "all but the closed instances";
 
     // The closed generic instances the program converted, laid out at run time:
@@ -579,6 +580,17 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
             closed.insert(GenericClass::GetClass(Generics::GetGenericClass(
                 Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({argument}))));
+    for (const char* definition : {"EqualityComparer`1", "DefaultEqualityComparer`1"})
+        for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
+            closed.insert(GenericClass::GetClass(Generics::GetGenericClass(
+                Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({argument}))));
+    TarvicClass* object = g_CoreClasses.objectClass;
+    TarvicClass* int32 = g_CoreClasses.int32Class;
+    for (const char* definition : {"Dictionary`2", "DictionaryEnumerator`2", "KeyValuePair`2", "DictionarySlot`2"})
+        for (const auto& arguments : {std::make_pair(object, object), std::make_pair(object, int32), std::make_pair(int32, object)})
+            closed.insert(GenericClass::GetClass(
+                Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition),
+                                          InstOf({arguments.first, arguments.second}))));
     for (const char* definition : {"ArrayEnumerator`1", "Predicate`1"})
         for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
             closed.insert(GenericClass::GetClass(
