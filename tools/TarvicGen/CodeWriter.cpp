@@ -914,6 +914,18 @@ private:
         return "static_cast<" + type + ">(g_TarvicMetadataUsageSlots[" + std::to_string(slot) + "])";
     }
 
+    // System.Delegate's invocation list of a combined delegate, when declared.
+    const Field* InvocationListField()
+    {
+        TypeDef* delegate = m_Model.delegate;
+        if (delegate == nullptr)
+            return nullptr;
+        for (const auto& field : delegate->fields)
+            if (field->name == "delegates" && !field->IsStatic())
+                return field.get();
+        return nullptr;
+    }
+
     const Field* DelegateField(int position, const char* expectedType)
     {
         TypeDef* delegate = m_Model.delegate;
@@ -1056,6 +1068,10 @@ private:
             out("    (void)method;");
             out("    const TarvicMethodInfo* tvBound = reinterpret_cast<const TarvicMethodInfo*>(", pointer, ");");
             out("    self->", methodPtr, " = reinterpret_cast<intptr_t>(tvBound->methodPointer);");
+            out("    // A value type's method bound to a box takes the box through its unboxing entry.");
+            out("    if (", object, " != nullptr && (tvBound->flags & 0x10) == 0)");
+            out("        if (const TarvicMethodPointer tvUnboxing = ::tarvic::vm::MetadataCache::GetUnboxingPointer(tvBound))");
+            out("            self->", methodPtr, " = reinterpret_cast<intptr_t>(tvUnboxing);");
             out("    self->", invoke, " = reinterpret_cast<intptr_t>(tvBound->invoker);");
             out("    if (", object, " != nullptr)");
             out("        self->", target, " = ", object, ";");
@@ -1074,8 +1090,26 @@ private:
                 args += CppIdentifier(p.name) + ", ";
             }
             out("    (void)method;");
+            out("    if (self == nullptr)");
+            out("        ::tarvic::vm::Exception::RaiseNullReferenceException();");
+            if (const Field* list = InvocationListField())
+            {
+                // A combined delegate calls its members in order; an exception
+                // stops the rest.
+                const std::string field = CppIdentifier(list->name);
+                out("    if (self->", field, " != nullptr)");
+                out("    {");
+                out("        const uint32_t tvCount = ::tarvic::vm::Array::GetLength(self->", field, ");");
+                out("        auto* const* tvMembers = reinterpret_cast<", SelfType(cm),
+                    " const*>(::tarvic::vm::Array::GetFirstElementAddress(self->", field, "));");
+                out("        for (uint32_t tvIndex = 0; tvIndex + 1 < tvCount; ++tvIndex)");
+                out("            ", cm.symbol, "(tvMembers[tvIndex], ", args, "method);");
+                out("        return ", cm.symbol, "(tvMembers[tvCount - 1], ", args, "method);");
+                out("    }");
+            }
             out("    const TarvicMethodInfo* tvBound = reinterpret_cast<const TarvicMethodInfo*>(self->", info, ");");
-            out("    if ((tvBound->flags & 0x10) != 0)");
+            out("    // A static method, or an instance method opened over its first argument.");
+            out("    if ((tvBound->flags & 0x10) != 0 || self->", target, " == nullptr)");
             out("        return reinterpret_cast<", returnType, " (*)(", types, "const TarvicMethodInfo*)>(self->", methodPtr, ")(", args,
                 "tvBound);");
             out("    return reinterpret_cast<", returnType, " (*)(void*, ", types, "const TarvicMethodInfo*)>(self->", methodPtr,

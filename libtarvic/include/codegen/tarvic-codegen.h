@@ -45,6 +45,7 @@
 #include <cstdint>
 
 #include "libtarvic/include/codegen/RuntimeInitialize.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/InternalCalls.h"
