@@ -9,6 +9,7 @@
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Services/Audio.h"
@@ -764,19 +765,6 @@ bool MonoBehaviour::CallMethodLogged(ScriptingMethodPtr method)
 
 namespace
 {
-// Truncation toward zero; values outside the Int32 range saturate and NaN gives
-// 0, where a plain conversion would be undefined.
-int32_t TruncateCallArgumentToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // A new boxed value of the parameter's type for an argument of another of the
 // types Int32, Single and Double; null for any other pair.
 ScriptingObjectPtr ConvertNumericCallArgument(uint8_t to, uint8_t from, ScriptingObjectPtr argument)
@@ -797,7 +785,7 @@ ScriptingObjectPtr ConvertNumericCallArgument(uint8_t to, uint8_t from, Scriptin
     const CoreLibraryClasses& core = manager->GetCoreLibraryClasses();
     if (to == static_cast<uint8_t>(TarvicTypeEnum::I4))
     {
-        int32_t converted = TruncateCallArgumentToInt32(number);
+        int32_t converted = korva::SaturateToInt32(number);
         return scripting_value_box(core.int32, &converted);
     }
     if (to == static_cast<uint8_t>(TarvicTypeEnum::R4))
