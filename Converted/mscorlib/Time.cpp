@@ -33,7 +33,9 @@ calls::DecimalValue* AsValue(System_Decimal* value)
 
 void DecimalFromFloat(System_Decimal* self, float value)
 {
-    if (!std::isfinite(value))
+    // A binary exponent above 96 (2^96 and beyond, the infinities and NaN) does
+    // not fit the 96-bit mantissa, whatever the rounded text would say.
+    if (!std::isfinite(value) || std::fabs(value) >= 0x1p96f)
         RaiseDecimalOverflow();
     // d.dddddde[+-]x: the 7 significant digits of the invariant text.
     char text[32];

@@ -33,6 +33,13 @@ template <typename R, typename... A> R CallVirtual(void* target, const TarvicMet
 }
 } // namespace
 
+TV_BODY(Test_MarkAttribute_ctor)
+{
+    TV_METHOD_INIT(Test_MarkAttribute_ctor);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+}
+
 TV_BODY(Test_Tally_Get)
 {
     (void)method;
