@@ -8,6 +8,7 @@
 
 #include "CoreInternalCalls.h"
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/CoreClassTable.h"
 #include "CoreSupport.h"
 #include "NumberText.h"
 #include "tarvic-program.h"
@@ -133,9 +134,29 @@ std::u16string FormatArgument(System_Object* argument, std::u16string_view forma
 {
     if (argument == nullptr)
         return {};
+    // The numbers format straight into the text, as their own ToString would,
+    // without a string of their own.
+    auto* object = reinterpret_cast<TarvicObject*>(argument);
+    const void* value = tarvic::vm::Object::Unbox(object);
+    std::optional<std::u16string> number;
+    if (object->klass == tarvic::vm::g_CoreClasses.int32Class)
+        number = corelib::FormatInteger(*static_cast<const int32_t*>(value), 32, format);
+    else if (object->klass == tarvic::vm::g_CoreClasses.int64Class)
+        number = corelib::FormatInteger(*static_cast<const int64_t*>(value), 64, format);
+    else if (object->klass == tarvic::vm::g_CoreClasses.singleClass)
+        number = corelib::FormatReal(*static_cast<const float*>(value), 7, format);
+    else if (object->klass == tarvic::vm::g_CoreClasses.doubleClass)
+        number = corelib::FormatReal(*static_cast<const double*>(value), 15, format);
+    else
+        value = nullptr;
+    if (value != nullptr)
+    {
+        if (!number)
+            corelib::Raise("FormatException", "Format specifier was invalid.");
+        return std::move(*number);
+    }
     static TarvicClass* s_Formattable = CorlibClass("System", "IFormattable");
     static const TarvicMethodInfo* s_ToString = tarvic::vm::Class::GetMethodFromName(s_Formattable, "ToString", 2);
-    auto* object = reinterpret_cast<TarvicObject*>(argument);
     if (s_ToString != nullptr && tarvic::vm::Class::IsAssignableFrom(s_Formattable, object->klass))
     {
         const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(object, s_ToString);
