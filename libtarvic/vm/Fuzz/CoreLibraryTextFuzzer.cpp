@@ -72,6 +72,14 @@ template <typename Call> void Answer(Call&& call)
 }
 } // namespace
 
+// The runtime's start-up records (the domain's name, each attached thread's
+// records, the finalizer thread's among them) are held from managed objects,
+// in collector memory, which the leak checker does not read.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:tarvic::vm::testing::StartClassModel\nleak:tarvic::vm::Thread::Attach\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Start();
