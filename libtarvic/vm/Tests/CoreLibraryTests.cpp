@@ -1,5 +1,5 @@
 // The core library's hand-written bodies over the Play program (the engine
-// assembly and the game scripts give it enums, delegates, value types and
+// assembly and the play fixtures' scripts give it enums, delegates, value types and
 // attributes): formatting, strings, dictionaries, lists, enums, parsing,
 // delegates, reflection, decimals and time zones, each a table of cases.
 
