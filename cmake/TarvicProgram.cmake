@@ -76,8 +76,9 @@ function(tarvic_add_program name)
   add_library(${name} STATIC ${bodies} ${generated}/Invokers.cpp ${generated}/Stubs.cpp ${generated}/Attributes.cpp)
   add_dependencies(${name} ${name}_generated)
   target_include_directories(${name} PUBLIC ${generated} ${PROJECT_SOURCE_DIR})
-  # The stubs of the core library call its internal calls directly.
-  target_link_libraries(${name} PUBLIC tarvic_icalls_mscorlib)
+  # The stubs of the core library call its internal calls directly; its
+  # numeric bodies convert floats through Runtime/Math/FloatConversion.h.
+  target_link_libraries(${name} PUBLIC tarvic_icalls_mscorlib korva_math)
   target_compile_options(${name} PRIVATE ${codeOptions})
 
   # The registration unit is only reached through its static start callback,
