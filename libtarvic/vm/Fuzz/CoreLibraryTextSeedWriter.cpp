@@ -16,7 +16,8 @@ const char* const kTexts[] = {
     // Int32 texts.
     " 12 ", "-2147483648", "+7", "2147483648", "-2147483649", "99999999999x", "", "  ", "1 2", "123", "12x",
     // Type names.
-    "System.String", "No.Such", "System.Collections.Generic.List`1[System.Int32]", "System.Int32[]", "Test.LibraryTour",
+    "System.String", "No.Such", "System.String, mscorlib", "Test.LibraryTour, PlayFixtures", "System.String, No.Such.Assembly",
+    "System.Collections.Generic.List`1[System.Int32]", "System.Int32[]", "Test.LibraryTour",
     // Split, trim and replace texts.
     "a,b,,c", ",", "abc", " \t a b \n", "abab"};
 } // namespace

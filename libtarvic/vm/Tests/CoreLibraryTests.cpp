@@ -501,6 +501,42 @@ TEST(CoreLibraryDelegates, CreateDelegateBindsOnlyFittingMethods)
 
 // Reflection ------------------------------------------------------------------------
 
+TEST(CoreLibraryReflection, TypeNamesPlainAndAssemblyQualified)
+{
+    TarvicClass* typeClass = CoreClass("System", "Type");
+    const TarvicMethodInfo* getType = MethodOf(typeClass, "GetType", 2);
+    const TarvicMethodInfo* name = MethodOf(typeClass, "get_Name", 0);
+    const struct
+    {
+        const char* text;
+        const char* name; // null: no type
+    } cases[] = {
+        {"System.String", "String"},
+        {"System.String, mscorlib", "String"},
+        {"System.Int32, mscorlib, Version=2.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089", "Int32"},
+        {"System.Collections.Generic.List`1[[System.Int32, mscorlib]], mscorlib", "List`1"},
+        {"System.Int32[]", "Int32[]"},
+        // Without its assembly only the core library is searched.
+        {"Test.LibraryTour", nullptr},
+        {"Test.LibraryTour, PlayFixtures", "LibraryTour"},
+        {"No.Such", nullptr},
+        {"System.String, No.Such.Assembly", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        System_Type* type = nullptr;
+        EXPECT_EQ("", Raised([&] { type = System_Type_GetType_String_Boolean(Text(c.text), false, getType); })) << c.text;
+        if (c.name == nullptr)
+            EXPECT_EQ(nullptr, type) << c.text;
+        else
+        {
+            ASSERT_NE(nullptr, type) << c.text;
+            EXPECT_EQ(c.name, Utf8(System_Type_get_Name(type, name))) << c.text;
+        }
+    }
+}
+
 TEST(CoreLibraryReflection, OverloadsAttributesAndGenericConstruction)
 {
     TarvicClass* typeClass = CoreClass("System", "Type");
