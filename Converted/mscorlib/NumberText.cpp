@@ -11,33 +11,33 @@ namespace corelib
 {
 namespace
 {
-struct FormatSpec
+struct FormatSpecifier
 {
     char16_t letter = u'G';
     int precision = -1; // none given
 };
 
 // A letter and up to two digits; an empty or null format is "G".
-std::optional<FormatSpec> ParseSpec(std::u16string_view format)
+std::optional<FormatSpecifier> ParseSpecifier(std::u16string_view format)
 {
-    FormatSpec spec;
+    FormatSpecifier specifier;
     if (format.empty())
-        return spec;
+        return specifier;
     const char16_t letter = format[0];
     if (!((letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z')) || format.size() > 3)
         return std::nullopt;
-    spec.letter = letter;
+    specifier.letter = letter;
     if (format.size() > 1)
     {
-        spec.precision = 0;
+        specifier.precision = 0;
         for (size_t i = 1; i < format.size(); ++i)
         {
             if (format[i] < u'0' || format[i] > u'9')
                 return std::nullopt;
-            spec.precision = spec.precision * 10 + (format[i] - u'0');
+            specifier.precision = specifier.precision * 10 + (format[i] - u'0');
         }
     }
-    return spec;
+    return specifier;
 }
 
 char16_t Upper(char16_t c)
@@ -98,10 +98,10 @@ std::u16string Widen(std::string_view ascii)
 
 std::optional<std::u16string> FormatInteger(int64_t value, int bits, std::u16string_view format)
 {
-    const std::optional<FormatSpec> spec = ParseSpec(format);
-    if (!spec)
+    const std::optional<FormatSpecifier> specifier = ParseSpecifier(format);
+    if (!specifier)
         return std::nullopt;
-    const char16_t letter = Upper(spec->letter);
+    const char16_t letter = Upper(specifier->letter);
     std::string text;
     switch (letter)
     {
@@ -111,7 +111,7 @@ std::optional<std::u16string> FormatInteger(int64_t value, int bits, std::u16str
         const bool negative = value < 0;
         std::string digits = std::to_string(negative ? 0 - uint64_t(value) : uint64_t(value));
         if (letter == u'D')
-            while (int(digits.size()) < spec->precision)
+            while (int(digits.size()) < specifier->precision)
                 digits = "0" + digits;
         text = (negative ? "-" : "") + digits;
         break;
@@ -120,10 +120,10 @@ std::optional<std::u16string> FormatInteger(int64_t value, int bits, std::u16str
     {
         const uint64_t mask = bits >= 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, spec->letter == u'x' ? "%llx" : "%llX",
+        std::snprintf(buffer, sizeof buffer, specifier->letter == u'x' ? "%llx" : "%llX",
                       static_cast<unsigned long long>(uint64_t(value) & mask));
         text = buffer;
-        while (int(text.size()) < spec->precision)
+        while (int(text.size()) < specifier->precision)
             text = "0" + text;
         break;
     }
@@ -141,15 +141,15 @@ std::optional<std::u16string> FormatInteger(int64_t value, int bits, std::u16str
 
 std::optional<std::u16string> FormatUnsigned(uint64_t value, std::u16string_view format)
 {
-    const std::optional<FormatSpec> spec = ParseSpec(format);
-    if (!spec)
+    const std::optional<FormatSpecifier> specifier = ParseSpecifier(format);
+    if (!specifier)
         return std::nullopt;
-    const char16_t letter = Upper(spec->letter);
+    const char16_t letter = Upper(specifier->letter);
     if (letter == u'G' || letter == u'D')
     {
         std::string digits = std::to_string(value);
         if (letter == u'D')
-            while (int(digits.size()) < spec->precision)
+            while (int(digits.size()) < specifier->precision)
                 digits = "0" + digits;
         return Widen(digits);
     }
@@ -158,10 +158,10 @@ std::optional<std::u16string> FormatUnsigned(uint64_t value, std::u16string_view
 
 std::optional<std::u16string> FormatReal(double value, int defaultDigits, std::u16string_view format)
 {
-    const std::optional<FormatSpec> spec = ParseSpec(format);
-    if (!spec)
+    const std::optional<FormatSpecifier> specifier = ParseSpecifier(format);
+    if (!specifier)
         return std::nullopt;
-    const char16_t letter = Upper(spec->letter);
+    const char16_t letter = Upper(specifier->letter);
     const bool known =
         letter == u'C' || letter == u'E' || letter == u'F' || letter == u'G' || letter == u'N' || letter == u'P' || letter == u'R';
     if (!known)
@@ -190,25 +190,27 @@ std::optional<std::u16string> FormatReal(double value, int defaultDigits, std::u
         break;
     }
     case u'G':
-        text = WithExponent(Printf(spec->letter == u'g' ? "%.*g" : "%.*G", spec->precision > 0 ? spec->precision : defaultDigits, value),
-                            spec->letter == u'G', 2);
+        text = WithExponent(
+            Printf(specifier->letter == u'g' ? "%.*g" : "%.*G", specifier->precision > 0 ? specifier->precision : defaultDigits, value),
+            specifier->letter == u'G', 2);
         break;
     case u'F':
-        text = Printf("%.*f", spec->precision >= 0 ? spec->precision : 2, value);
+        text = Printf("%.*f", specifier->precision >= 0 ? specifier->precision : 2, value);
         break;
     case u'N':
-        text = Grouped(Printf("%.*f", spec->precision >= 0 ? spec->precision : 2, value));
+        text = Grouped(Printf("%.*f", specifier->precision >= 0 ? specifier->precision : 2, value));
         break;
     case u'C':
-        text = Grouped(Printf("%.*f", spec->precision >= 0 ? spec->precision : 2, std::fabs(value)));
+        text = Grouped(Printf("%.*f", specifier->precision >= 0 ? specifier->precision : 2, std::fabs(value)));
         text = value < 0 ? "(\xC2\xA4" + text + ")" : "\xC2\xA4" + text;
         break;
     case u'P':
-        text = Grouped(Printf("%.*f", spec->precision >= 0 ? spec->precision : 2, value * 100.0)) + " %";
+        text = Grouped(Printf("%.*f", specifier->precision >= 0 ? specifier->precision : 2, value * 100.0)) + " %";
         break;
     case u'E':
-        text = WithExponent(Printf(spec->letter == u'e' ? "%.*e" : "%.*E", spec->precision >= 0 ? spec->precision : 6, value),
-                            spec->letter == u'E', 3);
+        text =
+            WithExponent(Printf(specifier->letter == u'e' ? "%.*e" : "%.*E", specifier->precision >= 0 ? specifier->precision : 6, value),
+                         specifier->letter == u'E', 3);
         break;
     default:
         return std::nullopt;

@@ -154,19 +154,19 @@ System_String* FormatEnum(System_Enum* self, System_String* format, TarvicClass*
     auto* object = reinterpret_cast<TarvicObject*>(self);
     TarvicClass* enumClass = object->klass;
     const uint64_t bits = EnumBits(tarvic::vm::Object::Unbox(object), enumClass);
-    const std::u16string_view spec = View(format);
-    if (spec.empty() || spec == u"G" || spec == u"g")
+    const std::u16string_view specifier = View(format);
+    if (specifier.empty() || specifier == u"G" || specifier == u"g")
         return NewString(std::u16string_view(EnumText(bits, enumClass, tarvic::vm::Reflection::HasAttribute(enumClass, flagsAttribute))));
-    if (spec == u"F" || spec == u"f")
+    if (specifier == u"F" || specifier == u"f")
         return NewString(std::u16string_view(EnumText(bits, enumClass, true)));
-    if (spec == u"D" || spec == u"d")
+    if (specifier == u"D" || specifier == u"d")
         return NewString(std::u16string_view(EnumNumber(bits, enumClass)));
-    if (spec == u"X" || spec == u"x")
+    if (specifier == u"X" || specifier == u"x")
     {
         const int32_t size = tarvic::vm::Class::GetValueSize(enumClass);
         const std::optional<std::u16string> text = corelib::FormatInteger(
             int64_t(bits), size * 8,
-            spec == u"X" ? u"X" + std::u16string(1, char16_t(u'0' + size * 2)) : u"x" + std::u16string(1, char16_t(u'0' + size * 2)));
+            specifier == u"X" ? u"X" + std::u16string(1, char16_t(u'0' + size * 2)) : u"x" + std::u16string(1, char16_t(u'0' + size * 2)));
         return NewString(std::u16string_view(*text));
     }
     corelib::Raise("FormatException", "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
