@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Threads/LockRank.h"
+
 class StackAllocator;
 
 // The interface of every allocator the memory manager routes labels to.
@@ -40,6 +42,12 @@ public:
     virtual void ThreadInitialize(StackAllocator*) {}
     virtual void ThreadCleanup() {}
     virtual void FrameMaintenance(bool /*cleanup*/) {}
+
+    // The world stop's hold of the allocator's lock (WorldStop.cpp), in the
+    // pass of that lock's rank; the holding thread's own calls then pass. An
+    // allocator without a lock, or of one thread, takes nothing.
+    virtual void HoldForWorldStop(LockRank /*pass*/) {}
+    virtual void ReleaseAfterWorldStop() {}
 
     const char* GetName() const { return m_Name; }
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }

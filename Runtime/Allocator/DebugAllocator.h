@@ -23,6 +23,12 @@ public:
     void Deallocate(void* block) override;
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* block) const override;
+    void HoldForWorldStop(LockRank pass) override
+    {
+        if (pass == LockRank::kDebugAllocator)
+            m_Mutex.Lock();
+    }
+    void ReleaseAfterWorldStop() override { m_Mutex.Unlock(); }
 
     int GetGuardMode() const { return m_GuardMode; }
     static constexpr uint32_t kMarker = 0xd09f00d;

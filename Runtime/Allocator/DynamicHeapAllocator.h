@@ -25,6 +25,12 @@ public:
     size_t GetPtrSize(const void* block) const override;
     // False when the pools' consistency check finds errors.
     bool CheckIntegrity() override;
+    void HoldForWorldStop(LockRank pass) override
+    {
+        if (pass == LockRank::kHeapAllocator)
+            Lock();
+    }
+    void ReleaseAfterWorldStop() override { Unlock(); }
 
     // For tests and reports.
     int GetPoolCount() const;

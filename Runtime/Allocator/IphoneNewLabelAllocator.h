@@ -23,6 +23,12 @@ public:
     bool TryDeallocate(void* block) override;
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* block) const override;
+    void HoldForWorldStop(LockRank pass) override
+    {
+        if (pass == LockRank::kAddressTracker)
+            m_Mutex.HoldForWorldStop();
+    }
+    void ReleaseAfterWorldStop() override { m_Mutex.ReleaseAfterWorldStop(); }
 
 private:
     bool Track(void* block);

@@ -33,6 +33,12 @@ public:
     bool TryDeallocate(void* block) override;
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* block) const override;
+    void HoldForWorldStop(LockRank pass) override
+    {
+        if (pass == LockRank::kAddressTracker)
+            m_Mutex.HoldForWorldStop();
+    }
+    void ReleaseAfterWorldStop() override { m_Mutex.ReleaseAfterWorldStop(); }
 
     size_t GetAllocatedMemorySize() const override { return m_Used.load(std::memory_order_relaxed); }
     size_t GetReservedMemorySize() const override { return m_Reserved.load(std::memory_order_relaxed); }

@@ -464,6 +464,37 @@ void MemoryManager::RemoveCustomAllocator(MemoryLabel label)
     m_CustomFreeHead = static_cast<uint64_t>(slot);
 }
 
+void MemoryManager::HoldAllocatorsForWorldStop()
+{
+    m_CustomMutex->Lock();
+    for (LockRank pass : {LockRank::kHeapAllocator, LockRank::kLinearAllocator, LockRank::kDebugAllocator, LockRank::kAddressTracker})
+    {
+        m_FallbackAllocator->HoldForWorldStop(pass);
+        for (int i = 0; i < m_AllocatorCount; ++i)
+            m_Allocators[i]->HoldForWorldStop(pass);
+        for (int i = 0; i < kCustomSlotCount; ++i)
+        {
+            const uintptr_t value = m_CustomSlots[i].load(std::memory_order_relaxed);
+            if (value > static_cast<uintptr_t>(kCustomSlotCount))
+                reinterpret_cast<BaseAllocator*>(value)->HoldForWorldStop(pass);
+        }
+    }
+}
+
+void MemoryManager::ReleaseAllocatorsAfterWorldStop()
+{
+    for (int i = 0; i < kCustomSlotCount; ++i)
+    {
+        const uintptr_t value = m_CustomSlots[i].load(std::memory_order_relaxed);
+        if (value > static_cast<uintptr_t>(kCustomSlotCount))
+            reinterpret_cast<BaseAllocator*>(value)->ReleaseAfterWorldStop();
+    }
+    for (int i = m_AllocatorCount - 1; i >= 0; --i)
+        m_Allocators[i]->ReleaseAfterWorldStop();
+    m_FallbackAllocator->ReleaseAfterWorldStop();
+    m_CustomMutex->Unlock();
+}
+
 void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemoryLabel label, int line, const char* file)
 {
     // A report that runs out of memory itself (logging allocates) is not repeated.

@@ -125,6 +125,13 @@ public:
     MemoryLabel AddCustomAllocator(BaseAllocator* allocator);
     void RemoveCustomAllocator(MemoryLabel label);
 
+    // The world stop's hold (WorldStop.cpp): the custom slots' mutex, then
+    // every allocator's lock, one rank after the other (the fallback allocator
+    // and the custom ones included). The holding thread allocates and frees
+    // through them meanwhile.
+    void HoldAllocatorsForWorldStop();
+    void ReleaseAllocatorsAfterWorldStop();
+
     // The command line's answer to "-debugallocator": -1 without the flag, else the
     // guard mode. The command-line module installs it before the main thread's
     // start-up; without one the normal allocator set is made.

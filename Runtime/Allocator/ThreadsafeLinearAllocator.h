@@ -31,6 +31,12 @@ public:
     bool Contains(const void* pointer) const override;
     size_t GetPtrSize(const void* block) const override;
     void FrameMaintenance(bool cleanup) override;
+    void HoldForWorldStop(LockRank pass) override
+    {
+        if (pass == LockRank::kLinearAllocator)
+            m_Mutex.Lock();
+    }
+    void ReleaseAfterWorldStop() override { m_Mutex.Unlock(); }
 
     size_t GetAllocatedMemorySize() const override;
     size_t GetReservedMemorySize() const override;

@@ -86,6 +86,67 @@ OnceSet* GetOnceSet()
     return &s_LogMessages;
 }
 
+} // namespace
+
+namespace
+{
+constexpr int kLogCallbackMutexCount = 4;
+std::atomic<OrderedMutex*> s_LogCallbackMutexes[kLogCallbackMutexCount] = {};
+// What the world stop holds, for the release to match the hold.
+OrderedMutex* s_HeldLogCallbackMutexes[kLogCallbackMutexCount] = {};
+OrderedMutex* s_HeldOnceMutex = nullptr;
+} // namespace
+
+void RegisterLogCallbackMutex(OrderedMutex* mutex)
+{
+    for (std::atomic<OrderedMutex*>& slot : s_LogCallbackMutexes)
+    {
+        OrderedMutex* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, mutex))
+            return;
+    }
+    KORVA_ASSERT_MSG(false, "more log callback locks than the log keeps");
+}
+
+void UnregisterLogCallbackMutex(OrderedMutex* mutex)
+{
+    for (std::atomic<OrderedMutex*>& slot : s_LogCallbackMutexes)
+    {
+        OrderedMutex* expected = mutex;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            return;
+    }
+}
+
+void HoldLogForWorldStop()
+{
+    for (int i = 0; i < kLogCallbackMutexCount; ++i)
+    {
+        s_HeldLogCallbackMutexes[i] = s_LogCallbackMutexes[i].load();
+        if (s_HeldLogCallbackMutexes[i] != nullptr)
+            s_HeldLogCallbackMutexes[i]->Lock();
+    }
+    OnceSet* once = GetOnceSet();
+    s_HeldOnceMutex = once != nullptr ? &once->mutex : nullptr;
+    if (s_HeldOnceMutex != nullptr)
+        s_HeldOnceMutex->Lock();
+}
+
+void ReleaseLogAfterWorldStop()
+{
+    if (s_HeldOnceMutex != nullptr)
+        s_HeldOnceMutex->Unlock();
+    s_HeldOnceMutex = nullptr;
+    for (OrderedMutex*& held : s_HeldLogCallbackMutexes)
+    {
+        if (held != nullptr)
+            held->Unlock();
+        held = nullptr;
+    }
+}
+
+namespace
+{
 void PrintConsoleTyped(LogType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void PrintConsoleTyped(LogType type, const char* format, ...)
 {

@@ -65,6 +65,16 @@ inline void LogMessage(const EngineString& message, int32_t errorNumber, const c
 void LogMessageOnce(const EngineString& message, uint32_t mode, int32_t instanceID = 0);
 // Lets every message logged once be logged again (after a scene replaced the world).
 void ForgetMessagesLoggedOnce();
+// A log-message callback or console hook that locks for itself registers its
+// lock (of the log-callback rank), so that a world stop holds it too; at most
+// four, registered while no world is stopped.
+class OrderedMutex;
+void RegisterLogCallbackMutex(OrderedMutex* mutex);
+void UnregisterLogCallbackMutex(OrderedMutex* mutex);
+// The world stop's hold of the log's locks (WorldStop.cpp): the callbacks'
+// locks, then the once-set's mutex.
+void HoldLogForWorldStop();
+void ReleaseLogAfterWorldStop();
 
 // The log type of a mode word (exception, error, assert, warning bits, else log).
 LogType LogTypeFromMode(uint32_t mode);

@@ -2,14 +2,15 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/LockOrder.h"
 
 namespace
 {
-std::mutex s_Mutex;
+// Registered with the log, so that a world stop holds it too.
+OrderedMutex s_Mutex(LockRank::kLogCallback);
 std::vector<LogCapture::ConsoleText> s_Console;
 std::vector<LogCapture::Entry> s_Entries;
 bool s_PassThrough = false;
@@ -21,14 +22,14 @@ bool OnConsole(LogType type, const char* format, va_list arguments)
     va_copy(copy, arguments);
     vsnprintf(buffer, sizeof(buffer), format, copy);
     va_end(copy);
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     s_Console.push_back({type, buffer});
     return s_PassThrough;
 }
 
 void OnLog(const char* message, const char* strippedStackTrace, LogType type, bool mainThread)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     s_Entries.push_back({message, strippedStackTrace, type, mainThread});
 }
 } // namespace
@@ -39,6 +40,7 @@ LogCapture::LogCapture(bool passThrough)
     for (int type = 0; type < kLogTypeCount; ++type)
         m_SavedModes[type] = GetStackTraceLogType(type);
     Clear();
+    RegisterLogCallbackMutex(&s_Mutex);
     SetConsolePrintHook(&OnConsole);
     GetGlobalCallbacks().logMessage.Register(&OnLog);
 }
@@ -47,6 +49,7 @@ LogCapture::~LogCapture()
 {
     GetGlobalCallbacks().logMessage.Unregister(&OnLog);
     SetConsolePrintHook(nullptr);
+    UnregisterLogCallbackMutex(&s_Mutex);
     SetStackTraceProvider(nullptr);
     for (int type = 0; type < kLogTypeCount; ++type)
         SetStackTraceLogType(type, m_SavedModes[type]);
@@ -54,14 +57,14 @@ LogCapture::~LogCapture()
 
 void LogCapture::Clear()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     s_Console.clear();
     s_Entries.clear();
 }
 
 std::vector<LogCapture::ConsoleText> LogCapture::Console()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     return s_Console;
 }
 
@@ -83,7 +86,7 @@ std::string LogCapture::AllText()
 
 std::vector<LogCapture::Entry> LogCapture::Entries()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    OrderedMutex::AutoLock lock(s_Mutex);
     return s_Entries;
 }
 

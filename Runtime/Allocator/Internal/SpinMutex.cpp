@@ -53,8 +53,18 @@ void BarrierOnAllThreads()
 }
 } // namespace
 
-void SpinMutex::LockContended()
+uint64_t SpinMutex::ThreadToken()
 {
+    if (t_ThreadToken == 0)
+        t_ThreadToken = s_NextThreadToken.fetch_add(1, std::memory_order_relaxed);
+    return t_ThreadToken;
+}
+
+bool SpinMutex::LockContended()
+{
+    const uint64_t self = t_ThreadToken;
+    if (self != 0 && m_WorldStopHolder.load(std::memory_order_relaxed) == self)
+        return true;
     uint32_t wait = t_StartingWait;
     int waitsAtCeiling = 0;
     for (;;)
@@ -74,13 +84,34 @@ void SpinMutex::LockContended()
             ++waitsAtCeiling;
     }
     t_StartingWait = wait / 2 > kMinimumWait ? wait / 2 : kMinimumWait;
+    return false;
+}
+
+void SpinMutex::HoldForWorldStop()
+{
+    const uint64_t self = ThreadToken();
+    if (m_Locked.exchange(1, std::memory_order_acquire) != 0)
+        LockContended();
+    // The biased thread, this one included, must meet the word from now on.
+    if (kBiasBuilt && m_Bias.load(std::memory_order_relaxed) != kNoBias)
+    {
+        m_Bias.store(kNoBias, std::memory_order_relaxed);
+        BarrierOnAllThreads();
+        while (m_BiasedInside.load(std::memory_order_acquire) != 0)
+            sched_yield();
+    }
+    m_WorldStopHolder.store(self, std::memory_order_relaxed);
+}
+
+void SpinMutex::ReleaseAfterWorldStop()
+{
+    m_WorldStopHolder.store(0, std::memory_order_relaxed);
+    m_Locked.store(0, std::memory_order_release);
 }
 
 void SpinMutex::NoteNewHolder()
 {
-    uint64_t self = t_ThreadToken;
-    if (self == 0)
-        t_ThreadToken = self = s_NextThreadToken.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t self = ThreadToken();
 
     const uint64_t bias = m_Bias.load(std::memory_order_relaxed);
     if (bias != kNoBias && bias != self)

@@ -57,7 +57,11 @@ public:
             }
         }
         if (__builtin_expect(m_Locked.exchange(1, std::memory_order_acquire) != 0, 0))
-            LockContended();
+        {
+            // The world stop's holder passes; its Unlock(true) leaves the word.
+            if (LockContended())
+                return true;
+        }
         if (kBiasBuilt)
             AfterLocking();
         return false;
@@ -69,6 +73,13 @@ public:
         else
             m_Locked.store(0, std::memory_order_release);
     }
+
+    // The world stop's hold (WorldStop.cpp): takes the lock word and revokes
+    // any bias, so every other section waits at the word; the holding thread's
+    // own sections pass until ReleaseAfterWorldStop. Only the contended path
+    // looks at the holder, so sections cost what they did.
+    void HoldForWorldStop();
+    void ReleaseAfterWorldStop();
 
     class AutoLock
     {
@@ -106,7 +117,9 @@ private:
         if (__builtin_expect(++m_Run == m_RunForBias, 0))
             Grant();
     }
-    __attribute__((noinline)) void LockContended();
+    // True when the calling thread holds the mutex for a world stop.
+    __attribute__((noinline)) bool LockContended();
+    static uint64_t ThreadToken();
     __attribute__((noinline)) void NoteNewHolder();
     __attribute__((noinline)) void Grant();
 
@@ -123,6 +136,8 @@ private:
     uint64_t m_LastHolder = 0;
     uint32_t m_Run = 0;
     uint32_t m_RunForBias = kFirstRunForBias;
+    // The token of the thread holding the mutex for a world stop, else 0.
+    std::atomic<uint64_t> m_WorldStopHolder{0};
 
     static constexpr uint32_t kFirstRunForBias = 256;
 };
