@@ -8,6 +8,7 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Threads/WorldStop.h"
 #include "Runtime/UnusedAssets/GarbageCollectorScripting.h"
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
 
@@ -38,7 +39,9 @@ public:
         // One walk at a time: the collection runs on the main thread only.
         m_Callback = callback;
         m_UserData = userData;
-        return scripting_liveness_begin(engineObject, capacity, &ForwardReachedObjects, this, nullptr, nullptr);
+        // The walk's code allocates and logs with the world stopped.
+        return scripting_liveness_begin(engineObject, capacity, &ForwardReachedObjects, this, &ReleaseLocksAfterWorldStop,
+                                        &HoldLocksForWorldStop);
     }
 
     void LivenessFromRoot(ScriptingObject* root, ScriptingLivenessState* state) override

@@ -78,12 +78,13 @@ void SetLivenessMarks(LivenessState* state, bool marked)
 
 // Taking the class lock around the stop means that no suspended thread is
 // halfway through a class set-up, so the walk may read the static-class list
-// and the class records as they stand.
+// and the class records as they stand. The caller's locks (the engine's, which
+// its walk code needs) rank after the class lock, so they are taken inside it.
 void StopWorldForLiveness(LivenessState* state)
 {
+    os::FastAutoLock lock(&ClassLock());
     if (state->worldStopping != nullptr)
         state->worldStopping();
-    os::FastAutoLock lock(&ClassLock());
     gc::GarbageCollector::StopWorld();
 }
 
