@@ -57,14 +57,18 @@ namespace
 thread_local bool t_HoldsAllocLock = false;
 } // namespace
 
+// Every world stop is checked: a ranked lock outside the world stop's set
+// (Runtime/Threads/WorldStopRanks.inc) stops a debug build with its name.
 void GarbageCollector::StopWorld()
 {
     GC_stop_world_external();
     t_HoldsAllocLock = true;
+    LockOrder::EnterWorldStop();
 }
 
 void GarbageCollector::StartWorld()
 {
+    LockOrder::LeaveWorldStop();
     t_HoldsAllocLock = false;
     GC_start_world_external();
 }

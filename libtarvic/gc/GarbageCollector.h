@@ -70,7 +70,8 @@ public:
 
     // Take the allocation lock and suspend every other registered thread /
     // resume them and release the lock. The caller must not allocate from the
-    // collector in between.
+    // collector in between; in a debug build it may take only the ranked locks
+    // of the world stop's set (Runtime/Threads/WorldStopRanks.inc).
     static void StopWorld();
     static void StartWorld();
 
