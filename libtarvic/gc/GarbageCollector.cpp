@@ -115,30 +115,41 @@ bool GarbageCollector::HoldsAllocLock()
     return t_HoldsAllocLock;
 }
 
+// The allocation lock is not recursive: collector memory taken or freed by its
+// holder (a world stop among them) would wait for it forever.
+#define TARVIC_ASSERT_ALLOC_LOCK_FREE()                                                                                                    \
+    KORVA_ASSERT_MSG(!t_HoldsAllocLock, "collector memory was taken or freed with the world stopped or the allocation lock held")
+
 void* GarbageCollector::Allocate(size_t size)
 {
+    TARVIC_ASSERT_ALLOC_LOCK_FREE();
     return GC_malloc(size);
 }
 
 void* GarbageCollector::AllocatePtrFree(size_t size)
 {
+    TARVIC_ASSERT_ALLOC_LOCK_FREE();
     return GC_malloc_atomic(size);
 }
 
 void* GarbageCollector::AllocateTyped(size_t size, TarvicClass* klass)
 {
+    TARVIC_ASSERT_ALLOC_LOCK_FREE();
     return GC_gcj_malloc(size, klass);
 }
 
 void* GarbageCollector::AllocateFixed(size_t size, GCDescriptor /*descriptor*/)
 {
+    TARVIC_ASSERT_ALLOC_LOCK_FREE();
     return GC_malloc_uncollectable(size);
 }
 
 void GarbageCollector::FreeFixed(void* block)
 {
+    TARVIC_ASSERT_ALLOC_LOCK_FREE();
     GC_free(block);
 }
+#undef TARVIC_ASSERT_ALLOC_LOCK_FREE
 
 GCDescriptor GarbageCollector::MakeDescriptorForObject(const uint64_t* bitmap, size_t bitCount)
 {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "gc/GarbageCollector.h"
 #include "gc/Bdwgc.h"
 #include "gc/Tests/GCTestSupport.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "utils/Memory.h"
 
 namespace
@@ -356,4 +358,39 @@ TEST(GCWeakLinkTest, LinksHideTheirObjectAndClearWhenItDies)
     EXPECT_EQ(links[1], nullptr);
     tarvic::utils::Memory::Free(links);
 }
+#if KORVA_ASSERTS_ENABLED
+// What would wait forever with the world stopped stops a debug build at once,
+// naming what was taken.
+TEST(GCWorldStopDeathTest, WhatWouldWaitForeverWithTheWorldStoppedStopsTheProcess)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> take;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"collector memory", [] { GarbageCollector::Allocate(32); },
+         "collector memory was taken or freed with the world stopped or the allocation lock held"},
+        {"a ranked lock outside the set",
+         []
+         {
+             static OrderedMutex s_Manager(LockRank::kManager);
+             s_Manager.Lock();
+         },
+         "World stop: the manager lock was taken while the world was stopped"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                GarbageCollector::StopWorld();
+                c.take();
+            },
+            c.message);
+    }
+}
+#endif
 } // namespace
