@@ -41,44 +41,45 @@ System_String* FromText(const std::u16string& text)
     return NewString(std::u16string_view(text));
 }
 
-// The invariant upper case of one UTF-16 unit, from the runtime's tables.
-char16_t UpperInvariant(char16_t c)
+// The runtime's invariant case tables, fetched once.
+struct TextCaseTables
 {
-    static uint16_t* s_Low = nullptr;
-    static uint16_t* s_High = nullptr;
-    if (s_Low == nullptr)
+    uint16_t* lowerLow = nullptr;
+    uint16_t* lowerHigh = nullptr;
+    uint16_t* upperLow = nullptr;
+    uint16_t* upperHigh = nullptr;
+    TextCaseTables()
     {
         uint8_t* category;
         uint8_t* numeric;
         double* values;
-        uint16_t* lowerLow;
-        uint16_t* lowerHigh;
-        tarvic::icalls::mscorlib::System::Char::GetDataTablePointers(&category, &numeric, &values, &lowerLow, &lowerHigh, &s_Low, &s_High);
+        tarvic::icalls::mscorlib::System::Char::GetDataTablePointers(&category, &numeric, &values, &lowerLow, &lowerHigh, &upperLow,
+                                                                     &upperHigh);
     }
+};
+
+const TextCaseTables& GetTextCaseTables()
+{
+    static const TextCaseTables s_Tables;
+    return s_Tables;
+}
+
+// The invariant upper case of one UTF-16 unit.
+char16_t UpperInvariant(char16_t c)
+{
     if (c < 0x24EA)
-        return char16_t(s_Low[c]);
+        return char16_t(GetTextCaseTables().upperLow[c]);
     if (c >= 0xFF21)
-        return char16_t(s_High[c - 0xFF21]);
+        return char16_t(GetTextCaseTables().upperHigh[c - 0xFF21]);
     return c;
 }
 
 char16_t LowerInvariant(char16_t c)
 {
-    static uint16_t* s_Low = nullptr;
-    static uint16_t* s_High = nullptr;
-    if (s_Low == nullptr)
-    {
-        uint8_t* category;
-        uint8_t* numeric;
-        double* values;
-        uint16_t* upperLow;
-        uint16_t* upperHigh;
-        tarvic::icalls::mscorlib::System::Char::GetDataTablePointers(&category, &numeric, &values, &s_Low, &s_High, &upperLow, &upperHigh);
-    }
     if (c < 0x24D0)
-        return char16_t(s_Low[c]);
+        return char16_t(GetTextCaseTables().lowerLow[c]);
     if (c >= 0xFF21)
-        return char16_t(s_High[c - 0xFF21]);
+        return char16_t(GetTextCaseTables().lowerHigh[c - 0xFF21]);
     return c;
 }
 
