@@ -212,13 +212,19 @@ endfunction()
 # its objects and what it links. Its objects reach only the programs that name
 # it directly.
 function(korva_add_test_sources target)
+  _korva_add_shared_sources(test ${target} ${ARGN})
+endfunction()
+
+# The object library of korva_add_test_sources and korva_add_fuzz_sources,
+# recorded under its kind for scripts/build-times.py.
+function(_korva_add_shared_sources kind target)
   cmake_parse_arguments(S "" "" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
   add_library(${target} OBJECT ${S_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${S_DEPS})
   target_compile_definitions(${target} PRIVATE ${S_DEFINITIONS})
   target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
-  set_property(GLOBAL APPEND PROPERTY KORVA_TARGET_KINDS test:${target})
+  set_property(GLOBAL APPEND PROPERTY KORVA_TARGET_KINDS ${kind}:${target})
 endfunction()
 
 # korva_add_benchmark(<name> SOURCES ... [DEPS ...]): built in every build that

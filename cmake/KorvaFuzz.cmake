@@ -33,12 +33,8 @@ set(KORVA_FUZZ_MANIFEST_DIR ${CMAKE_BINARY_DIR}/fuzzers)
 # program names every such target it needs.
 function(korva_add_fuzz_sources target)
   cmake_parse_arguments(S "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${target} OBJECT ${S_SOURCES})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   # Like the entries, the shared sources may use tools/FuzzSupport.
-  target_link_libraries(${target} PUBLIC ${S_DEPS} korva_fuzzsupport)
-  target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
-  set_property(GLOBAL APPEND PROPERTY KORVA_TARGET_KINDS fuzz:${target})
+  _korva_add_shared_sources(fuzz ${target} SOURCES ${S_SOURCES} DEPS ${S_DEPS} korva_fuzzsupport)
 endfunction()
 
 # korva_add_fuzzer(<name> [SOURCES ...] [DEPS ...] SEEDS <seed-writer target> [<argument> ...])
