@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,10 @@ TEST(CharTablesTest, CategoriesNumbersAndCaseOfKnownCharacters)
 
 TEST(RuntimeCallsTest, DisplayNameDomainAndAssemblies)
 {
-    EXPECT_EQ(ToUtf8(tarvic::icalls::mscorlib::Mono::Runtime::GetDisplayName()), std::string("TARVIC (") + __DATE__ + ")");
+    // The library and this test may be compiled on different days, so only the form of the build date is compared.
+    EXPECT_TRUE(std::regex_match(ToUtf8(tarvic::icalls::mscorlib::Mono::Runtime::GetDisplayName()),
+                                 std::regex(R"(TARVIC \((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4}\))")))
+        << ToUtf8(tarvic::icalls::mscorlib::Mono::Runtime::GetDisplayName());
 
     System_AppDomain* domain = System::AppDomain::GetCurrentDomain();
     ASSERT_NE(domain, nullptr);
