@@ -131,6 +131,12 @@ TV_BODY(System_Type_get_FullName)
     return calls::MonoType::GetFullName(AsMonoType(self), true, false);
 }
 
+TV_BODY(System_Type_get_Namespace)
+{
+    (void)method;
+    return calls::MonoType::get_Namespace(AsMonoType(self));
+}
+
 TV_BODY(System_Type_get_BaseType)
 {
     (void)method;
@@ -248,6 +254,16 @@ TV_BODY(System_Reflection_MethodBase_get_Name)
 {
     (void)method;
     return calls::Reflection::MonoMethod::get_Name(self);
+}
+
+// The class whose method record this is.
+TV_BODY(System_Reflection_MethodBase_get_DeclaringType)
+{
+    (void)method;
+    const auto* record = reinterpret_cast<const TarvicMethodInfo*>(HandleOf(self));
+    if (record == nullptr || record->klass == nullptr)
+        return nullptr;
+    return reinterpret_cast<System_Type*>(tarvic::vm::Reflection::GetTypeObject(tarvic::vm::Class::GetType(record->klass)));
 }
 
 TV_BODY(System_Reflection_MethodBase_GetParameters)

@@ -2143,35 +2143,36 @@ public:
                         Fail(arg.location, "instantiate needs closed type arguments");
                     args.push_back(a);
                 }
-                const Method* chosen = nullptr;
+                // An overloaded name instantiates every overload of that arity.
+                std::vector<const Method*> chosen;
                 for (const auto& method : sig->def->methods)
                 {
-                    if (method->name != line.methodName || method->genericParams.size() != args.size())
-                        continue;
-                    if (chosen != nullptr)
-                        Fail(line.location, "'" + line.methodName + "' is overloaded: instantiate needs a unique name");
-                    chosen = method.get();
+                    if (method->name == line.methodName && method->genericParams.size() == args.size())
+                        chosen.push_back(method.get());
                 }
-                if (chosen == nullptr)
+                if (chosen.empty())
                     Fail(line.location, "'" + DisplayName(sig) + "' has no generic method '" + line.methodName + "' with " +
                                             std::to_string(args.size()) + " type parameters");
                 if (sig->kind == TypeSig::Kind::GenericInst)
                     InstanceOf(m_Model, sig, line.location);
-                const std::string key = MethodDisplayName(chosen, sig, args, m_Model.sigs);
-                if (m_Model.methodInstanceByKey.count(key) != 0)
-                    Fail(line.location, "'" + key + "' is instantiated twice");
-                auto instance = std::make_unique<MethodInstance>();
-                instance->method = chosen;
-                instance->owner = sig;
-                instance->methodArgs = args;
-                instance->key = key;
-                instance->location = line.location;
-                instance->hasCode = true;
-                instance->code = chosen->code == MethodCode::Abstract ? MethodCode::Abstract : chosen->code;
-                if (chosen->code == MethodCode::Abstract)
-                    Fail(line.location, "'" + key + "' is abstract and has no code to instantiate");
-                m_Model.methodInstanceByKey.emplace(key, instance.get());
-                m_Model.methodInstances.push_back(std::move(instance));
+                for (const Method* method : chosen)
+                {
+                    const std::string key = MethodDisplayName(method, sig, args, m_Model.sigs);
+                    if (m_Model.methodInstanceByKey.count(key) != 0)
+                        Fail(line.location, "'" + key + "' is instantiated twice");
+                    if (method->code == MethodCode::Abstract)
+                        Fail(line.location, "'" + key + "' is abstract and has no code to instantiate");
+                    auto instance = std::make_unique<MethodInstance>();
+                    instance->method = method;
+                    instance->owner = sig;
+                    instance->methodArgs = args;
+                    instance->key = key;
+                    instance->location = line.location;
+                    instance->hasCode = true;
+                    instance->code = method->code;
+                    m_Model.methodInstanceByKey.emplace(key, instance.get());
+                    m_Model.methodInstances.push_back(std::move(instance));
+                }
             }
         }
         // Closed generic bases of types with code are converted too: their

@@ -1,0 +1,54 @@
+#pragma once
+
+// Helpers of the engine API's hand-written bodies: type objects, the cast
+// step of the typed lookups and typed copies of object arrays.
+
+#include <string>
+
+#include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/Reflection.h"
+
+struct System_Object;
+struct System_Type;
+
+namespace korva_api
+{
+inline System_Type* TypeObjectOf(TarvicClass* klass)
+{
+    return reinterpret_cast<System_Type*>(tarvic::vm::Reflection::GetTypeObject(tarvic::vm::Class::GetType(klass)));
+}
+
+inline bool IsInstance(const void* object, TarvicClass* klass)
+{
+    return object != nullptr && tarvic::vm::Object::IsInst(static_cast<TarvicObject*>(const_cast<void*>(object)), klass) != nullptr;
+}
+
+// The cast step: null stays null, an instance of the class passes, anything
+// else raises InvalidCastException with the runtime's message.
+inline System_Object* CastTo(void* object, TarvicClass* klass)
+{
+    if (object == nullptr || IsInstance(object, klass))
+        return static_cast<System_Object*>(object);
+    const std::string message = tarvic::vm::Exception::FormatInvalidCastMessage(static_cast<TarvicObject*>(object)->klass, klass);
+    tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidCastException(message.c_str()));
+}
+
+// Null for null; else a new array of the element class, each element cast.
+inline TarvicArray* CastObjectArray(TarvicArray* objects, TarvicClass* element, TarvicClass* arrayClass)
+{
+    (void)arrayClass;
+    if (objects == nullptr)
+        return nullptr;
+    const uint32_t length = tarvic::vm::Array::GetLength(objects);
+    TarvicArray* result = tarvic::vm::Array::New(element, int32_t(length));
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        void* item = *reinterpret_cast<void**>(tarvic::vm::Array::GetElementAddress(objects, sizeof(void*), i));
+        *reinterpret_cast<System_Object**>(tarvic::vm::Array::GetElementAddress(result, sizeof(void*), i)) = CastTo(item, element);
+    }
+    return result;
+}
+} // namespace korva_api
