@@ -24,7 +24,8 @@ TV_BODY(Fixtures_Bindings_Climber_Climb)
     if (transform == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     KorvaEngine_Vector3 up{};
-    KorvaEngine_Vector3_ctor(&up, 0.0f, 1.0f, 0.0f, TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
+    KorvaEngine_Vector3_ctor_Single_Single_Single(&up, 0.0f, 1.0f, 0.0f,
+                                                  TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
     const KorvaEngine_Vector3 position = KorvaEngine_Transform_get_position(transform, TV_METHOD(KorvaEngine.Transform::get_position()));
     KorvaEngine_Transform_set_position(
         transform,

@@ -40,7 +40,8 @@ TV_BODY(Game_Spinner_Update)
                                                                            TV_METHOD(KorvaEngine.Component::get_transform()));
     const KorvaEngine_Vector3 position = KorvaEngine_Transform_get_position(transform, TV_METHOD(KorvaEngine.Transform::get_position()));
     KorvaEngine_Vector3 step{};
-    KorvaEngine_Vector3_ctor(&step, 0.0f, 1.0f, 0.0f, TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
+    KorvaEngine_Vector3_ctor_Single_Single_Single(&step, 0.0f, 1.0f, 0.0f,
+                                                  TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
     const KorvaEngine_Vector3 moved = KorvaEngine_Vector3_op_Addition(
         position, step, TV_METHOD(KorvaEngine.Vector3::op_Addition(KorvaEngine.Vector3, KorvaEngine.Vector3)));
     KorvaEngine_Transform_set_position(transform, moved, TV_METHOD(KorvaEngine.Transform::set_position(KorvaEngine.Vector3)));
