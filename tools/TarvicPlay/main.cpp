@@ -43,7 +43,7 @@ constexpr int kUsageError = 2;
 const char kUsage[] =
     "usage: tvplay --data <folder> [--assemblies <name,name,...>] [--print-images] [--invoke '<Namespace.Class::Method()>' "
     "[--instance-id N]]\n"
-    "              [--object NAME=Ns.Class[,Ns.Class...]]... [--frames N [--dt SECONDS]]\n"
+    "              [--object NAME=Ns.Class[,Ns.Class...]]... [--child NAME=PARENT]... [--frames N [--dt SECONDS]]\n"
     "  --data          the player data folder; the runtime's folders are its \"Managed\" subfolder\n"
     "  --assemblies    the scripting manager's assembly names, comma-separated (empty names allowed);\n"
     "                  default: the assemblies of the program tvplay runs (" TVPLAY_DEFAULT_ASSEMBLIES ")\n"
@@ -52,6 +52,7 @@ const char kUsage[] =
     "  --instance-id   the engine object the call is made for (default 0)\n"
     "  --object        before the first frame, makes a game object of that name with a script behaviour\n"
     "                  of each class; repeatable\n"
+    "  --child         a game object of that name under the --object named PARENT; repeatable\n"
     "  --frames        runs that many frames, printing \"-- frame N\" as each starts and at the end\n"
     "                  \"<name> position (x, y, z)\" for each game object made\n"
     "  --dt            the seconds the clock advances before each frame (default 0.02)\n"
@@ -74,6 +75,8 @@ struct Options
     std::string method;
     int32_t instanceID = 0;
     std::vector<ObjectRequest> objects;
+    // (child, parent): a bare game object under one of the objects made.
+    std::vector<std::pair<std::string, std::string>> children;
     int32_t frames = -1;
     double deltaTime = 0.02;
 };
@@ -117,7 +120,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             continue;
         }
         if (option != "--data" && option != "--assemblies" && option != "--invoke" && option != "--instance-id" && option != "--object" &&
-            option != "--frames" && option != "--dt")
+            option != "--child" && option != "--frames" && option != "--dt")
         {
             error = "unknown option '" + option + "'";
             return false;
@@ -151,6 +154,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
                 return false;
             }
             options.objects.push_back(std::move(request));
+        }
+        else if (option == "--child")
+        {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
+            {
+                error = "--child needs NAME=PARENT, found '" + value + "'";
+                return false;
+            }
+            options.children.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         }
         else if (option == "--frames")
         {
@@ -286,6 +299,16 @@ bool MakeObjects(const MonoManager& manager, const Options& options, std::vector
                 return false;
             }
         }
+    }
+    for (const auto& [child, parent] : options.children)
+    {
+        const auto found = std::find_if(made.begin(), made.end(), [&](GameObject* m) { return parent == m->GetName(); });
+        if (found == made.end())
+        {
+            error = "--child names no --object '" + parent + "'";
+            return false;
+        }
+        CreateGameObjectWithName(child.c_str())->GetTransform().SetParent(&(*found)->GetTransform());
     }
     return true;
 }
