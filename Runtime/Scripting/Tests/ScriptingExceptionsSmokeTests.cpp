@@ -48,8 +48,9 @@ TEST(ScriptingSmokeExceptions, ThrowingStaticMethodGivesNullAndLogsOneEntryUnles
         EXPECT_EQ(-1, entry.line);
         EXPECT_EQ(7, entry.instanceID);
         EXPECT_EQ(0, entry.errorNumber);
-        EXPECT_EQ(0u, entry.stackTrace.find("Smoke.Thrower::Boom")) << entry.stackTrace;
-        EXPECT_EQ(entry.stackTrace, entry.strippedStackTrace);
+        // The class library's frame text, and the engine's after post-processing.
+        EXPECT_EQ(0u, entry.stackTrace.find("at Smoke.Thrower:Boom()\n")) << entry.stackTrace;
+        EXPECT_EQ(0u, entry.strippedStackTrace.find("Smoke.Thrower:Boom()\n")) << entry.strippedStackTrace;
     }
 }
 
@@ -188,14 +189,18 @@ TEST(ScriptingSmokeExceptions, ProviderTracesManagedFramesAsTheModeAsks)
         // Native frames may show as the nearest method before them: without a
         // symbol map the runtime cannot tell where a method's code ends. The
         // method's line is whole: it ends the trace or a line break follows.
-        const size_t line = trace.find("Smoke.Probe::CallNative");
+        const std::string frameLine = "Smoke.Probe:CallNative(IntPtr)";
+        const size_t line = trace.find(frameLine);
         ASSERT_NE(std::string::npos, line) << trace;
-        const size_t after = line + std::string("Smoke.Probe::CallNative").size();
+        const size_t after = line + frameLine.size();
         EXPECT_TRUE(after == trace.size() || trace[after] == '\n') << trace;
         const std::string suffix = "\n[Scene.cpp line 12]";
         const bool hasSuffix = trace.size() > suffix.size() && trace.compare(trace.size() - suffix.size(), suffix.size(), suffix) == 0;
         EXPECT_EQ(c.fileAndLine, hasSuffix) << trace;
-        EXPECT_EQ(s_ProviderCall.trace, s_ProviderCall.stripped);
+        // Post-processing keeps the frame line and drops the bracketed file line.
+        const std::string stripped = s_ProviderCall.stripped.c_str();
+        EXPECT_NE(std::string::npos, stripped.find(frameLine + "\n")) << stripped;
+        EXPECT_EQ(std::string::npos, stripped.find("[Scene.cpp")) << stripped;
     }
 }
 

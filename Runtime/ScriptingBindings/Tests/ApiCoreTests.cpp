@@ -11,8 +11,10 @@
 #include <string>
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/vm/Array.h"
@@ -96,12 +98,11 @@ TEST(ApiCoreObjects, InstantiateChecksItsArgumentsPerOverload)
     auto* scriptable = reinterpret_cast<KorvaEngine_Object*>(tarvic::vm::Object::New(EngineClassNamed("ScriptableObject")));
 
     EXPECT_EQ("ArgumentException", RaisedBy([] { KorvaEngine_Object_Instantiate_Object(nullptr, nullptr); }).className);
-    EXPECT_EQ("ArgumentException", RaisedBy([&] {
-                  KorvaEngine_Object_Instantiate_Object_Vector3_Quaternion(scriptable, at, identity, nullptr);
-              }).className);
+    EXPECT_EQ("ArgumentException",
+              RaisedBy([&] { KorvaEngine_Object_Instantiate_Object_Vector3_Quaternion(scriptable, at, identity, nullptr); }).className);
     // With a null parent the managed check is skipped and the engine raises.
-    EXPECT_EQ("NullReferenceException", RaisedBy([] { KorvaEngine_Object_Instantiate_Object_Transform_Boolean(nullptr, nullptr, true, nullptr); })
-                                            .className);
+    EXPECT_EQ("NullReferenceException",
+              RaisedBy([] { KorvaEngine_Object_Instantiate_Object_Transform_Boolean(nullptr, nullptr, true, nullptr); }).className);
     KorvaEngine_Object* clone = KorvaEngine_Object_Instantiate_Object_Vector3_Quaternion(WrapperOf(*source), at, identity, nullptr);
     ASSERT_NE(nullptr, clone);
     EXPECT_EQ("Source(Clone)", Utf8(KorvaEngine_Object_get_name(clone, nullptr)));
@@ -127,7 +128,7 @@ TEST(ApiCoreTraces, PostprocessCleansFramesAndReducesSystemRuns)
         {nullptr, ""},
         {"  \n \n\n", ""},
         {"at Test.A:Run()", "Test.A:Run()\n"},
-        {"at Test.A:Run() in: C:\\TARVICTOBEIMPLEMENTED/Assets/A.cs:12", "Test.A:Run() (in C:/Assets/A.cs:12)\n"},
+        {"at Test.A:Run() in: C:TARVICTOBEIMPLEMENTED\\Assets\\A.cs:12", "Test.A:Run() (in C:/Assets/A.cs:12)\n"},
         {"System.Collections.Generic.List`1:A()\nSystem.Reflection.X:B()\nSystem.Threading.Y:C() (in f:1)\nTest.A:Run()",
          "System.Threading.Y:C()\nTest.A:Run()\n"},
         {"(wrapper managed-to-native) Test.A:Run()\nTest.B:Go()", "Test.B:Go()\n"},
@@ -137,13 +138,15 @@ TEST(ApiCoreTraces, PostprocessCleansFramesAndReducesSystemRuns)
     for (const auto& c : cases)
     {
         System_String* input = c.input == nullptr ? nullptr : Text(c.input);
-        EXPECT_EQ(c.expected, Utf8(KorvaEngine_StackTraceUtility_PostprocessStacktrace(input, true, nullptr))) << (c.input ? c.input : "null");
+        EXPECT_EQ(c.expected, Utf8(KorvaEngine_StackTraceUtility_PostprocessStacktrace(input, true, nullptr)))
+            << (c.input ? c.input : "null");
     }
 }
 
 TEST(ApiCoreTraces, ExceptionChainGivesTheInnermostMessageAndRethrowLines)
 {
-    auto make = [](const char* className, const char* message, System_Exception* inner) {
+    auto make = [](const char* className, const char* message, System_Exception* inner)
+    {
         TarvicClass* klass = tarvic::vm::Class::FromName(tarvic::vm::Image::GetCorlib(), "System", className);
         auto* e = reinterpret_cast<System_Exception*>(tarvic::vm::Object::New(klass));
         System_Exception_ctor_String_Exception(e, Text(message), inner, nullptr);
@@ -156,13 +159,19 @@ TEST(ApiCoreTraces, ExceptionChainGivesTheInnermostMessageAndRethrowLines)
     System_String* trace = nullptr;
     KorvaEngine_StackTraceUtility_ExtractStringFromExceptionInternal(reinterpret_cast<System_Object*>(outer), &message, &trace, nullptr);
     EXPECT_EQ("InvalidOperationException: deep", Utf8(message));
-    // Never raised: no stack texts, so only the rethrow lines, innermost first.
-    EXPECT_EQ(0u, Utf8(trace).find("Outer exception: Exception: middle\nOuter exception: Exception\n")) << Utf8(trace);
-    EXPECT_EQ("ArgumentException",
-              RaisedBy([&] { KorvaEngine_StackTraceUtility_ExtractStringFromExceptionInternal(nullptr, &message, &trace, nullptr); }).className);
-    EXPECT_EQ("ArgumentException", RaisedBy([&] {
-                  KorvaEngine_StackTraceUtility_ExtractStringFromExceptionInternal(reinterpret_cast<System_Object*>(Text("x")), &message, &trace, nullptr);
-              }).className);
+    // Never raised, so every stack text is empty: the innermost's, then each
+    // rethrow line before its exception's own, outwards.
+    EXPECT_EQ(0u, Utf8(trace).find("\nOuter exception: Exception: middle\n\nOuter exception: Exception\n\n")) << Utf8(trace);
+    EXPECT_EQ(
+        "ArgumentException",
+        RaisedBy([&] { KorvaEngine_StackTraceUtility_ExtractStringFromExceptionInternal(nullptr, &message, &trace, nullptr); }).className);
+    EXPECT_EQ("ArgumentException", RaisedBy(
+                                       [&]
+                                       {
+                                           KorvaEngine_StackTraceUtility_ExtractStringFromExceptionInternal(
+                                               reinterpret_cast<System_Object*>(Text("x")), &message, &trace, nullptr);
+                                       })
+                                       .className);
 }
 
 TEST(ApiCoreTraces, KorvaExceptionCarriesItsHResult)

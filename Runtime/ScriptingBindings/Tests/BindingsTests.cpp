@@ -178,7 +178,7 @@ TEST_F(BindingsTest, DestroyOverloadsReachTheOneBodyWithTheWrappersIdentifier)
     // The managed one-argument overload forwards with no delay.
     KorvaEngine_Object_Destroy_Object(wrapper, nullptr);
     KorvaEngine_Object_Destroy_Object_Single(gone, 1.5f, nullptr);
-    KorvaEngine_Object_DestroyObject(nullptr, 2.0f, nullptr);
+    KorvaEngine_Object_DestroyObject_Object_Single(nullptr, 2.0f, nullptr);
     ASSERT_EQ(3u, s_BindingsDestroyRequests.size());
     EXPECT_EQ(target.GetInstanceID(), s_BindingsDestroyRequests[0].instanceID);
     EXPECT_EQ(0.0f, s_BindingsDestroyRequests[0].delay);
