@@ -255,8 +255,10 @@ TEST(CoreLibraryStrings, IgnoreCaseComparerFoldsAndHashesAlike)
         SCOPED_TRACE(std::string(c.a) + " " + c.b);
         EXPECT_EQ(c.same, System_OrdinalComparer_Equals(ordinal, Text(c.a), Text(c.b), equals));
         if (c.same)
+        {
             EXPECT_EQ(System_OrdinalComparer_GetHashCode(ordinal, Text(c.a), hash),
                       System_OrdinalComparer_GetHashCode(ordinal, Text(c.b), hash));
+        }
     }
 }
 
