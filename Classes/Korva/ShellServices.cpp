@@ -9,6 +9,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/SystemLog/SystemLog.h"
 #include "Runtime/CommandLine/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlatformQueries/PlatformQueries.h"
 #include "Runtime/Strings/Format.h"
 
@@ -54,6 +55,7 @@ bool KorvaConsolePrintHook(LogType, const char* format, va_list arguments)
 void KorvaParseCommandLine(int argc, const char** argv)
 {
     ParseCommandLine(argc, argv);
+    GetGfxThreadingMode();
 }
 
 EngineString GetDocumentsPathString()

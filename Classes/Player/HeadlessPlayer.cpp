@@ -16,6 +16,7 @@
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
@@ -24,7 +25,8 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Player/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/PlayerStartup/PlayerStartup.h"
 #include "Runtime/Time/RealClock.h"
@@ -160,6 +162,16 @@ public:
 private:
     bool m_SkippedThisFrame = false;
 };
+
+// What the factory override makes: the host's null device, lost when asked.
+bool s_StartDeviceLost = false;
+
+GfxDevice* CreateHeadlessGfxDevice(int32_t)
+{
+    HeadlessGfxDevice* device = KORVA_NEW(HeadlessGfxDevice, MemLabel::GfxDevice);
+    device->SetLost(s_StartDeviceLost);
+    return device;
+}
 
 // --dt: the time manager's clock, moved on by the host before every frame.
 class SteppedClock final : public RealClock
@@ -435,12 +447,13 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
         return kHeadlessPlayerExitStartFailed;
     }
 
-    HeadlessGfxDevice device;
-    device.SetLost(options.deviceLost);
-    SetGfxDevice(&device);
+    if (!StartHeadlessGfxDevice(true, options.deviceLost))
+        return kHeadlessPlayerExitStartFailed;
+    HeadlessGfxDevice& device = static_cast<HeadlessGfxDevice&>(GetGfxDevice());
     if (!PlayerInitEngineGraphics())
     {
         PrintConsole("gfx intialization failed\n");
+        DestroyGfxDevice();
         return kHeadlessPlayerExitStartFailed;
     }
     GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
@@ -490,9 +503,23 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
     // Nothing here can answer "OnApplicationQuit", and a host that stops must stop.
     if (!PlayerCleanup(false))
         PlayerCleanup(true);
-    SetGfxDevice(nullptr);
+    DestroyGfxDevice();
     RuntimeCleanup();
     return status;
+}
+
+bool StartHeadlessGfxDevice(bool nullDevice, bool deviceLost)
+{
+    s_StartDeviceLost = deviceLost;
+    SetGfxDeviceFactoryOverride(nullDevice ? &CreateHeadlessGfxDevice : nullptr);
+    GfxDevice* device = InitializeGfxDevice(0);
+    SetGfxDeviceFactoryOverride(nullptr);
+    if (device == nullptr)
+    {
+        PrintConsole("gfx device intialization failed\n");
+        return false;
+    }
+    return true;
 }
 
 int HeadlessPlayerMain(int argc, const char* const* argv)

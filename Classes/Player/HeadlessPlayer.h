@@ -56,5 +56,10 @@ void InstallHeadlessPlayerModules();
 // The whole life of the engine: start, frames, quit and clean-up. Returns the
 // process's exit code.
 int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& options);
+
+// Starts the graphics device as the shell does, with InitializeGfxDevice(0);
+// with the null device on, a factory override makes it (lost when asked).
+// False, after "gfx device intialization failed", when no device came.
+bool StartHeadlessGfxDevice(bool nullDevice, bool deviceLost);
 // Parses, prints the usage or the error, and runs.
 int HeadlessPlayerMain(int argc, const char* const* argv);

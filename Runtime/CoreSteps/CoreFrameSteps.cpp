@@ -14,7 +14,8 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/PlatformQueries/Screenshot.h"
 #include "Runtime/Settings/BuildSettings.h"
-#include "Runtime/Player/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -38,6 +39,12 @@ constexpr int32_t kDeviceLostMessageLine = 718;
 constexpr int32_t kRenderTextureMaxAgeFrames = 15;
 // The GUI keeps one last event per display.
 constexpr int32_t kGUIDisplayCount = 8;
+
+// The main-thread device, or null before it exists.
+GfxDevice* MainDevice()
+{
+    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+}
 
 PlayerLoopCallbacks& Hooks()
 {
@@ -115,14 +122,14 @@ void StepPresentWhenDeviceNotReady()
 {
     if (IsBatchMode())
         return;
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = MainDevice();
     if (device != nullptr && !device->IsReadyToBeginFrame() && IsFramePendingPresent())
         PresentOn(*device);
 }
 
 void StepResetStatsWhenDeviceNotReady()
 {
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = MainDevice();
     if (device != nullptr && !device->IsReadyToBeginFrame())
         device->ResetFrameStats();
 }
@@ -252,7 +259,7 @@ void StepMeshUpdate()
 {
     if (!IsRenderingThisFrame())
         return;
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = MainDevice();
     if (device != nullptr && device->IsValidState())
         GetMeshServices().UpdateMeshes();
 }
@@ -297,7 +304,7 @@ void StepScreenshot()
 {
     if (!IsRenderingThisFrame())
         return;
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = MainDevice();
     if (device != nullptr && device->GetRenderer() == kGfxRendererMetal)
         CaptureScreenshot();
 }
@@ -306,7 +313,7 @@ void StepEndFrameAndPresent()
 {
     if (!IsRenderingThisFrame() || IsBatchMode())
         return;
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = MainDevice();
     if (device == nullptr)
         return;
     const bool ready = device->IsReadyToBeginFrame();
@@ -359,7 +366,7 @@ void StepGameKitCallbacks()
 
 void StepResetStatsWhenDeviceReady()
 {
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = MainDevice();
     if (device != nullptr && device->IsReadyToBeginFrame())
         device->ResetFrameStats();
 }
@@ -461,7 +468,7 @@ void UnregisterGUIInputEventStep()
 
 void RenderFrame(bool present)
 {
-    GfxDevice* device = GetGfxDevicePtr();
+    GfxDevice* device = MainDevice();
     if (device == nullptr)
         return;
     while (!device->IsValidState())
@@ -492,8 +499,13 @@ void RenderFrame(bool present)
     }
 
     device->SyncAllGeometryJobs();
-    if (device->EndsDynamicGeometryOnMainThread())
+    // Otherwise the device's own frame step did the frame-end housekeeping.
+    if (device->IsFrameEndInRenderStep())
+    {
+        if (device->WantsAsyncJobSyncAtFrameEnd())
+            device->SyncAsyncJobs();
         device->DynamicVBOFrameEnd(GetMeshServices().NewDynamicVBOFrame());
+    }
     SetBackBufferActive();
     SetFramePendingPresent(true);
 
@@ -506,7 +518,7 @@ void RenderFrame(bool present)
 
 void PresentFrame()
 {
-    if (GfxDevice* device = GetGfxDevicePtr())
+    if (GfxDevice* device = MainDevice())
         PresentOn(*device);
 }
 

@@ -1,16 +1,37 @@
 #include "Runtime/EngineClasses/EngineModules.h"
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/Assert.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
-// No audio, physics, animation, networking, analytics, rendering, GUI or
-// graphics module is built yet, so those providers keep their defaults; each
-// module's install call goes here when it is.
+namespace
+{
+void SetPlayerGraphicsJobs(bool enabled)
+{
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        settings->graphicsJobs = enabled;
+}
+
+bool GetPlayerGraphicsJobs()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->graphicsJobs;
+}
+} // namespace
+
 void InstallEngineModules(const EngineShellProviders& shell)
 {
     KORVA_ASSERT_MAIN_THREAD();
     SetApplicationShellServices(shell.application);
     SetShellDeviceServices(shell.device);
+
+    GfxDeviceHostHooks gfxHooks;
+    gfxHooks.frameStepSlot = &GetPlayerLoopCallbacks().steps[PlayerLoopSlot::GfxDeviceFrame];
+    gfxHooks.setGraphicsJobs = &SetPlayerGraphicsJobs;
+    gfxHooks.getGraphicsJobs = &GetPlayerGraphicsJobs;
+    SetGfxDeviceHostHooks(gfxHooks);
 }
 
 void RemoveEngineModules()
@@ -18,4 +39,5 @@ void RemoveEngineModules()
     KORVA_ASSERT_MAIN_THREAD();
     SetApplicationShellServices(nullptr);
     SetShellDeviceServices(nullptr);
+    SetGfxDeviceHostHooks({});
 }

@@ -31,7 +31,8 @@
 #include "Runtime/PlatformQueries/ModuleCallbacks.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/CoreSteps/CoreFrameSteps.h"
-#include "Runtime/Player/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/PlayerStartup/SourceRevision.h"
@@ -377,8 +378,8 @@ bool PlayerCleanup(bool force)
 
 void CleanupEngine()
 {
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->Finish();
+    if (IsGfxDevice())
+        GetGfxDevice().Finish();
     CleanupAllObjects();
     // The world is gone; the scenes that held it go with the scene manager.
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr())

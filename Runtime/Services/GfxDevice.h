@@ -1,7 +1,7 @@
 #pragma once
 
 // What the engine asks of the graphics subsystem beyond the device itself
-// (Runtime/Player/GfxDevice.h): forgetting the device's cached state when a
+// (Runtime/GfxDevice/GfxDevice.h): forgetting the device's cached state when a
 // scene replaces the world. The defaults stand for an engine without a
 // graphics subsystem: nothing cached, nothing to forget. Main thread.
 class GfxDeviceServices

@@ -59,6 +59,8 @@ public:
     virtual void SetBackBufferActive() {}
     virtual void GarbageCollectRenderTextures(int32_t /*ageInFrames*/) {}
     virtual void ReleaseAllRenderTextures() {}
+    // Unloads every texture object from the device and uploads it again.
+    virtual void ReloadAllTextures() {}
     virtual void CreateTemporaryRenderTexturePool() {}
     virtual void DestroyTemporaryRenderTexturePool() {}
 };

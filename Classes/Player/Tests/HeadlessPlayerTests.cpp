@@ -11,6 +11,9 @@
 
 #include "Classes/Player/HeadlessPlayer.h"
 #include "tools/DataTool/DataTool.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/Subprocess.h"
 
@@ -360,4 +363,18 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
     const ProcessResult version = Run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("korva-player: engine version 5.5.1p1 (", 0), 0u) << version.out;
+}
+
+TEST(HeadlessPlayerGraphicsStart, WithoutTheNullDeviceOverrideNoDeviceStartsAndTheStartFails)
+{
+    LogCapture log;
+    EXPECT_FALSE(StartHeadlessGfxDevice(false, false));
+    EXPECT_NE(LogCapture::AllText().find("gfx device intialization failed\n"), std::string::npos) << LogCapture::AllText();
+    EXPECT_FALSE(IsGfxDevice());
+
+    ASSERT_TRUE(StartHeadlessGfxDevice(true, true));
+    EXPECT_EQ(GetGfxDevice().GetRenderer(), 4);
+    EXPECT_FALSE(GetGfxDevice().IsValidState()) << "lost when asked";
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevice());
 }

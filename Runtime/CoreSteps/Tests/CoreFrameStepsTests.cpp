@@ -16,7 +16,8 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
-#include "Runtime/Player/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -116,7 +117,6 @@ protected:
         m_Saved = GetPlayerLoopCallbacks();
         GetPlayerLoopCallbacks() = PlayerLoopCallbacks{};
         RegisterPlayerLoopCallbacks();
-        SetGfxDevice(&m_Device);
         SetCameraServices(&m_Cameras);
         SetMeshServices(&m_Meshes);
         SetCanvasGUITextServices(&m_GUI);
@@ -137,14 +137,14 @@ protected:
         SetCanvasGUITextServices(nullptr);
         SetMeshServices(nullptr);
         SetCameraServices(nullptr);
-        SetGfxDevice(nullptr);
+        DestroyGfxDevice();
         GetGUIEventManager().Clear();
         GetPlayerLoopCallbacks() = m_Saved;
     }
 
     int64_t Count(GfxDeviceCall call) const { return m_Device.GetCallCount(call); }
 
-    NullGfxDevice m_Device;
+    NullGfxDevice& m_Device = *InitializeNullGfxDevice();
     RecordingCameras m_Cameras;
     RecordingMeshes m_Meshes;
     RecordingGUI m_GUI;

@@ -15,7 +15,8 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/CoreSteps/CoreFrameSteps.h"
-#include "Runtime/Player/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/PlayerStartup/PlayerStartup.h"
@@ -38,12 +39,10 @@ int64_t StartToFirstFrame(const std::string& bundle)
         const auto start = std::chrono::steady_clock::now();
         RuntimeInitialize();
         const std::string data = bundle + "/Data";
-        NullGfxDevice device;
         int64_t elapsed = -1;
         if (PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()))
         {
-            SetGfxDevice(&device);
-            if (PlayerInitEngineGraphics() && PlayerStartFirstScene(false))
+            if (InitializeNullGfxDevice() != nullptr && PlayerInitEngineGraphics() && PlayerStartFirstScene(false))
             {
                 SetIsRenderingThisFrame(true);
                 PlayerLoop();
@@ -105,17 +104,16 @@ void RunFrames(benchmark::State& state, bool coreSteps)
     GetPlayerLoopCallbacks() = PlayerLoopCallbacks{};
     if (coreSteps)
         RegisterPlayerLoopCallbacks();
-    NullGfxDevice device;
-    SetGfxDevice(&device);
+    NullGfxDevice* device = InitializeNullGfxDevice();
     CreateScreenManager();
     for (auto _ : state)
     {
         SetIsRenderingThisFrame(true);
         PlayerLoop();
     }
-    benchmark::DoNotOptimize(device.GetPresentCount());
+    benchmark::DoNotOptimize(device != nullptr ? device->GetPresentCount() : 0);
     DestroyScreenManager();
-    SetGfxDevice(nullptr);
+    DestroyGfxDevice();
     GetPlayerLoopCallbacks() = saved;
 }
 

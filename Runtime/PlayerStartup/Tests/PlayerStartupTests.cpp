@@ -25,7 +25,8 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/EventManager.h"
-#include "Runtime/Player/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -192,8 +193,9 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
             const std::string data = bundle + "/Data";
             if (!PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()))
                 return 2;
-            NullGfxDevice device;
-            SetGfxDevice(&device);
+            NullGfxDevice* device = InitializeNullGfxDevice();
+            if (device == nullptr)
+                return 6;
             if (!PlayerInitEngineGraphics())
                 return 3;
             Check(IsEngineGraphicsInitialized(), "graphics initialised");
@@ -217,7 +219,7 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
                 SetIsRenderingThisFrame(true);
                 PlayerLoop();
             }
-            Check(device.GetPresentCount() == 3, "one present per frame");
+            Check(device->GetPresentCount() == 3, "one present per frame");
 
             // Listeners on every game object and transform and on each manager.
             std::vector<Object*> objects;
@@ -250,7 +252,7 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
 
             if (!PlayerCleanup(false))
                 return 5;
-            SetGfxDevice(nullptr);
+            DestroyGfxDevice();
             RuntimeCleanup();
             RuntimeCleanup();
             SetShaderServices(nullptr);

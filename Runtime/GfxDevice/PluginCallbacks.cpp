@@ -1,4 +1,4 @@
-#include "Runtime/Player/PluginCallbacks.h"
+#include "Runtime/GfxDevice/PluginCallbacks.h"
 
 #include <vector>
 
@@ -12,7 +12,8 @@ using StaticPluginList = std::vector<StaticPluginEntry, stl_allocator<StaticPlug
 // Created on the first registration and freed at clean-up. Plain values, written
 // during start-up and read on the thread that sends the events.
 StaticPluginList* s_StaticPlugins = nullptr;
-int32_t s_PluginRendererType = 0;
+// The null device's type until a device announces itself.
+int32_t s_PluginRendererType = 4;
 constinit PluginCallbackServices s_PluginServices = {};
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "Runtime/Player/PluginCallbacks.h"
+#include "Runtime/GfxDevice/PluginCallbacks.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+// The one interface through which rendering reaches the GPU. The base keeps
+// the state every device shares and the bodies that do not depend on a
+// graphics API; back ends override what their API needs. Its virtual
+// operations are the list KORVA_GFX_DEVICE_CALLS, in that order. Main thread
+// on a direct device; behind the threaded client the render thread drives it.
+class GfxDevice
+{
+public:
+    GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+    virtual ~GfxDevice();
+
+#define KORVA_GFX_DECLARE_Special(name, result, parameters)
+#define KORVA_GFX_DECLARE_Abstract(name, result, parameters) virtual result name parameters = 0;
+#define KORVA_GFX_DECLARE_Base(name, result, parameters) virtual result name parameters;
+#define KORVA_GFX_DECLARE(name, result, parameters, kind, recorded) KORVA_GFX_DECLARE_##kind(name, result, parameters)
+    KORVA_GFX_DEVICE_CALLS(KORVA_GFX_DECLARE)
+
+    // Non-virtual operations used by the back ends and callers.
+    void SetRenderTargets(const RenderTargetSetup& setup);
+    void RegisterGfxBuffer(GfxBuffer* buffer);
+    void UnregisterGfxBuffer(GfxBuffer* buffer);
+    RenderSurfaceBase* CreateAliasedRenderSurface(TextureID texture, RenderSurfaceBase* source);
+    // The scratch vertex buffer of kind 0 (opaque white) or 1, holding at least
+    // minimumElements elements of kScratchVertexStride bytes.
+    GfxBuffer* GetScratchVertexBuffer(int32_t kind, int32_t minimumElements);
+    void CleanupSharedResources();
+    void ReleaseDynamicVBO();
+
+    static constexpr uint32_t kScratchVertexStride = 8;
+
+    int32_t GetRenderer() const
+    {
+        return m_Renderer;
+    }
+    bool IsInsideFrame() const
+    {
+        return m_InsideFrame;
+    }
+    int32_t GetActiveCubeFace() const
+    {
+        return m_ActiveCubeFace;
+    }
+    int32_t GetActiveMipLevel() const
+    {
+        return m_ActiveMipLevel;
+    }
+    int32_t GetActiveDepthSlice() const
+    {
+        return m_ActiveDepthSlice;
+    }
+    bool GetInvertProjectionMatrix() const
+    {
+        return m_InvertProjectionMatrix != 0;
+    }
+    bool GetUserBackfaceMode() const
+    {
+        return m_UserBackfaceMode != 0;
+    }
+    int32_t GetForceCullMode() const
+    {
+        return m_ForceCullMode;
+    }
+    int32_t GetStencilRefBits() const
+    {
+        return m_StencilRefBits;
+    }
+    int32_t GetFrameResourceCount() const
+    {
+        return m_FrameResourceCount;
+    }
+    float GetGlobalDepthBias() const
+    {
+        return m_GlobalDepthBias;
+    }
+    float GetGlobalSlopeDepthBias() const
+    {
+        return m_GlobalSlopeDepthBias;
+    }
+    GfxDeviceStats& GetFrameStats()
+    {
+        return m_Stats;
+    }
+    const GfxDeviceStats& GetSavedStats() const
+    {
+        return m_SavedStats;
+    }
+
+    // The built-in parameter values, in the order of the built-in tables.
+    struct BuiltinVector
+    {
+        float x, y, z, w;
+    };
+    // A texture value: id, two words, 1, default-texture id.
+    struct BuiltinTexture
+    {
+        TextureID textureID;
+        int32_t word1;
+        int32_t word2;
+        int32_t word3;
+        int32_t defaultTextureID;
+    };
+    BuiltinVector& GetBuiltinVector(int32_t index)
+    {
+        return m_BuiltinVectors[index];
+    }
+    Matrix4x4f& GetBuiltinMatrix(int32_t index)
+    {
+        return m_BuiltinMatrices[index];
+    }
+    const BuiltinTexture& GetBuiltinTexture(int32_t index) const
+    {
+        return m_BuiltinTextures[index];
+    }
+    // The device's own per-draw matrix table, used while no program is bound.
+    const BuiltinPerDrawMatrixParam* GetDefaultPerDrawMatrixParams() const
+    {
+        return m_DefaultPerDrawMatrixParams;
+    }
+
+protected:
+    enum TransformDirty : uint32_t
+    {
+        kWorldDirty = 1,
+        kViewDirty = 2,
+        kProjectionDirty = 4,
+    };
+
+    BuiltinVector m_BuiltinVectors[kBuiltinVectorCount];
+    Matrix4x4f m_BuiltinMatrices[kBuiltinMatrixCount];
+    BuiltinTexture m_BuiltinTextures[kBuiltinTextureCount];
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    Matrix4x4f m_WorldViewMatrix;
+    uint32_t m_TransformDirty = 0;
+    GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
+    bool m_InsideFrame = false;
+    uint8_t m_FurtherFlags[2] = {};
+    // The base starts at face -1 and mip 0; the threaded client starts its own
+    // copy at mip -1 and face 0. Both are kept as they are.
+    int32_t m_ActiveCubeFace = -1;
+    int32_t m_ActiveMipLevel = 0;
+    int32_t m_ActiveDepthSlice = 0;
+    int32_t m_StereoEye = 0;
+    int32_t m_StereoMode = 0;
+    GfxBuffer* m_ScratchVertexBuffers[2] = {};
+    const BuiltinPerDrawMatrixParam* m_PerDrawMatrixParams[kShaderStageCount];
+    BuiltinPerDrawMatrixParam m_DefaultPerDrawMatrixParams[kBuiltinPerDrawMatrixCount];
+    float m_GlobalDepthBias = 0.0f;
+    float m_GlobalSlopeDepthBias = 0.0f;
+    int32_t m_StencilRefBits = 0;
+    uint8_t m_InvertProjectionMatrix = 0;
+    uint8_t m_UserBackfaceMode = 0;
+    int32_t m_ForceCullMode = -1;
+    int32_t m_Renderer = kGfxRendererNull;
+    int32_t m_FrameResourceCount = 0;
+    int32_t m_FurtherInt = 0;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    // The immediate-mode current vertex.
+    float m_ImmediatePosition[3] = {};
+    float m_ImmediateNormal[3] = {};
+    float m_ImmediateColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_ImmediateTexCoords[4][3] = {};
+    DynamicVBO* m_DynamicVBO = nullptr;
+    // The heads of the two live-buffer lists (vertex, index).
+    GfxBuffer* m_LiveBuffers[2] = {};
+};
+
+// The device that talks to a graphics API and may be driven from the render
+// thread; the OpenGL ES and Metal devices and the null device derive from it.
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    // Refused on a threadable device: logs an error and binds nothing.
+    void SetShadersMainThread(const GfxShaderStages& stages, const ShaderPropertySheet* properties, const uint8_t* parameterData) override;
+
+#define KORVA_GFX_DECLARE_THREADABLE(name, result, parameters, kind, recorded) KORVA_GFX_DECLARE_##kind(name, result, parameters)
+    KORVA_GFX_THREADABLE_DEVICE_CALLS(KORVA_GFX_DECLARE_THREADABLE)
+#undef KORVA_GFX_DECLARE_THREADABLE
+};
+#undef KORVA_GFX_DECLARE
+#undef KORVA_GFX_DECLARE_Base
+#undef KORVA_GFX_DECLARE_Abstract
+#undef KORVA_GFX_DECLARE_Special
+
+// The native texture registry: one process-wide map from texture id to an
+// outside texture object, created by InitializeGfxDevice and destroyed by
+// DestroyGfxDevice. Main thread. Null when absent.
+void CreateNativeTextureRegistry();
+void DestroyNativeTextureRegistry();
+intptr_t FindNativeTexture(TextureID texture);
+
+// Converts between bottom-left and top-left origins and clips at the top edge.
+RectInt FlipRectY(const RectInt& rect, int32_t targetHeight);
+
+// The process-wide id counters start again; for tests only.
+void ResetGfxDeviceIDCountersForTests();

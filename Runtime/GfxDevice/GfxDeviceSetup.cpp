@@ -1,0 +1,243 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/CommandLine/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Textures.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Time/RealClock.h"
+#include "Platform/libSystem/ThreadScheduling.h"
+
+namespace
+{
+int32_t s_ThreadingMode = kGfxThreadingModeNotForced;
+int32_t s_SelectedRenderingAPI = 0;
+GfxDevice* s_MainDevice = nullptr;
+GfxDevice* s_RealDevice = nullptr;
+Thread::ThreadID s_RealDeviceOwner = {};
+int32_t s_ClientThreadingState = 0;
+GfxDeviceFactoryOverride s_FactoryOverride = nullptr;
+constinit GfxDeviceHostHooks s_HostHooks = {};
+// The graphics-jobs setting when no player settings are reachable.
+bool s_GraphicsJobs = false;
+
+void DeleteDevice(GfxDevice*& device)
+{
+    KORVA_DELETE(device, MemLabel::GfxDevice);
+    device = nullptr;
+}
+} // namespace
+
+int32_t GetGfxThreadingMode()
+{
+    if (HasCommandLineFlag("force-gfx-direct"))
+        s_ThreadingMode = kGfxThreadingModeDirect;
+    else if (HasCommandLineFlag("force-gfx-st"))
+        s_ThreadingMode = kGfxThreadingModeSingleThreaded;
+    else if (HasCommandLineFlag("force-gfx-mt"))
+        s_ThreadingMode = kGfxThreadingModeThreaded;
+    return s_ThreadingMode;
+}
+
+int32_t GetCurrentGfxThreadingMode()
+{
+    return s_ThreadingMode;
+}
+
+void SetGfxThreadingMode(int32_t mode)
+{
+    s_ThreadingMode = mode;
+}
+
+int32_t GetSelectedRenderingAPI()
+{
+    return s_SelectedRenderingAPI;
+}
+
+void SetSelectedRenderingAPI(int32_t api)
+{
+    s_SelectedRenderingAPI = api;
+}
+
+int32_t GetGfxDeviceTypeForRenderingAPI(int32_t api)
+{
+    switch (api)
+    {
+    case 2:
+        return kGfxRendererOpenGLES2;
+    case 3:
+        return kGfxRendererOpenGLES3;
+    case 4:
+        return kGfxRendererMetal;
+    default:
+        return kGfxRendererNull;
+    }
+}
+
+uint32_t GetGfxDeviceCreationFlags(int32_t deviceType, int32_t mode, int32_t processorCount, bool interactive)
+{
+    const bool threaded =
+        ((processorCount > 1 && interactive) && mode != kGfxThreadingModeSingleThreaded) || mode == kGfxThreadingModeThreaded;
+    const bool mayRunThreaded = deviceType >= 1 && deviceType <= 32 && ((kGfxThreadableDeviceTypeMask >> (deviceType - 1)) & 1) != 0;
+    uint32_t flags = threaded ? static_cast<uint32_t>(kGfxCreateThreaded) : 0u;
+    if (!mayRunThreaded || mode == kGfxThreadingModeDirect)
+        flags |= kGfxCreateDirect;
+    return flags;
+}
+
+void SetGfxDeviceFactoryOverride(GfxDeviceFactoryOverride factory)
+{
+    s_FactoryOverride = factory;
+}
+
+GfxDevice* CreateGfxDeviceOfType(int32_t deviceType)
+{
+    if (s_FactoryOverride != nullptr)
+    {
+        if (GfxDevice* device = s_FactoryOverride(deviceType))
+            return device;
+    }
+    // No OpenGL ES or Metal back end in this build; the null device comes only
+    // from an override.
+    return nullptr;
+}
+
+GfxDevice* CreateClientGfxDevice(int32_t deviceType, uint32_t flags)
+{
+    if ((flags & kGfxCreateDirect) != 0)
+        return CreateGfxDeviceOfType(deviceType);
+    // The threaded client is not built yet: the back end runs direct.
+    return CreateGfxDeviceOfType(deviceType);
+}
+
+GfxDevice* InitializeGfxDevice(uint32_t flags)
+{
+    if (HasCommandLineFlag("force-gfx-jobs"))
+    {
+        s_GraphicsJobs = true;
+        if (s_HostHooks.setGraphicsJobs != nullptr)
+            s_HostHooks.setGraphicsJobs(true);
+    }
+    if ((flags & kGfxCreateNoInstall) == 0)
+        GetGlobalCallbacks().graphicsDeviceCreation.Invoke();
+
+    const int32_t deviceType = GetGfxDeviceTypeForRenderingAPI(GetSelectedRenderingAPI());
+    const uint32_t creationFlags =
+        GetGfxDeviceCreationFlags(deviceType, s_ThreadingMode, GetSystemProcessorCount(), IsInteractiveSession());
+    GfxDevice* device = CreateClientGfxDevice(deviceType, flags | creationFlags);
+    if (device == nullptr)
+        return nullptr;
+    if ((flags & kGfxCreateNoInstall) != 0)
+        return device;
+
+    s_MainDevice = device;
+    CreateNativeTextureRegistry();
+    GetTextureServices().SetBackBufferActive();
+    if (s_HostHooks.frameStepSlot != nullptr)
+        *s_HostHooks.frameStepSlot = &GfxDeviceFrameStep;
+    return device;
+}
+
+GfxDevice& GetGfxDevice()
+{
+    return *s_MainDevice;
+}
+
+bool IsGfxDevice()
+{
+    return s_MainDevice != nullptr;
+}
+
+GfxDevice& GetRealGfxDevice()
+{
+    return s_RealDevice != nullptr ? *s_RealDevice : *s_MainDevice;
+}
+
+GfxDevice* GetRealGfxDeviceIfSet()
+{
+    return s_RealDevice;
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    s_RealDevice = device;
+    SetRealGfxDeviceThreadOwner();
+}
+
+void SetRealGfxDeviceThreadOwner()
+{
+    s_RealDeviceOwner = Thread::GetCurrentThreadID();
+}
+
+bool IsRealGfxDeviceThreadOwner()
+{
+    return s_RealDevice == nullptr || Thread::EqualsCurrentThreadID(s_RealDeviceOwner);
+}
+
+void DestroyRealGfxDevice()
+{
+    if (s_RealDevice != nullptr)
+        DeleteDevice(s_RealDevice);
+}
+
+void DestroyGfxDevice()
+{
+    if (s_MainDevice == nullptr)
+        return;
+    DeleteDevice(s_MainDevice);
+    if (s_HostHooks.frameStepSlot != nullptr && *s_HostHooks.frameStepSlot == &GfxDeviceFrameStep)
+        *s_HostHooks.frameStepSlot = nullptr;
+    DestroyNativeTextureRegistry();
+}
+
+void SetClientThreadingState(int32_t state)
+{
+    s_ClientThreadingState = state;
+}
+
+int32_t GetClientThreadingState()
+{
+    return s_ClientThreadingState;
+}
+
+void SyncMainDeviceAsyncJobs()
+{
+    if (s_MainDevice != nullptr)
+        s_MainDevice->SyncAsyncJobs();
+}
+
+void ReloadGraphicsResources(uint32_t flags)
+{
+    if ((flags & 4) != 0)
+        GetTextureServices().ReloadAllTextures();
+    if ((flags & 2) != 0)
+        ErrorString("Cannot reload shaders on this platform");
+    if ((flags & 1) != 0)
+        GetTextureServices().ReleaseAllRenderTextures();
+}
+
+void GfxDeviceFrameStep()
+{
+    if (s_MainDevice == nullptr || s_MainDevice->IsFrameEndInRenderStep())
+        return;
+    s_MainDevice->SyncAsyncJobs();
+    s_MainDevice->DynamicVBOFrameEnd(GetMeshServices().NewDynamicVBOFrame());
+}
+
+void SetGfxDeviceHostHooks(const GfxDeviceHostHooks& hooks)
+{
+    s_HostHooks = hooks;
+}
+
+bool GetGfxGraphicsJobsEnabled()
+{
+    return s_HostHooks.getGraphicsJobs != nullptr ? s_HostHooks.getGraphicsJobs() : s_GraphicsJobs;
+}
+
+double GetGfxDeviceTime()
+{
+    return GetSystemRealClock().GetTimeSinceStartup();
+}

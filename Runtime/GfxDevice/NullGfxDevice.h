@@ -1,0 +1,186 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+
+// One record of the null device's command log: an operation that changes
+// state or produces output, with its arguments as bytes. Objects the device
+// made appear as their creation number (1 for the first, in creation order),
+// null as 0, anything else as 0xFFFFFFFF.
+struct GfxCommandLogRecord
+{
+    GfxDeviceCall call;
+    std::vector<uint8_t> arguments;
+};
+
+// A device that draws nothing: state objects, buffers and surfaces are host
+// memory records. It counts every call it implements, can keep a command log,
+// and is ready and valid unless a test or a flag says otherwise. A lost
+// device stays lost until it is told it may recover. Type 4.
+class NullGfxDevice : public GfxThreadableDevice
+{
+public:
+    NullGfxDevice();
+    ~NullGfxDevice() override;
+
+    // Lost: IsValidState is false; recoverable: HandleInvalidState brings it back.
+    void SetLost(bool lost, bool recoverable = false)
+    {
+        m_Lost = lost;
+        m_Recoverable = recoverable;
+    }
+    void SetReadyToBeginFrame(bool ready) { m_Ready = ready; }
+    // The type the device reports, so tests can stand in for a back end.
+    void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
+
+    int64_t GetCallCount(GfxDeviceCall call) const { return m_Calls[static_cast<int32_t>(call)]; }
+    int64_t GetPresentCount() const { return GetCallCount(GfxDeviceCall::PresentFrameWithFlags); }
+    void ResetCallCounts();
+
+    void SetCommandLogEnabled(bool enabled) { m_LogEnabled = enabled; }
+    const std::vector<GfxCommandLogRecord>& GetCommandLog() const { return m_Log; }
+    void ClearCommandLog() { m_Log.clear(); }
+    // The creation number of an object this device made; 0 for null.
+    uint32_t GetObjectNumber(const void* object) const;
+
+    // Render state.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void InvalidateState() override;
+
+    // Transforms, viewport, textures, programs.
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void SetOddNegativeScale(bool oddNegativeScale) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override;
+    RectInt GetScissorRect() override;
+    void SetTextures(ShaderStage stage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrap, int32_t anisoLevel, float mipBias,
+                          bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(ShaderStage stage) override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+    void SetShadersThreadable(const GfxShaderStages& stages) override;
+    bool Init(int32_t apiLevel) override;
+
+    // Buffers and draws.
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data, uint32_t uploadFlags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+                     int32_t rangeCount, VertexDeclaration* declaration, uint32_t channelMask) override;
+    void SyncAllGeometryJobs() override;
+
+    // Render surfaces.
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    size_t RenderSurfaceStructMemorySize(bool colorSurface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetSurfaceLoadStoreAction(RenderSurfaceHandle surface, int32_t bits, int32_t keepMask) override;
+    void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
+
+    // Textures.
+    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t mipLevel, int32_t x, int32_t y,
+                                int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size, int32_t format,
+                           int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height, int32_t depth,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    // Frames.
+    bool IsReadyToBeginFrame() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    void PresentFrameWithFlags(uint32_t flags) override;
+    void DynamicVBOFrameEnd(uint64_t frameNumber) override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void Finish() override;
+    bool IsFrameEndInRenderStep() override;
+
+    // Read-back and statistics.
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
+    void BeforeDrawCall() override;
+    void ResetFrameStats() override;
+    void ReleaseContextObjects() override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+private:
+    class NullVertexDeclarationCache;
+
+    void Count(GfxDeviceCall call) { ++m_Calls[static_cast<int32_t>(call)]; }
+    template <class... Args> void Record(GfxDeviceCall call, const Args&... arguments);
+    void AppendArgument(std::vector<uint8_t>& bytes, const void* object) const;
+    void AppendArgument(std::vector<uint8_t>& bytes, const char* text) const;
+    template <class T> void AppendArgument(std::vector<uint8_t>& bytes, const T& value) const;
+    // Gives an object its creation number.
+    void Name(const void* object) { m_ObjectNumbers[object] = ++m_ObjectCount; }
+    template <class Description, class State>
+    State* Intern(std::vector<std::unique_ptr<Description>>& states, const Description& description);
+
+    int64_t m_Calls[static_cast<int32_t>(GfxDeviceCall::Count)] = {};
+    bool m_Lost = false;
+    bool m_Recoverable = false;
+    bool m_Ready = true;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_ScissorEnabled = false;
+    bool m_LogEnabled = false;
+    RectInt m_Viewport;
+    RectInt m_ScissorRect;
+    RenderTargetSetup m_ActiveTargets = {};
+    std::vector<std::unique_ptr<GfxBlendState>> m_BlendStates;
+    std::vector<std::unique_ptr<GfxDepthState>> m_DepthStates;
+    std::vector<std::unique_ptr<GfxStencilState>> m_StencilStates;
+    std::vector<std::unique_ptr<GfxRasterState>> m_RasterStates;
+    std::unique_ptr<NullVertexDeclarationCache> m_VertexDeclarations;
+    std::unordered_map<const void*, uint32_t> m_ObjectNumbers;
+    uint32_t m_ObjectCount = 0;
+    std::vector<GfxCommandLogRecord> m_Log;
+};
+
+// A null device under the label GfxDevice, for a factory override.
+GfxDevice* CreateNullGfxDevice(int32_t deviceType);
+// InitializeGfxDevice(0) with CreateNullGfxDevice as the override for that one
+// call; the installed device, or null. DestroyGfxDevice frees it.
+NullGfxDevice* InitializeNullGfxDevice();
