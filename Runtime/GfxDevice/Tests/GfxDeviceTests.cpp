@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -377,4 +379,75 @@ TEST_F(GfxDeviceTest, LiveBufferListsHoldWhatTheDeviceCreated)
     m_Device.RegisterGfxBuffer(indices);
     EXPECT_TRUE(indices->IsLinked());
     // The device frees what is still linked when it goes.
+}
+
+namespace
+{
+std::vector<std::string> s_AsyncSteps;
+
+class RecordingAsyncArgument final : public GfxAsyncArgument
+{
+public:
+    explicit RecordingAsyncArgument(const char* name) : m_Name(name) {}
+    void Complete() override { s_AsyncSteps.push_back(std::string("complete ") + m_Name); }
+    const char* m_Name;
+};
+} // namespace
+
+TEST_F(GfxDeviceTest, ExecuteAsyncWaitsThenRunsEachArgumentOnThisDevice)
+{
+    s_AsyncSteps.clear();
+    RecordingAsyncArgument first("a");
+    RecordingAsyncArgument second("b");
+    GfxAsyncArgument* arguments[] = {&first, &second};
+    static GfxDevice* s_Expected = nullptr;
+    s_Expected = &m_Device;
+    m_Device.ExecuteAsync(
+        2,
+        [](GfxAsyncArgument* argument, void* userData)
+        {
+            s_AsyncSteps.push_back(std::string(static_cast<RecordingAsyncArgument*>(argument)->m_Name) + " on " +
+                                   (argument->device == s_Expected ? "this device" : "another") + " with " +
+                                   static_cast<const char*>(userData));
+        },
+        arguments, const_cast<char*>("data"), [] { s_AsyncSteps.push_back("fence"); });
+    EXPECT_EQ(s_AsyncSteps,
+              (std::vector<std::string>{"fence", "a on this device with data", "complete a", "b on this device with data", "complete b"}));
+}
+
+TEST_F(GfxDeviceTest, CopyStateFromTakesTransformsBuiltinsAndFlagsButNotTheMip)
+{
+    NullGfxDevice source;
+    source.SetProjectionMatrix(TestProjection());
+    source.SetInvertProjectionMatrix(true);
+    source.SetForceCullMode(1);
+    source.SetGlobalDepthBias(2.0f, 3.0f);
+    source.GetBuiltinVector(60).z = 5.0f;
+    RenderTargetSetup setup = {};
+    setup.mipLevel = 2;
+    setup.cubemapFace = 3;
+    setup.depthSlice = 4;
+    source.SetRenderTargets(setup);
+
+    m_Device.CopyStateFrom(source);
+    EXPECT_TRUE(SameBits(m_Device.GetDeviceProjectionMatrix(), source.GetDeviceProjectionMatrix()));
+    EXPECT_TRUE(SameBits(m_Device.GetProjectionMatrix(), TestProjection()));
+    EXPECT_TRUE(m_Device.GetInvertProjectionMatrix());
+    EXPECT_EQ(m_Device.GetForceCullMode(), 1);
+    EXPECT_EQ(m_Device.GetGlobalSlopeDepthBias(), 3.0f);
+    EXPECT_EQ(m_Device.GetBuiltinVector(60).z, 5.0f);
+    EXPECT_EQ(m_Device.GetActiveCubeFace(), 3);
+    EXPECT_EQ(m_Device.GetActiveDepthSlice(), 4);
+    EXPECT_EQ(m_Device.GetActiveMipLevel(), 0);
+}
+
+TEST_F(GfxDeviceTest, PluginEventsRunBetweenBeginAndEndOfTheDevice)
+{
+    m_Device.SetUserBackfaceMode(true);
+    static bool s_BackfaceDuringEvent = true;
+    static NullGfxDevice* s_Device = nullptr;
+    s_Device = &m_Device;
+    m_Device.IssuePluginEvent([](int32_t eventID) { s_BackfaceDuringEvent = s_Device->GetUserBackfaceMode() || eventID != 7; }, 7);
+    EXPECT_FALSE(s_BackfaceDuringEvent) << "the state was invalidated before the plug-in ran";
+    EXPECT_EQ(m_Device.GetCallCount(GfxDeviceCall::InvalidateState), 2) << "once before, once after";
 }
