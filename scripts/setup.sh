@@ -8,7 +8,7 @@ packages=(
   libssl-dev zlib1g-dev libmimalloc-dev
   libsparsehash-dev libtbb-dev libglm-dev
   libicu-dev libgc-dev unicode-data
-  liblz4-dev lzma-dev
+  liblz4-dev lzma-dev rapidjson-dev
   clang-format lld python3
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.

@@ -54,6 +54,9 @@ public:
 
     explicit AnimationCurveTpl(MemoryLabel label = MemLabel::Animation) : m_Curve(label) {}
 
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     // The value at time. Uses and updates the given cache, else the curve's own.
     T Evaluate(float time, Cache* cache = nullptr);
     // The value computed from the keys alone; the caches are read only for the

@@ -10,6 +10,9 @@ struct ColorRGBAf
     constexpr ColorRGBAf() : r(0.0f), g(0.0f), b(0.0f), a(0.0f) {}
     constexpr ColorRGBAf(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
 
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     friend constexpr bool operator==(const ColorRGBAf& x, const ColorRGBAf& y)
     {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
@@ -24,6 +27,9 @@ struct ColorRGBA32
 
     constexpr ColorRGBA32() : r(0), g(0), b(0), a(0) {}
     constexpr ColorRGBA32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
+
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     friend constexpr bool operator==(const ColorRGBA32& x, const ColorRGBA32& y)
     {

@@ -32,6 +32,9 @@ public:
     // and times 0; mode 0.
     Gradient();
 
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     // At most 8 keys are taken, channels and times clamped to [0, 1] (a channel that
     // is not a number counts as 0) and stored as bytes and 16-bit times, then
     // sorted by time, keeping the order of equal times. Fewer than 2 keys are

@@ -35,6 +35,9 @@ template <class T> struct KeyframeTpl
         : time(time_), value(value_), inSlope(inSlope_), outSlope(outSlope_)
     {
     }
+
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 using Keyframe = KeyframeTpl<float>;

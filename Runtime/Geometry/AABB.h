@@ -15,6 +15,9 @@ struct AABB
     AABB() = default;
     AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
 
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     Vector3f GetMin() const { return m_Center - m_Extent; }
     Vector3f GetMax() const { return m_Center + m_Extent; }
 

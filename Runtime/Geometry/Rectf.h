@@ -11,6 +11,9 @@ struct Rectf
     constexpr Rectf() = default;
     constexpr Rectf(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
 
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     friend constexpr bool operator==(const Rectf& a, const Rectf& b)
     {
         return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;

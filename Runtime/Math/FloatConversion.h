@@ -60,4 +60,15 @@ constexpr uint64_t SaturateToUInt64(float value)
 {
     return SaturatingTruncate<uint64_t>(value);
 }
+// Double to float: beyond the float range the infinity of the value's sign (the
+// bare cast is undefined there); NaN stays NaN.
+constexpr float NarrowToFloat(double value)
+{
+    constexpr double kFloatMax = double(std::numeric_limits<float>::max());
+    if (value > kFloatMax)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kFloatMax)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 } // namespace korva

@@ -24,6 +24,9 @@ public:
     }
     explicit Matrix4x4f(const Matrix3x3f& m);
 
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     float& Get(int row, int column) { return m_Data[column * 4 + row]; }
     float Get(int row, int column) const { return m_Data[column * 4 + row]; }
     float& operator[](int index) { return m_Data[index]; }

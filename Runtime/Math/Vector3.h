@@ -10,6 +10,9 @@ struct Vector3f
     constexpr Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
     constexpr Vector3f(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
+    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     // By name rather than by offset from x, which the language does not promise.
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     const float& operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }

@@ -36,3 +36,17 @@ void RegisterFieldRename(const char* typeName, const char* oldFieldName, const c
 const FieldRenameMap& GetFieldRenames();
 // The old names of a field, or null.
 const OldFieldNameSet* FindFieldRenames(const FieldRenameMap& map, const char* typeName, const char* fieldName);
+
+// The same map under the names the JSON readers use: the table, and its old names
+// of a field (null for a null table or when none are registered).
+inline const FieldRenameMap* GetFieldRenameTable()
+{
+    return &GetFieldRenames();
+}
+struct FieldRenameTable
+{
+    static const OldFieldNameSet* FindOldNames(const FieldRenameMap* table, const char* typeName, const char* fieldName)
+    {
+        return table != nullptr ? FindFieldRenames(*table, typeName, fieldName) : nullptr;
+    }
+};

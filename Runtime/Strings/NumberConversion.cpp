@@ -55,6 +55,11 @@ int32_t StringToInt(const char* text)
     return static_cast<int32_t>(atol(text));
 }
 
+int64_t StringToInt64(const char* text)
+{
+    return strtoll(text, nullptr, 10);
+}
+
 uint64_t StringToUInt64(const char* text)
 {
     return strtoull(text, nullptr, 10);

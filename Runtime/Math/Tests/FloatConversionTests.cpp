@@ -47,6 +47,17 @@ TEST(FloatConversion, DoublesSaturateAndNaNGivesZero)
     }
 }
 
+TEST(FloatConversion, DoubleToFloatIsInfiniteBeyondTheRange)
+{
+    constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(korva::NarrowToFloat(1e300), kFloatInfinity);
+    EXPECT_EQ(korva::NarrowToFloat(-1e39), -kFloatInfinity);
+    EXPECT_EQ(korva::NarrowToFloat(kInfinity), kFloatInfinity);
+    EXPECT_EQ(korva::NarrowToFloat(double(std::numeric_limits<float>::max())), std::numeric_limits<float>::max());
+    EXPECT_EQ(korva::NarrowToFloat(0.1), 0.1f);
+    EXPECT_TRUE(std::isnan(korva::NarrowToFloat(kNaN)));
+}
+
 // The same rows as floats where the float holds the value exactly.
 TEST(FloatConversion, FloatsSaturateAndNaNGivesZero)
 {

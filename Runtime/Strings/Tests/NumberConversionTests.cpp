@@ -30,6 +30,21 @@ TEST(NumberConversion, TextToIntegers)
     const Case cases[] = {{"42", 42}, {"  -17xyz", -17}, {"+8", 8}, {"abc", 0}, {"", 0}, {"2147483647", 2147483647}};
     for (const Case& c : cases)
         EXPECT_EQ(StringToInt(c.text), c.expected) << c.text;
+    const struct
+    {
+        const char* text;
+        int64_t expected;
+    } wide[] = {
+        {"99999999999999999999", INT64_MAX},
+        {"-99999999999999999999", INT64_MIN},
+        {" -12x", -12},
+        {"9223372036854775807", INT64_MAX},
+        {"4294967296", 4294967296},
+        {"x1", 0},
+        {"", 0},
+    };
+    for (const auto& c : wide)
+        EXPECT_EQ(StringToInt64(c.text), c.expected) << c.text;
     EXPECT_EQ(StringToUInt64("18446744073709551615"), UINT64_MAX);
     EXPECT_EQ(StringToUInt64("0017 "), 17u);
     EXPECT_EQ(StringToUInt64("x"), 0u);

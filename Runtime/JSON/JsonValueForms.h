@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Runtime/Curves/AnimationCurve.h"
+#include "Runtime/Curves/Color.h"
+#include "Runtime/Curves/Gradient.h"
+#include "Runtime/Curves/Keyframe.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Rectf.h"
+#include "Runtime/JSON/JsonTypeNames.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+// The JSON forms of the engine values: each value's Transfer for the two JSON
+// transfers (JsonValueForms.cpp), and the type name its node carries.
+//
+//   Vector2f "x" "y"; Vector3f "x" "y" "z"; Quaternionf "x" "y" "z" "w";
+//   Rectf "serializedVersion" 2, "x" "y" "width" "height";
+//   Matrix4x4f "e00" "e01" .. "e33" (row digit, then column digit);
+//   AABB "m_Center" "m_Extent" (Vector3f forms);
+//   ColorRGBAf "r" "g" "b" "a" floats and ColorRGBA32 the same as bytes, both "ColorRGBA";
+//   Keyframe "serializedVersion" 2, "time" "value" "inSlope" "outSlope";
+//   AnimationCurve "serializedVersion" 2, "m_Curve" (keyframes), "m_PreInfinity",
+//   "m_PostInfinity", "m_RotationOrder"; read back with its caches reset;
+//   Gradient "key0".."key7" (ColorRGBA32 forms), "ctime0".."ctime7",
+//   "atime0".."atime7", "m_Mode", "m_NumColorKeys", "m_NumAlphaKeys"; every slot
+//   written, and read back completed to at least two keys of each kind.
+
+class JsonReadTransfer;
+class JsonWriteTransfer;
+
+#define KORVA_JSON_VALUE_FORM(Type, Name)                                                                                                  \
+    template <> struct JsonTypeName<Type>                                                                                                  \
+    {                                                                                                                                      \
+        static const char* Get() { return Name; }                                                                                          \
+    };                                                                                                                                     \
+    template <> void Type::Transfer(JsonReadTransfer& transfer);                                                                           \
+    template <> void Type::Transfer(JsonWriteTransfer& transfer);
+
+KORVA_JSON_VALUE_FORM(Vector2f, "Vector2f")
+KORVA_JSON_VALUE_FORM(Vector3f, "Vector3f")
+KORVA_JSON_VALUE_FORM(Quaternionf, "Quaternionf")
+KORVA_JSON_VALUE_FORM(Rectf, "Rectf")
+KORVA_JSON_VALUE_FORM(Matrix4x4f, "Matrix4x4f")
+KORVA_JSON_VALUE_FORM(AABB, "AABB")
+KORVA_JSON_VALUE_FORM(ColorRGBAf, "ColorRGBA")
+KORVA_JSON_VALUE_FORM(ColorRGBA32, "ColorRGBA")
+KORVA_JSON_VALUE_FORM(Gradient, "Gradient")
+
+#undef KORVA_JSON_VALUE_FORM
+
+template <> struct JsonTypeName<Keyframe>
+{
+    static const char* Get() { return "Keyframe"; }
+};
+template <> template <> void KeyframeTpl<float>::Transfer(JsonReadTransfer& transfer);
+template <> template <> void KeyframeTpl<float>::Transfer(JsonWriteTransfer& transfer);
+
+template <> struct JsonTypeName<AnimationCurve>
+{
+    static const char* Get() { return "AnimationCurve"; }
+};
+template <> template <> void AnimationCurveTpl<float>::Transfer(JsonReadTransfer& transfer);
+template <> template <> void AnimationCurveTpl<float>::Transfer(JsonWriteTransfer& transfer);

@@ -1,0 +1,391 @@
+#include "Runtime/JSON/JsonReadTransfer.h"
+#include "Runtime/JSON/JsonWriteTransfer.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Strings/EngineString.h"
+
+#include "Runtime/Serialize/FieldRenames.h"
+#include "tools/TestSupport/LogRecorder.h"
+
+namespace
+{
+// The value of member "v" of {"v": <json>} read as T, starting from start.
+template <class T> T ReadV(const std::string& json, T start, uint32_t metaFlags = 0, bool* found = nullptr)
+{
+    const std::string text = "{\"v\":" + json + "}";
+    JsonReadTransfer transfer(text.c_str(), 0, MemLabel::TempAlloc, false);
+    T value = start;
+    transfer.Transfer(value, "v", metaFlags);
+    if (found != nullptr)
+        *found = transfer.DidReadLastProperty();
+    return value;
+}
+
+std::string Print(const JsonWriteTransfer& transfer, bool pretty = false)
+{
+    EngineString text;
+    transfer.OutputToString(text, pretty);
+    return std::string(text.c_str(), text.size());
+}
+} // namespace
+
+TEST(JsonTransfers, RecordPrintsExactlyAndReadsBackWhole)
+{
+    JsonWriteTransfer writer(0);
+    const int32_t a = -5;
+    const uint64_t id = 1;
+    const EngineString s = "q\"x";
+    writer.TransferSInt32(a, "a");
+    writer.TransferUInt64(id, "id", kJsonMetaFlagHex64);
+    writer.TransferString(s, "s");
+    writer.TransferMember("o", 0,
+                          [&](JsonNode&)
+                          {
+                              writer.SetVersion(2);
+                              const uint32_t bits = 5;
+                              writer.TransferUInt32(bits, "m_Bits");
+                          });
+    const std::string text = Print(writer);
+    EXPECT_EQ(text, "{\"a\":-5,\"id\":\"0100000000000000\",\"s\":\"q\\\"x\",\"o\":{\"serializedVersion\":\"2\",\"m_Bits\":5}}");
+    EXPECT_EQ(Print(writer), text) << "printing leaves the document as it was";
+
+    JsonReadTransfer reader(text.c_str(), 0, MemLabel::TempAlloc, false);
+    int32_t readA = 0;
+    uint64_t readID = 0;
+    EngineString readS;
+    uint32_t readBits = 0;
+    int32_t version = 0;
+    reader.TransferSInt32(readA, "a");
+    reader.TransferUInt64(readID, "id", kJsonMetaFlagHex64);
+    reader.TransferString(readS, "s");
+    reader.TransferMember("o", 0, "BitField",
+                          [&](JsonNode&)
+                          {
+                              version = reader.GetSerializedVersion();
+                              reader.TransferUInt32(readBits, "m_Bits");
+                          });
+    EXPECT_TRUE(reader.DidReadLastProperty());
+    EXPECT_EQ(readA, -5);
+    EXPECT_EQ(readID, 1u);
+    EXPECT_EQ(readS, "q\"x");
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(readBits, 5u);
+    EXPECT_EQ(reader.GetCurrentNode(), &reader.GetRoot()) << "every read restores the current node";
+    EXPECT_EQ(reader.GetCurrentTypeName(), nullptr);
+}
+
+TEST(JsonTransfers, PrettyFormIndentsByFour)
+{
+    JsonWriteTransfer writer(0);
+    writer.TransferMember("o", 0,
+                          [&](JsonNode&)
+                          {
+                              const int32_t one = 1;
+                              writer.TransferSInt32(one, "a");
+                          });
+    EXPECT_EQ(Print(writer, true), "{\n    \"o\": {\n        \"a\": 1\n    }\n}");
+}
+
+TEST(JsonTransfers, OldNamesAreTriedUnderTheCurrentTypeNameOnly)
+{
+    RegisterFieldRename("Vector3f", "m_OldX", "x");
+    const char* text = "{\"m_OldX\":9,\"list\":[{\"m_OldX\":2,\"y\":3,\"z\":4},{\"x\":5,\"m_OldX\":6}]}";
+    JsonReadTransfer reader(text, 0, MemLabel::TempAlloc, false);
+    float topLevel = -1.0f;
+    reader.TransferFloat(topLevel, "x");
+    EXPECT_FALSE(reader.DidReadLastProperty()) << "no type name at the top level";
+    EXPECT_EQ(topLevel, -1.0f);
+
+    dynamic_array<Vector3f> list;
+    reader.TransferArray(list, "list");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], Vector3f(2, 3, 4));
+    EXPECT_EQ(list[1].x, 5.0f) << "the name itself comes first";
+    EXPECT_EQ(list.get_memory_label(), MemLabel::TempAlloc);
+
+    // The transfer's own table is searched before the global one.
+    FieldRenameMap own;
+    own[FieldRenameKey{"Owner", "m_Value"}].insert("m_Older");
+    JsonReadTransfer second("{\"r\":{\"m_Older\":7}}", 0, MemLabel::TempAlloc, false);
+    second.SetOwnRenameTable(&own);
+    int32_t value = 0;
+    second.TransferMember("r", 0, "Owner", [&](JsonNode&) { second.TransferSInt32(value, "m_Value"); });
+    EXPECT_EQ(value, 7);
+}
+
+TEST(JsonTransfers, LookupsAreExactAndMissingMembersChangeNothing)
+{
+    JsonReadTransfer reader("{\"a\":1,\"arr\":[1]}", 0, MemLabel::TempAlloc, false);
+    int32_t value = 5;
+    reader.TransferSInt32(value, "A");
+    EXPECT_FALSE(reader.DidReadLastProperty());
+    EXPECT_EQ(value, 5);
+    EXPECT_NE(reader.GetMember("a"), nullptr);
+    EXPECT_EQ(reader.GetMember("b"), nullptr);
+
+    // In an array node each lookup takes the next element; past the end nothing.
+    JsonNode* array = reader.GetMember("arr");
+    ASSERT_NE(array, nullptr);
+    EXPECT_NE(reader.FindMember(array, "any"), nullptr);
+    EXPECT_EQ(reader.FindMember(array, "any"), nullptr);
+    EXPECT_EQ(reader.FindMember(array, "any"), nullptr);
+}
+
+TEST(JsonTransfers, SignedIntegerConversions)
+{
+    const struct
+    {
+        const char* json;
+        int32_t expected;
+    } rows[] = {
+        {"7", 7},
+        {"3000000000", -1294967296},
+        {"-2.5", 0},
+        {"2.9", 2},
+        {"\"42abc\"", 42},
+        {"\"abc\"", 0},
+        {"true", 0},
+        {"null", 0},
+        {"{}", 0},
+        {"[1]", 0},
+        {"-7", -7},
+        {"5e9", -1},
+        {"-3000000000", 0},
+        {"\" -12x\"", -12},
+        {"\"99999999999999999999\"", -1},
+        {"\"4294967301\"", 5},
+    };
+    for (const auto& row : rows)
+    {
+        bool found = false;
+        EXPECT_EQ(ReadV<int32_t>(row.json, 99, 0, &found), row.expected) << row.json;
+        EXPECT_TRUE(found) << row.json;
+    }
+    EXPECT_EQ(ReadV<int8_t>("-3.5", 1), 0);
+    EXPECT_EQ(ReadV<int8_t>("-3", 1), -3);
+    EXPECT_EQ(ReadV<int16_t>("70000", 1), 4464);
+}
+
+TEST(JsonTransfers, UnsignedIntegerConversions)
+{
+    const struct
+    {
+        const char* json;
+        uint32_t metaFlags;
+        uint8_t expected;
+    } bytes[] = {
+        {"300", 0, 44},    {"true", kJsonMetaFlagBool, 1}, {"false", kJsonMetaFlagBool, 0}, {"true", 0, 0}, {"-1", 0, 0},
+        {"\"258\"", 0, 2}, {"1.9", kJsonMetaFlagBool, 1},
+    };
+    for (const auto& row : bytes)
+        EXPECT_EQ(ReadV<uint8_t>(row.json, 99, row.metaFlags), row.expected) << row.json << " flags " << row.metaFlags;
+    EXPECT_EQ(ReadV<uint32_t>("4294967295", 1), 4294967295u);
+    EXPECT_EQ(ReadV<uint32_t>("5e9", 1), 4294967295u);
+    EXPECT_EQ(ReadV<uint32_t>("-1", 1), 0u);
+    EXPECT_EQ(ReadV<uint16_t>("true", 1, kJsonMetaFlagBool), 0u) << "only bytes are booleans";
+}
+
+TEST(JsonTransfers, SixtyFourBitConversions)
+{
+    const struct
+    {
+        const char* json;
+        uint32_t metaFlags;
+        int64_t expected;
+    } rows[] = {
+        {"-9223372036854775808", 0, INT64_MIN},
+        {"\"ffffffffffffffff\"", kJsonMetaFlagHex64, -1},
+        {"\"FFFFFFFFFFFFFF7F\"", kJsonMetaFlagHex64, INT64_MAX},
+        {"\"0100000000000000ignored\"", kJsonMetaFlagHex64, 1},
+        // What leaves the value as it was: a malformed hexadecimal text, a number
+        // that is no fitting integer, anything else.
+        {"\"010000000000000\"", kJsonMetaFlagHex64, 42},
+        {"\"01000000000000g0\"", kJsonMetaFlagHex64, 42},
+        {"1", kJsonMetaFlagHex64, 42},
+        {"9223372036854775808", 0, 42},
+        {"1.5", 0, 42},
+        {"\"5\"", 0, 42},
+        {"true", 0, 42},
+        {"null", 0, 42},
+    };
+    for (const auto& row : rows)
+    {
+        bool found = false;
+        EXPECT_EQ(ReadV<int64_t>(row.json, 42, row.metaFlags, &found), row.expected) << row.json;
+        EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(ReadV<uint64_t>("18446744073709551615", 3), UINT64_MAX);
+    EXPECT_EQ(ReadV<uint64_t>("-1", 3), 3u);
+}
+
+TEST(JsonTransfers, FloatBoolAndStringConversions)
+{
+    const struct
+    {
+        const char* json;
+        float expected;
+    } floats[] = {{"\"1.5\"", 1.5f}, {"\"1e3\"", 1.0f}, {"\"-.5\"", -0.5f}, {"0.25", 0.25f}, {"null", 0.0f}, {"[]", 0.0f}, {"3", 3.0f}};
+    for (const auto& row : floats)
+        EXPECT_EQ(ReadV<float>(row.json, 9.0f), row.expected) << row.json;
+    EXPECT_EQ(ReadV<float>("1e300", 0.0f), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ReadV<double>("\"0.1\"", 0.0), double(0.1f));
+    EXPECT_EQ(ReadV<double>("1e300", 0.0), 1e300);
+
+    const struct
+    {
+        const char* json;
+        bool expected;
+    } bools[] = {{"\"True\"", true}, {"\"TRUE\"", true}, {"\"yes\"", false}, {"0.0", false},
+                 {"2", true},        {"false", false},   {"null", false}};
+    for (const auto& row : bools)
+        EXPECT_EQ(ReadV<bool>(row.json, !row.expected), row.expected) << row.json;
+
+    const struct
+    {
+        const char* json;
+        const char* expected;
+    } strings[] = {
+        {"12", "12"},
+        {"1.5", "1.500000"},
+        {"false", "false"},
+        {"{}", ""},
+        {"null", ""},
+        {"4294967295", "4294967295"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"18446744073709551615", "18446744073709551615"},
+    };
+    for (const auto& row : strings)
+        EXPECT_EQ(ReadV<EngineString>(row.json, "x"), EngineString(row.expected)) << row.json;
+    EXPECT_EQ(ReadV<EngineString>("\"a\\u0000b\"", "x").size(), 3u) << "a string keeps its length";
+}
+
+TEST(JsonTransfers, ArrayMembers)
+{
+    dynamic_array<int32_t> values;
+    const char* text = "{\"a\":[1,\"2\",3.7],\"n\":null,\"five\":5}";
+    LogRecorder log;
+    JsonReadTransfer reader(text, 0, MemLabel::TempAlloc, false);
+    reader.TransferArray(values, "a");
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], 2);
+    EXPECT_EQ(values[2], 3);
+    reader.TransferArray(values, "five");
+    EXPECT_TRUE(reader.DidReadLastProperty());
+    EXPECT_EQ(values.size(), 3u);
+    EXPECT_EQ(log.Count("Unexpected node type.", kLogTypeError), 1);
+    reader.TransferArray(values, "n");
+    EXPECT_TRUE(values.empty());
+
+    std::vector<EngineString> strings;
+    JsonReadTransfer words("{\"w\":[\"a\",1,true]}", 0, MemLabel::TempAlloc, false);
+    words.TransferArray(strings, "w");
+    ASSERT_EQ(strings.size(), 3u);
+    EXPECT_EQ(strings[2], "true");
+
+    // Writing: each element as "data", the array's flags inherited.
+    JsonWriteTransfer writer(0);
+    dynamic_array<uint8_t> flags;
+    flags.push_back(1);
+    flags.push_back(0);
+    dynamic_array<int64_t> wide;
+    wide.push_back(-1);
+    writer.TransferArray(flags, "b", kJsonMetaFlagBool);
+    writer.TransferArray(wide, "h", kJsonMetaFlagHex64);
+    EXPECT_EQ(Print(writer), "{\"b\":[true,false],\"h\":[\"ffffffffffffffff\"]}");
+}
+
+TEST(JsonTransfers, SkippedMembersOnlyWithTheTransferFlag)
+{
+    for (const uint32_t flags : {0u, uint32_t(kJsonTransferSkipFlagged)})
+    {
+        const bool skips = flags != 0;
+        JsonReadTransfer reader("{\"a\":3}", flags, MemLabel::TempAlloc, false);
+        int32_t value = 0;
+        reader.TransferSInt32(value, "a", kJsonMetaFlagSkip);
+        EXPECT_EQ(value, skips ? 0 : 3);
+        EXPECT_EQ(reader.DidReadLastProperty(), !skips);
+
+        JsonWriteTransfer writer(flags);
+        writer.TransferSInt32(value, "a", kJsonMetaFlagSkip);
+        EXPECT_EQ(Print(writer), skips ? "{}" : "{\"a\":3}");
+    }
+}
+
+TEST(JsonTransfers, SerializedVersionIsLookedUpOncePerMember)
+{
+    JsonReadTransfer reader("{\"none\":{},\"text\":{\"serializedVersion\":\"2\"},\"number\":{\"serializedVersion\":2}}", 0,
+                            MemLabel::TempAlloc, false);
+    const struct
+    {
+        const char* member;
+        int32_t expected;
+    } rows[] = {{"none", 1}, {"text", 2}, {"number", 2}};
+    for (const auto& row : rows)
+    {
+        int32_t version = 0;
+        reader.TransferMember(row.member, 0, "T",
+                              [&](JsonNode& node)
+                              {
+                                  version = reader.GetSerializedVersion();
+                                  node.RemoveAllMembers();
+                                  EXPECT_EQ(reader.GetSerializedVersion(), version) << "cached in the member's entry";
+                              });
+        EXPECT_EQ(version, row.expected) << row.member;
+    }
+}
+
+TEST(JsonTransfers, WritingKeepsDuplicatesAndRefusesNonContainers)
+{
+    LogRecorder log;
+    JsonWriteTransfer writer(0);
+    const int32_t one = 1;
+    const int32_t two = 2;
+    writer.TransferSInt32(one, "a");
+    writer.TransferSInt32(two, "a");
+    writer.TransferMember("s", 0,
+                          [&](JsonNode&)
+                          {
+                              writer.SetStringValue("text");
+                              writer.TransferSInt32(one, "lost");
+                          });
+    EXPECT_EQ(Print(writer), "{\"a\":1,\"a\":2,\"s\":\"text\"}");
+    EXPECT_EQ(log.Count("Unexpected node type.", kLogTypeError), 1);
+}
+
+TEST(JsonTransfers, NonFiniteValuesAreWrittenAsNullAndReadAsZero)
+{
+    JsonWriteTransfer writer(0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const int32_t one = 1;
+    writer.TransferSInt32(one, "a");
+    writer.TransferFloat(nan, "f");
+    writer.TransferDouble(infinity, "d");
+    const std::string text = Print(writer);
+    EXPECT_EQ(text, "{\"a\":1,\"f\":null,\"d\":null}");
+    JsonReadTransfer reader(text.c_str(), 0, MemLabel::TempAlloc, false);
+    float f = 5.0f;
+    reader.TransferFloat(f, "f");
+    EXPECT_EQ(f, 0.0f);
+}
+
+TEST(JsonTransfers, InPlaceParseReadsTheSameAsCopying)
+{
+    for (const bool inPlace : {false, true})
+    {
+        char text[] = "{\"s\":\"a\\nb\",\"n\":[1,2]}";
+        JsonReadTransfer reader(text, 0, MemLabel::TempAlloc, inPlace);
+        EngineString s;
+        dynamic_array<int32_t> n;
+        reader.TransferString(s, "s");
+        reader.TransferArray(n, "n");
+        EXPECT_EQ(s, "a\nb");
+        EXPECT_EQ(n.size(), 2u);
+    }
+}
