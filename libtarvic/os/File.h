@@ -83,5 +83,8 @@ public:
     static uint32_t GetFileAttributes(const std::string& path, int* error);
     static bool GetFileStat(const std::string& path, FileStat* stat, int* error);
     static bool DeleteFile(const std::string& path, int* error);
+    // rename(2): an existing destination is replaced in one step when replace
+    // is set, else the move fails with kErrorCodeFileExists.
+    static bool MoveFile(const std::string& source, const std::string& destination, bool replace, int* error);
 };
 } // namespace tarvic::os

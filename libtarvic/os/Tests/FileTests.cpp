@@ -118,6 +118,48 @@ TEST_F(Files, SharingIsCheckedAgainstThisProcesssHandles)
     File::Close(again, &error);
 }
 
+// A create or truncate refused for sharing must not have emptied the held file.
+TEST_F(Files, RefusedTruncatingOpensKeepTheHeldFilesBytes)
+{
+    Make("held", "keep");
+    int error = -1;
+    FileHandle* holder = Open("held", kOpen, kReadWrite, 0, &error);
+    ASSERT_NE(kInvalidFileHandle, holder);
+    for (const int mode : {kCreate, kTruncate})
+    {
+        EXPECT_EQ(kInvalidFileHandle, Open("held", mode, kReadWrite, 0, &error)) << mode;
+        EXPECT_EQ(kErrorCodeSharingViolation, error) << mode;
+        struct stat info;
+        ASSERT_EQ(0, ::stat(Path("held").c_str(), &info));
+        EXPECT_EQ(4, info.st_size) << mode;
+    }
+    File::Close(holder, &error);
+    FileHandle* truncated = Open("held", kCreate, kReadWrite, 0, &error);
+    ASSERT_NE(kInvalidFileHandle, truncated);
+    EXPECT_EQ(0, File::GetLength(truncated, &error));
+    File::Close(truncated, &error);
+}
+
+TEST_F(Files, MoveReplacesOrRefusesAnExistingDestination)
+{
+    Make("from", "new");
+    Make("to", "old");
+    int error = -1;
+    EXPECT_FALSE(File::MoveFile(Path("from"), Path("to"), false, &error));
+    EXPECT_EQ(kErrorCodeFileExists, error);
+    EXPECT_EQ(0, access(Path("from").c_str(), F_OK));
+    EXPECT_TRUE(File::MoveFile(Path("from"), Path("to"), true, &error));
+    EXPECT_EQ(kErrorCodeSuccess, error);
+    EXPECT_NE(0, access(Path("from").c_str(), F_OK));
+    struct stat info;
+    ASSERT_EQ(0, ::stat(Path("to").c_str(), &info));
+    EXPECT_EQ(3, info.st_size);
+    EXPECT_FALSE(File::MoveFile(Path("from"), Path("other"), false, &error));
+    EXPECT_EQ(kErrorCodeFileNotFound, error);
+    EXPECT_FALSE(File::MoveFile(Path("to"), Path("no/such/folder"), true, &error));
+    EXPECT_EQ(kErrorCodePathNotFound, error);
+}
+
 TEST_F(Files, AccessSeekLengthAndStandardHandles)
 {
     int error = -1;

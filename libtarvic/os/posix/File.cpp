@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "Runtime/Threads/LockRank.h"
 #include "os/FastMutex.h"
@@ -231,6 +232,8 @@ int64_t ToFileTime(time_t seconds)
 FileHandle* File::Open(const std::string& path, int mode, int accessMode, int shareMode, int options, int* error)
 {
     int flags = OpenFlags(mode, accessMode);
+    const bool truncate = (flags & O_TRUNC) != 0;
+    flags &= ~O_TRUNC;
     const mode_t permissions = (options & 1) != 0 ? 0600 : 0666;
     int fd;
     do
@@ -260,6 +263,14 @@ FileHandle* File::Open(const std::string& path, int mode, int accessMode, int sh
     if (!ShareAllowed(info.st_dev, info.st_ino, accessMode, shareMode))
     {
         *error = kErrorCodeSharingViolation;
+        close(fd);
+        return kInvalidFileHandle;
+    }
+    // Truncated only once the sharing check passed, so a refused open of a
+    // held file leaves its bytes alone.
+    if (truncate && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)
+    {
+        *error = FileErrnoToErrorCode(errno);
         close(fd);
         return kInvalidFileHandle;
     }
@@ -416,6 +427,22 @@ bool File::GetFileStat(const std::string& path, FileStat* result, int* error)
     result->creationTime = ToFileTime(info.st_mtime < info.st_ctime ? info.st_mtime : info.st_ctime);
     result->lastAccessTime = ToFileTime(info.st_atime);
     result->lastWriteTime = ToFileTime(info.st_mtime);
+    *error = kErrorCodeSuccess;
+    return true;
+}
+
+bool File::MoveFile(const std::string& source, const std::string& destination, bool replace, int* error)
+{
+    const int result = replace ? rename(source.c_str(), destination.c_str())
+                               : renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE);
+    if (result != 0)
+    {
+        const int failure = errno;
+        struct stat info;
+        const bool sourceMissing = failure == ENOENT && lstat(source.c_str(), &info) != 0;
+        *error = failure == EEXIST ? kErrorCodeFileExists : PathErrnoToErrorCode(sourceMissing ? source : destination, failure);
+        return false;
+    }
     *error = kErrorCodeSuccess;
     return true;
 }

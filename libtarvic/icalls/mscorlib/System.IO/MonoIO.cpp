@@ -113,6 +113,11 @@ bool MonoIO::DeleteFile(System_String* path, int32_t* error)
     return os::File::DeleteFile(Utf8(path), error);
 }
 
+bool MonoIO::MoveFile(System_String* path, System_String* destination, bool replace, int32_t* error)
+{
+    return os::File::MoveFile(Utf8(path), Utf8(destination), replace, error);
+}
+
 System_String* MonoIO::GetCurrentDirectory(int32_t* error)
 {
     return detail::Str(vm::String::New(os::Directory::GetCurrent(error).c_str()));

@@ -48,6 +48,7 @@ struct MonoIO
     static Handle GetConsoleError();
     static bool CreateDirectory(System_String* path, int32_t* error);
     static bool DeleteFile(System_String* path, int32_t* error);
+    static bool MoveFile(System_String* path, System_String* destination, bool replace, int32_t* error);
     static System_String* GetCurrentDirectory(int32_t* error);
     static int32_t GetFileAttributes(System_String* path, int32_t* error);
     // stat has the layout of MonoIOStat.
