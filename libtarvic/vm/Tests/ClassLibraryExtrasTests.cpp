@@ -461,4 +461,317 @@ TEST(ClassLibraryExtrasStreams, MemoryStreamsOverAGivenOrAGrowingArray)
     System_IO_MemoryStream_set_Position(growing, 1, nullptr);
     EXPECT_EQ(1, System_IO_Stream_ReadByte(reinterpret_cast<System_IO_Stream*>(growing), nullptr));
 }
+
+// Binary formatter ----------------------------------------------------------------------
+
+const char* const kPlayFixtures = "PlayFixtures, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+std::string Int32Bytes(int32_t value)
+{
+    std::string out(4, '\0');
+    std::memcpy(out.data(), &value, 4);
+    return out;
+}
+
+template <typename T> std::string ValueBytes(T value)
+{
+    std::string out(sizeof(T), '\0');
+    std::memcpy(out.data(), &value, sizeof(T));
+    return out;
+}
+
+std::string SevenBit(uint64_t length)
+{
+    std::string out;
+    do
+    {
+        out += char((length & 0x7F) | (length > 0x7F ? 0x80 : 0));
+        length >>= 7;
+    } while (length != 0);
+    return out;
+}
+
+// The records of one object, written here from the format's description so
+// the formatter's bytes are compared with an independent writer.
+struct Form
+{
+    struct Member
+    {
+        std::string name;
+        uint8_t code = 8;
+        uint8_t kind = 0;
+    };
+    int32_t root = 1;
+    int32_t major = 1;
+    int32_t minor = 0;
+    int32_t libraryId = 2;
+    std::string library = kPlayFixtures;
+    uint8_t classRecord = 5;
+    int32_t objectId = 1;
+    std::string className = "Test.Record";
+    std::string classNameLength; // replaces the name's 7-bit length when set
+    int32_t memberCount = -1;    // the members' count when -1
+    std::vector<Member> members = {{"a"}, {"b"}};
+    int32_t memberLibrary = 2;
+    std::string values = Int32Bytes(3) + Int32Bytes(7);
+    uint8_t endRecord = 11;
+
+    std::string Bytes() const
+    {
+        std::string out;
+        out += char(0);
+        out += Int32Bytes(root) + Int32Bytes(-1) + Int32Bytes(major) + Int32Bytes(minor);
+        out += char(12);
+        out += Int32Bytes(libraryId) + SevenBit(library.size()) + library;
+        out += char(classRecord);
+        out += Int32Bytes(objectId) + (classNameLength.empty() ? SevenBit(className.size()) : classNameLength) + className;
+        out += Int32Bytes(memberCount == -1 ? int32_t(members.size()) : memberCount);
+        for (const Member& member : members)
+            out += SevenBit(member.name.size()) + member.name;
+        for (const Member& member : members)
+            out += char(member.kind);
+        for (const Member& member : members)
+            out += char(member.code);
+        out += Int32Bytes(memberLibrary);
+        out += values;
+        out += char(endRecord);
+        return out;
+    }
+};
+
+using Formatter = System_Runtime_Serialization_Formatters_Binary_BinaryFormatter;
+
+Formatter* NewFormatter()
+{
+    auto* formatter = Make<Formatter>("System.Runtime.Serialization.Formatters.Binary", "BinaryFormatter");
+    System_Runtime_Serialization_Formatters_Binary_BinaryFormatter_ctor(formatter, nullptr);
+    return formatter;
+}
+
+System_IO_MemoryStream* MemoryOver(const std::string& bytes)
+{
+    auto* stream = Make<System_IO_MemoryStream>("System.IO", "MemoryStream");
+    System_IO_MemoryStream_ctor_ByteArray(stream, Bytes(bytes), nullptr);
+    return stream;
+}
+
+// The stream's bytes once the graph is serialized; raised names the
+// exception, if any.
+std::string Serialized(System_Object* graph, std::string* raised)
+{
+    auto* stream = Make<System_IO_MemoryStream>("System.IO", "MemoryStream");
+    System_IO_MemoryStream_ctor_0(stream, nullptr);
+    *raised = Raised(
+        [&]
+        {
+            System_Runtime_Serialization_Formatters_Binary_BinaryFormatter_Serialize(
+                NewFormatter(), reinterpret_cast<System_IO_Stream*>(stream), graph, nullptr);
+        });
+    return BytesOf(System_IO_MemoryStream_ToArray(stream, nullptr));
+}
+
+System_Object* Deserialized(const std::string& bytes, std::string* raised, std::string* message = nullptr)
+{
+    System_Object* made = nullptr;
+    *raised = Raised(
+        [&]
+        {
+            made = System_Runtime_Serialization_Formatters_Binary_BinaryFormatter_Deserialize(
+                NewFormatter(), reinterpret_cast<System_IO_Stream*>(MemoryOver(bytes)), nullptr);
+        },
+        message);
+    return made;
+}
+
+TEST(ClassLibraryExtrasFormatter, TheRecordIsWrittenByteForByteAndReadBack)
+{
+    auto* record = Make<Test_Record>("Test", "Record");
+    record->a = 3;
+    record->b = 7;
+    std::string raised;
+    const std::string bytes = Serialized(reinterpret_cast<System_Object*>(record), &raised);
+    ASSERT_EQ("", raised);
+    EXPECT_EQ(Form().Bytes(), bytes);
+    auto* loaded = reinterpret_cast<Test_Record*>(Deserialized(bytes, &raised));
+    ASSERT_EQ("", raised);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(ClassNamed("Test", "Record"), reinterpret_cast<TarvicObject*>(loaded)->klass);
+    EXPECT_EQ(3, loaded->a);
+    EXPECT_EQ(7, loaded->b);
+}
+
+TEST(ClassLibraryExtrasFormatter, EachPrimitiveKindRoundTrips)
+{
+    const struct
+    {
+        bool flag;
+        uint8_t u8;
+        char16_t letter;
+        std::string letterUtf8;
+        double real;
+        int16_t i16;
+        int32_t i32;
+        int64_t i64;
+        int8_t s8;
+        float single;
+        uint16_t u16;
+        uint32_t u32;
+        uint64_t u64;
+    } cases[] = {
+        {true, 200, u'A', "A", 2.5, -2, 123456, -9000000000LL, -5, 0.25f, 65535, 4000000000u, 18000000000000000000ull},
+        {false, 0, u'\u00E9', "\xC3\xA9", -0.0, INT16_MIN, INT32_MIN, INT64_MAX, INT8_MAX, -1e30f, 0, 0, 0},
+        {true, 255, u'\u20AC', "\xE2\x82\xAC", 1e300, INT16_MAX, INT32_MAX, INT64_MIN, INT8_MIN, 3.5e-40f, 1, 1, UINT64_MAX},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.i32);
+        auto* values = Make<Test_Primitives>("Test", "Primitives");
+        values->flag = c.flag;
+        values->u8 = c.u8;
+        values->letter = c.letter;
+        values->real = c.real;
+        values->i16 = c.i16;
+        values->i32 = c.i32;
+        values->i64 = c.i64;
+        values->s8 = c.s8;
+        values->single = c.single;
+        values->u16 = c.u16;
+        values->u32 = c.u32;
+        values->u64 = c.u64;
+        values->skipped = 99;
+        std::string raised;
+        const std::string bytes = Serialized(reinterpret_cast<System_Object*>(values), &raised);
+        ASSERT_EQ("", raised);
+
+        Form form;
+        form.className = "Test.Primitives";
+        form.members = {{"flag", 1}, {"u8", 2},  {"letter", 3},  {"real", 6}, {"i16", 7},  {"i32", 8},
+                        {"i64", 9},  {"s8", 10}, {"single", 11}, {"u16", 14}, {"u32", 15}, {"u64", 16}};
+        form.values = std::string(1, char(c.flag)) + ValueBytes(c.u8) + c.letterUtf8 + ValueBytes(c.real) + ValueBytes(c.i16) +
+                      ValueBytes(c.i32) + ValueBytes(c.i64) + ValueBytes(c.s8) + ValueBytes(c.single) + ValueBytes(c.u16) +
+                      ValueBytes(c.u32) + ValueBytes(c.u64);
+        EXPECT_EQ(form.Bytes(), bytes);
+
+        auto* loaded = reinterpret_cast<Test_Primitives*>(Deserialized(bytes, &raised));
+        ASSERT_EQ("", raised);
+        EXPECT_EQ(c.flag, loaded->flag);
+        EXPECT_EQ(c.u8, loaded->u8);
+        EXPECT_EQ(c.letter, loaded->letter);
+        EXPECT_EQ(0, std::memcmp(&c.real, &loaded->real, sizeof(double)));
+        EXPECT_EQ(c.i16, loaded->i16);
+        EXPECT_EQ(c.i32, loaded->i32);
+        EXPECT_EQ(c.i64, loaded->i64);
+        EXPECT_EQ(c.s8, loaded->s8);
+        EXPECT_EQ(0, std::memcmp(&c.single, &loaded->single, sizeof(float)));
+        EXPECT_EQ(c.u16, loaded->u16);
+        EXPECT_EQ(c.u32, loaded->u32);
+        EXPECT_EQ(c.u64, loaded->u64);
+        EXPECT_EQ(0, loaded->skipped); // not written, and no constructor ran
+    }
+}
+
+TEST(ClassLibraryExtrasFormatter, OtherGraphsAreRefusedAndWriteNothing)
+{
+    auto* text = Make<Test_WithText>("Test", "WithText");
+    text->text = Text("a string");
+    auto* array = Make<Test_WithArray>("Test", "WithArray");
+    array->items = Array::New(g_CoreClasses.int32Class, 2);
+    auto* lone = Make<Test_Primitives>("Test", "Primitives");
+    lone->letter = u'\xD800';
+    int32_t five = 5;
+    const struct
+    {
+        const char* what;
+        System_Object* graph;
+    } cases[] = {
+        {"a string field", reinterpret_cast<System_Object*>(text)},
+        {"an array field", reinterpret_cast<System_Object*>(array)},
+        {"a class not marked serializable", reinterpret_cast<System_Object*>(Make<Test_Unmarked>("Test", "Unmarked"))},
+        {"a char field holding a lone surrogate", reinterpret_cast<System_Object*>(lone)},
+        {"null", nullptr},
+        {"a string", reinterpret_cast<System_Object*>(Text("text"))},
+        {"a boxed number", reinterpret_cast<System_Object*>(Object::Box(g_CoreClasses.int32Class, &five))},
+        {"an array", reinterpret_cast<System_Object*>(Array::New(g_CoreClasses.int32Class, 1))},
+    };
+    for (const auto& c : cases)
+    {
+        std::string raised;
+        EXPECT_EQ("", Serialized(c.graph, &raised)) << c.what;
+        EXPECT_EQ("SerializationException", raised) << c.what;
+    }
+}
+
+TEST(ClassLibraryExtrasFormatter, TheReaderTakesOnlyTheWritersForm)
+{
+    const auto with = [](auto change)
+    {
+        Form form;
+        change(form);
+        return form.Bytes();
+    };
+    const std::string good = Form().Bytes();
+    const size_t classRecordAt = 17 + 6 + std::strlen(kPlayFixtures);
+    std::string otherRecord = good;
+    otherRecord[classRecordAt] = 2;
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool loads;
+        size_t offset; // of the refusal
+    } cases[] = {
+        {"library and object ids 7", with([](Form& f) { f.libraryId = f.memberLibrary = 7, f.root = f.objectId = 7; }), true, 0},
+        {"a name length of 5 bytes", with([](Form& f) { f.classNameLength = std::string("\x8B\x80\x80\x80\x00", 5); }), true, 0},
+        {"record 5 made record 2", otherRecord, false, classRecordAt},
+        {"library id 2 referred to as 7", with([](Form& f) { f.memberLibrary = 7; }), false, 0},
+        {"object id 2 of root 1", with([](Form& f) { f.objectId = 2; }), false, classRecordAt + 1},
+        {"version 2.0", with([](Form& f) { f.major = 2; }), false, 9},
+        {"a missing member", with([](Form& f) { f.members.pop_back(), f.values = Int32Bytes(3); }), false, classRecordAt + 5},
+        {"a member of another type", with([](Form& f) { f.members[1].code = 9, f.values = Int32Bytes(3) + ValueBytes(int64_t(7)); }), false,
+         0},
+        {"an unknown member", with([](Form& f) { f.members[1].name = "c"; }), false, classRecordAt + 5},
+        {"a member twice", with([](Form& f) { f.members[1].name = "a"; }), false, classRecordAt + 5},
+        {"a string member", with([](Form& f) { f.members[1].kind = 1; }), false, 0},
+        {"an unknown class", with([](Form& f) { f.className = "Test.Nothing"; }), false, classRecordAt + 5},
+        {"an unknown assembly", with([](Form& f) { f.library = "Elsewhere, Version=1.0.0.0"; }), false, 0},
+        {"a class not marked serializable", with([](Form& f) { f.className = "Test.Unmarked", f.members.pop_back(); }), false, 0},
+        {"a name length of 6 bytes", with([](Form& f) { f.classNameLength = std::string("\x8B\x80\x80\x80\x80\x00", 6); }), false,
+         classRecordAt + 5},
+        {"a name length beyond 2^31 - 1", with([](Form& f) { f.classNameLength = std::string("\x8B\x80\x80\x80\x7F", 5); }), false,
+         classRecordAt + 5},
+        {"a name of 1025 bytes", with([](Form& f) { f.className = std::string(1025, 'x'); }), false, classRecordAt + 5},
+        {"65 members", with([](Form& f) { f.memberCount = 65; }), false, 0},
+        {"a negative member count", with([](Form& f) { f.memberCount = -2; }), false, 0},
+        {"another end record", with([](Form& f) { f.endRecord = 12; }), false, good.size() - 1},
+    };
+    for (const auto& c : cases)
+    {
+        std::string raised;
+        std::string message;
+        System_Object* made = Deserialized(c.bytes, &raised, &message);
+        if (c.loads)
+        {
+            EXPECT_EQ("", raised) << c.what << ": " << message;
+            ASSERT_NE(nullptr, made) << c.what;
+            EXPECT_EQ(7, reinterpret_cast<Test_Record*>(made)->b) << c.what;
+            continue;
+        }
+        EXPECT_EQ("SerializationException", raised) << c.what;
+        EXPECT_NE(std::string::npos, message.find(" at offset ")) << c.what << ": " << message;
+        if (c.offset != 0)
+        {
+            EXPECT_NE(std::string::npos, message.find(" at offset " + std::to_string(c.offset) + ":")) << c.what << ": " << message;
+        }
+    }
+
+    // A stream cut anywhere.
+    for (size_t length = 0; length < good.size(); ++length)
+    {
+        std::string raised;
+        std::string message;
+        Deserialized(good.substr(0, length), &raised, &message);
+        EXPECT_EQ("SerializationException", raised) << length;
+        EXPECT_NE(std::string::npos, message.find("at offset " + std::to_string(length) + ": the stream ends")) << message;
+    }
+}
 } // namespace
