@@ -774,4 +774,120 @@ TEST(ClassLibraryExtrasFormatter, TheReaderTakesOnlyTheWritersForm)
         EXPECT_NE(std::string::npos, message.find("at offset " + std::to_string(length) + ": the stream ends")) << message;
     }
 }
+
+// Regular expressions -------------------------------------------------------------------
+
+using Regex = System_Text_RegularExpressions_Regex;
+
+Regex* NewRegex(const std::string& pattern, int32_t options = 0)
+{
+    auto* regex = Make<Regex>("System.Text.RegularExpressions", "Regex");
+    System_Text_RegularExpressions_Regex_ctor_String_RegexOptions(regex, Text(pattern), options, nullptr);
+    return regex;
+}
+
+std::string Replace(const std::string& input, const std::string& pattern, const std::string& replacement)
+{
+    return Utf8(System_Text_RegularExpressions_Regex_Replace_String_String_String(Text(input), Text(pattern), Text(replacement), nullptr));
+}
+
+TEST(ClassLibraryExtrasRegex, ReplaceTakesTheLeftmostFirstMatches)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* input;
+        const char* replacement;
+        const char* expected;
+    } cases[] = {
+        {"[^0-9]", "", "", ""},
+        {"[^0-9]", "Level", "", ""},
+        {"[^0-9]", "L1e2v3", "", "123"},
+        {"[^0-9]", "Level56", "", "56"},
+        {"a{2,3}", "aaaaaaa", "x", "xxa"},
+        {"a{2}", "aaaaa", "x", "xxa"},
+        {"a{2,}", "a aa aaaa", "x", "a x x"},
+        {"cat|dog", "hotdog cat", "-", "hot- -"},
+        {"a|ab", "ab", "-", "-b"},
+        {"(a|ab)(c|bcd)", "abcd", "-", "-"},
+        {"\\D", "a1b2", "", "12"},
+        {"\\d+", "x12y345", "#", "x#y#"},
+        {"\\s", "a b\tc\nd", "_", "a_b_c_d"},
+        {"\\w+", "h\xC3\xA9llo w\xC3\xB6rld", "-", "- -"},
+        {"[^\\W\\d]", "a1_", "-", "-1-"},
+        {"[a-c]", "abcd", "-", "---d"},
+        {"[]a]", "]a", "-", "--"},
+        {"[\\d.]", "1.5x", "-", "---x"},
+        {"(ab)+", "ababab c", "-", "- c"},
+        {"(?:a|b)c", "acbcc", "-", "--c"},
+        {".", "a\nb", "-", "-\n-"},
+        {"\\u0041\\x42", "ABC", "-", "-C"},
+        {"\\.", "a.b", "-", "a-b"},
+        {"^a", "aa", "-", "-a"},
+        {"a$", "aa\n", "-", "a-\n"},
+        {"x*", "abc", "-", "-a-b-c-"},
+        {"a*", "baaa", "-", "-b--"},
+        {"a", "a", "$$", "$"},
+        {"a", "a", "$1 $0 $", "$1 $0 $"},
+        {"b", "abc", "$$$$", "a$$c"},
+        {"(a*)*b", "aab", "-", "-"},
+        {"a{0}", "ab", "-", "-a-b-"},
+        {"z", "abc", "-", "abc"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.expected, Replace(c.input, c.pattern, c.replacement)) << c.pattern << " on " << c.input;
+        Regex* regex = NewRegex(c.pattern);
+        EXPECT_EQ(c.expected,
+                  Utf8(System_Text_RegularExpressions_Regex_Replace_String_String(regex, Text(c.input), Text(c.replacement), nullptr)))
+            << c.pattern;
+        // Every case that matches changes its input.
+        EXPECT_EQ(std::string(c.input) != c.expected, System_Text_RegularExpressions_Regex_IsMatch_String(regex, Text(c.input), nullptr))
+            << c.pattern;
+        EXPECT_EQ(c.pattern, Utf8(System_Text_RegularExpressions_Regex_ToString(regex, nullptr)));
+    }
+    EXPECT_TRUE(System_Text_RegularExpressions_Regex_IsMatch_String_String(Text("x9"), Text("\\d"), nullptr));
+    EXPECT_FALSE(System_Text_RegularExpressions_Regex_IsMatch_String_String(Text("x"), Text("\\d"), nullptr));
+}
+
+TEST(ClassLibraryExtrasRegex, RunsInLinearTime)
+{
+    const std::string as(10000, 'a');
+    const auto started = std::chrono::steady_clock::now();
+    Regex* regex = NewRegex("(a|aa)*b");
+    EXPECT_FALSE(System_Text_RegularExpressions_Regex_IsMatch_String(regex, Text(as), nullptr));
+    EXPECT_EQ(as, Utf8(System_Text_RegularExpressions_Regex_Replace_String_String(regex, Text(as), Text("-"), nullptr)));
+    EXPECT_EQ("-", Replace(as + "b", "(a|aa)*b", "-"));
+    EXPECT_EQ("--", Replace(as, "(a*)*", "-"));
+    // A backtracking engine takes exponential time here; this one takes
+    // milliseconds even instrumented.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST(ClassLibraryExtrasRegex, PatternsOutsideTheSubsetNameTheirOffset)
+{
+    const struct
+    {
+        const char* pattern;
+        size_t offset;
+    } cases[] = {
+        {"[", 0},   {"a{3,1}", 1},  {"(a", 0},  {"a)", 1},      {"*a", 0},      {"a**", 2},
+        {"a*?", 2}, {"ab\\", 2},    {"\\q", 0}, {"(?<n>a)", 0}, {"\\x4", 0},    {"[z-a]", 1},
+        {"[a-", 0}, {"a{1001}", 1}, {"\\b", 0}, {"x|{2}", 2},   {"[a-[b]]", 3}, {"((((a{1000}){1000}){1000}))", 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::string message;
+        EXPECT_EQ("ArgumentException", Raised([&] { Replace("abc", c.pattern, ""); }, &message)) << c.pattern;
+        EXPECT_NE(std::string::npos, message.find("at offset " + std::to_string(c.offset) + ":")) << c.pattern << ": " << message;
+        EXPECT_EQ("ArgumentException", Raised([&] { NewRegex(c.pattern); })) << c.pattern;
+    }
+    EXPECT_EQ("NotSupportedException", Raised([&] { NewRegex("a", 1); }));
+    EXPECT_EQ("ArgumentNullException",
+              Raised([&] { System_Text_RegularExpressions_Regex_Replace_String_String_String(nullptr, Text("a"), Text(""), nullptr); }));
+    EXPECT_EQ("ArgumentNullException",
+              Raised([&] { System_Text_RegularExpressions_Regex_Replace_String_String_String(Text("a"), nullptr, Text(""), nullptr); }));
+    EXPECT_EQ("ArgumentNullException",
+              Raised([&] { System_Text_RegularExpressions_Regex_Replace_String_String_String(Text("a"), Text("a"), nullptr, nullptr); }));
+}
 } // namespace
