@@ -890,4 +890,137 @@ TEST(ClassLibraryExtrasRegex, PatternsOutsideTheSubsetNameTheirOffset)
     EXPECT_EQ("ArgumentNullException",
               Raised([&] { System_Text_RegularExpressions_Regex_Replace_String_String_String(Text("a"), Text("a"), nullptr, nullptr); }));
 }
+
+// Addresses -----------------------------------------------------------------------------
+
+constexpr int32_t kRelativeOrAbsolute = 0;
+constexpr int32_t kAbsolute = 1;
+constexpr int32_t kRelative = 2;
+
+System_Uri* NewUri(const std::string& text, int32_t kind = kAbsolute)
+{
+    auto* uri = Make<System_Uri>("System", "Uri");
+    System_Uri_ctor_String_UriKind(uri, Text(text), kind, nullptr);
+    return uri;
+}
+
+std::string Resolved(System_Uri* base, const std::string& reference)
+{
+    auto* uri = Make<System_Uri>("System", "Uri");
+    System_Uri_ctor_Uri_String(uri, base, Text(reference), nullptr);
+    return Utf8(System_Uri_get_AbsoluteUri(uri, nullptr));
+}
+
+TEST(ClassLibraryExtrasUri, ResolvesTheRfc3986Examples)
+{
+    System_Uri* base = NewUri("http://a/b/c/d;p?q");
+    const struct
+    {
+        const char* reference;
+        const char* expected;
+    } cases[] = {
+        // Section 5.4.1, the normal examples.
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {"g?y#s", "http://a/b/c/g?y#s"},
+        {";x", "http://a/b/c/;x"},
+        {"g;x", "http://a/b/c/g;x"},
+        {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../", "http://a/"},
+        {"../../g", "http://a/g"},
+        // Some of section 5.4.2's.
+        {"../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Resolved(base, c.reference)) << c.reference;
+
+    // The game's first address: a target with a leading slash, parsed as relative.
+    System_Uri* local = NewUri("http://example.org/base/page");
+    System_Uri* target = NewUri("/files/a.txt", kRelative);
+    EXPECT_FALSE(System_Uri_get_IsAbsoluteUri(target, nullptr));
+    EXPECT_EQ("/files/a.txt", Utf8(System_Uri_ToString(target, nullptr)));
+    auto* combined = Make<System_Uri>("System", "Uri");
+    System_Uri_ctor_Uri_Uri(combined, local, target, nullptr);
+    EXPECT_EQ("http://example.org/files/a.txt", Utf8(System_Uri_get_AbsoluteUri(combined, nullptr)));
+    EXPECT_EQ("http://example.org/x", Resolved(local, "../x"));
+}
+
+TEST(ClassLibraryExtrasUri, AnAbsoluteTextIsKeptAsGiven)
+{
+    const char* const texts[] = {"http://Example.ORG/a/../b?x#y", "mailto:someone@example.org", "https://h:8080", "file:///tmp/x y"};
+    for (const char* text : texts)
+    {
+        std::string raised;
+        System_Uri* uri = nullptr;
+        raised = Raised([&] { uri = NewUri(text, kRelativeOrAbsolute); });
+        if (std::string(text).find(' ') != std::string::npos)
+        {
+            EXPECT_EQ("UriFormatException", raised) << text;
+            continue;
+        }
+        ASSERT_EQ("", raised) << text;
+        EXPECT_TRUE(System_Uri_get_IsAbsoluteUri(uri, nullptr));
+        EXPECT_EQ(text, Utf8(System_Uri_get_AbsoluteUri(uri, nullptr)));
+        EXPECT_EQ(text, Utf8(System_Uri_ToString(uri, nullptr)));
+        EXPECT_EQ(text, Utf8(System_Uri_get_OriginalString(uri, nullptr)));
+    }
+}
+
+TEST(ClassLibraryExtrasUri, MalformedAddressesAndMisuse)
+{
+    const struct
+    {
+        const char* text;
+        int32_t kind;
+    } malformed[] = {
+        {"", kAbsolute},
+        {"example.org/x", kAbsolute},
+        {"1http://x", kAbsolute},
+        {"http://", kAbsolute},
+        {"http:/x", kAbsolute},
+        {"http://host:99999/", kAbsolute},
+        {"http://host:8a/", kAbsolute},
+        {"http://[::1/", kAbsolute},
+        {"http://exa mple.org/", kAbsolute},
+        {"http://example.org/", kRelative},
+    };
+    for (const auto& c : malformed)
+    {
+        std::string message;
+        EXPECT_EQ("UriFormatException", Raised([&] { NewUri(c.text, c.kind); }, &message)) << c.text;
+        EXPECT_EQ(0u, message.find("Invalid URI: ")) << message;
+    }
+    EXPECT_EQ("", Raised([&] { NewUri("http://[::1]:80/x"); }));
+    EXPECT_EQ("", Raised([&] { NewUri("x y", kRelative); }));
+    EXPECT_EQ("InvalidOperationException", Raised([&] { System_Uri_get_AbsoluteUri(NewUri("a/b", kRelative), nullptr); }));
+    EXPECT_EQ("ArgumentOutOfRangeException", Raised([&] { Resolved(NewUri("a/b", kRelative), "c"); }));
+    EXPECT_EQ("ArgumentNullException", Raised([&] { Resolved(nullptr, "c"); }));
+    EXPECT_EQ("ArgumentNullException", Raised([&] { System_Uri_ctor_String(Make<System_Uri>("System", "Uri"), nullptr, nullptr); }));
+    // A resolution that leaves no host for a scheme that needs one.
+    EXPECT_EQ("UriFormatException", Raised([&] { Resolved(NewUri("http://a/b"), "///x"); }));
+}
 } // namespace
