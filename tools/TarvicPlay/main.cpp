@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Korva/ShellServices.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/EngineClasses/EngineModules.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -384,6 +386,10 @@ int main(int argc, char** argv)
     }
 
     InstallEngineModules();
+    // Application.persistentDataPath: "KORVA_DOCUMENTS_PATH", as the player has it;
+    // the folder is checked through the engine's file system.
+    CreateFileSystem();
+    InstallApplicationFolders();
     InitializeEngineClasses();
     const EngineString managed = (options.dataFolder + "/Managed").c_str();
     InitializeScriptingRuntime(managed, managed, 1, argv);
@@ -443,5 +449,6 @@ int main(int argc, char** argv)
     DestroySingleObject(manager);
     ShutdownScriptingRuntime();
     CleanupEngineClasses();
+    DestroyFileSystem();
     return status;
 }
