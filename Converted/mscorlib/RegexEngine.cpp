@@ -675,8 +675,12 @@ public:
 
     bool Search(size_t from, Match* match)
     {
-        ThreadList current;
-        ThreadList next;
+        ThreadList& current = m_Current;
+        ThreadList& next = m_Next;
+        current.pcs.clear();
+        current.starts.clear();
+        next.pcs.clear();
+        next.starts.clear();
         bool matched = false;
         ++m_Generation;
         AddThread(current, 0, from, from);
@@ -766,6 +770,9 @@ private:
     std::u16string_view m_Input;
     std::vector<uint32_t> m_Marks;
     std::vector<int32_t> m_Stack;
+    // Kept across the searches of one replace.
+    ThreadList m_Current;
+    ThreadList m_Next;
     uint32_t m_Generation = 0;
 };
 } // namespace
