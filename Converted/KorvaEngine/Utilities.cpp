@@ -412,6 +412,15 @@ TV_BODY(KorvaEngine_KorvaException_ctor_String_Exception)
     self->hresult = int32_t(0x80004003u);
 }
 
+TV_BODY(KorvaEngine_KorvaException_ctor_SerializationInfo_StreamingContext)
+{
+    TV_METHOD_INIT(KorvaEngine_KorvaException_ctor_SerializationInfo_StreamingContext);
+    (void)method;
+    System_Exception_ctor_SerializationInfo_StreamingContext(
+        reinterpret_cast<System_Exception*>(self), info, context,
+        TV_METHOD(System.Exception::.ctor(System.Runtime.Serialization.SerializationInfo, System.Runtime.Serialization.StreamingContext)));
+}
+
 // Generic helpers -------------------------------------------------------------------
 
 TV_BODY(KorvaEngine_AttributeHelperEngine_FirstAttributeOfType_Object)

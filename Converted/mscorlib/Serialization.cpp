@@ -356,6 +356,16 @@ TarvicClass* FindClass(const std::string& library, const std::string& className)
 }
 } // namespace
 
+TV_BODY(System_Exception_ctor_SerializationInfo_StreamingContext)
+{
+    TV_METHOD_INIT(System_Exception_ctor_SerializationInfo_StreamingContext);
+    (void)method;
+    (void)context;
+    if (info == nullptr)
+        corelib::RaiseArgumentNull("info");
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+}
+
 TV_BODY(System_Runtime_Serialization_StreamingContext_ctor)
 {
     (void)method;

@@ -22,6 +22,7 @@
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/Reflection.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 #include "tarvic-program.h"
@@ -773,6 +774,32 @@ TEST(ClassLibraryExtrasFormatter, TheReaderTakesOnlyTheWritersForm)
         EXPECT_EQ("SerializationException", raised) << length;
         EXPECT_NE(std::string::npos, message.find("at offset " + std::to_string(length) + ": the stream ends")) << message;
     }
+}
+
+// The engine's exception through its serialization constructor: no HResult of
+// the engine's errors, and no information refused.
+TEST(ClassLibraryExtrasFormatter, TheEngineExceptionsSerializationConstructor)
+{
+    TarvicClass* korvaException = ClassNamed("KorvaEngine", "KorvaException");
+    auto* info = Make<System_Runtime_Serialization_SerializationInfo>("System.Runtime.Serialization", "SerializationInfo");
+    System_Runtime_Serialization_SerializationInfo_ctor(
+        info, reinterpret_cast<System_Type*>(Reflection::GetTypeObject(Class::GetType(korvaException))), nullptr);
+    System_Runtime_Serialization_StreamingContext context{};
+    System_Runtime_Serialization_StreamingContext_ctor(&context, 255, nullptr);
+    EXPECT_EQ(255, System_Runtime_Serialization_StreamingContext_get_State(&context, nullptr));
+    auto* made = reinterpret_cast<KorvaEngine_KorvaException*>(Object::New(korvaException));
+    KorvaEngine_KorvaException_ctor_SerializationInfo_StreamingContext(made, info, context, nullptr);
+    EXPECT_NE(int32_t(0x80004003u), made->hresult);
+    auto* other = reinterpret_cast<KorvaEngine_KorvaException*>(Object::New(korvaException));
+    KorvaEngine_KorvaException_ctor_String(other, Text("x"), nullptr);
+    EXPECT_EQ(int32_t(0x80004003u), other->hresult);
+    EXPECT_EQ("ArgumentNullException", Raised(
+                                           [&]
+                                           {
+                                               KorvaEngine_KorvaException_ctor_SerializationInfo_StreamingContext(
+                                                   reinterpret_cast<KorvaEngine_KorvaException*>(Object::New(korvaException)), nullptr,
+                                                   context, nullptr);
+                                           }));
 }
 
 // Regular expressions -------------------------------------------------------------------
