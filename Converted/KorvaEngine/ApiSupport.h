@@ -9,6 +9,7 @@
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Reflection.h"
 
 struct System_Object;
