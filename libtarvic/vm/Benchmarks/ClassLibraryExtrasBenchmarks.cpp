@@ -6,12 +6,12 @@
 // an address resolved against the concatenation of its parts.
 //
 // One run (10 repetitions, ratios per repetition, min/median/max):
-// save and load 0.85/2.26/5.19 of FILE* (about 1.4 ms against 0.6 ms, the
+// save and load 0.46/1.86/5.14 of FILE* (about 0.66 ms against 0.37 ms, the
 // file system's work; FileStream seeks before each transfer and truncates
-// after its sharing check); Regex.Replace as the game calls it 220/248/306 of
+// after its sharing check); Regex.Replace as the game calls it 150/247/260 of
 // the hand loop and 0.02/0.04/0.04 of std::regex_replace compiling its
-// pattern, the instance Replace 1.00/1.07/1.24 of a compiled std::regex; the
-// address resolved 122/134/153 of the concatenation (about 13 us: three
+// pattern, the instance Replace 0.87/1.34/1.81 of a compiled std::regex; the
+// address resolved 115/125/159 of the concatenation (about 11 us: three
 // addresses parsed and their parts copied).
 
 #include <benchmark/benchmark.h>
@@ -63,16 +63,23 @@ System_String* Text(const char* utf8)
     return reinterpret_cast<System_String*>(String::New(utf8));
 }
 
-// The save files' folder, made once per run and removed at its end.
+// The save files' folder, made once per run and removed at its end (the
+// path kept in plain storage, which outlives the static strings).
+char s_BenchFolder[] = "/tmp/class_library_extras_bench_XXXXXX";
+
+void RemoveBenchFolder()
+{
+    std::system((std::string("rm -rf '") + s_BenchFolder + "'").c_str());
+}
+
 const std::string& Folder()
 {
     static const std::string s_Folder = []
     {
-        char pattern[] = "/tmp/class_library_extras_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+        if (mkdtemp(s_BenchFolder) == nullptr)
             std::abort();
-        std::atexit([] { std::system(("rm -rf '" + Folder() + "'").c_str()); });
-        return std::string(pattern);
+        std::atexit(RemoveBenchFolder);
+        return std::string(s_BenchFolder);
     }();
     return s_Folder;
 }
