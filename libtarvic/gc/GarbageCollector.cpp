@@ -1,5 +1,9 @@
 #include "gc/GarbageCollector.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 #include "Runtime/Threads/LockRank.h"
 #include "gc/Bdwgc.h"
 #include "gc/Internal/CCWCache.h"
@@ -12,6 +16,26 @@ namespace
 constexpr size_t kMaxDescriptorBits = 29;
 
 bool s_Initialized = false;
+
+// Parallel marking pays off up to a handful of markers on the small heaps of a
+// game; each further marker is one more thread to wake on every collection.
+constexpr unsigned kMaxMarkers = 4;
+// A game allocates a steady stream of short-lived objects: with the collector's
+// own start (64 KiB) it collects every few tens of KiB.
+constexpr size_t kInitialHeapBytes = size_t(16) << 20;
+// The collector's default divisor (3) collects once a third of the heap has
+// been allocated; 2 lets the heap grow more before the next collection.
+constexpr unsigned kFreeSpaceDivisor = 2;
+
+// The processors this process may run on (its affinity mask), at least 1.
+unsigned AllowedProcessorCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return 1;
+    return unsigned(std::max(CPU_COUNT(&set), 1));
+}
 
 void* ReadWeakLinkLocked(void* link)
 {
@@ -27,11 +51,17 @@ void GarbageCollector::Initialize()
     // The order matters: the first option must precede GC_init, and threads may
     // register only once the collector knows it will be told about them.
     GC_set_no_dls(1);
+    // The marker count is read by GC_init only.
+    GC_set_markers_count(std::min(AllowedProcessorCount(), kMaxMarkers));
     GC_init();
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier(&GarbageCollector::NotifyFinalizers);
     GC_allow_register_threads();
     GC_init_gcj_malloc(0, nullptr);
+    GC_set_free_space_divisor(kFreeSpaceDivisor);
+    const size_t heapBytes = GC_get_heap_size();
+    if (heapBytes < kInitialHeapBytes)
+        GC_expand_hp(kInitialHeapBytes - heapBytes);
     s_Initialized = true;
 }
 
