@@ -662,6 +662,13 @@ void MonoBehaviour::CallUpdateMethod(int32_t slot)
     ScriptingMethodPtr method = GetMethod(slot);
     if (!method || !IsMonoBehaviourGameObjectActive(GetGameObjectPtr()))
         return;
+    // The cache resolved the method and checked its code: straight to its
+    // invoker. One without code takes the full call, which raises and logs.
+    if (ScriptingMethodInvoker invoker = m_Cache->invokers[static_cast<size_t>(slot)])
+    {
+        scripting_method_invoke_resolved(invoker, method, instance, GetInstanceID());
+        return;
+    }
     ScriptingInvocation call(instance, method);
     call.SetInstanceID(GetInstanceID());
     ScriptingExceptionPtr exception = nullptr;

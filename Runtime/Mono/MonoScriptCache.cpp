@@ -18,6 +18,7 @@
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Strings/Format.h"
 #include "libtarvic/include/vm/TypeRecords.h"
@@ -242,6 +243,10 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
                 cache->methods[static_cast<size_t>(kScriptCacheFirstRegisteredMessage + k)] = method;
         }
     }
+
+    cache->invokers.resize(cache->methods.size());
+    for (size_t i = 0; i < cache->methods.size(); ++i)
+        cache->invokers[i] = scripting_method_get_invoker(cache->methods[i]);
 
     // 8. The RPC methods.
     if (RPCMethodCallback callback = s_RPCMethodCallback.load(); callback != nullptr && common.rpc != nullptr)

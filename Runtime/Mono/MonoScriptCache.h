@@ -54,6 +54,9 @@ public:
     // per message of the message handler at build time, in its order; empty for
     // a class that is no valid script.
     dynamic_array<ScriptingMethodPtr> methods{MemLabel::DynamicArray};
+    // Per entry of methods, its invoker when the method has code (checked once
+    // here), else null: the update walk calls through it directly.
+    dynamic_array<ScriptingMethodInvoker> invokers{MemLabel::DynamicArray};
     int32_t scriptType = kScriptKindNotBuilt;
     // The class the map knows the cache under.
     ScriptingClassPtr registeredClass = nullptr;

@@ -125,3 +125,12 @@ public:
 // converts; otherwise it reads as many as the method has parameters.
 ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, void* target, ScriptingArguments& arguments,
                                            ScriptingExceptionPtr* exception, int32_t flags);
+
+// The direct call of a method without arguments whose code was checked once:
+// its invoker is kept by the caller (null when the method has no code, which
+// then takes the full call that raises for it).
+ScriptingMethodInvoker scripting_method_get_invoker(ScriptingMethodPtr method);
+// Calls the method on the object through the kept invoker; a managed exception
+// is logged for the instance identifier as Invoke logs it.
+void scripting_method_invoke_resolved(ScriptingMethodInvoker invoker, ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                      int32_t instanceID);

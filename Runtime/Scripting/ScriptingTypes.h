@@ -33,6 +33,9 @@ using ScriptingMethodPointer = void (*)();
 // A method record and its 8-bit tag. The tag is handed on unchanged by lookups,
 // message caches and invocations; nothing here interprets it. A null record
 // means no method; a lookup that finds nothing gives {null, 0}.
+// The runtime's call of a method with code (ScriptingInvocation.h).
+using ScriptingMethodInvoker = void* (*)(const TarvicMethodInfo* method, void* target, void** args);
+
 struct ScriptingMethodPtr
 {
     const TarvicMethodInfo* method = nullptr;

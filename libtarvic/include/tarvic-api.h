@@ -21,6 +21,8 @@ struct TarvicObject;
 struct TarvicString;
 struct TarvicThread;
 struct TarvicType;
+
+using TarvicInvokerMethod = void* (*)(const TarvicMethodInfo* method, void* target, void** args);
 namespace tarvic::vm
 {
 struct TarvicAssemblyDefinition;
@@ -149,6 +151,12 @@ TarvicObject* tarvic_object_new(TarvicClass* klass);
 void* tarvic_object_unbox(TarvicObject* object);
 TarvicObject* tarvic_value_box(TarvicClass* klass, void* value);
 TarvicObject* tarvic_runtime_invoke(const TarvicMethodInfo* method, void* target, void** args, TarvicObject** exception);
+// The method's invoker when the method has code, else null: a caller that
+// keeps it calls the method through tarvic_runtime_invoke_resolved without the
+// lookup and the check again. The exception out-parameter is required.
+TarvicInvokerMethod tarvic_method_get_invoker(const TarvicMethodInfo* method);
+TarvicObject* tarvic_runtime_invoke_resolved(TarvicInvokerMethod invoker, const TarvicMethodInfo* method, void* target, void** args,
+                                             TarvicObject** exception);
 TarvicObject* tarvic_runtime_invoke_convert_args(const TarvicMethodInfo* method, void* target, TarvicObject** args, int32_t count,
                                                  TarvicObject** exception);
 void tarvic_runtime_object_init(TarvicObject* object);

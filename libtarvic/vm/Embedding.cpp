@@ -505,6 +505,17 @@ TarvicObject* tarvic_runtime_invoke(const TarvicMethodInfo* method, void* target
     return Runtime::Invoke(method, RuntimeTarget(method, target), args, exception);
 }
 
+TarvicInvokerMethod tarvic_method_get_invoker(const TarvicMethodInfo* method)
+{
+    return Runtime::GetInvokerIfHasCode(method);
+}
+
+TarvicObject* tarvic_runtime_invoke_resolved(TarvicInvokerMethod invoker, const TarvicMethodInfo* method, void* target, void** args,
+                                             TarvicObject** exception)
+{
+    return Runtime::InvokeResolved(invoker, method, RuntimeTarget(method, target), args, exception);
+}
+
 TarvicObject* tarvic_runtime_invoke_convert_args(const TarvicMethodInfo* method, void* target, TarvicObject** args, int32_t count,
                                                  TarvicObject** exception)
 {

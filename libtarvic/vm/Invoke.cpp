@@ -102,6 +102,26 @@ TarvicObject* Runtime::Invoke(const TarvicMethodInfo* method, void* target, void
     return CallStoring(method, target, args, exception);
 }
 
+TarvicObject* Runtime::InvokeResolved(TarvicInvokerMethod invoker, const TarvicMethodInfo* method, void* target, void** args,
+                                      TarvicObject** exception)
+{
+    *exception = nullptr;
+    try
+    {
+        return static_cast<TarvicObject*>(invoker(method, target, args));
+    }
+    catch (const TarvicExceptionWrapper& raised)
+    {
+        *exception = raised.exception;
+        return nullptr;
+    }
+}
+
+TarvicInvokerMethod Runtime::GetInvokerIfHasCode(const TarvicMethodInfo* method)
+{
+    return method != nullptr && method->methodPointer != nullptr ? method->invoker : nullptr;
+}
+
 TarvicObject* Runtime::InvokeArray(const TarvicMethodInfo* method, void* target, TarvicArray* args, TarvicObject** exception)
 {
     if (args == nullptr)

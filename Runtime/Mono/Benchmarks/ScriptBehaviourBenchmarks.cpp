@@ -1,6 +1,7 @@
 // Script behaviours against their native peers, each pair in one run:
 // - one frame's Update of 1,000 script behaviours with empty Updates against
-//   1,000 C++ virtual calls of an empty method;
+//   1,000 native behaviours with an empty Update through the same manager,
+//   and against 1,000 C++ virtual calls of an empty method;
 // - transform.position read through the generated stub and the internal-call
 //   body against Transform::GetPosition;
 // - SendMessage of a method name to a game object with 10 script components
@@ -30,6 +31,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
@@ -71,6 +73,50 @@ void ScriptBehaviourUpdates(benchmark::State& state)
         DestroyObjectHighLevel(gameObject);
 }
 BENCHMARK(ScriptBehaviourUpdates);
+
+class EmptyNativeBehaviour : public Behaviour
+{
+    KORVA_DECLARE_OBJECT_CLASS(EmptyNativeBehaviour, Behaviour)
+
+public:
+    EmptyNativeBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_Node(this) {}
+    void Update() override;
+
+    BehaviourListNode m_Node;
+
+protected:
+    void AddToManager() override {}
+    void RemoveFromManager() override { m_Node.Unlink(); }
+};
+KORVA_IMPLEMENT_OBJECT_CLASS(EmptyNativeBehaviour)
+
+// Out of line, as a script's Update is.
+__attribute__((noinline)) void EmptyNativeBehaviour::Update()
+{
+    benchmark::ClobberMemory();
+}
+
+void NativeBehaviourUpdates(benchmark::State& state)
+{
+    std::vector<EmptyNativeBehaviour*> behaviours;
+    for (int i = 0; i < kBehaviourCount; ++i)
+    {
+        auto* behaviour =
+            static_cast<EmptyNativeBehaviour*>(ProduceObject<EmptyNativeBehaviour>(MemLabel::BaseObject, kCreateObjectDefault));
+        GetBehaviourManager().AddBehaviour(behaviour->m_Node, 0);
+        behaviours.push_back(behaviour);
+    }
+    GetBehaviourManager().Update();
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+    for (EmptyNativeBehaviour* behaviour : behaviours)
+    {
+        behaviour->m_Node.Unlink();
+        DestructAndFreeObject(behaviour);
+    }
+}
+BENCHMARK(NativeBehaviourUpdates);
 
 class NativeUpdatable
 {

@@ -16,6 +16,8 @@ struct TarvicClass;
 struct TarvicMethodInfo;
 struct TarvicObject;
 
+using TarvicInvokerMethod = void* (*)(const TarvicMethodInfo* method, void* target, void** args);
+
 namespace tarvic::vm
 {
 class Runtime
@@ -41,6 +43,12 @@ public:
     // invoker, 16 bytes past it. Each argument pointer points to the value (a
     // value type, or the slot of a by-reference parameter) or is the reference.
     static TarvicObject* Invoke(const TarvicMethodInfo* method, void* target, void** args, TarvicObject** exception);
+    // Invoke through an invoker taken from the method by a caller that checked
+    // once that the method has code (GetInvokerIfHasCode).
+    static TarvicObject* InvokeResolved(TarvicInvokerMethod invoker, const TarvicMethodInfo* method, void* target, void** args,
+                                        TarvicObject** exception);
+    // The method's invoker when it has code and an invoker, else null.
+    static TarvicInvokerMethod GetInvokerIfHasCode(const TarvicMethodInfo* method);
     // The elements of a managed object array (or none for null) converted to
     // argument pointers.
     static TarvicObject* InvokeArray(const TarvicMethodInfo* method, void* target, TarvicArray* args, TarvicObject** exception);
