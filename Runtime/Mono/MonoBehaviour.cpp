@@ -649,14 +649,28 @@ void MonoBehaviour::LateUpdate()
     CallUpdateMethod(kScriptMessageLateUpdate);
 }
 
+namespace
+{
+// The full call, apart so that the update walk's frame stays small.
+__attribute__((noinline)) void InvokeUpdateMethodFully(ScriptingObjectPtr instance, ScriptingMethodPtr method, int32_t instanceID)
+{
+    ScriptingInvocation call(instance, method);
+    call.SetInstanceID(instanceID);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+} // namespace
+
 void MonoBehaviour::CallUpdateMethod(int32_t slot)
 {
-    if (IsStateMachineBehaviour())
+    const MonoScriptCache* cache = m_Cache;
+    if (cache != nullptr && cache->isStateMachineBehaviour)
         return;
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
         return;
-    CallPendingStart();
+    if (!m_DidStart) [[unlikely]]
+        CallPendingStart();
     if (!IsMonoBehaviourInstanceBound(instance))
         return;
     ScriptingMethodPtr method = GetMethod(slot);
@@ -664,15 +678,10 @@ void MonoBehaviour::CallUpdateMethod(int32_t slot)
         return;
     // The cache resolved the method and checked its code: straight to its
     // invoker. One without code takes the full call, which raises and logs.
-    if (ScriptingMethodInvoker invoker = m_Cache->invokers[static_cast<size_t>(slot)])
-    {
+    if (ScriptingMethodInvoker invoker = m_Cache->invokers[static_cast<size_t>(slot)]) [[likely]]
         scripting_method_invoke_resolved(invoker, method, instance, GetInstanceID());
-        return;
-    }
-    ScriptingInvocation call(instance, method);
-    call.SetInstanceID(GetInstanceID());
-    ScriptingExceptionPtr exception = nullptr;
-    call.Invoke(&exception);
+    else
+        InvokeUpdateMethodFully(instance, method, GetInstanceID());
 }
 
 void MonoBehaviour::CallOnRenderObject()

@@ -39,7 +39,7 @@ int32_t s_IntSetting = 0;
 // object 16 bytes before it.
 void* RuntimeTarget(const TarvicMethodInfo* method, void* target)
 {
-    if (target != nullptr && method->klass != nullptr && Class::IsValuetype(method->klass))
+    if (target != nullptr && method->klass != nullptr && HasClassFlag(method->klass, ClassFlag::ValueType))
         return static_cast<uint8_t*>(target) - sizeof(TarvicObject);
     return target;
 }
