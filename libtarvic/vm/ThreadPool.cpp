@@ -8,10 +8,12 @@
 
 #include "libtarvic/include/vm/ThreadPool.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -56,11 +58,23 @@ AsyncResultQueue::~AsyncResultQueue()
     while (Pop() != nullptr)
     {
     }
+    while (Node* spare = m_Spare)
+    {
+        m_Spare = spare->next;
+        gc::GarbageCollector::FreeFixed(spare);
+    }
 }
 
 void AsyncResultQueue::Push(TarvicObject* asyncResult)
 {
-    auto* node = static_cast<Node*>(gc::GarbageCollector::AllocateFixed(sizeof(Node), 0));
+    Node* node = m_Spare;
+    if (node != nullptr)
+    {
+        m_Spare = node->next;
+        --m_SpareCount;
+    }
+    else
+        node = static_cast<Node*>(gc::GarbageCollector::AllocateFixed(sizeof(Node), 0));
     node->item = asyncResult;
     node->next = nullptr;
     if (m_Tail != nullptr)
@@ -81,7 +95,17 @@ TarvicObject* AsyncResultQueue::Pop()
         m_Tail = nullptr;
     --m_Length;
     TarvicObject* const item = node->item;
-    gc::GarbageCollector::FreeFixed(node);
+    // A few nodes are kept for the next pushes: the collector's allocation
+    // lock is then not taken under the owner's lock.
+    if (m_SpareCount < kMaxSpareNodes)
+    {
+        node->item = nullptr;
+        node->next = m_Spare;
+        m_Spare = node;
+        ++m_SpareCount;
+    }
+    else
+        gc::GarbageCollector::FreeFixed(node);
     return item;
 }
 
@@ -89,6 +113,9 @@ namespace
 {
 constexpr const char* kRepeatedEndInvokeMessage = "Cannot call EndInvoke() repeatedly or concurrently on the same AsyncResult!";
 constexpr uint32_t kIdleTimeoutMs = 5000;
+// How long an idle worker or an EndInvoke watches before it sleeps: about the
+// cost of the wake-up it saves, far below the idle rules' time-outs.
+constexpr std::chrono::microseconds kSpinTime{50};
 constexpr int32_t kPollAllEvents = 0xFFFF;
 
 // Operation codes of a socket request.
@@ -134,6 +161,50 @@ KnownDelegateClass s_SocketAsyncCall{"SocketAsyncCall", "Socket"};
 KnownDelegateClass s_ProcessAsyncReadHandler{"AsyncReadHandler", "Process"};
 KnownDelegateClass s_FileStreamWrite{"WriteDelegate", "FileStream"};
 KnownDelegateClass s_FileStreamRead{"ReadDelegate", "FileStream"};
+
+void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Watches until the condition holds or the spin time has passed; the result is
+// the condition's last value.
+template <class Condition> bool SpinUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + kSpinTime;
+    for (uint32_t round = 1;; ++round)
+    {
+        if (condition())
+            return true;
+        SpinPause();
+        if ((round & 63) != 0)
+            continue;
+        if (std::chrono::steady_clock::now() >= end)
+            return condition();
+        // Gives the processor to a thread that waits for one, such as the one
+        // that queues, when there are more threads than processors.
+        sched_yield();
+    }
+}
+
+// At most this many workers of a compartment watch its queue: none when the
+// process may run on one processor only, where watching only delays the
+// thread that queues.
+int32_t MaxSpinningWorkers()
+{
+    static const int32_t s_Count = []
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int processors = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+        return std::clamp(processors - 1, 0, 4);
+    }();
+    return s_Count;
+}
 
 bool IsPoolThread()
 {
@@ -492,13 +563,35 @@ void ThreadPoolCompartment::QueueWorkItem(TarvicObject* asyncResult)
     {
         os::FastAutoLock lock(&m_Lock);
         m_Queue.Push(asyncResult);
+        m_QueuedItems.store(m_Queue.Length(), std::memory_order_release);
+        // Watching workers and workers already being woken each take an item
+        // before they sleep again: what they cover needs no further wake-up.
+        if (m_SpinningWorkers + m_PendingWakes >= m_Queue.Length())
+            return;
         const int32_t idle = m_IdleThreads.load(std::memory_order_acquire);
         post = idle >= m_Queue.Length() || (int32_t(m_Workers.count) + m_StartingWorkers >= m_MaximumThreads && !poolThread);
-        if (!post)
+        if (post)
+            ++m_PendingWakes;
+        else
             ++m_StartingWorkers;
     }
-    if (post || !StartWorker())
+    if (post)
         m_Semaphore.Post(1);
+    else if (!StartWorker())
+    {
+        {
+            os::FastAutoLock lock(&m_Lock);
+            ++m_PendingWakes;
+        }
+        m_Semaphore.Post(1);
+    }
+}
+
+void ThreadPoolCompartment::NoteWake()
+{
+    os::FastAutoLock lock(&m_Lock);
+    if (m_PendingWakes > 0)
+        --m_PendingWakes;
 }
 
 bool ThreadPoolCompartment::StartWorker()
@@ -518,7 +611,27 @@ bool ThreadPoolCompartment::StartWorker()
 TarvicObject* ThreadPoolCompartment::TakeItem()
 {
     os::FastAutoLock lock(&m_Lock);
-    return m_Queue.Pop();
+    TarvicObject* const item = m_Queue.Pop();
+    m_QueuedItems.store(m_Queue.Length(), std::memory_order_release);
+    return item;
+}
+
+TarvicObject* ThreadPoolCompartment::SpinForItem()
+{
+    {
+        os::FastAutoLock lock(&m_Lock);
+        if (m_SpinningWorkers >= MaxSpinningWorkers())
+            return nullptr;
+        ++m_SpinningWorkers;
+    }
+    SpinUntil([this] { return m_QueuedItems.load(std::memory_order_acquire) > 0; });
+    // Leaving under the lock: an item queued while this worker counted as
+    // watching is taken here.
+    os::FastAutoLock lock(&m_Lock);
+    --m_SpinningWorkers;
+    TarvicObject* const item = m_Queue.Pop();
+    m_QueuedItems.store(m_Queue.Length(), std::memory_order_release);
+    return item;
 }
 
 int32_t ThreadPoolCompartment::RegisterWorker(TarvicThread* thread)
@@ -565,6 +678,8 @@ void ThreadPoolCompartment::RunWorker()
         {
             item = TakeItem();
             if (item == nullptr)
+                item = SpinForItem();
+            if (item == nullptr)
             {
                 bool surplus = false;
                 {
@@ -572,17 +687,23 @@ void ThreadPoolCompartment::RunWorker()
                     surplus = m_MinimumThreads < int32_t(m_Workers.count);
                 }
                 if (surplus && idledOnce)
-                    break;
+                {
+                    // A wake-up posted as its wait ended is still this
+                    // worker's to take.
+                    if (m_Semaphore.Wait(0, false) != os::kWaitStatusSuccess)
+                        break;
+                    NoteWake();
+                    continue;
+                }
                 struct Idle
                 {
                     std::atomic<int32_t>& count;
                     explicit Idle(std::atomic<int32_t>& c) : count(c) { count.fetch_add(1, std::memory_order_acq_rel); }
                     ~Idle() { count.fetch_sub(1, std::memory_order_acq_rel); }
                 } idle(m_IdleThreads);
-                if (surplus || idledOnce)
-                    m_Semaphore.Wait(kIdleTimeoutMs, true);
-                else
-                    m_Semaphore.Wait(true);
+                const os::WaitStatus woken = surplus || idledOnce ? m_Semaphore.Wait(kIdleTimeoutMs, true) : m_Semaphore.Wait(true);
+                if (woken == os::kWaitStatusSuccess)
+                    NoteWake();
                 if (surplus)
                     idledOnce = true;
                 continue;
@@ -790,6 +911,13 @@ TarvicObject* ThreadPool::EndInvoke(TarvicObject* item, void** outArgs)
             Exception::Raise(Exception::GetInvalidOperationException(kRepeatedEndInvokeMessage));
         }
         asyncResult->endInvokeCalled = 1;
+    }
+    // A call about to complete is waited for without an event: watch briefly,
+    // then decide again under the monitor, which orders the decision against
+    // the worker's wake-up.
+    if (!SpinUntil([asyncResult] { return IsCompleted(asyncResult); }))
+    {
+        MonitorScope monitor(item);
         if (!IsCompleted(asyncResult))
         {
             if (asyncResult->handle == nullptr)

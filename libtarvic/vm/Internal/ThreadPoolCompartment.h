@@ -35,9 +35,13 @@ public:
 
 private:
     struct Node;
+    static constexpr int32_t kMaxSpareNodes = 64;
     Node* m_Head = nullptr;
     Node* m_Tail = nullptr;
     int32_t m_Length = 0;
+    // Emptied nodes kept for reuse.
+    Node* m_Spare = nullptr;
+    int32_t m_SpareCount = 0;
 };
 
 class ThreadPoolCompartment
@@ -65,6 +69,12 @@ public:
 
 private:
     TarvicObject* TakeItem();
+    // A worker that found the queue empty watches it for a short while before
+    // it sleeps, so that work queued meanwhile needs no semaphore round trip.
+    // The item it took, or null once it stopped watching.
+    TarvicObject* SpinForItem();
+    // A worker's wait on the semaphore ended with a posted wake-up.
+    void NoteWake();
     // The new number of workers.
     int32_t RegisterWorker(TarvicThread* thread);
     void UnregisterWorker(TarvicThread* thread);
@@ -81,6 +91,15 @@ private:
     AsyncResultQueue m_Queue;
     FixedList<TarvicThread> m_Workers;
     int32_t m_StartingWorkers = 0;
+    // Workers watching the queue (guarded by m_Lock); each takes one item
+    // before it stops, so work they cover is neither posted nor given a new
+    // worker.
+    int32_t m_SpinningWorkers = 0;
+    // Posts of the semaphore no worker has woken from yet (guarded by m_Lock).
+    int32_t m_PendingWakes = 0;
+    // The queue's length as last written under m_Lock, read by the watching
+    // workers without it.
+    std::atomic<int32_t> m_QueuedItems{0};
 };
 
 // Runs one work item on the calling thread: the call, its callback, the
