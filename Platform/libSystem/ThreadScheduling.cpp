@@ -46,6 +46,12 @@ int GetSystemProcessorCount()
 {
     static const int s_Count = []
     {
+        // The processors this process may run on: an affinity mask or a
+        // container may keep them below the online count.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+            return CPU_COUNT(&set);
         const long online = sysconf(_SC_NPROCESSORS_ONLN);
         return online < 1 ? 1 : static_cast<int>(online);
     }();

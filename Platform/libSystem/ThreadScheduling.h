@@ -30,5 +30,7 @@ constexpr size_t kSystemThreadNameMaxLength = 15;
 // has none or refuses, and the thread then runs unnamed.
 bool SetCurrentSystemThreadName(const char* name);
 
-// The number of online processors, asked once and cached; at least 1.
+// The number of processors the process may run on (its affinity mask, or the
+// online processors when the mask cannot be read), asked once and cached; at
+// least 1.
 int GetSystemProcessorCount();

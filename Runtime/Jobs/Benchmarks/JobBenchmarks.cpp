@@ -61,6 +61,7 @@ template <class ForkJoin> void RunEmptyJobs(benchmark::State& state, ForkJoin fo
     for (auto _ : state)
         forkJoin(work);
     state.counters["blocks"] = work.blockCount;
+    state.counters["workers"] = GetJobQueueThreadCount();
 }
 
 void JobSystemEmptyJobs(benchmark::State& state)

@@ -1,7 +1,9 @@
 #include "Runtime/Jobs/JobSystem.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -610,6 +612,20 @@ TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
         t.join();
     EXPECT_FALSE(broken.load());
     EXPECT_EQ(total.load(), kSchedulers * kRounds * 5);
+}
+
+// One worker per processor the process may run on, less one: an affinity mask
+// (a container, taskset) keeps it below the online count.
+TEST(JobSystemWorkers, DefaultCountFollowsTheAffinityMask)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    const int expected = std::clamp(CPU_COUNT(&set) - 1, 1, 128);
+    Thread::InitMainThreadID();
+    CreateJobSystem();
+    EXPECT_EQ(GetJobQueueThreadCount(), expected);
+    DestroyJobSystem();
 }
 
 TEST(LightweightSemaphore, ReleasesStopAtTheMaximumAndWakeOnlySleepers)
