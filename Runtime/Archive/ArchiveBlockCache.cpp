@@ -54,6 +54,15 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
 
     int status = kDecodeDone;
     ArchiveBlockCacheEntry* entry = FindCachedBlock(block, offset);
+    // A read of a whole block that is not cached decodes straight into the
+    // caller's buffer; partial reads go through the cache.
+    if (entry == nullptr && offset == 0 && size == info.m_UncompressedSize && !info.IsStreamed())
+    {
+        status = DecodeWholeBlockInto(block, buffer);
+        if (status == kDecodeDone)
+            *bytesRead = size;
+        return status >= 0;
+    }
     if (entry == nullptr)
         entry = LoadBlock(block, status);
     if (entry == nullptr)
@@ -294,6 +303,57 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     return kDecodeDone;
 }
 
+int ArchiveStorageReader::DecodeWholeBlockInto(uint32_t block, void* buffer)
+{
+    const ArchiveBlockInfo& info = m_BlocksInfo.m_Blocks[block];
+    const uint32_t uncompressed = info.m_UncompressedSize;
+    const uint32_t stored = info.m_CompressedSize;
+    const uint64_t start = m_StoredPrefix[block];
+    IDecompressor* decompressor = GetDecompressor(info.CompressionType());
+    if (decompressor == nullptr || uncompressed > MaxDecompressedSize(info.CompressionType(), stored))
+        return kDecodeFailed;
+    m_DirectBlockDecodes.fetch_add(1, std::memory_order_relaxed);
+    uint64_t got = 0;
+    if (stored == uncompressed)
+    {
+        if (!ReadRaw(start, stored, buffer, &got))
+            return kDecodeReadFailed;
+        return got == stored ? kDecodeDone : kDecodeNoMoreData;
+    }
+    // The stored bytes go to a buffer kept for these reads; one taken by
+    // another thread's read makes a new one.
+    dynamic_array<uint8_t>* input = nullptr;
+    {
+        OrderedMutex::AutoLock lock(m_CacheMutex);
+        if (!m_DirectInputs.empty())
+        {
+            input = m_DirectInputs.back();
+            m_DirectInputs.pop_back();
+        }
+    }
+    if (input == nullptr)
+        input = KORVA_NEW(dynamic_array<uint8_t>, MemLabel::File, MemLabel::DynamicArray);
+    if (input == nullptr)
+        return kDecodeFailed;
+    int status = kDecodeDone;
+    if (!ArchiveBlockCacheEntry::EnsureSize(*input, stored))
+        status = kDecodeFailed;
+    else if (!ReadRaw(start, stored, input->data(), &got))
+        status = kDecodeReadFailed;
+    else if (got != stored)
+        status = kDecodeNoMoreData;
+    else
+    {
+        size_t consumed = stored;
+        size_t produced = uncompressed;
+        if (!decompressor->Decompress(input->data(), &consumed, buffer, &produced) || produced != uncompressed)
+            status = kDecodeFailed;
+    }
+    OrderedMutex::AutoLock lock(m_CacheMutex);
+    m_DirectInputs.push_back(input);
+    return status;
+}
+
 int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
 {
     const ArchiveBlockInfo& info = m_BlocksInfo.m_Blocks[entry->m_Block];
@@ -378,4 +438,7 @@ void ArchiveStorageReader::FreeCacheEntries()
         KORVA_DELETE(entry, MemLabel::File);
     }
     m_Cache.clear();
+    for (dynamic_array<uint8_t>* input : m_DirectInputs)
+        KORVA_DELETE(input, MemLabel::File);
+    m_DirectInputs.clear();
 }

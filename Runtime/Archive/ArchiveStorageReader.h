@@ -68,6 +68,8 @@ public:
     // diagnostics and tests of the cache's sharing.
     uint32_t GetWholeBlockDecodeCount() const { return m_WholeBlockDecodes.load(std::memory_order_relaxed); }
     uint32_t GetWindowDecodeCount() const { return m_WindowDecodes.load(std::memory_order_relaxed); }
+    // How often a read of a whole block decoded it straight into the caller's buffer.
+    uint32_t GetDirectBlockDecodeCount() const { return m_DirectBlockDecodes.load(std::memory_order_relaxed); }
 
     const ArchiveHeader& GetHeader() const { return m_Header; }
     const ArchiveBlocksInfo& GetBlocksInfo() const { return m_BlocksInfo; }
@@ -100,6 +102,8 @@ private:
     void ResetCacheEntry(ArchiveBlockCacheEntry* entry, uint32_t block);
     int DecodeWholeBlock(ArchiveBlockCacheEntry* entry);
     int DecodeNextWindow(ArchiveBlockCacheEntry* entry);
+    // A whole block, not streamed, into the caller's buffer of its size.
+    int DecodeWholeBlockInto(uint32_t block, void* buffer);
     void FreeCacheEntries();
 
     ArchiveHeader m_Header;
@@ -130,4 +134,7 @@ private:
     bool m_DecompressorTried[kCompressionTypeCount];
     std::atomic<uint32_t> m_WholeBlockDecodes{0};
     std::atomic<uint32_t> m_WindowDecodes{0};
+    std::atomic<uint32_t> m_DirectBlockDecodes{0};
+    // Input buffers of the direct decodes not in use (under the cache mutex).
+    dynamic_array<dynamic_array<uint8_t>*> m_DirectInputs{MemLabel::File};
 };

@@ -1,13 +1,18 @@
 // The archive reader and writer against the codecs they wrap, on the same bytes in
-// the same run: sequential 64 KiB reads of an LZ4 archive against LZ4's safe
-// decompression of its blocks in memory, reads of a streamed LZMA block against
-// one-call LZMA decoding, and the writer against LZ4's default compression.
+// the same run: sequential 64 KiB and 1 MiB reads of an LZ4 archive against
+// LZ4's safe decompression of its blocks in memory and against pread of each
+// block's stored bytes from the same file followed by LZ4's safe decompression,
+// reads of a streamed LZMA block against one-call LZMA decoding, and the writer
+// against LZ4's default compression.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include <lz4.h>
 
@@ -73,7 +78,7 @@ std::vector<std::pair<Bytes, uint32_t>> StoredBlocks(const std::string& path)
     return blocks;
 }
 
-void ReadSequentially(benchmark::State& state, const std::string& path)
+void ReadSequentially(benchmark::State& state, const std::string& path, uint64_t readSize = kReadSize)
 {
     ArchiveStorageReader* reader = new ArchiveStorageReader();
     if (reader->Initialize(path.c_str(), 0) != 0)
@@ -81,14 +86,14 @@ void ReadSequentially(benchmark::State& state, const std::string& path)
         state.SkipWithError("cannot open the archive");
         return;
     }
-    Bytes buffer(kReadSize);
+    Bytes buffer(readSize);
     const uint64_t length = reader->GetDataStreamLength();
     for (auto _ : state)
     {
-        for (uint64_t at = 0; at < length; at += kReadSize)
+        for (uint64_t at = 0; at < length; at += readSize)
         {
             uint64_t read = 0;
-            if (!reader->Read(at, kReadSize, buffer.data(), &read))
+            if (!reader->Read(at, readSize, buffer.data(), &read))
                 state.SkipWithError("read failed");
         }
         benchmark::DoNotOptimize(buffer.data());
@@ -103,6 +108,58 @@ void BM_ReaderLz4Sequential(benchmark::State& state)
     ReadSequentially(state, s_Fixture->lz4Path);
 }
 BENCHMARK(BM_ReaderLz4Sequential)->Unit(benchmark::kMillisecond);
+
+// Reads that cover whole blocks: each decodes straight into the buffer.
+void BM_ReaderLz4Sequential1M(benchmark::State& state)
+{
+    ReadSequentially(state, s_Fixture->lz4Path, uint64_t(1) << 20);
+}
+BENCHMARK(BM_ReaderLz4Sequential1M)->Unit(benchmark::kMillisecond);
+
+// The symmetric peer: the stored bytes of each block read from the file with
+// pread, then decoded.
+void BM_PreadLz4DecompressSafe(benchmark::State& state)
+{
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    if (reader->Initialize(s_Fixture->lz4Path.c_str(), 0) != 0)
+    {
+        state.SkipWithError("cannot open the archive");
+        return;
+    }
+    std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> blocks;
+    uint64_t at = reader->GetHeader().DataOffset();
+    for (const ArchiveBlockInfo& block : reader->GetBlocksInfo().m_Blocks)
+    {
+        blocks.push_back({at, {block.m_CompressedSize, block.m_UncompressedSize}});
+        at += block.m_CompressedSize;
+    }
+    reader->ReleaseFile();
+    reader->Release();
+    const int file = ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    if (file < 0)
+    {
+        state.SkipWithError("cannot open the archive");
+        return;
+    }
+    Bytes input(kChunk * 2);
+    Bytes buffer(kChunk);
+    for (auto _ : state)
+    {
+        for (const auto& [offset, sizes] : blocks)
+        {
+            const auto [stored, size] = sizes;
+            if (::pread(file, stored == size ? buffer.data() : input.data(), stored, off_t(offset)) != ssize_t(stored))
+                state.SkipWithError("pread failed");
+            else if (stored != size)
+                LZ4_decompress_safe(reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(buffer.data()), int(stored),
+                                    int(size));
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    ::close(file);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));
+}
+BENCHMARK(BM_PreadLz4DecompressSafe)->Unit(benchmark::kMillisecond);
 
 void BM_RawLz4DecompressSafe(benchmark::State& state)
 {

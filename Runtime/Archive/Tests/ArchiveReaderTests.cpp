@@ -81,6 +81,38 @@ TEST(ArchiveReader, ReadsAcrossBlocksAndStopsAtTheStreamEnd)
     }
 }
 
+TEST(ArchiveReader, ReadsOfWholeBlocksDecodeStraightIntoTheBufferAndPartialOnesUseTheCache)
+{
+    const Bytes a = MakeTextBytes(70000, 3);
+    const Bytes b = MakeTextBytes(50000, 4);
+    KorvaFSBuilder builder;
+    builder.blocks.push_back({uint32_t(a.size()), kCompressionLz4, CompressLz4(a)});
+    builder.blocks.push_back({uint32_t(b.size()), kCompressionLzma, CompressLzma(b)});
+    OpenedReader opened(builder.Build());
+    ASSERT_EQ(0, opened.m_Result);
+    Bytes all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    Bytes got;
+    // Both blocks whole, twice: nothing enters the cache.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        ASSERT_TRUE(opened.Read(0, all.size(), got));
+        EXPECT_EQ(all, got);
+    }
+    EXPECT_EQ(4u, opened.m_Reader->GetDirectBlockDecodeCount());
+    EXPECT_EQ(0u, opened.m_Reader->GetWholeBlockDecodeCount());
+    // The second half of the first block and the start of the second.
+    ASSERT_TRUE(opened.Read(35000, 40000, got));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin() + 35000));
+    EXPECT_EQ(2u, opened.m_Reader->GetWholeBlockDecodeCount());
+    // The block the cache holds now (the last one it decoded), read whole, is
+    // copied from the cache.
+    ASSERT_TRUE(opened.Read(a.size(), b.size(), got));
+    EXPECT_EQ(b, got);
+    EXPECT_EQ(4u, opened.m_Reader->GetDirectBlockDecodeCount());
+    EXPECT_EQ(2u, opened.m_Reader->GetWholeBlockDecodeCount());
+}
+
 TEST(ArchiveReader, StreamedWindowsMoveForwardAndRestartFromTheBlockStart)
 {
     const Bytes c = MakeTextBytes(300000, 9);
