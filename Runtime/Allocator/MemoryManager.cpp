@@ -564,8 +564,12 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemoryLabel 
         return nullptr;
     if (size == 0)
         size = 1;
-    // Most requests ask for 16 or less, which is 16 after raising.
-    alignment = alignment <= 16 ? 16 : RaiseAlignment(alignment);
+    // Most requests ask for 16 or less, which is 16 after raising: a constant
+    // alignment makes the bump a few instructions, and the buffer refuses any
+    // size that could overflow (2 GiB or more) before it adds anything.
+    if (alignment <= 16) [[likely]]
+        return stack->AllocateInBuffer(size, 16);
+    alignment = RaiseAlignment(alignment);
     if (SizeOverflows(size, alignment))
         return nullptr;
     return stack->AllocateInBuffer(size, alignment);

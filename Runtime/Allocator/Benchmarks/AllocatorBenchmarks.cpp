@@ -5,7 +5,8 @@
 // state; on one thread and four.
 //
 // Frame pattern: 64 blocks of the same mixed sizes taken in a row and freed
-// last first, the way a frame uses its temporary memory; time per frame.
+// last first, the way a frame uses its temporary memory; time per frame. The
+// small-frame pattern does the same with sizes from 16 to 512 bytes.
 //
 // mimalloc is opened with dlopen and reached through its own mi_malloc and
 // mi_free: linked the usual way, its exported malloc would replace the
@@ -32,17 +33,25 @@ constexpr int kRing = 256;
 constexpr int kSizeCount = 4096;
 constexpr int kFrameBlocks = 64;
 
+std::vector<size_t> LogUniformSizes(double largestExponent)
+{
+    std::mt19937 random(42);
+    std::uniform_real_distribution<double> exponent(4.0, largestExponent);
+    std::vector<size_t> s(kSizeCount);
+    for (size_t& size : s)
+        size = static_cast<size_t>(std::pow(2.0, exponent(random)));
+    return s;
+}
+
 const std::vector<size_t>& Sizes()
 {
-    static const std::vector<size_t> sizes = []
-    {
-        std::mt19937 random(42);
-        std::uniform_real_distribution<double> exponent(4.0, 12.0);
-        std::vector<size_t> s(kSizeCount);
-        for (size_t& size : s)
-            size = static_cast<size_t>(std::pow(2.0, exponent(random)));
-        return s;
-    }();
+    static const std::vector<size_t> sizes = LogUniformSizes(12.0);
+    return sizes;
+}
+
+const std::vector<size_t>& SmallSizes()
+{
+    static const std::vector<size_t> sizes = LogUniformSizes(9.0);
     return sizes;
 }
 
@@ -138,14 +147,14 @@ template <class Heap> void Mixed(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-template <class Heap> void Frame(benchmark::State& state)
+template <class Heap, bool Small = false> void Frame(benchmark::State& state)
 {
     if (!Heap::Available())
     {
         state.SkipWithError("the heap could not be loaded");
         return;
     }
-    const std::vector<size_t>& sizes = Sizes();
+    const std::vector<size_t>& sizes = Small ? SmallSizes() : Sizes();
     void* blocks[kFrameBlocks];
     size_t next = 0;
     for (auto _ : state)
@@ -172,6 +181,9 @@ BENCHMARK_TEMPLATE(Mixed, TlsfPool)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK_TEMPLATE(Frame, Glibc)->UseRealTime();
 BENCHMARK_TEMPLATE(Frame, Mimalloc)->UseRealTime();
 BENCHMARK_TEMPLATE(Frame, TempLabel)->UseRealTime();
+BENCHMARK_TEMPLATE(Frame, Glibc, true)->UseRealTime();
+BENCHMARK_TEMPLATE(Frame, Mimalloc, true)->UseRealTime();
+BENCHMARK_TEMPLATE(Frame, TempLabel, true)->UseRealTime();
 
 int main(int argc, char** argv)
 {
