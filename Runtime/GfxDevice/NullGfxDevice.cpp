@@ -87,17 +87,28 @@ uint32_t NullGfxDevice::GetObjectNumber(const void* object) const
     return found != m_ObjectNumbers.end() ? found->second : kUnknownObject;
 }
 
+namespace
+{
+// resize and copy rather than insert a range: g++ 12 warns falsely of an
+// overflow when a range is inserted into an empty byte vector.
+void AppendBytes(std::vector<uint8_t>& bytes, const void* data, size_t size)
+{
+    const size_t offset = bytes.size();
+    bytes.resize(offset + size);
+    std::memcpy(bytes.data() + offset, data, size);
+}
+} // namespace
+
 void NullGfxDevice::AppendArgument(std::vector<uint8_t>& bytes, const void* object) const
 {
     const uint32_t number = GetObjectNumber(object);
-    const auto* raw = reinterpret_cast<const uint8_t*>(&number);
-    bytes.insert(bytes.end(), raw, raw + sizeof(number));
+    AppendBytes(bytes, &number, sizeof(number));
 }
 
 void NullGfxDevice::AppendArgument(std::vector<uint8_t>& bytes, const char* text) const
 {
     if (text != nullptr)
-        bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
+        AppendBytes(bytes, text, std::strlen(text) + 1);
 }
 
 template <class T> void NullGfxDevice::AppendArgument(std::vector<uint8_t>& bytes, const T& value) const
@@ -109,8 +120,7 @@ template <class T> void NullGfxDevice::AppendArgument(std::vector<uint8_t>& byte
     else
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        const auto* raw = reinterpret_cast<const uint8_t*>(&value);
-        bytes.insert(bytes.end(), raw, raw + sizeof(T));
+        AppendBytes(bytes, &value, sizeof(T));
     }
 }
 
