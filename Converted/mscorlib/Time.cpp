@@ -220,7 +220,8 @@ TV_BODY(System_DateTime_ToString)
     int64_t day = 0;
     CivilFromDays(self->ticks / kTicksPerDay, year, month, day);
     const int64_t seconds = (self->ticks % kTicksPerDay) / kTicksPerSecond;
-    char text[32];
+    // Room for every value the int conversions could give, not only valid dates, so the text is never cut.
+    char text[64];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", int(month), int(day), int(year), int(seconds / 3600),
                   int(seconds / 60 % 60), int(seconds % 60));
     return corelib::NewString(std::string_view(text));
