@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "CoreInternalCalls.h"
 #include "CoreSupport.h"
@@ -213,18 +212,30 @@ TV_BODY(System_Diagnostics_StackTrace_ctor_Int32_Boolean)
         corelib::RaiseArgumentOutOfRange("skipFrames", "Non-negative number required.");
     TarvicClass* frameClass = TV_CLASS(System.Diagnostics.StackFrame);
     const TarvicMethodInfo* frameCtor = TV_METHOD(System.Diagnostics.StackFrame::.ctor(System.Int32, System.Boolean));
-    std::vector<System_Diagnostics_StackFrame*> frames;
+    // The frames wait in a managed array, which the collector sees, while
+    // the next ones are made.
+    auto slot = [](TarvicArray* array, uint32_t i)
+    { return reinterpret_cast<System_Diagnostics_StackFrame**>(tarvic::vm::Array::GetElementAddress(array, sizeof(void*), i)); };
+    TarvicArray* made = tarvic::vm::Array::New(frameClass, 16);
+    uint32_t count = 0;
     for (int32_t skip = skipFrames + 2;; ++skip)
     {
         auto* frame = reinterpret_cast<System_Diagnostics_StackFrame*>(tarvic::vm::Object::New(frameClass));
         System_Diagnostics_StackFrame_ctor_Int32_Boolean(frame, skip, fNeedFileInfo, frameCtor);
         if (frame->methodBase == nullptr)
             break;
-        frames.push_back(frame);
+        if (count == tarvic::vm::Array::GetLength(made))
+        {
+            TarvicArray* larger = tarvic::vm::Array::New(frameClass, int32_t(count * 2));
+            for (uint32_t i = 0; i < count; ++i)
+                *slot(larger, i) = *slot(made, i);
+            made = larger;
+        }
+        *slot(made, count++) = frame;
     }
-    TarvicArray* array = tarvic::vm::Array::New(frameClass, int32_t(frames.size()));
-    for (size_t i = 0; i < frames.size(); ++i)
-        *reinterpret_cast<System_Diagnostics_StackFrame**>(tarvic::vm::Array::GetElementAddress(array, sizeof(void*), i)) = frames[i];
+    TarvicArray* array = tarvic::vm::Array::New(frameClass, int32_t(count));
+    for (uint32_t i = 0; i < count; ++i)
+        *slot(array, i) = *slot(made, i);
     self->frames = array;
 }
 
