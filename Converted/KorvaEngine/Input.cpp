@@ -49,3 +49,29 @@ TV_BODY(KorvaEngine_Input_GetTouch)
                                              TV_METHOD(KorvaEngine.Input::INTERNAL_CALL_GetTouch(System.Int32, KorvaEngine.Touch&)));
     return value;
 }
+
+// Touch: plain reads of the record the engine copied whole.
+
+TV_BODY(KorvaEngine_Touch_get_fingerId)
+{
+    (void)method;
+    return self->m_FingerId;
+}
+
+TV_BODY(KorvaEngine_Touch_get_position)
+{
+    (void)method;
+    return self->m_Position;
+}
+
+TV_BODY(KorvaEngine_Touch_get_phase)
+{
+    (void)method;
+    return self->m_Phase;
+}
+
+TV_BODY(KorvaEngine_Touch_get_type)
+{
+    (void)method;
+    return self->m_Type;
+}

@@ -1,22 +1,29 @@
 // The engine API's core bodies (Converted/KorvaEngine) called as converted
 // code calls them: engine-object equality and instantiation, stack-trace
-// text, vectors, rotations, planes and rectangles, each a table of the edge
-// cases that matter.
+// text, vectors, rotations, planes and rectangles, the mesh's channel
+// routines over a fake mesh module and the touch record, each a table of the
+// edge cases that matter.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Services/Meshes.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -282,6 +289,7 @@ TEST(ApiCoreValues, EulerWrapQuaternionSignsPlaneRaysAndRandomRanges)
         const int32_t value = KorvaEngine_Random_Range_Int32_Int32(5, 2, nullptr);
         EXPECT_TRUE(value >= 3 && value <= 5) << value;
     }
+
 }
 
 // ---- Rectangles ---------------------------------------------------------------------
@@ -305,6 +313,182 @@ TEST(ApiCoreValues, RectContainsOverlapsAndNaN)
     EXPECT_FALSE(KorvaEngine_Rect_op_Equality(a, a, nullptr));
     TarvicObject* boxed = tarvic::vm::Object::Box(EngineClassNamed("Rect"), &a);
     EXPECT_TRUE(KorvaEngine_Rect_Equals(&a, reinterpret_cast<System_Object*>(boxed), nullptr));
+}
+
+// ---- Mesh channels ------------------------------------------------------------------
+
+// One mesh's channels as the setter received them.
+class ApiCoreFakeMeshes : public MeshServices
+{
+public:
+    struct Channel
+    {
+        int32_t format;
+        int32_t dimension;
+        int32_t count;
+        std::vector<float> values;
+    };
+
+    bool MeshGetIsReadable(Object&) override { return readable; }
+    void MeshSetChannel(Object&, int32_t channel, int32_t format, int32_t dimension, const void* data, int32_t count) override
+    {
+        const float* first = static_cast<const float*>(data);
+        const size_t floats = data != nullptr ? static_cast<size_t>(count * dimension) : 0;
+        channels[channel] = {format, dimension, count, std::vector<float>(first, first + floats)};
+    }
+    ScriptingArrayPtr MeshGetChannel(Object&, int32_t channel, int32_t format, int32_t dimension) override
+    {
+        const Channel& stored = channels.at(channel);
+        const uint32_t size = ChannelElementSize(channel, format, dimension);
+        ScriptingArrayPtr array = scripting_array_new(ChannelElementClass(channel, format, dimension), size, stored.count);
+        if (!stored.values.empty())
+            std::memcpy(GetScriptingArrayElementPtr(array, 0, size), stored.values.data(), stored.values.size() * sizeof(float));
+        return array;
+    }
+    MeshVertexLayout MeshGetVertexLayout(Object&) override
+    {
+        MeshVertexLayout layout;
+        for (const auto& [channel, stored] : channels)
+            layout.dimensions[channel] = static_cast<uint8_t>(stored.count > 0 ? stored.dimension : 0);
+        return layout;
+    }
+
+    bool readable = true;
+    std::map<int32_t, Channel> channels;
+};
+
+class ApiCoreMeshes : public module_bindings_testing::ModuleBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleBindingsTest::SetUp();
+        SetMeshServices(&m_Meshes);
+        m_Mesh = module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(NewStandIn<ObjectStandIns::Mesh>());
+    }
+
+    void TearDown() override
+    {
+        SetMeshServices(nullptr);
+        ModuleBindingsTest::TearDown();
+    }
+
+    // Three UVs (0, 0.5), (1, 1.5), (2, 2.5) in a managed list.
+    static System_Collections_Generic_List_KorvaEngine_Vector2* ThreeUVs() { return Fixtures_ApiCore_Typed_NewUVList(3, nullptr); }
+
+    ApiCoreFakeMeshes m_Meshes;
+    KorvaEngine_Mesh* m_Mesh = nullptr;
+};
+
+TEST_F(ApiCoreMeshes, UVSetsByIndexReachChannelsThreeToSixAndOtherIndicesOnlyLog)
+{
+    const struct
+    {
+        int32_t uvIndex;
+        int32_t channel; // -1: an error and nothing set
+    } cases[] = {{0, 3}, {3, 6}, {4, -1}, {-1, -1}, {std::numeric_limits<int32_t>::min(), -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uvIndex);
+        m_Meshes.channels.clear();
+        module_bindings_testing::s_Log.clear();
+        KorvaEngine_Mesh_SetUVsFromList_Vector2(m_Mesh, c.uvIndex, 2, ThreeUVs(), nullptr);
+        if (c.channel < 0)
+        {
+            EXPECT_TRUE(m_Meshes.channels.empty());
+            ASSERT_EQ(1u, module_bindings_testing::s_Log.size());
+            EXPECT_EQ("The uv index is invalid. Must be in the range 0 to 3.", module_bindings_testing::s_Log[0].message);
+            // Logged as a script's error entry is.
+            KorvaEngine_DebugLogHandler_Internal_Log(0, Text("reference"), nullptr, nullptr);
+            EXPECT_EQ(module_bindings_testing::s_Log.back().mode, module_bindings_testing::s_Log[0].mode);
+            continue;
+        }
+        EXPECT_TRUE(module_bindings_testing::s_Log.empty());
+        ASSERT_EQ(1u, m_Meshes.channels.count(c.channel));
+        const ApiCoreFakeMeshes::Channel& set = m_Meshes.channels[c.channel];
+        EXPECT_EQ(0, set.format);
+        EXPECT_EQ(2, set.dimension);
+        EXPECT_EQ(3, set.count);
+        EXPECT_EQ((std::vector<float>{0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f}), set.values);
+    }
+}
+
+TEST_F(ApiCoreMeshes, ChannelsReadBackTypedEmptyWhenMissingAndLogOnlyWhenUnreadable)
+{
+    // A missing channel: an empty Vector3 array and nothing logged.
+    TarvicArray* missing = KorvaEngine_Mesh_GetAllocArrayFromChannel_Vector3_InternalShaderChannel(m_Mesh, 1, nullptr);
+    ASSERT_NE(nullptr, missing);
+    EXPECT_EQ(0u, tarvic::vm::Array::GetLength(missing));
+    ScriptingClassPtr arrayClass = scripting_object_get_class(reinterpret_cast<ScriptingObjectPtr>(missing));
+    EXPECT_EQ(behaviour_testing::EngineClass("Vector3"), scripting_type_get_class_or_element_class(scripting_class_get_type(arrayClass)));
+    EXPECT_TRUE(module_bindings_testing::s_Log.empty());
+
+    // Set from a list with the default dimension of a UV set, then read back.
+    KorvaEngine_Mesh_SetChannelFromList_Vector2_InternalShaderChannel_List_Vector2(m_Mesh, 4, ThreeUVs(), nullptr);
+    ASSERT_EQ(2, m_Meshes.channels[4].dimension);
+    TarvicArray* uvs = KorvaEngine_Mesh_GetAllocArrayFromChannel_Vector2_InternalShaderChannel(m_Mesh, 4, nullptr);
+    ASSERT_EQ(3u, tarvic::vm::Array::GetLength(uvs));
+    const auto* third =
+        reinterpret_cast<const KorvaEngine_Vector2*>(tarvic::vm::Array::GetElementAddress(uvs, sizeof(KorvaEngine_Vector2), 2));
+    EXPECT_EQ(2.5f, third->y);
+
+    // A null list sets the channel empty.
+    EXPECT_EQ(0, KorvaEngine_Mesh_ListCount_Vector2(nullptr, nullptr));
+    KorvaEngine_Mesh_SetChannelFromList_Vector3_InternalShaderChannel_List_Vector3(m_Mesh, 0, nullptr, nullptr);
+    EXPECT_EQ(0, m_Meshes.channels[0].count);
+
+    // Unreadable: each routine logs the channel and sets or reads nothing.
+    m_Meshes.readable = false;
+    m_Meshes.channels.clear();
+    KorvaEngine_Mesh_SetUVsFromList_Vector2(m_Mesh, 0, 2, ThreeUVs(), nullptr);
+    TarvicArray* unreadable = KorvaEngine_Mesh_GetAllocArrayFromChannel_Vector3_InternalShaderChannel(m_Mesh, 1, nullptr);
+    EXPECT_EQ(0u, tarvic::vm::Array::GetLength(unreadable));
+    EXPECT_TRUE(m_Meshes.channels.empty());
+    ASSERT_EQ(2u, module_bindings_testing::s_Log.size());
+    EXPECT_EQ("Not allowed to access uv on mesh ''", module_bindings_testing::s_Log[0].message);
+    EXPECT_EQ("Not allowed to access normals on mesh ''", module_bindings_testing::s_Log[1].message);
+}
+
+TEST_F(ApiCoreMeshes, DefaultDimensionsPerChannelAndUnknownChannelsRaise)
+{
+    const int32_t expected[] = {3, 3, 4, 2, 2, 2, 2, 4};
+    for (int32_t channel = 0; channel < 8; ++channel)
+        EXPECT_EQ(expected[channel], KorvaEngine_Mesh_DefaultDimensionForChannel(channel, nullptr)) << channel;
+    for (int32_t channel : {-1, 8})
+    {
+        EXPECT_EQ("ArgumentException", RaisedBy([&] { KorvaEngine_Mesh_DefaultDimensionForChannel(channel, nullptr); }).className);
+        EXPECT_EQ(
+            "ArgumentException",
+            RaisedBy([&]
+                     { KorvaEngine_Mesh_SetChannelFromList_Vector3_InternalShaderChannel_List_Vector3(m_Mesh, channel, nullptr, nullptr); })
+                .className);
+    }
+    EXPECT_TRUE(m_Meshes.channels.empty());
+}
+
+// ---- Touch ----------------------------------------------------------------------------
+
+TEST(ApiCoreInput, TouchGettersReadTheRecordAtItsOffsets)
+{
+    unsigned char bytes[sizeof(KorvaEngine_Touch)] = {};
+    static_assert(sizeof bytes == 68);
+    const int32_t finger = 7;
+    const float position[2] = {12.5f, -3.0f};
+    const int32_t phase = 3;
+    const int32_t type = 1;
+    std::memcpy(bytes + 0, &finger, 4);
+    std::memcpy(bytes + 4, position, 8);
+    std::memcpy(bytes + 36, &phase, 4);
+    std::memcpy(bytes + 40, &type, 4);
+    std::memset(bytes + 12, 0xFF, 24); // fields no getter reads
+    KorvaEngine_Touch touch;
+    std::memcpy(&touch, bytes, sizeof touch);
+    EXPECT_EQ(7, KorvaEngine_Touch_get_fingerId(&touch, nullptr));
+    const KorvaEngine_Vector2 at = KorvaEngine_Touch_get_position(&touch, nullptr);
+    EXPECT_EQ(12.5f, at.x);
+    EXPECT_EQ(-3.0f, at.y);
+    EXPECT_EQ(3, KorvaEngine_Touch_get_phase(&touch, nullptr));
+    EXPECT_EQ(1, KorvaEngine_Touch_get_type(&touch, nullptr));
 }
 
 } // namespace
