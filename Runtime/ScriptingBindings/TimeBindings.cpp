@@ -54,10 +54,13 @@ float get_realtimeSinceStartup()
 namespace korva::icalls::KorvaEngine::Random
 {
 // f = 0 gives max and f = 1 gives min: the low 23 bits over 2^23 - 1 reach both
-// ends.
+// ends. Equal bounds still draw a word but give the bound itself, which the
+// blend can miss by a rounding step.
 float Range(float min, float max)
 {
     const float f = static_cast<float>(GetGlobalRandom().Get() & 0x7FFFFFu) * (1.0f / 8388607.0f);
+    if (min == max)
+        return min;
     return f * min + (1.0f - f) * max;
 }
 

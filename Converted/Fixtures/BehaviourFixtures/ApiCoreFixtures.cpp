@@ -49,3 +49,50 @@ TV_BODY(Fixtures_ApiCore_Typed_NewUVList)
     }
     return list;
 }
+
+TV_BODY(Fixtures_ApiCore_Typed_TransformOf)
+{
+    TV_METHOD_INIT(Fixtures_ApiCore_Typed_TransformOf);
+    (void)method;
+    return reinterpret_cast<KorvaEngine_Transform*>(
+        KorvaEngine_GameObject_GetComponent_Object_0(gameObject, TV_METHOD(KorvaEngine.GameObject::GetComponent<KorvaEngine.Transform>())));
+}
+
+TV_BODY(Fixtures_ApiCore_Typed_TraceBelow)
+{
+    TV_METHOD_INIT(Fixtures_ApiCore_Typed_TraceBelow);
+    (void)method;
+    if (depth > 0)
+        return Fixtures_ApiCore_Typed_TraceBelow(depth - 1, engineText,
+                                                 TV_METHOD(Fixtures.ApiCore.Typed::TraceBelow(System.Int32, System.Boolean)));
+    if (engineText)
+        return KorvaEngine_StackTraceUtility_ExtractStackTrace(TV_METHOD(KorvaEngine.StackTraceUtility::ExtractStackTrace()));
+    auto* trace = reinterpret_cast<System_Diagnostics_StackTrace*>(tarvic::vm::Object::New(TV_CLASS(System.Diagnostics.StackTrace)));
+    System_Diagnostics_StackTrace_ctor_0(trace, TV_METHOD(System.Diagnostics.StackTrace::.ctor()));
+    return System_Diagnostics_StackTrace_ToString(trace, TV_METHOD(System.Diagnostics.StackTrace::ToString()));
+}
+
+TV_BODY(Fixtures_ApiCore_Noter_Write)
+{
+    TV_METHOD_INIT(Fixtures_ApiCore_Noter_Write);
+    (void)method;
+    (void)self;
+    Fixtures_Journal_Add(
+        System_String_Concat_String_String(TV_STR("Write "), text, TV_METHOD(System.String::Concat(System.String, System.String))),
+        TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_ApiCore_Noter_WriteStatic)
+{
+    TV_METHOD_INIT(Fixtures_ApiCore_Noter_WriteStatic);
+    (void)method;
+    Fixtures_Journal_Add(
+        System_String_Concat_String_String(TV_STR("WriteStatic "), text, TV_METHOD(System.String::Concat(System.String, System.String))),
+        TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_ApiCore_Noter_Unfit)
+{
+    (void)method;
+    return a + b;
+}

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Objects/ObjectFactory.h"
@@ -29,6 +32,7 @@
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/Reflection.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -44,6 +48,11 @@ System_String* Text(const char* utf8)
 std::string Utf8(System_String* text)
 {
     return text == nullptr ? "<null>" : behaviour_testing::TextOf(reinterpret_cast<ScriptingStringPtr>(text));
+}
+
+System_Type* korva_api_testing_TypeOf(TarvicClass* klass)
+{
+    return reinterpret_cast<System_Type*>(tarvic::vm::Reflection::GetTypeObject(tarvic::vm::Class::GetType(klass)));
 }
 
 KorvaEngine_Object* WrapperOf(Object& object)
@@ -120,6 +129,190 @@ TEST(ApiCoreObjects, InstantiateChecksItsArgumentsPerOverload)
 TEST(ApiCoreObjects, FindObjectOfTypeWithANullTypeRaises)
 {
     EXPECT_EQ("NullReferenceException", RaisedBy([] { KorvaEngine_Object_FindObjectOfType_Type(nullptr, nullptr); }).className);
+}
+
+// Records the log and the journal; owned objects and pending delayed calls go
+// when a test ends.
+class ApiCoreScripts : public module_bindings_testing::ModuleBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleBindingsTest::SetUp();
+        behaviour_testing::TakeJournal();
+    }
+
+    void TearDown() override
+    {
+        GetDelayedCallManager().ClearAll();
+        for (InstanceID instanceID : m_GameObjects)
+        {
+            if (Object* object = Object::IDToPointer(instanceID))
+                DestroyObjectHighLevel(object);
+        }
+        behaviour_testing::TakeJournal();
+        ModuleBindingsTest::TearDown();
+    }
+
+    GameObject& NewGameObject(const char* name)
+    {
+        GameObject* gameObject = CreateGameObjectWithName(name);
+        m_GameObjects.push_back(gameObject->GetInstanceID());
+        return *gameObject;
+    }
+
+    // An awake Fixtures.ApiCore.Marker on the game object, as its wrapper.
+    static System_Object* AddMarker(GameObject& gameObject)
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        behaviour->ResetToDefaults();
+        gameObject.AddComponentInternal(*behaviour);
+        CreateScriptableObjectInstance(*behaviour, behaviour_testing::FixtureClass("Fixtures.ApiCore", "Marker"), nullptr);
+        behaviour->ResetAndNotify();
+        behaviour->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        return reinterpret_cast<System_Object*>(behaviour->GetInstance());
+    }
+
+    static void StepDelayedCallsTo(double time)
+    {
+        behaviour_testing::SteppedClock& clock = behaviour_testing::Clock();
+        clock.fixed = clock.frame = clock.active = time;
+        ++clock.frameCount;
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
+    }
+
+    std::vector<InstanceID> m_GameObjects;
+};
+
+TEST_F(ApiCoreScripts, DestroyWithADelayWaitsThatLongOnTheClock)
+{
+    GameObject& target = NewGameObject("Later");
+    const InstanceID id = target.GetInstanceID();
+    const double start = behaviour_testing::Clock().frame;
+    KorvaEngine_Object_Destroy_Object_Single(WrapperOf(target), 2.5f, nullptr);
+    const struct
+    {
+        double after;
+        bool alive;
+    } steps[] = {{0.0, true}, {1.0, true}, {2.4, true}, {2.6, false}};
+    for (const auto& step : steps)
+    {
+        StepDelayedCallsTo(start + step.after);
+        EXPECT_EQ(step.alive, Object::IDToPointer(id) != nullptr) << step.after;
+    }
+}
+
+TEST_F(ApiCoreScripts, FindObjectsOfTypeWithANullTypeLogsAndGivesNull)
+{
+    EXPECT_EQ(nullptr, KorvaEngine_Object_FindObjectsOfType_Type(nullptr, nullptr));
+    ASSERT_EQ(1u, module_bindings_testing::s_Log.size());
+    EXPECT_EQ("FindAllObjectsOfType: Invalid Type", module_bindings_testing::s_Log[0].message);
+}
+
+TEST_F(ApiCoreScripts, ListLookupsReplaceStaleEntriesWithExactlyTheFoundComponents)
+{
+    GameObject& crowded = NewGameObject("Crowded");
+    GameObject& single = NewGameObject("Single");
+    for (int i = 0; i < 3; ++i)
+        AddMarker(crowded);
+    System_Object* only = AddMarker(single);
+
+    auto* list = reinterpret_cast<System_Object*>(Fixtures_ApiCore_Typed_NewMarkerList(nullptr));
+    auto field = [&](size_t offset)
+    {
+        int32_t value = 0;
+        std::memcpy(&value, reinterpret_cast<const char*>(list) + offset, sizeof value);
+        return value;
+    };
+    auto items = [&]
+    {
+        TarvicArray* array = nullptr;
+        std::memcpy(&array, reinterpret_cast<const char*>(list) + korva::bindings::kListItemsOffset, sizeof array);
+        return array;
+    };
+    auto slot = [&](uint32_t i)
+    { return *reinterpret_cast<System_Object**>(tarvic::vm::Array::GetElementAddress(items(), sizeof(void*), i)); };
+
+    auto* typedList = reinterpret_cast<System_Collections_Generic_List_Fixtures_ApiCore_Marker*>(list);
+    Fixtures_ApiCore_Typed_MarkersOf(reinterpret_cast<KorvaEngine_GameObject*>(WrapperOf(crowded)), typedList, nullptr);
+    ASSERT_EQ(3, field(korva::bindings::kListSizeOffset));
+    const int32_t version = field(korva::bindings::kListVersionOffset);
+    TarvicArray* grown = items();
+
+    Fixtures_ApiCore_Typed_MarkersOf(reinterpret_cast<KorvaEngine_GameObject*>(WrapperOf(single)), typedList, nullptr);
+    EXPECT_EQ(1, field(korva::bindings::kListSizeOffset));
+    EXPECT_EQ(version + 1, field(korva::bindings::kListVersionOffset));
+    EXPECT_EQ(grown, items()) << "a large enough array is kept";
+    EXPECT_EQ(only, slot(0));
+    for (uint32_t i = 1; i < tarvic::vm::Array::GetLength(items()); ++i)
+        EXPECT_EQ(nullptr, slot(i)) << i;
+
+    // A game object without markers empties the list.
+    GameObject& bare = NewGameObject("Bare");
+    Fixtures_ApiCore_Typed_MarkersOf(reinterpret_cast<KorvaEngine_GameObject*>(WrapperOf(bare)), typedList, nullptr);
+    EXPECT_EQ(0, field(korva::bindings::kListSizeOffset));
+    EXPECT_EQ(nullptr, slot(0));
+}
+
+TEST_F(ApiCoreScripts, CastObjectArrayCastsEachElementAndRaisesOnAForeignOne)
+{
+    GameObject& holder = NewGameObject("Holder");
+    System_Object* marker = AddMarker(holder);
+    TarvicClass* objectClass = EngineClassNamed("Object");
+    auto arrayOf = [&](std::vector<void*> elements)
+    {
+        TarvicArray* array = tarvic::vm::Array::New(objectClass, int32_t(elements.size()));
+        for (uint32_t i = 0; i < elements.size(); ++i)
+            *reinterpret_cast<void**>(tarvic::vm::Array::GetElementAddress(array, sizeof(void*), i)) = elements[i];
+        return array;
+    };
+
+    EXPECT_EQ(nullptr, Fixtures_ApiCore_Typed_AsMarkers(nullptr, nullptr));
+    TarvicArray* cast = Fixtures_ApiCore_Typed_AsMarkers(arrayOf({marker, nullptr}), nullptr);
+    ASSERT_EQ(2u, tarvic::vm::Array::GetLength(cast));
+    ScriptingClassPtr castClass = scripting_object_get_class(reinterpret_cast<ScriptingObjectPtr>(cast));
+    EXPECT_EQ(behaviour_testing::FixtureClass("Fixtures.ApiCore", "Marker"),
+              scripting_type_get_class_or_element_class(scripting_class_get_type(castClass)));
+    EXPECT_EQ(marker, *reinterpret_cast<System_Object**>(tarvic::vm::Array::GetElementAddress(cast, sizeof(void*), 0)));
+    EXPECT_EQ(nullptr, *reinterpret_cast<System_Object**>(tarvic::vm::Array::GetElementAddress(cast, sizeof(void*), 1)));
+
+    const behaviour_testing::RaisedException foreign = RaisedBy(
+        [&] {
+            Fixtures_ApiCore_Typed_AsMarkers(arrayOf({marker, WrapperOf(holder)}), nullptr);
+        });
+    EXPECT_EQ("InvalidCastException", foreign.className);
+}
+
+TEST_F(ApiCoreScripts, DelegateFactoryBindsBothFormsAndRefusesAnUnfitMethod)
+{
+    TarvicClass* noter = reinterpret_cast<TarvicClass*>(behaviour_testing::FixtureClass("Fixtures.ApiCore", "Noter"));
+    TarvicClass* note = reinterpret_cast<TarvicClass*>(behaviour_testing::FixtureClass("Fixtures.ApiCore", "Note"));
+    auto methodObject = [&](const char* name, int32_t parameters)
+    {
+        const TarvicMethodInfo* found = tarvic::vm::Class::GetMethodFromName(noter, name, parameters);
+        EXPECT_NE(nullptr, found) << name;
+        return reinterpret_cast<System_Reflection_MethodInfo*>(tarvic::vm::Reflection::GetMethodObject(found, noter));
+    };
+    System_Type* noteType = korva_api_testing_TypeOf(note);
+    System_Reflection_MethodInfo* write = methodObject("Write", 1);
+    System_Reflection_MethodInfo* writeStatic = methodObject("WriteStatic", 1);
+    System_Object* target = reinterpret_cast<System_Object*>(tarvic::vm::Object::New(noter));
+
+    System_Delegate* bound = KorvaEngine_DelegateFactory_CreateDelegate_MethodInfo_Type_Object(write, noteType, target, nullptr);
+    System_Delegate* unbound = KorvaEngine_DelegateFactory_CreateDelegate_Type_MethodInfo(noteType, writeStatic, nullptr);
+    ASSERT_NE(nullptr, bound);
+    ASSERT_NE(nullptr, unbound);
+    Fixtures_ApiCore_Note_Invoke(reinterpret_cast<Fixtures_ApiCore_Note*>(bound), Text("a"), nullptr);
+    Fixtures_ApiCore_Note_Invoke(reinterpret_cast<Fixtures_ApiCore_Note*>(unbound), Text("b"), nullptr);
+    EXPECT_EQ("Write a\nWriteStatic b\n", behaviour_testing::TakeJournal());
+    EXPECT_EQ(write, KorvaEngine_DelegateFactory_GetMethodInfo(bound, nullptr));
+    EXPECT_EQ(writeStatic, KorvaEngine_DelegateFactory_GetMethodInfo(unbound, nullptr));
+
+    EXPECT_EQ("ArgumentException",
+              RaisedBy([&] { KorvaEngine_DelegateFactory_CreateDelegate_Type_MethodInfo(noteType, methodObject("Unfit", 2), nullptr); })
+                  .className);
+    EXPECT_EQ("NullReferenceException", RaisedBy([] { KorvaEngine_DelegateFactory_GetMethodInfo(nullptr, nullptr); }).className);
 }
 
 // ---- Stack traces -------------------------------------------------------------------
@@ -290,6 +483,26 @@ TEST(ApiCoreValues, EulerWrapQuaternionSignsPlaneRaysAndRandomRanges)
         EXPECT_TRUE(value >= 3 && value <= 5) << value;
     }
 
+    // Seeded: (5, 2) is 5 - (word mod 3), (2, 5) is 2 + (word mod 3) and equal
+    // bounds draw no word.
+    GetGlobalRandom().SetSeed(42);
+    const struct
+    {
+        int32_t min;
+        int32_t max;
+        int32_t expected;
+    } seeded[] = {{5, 2, 4}, {5, 5, 5}, {5, 2, 5}, {5, 2, 3}, {2, 5, 3}, {5, 2, 3}};
+    for (const auto& c : seeded)
+        EXPECT_EQ(c.expected, KorvaEngine_Random_Range_Int32_Int32(c.min, c.max, nullptr)) << c.min << " " << c.max;
+    for (uint32_t seed : {1u, 42u, 0xDEADBEEFu})
+    {
+        GetGlobalRandom().SetSeed(seed);
+        for (int i = 0; i < 8; ++i)
+        {
+            EXPECT_EQ(5.0f, KorvaEngine_Random_Range_Single_Single(5.0f, 5.0f, nullptr)) << seed;
+            EXPECT_EQ(-0.1f, KorvaEngine_Random_Range_Single_Single(-0.1f, -0.1f, nullptr)) << seed;
+        }
+    }
 }
 
 // ---- Rectangles ---------------------------------------------------------------------
