@@ -11,6 +11,7 @@
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Reflection.h"
+#include "libtarvic/include/vm/Runtime.h"
 
 struct System_Object;
 struct System_Type;
@@ -20,6 +21,20 @@ namespace korva_api
 inline System_Type* TypeObjectOf(TarvicClass* klass)
 {
     return reinterpret_cast<System_Type*>(tarvic::vm::Reflection::GetTypeObject(tarvic::vm::Class::GetType(klass)));
+}
+
+// A virtual or interface method called on an object: its class's
+// implementation, with that implementation's own method record. A null
+// object raises NullReferenceException.
+template <typename R, typename... A> R CallVirtual(void* target, const TarvicMethodInfo* method, A... args)
+{
+    auto* object = static_cast<TarvicObject*>(target);
+    if (object == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    const TarvicMethodInfo* implementation = tarvic::vm::Object::GetVirtualMethod(object, method);
+    if (implementation->methodPointer == nullptr)
+        tarvic::vm::Runtime::RaiseMissingAotCode(implementation);
+    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation->methodPointer)(object, args..., implementation);
 }
 
 inline bool IsInstance(const void* object, TarvicClass* klass)

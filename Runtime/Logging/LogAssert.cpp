@@ -30,8 +30,11 @@ std::atomic<StackTraceProvider> s_StackTraceProvider{nullptr};
 std::atomic<ConsolePrintHook> s_ConsolePrintHook{nullptr};
 
 // Set while this thread prints an entry: whatever the callbacks or the console
-// hook log meanwhile is dropped instead of recursing.
+// hook log meanwhile is printed bare, without reaching the callbacks again, so
+// a handler that logs does not recurse.
 thread_local bool t_PrintingLogEntry = false;
+// Set while such an entry prints: what its console hook logs is dropped.
+thread_local bool t_PrintingNestedEntry = false;
 
 class PrintingScope
 {
@@ -168,6 +171,18 @@ LogType PrinterTypeFromMode(uint32_t mode)
     return kLogTypeError;
 }
 
+// An entry logged while this thread prints another: its message alone, as
+// the console has it, without building traces (a report of exhausted memory
+// must not allocate) and without the callbacks.
+void PrintNestedLogEntry(const LogEntry& entry)
+{
+    if (t_PrintingNestedEntry)
+        return;
+    t_PrintingNestedEntry = true;
+    PrintConsoleTyped(PrinterTypeFromMode(entry.mode), "%s\n", entry.message != nullptr ? entry.message : "");
+    t_PrintingNestedEntry = false;
+}
+
 void PrintLogEntryUnguarded(const LogEntry& entry)
 {
     const char* message = entry.message != nullptr ? entry.message : "";
@@ -221,11 +236,13 @@ void LogMessage(const char* message, int32_t errorNumber, const char* file, int3
 
 void DispatchLogEntry(const LogEntry& original)
 {
-    // PrintLogEntry would drop it anyway; returning before the stack trace is made
-    // keeps a message logged from inside logging (the out-of-memory report among
-    // them) from allocating.
+    // Printed bare before the stack trace is made: a message logged from inside
+    // logging (the out-of-memory report among them) does not allocate.
     if (t_PrintingLogEntry)
+    {
+        PrintNestedLogEntry(original);
         return;
+    }
     // Logging never fails towards its caller: when building the entry's strings
     // fails (memory exhausted), the bare message still reaches the console.
     try
@@ -268,7 +285,10 @@ void DispatchLogEntry(const LogEntry& original)
 void PrintLogEntry(const LogEntry& entry)
 {
     if (t_PrintingLogEntry)
+    {
+        PrintNestedLogEntry(entry);
         return;
+    }
     PrintingScope scope;
     PrintLogEntryUnguarded(entry);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptBehaviourHooks.h"
 #include "Runtime/Mono/ScriptGarbageCollection.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Scripting/ScriptingLogCallback.h"
 #include "libtarvic/include/tarvic-api.h"
 
 // Generated with the converted program the executable links: binds each engine
@@ -39,12 +40,14 @@ bool InitializeScriptingRuntime(const EngineString& configFolder, const EngineSt
     InstallScriptBehaviourHooks();
     InstallScriptGarbageCollection();
     InstallRectTransformScriptingCalls();
+    InstallScriptingLogCallback();
     return true;
 }
 
 void ShutdownScriptingRuntime()
 {
     SetStackTraceProvider(nullptr);
+    RemoveScriptingLogCallback();
     RemoveRectTransformScriptingCalls();
     RemoveScriptGarbageCollection();
     RemoveScriptBehaviourHooks();

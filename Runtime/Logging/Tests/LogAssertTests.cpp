@@ -167,7 +167,7 @@ void LogsFromInside(const char*, const char*, LogType, bool)
 }
 } // namespace
 
-TEST(LogMessage, AMessageLoggedWhilePrintingIsDropped)
+TEST(LogMessage, AMessageLoggedWhilePrintingIsPrintedButNotDispatched)
 {
     LogCapture capture;
     GetGlobalCallbacks().logMessage.Register(&LogsFromInside);
@@ -179,7 +179,7 @@ TEST(LogMessage, AMessageLoggedWhilePrintingIsDropped)
     const auto entries = LogCapture::Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, "outer");
-    EXPECT_EQ(LogCapture::AllText(), "plain text is still printed\nouter\n");
+    EXPECT_EQ(LogCapture::AllText(), "inner\nplain text is still printed\nouter\n");
 
     // The flag is cleared afterwards: the next message prints normally.
     LogMessage("next", 0, "", 1, kLogLog);

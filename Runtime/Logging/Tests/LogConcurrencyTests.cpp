@@ -14,15 +14,16 @@
 namespace
 {
 std::atomic<int> s_CallbackCalls{0};
-// Logs from inside: only the calling thread's own re-entry flag may drop it.
+// Logs from inside: only the calling thread's own re-entry flag may keep it
+// from the callbacks; it is still printed.
 void LogsAgain(const char*, const char*, LogType, bool)
 {
     s_CallbackCalls.fetch_add(1);
-    LogMessage("dropped", 0, "", 1, kLogError);
+    LogMessage("nested", 0, "", 1, kLogError);
 }
 } // namespace
 
-TEST(LoggingThreads, EveryThreadPrintsWhileOthersPrintAndDropsOnlyItsOwnReentry)
+TEST(LoggingThreads, EveryThreadPrintsWhileOthersPrintAndKeepsOnlyItsOwnReentryFromTheCallbacks)
 {
     LogCapture capture;
     GetGlobalCallbacks().logMessage.Register(&LogsAgain);
@@ -52,10 +53,11 @@ TEST(LoggingThreads, EveryThreadPrintsWhileOthersPrintAndDropsOnlyItsOwnReentry)
     int once = 0;
     for (const auto& entry : entries)
     {
-        EXPECT_NE(entry.message, "dropped");
+        EXPECT_NE(entry.message, "nested");
         EXPECT_FALSE(entry.mainThread);
         once += entry.message == "shared once";
     }
     EXPECT_EQ(once, 1);
-    EXPECT_EQ(LogCapture::Console().size(), entries.size());
+    // Each entry and the one its callback logged.
+    EXPECT_EQ(LogCapture::Console().size(), 2 * entries.size());
 }
