@@ -188,7 +188,15 @@ TV_BODY(KorvaEngine_Coroutine_Finalize)
 {
     TV_METHOD_INIT(KorvaEngine_Coroutine_Finalize);
     (void)method;
-    KorvaEngine_Coroutine_ReleaseCoroutine(self, TV_METHOD(KorvaEngine.Coroutine::ReleaseCoroutine()));
+    try
+    {
+        KorvaEngine_Coroutine_ReleaseCoroutine(self, TV_METHOD(KorvaEngine.Coroutine::ReleaseCoroutine()));
+    }
+    catch (const TarvicExceptionWrapper&)
+    {
+        System_Object_Finalize(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::Finalize()));
+        throw;
+    }
     System_Object_Finalize(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::Finalize()));
 }
 

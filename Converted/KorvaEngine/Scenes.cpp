@@ -1,5 +1,6 @@
 // Managed members of the scene classes that forward to their internal calls.
 
+#include "libtarvic/include/vm/Exception.h"
 #include "tarvic-program.h"
 
 TV_BODY(KorvaEngine_SceneManagement_Scene_get_name)
@@ -20,12 +21,21 @@ TV_BODY(KorvaEngine_SceneManagement_SceneManager_GetActiveScene)
     return value;
 }
 
-// The finalizer gives the engine operation back, then runs the base one;
-// InternalDestroy does not raise, so nothing needs the base call guarded.
+// The finalizer gives the engine operation back, then runs the base one, also
+// when the release raised (an unbound call raises MissingMethodException),
+// and raises that again afterwards.
 TV_BODY(KorvaEngine_AsyncOperation_Finalize)
 {
     TV_METHOD_INIT(KorvaEngine_AsyncOperation_Finalize);
     (void)method;
-    KorvaEngine_AsyncOperation_InternalDestroy(self, TV_METHOD(KorvaEngine.AsyncOperation::InternalDestroy()));
+    try
+    {
+        KorvaEngine_AsyncOperation_InternalDestroy(self, TV_METHOD(KorvaEngine.AsyncOperation::InternalDestroy()));
+    }
+    catch (const TarvicExceptionWrapper&)
+    {
+        System_Object_Finalize(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::Finalize()));
+        throw;
+    }
     System_Object_Finalize(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::Finalize()));
 }

@@ -56,9 +56,9 @@ TV_BODY(KorvaEngine_GameObject_GetComponentInChildren_Object_0)
                   TV_GENERIC_CLASS(T));
 }
 
-TV_BODY(KorvaEngine_GameObject_AddComponent_Object)
+TV_BODY(KorvaEngine_GameObject_AddComponent_Object_0)
 {
-    TV_METHOD_INIT(KorvaEngine_GameObject_AddComponent_Object);
+    TV_METHOD_INIT(KorvaEngine_GameObject_AddComponent_Object_0);
     KorvaEngine_Component* added = KorvaEngine_GameObject_Internal_AddComponentWithType(
         self, TypeObjectOf(TV_GENERIC_CLASS(T)), TV_METHOD(KorvaEngine.GameObject::Internal_AddComponentWithType(System.Type)));
     return korva_api::IsInstance(added, TV_GENERIC_CLASS(T)) ? reinterpret_cast<System_Object*>(added) : nullptr;
@@ -150,9 +150,9 @@ TV_BODY(KorvaEngine_Component_GetComponentInChildren_Object_0)
                   TV_GENERIC_CLASS(T));
 }
 
-TV_BODY(KorvaEngine_Component_GetComponentInParent_Object)
+TV_BODY(KorvaEngine_Component_GetComponentInParent_Object_0)
 {
-    TV_METHOD_INIT(KorvaEngine_Component_GetComponentInParent_Object);
+    TV_METHOD_INIT(KorvaEngine_Component_GetComponentInParent_Object_0);
     return CastTo(KorvaEngine_GameObject_GetComponentInParent(
                       KorvaEngine_Component_get_gameObject(self, TV_METHOD(KorvaEngine.Component::get_gameObject())),
                       TypeObjectOf(TV_GENERIC_CLASS(T)), TV_METHOD(KorvaEngine.GameObject::GetComponentInParent(System.Type))),
