@@ -485,8 +485,8 @@ TV_BODY(KorvaEngine_Vector3_Max)
     TV_METHOD_INIT(KorvaEngine_Vector3_Max);
     (void)method;
     const TarvicMethodInfo* pick = TV_METHOD(KorvaEngine.Mathf::Max(System.Single, System.Single));
-    return KorvaEngine_Vector3{KorvaEngine_Mathf_Max(lhs.x, rhs.x, pick), KorvaEngine_Mathf_Max(lhs.y, rhs.y, pick),
-                               KorvaEngine_Mathf_Max(lhs.z, rhs.z, pick)};
+    return KorvaEngine_Vector3{KorvaEngine_Mathf_Max_Single_Single(lhs.x, rhs.x, pick), KorvaEngine_Mathf_Max_Single_Single(lhs.y, rhs.y, pick),
+                               KorvaEngine_Mathf_Max_Single_Single(lhs.z, rhs.z, pick)};
 }
 
 TV_BODY(KorvaEngine_Vector4_ctor)
@@ -629,36 +629,6 @@ TV_BODY(KorvaEngine_Vector4_Dot)
 {
     (void)method;
     return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
-}
-
-// Mathf --------------------------------------------------------------------------
-
-TV_BODY(KorvaEngine_Mathf_Approximately)
-{
-    (void)method;
-    const float scale = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
-    const float tolerance = 1e-6f * scale > 8.0f * 1.17549435e-38f ? 1e-6f * scale : 8.0f * 1.17549435e-38f;
-    return std::fabs(b - a) < tolerance;
-}
-
-TV_BODY(KorvaEngine_Mathf_ClampUnit)
-{
-    (void)method;
-    if (value < 0.0f)
-        return 0.0f;
-    return value < 1.0f ? value : 1.0f;
-}
-
-TV_BODY(KorvaEngine_Mathf_Min)
-{
-    (void)method;
-    return a < b ? a : b;
-}
-
-TV_BODY(KorvaEngine_Mathf_Max)
-{
-    (void)method;
-    return a > b ? a : b;
 }
 
 // Quaternion ---------------------------------------------------------------------
