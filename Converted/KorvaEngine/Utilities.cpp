@@ -3,6 +3,7 @@
 // classes, string formatting and delegate creation. The fixed texts are listed
 // in Converted/KorvaEngine/README.md.
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -423,9 +424,11 @@ TV_BODY(KorvaEngine_KorvaException_ctor_SerializationInfo_StreamingContext)
 
 // Generic helpers -------------------------------------------------------------------
 
-TV_BODY(KorvaEngine_AttributeHelperEngine_FirstAttributeOfType_Object)
+TV_BODY(KorvaEngine_AttributeHelperEngine_FindAttributeOfType_Object)
 {
-    TV_METHOD_INIT(KorvaEngine_AttributeHelperEngine_FirstAttributeOfType_Object);
+    TV_METHOD_INIT(KorvaEngine_AttributeHelperEngine_FindAttributeOfType_Object);
+    if (type == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
     TarvicArray* attributes = System_Type_GetCustomAttributes_Type_Boolean(
         type, korva_api::TypeObjectOf(TV_GENERIC_CLASS(T)), true, TV_METHOD(System.Type::GetCustomAttributes(System.Type, System.Boolean)));
     if (attributes == nullptr || tarvic::vm::Array::GetLength(attributes) == 0)
@@ -475,38 +478,116 @@ TV_BODY(KorvaEngine_UnhandledExceptionHandler_HandleUnhandledException)
     (void)method;
 }
 
+TV_BODY(KorvaEngine_AttributeHelperEngine_cctor)
+{
+    TV_METHOD_INIT(KorvaEngine_AttributeHelperEngine_cctor);
+    (void)method;
+    // Running inside the class's initialisation: its data, not StaticFieldsOf.
+    auto* statics = static_cast<KorvaEngine_AttributeHelperEngine_StaticFields*>(
+        tarvic::vm::Class::GetStaticFieldData(TV_CLASS(KorvaEngine.AttributeHelperEngine)));
+    statics->disallowMultipleInclusionArray = tarvic::vm::Array::New(TV_CLASS(KorvaEngine.DisallowMultipleInclusionAttribute), 1);
+    statics->requiredComponentArray = tarvic::vm::Array::New(TV_CLASS(KorvaEngine.RequiredComponentAttribute), 1);
+    statics->editorScriptArray = tarvic::vm::Array::New(TV_CLASS(KorvaEngine.EditorScriptAttribute), 1);
+}
+
+// The chain pushed from the given class, popped from the base-most: the first
+// popped that carries the attribute is the base-most one that does.
 TV_BODY(KorvaEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion)
 {
     TV_METHOD_INIT(KorvaEngine_AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion);
     (void)method;
-    TarvicClass* attribute = TV_CLASS(KorvaEngine.DisallowMultipleComponent);
+    TarvicClass* attribute = TV_CLASS(KorvaEngine.DisallowMultipleInclusionAttribute);
     TarvicClass* stop = TV_CLASS(KorvaEngine.MonoBehaviour);
-    for (TarvicClass* klass = ClassOfSystemType(type); klass != nullptr && klass != stop; klass = tarvic_class_get_parent(klass))
+    TarvicClass* baseMost = nullptr;
+    for (TarvicClass* klass = type != nullptr ? ClassOfSystemType(type) : nullptr; klass != nullptr && klass != stop;
+         klass = tarvic_class_get_parent(klass))
     {
         if (tarvic_class_has_attribute(klass, attribute))
-            return reinterpret_cast<System_Type*>(tarvic_type_get_object(tarvic_class_get_type(klass)));
+            baseMost = klass;
     }
-    return nullptr;
+    return baseMost != nullptr ? korva_api::TypeObjectOf(baseMost) : nullptr;
 }
 
+// Walked twice, counting and then filling, so that no managed reference waits
+// in native memory between the walks' allocations.
 TV_BODY(KorvaEngine_AttributeHelperEngine_GetRequiredComponents)
 {
-    (void)type;
+    TV_METHOD_INIT(KorvaEngine_AttributeHelperEngine_GetRequiredComponents);
     (void)method;
-    return nullptr;
+    if (type == nullptr)
+        return nullptr;
+    TarvicClass* stop = TV_CLASS(KorvaEngine.MonoBehaviour);
+    TarvicClass* required = TV_CLASS(KorvaEngine.RequiredComponentAttribute);
+    TarvicClass* typeClass = TV_CLASS(System.Type);
+    const TarvicMethodInfo* read = TV_METHOD(System.Type::GetCustomAttributes(System.Type, System.Boolean));
+    auto ownAttributes = [&](TarvicClass* klass)
+    {
+        TarvicArray* found = System_Type_GetCustomAttributes_Type_Boolean(korva_api::TypeObjectOf(klass), korva_api::TypeObjectOf(required),
+                                                                          false, read);
+        return korva_api::CastObjectArray(found, required, nullptr);
+    };
+    auto slots = [](TarvicArray* attributes, uint32_t i)
+    {
+        auto* attribute = TraceElementOf<KorvaEngine_RequiredComponentAttribute*>(attributes, i);
+        return std::array<System_Type*, 3>{attribute->requiredType0, attribute->requiredType1, attribute->requiredType2};
+    };
+    bool met = false;
+    int32_t count = 0;
+    for (TarvicClass* klass = ClassOfSystemType(type); klass != nullptr && klass != stop; klass = tarvic_class_get_parent(klass))
+    {
+        TarvicArray* attributes = ownAttributes(klass);
+        const uint32_t length = attributes != nullptr ? tarvic::vm::Array::GetLength(attributes) : 0;
+        if (length == 0)
+            continue;
+        if (!met && length == 1 && tarvic_class_get_parent(klass) == stop)
+        {
+            TarvicArray* result = tarvic::vm::Array::New(typeClass, 3);
+            const std::array<System_Type*, 3> types = slots(attributes, 0);
+            for (uint32_t i = 0; i < 3; ++i)
+                *reinterpret_cast<System_Type**>(tarvic::vm::Array::GetElementAddress(result, sizeof(void*), i)) = types[i];
+            return result;
+        }
+        met = true;
+        for (uint32_t a = 0; a < length; ++a)
+            for (System_Type* t : slots(attributes, a))
+                count += t != nullptr ? 1 : 0;
+    }
+    if (!met)
+        return nullptr;
+    TarvicArray* result = tarvic::vm::Array::New(typeClass, count);
+    uint32_t next = 0;
+    for (TarvicClass* klass = ClassOfSystemType(type); klass != nullptr && klass != stop; klass = tarvic_class_get_parent(klass))
+    {
+        TarvicArray* attributes = ownAttributes(klass);
+        const uint32_t length = attributes != nullptr ? tarvic::vm::Array::GetLength(attributes) : 0;
+        for (uint32_t a = 0; a < length; ++a)
+            for (System_Type* t : slots(attributes, a))
+                if (t != nullptr && next < uint32_t(count))
+                    *reinterpret_cast<System_Type**>(tarvic::vm::Array::GetElementAddress(result, sizeof(void*), next++)) = t;
+    }
+    return result;
 }
 
 TV_BODY(KorvaEngine_AttributeHelperEngine_CheckIsEditorScript)
 {
-    (void)type;
+    TV_METHOD_INIT(KorvaEngine_AttributeHelperEngine_CheckIsEditorScript);
     (void)method;
+    TarvicClass* attribute = TV_CLASS(KorvaEngine.EditorScriptAttribute);
+    TarvicClass* stop = TV_CLASS(KorvaEngine.MonoBehaviour);
+    for (TarvicClass* klass = type != nullptr ? ClassOfSystemType(type) : nullptr; klass != nullptr && klass != stop;
+         klass = tarvic_class_get_parent(klass))
+    {
+        if (tarvic_class_has_attribute(klass, attribute))
+            return true;
+    }
     return false;
 }
 
 TV_BODY(KorvaEngine_AttributeHelperEngine_GetDefaultExecutionOrderFor)
 {
+    TV_METHOD_INIT(KorvaEngine_AttributeHelperEngine_GetDefaultExecutionOrderFor);
     (void)method;
-    if (type == nullptr)
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentNullException("type"));
-    return 0;
+    auto* found = reinterpret_cast<KorvaEngine_DefaultExecutionOrder*>(KorvaEngine_AttributeHelperEngine_FindAttributeOfType_Object(
+        type, TV_METHOD(KorvaEngine.AttributeHelperEngine::FindAttributeOfType<KorvaEngine.DefaultExecutionOrder>(System.Type))));
+    return found != nullptr ? found->m_Order : 0;
 }

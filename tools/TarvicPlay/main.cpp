@@ -32,6 +32,7 @@
 #include "Runtime/Time/RealClock.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
@@ -399,6 +400,9 @@ int main(int argc, char** argv)
         CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
     manager->SetAssemblyNames(options.assemblies);
     manager->AwakeAfterLoad(kDidLoadFromDisk);
+    // As the engine's start has it once the manager is awake: behaviours added
+    // below take their classes' execution orders from their attributes.
+    CreateManagedAttributeManager();
 
     int status = 0;
     if (options.printImages)
@@ -446,6 +450,7 @@ int main(int argc, char** argv)
         if (frameManager != nullptr)
             DestroySingleObject(frameManager);
     }
+    DestroyManagedAttributeManager();
     DestroySingleObject(manager);
     ShutdownScriptingRuntime();
     CleanupEngineClasses();
