@@ -301,9 +301,9 @@ TV_BODY(KorvaEngine_Matrix4x4_Column)
     TV_METHOD_INIT(KorvaEngine_Matrix4x4_Column);
     (void)method;
     const TarvicMethodInfo* element = TV_METHOD(KorvaEngine.Matrix4x4::get_Item(System.Int32));
-    return KorvaEngine_Vector4{KorvaEngine_Matrix4x4_get_Item_Int32(self, i * 4, element), KorvaEngine_Matrix4x4_get_Item_Int32(self, i * 4 + 1, element),
-                               KorvaEngine_Matrix4x4_get_Item_Int32(self, i * 4 + 2, element),
-                               KorvaEngine_Matrix4x4_get_Item_Int32(self, i * 4 + 3, element)};
+    return KorvaEngine_Vector4{
+        KorvaEngine_Matrix4x4_get_Item_Int32(self, i * 4, element), KorvaEngine_Matrix4x4_get_Item_Int32(self, i * 4 + 1, element),
+        KorvaEngine_Matrix4x4_get_Item_Int32(self, i * 4 + 2, element), KorvaEngine_Matrix4x4_get_Item_Int32(self, i * 4 + 3, element)};
 }
 
 TV_BODY(KorvaEngine_Matrix4x4_TransformPointAffine)
@@ -337,7 +337,8 @@ TV_BODY(KorvaEngine_Matrix4x4_Equals)
         KorvaEngine_Vector4 mine = KorvaEngine_Matrix4x4_Column(self, k, column);
         KorvaEngine_Vector4 theirs = KorvaEngine_Matrix4x4_Column(that, k, column);
         TarvicObject* boxed = tarvic::vm::Object::Box(TV_CLASS(KorvaEngine.Vector4), &theirs);
-        if (!KorvaEngine_Vector4_Equals(&mine, reinterpret_cast<System_Object*>(boxed), TV_METHOD(KorvaEngine.Vector4::Equals(System.Object))))
+        if (!KorvaEngine_Vector4_Equals(&mine, reinterpret_cast<System_Object*>(boxed),
+                                        TV_METHOD(KorvaEngine.Vector4::Equals(System.Object))))
             return false;
     }
     return true;
@@ -352,9 +353,9 @@ TV_BODY(KorvaEngine_Matrix4x4_ToString)
         for (int32_t column = 0; column < 4; ++column)
             *reinterpret_cast<TarvicObject**>(tarvic::vm::Array::GetElementAddress(args, sizeof(void*), uint32_t(row * 4 + column))) =
                 BoxFloat(TV_CLASS(System.Single), MatrixElement(self, row + column * 4));
-    return KorvaEngine_StringFormatting_Format(
-        TV_STR("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n"),
-        args, TV_METHOD(KorvaEngine.StringFormatting::Format(System.String, System.Object[])));
+    return KorvaEngine_StringFormatting_Format(TV_STR("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n{8:F5}\t{9:F5}\t{10:"
+                                                      "F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n"),
+                                               args, TV_METHOD(KorvaEngine.StringFormatting::Format(System.String, System.Object[])));
 }
 
 // Keyframe, LayerMask ---------------------------------------------------------------
@@ -452,7 +453,8 @@ TV_BODY(KorvaEngine_Bounds_ctor)
     TV_METHOD_INIT(KorvaEngine_Bounds_ctor);
     (void)method;
     self->m_Center = center;
-    self->m_Extents = KorvaEngine_Vector3_op_Multiply(size, 0.5f, TV_METHOD(KorvaEngine.Vector3::op_Multiply(KorvaEngine.Vector3, System.Single)));
+    self->m_Extents =
+        KorvaEngine_Vector3_op_Multiply(size, 0.5f, TV_METHOD(KorvaEngine.Vector3::op_Multiply(KorvaEngine.Vector3, System.Single)));
 }
 
 TV_BODY(KorvaEngine_Bounds_get_center)
@@ -517,7 +519,8 @@ TV_BODY(KorvaEngine_Bounds_SetMinMax)
     TV_METHOD_INIT(KorvaEngine_Bounds_SetMinMax);
     (void)method;
     self->m_Extents = KorvaEngine_Vector3_op_Multiply(
-        KorvaEngine_Vector3_op_Subtraction(max, min, TV_METHOD(KorvaEngine.Vector3::op_Subtraction(KorvaEngine.Vector3, KorvaEngine.Vector3))),
+        KorvaEngine_Vector3_op_Subtraction(max, min,
+                                           TV_METHOD(KorvaEngine.Vector3::op_Subtraction(KorvaEngine.Vector3, KorvaEngine.Vector3))),
         0.5f, TV_METHOD(KorvaEngine.Vector3::op_Multiply(KorvaEngine.Vector3, System.Single)));
     self->m_Center = KorvaEngine_Vector3_op_Addition(min, self->m_Extents,
                                                      TV_METHOD(KorvaEngine.Vector3::op_Addition(KorvaEngine.Vector3, KorvaEngine.Vector3)));
@@ -529,8 +532,8 @@ TV_BODY(KorvaEngine_Bounds_Encapsulate)
     (void)method;
     const KorvaEngine_Vector3 low = KorvaEngine_Vector3_op_Subtraction(
         self->m_Center, self->m_Extents, TV_METHOD(KorvaEngine.Vector3::op_Subtraction(KorvaEngine.Vector3, KorvaEngine.Vector3)));
-    const KorvaEngine_Vector3 high = KorvaEngine_Vector3_op_Addition(self->m_Center, self->m_Extents,
-                                                                     TV_METHOD(KorvaEngine.Vector3::op_Addition(KorvaEngine.Vector3, KorvaEngine.Vector3)));
+    const KorvaEngine_Vector3 high = KorvaEngine_Vector3_op_Addition(
+        self->m_Center, self->m_Extents, TV_METHOD(KorvaEngine.Vector3::op_Addition(KorvaEngine.Vector3, KorvaEngine.Vector3)));
     KorvaEngine_Bounds_SetMinMax(
         self, KorvaEngine_Vector3_Min(low, point, TV_METHOD(KorvaEngine.Vector3::Min(KorvaEngine.Vector3, KorvaEngine.Vector3))),
         KorvaEngine_Vector3_Max(high, point, TV_METHOD(KorvaEngine.Vector3::Max(KorvaEngine.Vector3, KorvaEngine.Vector3))),
@@ -553,8 +556,8 @@ TV_BODY(KorvaEngine_Bounds_Equals)
     const TarvicMethodInfo* equals = TV_METHOD(KorvaEngine.Vector3::Equals(System.Object));
     KorvaEngine_Vector3 center = self->m_Center;
     KorvaEngine_Vector3 otherCenter = that->m_Center;
-    if (!KorvaEngine_Vector3_Equals(&center, reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_CLASS(KorvaEngine.Vector3), &otherCenter)),
-                                    equals))
+    if (!KorvaEngine_Vector3_Equals(
+            &center, reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_CLASS(KorvaEngine.Vector3), &otherCenter)), equals))
         return false;
     KorvaEngine_Vector3 extents = self->m_Extents;
     KorvaEngine_Vector3 otherExtents = that->m_Extents;
@@ -567,7 +570,8 @@ TV_BODY(KorvaEngine_Bounds_op_Equality)
     TV_METHOD_INIT(KorvaEngine_Bounds_op_Equality);
     (void)method;
     const TarvicMethodInfo* near = TV_METHOD(KorvaEngine.Vector3::op_Equality(KorvaEngine.Vector3, KorvaEngine.Vector3));
-    return KorvaEngine_Vector3_op_Equality(lhs.m_Center, rhs.m_Center, near) && KorvaEngine_Vector3_op_Equality(lhs.m_Extents, rhs.m_Extents, near);
+    return KorvaEngine_Vector3_op_Equality(lhs.m_Center, rhs.m_Center, near) &&
+           KorvaEngine_Vector3_op_Equality(lhs.m_Extents, rhs.m_Extents, near);
 }
 
 TV_BODY(KorvaEngine_Bounds_op_Inequality)

@@ -522,8 +522,8 @@ TV_BODY(KorvaEngine_AttributeHelperEngine_GetRequiredComponents)
     const TarvicMethodInfo* read = TV_METHOD(System.Type::GetCustomAttributes(System.Type, System.Boolean));
     auto ownAttributes = [&](TarvicClass* klass)
     {
-        TarvicArray* found = System_Type_GetCustomAttributes_Type_Boolean(korva_api::TypeObjectOf(klass), korva_api::TypeObjectOf(required),
-                                                                          false, read);
+        TarvicArray* found =
+            System_Type_GetCustomAttributes_Type_Boolean(korva_api::TypeObjectOf(klass), korva_api::TypeObjectOf(required), false, read);
         return korva_api::CastObjectArray(found, required, nullptr);
     };
     auto slots = [](TarvicArray* attributes, uint32_t i)

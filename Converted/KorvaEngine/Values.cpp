@@ -485,7 +485,8 @@ TV_BODY(KorvaEngine_Vector3_Max)
     TV_METHOD_INIT(KorvaEngine_Vector3_Max);
     (void)method;
     const TarvicMethodInfo* pick = TV_METHOD(KorvaEngine.Mathf::Max(System.Single, System.Single));
-    return KorvaEngine_Vector3{KorvaEngine_Mathf_Max_Single_Single(lhs.x, rhs.x, pick), KorvaEngine_Mathf_Max_Single_Single(lhs.y, rhs.y, pick),
+    return KorvaEngine_Vector3{KorvaEngine_Mathf_Max_Single_Single(lhs.x, rhs.x, pick),
+                               KorvaEngine_Mathf_Max_Single_Single(lhs.y, rhs.y, pick),
                                KorvaEngine_Mathf_Max_Single_Single(lhs.z, rhs.z, pick)};
 }
 

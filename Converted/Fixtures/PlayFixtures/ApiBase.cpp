@@ -49,8 +49,9 @@ TV_BODY(Test_Pinger_Ping)
 {
     TV_METHOD_INIT(Test_Pinger_Ping);
     (void)method;
-    System_String* text = System_String_Concat_String_String(TV_STR("ping "), System_Int32_ToString_0(&n, TV_METHOD(System.Int32::ToString())),
-                                                             TV_METHOD(System.String::Concat(System.String, System.String)));
+    System_String* text =
+        System_String_Concat_String_String(TV_STR("ping "), System_Int32_ToString_0(&n, TV_METHOD(System.Int32::ToString())),
+                                           TV_METHOD(System.String::Concat(System.String, System.String)));
     KorvaEngine_DebugLog_LogWarning_Object_Object(reinterpret_cast<System_Object*>(text), reinterpret_cast<KorvaEngine_Object*>(self),
                                                   TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object, KorvaEngine.Object)));
 }
@@ -81,7 +82,8 @@ TV_BODY(Test_ApiProbe_Start)
     TarvicClass* objectClass = TV_CLASS(System.Object);
 
     // Application.SetLogCallbacks(null, OnLog);
-    auto* handler = reinterpret_cast<KorvaEngine_Application_LogCallback*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Application + LogCallback)));
+    auto* handler =
+        reinterpret_cast<KorvaEngine_Application_LogCallback*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Application + LogCallback)));
     KorvaEngine_Application_LogCallback_ctor(
         handler, reinterpret_cast<System_Object*>(self),
         reinterpret_cast<intptr_t>(TV_METHOD(Test.ApiProbe::OnLog(System.String, System.String, KorvaEngine.LogType))),
@@ -93,21 +95,23 @@ TV_BODY(Test_ApiProbe_Start)
     // GameObject child = new GameObject("Child"); child.AddComponent(typeof(Pinger)); child.SendMessage("Ping", 5, RequireReceiver);
     auto* child = reinterpret_cast<KorvaEngine_GameObject*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.GameObject)));
     KorvaEngine_GameObject_ctor_String(child, TV_STR("Child"), TV_METHOD(KorvaEngine.GameObject::.ctor(System.String)));
-    KorvaEngine_GameObject_AddComponent_Type(child, reinterpret_cast<System_Type*>(tarvic::vm::Reflection::GetTypeObject(
-                                                        tarvic::vm::Class::GetType(TV_CLASS(Test.Pinger)))),
-                                             TV_METHOD(KorvaEngine.GameObject::AddComponent(System.Type)));
+    KorvaEngine_GameObject_AddComponent_Type(
+        child, reinterpret_cast<System_Type*>(tarvic::vm::Reflection::GetTypeObject(tarvic::vm::Class::GetType(TV_CLASS(Test.Pinger)))),
+        TV_METHOD(KorvaEngine.GameObject::AddComponent(System.Type)));
     int32_t five = 5;
-    KorvaEngine_GameObject_SendMessage(child, TV_STR("Ping"),
-                                       reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_CLASS(System.Int32), &five)), 0,
-                                       TV_METHOD(KorvaEngine.GameObject::SendMessage(System.String, System.Object, KorvaEngine.SendMessageOptions)));
+    KorvaEngine_GameObject_SendMessage(
+        child, TV_STR("Ping"), reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_CLASS(System.Int32), &five)), 0,
+        TV_METHOD(KorvaEngine.GameObject::SendMessage(System.String, System.Object, KorvaEngine.SendMessageOptions)));
 
     // DebugLog.Logger.Filter = LogType.Error; DebugLog.LogWarning(noisy); DebugLog.Logger.Filter = LogType.Log;
     {
         auto* noisy = reinterpret_cast<Test_Noisy*>(tarvic::vm::Object::New(TV_CLASS(Test.Noisy)));
         Test_Noisy_ctor(noisy, TV_METHOD(Test.Noisy::.ctor()));
-        auto* logger = reinterpret_cast<KorvaEngine_LogChannel*>(KorvaEngine_DebugLog_get_Logger(TV_METHOD(KorvaEngine.DebugLog::get_Logger())));
+        auto* logger =
+            reinterpret_cast<KorvaEngine_LogChannel*>(KorvaEngine_DebugLog_get_Logger(TV_METHOD(KorvaEngine.DebugLog::get_Logger())));
         KorvaEngine_LogChannel_set_Filter(logger, 0, TV_METHOD(KorvaEngine.LogChannel::set_Filter(KorvaEngine.LogType)));
-        KorvaEngine_DebugLog_LogWarning_Object(reinterpret_cast<System_Object*>(noisy), TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object)));
+        KorvaEngine_DebugLog_LogWarning_Object(reinterpret_cast<System_Object*>(noisy),
+                                               TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object)));
         KorvaEngine_LogChannel_set_Filter(logger, 3, TV_METHOD(KorvaEngine.LogChannel::set_Filter(KorvaEngine.LogType)));
         Test_Probe_SayInt(TV_STR("noisy"), noisy->m_Calls, TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
     }
@@ -138,8 +142,10 @@ TV_BODY(Test_ApiProbe_Start)
     {
         KorvaEngine_Color color{};
         KorvaEngine_Color_ctor_Single_Single_Single_Single(
-            &color, 1.2f, -0.5f, 0.5f, 1.0f, TV_METHOD(KorvaEngine.Color::.ctor(System.Single, System.Single, System.Single, System.Single)));
-        const KorvaEngine_Color32 bytes = KorvaEngine_Color32_op_Implicit_Color(color, TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
+            &color, 1.2f, -0.5f, 0.5f, 1.0f,
+            TV_METHOD(KorvaEngine.Color::.ctor(System.Single, System.Single, System.Single, System.Single)));
+        const KorvaEngine_Color32 bytes =
+            KorvaEngine_Color32_op_Implicit_Color(color, TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
         TarvicClass* byteClass = TV_CLASS(System.Byte);
         Test_Probe_Say(ApiBaseFormat(TV_STR("color32 {0} {1} {2} {3}"), format, objectClass, std::pair{byteClass, bytes.r},
                                      std::pair{byteClass, bytes.g}, std::pair{byteClass, bytes.b}, std::pair{byteClass, bytes.a}),
