@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Threads/Thread.h"
+#include "libtarvic/gc/GarbageCollector.h"
 
 namespace
 {
@@ -50,7 +51,9 @@ void CallManagedLogCallback(const TarvicMethodInfo* method, const char* message,
 
 void DispatchToManagedLogCallback(const char* message, const char* stackTrace, LogType type, bool mainThread)
 {
-    if (!s_ClassCachesReady.load())
+    // Entries logged with the world stopped (the collector's hooks, a walk's
+    // report) or under the allocation lock cannot run managed code.
+    if (!s_ClassCachesReady.load() || tarvic::gc::GarbageCollector::HoldsAllocLock())
         return;
     const TarvicMethodInfo* method = s_CallLogCallbackMethod.load();
     // The main thread's entry is the common record's, which it may read.

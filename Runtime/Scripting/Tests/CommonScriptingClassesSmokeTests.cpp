@@ -170,7 +170,7 @@ TEST(ScriptingSmokeClasses, AttributeManagerAsksTheEngineAssemblysHelpers)
     EXPECT_EQ(0u, recorder.Size());
     // Without a class the helper raises: 0, and the exception is logged.
     EXPECT_EQ(0, manager.GetDefaultExecutionOrderFor(nullptr));
-    EXPECT_EQ(1, recorder.CountContaining("ArgumentNullException", kLogTypeException));
+    EXPECT_EQ(1, recorder.CountContaining("NullReferenceException", kLogTypeException));
     DestroyManagedAttributeManager();
     EXPECT_EQ(nullptr, GetManagedAttributeManager());
 }
