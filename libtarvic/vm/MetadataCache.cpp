@@ -16,6 +16,7 @@
 #include "libtarvic/include/vm/MetadataAlloc.h"
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
+#include "libtarvic/include/vm/MetadataVerifier.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Registration.h"
 #include "libtarvic/include/vm/String.h"
@@ -84,6 +85,7 @@ struct CacheState
 };
 
 CacheState s_Cache;
+uint32_t s_ExpectedBuildIdForTesting = 0;
 
 // Guards the generic-instance set, the pointer-class map and the delegate map.
 os::FastMutex& MetadataLock()
@@ -396,7 +398,19 @@ void MetadataCache::Initialize()
 {
     if (s_Cache.code == nullptr || s_Cache.metadata == nullptr)
         Fatal("no converted program registered its records before the metadata was loaded");
-    s_Cache.file = MetadataFile(MetadataLoader::LoadMetadataFile("global-metadata.dat"));
+    // The file comes from outside the executable: every host gets the full
+    // check against its own program before a table is read. What a verified
+    // file says is trusted from here on.
+    const void* data = MetadataLoader::LoadMetadataFile("global-metadata.dat");
+    const uint32_t expectedId = s_ExpectedBuildIdForTesting != 0 ? s_ExpectedBuildIdForTesting : s_Cache.code->buildId;
+    const std::string refusal = CheckProgramMetadata(MetadataLoader::GetLoadedPath(), data, MetadataLoader::GetMappedSize(), *s_Cache.code,
+                                                     *s_Cache.metadata, expectedId);
+    if (!refusal.empty())
+    {
+        PrintConsoleError("%s\n", refusal.c_str());
+        std::exit(1);
+    }
+    s_Cache.file = MetadataFile(data);
     const MetadataFile& file = s_Cache.file;
 
     for (uint32_t i = 0; i < file.Count(MetadataTable::Assemblies); ++i)
@@ -926,6 +940,11 @@ const MethodAddressEntry* MetadataCache::GetMethodAddressTable(size_t* count)
 {
     *count = s_Cache.methodAddresses.size();
     return s_Cache.methodAddresses.data();
+}
+
+void MetadataCache::SetExpectedBuildIdForTesting(uint32_t buildId)
+{
+    s_ExpectedBuildIdForTesting = buildId;
 }
 
 const TarvicCodeRegistration* MetadataCache::GetCodeRegistration()

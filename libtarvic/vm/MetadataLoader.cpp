@@ -22,6 +22,12 @@ std::string& DataDirectory()
 
 size_t s_MappedSize = 0;
 
+std::string& LoadedPath()
+{
+    static std::string s_Path;
+    return s_Path;
+}
+
 [[noreturn]] void Fatal(const std::string& path, const std::string& reason)
 {
     FatalError((path + ": " + reason).c_str());
@@ -106,6 +112,7 @@ const void* MetadataLoader::LoadMetadataFileAt(const std::string& path)
         Fatal(path, reason);
     mapping.Keep();
     s_MappedSize = mapping.Size();
+    LoadedPath() = path;
     return mapping.Data();
 }
 
@@ -122,6 +129,11 @@ void MetadataLoader::SetDataDirectory(const std::string& directory)
 const std::string& MetadataLoader::GetDataDirectory()
 {
     return DataDirectory();
+}
+
+const std::string& MetadataLoader::GetLoadedPath()
+{
+    return LoadedPath();
 }
 
 size_t MetadataLoader::GetMappedSize()

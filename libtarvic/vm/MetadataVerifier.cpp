@@ -1,10 +1,16 @@
 #include "libtarvic/include/vm/MetadataVerifier.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "libtarvic/include/vm/ClassRecords.h"
+#include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
+#include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
+#include "libtarvic/include/vm/Registration.h"
 
 namespace tarvic::vm
 {
@@ -25,8 +31,8 @@ namespace
 class Verifier
 {
 public:
-    Verifier(const void* data, size_t size, const MetadataRegistrationCounts& counts)
-        : m_Base(static_cast<const uint8_t*>(data)), m_Size(size), m_Counts(counts)
+    Verifier(const void* data, size_t size, const MetadataRegistrationCounts& counts, bool checkContentId = true)
+        : m_Base(static_cast<const uint8_t*>(data)), m_Size(size), m_Counts(counts), m_CheckContentId(checkContentId)
     {
     }
 
@@ -38,7 +44,7 @@ public:
         std::memcpy(&m_Header, m_Base, sizeof(m_Header));
         if (std::memcmp(m_Header.magic, "TVMD", 4) != 0)
             return "the header does not begin with \"TVMD\"";
-        if (ComputeMetadataBuildId(m_Base, m_Size) != m_Header.buildId)
+        if (m_CheckContentId && ComputeMetadataBuildId(m_Base, m_Size) != m_Header.buildId)
             return "the build id does not match the file's contents";
         for (uint32_t t = 0; t < kMetadataTableCount; ++t)
         {
@@ -91,6 +97,18 @@ private:
     bool TypeOk(int32_t index) const { return index >= 0 && (m_Counts.types < 0 || index < m_Counts.types); }
     bool OptionalTypeOk(int32_t index) const { return index == -1 || TypeOk(index); }
     bool AttributeOk(int32_t index) const { return index >= 0 && index < Count(MetadataTable::AttributeTypeRanges); }
+    static bool OptionalIndexOk(int32_t index, int64_t count) { return index >= -1 && (count < 0 || index < count); }
+    // Static methods take no target; a value type's instance methods take the
+    // value behind the box. The declaring type is already checked.
+    uint32_t KindOf(const TarvicMethodDefinition& m) const
+    {
+        InvokerTarget target = InvokerTarget::Static;
+        if ((m.flags & kMethodAttributeStatic) == 0)
+            target = (Get<TarvicTypeDefinition>(MetadataTable::TypeDefinitions, m.declaringType).bitfield & kTypeBitValueType) != 0
+                         ? InvokerTarget::ValueType
+                         : InvokerTarget::Reference;
+        return MakeInvokerKind(target, m.parameterCount);
+    }
     bool RangeOk(int64_t start, int64_t count, MetadataTable t) const
     {
         return count >= 0 && (count == 0 || (start >= 0 && start + count <= Count(t)));
@@ -116,6 +134,9 @@ private:
     bool TypeDefinitions()
     {
         const int64_t types = Count(MetadataTable::TypeDefinitions);
+        if (m_Counts.typeDefinitions >= 0 && types != m_Counts.typeDefinitions)
+            return Fail("the file has " + std::to_string(types) + " type definitions, the program " +
+                        std::to_string(m_Counts.typeDefinitions));
         int64_t fields = 0, methods = 1, events = 0, properties = 0, nested = 0, interfaces = 0, vtable = 0, offsets = 0;
         m_MethodOwner.assign(size_t(Count(MetadataTable::Methods)), -1);
         m_PropertyOwner.assign(size_t(Count(MetadataTable::Properties)), -1);
@@ -134,6 +155,9 @@ private:
                 return Fail(name + " refers to a type index out of range");
             if (t.genericContainerIndex < -1 || t.genericContainerIndex >= Count(MetadataTable::GenericContainers))
                 return Fail(name + " refers to no generic container");
+            if (!OptionalIndexOk(t.delegateWrapperFromManagedToNativeIndex, m_Counts.delegateWrappers) ||
+                !OptionalIndexOk(t.ccwFunctionIndex, m_Counts.ccwFunctions))
+                return Fail(name + " refers to no delegate wrapper or wrapper factory");
             if (!(t.rgctxCount == 0 || RangeOk(t.rgctxStartIndex, t.rgctxCount, MetadataTable::RgctxEntries)))
                 return Fail(name + " has runtime generic context entries out of range");
             struct Range
@@ -239,6 +263,11 @@ private:
                 return Fail(name + " refers to no method pointer");
             if (m.invokerIndex < -1 || (m_Counts.invokers >= 0 && m.invokerIndex >= m_Counts.invokers))
                 return Fail(name + " refers to no invoker");
+            if (m.invokerIndex >= 0 && m_Counts.invokers >= 0 && m_Counts.invokerKinds != nullptr &&
+                m_Counts.invokerKinds[m.invokerIndex] != KindOf(m))
+                return Fail(name + " refers to invoker " + std::to_string(m.invokerIndex) + ", made for another kind of signature");
+            if (!OptionalIndexOk(m.reversePInvokeWrapperIndex, m_Counts.reversePInvokeWrappers))
+                return Fail(name + " refers to no reverse platform-invoke wrapper");
             if (!(m.rgctxCount == 0 || RangeOk(m.rgctxStartIndex, m.rgctxCount, MetadataTable::RgctxEntries)))
                 return Fail(name + " has runtime generic context entries out of range");
         }
@@ -446,6 +475,7 @@ private:
     const uint8_t* m_Base;
     size_t m_Size;
     MetadataRegistrationCounts m_Counts;
+    bool m_CheckContentId;
     TarvicGlobalMetadataHeader m_Header{};
     std::string m_Error;
     std::string m_Detail;
@@ -459,5 +489,78 @@ private:
 std::string VerifyMetadata(const void* data, size_t size, const MetadataRegistrationCounts& counts)
 {
     return Verifier(data, size, counts).Run();
+}
+
+MetadataRegistrationCounts CountsOfProgram(const TarvicCodeRegistration& code, const TarvicMetadataRegistration& metadata)
+{
+    MetadataRegistrationCounts counts;
+    counts.types = metadata.typesCount;
+    counts.methodPointers = code.methodPointersCount;
+    counts.invokers = code.invokerPointersCount;
+    counts.methodSpecs = metadata.methodSpecsCount;
+    counts.usageSlots = metadata.metadataUsagesCount;
+    counts.customAttributeGenerators = code.customAttributeCount;
+    counts.unresolvedCalls = code.unresolvedCallCount;
+    counts.typeDefinitions = std::min(metadata.typeDefinitionsSizesCount, metadata.fieldOffsetsCount);
+    counts.reversePInvokeWrappers = code.reversePInvokeWrapperCount;
+    counts.delegateWrappers = code.delegateWrappersFromManagedToNativeCount;
+    counts.ccwFunctions = code.ccwMarshalingFunctionsCount;
+    if (code.invokerKindsCount == code.invokerPointersCount)
+        counts.invokerKinds = code.invokerKinds;
+    return counts;
+}
+
+std::string FindMissingCoreLibraryPart(const void* data, size_t /*size*/)
+{
+    const MetadataFile file(data);
+    const TarvicImageDefinition* corlib = nullptr;
+    for (uint32_t i = 0; i < file.Count(MetadataTable::Images) && corlib == nullptr; ++i)
+        if (std::strcmp(file.String(file.Image(int32_t(i))->nameIndex), "mscorlib.dll") == 0)
+            corlib = file.Image(int32_t(i));
+    if (corlib == nullptr)
+        return "no image is named \"mscorlib.dll\": the core library is missing";
+    const auto has = [&](const char* namespaze, const char* name)
+    {
+        for (int64_t t = corlib->typeStart; t < int64_t(corlib->typeStart) + corlib->typeCount; ++t)
+        {
+            const TarvicTypeDefinition* type = file.TypeDefinition(int32_t(t));
+            if (type->declaringTypeIndex == -1 && std::strcmp(file.String(type->nameIndex), name) == 0 &&
+                std::strcmp(file.String(type->namespaceIndex), namespaze) == 0)
+                return true;
+        }
+        return false;
+    };
+#define TARVIC_CHECK_CORE_CLASS(field, namespaze, name)                                                                                    \
+    if (!has(namespaze, name))                                                                                                             \
+        return std::string("the core library \"mscorlib.dll\" lacks the class ") + namespaze + "." + name;
+    TARVIC_CORE_CLASSES(TARVIC_CHECK_CORE_CLASS)
+#undef TARVIC_CHECK_CORE_CLASS
+    return "";
+}
+
+std::string CheckProgramMetadata(const std::string& path, const void* data, size_t size, const TarvicCodeRegistration& code,
+                                 const TarvicMetadataRegistration& metadata, uint32_t expectedBuildId)
+{
+    std::string problem = MetadataLoader::CheckBounds(data, size);
+    if (problem.empty())
+    {
+        // Another program's file first, by the id in its header; then what is
+        // wrong inside, most specific first; the contents' id last, for damage
+        // that leaves every index in range.
+        const uint32_t fileId = static_cast<const TarvicGlobalMetadataHeader*>(data)->buildId;
+        if (fileId != expectedBuildId)
+        {
+            char line[96];
+            std::snprintf(line, sizeof(line), "' was made for another program (build id 0x%08x, this player's is 0x%08x).", fileId,
+                          expectedBuildId);
+            return "The metadata file '" + path + line;
+        }
+        problem = Verifier(data, size, CountsOfProgram(code, metadata), false).Run();
+        if (problem.empty())
+            problem = FindMissingCoreLibraryPart(data, size);
+        if (problem.empty() && ComputeMetadataBuildId(data, size) != fileId)
+            problem = "the build id does not match the file's contents";
+    }
+    return problem.empty() ? problem : "Fatal error in the managed runtime: " + path + ": " + problem;
 }
 } // namespace tarvic::vm

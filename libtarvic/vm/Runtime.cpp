@@ -143,6 +143,14 @@ void Runtime::Init(const char* rootDomainName, const char* /*runtimeVersion*/)
     Thread::Initialize();
     Reflection::Initialize();
     BindCoreClasses();
+    // The start-up check found them in the file; this is what the class model made of it.
+    if (g_CoreClasses.corlib == nullptr)
+        FatalError("the core library \"mscorlib.dll\" is missing");
+#define TARVIC_REQUIRE_CORE_CLASS(field, namespaze, name)                                                                                  \
+    if (g_CoreClasses.field == nullptr)                                                                                                    \
+        FatalError("the core library \"mscorlib.dll\" lacks the class " namespaze "." name);
+    TARVIC_CORE_CLASSES(TARVIC_REQUIRE_CORE_CLASS)
+#undef TARVIC_REQUIRE_CORE_CLASS
     Class::Init(g_CoreClasses.stringClass);
 
     TarvicDomain* domain = Domain::GetCurrent();

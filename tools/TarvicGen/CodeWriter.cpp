@@ -679,6 +679,7 @@ private:
         out("#include \"tarvic-program.h\"");
         out("");
         out("extern const TarvicInvokerMethod g_TarvicInvokers[];");
+        out("extern const uint32_t g_TarvicInvokerKinds[];");
         out("extern const TarvicCustomAttributesCacheGenerator g_TarvicAttributeGenerators[];");
         out("extern const TarvicMethodPointer g_TarvicUnresolvedCalls[];");
         out("extern const TarvicMethodPointer g_TarvicReversePInvokeWrappers[];");
@@ -815,6 +816,7 @@ private:
         out("    ", m_Plan.unresolved.size(), ", g_TarvicUnresolvedCalls,");
         out("    ", m_Plan.unboxingPointers.size(), ", s_UnboxingPointers,");
         out("    ", m_Plan.genericUnboxingPointers.size(), ", s_GenericUnboxingPointers,");
+        out("    ", m_Plan.invokers.size(), ", g_TarvicInvokerKinds,");
         out("};");
         out("");
         out("const TarvicMetadataRegistration s_MetadataRegistration = {");
@@ -903,6 +905,15 @@ private:
             out("    &Invoker", i, ",");
         if (m_Plan.invokers.empty())
             out("    nullptr,");
+        out("};");
+        out("");
+        out("// Per invoker: MakeInvokerKind(target, parameter count), which the start-up");
+        out("// check compares with each method definition that names the invoker.");
+        out("extern const uint32_t g_TarvicInvokerKinds[] = {");
+        for (const InvokerSignature& sig : m_Plan.invokers)
+            out("    ", uint32_t(sig.target) | uint32_t(sig.paramTypes.size()) << 2, "u,");
+        if (m_Plan.invokers.empty())
+            out("    0u,");
         out("};");
         return out.Text();
     }

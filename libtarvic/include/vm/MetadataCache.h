@@ -132,5 +132,11 @@ public:
 
     static const TarvicCodeRegistration* GetCodeRegistration();
     static const TarvicMetadataRegistration* GetMetadataRegistration();
+
+    // For tests that start the runtime on a deliberately changed copy of their
+    // program's file, its id made to match its contents again: the build id
+    // Initialize expects instead of the program's (0: the program's). The file
+    // is verified as any other.
+    static void SetExpectedBuildIdForTesting(uint32_t buildId);
 };
 } // namespace tarvic::vm

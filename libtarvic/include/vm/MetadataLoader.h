@@ -30,8 +30,9 @@ public:
     // header fits and every table's offset + size lies inside the file.
     static std::string CheckBounds(const void* data, size_t size);
 
-    // Size of the mapping LoadMetadataFile made, 0 before.
+    // Size and path of the last mapping LoadMetadataFile made, 0 and empty before.
     static size_t GetMappedSize();
+    static const std::string& GetLoadedPath();
 };
 
 // A read-only private mapping of a whole file, released on destruction unless

@@ -51,6 +51,9 @@ struct TarvicCodeRegistration
     const TarvicMethodPointer* unboxingPointers;
     uint32_t genericUnboxingPointersCount;
     const TarvicMethodPointer* genericUnboxingPointers;
+    // Beside the invokers: the kind of method each suits (MakeInvokerKind).
+    uint32_t invokerKindsCount;
+    const uint32_t* invokerKinds;
 };
 
 struct TarvicGenericMethodIndices

@@ -37,11 +37,13 @@
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MetadataFile.h"
+#include "libtarvic/include/vm/MetadataVerifier.h"
 #include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/vm/Internal/GenericSharing.h"
 #include "libtarvic/vm/Tests/MetadataLookups.h"
+#include "libtarvic/vm/Tests/MetadataMutants.h"
 #include "libtarvic/vm/Tests/RacingThreads.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 #include "tarvic-program.h"
@@ -74,6 +76,10 @@ void WritePatchedMetadataFile(const std::string& directory)
         auto* pair = const_cast<TarvicUsagePair*>(file.UsagePair(list->start + i));
         pair->token = MakeUsageToken(kinds[i], GetUsageIndex(pair->token));
     }
+    // The id follows the changed contents; the runtime is told to expect it.
+    const uint32_t id = ComputeMetadataBuildId(bytes.data(), bytes.size());
+    std::memcpy(bytes.data() + 4, &id, sizeof(id));
+    MetadataCache::SetExpectedBuildIdForTesting(id);
     std::filesystem::create_directories(directory + "/Metadata");
     std::ofstream out(directory + "/Metadata/global-metadata.dat", std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -292,6 +298,44 @@ TEST(ClassModel, StartUpRegistersTheProgramAssembliesImagesAndCoreClasses)
 
 // Before any other test touches Counter: threads that race to make and
 // initialise it share one record, one static block and one thread-static slot.
+// The start-up check over the program's own file and its damaged copies,
+// against the program's registration, as every host's start runs it.
+TEST(ClassModel, StartCheckAcceptsTheProgramsFileAndNamesEachDamage)
+{
+    const auto read = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string path = std::string(MINI_DATA_DIR) + "/Managed/Metadata/global-metadata.dat";
+    const std::vector<uint8_t> own = read(path);
+    const std::vector<uint8_t> other = read(OTHER_METADATA_FILE);
+    ASSERT_FALSE(own.empty());
+    ASSERT_FALSE(other.empty());
+    const TarvicCodeRegistration& code = *MetadataCache::GetCodeRegistration();
+    const TarvicMetadataRegistration& metadata = *MetadataCache::GetMetadataRegistration();
+    ASSERT_EQ(code.buildId, HeaderBuildId(own));
+    EXPECT_EQ("", CheckProgramMetadata(path, own.data(), own.size(), code, metadata, code.buildId));
+    for (const MetadataMutant& mutant : MakeMetadataMutants(own, other, path))
+    {
+        SCOPED_TRACE(mutant.name);
+        EXPECT_EQ(ExpectedStartLine(mutant, path),
+                  CheckProgramMetadata(path, mutant.bytes.data(), mutant.bytes.size(), code, metadata, code.buildId));
+    }
+    // Each registration count bounds the file's indices.
+    TarvicCodeRegistration fewerInvokers = code;
+    fewerInvokers.invokerPointersCount = 1;
+    fewerInvokers.invokerKindsCount = 1;
+    EXPECT_NE(std::string::npos,
+              CheckProgramMetadata(path, own.data(), own.size(), fewerInvokers, metadata, code.buildId).find("refers to no invoker"));
+    TarvicMetadataRegistration fewerTypes = metadata;
+    fewerTypes.typeDefinitionsSizesCount = 3;
+    EXPECT_NE(std::string::npos,
+              CheckProgramMetadata(path, own.data(), own.size(), code, fewerTypes, code.buildId).find("type definitions, the program 3"));
+    EXPECT_NE(std::string::npos,
+              CheckProgramMetadata(path, own.data(), 100, code, metadata, code.buildId).find("shorter than its 256-byte header"));
+}
+
 TEST(ClassModel, ThreadsRacingToInitialiseAClassShareOneRecord)
 {
     const int32_t index = FindType(MetadataCache::File(), "Mini", "Counter");
