@@ -850,7 +850,7 @@ private:
     {
         Out out;
         out(FirstLine(m_Plan));
-        out("// One invoker per normalised signature: it calls a method's code with the");
+        out("// One invoker per function type of the methods' code: it calls the code with the");
         out("// target and the values behind the argument pointers and boxes the result.");
         out("// A value type's instance method gets the value, 16 bytes past the target.");
         out("");
@@ -866,20 +866,25 @@ private:
             auto add = [](std::string& list, const std::string& part) { list += (list.empty() ? "" : ", ") + part; };
             if (sig.target != InvokerSignature::Target::Static)
             {
-                add(types, "void*");
-                add(args, sig.target == InvokerSignature::Target::ValueType ? "static_cast<uint8_t*>(target) + 16" : "target");
+                add(types, sig.selfType);
+                add(args, sig.target == InvokerSignature::Target::ValueType
+                              ? "reinterpret_cast<" + sig.selfType + ">(static_cast<uint8_t*>(target) + 16)"
+                              : "static_cast<" + sig.selfType + ">(target)");
             }
             for (size_t p = 0; p < sig.paramTypes.size(); ++p)
             {
+                const std::string arg = "args[" + std::to_string(p) + "]";
                 add(types, sig.paramTypes[p]);
-                add(args, sig.paramByValue[p] ? "*static_cast<" + sig.paramTypes[p] + "*>(args[" + std::to_string(p) + "])"
-                                              : "args[" + std::to_string(p) + "]");
+                add(args, sig.paramByValue[p] ? "*static_cast<" + sig.paramTypes[p] + "*>(" + arg + ")"
+                                              : "static_cast<" + sig.paramTypes[p] + ">(" + arg + ")");
             }
             add(types, "const TarvicMethodInfo*");
             add(args, "method");
             out("// ", sig.key);
             out("void* Invoker", i, "(const TarvicMethodInfo* method, void* target, void** args)");
             out("{");
+            // The method's own function type: its pointer was stored as a
+            // TarvicMethodPointer and is converted back before the call.
             out("    using Function = ", sig.returnType, " (*)(", types, ");");
             out("    const Function function = reinterpret_cast<Function>(method->methodPointer);");
             if (sig.target == InvokerSignature::Target::Static)

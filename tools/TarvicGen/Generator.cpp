@@ -354,6 +354,8 @@ public:
         }
     }
 
+    // Keyed by the exact function type of the method's code, so that the
+    // invoker calls each function through its own type.
     InvokerSignature InvokerFor(const CodeMethod& cm)
     {
         InvokerSignature sig;
@@ -364,12 +366,14 @@ public:
             sig.target = InvokerSignature::Target::ValueType;
         else
             sig.target = InvokerSignature::Target::Reference;
+        if (sig.target != InvokerSignature::Target::Static)
+            sig.selfType = CppType(m_Plan, cm.owner) + (sig.target == InvokerSignature::Target::ValueType ? "*" : "");
         // References and by-reference arguments travel as the pointers the
         // argument array holds; values are read through their pointers.
-        auto normalise = [&](const TypeSig* type, bool byRef, bool& byValue) -> std::string
+        auto exact = [&](const TypeSig* type, bool byRef, bool& byValue) -> std::string
         {
             byValue = !(byRef || IsReferenceSig(type));
-            return byValue ? CppType(m_Plan, type) : "void*";
+            return CppType(m_Plan, type) + (byRef ? "*" : "");
         };
         const TypeSig* ret = SeenThrough(m_Model, m->returnType, cm.owner, m, cm.methodArgs);
         if (ElementTypeOf(ret) == TarvicTypeEnum::Void)
@@ -377,14 +381,14 @@ public:
         else
         {
             bool byValue;
-            sig.returnType = normalise(ret, m->returnByRef, byValue);
+            sig.returnType = exact(ret, m->returnByRef, byValue);
             sig.returnsReference = !byValue;
         }
-        sig.key = std::to_string(int(sig.target)) + ":" + sig.returnType + "(";
+        sig.key = std::to_string(int(sig.target)) + ":" + sig.returnType + "(" + sig.selfType + ";";
         for (const Param& p : m->params)
         {
             bool byValue;
-            sig.paramTypes.push_back(normalise(SeenThrough(m_Model, p.type, cm.owner, m, cm.methodArgs), p.byRef, byValue));
+            sig.paramTypes.push_back(exact(SeenThrough(m_Model, p.type, cm.owner, m, cm.methodArgs), p.byRef, byValue));
             sig.paramByValue.push_back(byValue);
             sig.key += sig.paramTypes.back() + (byValue ? "" : "&") + ",";
         }

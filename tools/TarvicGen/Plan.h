@@ -116,11 +116,12 @@ struct InvokerSignature
         ValueType
     };
     Target target = Target::Static;
+    std::string selfType;                // C++ type of the target; empty when static
     std::string returnType;              // C++ type; "void" for none
     bool returnsReference = false;       // a pointer-sized reference, returned as is
     std::vector<std::string> paramTypes; // C++ types
     std::vector<bool> paramByValue;      // read through the argument pointer
-    std::string key;
+    std::string key;                     // the function type the invoker calls
 };
 
 struct AttributeGenerator
