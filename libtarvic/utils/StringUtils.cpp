@@ -227,19 +227,22 @@ Utf16String StringUtils::Utf8ToUtf16(const char* text)
     return Utf8ToUtf16(text, std::strlen(text));
 }
 
-Utf16String StringUtils::Utf8ToUtf16(const char* bytes, size_t length)
+namespace
 {
-    // One pass that validates by RFC 3629 while it converts: a lead byte
-    // C2-DF takes one continuation byte, E0-EF two, F0-F4 three; the second
-    // byte's range after E0, ED, F0 and F4 rules out overlong forms, surrogates
-    // and values above U+10FFFF. Any failure gives the empty result.
-    const uint8_t* cursor = reinterpret_cast<const uint8_t*>(bytes);
-    const uint8_t* const end = cursor + length;
-    Utf16String out;
-    // One unit per byte at most (four bytes give two units).
-    out.resize(length);
-    Utf16Char* write = out.data();
+// One pass by RFC 3629: a lead byte C2-DF takes one continuation byte, E0-EF
+// two, F0-F4 three; the second byte's range after E0, ED, F0 and F4 rules out
+// overlong forms, surrogates and values above U+10FFFF. Counts the UTF-16
+// units, and writes them when kWrite. False at the first invalid byte.
+template <bool kWrite> bool DecodeUtf8(const uint8_t* cursor, const uint8_t* const end, Utf16Char* write, size_t& units)
+{
     const auto continuation = [](uint8_t byte) { return (byte & 0xC0) == 0x80; };
+    size_t count = 0;
+    const auto put = [&](uint32_t unit)
+    {
+        if constexpr (kWrite)
+            write[count] = static_cast<Utf16Char>(unit);
+        ++count;
+    };
     while (cursor < end)
     {
         // Runs of ASCII eight bytes at a time.
@@ -249,9 +252,10 @@ Utf16String StringUtils::Utf8ToUtf16(const char* bytes, size_t length)
             std::memcpy(&word, cursor, sizeof(word));
             if ((word & 0x8080808080808080ull) != 0)
                 break;
-            for (int i = 0; i < 8; ++i)
-                write[i] = cursor[i];
-            write += 8;
+            if constexpr (kWrite)
+                for (int i = 0; i < 8; ++i)
+                    write[count + size_t(i)] = cursor[i];
+            count += 8;
             cursor += 8;
         }
         if (cursor == end)
@@ -260,44 +264,58 @@ Utf16String StringUtils::Utf8ToUtf16(const char* bytes, size_t length)
         const size_t left = static_cast<size_t>(end - cursor);
         if (lead < 0x80)
         {
-            *write++ = lead;
+            put(lead);
             cursor += 1;
         }
         else if (lead < 0xC2)
         {
-            return Utf16String();
+            return false;
         }
         else if (lead < 0xE0)
         {
             if (left < 2 || !continuation(cursor[1]))
-                return Utf16String();
-            *write++ = static_cast<Utf16Char>(((lead & 0x1F) << 6) | (cursor[1] & 0x3F));
+                return false;
+            put(((lead & 0x1Fu) << 6) | (cursor[1] & 0x3Fu));
             cursor += 2;
         }
         else if (lead < 0xF0)
         {
             if (left < 3 || !continuation(cursor[1]) || !continuation(cursor[2]) || (lead == 0xE0 && cursor[1] < 0xA0) ||
                 (lead == 0xED && cursor[1] > 0x9F))
-                return Utf16String();
-            *write++ = static_cast<Utf16Char>(((lead & 0x0F) << 12) | ((cursor[1] & 0x3F) << 6) | (cursor[2] & 0x3F));
+                return false;
+            put(((lead & 0x0Fu) << 12) | ((cursor[1] & 0x3Fu) << 6) | (cursor[2] & 0x3Fu));
             cursor += 3;
         }
         else if (lead < 0xF5)
         {
             if (left < 4 || !continuation(cursor[1]) || !continuation(cursor[2]) || !continuation(cursor[3]) ||
                 (lead == 0xF0 && cursor[1] < 0x90) || (lead == 0xF4 && cursor[1] > 0x8F))
-                return Utf16String();
+                return false;
             const uint32_t value = ((lead & 0x07u) << 18) | ((cursor[1] & 0x3Fu) << 12) | ((cursor[2] & 0x3Fu) << 6) | (cursor[3] & 0x3Fu);
-            *write++ = static_cast<Utf16Char>((value >> 10) + 0xD7C0);
-            *write++ = static_cast<Utf16Char>((value & 0x3FF) | 0xDC00);
+            put((value >> 10) + 0xD7C0);
+            put((value & 0x3FF) | 0xDC00);
             cursor += 4;
         }
         else
         {
-            return Utf16String();
+            return false;
         }
     }
-    out.resize(static_cast<size_t>(write - out.data()));
+    units = count;
+    return true;
+}
+} // namespace
+
+Utf16String StringUtils::Utf8ToUtf16(const char* bytes, size_t length)
+{
+    // Validated and counted before the buffer is sized, so a huge length over
+    // bad bytes costs no allocation. Any failure gives the empty result.
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(bytes);
+    size_t units = 0;
+    if (!DecodeUtf8<false>(begin, begin + length, nullptr, units))
+        return Utf16String();
+    Utf16String out(units, Utf16Char(0));
+    DecodeUtf8<true>(begin, begin + length, out.data(), units);
     return out;
 }
 } // namespace tarvic::utils

@@ -235,6 +235,10 @@ TEST(StringUtils, Utf8ToUtf16RejectsEveryInvalidSequenceWhole)
         {Bytes({0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}), u"A\u00E9\u20AC"},
         {Bytes({0xEF, 0xBF, 0xBF, 0xF4, 0x8F, 0xBF, 0xBF}), u"\uFFFF\xDBFF\xDFFF"},
         {std::string("a\0b", 3), Utf16String(u"a\0b", 3)},
+        // Runs of eight ASCII bytes around other forms; a fault after them
+        // still empties the whole result.
+        {"0123456789abcdef\xC3\xA9xyz01234567", u"0123456789abcdef\u00E9xyz01234567"},
+        {"0123456789abcdef01234567\xC3", u""},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.expected, StringUtils::Utf8ToUtf16(row.bytes.data(), row.bytes.size())) << Hex(row.bytes);
