@@ -420,8 +420,11 @@ int ReadLegacyArchiveInfo(FileAccessor& file, ArchiveHeader& header, ArchiveBloc
 
 bool IsArchiveFile(FileAccessor& file)
 {
+    // Up to the NUL or the end of the file: a download's first bytes may end
+    // right after the signature.
     EngineString signature;
-    return ReadSignatureText(file, signature) == kArchiveReadOK && IsSignature(signature);
+    const int result = ReadSignatureText(file, signature);
+    return (result == kArchiveReadOK || result == kArchiveReadTruncated) && IsSignature(signature);
 }
 
 bool WriteNulTerminatedString(FileAccessor& file, const EngineString& text)

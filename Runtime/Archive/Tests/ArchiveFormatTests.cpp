@@ -200,6 +200,11 @@ TEST(ArchiveSignatures, ClassifiesEachSignature)
         {text("Korva"), -1, false, "", 0},
         {text("KorvaArchiveLonger"), -1, false, "", 0},
         {Bytes{'K', 'o', 'r'}, 1, false, "", 0},
+        // A signature that ends at the end of the file, without its NUL, is
+        // recognised, though the header cannot be read.
+        {Bytes{'K', 'o', 'r', 'v', 'a', 'F', 'S'}, 1, true, "", 0},
+        {Bytes{'K', 'o', 'r', 'v', 'a', 'W', 'e', 'b'}, 1, true, "", 0},
+        {Bytes{}, 1, false, "", 0},
     };
     for (const Case& c : cases)
     {
