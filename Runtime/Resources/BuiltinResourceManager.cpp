@@ -192,10 +192,12 @@ ScriptingObject* BuiltinResourceManager::GetResourceForScript(ScriptingObject* t
 
 void BuiltinResourceManager::DestroyAll()
 {
+    // Destroyed without marking them detached from the resource file, so that
+    // the table filled again (graphics started again) loads them afresh.
     for (const BuiltinResource& resource : m_Resources)
     {
-        if (Object* live = Object::IDToPointer(resource.instanceID))
-            DestroySingleObject(live);
+        if (Object::IDToPointer(resource.instanceID) != nullptr)
+            DestroyObjectByInstanceID(resource.instanceID);
     }
     m_Resources.clear();
 }

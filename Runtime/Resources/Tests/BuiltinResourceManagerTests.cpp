@@ -157,7 +157,7 @@ TEST_F(BuiltinResourcesTest, ResourcesResolveByExactNameAndClassAndLoadFromTheFi
     }
 }
 
-TEST_F(BuiltinResourcesTest, DestroyAllDestroysWhatWasLoadedAndLookupsFailUntilRefilled)
+TEST_F(BuiltinResourcesTest, DestroyAllDestroysWhatWasLoadedAndLookupsFailUntilRefilledThenLoadAgain)
 {
     m_Resources.Initialize();
     Object* error = m_Resources.GetResource(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader");
@@ -172,12 +172,22 @@ TEST_F(BuiltinResourcesTest, DestroyAllDestroysWhatWasLoadedAndLookupsFailUntilR
         EXPECT_EQ(m_Resources.GetResource(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader"), nullptr);
         EXPECT_EQ(Errors().size(), 1u);
     }
-    // Filled again, the rows are back under new identifiers; the destroyed
-    // object stays detached from its file, as every destroyed persistent object does.
+    // Filled again, the rows are back under new identifiers and the objects
+    // load again from the resource file.
     m_Resources.Initialize();
     const InstanceID again = m_Resources.FindInstanceID(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader");
     EXPECT_NE(again, 0);
     EXPECT_NE(again, errorID);
+    LogCapture log;
+    Object* reloaded = m_Resources.GetResource(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->GetInstanceID(), again);
+    EXPECT_TRUE(Errors().empty());
+    // And a second round does the same.
+    m_Resources.DestroyAll();
+    m_Resources.Initialize();
+    EXPECT_NE(m_Resources.GetResource(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader"), nullptr);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(BuiltinResourcesTest, TheScriptCallChecksThePathAndTheManagedType)
