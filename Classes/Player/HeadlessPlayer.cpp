@@ -421,47 +421,42 @@ void InstallHeadlessPlayerModules()
     InstallEngineModules(shell);
 }
 
-int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& options)
+namespace
 {
-    // The engine keeps the command line's strings for the whole process.
-    static std::vector<std::string> s_Arguments;
-    static std::vector<const char*> s_ArgumentPointers;
-    s_Arguments.clear();
-    s_Arguments.push_back(programPath != nullptr ? programPath : "korva-player");
-    s_Arguments.insert(s_Arguments.end(), options.engineArguments.begin(), options.engineArguments.end());
-    s_ArgumentPointers.clear();
-    for (const std::string& argument : s_Arguments)
-        s_ArgumentPointers.push_back(argument.c_str());
-    KorvaParseCommandLine(static_cast<int>(s_ArgumentPointers.size()), s_ArgumentPointers.data());
-
+// The run between start and clean-up. Its locals are freed when it returns,
+// before RuntimeCleanup takes the engine's allocators down (a block freed after
+// that is never given back). False when start-up failed: no clean-up follows.
+bool RunEngine(const HeadlessPlayerOptions& options, int& status)
+{
     const std::string dataFolder = options.bundleFolder + "/Data";
-    FileManager::SetFolderPath(FileManager::Folder::Bundle, options.bundleFolder.c_str());
-
-    RuntimeInitialize();
-    InstallApplicationFolders();
-    InstallHeadlessPlayerModules();
     FileSystemHandler* assetCatalog = MountAssetCatalog();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), options.bundleFolder.c_str()))
     {
         PrintConsole("engine intialization failed\n");
-        return kHeadlessPlayerExitStartFailed;
+        status = kHeadlessPlayerExitStartFailed;
+        return false;
     }
 
     if (!StartHeadlessGfxDevice(true, options.deviceLost))
-        return kHeadlessPlayerExitStartFailed;
+    {
+        status = kHeadlessPlayerExitStartFailed;
+        return false;
+    }
     HeadlessGfxDevice& device = static_cast<HeadlessGfxDevice&>(GetGfxDevice());
     if (!PlayerInitEngineGraphics())
     {
         PrintConsole("gfx intialization failed\n");
         DestroyGfxDevice();
-        return kHeadlessPlayerExitStartFailed;
+        status = kHeadlessPlayerExitStartFailed;
+        return false;
     }
     GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
     const bool firstSceneStarted = PlayerStartFirstScene(false);
     if (!firstSceneStarted)
     {
         GetSceneLoadFailureCallbacks().Unregister(&RecordSceneLoadFailure);
-        return kHeadlessPlayerExitStartFailed;
+        status = kHeadlessPlayerExitStartFailed;
+        return false;
     }
     // Start-up redirects the engine's built-in resource path to this file; the
     // resource manager has said what it could not load from it.
@@ -480,7 +475,6 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
     RunFrames(options, device, stepped ? &steppedClock : nullptr, counts);
     PrintRunSummary(counts);
 
-    int status = kHeadlessPlayerExitSuccess;
     for (const std::string& scene : s_FailedScenes)
     {
         std::fprintf(stderr, "korva-player: the scene %s could not be loaded\n", scene.c_str());
@@ -504,6 +498,31 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
     if (!PlayerCleanup(false))
         PlayerCleanup(true);
     DestroyGfxDevice();
+    return true;
+}
+} // namespace
+
+int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& options)
+{
+    // The engine keeps the command line's strings for the whole process.
+    static std::vector<std::string> s_Arguments;
+    static std::vector<const char*> s_ArgumentPointers;
+    s_Arguments.clear();
+    s_Arguments.push_back(programPath != nullptr ? programPath : "korva-player");
+    s_Arguments.insert(s_Arguments.end(), options.engineArguments.begin(), options.engineArguments.end());
+    s_ArgumentPointers.clear();
+    for (const std::string& argument : s_Arguments)
+        s_ArgumentPointers.push_back(argument.c_str());
+    KorvaParseCommandLine(static_cast<int>(s_ArgumentPointers.size()), s_ArgumentPointers.data());
+
+    FileManager::SetFolderPath(FileManager::Folder::Bundle, options.bundleFolder.c_str());
+
+    RuntimeInitialize();
+    InstallApplicationFolders();
+    InstallHeadlessPlayerModules();
+    int status = kHeadlessPlayerExitSuccess;
+    if (!RunEngine(options, status))
+        return status;
     RuntimeCleanup();
     return status;
 }

@@ -3,6 +3,7 @@
 #include <semaphore.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 struct dispatch_semaphore_s
@@ -10,17 +11,21 @@ struct dispatch_semaphore_s
     sem_t semaphore;
 };
 
-// Plain operator new: this layer sits below the engine's allocators.
+// The C heap, not operator new: every executable routes operator new through
+// the engine's allocators, and this layer sits below them. A semaphore of a
+// static object is released after the engine's clean-up, when a block of theirs
+// could no longer be given back.
 dispatch_semaphore_t dispatch_semaphore_create(long count)
 {
     if (count < 0)
         return nullptr;
-    dispatch_semaphore_s* result = new (std::nothrow) dispatch_semaphore_s;
-    if (result == nullptr)
+    void* memory = std::malloc(sizeof(dispatch_semaphore_s));
+    if (memory == nullptr)
         return nullptr;
+    dispatch_semaphore_s* result = new (memory) dispatch_semaphore_s;
     if (sem_init(&result->semaphore, 0, static_cast<unsigned>(count)) != 0)
     {
-        delete result;
+        std::free(memory);
         return nullptr;
     }
     return result;
@@ -51,5 +56,6 @@ void dispatch_release(dispatch_semaphore_t semaphore)
     if (semaphore == nullptr)
         return;
     sem_destroy(&semaphore->semaphore);
-    delete semaphore;
+    semaphore->~dispatch_semaphore_s();
+    std::free(semaphore);
 }

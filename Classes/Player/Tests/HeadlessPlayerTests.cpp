@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,25 @@ TEST_F(HeadlessPlayerTest, TheSampleGameStartsWithItsErrorShader)
         EXPECT_EQ((result.out + result.err).find(kErrorShaderMissing), std::string::npos) << bundle << result.out << result.err;
         EXPECT_NE(result.out.find("Ran 3 frames; active scene 'Assets/Scenes/Level0.korva'"), std::string::npos) << result.out;
     }
+}
+
+// Under the sanitizers the run ends without a leak: nothing the engine
+// allocated outlives its clean-up (elsewhere the option is ignored).
+TEST_F(HeadlessPlayerTest, ARunLeavesNoLeakAtExit)
+{
+    const char* previous = std::getenv("ASAN_OPTIONS");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("ASAN_OPTIONS", "detect_leaks=1:allocator_may_return_null=1", 1);
+    for (const char* bundle : {KORVA_SAMPLE_BUNDLE, KORVA_SAMPLE_PACKED_BUNDLE})
+    {
+        const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
+        EXPECT_EQ(result.exitCode, 0) << bundle << "\n" << result.err;
+        EXPECT_EQ(result.err.find("LeakSanitizer"), std::string::npos) << bundle << "\n" << result.err;
+    }
+    if (previous != nullptr)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 TEST_F(HeadlessPlayerTest, WithoutTheDefaultResourcesTheErrorShaderIsMissingAndTheRunGoesOnToExitOne)
