@@ -60,3 +60,19 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
     const bool written = size == 0 || fwrite(data, 1, size, file) == size;
     return fclose(file) == 0 && written;
 }
+
+std::vector<std::string> SplitCommandLine(const char* program, const uint8_t* data, size_t size)
+{
+    std::vector<std::string> arguments{program};
+    size_t start = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (data[i] != 0)
+            continue;
+        arguments.emplace_back(reinterpret_cast<const char*>(data) + start, i - start);
+        start = i + 1;
+    }
+    if (start < size)
+        arguments.emplace_back(reinterpret_cast<const char*>(data) + start, size - start);
+    return arguments;
+}

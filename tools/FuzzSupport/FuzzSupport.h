@@ -18,3 +18,7 @@ std::string MakeFuzzFolder(const char* name);
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+
+// An input read as a command line: the program's name, then the arguments the
+// NUL bytes separate (a last one without its NUL included).
+std::vector<std::string> SplitCommandLine(const char* program, const uint8_t* data, size_t size);

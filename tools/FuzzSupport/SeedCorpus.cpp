@@ -60,3 +60,12 @@ void AppendText(SeedInput& input, const std::string& text)
 {
     AppendBytes(input, text.data(), text.size());
 }
+
+void AppendArguments(SeedInput& input, const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments)
+    {
+        AppendText(input, argument);
+        input.push_back(0);
+    }
+}

@@ -23,3 +23,7 @@ int RunSeedWriter(int argc, char** argv, const std::function<SeedCorpus(const st
 // Building inputs from parts.
 void AppendBytes(SeedInput& input, const void* bytes, size_t size);
 void AppendText(SeedInput& input, const std::string& text);
+
+// A command line as one input: the arguments after the program's name, each
+// ended by a NUL.
+void AppendArguments(SeedInput& input, const std::vector<std::string>& arguments);

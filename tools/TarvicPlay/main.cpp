@@ -36,11 +36,16 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
+#include "tools/TarvicPlay/Options.h"
 #include "tools/TarvicRun/MethodName.h"
 #include "tools/ToolVersion/ToolVersion.h"
 
 namespace
 {
+using tvplay::ObjectRequest;
+using tvplay::Options;
+using tvplay::ParseOptions;
+
 constexpr int kUsageError = 2;
 
 const char kUsage[] =
@@ -63,27 +68,6 @@ const char kUsage[] =
     "example (from the repository root, after cmake --build --preset release --target tvplay):\n"
     "  build/release/tools/TarvicPlay/tvplay --data build/release/Converted/Play/Data --frames 3 --object Spinner=Game.Spinner\n";
 
-// A game object to make: its name and the script classes of its behaviours.
-struct ObjectRequest
-{
-    std::string name;
-    std::vector<std::string> classes;
-};
-
-struct Options
-{
-    std::string dataFolder;
-    std::vector<EngineString> assemblies;
-    bool printImages = false;
-    std::string method;
-    int32_t instanceID = 0;
-    std::vector<ObjectRequest> objects;
-    // (child, parent): a bare game object under one of the objects made.
-    std::vector<std::pair<std::string, std::string>> children;
-    int32_t frames = -1;
-    double deltaTime = 0.02;
-};
-
 // The real clock of the frames: it moves only when told.
 class SteppedRealClock : public RealClock
 {
@@ -94,126 +78,6 @@ public:
 private:
     double m_Time = 0.0;
 };
-
-std::vector<EngineString> SplitNames(const std::string& text)
-{
-    std::vector<EngineString> names;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t comma = text.find(',', start);
-        names.emplace_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            return names;
-        start = comma + 1;
-    }
-}
-
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
-{
-    options.assemblies = SplitNames(TVPLAY_DEFAULT_ASSEMBLIES);
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string option = argv[i];
-        if (option == "--help")
-            return false;
-        if (option == "--print-images")
-        {
-            options.printImages = true;
-            continue;
-        }
-        if (option != "--data" && option != "--assemblies" && option != "--invoke" && option != "--instance-id" && option != "--object" &&
-            option != "--child" && option != "--frames" && option != "--dt")
-        {
-            error = "unknown option '" + option + "'";
-            return false;
-        }
-        if (i + 1 >= argc)
-        {
-            error = option + " needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
-        if (option == "--data")
-            options.dataFolder = value;
-        else if (option == "--assemblies")
-            options.assemblies = SplitNames(value);
-        else if (option == "--invoke")
-            options.method = value;
-        else if (option == "--object")
-        {
-            const size_t equals = value.find('=');
-            ObjectRequest request;
-            if (equals != std::string::npos)
-            {
-                request.name = value.substr(0, equals);
-                for (const EngineString& name : SplitNames(value.substr(equals + 1)))
-                    request.classes.emplace_back(name.c_str());
-            }
-            if (request.name.empty() || request.classes.empty() ||
-                std::find(request.classes.begin(), request.classes.end(), "") != request.classes.end())
-            {
-                error = "--object needs NAME=Ns.Class[,Ns.Class...], found '" + value + "'";
-                return false;
-            }
-            options.objects.push_back(std::move(request));
-        }
-        else if (option == "--child")
-        {
-            const size_t equals = value.find('=');
-            if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
-            {
-                error = "--child needs NAME=PARENT, found '" + value + "'";
-                return false;
-            }
-            options.children.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        }
-        else if (option == "--frames")
-        {
-            const auto [end, result] = std::from_chars(value.data(), value.data() + value.size(), options.frames);
-            if (result != std::errc() || end != value.data() + value.size() || options.frames < 0)
-            {
-                error = "--frames needs a count of 0 or more, found '" + value + "'";
-                return false;
-            }
-        }
-        else if (option == "--dt")
-        {
-            char* end = nullptr;
-            options.deltaTime = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(options.deltaTime >= 0.0 && options.deltaTime <= 10.0))
-            {
-                error = "--dt needs seconds from 0 to 10, found '" + value + "'";
-                return false;
-            }
-        }
-        else
-        {
-            const auto [end, result] = std::from_chars(value.data(), value.data() + value.size(), options.instanceID);
-            if (result != std::errc() || end != value.data() + value.size())
-            {
-                error = "--instance-id needs a 32-bit integer, found '" + value + "'";
-                return false;
-            }
-        }
-    }
-    if (options.dataFolder.empty())
-    {
-        error = "--data is required";
-        return false;
-    }
-    if (!options.printImages && options.method.empty() && options.frames < 0)
-    {
-        error = "nothing to do: give --print-images, --invoke or --frames";
-        return false;
-    }
-    if (!options.objects.empty() && options.frames < 0)
-    {
-        error = "--object needs --frames";
-        return false;
-    }
-    return true;
-}
 
 // The class of the method in the first assembly that has it, nested classes
 // followed by name.
@@ -376,7 +240,7 @@ int main(int argc, char** argv)
     }
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, options, error))
+    if (!ParseOptions(argc, argv, TVPLAY_DEFAULT_ASSEMBLIES, options, error))
     {
         // --help to standard output; a usage error with the usage to standard error.
         if (error.empty())

@@ -1,9 +1,12 @@
 #include "Runtime/Archive/Fuzz/ArchiveFuzzer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
@@ -52,6 +56,80 @@ void ReadNode(ArchiveFileSystem& archives, const ArchiveNode& node)
         file.Read(16, buffer.data(), &read);
     file.Close();
 }
+// What one read of a node's first bytes gives.
+struct NodeRead
+{
+    bool ok = false;
+    uint64_t read = 0;
+    std::vector<uint8_t> bytes;
+};
+
+NodeRead ReadNodeBytes(ArchiveStorageReader& reader, const ArchiveNode& node)
+{
+    NodeRead result;
+    result.bytes.resize(size_t(std::min<uint64_t>(node.m_Size, kMaxBytesPerNode)));
+    result.ok = reader.Read(node.m_Offset, result.bytes.size(), result.bytes.data(), &result.read);
+    return result;
+}
+
+// The archive as a disk file behind a few bytes of something else, mounted at
+// that start offset: 2 to 4 threads reading every node at once must each read
+// what one thread read alone.
+void ReadFromDiskConcurrently(const uint8_t* data, size_t size)
+{
+    static const std::string s_Path = []
+    {
+        if (GetFileSystem() == nullptr)
+            CreateFileSystem();
+        return MakeFuzzFolder("archive") + "/archive.data";
+    }();
+    const uint64_t offset = 1 + size % 97;
+    const int threadCount = 2 + int(size % 3);
+    std::vector<uint8_t> file(size_t(offset), 0xA5);
+    file.insert(file.end(), data, data + size);
+    if (!WriteWholeFile(s_Path, file.data(), file.size()))
+        std::abort();
+
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    if (reader->Initialize(s_Path.c_str(), offset) == kArchiveReadOK)
+    {
+        const ArchiveNodeList& nodes = reader->GetNodes();
+        const size_t count = std::min(nodes.size(), kMaxNodes);
+        std::vector<NodeRead> alone;
+        for (size_t i = 0; i < count; ++i)
+            alone.push_back(ReadNodeBytes(*reader, nodes[i]));
+        std::atomic<int> ready{0};
+        std::atomic<bool> differs{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t)
+        {
+            threads.emplace_back(
+                [&, t]
+                {
+                    ready.fetch_add(1);
+                    while (ready.load() < threadCount)
+                        std::this_thread::yield();
+                    // Each thread starts at another node, so that they meet in the blocks.
+                    for (size_t k = 0; k < count; ++k)
+                    {
+                        const size_t i = (k + size_t(t)) % count;
+                        const NodeRead got = ReadNodeBytes(*reader, nodes[i]);
+                        if (got.ok != alone[i].ok || got.read != alone[i].read || (got.ok && got.bytes != alone[i].bytes))
+                            differs.store(true);
+                    }
+                });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        if (differs.load())
+        {
+            std::fprintf(stderr, "concurrent readers of the archive read other bytes than one reader alone\n");
+            std::abort();
+        }
+    }
+    reader->ReleaseFile();
+    reader->Release();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -81,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader->ReleaseFile();
     }
     reader->Release();
+    ReadFromDiskConcurrently(data, size);
     SetConsolePrintHook(nullptr);
     return 0;
 }

@@ -1,0 +1,38 @@
+// Writes the player command-line entry's seed corpus: the argument lists of the
+// README and the player's tests, each also without its last argument.
+
+#include <string>
+#include <vector>
+
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv,
+                         [](const std::vector<std::string>&)
+                         {
+                             const std::vector<std::vector<std::string>> lines = {
+                                 {"--bundle", "sample", "--frames", "120"},
+                                 {"--bundle", "sample", "--dt", "0.02", "--seconds", "0.5"},
+                                 {"--bundle", "lost", "--frames", "5", "--device-lost"},
+                                 {"--bundle", "batch", "--frames", "5", "-batchmode"},
+                                 {"--bundle", "b", "-screen-width", "640", "--seconds", "1"},
+                                 {"--frames", "0"},
+                                 {"--frames", "3", "--seconds", "1"},
+                                 {"--help"},
+                                 {"--version"},
+                                 {"--unknown"},
+                             };
+                             SeedCorpus corpus;
+                             for (const std::vector<std::string>& line : lines)
+                             {
+                                 for (size_t keep : {line.size(), line.size() - 1})
+                                 {
+                                     SeedInput input;
+                                     AppendArguments(input, std::vector<std::string>(line.begin(), line.begin() + long(keep)));
+                                     corpus.push_back(input);
+                                 }
+                             }
+                             return corpus;
+                         });
+}

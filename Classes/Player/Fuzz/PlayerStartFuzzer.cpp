@@ -1,0 +1,95 @@
+// The fuzz entry of the player's start on outside data: the input is a bundle's
+// files (PlayerDataFolder.h), written to a folder in memory-backed storage, and
+// the headless player runs three stepped frames on it, as korva-player does:
+// both passes of the global managers, the built-in resources, the packed
+// archive when there is one, the first scene and the frame loop. A start that
+// refuses the data (exit 1) is an answer; a fault, a hang or a leak is not. The
+// engine starts once per process, so each input runs in a child of its own,
+// whose fault ends the entry.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Classes/Player/Fuzz/PlayerDataFolder.h"
+#include "Classes/Player/HeadlessPlayer.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
+
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace
+{
+constexpr int kChildFaulted = 77;
+
+void ChildDied()
+{
+    _exit(kChildFaulted);
+}
+
+[[noreturn]] void RunInChild(const std::string& bundle)
+{
+    if (__sanitizer_set_death_callback != nullptr)
+        __sanitizer_set_death_callback(&ChildDied);
+    // The player's own lines are not the entry's; a sanitizer's report still is.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0)
+        dup2(quiet, STDOUT_FILENO);
+    HeadlessPlayerOptions options;
+    options.bundleFolder = bundle;
+    options.frames = 3;
+    options.frameStep = 0.02;
+    const int status = RunHeadlessPlayer("korva-player", options);
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+bool WriteBundle(const std::string& bundle, const std::vector<PlayerDataFile>& files)
+{
+    std::error_code error;
+    for (const auto& [path, bytes] : files)
+    {
+        const std::filesystem::path target = std::filesystem::path(bundle) / path;
+        std::filesystem::create_directories(target.parent_path(), error);
+        if (error || std::filesystem::is_directory(target, error) || !WriteWholeFile(target.string(), bytes.data(), bytes.size()))
+            return false;
+    }
+    return std::filesystem::is_directory(bundle + "/Data", error);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string s_Folder = MakeFuzzFolder("player-start");
+    std::vector<PlayerDataFile> files;
+    if (!DecodePlayerDataFiles(data, size, files))
+        return 0;
+    const std::string bundle = s_Folder + "/bundle";
+    std::error_code error;
+    std::filesystem::remove_all(bundle, error);
+    if (!WriteBundle(bundle, files))
+        return 0;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        std::abort();
+    if (child == 0)
+        RunInChild(bundle);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        std::abort();
+    std::filesystem::remove_all(bundle, error);
+    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > kHeadlessPlayerExitUsage))
+    {
+        std::fprintf(stderr, "the player's start on the input's bundle faulted (status %d)\n", status);
+        std::abort();
+    }
+    return 0;
+}
