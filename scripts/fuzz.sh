@@ -8,7 +8,7 @@
 #   bash scripts/fuzz.sh [seconds] [entry-name ...]
 #
 # Per entry, build/fuzz/fuzz-runs/<entry>/ keeps the grown corpus, the log and any
-# crash, timeout or leak input; the closing table gives executions per second,
+# crash, timeout or leak input; the closing table gives executions, executions per second,
 # coverage and the entry's instrumented edges. The exit status is non-zero when
 # an entry found a fault.
 set -euo pipefail
@@ -71,7 +71,7 @@ done
 wait || true
 
 failed=0
-printf '%-28s %10s %8s %8s %8s  %s\n' entry execs/s cov ft edges result
+printf '%-28s %10s %10s %8s %8s %8s  %s\n' entry execs execs/s cov ft edges result
 for manifest in "${selected[@]}"; do
   name=$(sed -n 's/^name=//p' "$manifest")
   folder=$runs/$name
@@ -82,11 +82,12 @@ for manifest in "${selected[@]}"; do
   cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
   execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  units=$(sed -n "s/^stat::number_of_executed_units: *//p" "$log")
   result=ok
   if [[ $status != 0 ]]; then
     result="FAULT (status $status, see $folder)"
     failed=1
   fi
-  printf '%-28s %10s %8s %8s %8s  %s\n' "$name" "${execs:--}" "${cov:--}" "${ft:--}" "${edges:--}" "$result"
+  printf '%-28s %10s %10s %8s %8s %8s  %s\n' "$name" "${units:--}" "${execs:--}" "${cov:--}" "${ft:--}" "${edges:--}" "$result"
 done
 exit $failed

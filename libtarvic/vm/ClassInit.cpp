@@ -24,6 +24,7 @@
 #include "libtarvic/os/FastMutex.h"
 #include "Runtime/Threads/LockRank.h"
 #include "libtarvic/vm/Internal/ClassInternals.h"
+#include "libtarvic/vm/Internal/FatalError.h"
 #include "gc/GarbageCollector.h"
 
 namespace tarvic::vm
@@ -592,7 +593,13 @@ void InitLocked(TarvicClass* klass)
         InitLocked(klass->elementClass);
     SetupInterfacesLocked(klass);
     if (klass->parent != nullptr && !HasClassFlag(klass->parent, ClassFlag::Initialized))
+    {
+        // The start-up check refuses a parent chain that loops; one through a
+        // core class it cannot see ends here rather than in a stack overflow.
+        if (HasClassFlag(klass->parent, ClassFlag::InitPending))
+            FatalError((std::string("the class ") + klass->name + " is its own ancestor").c_str());
         InitLocked(klass->parent);
+    }
     SetupMethodsLocked(klass);
     SetupTypeHierarchyLocked(klass);
     SetupVTableLocked(klass);

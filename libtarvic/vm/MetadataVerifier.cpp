@@ -11,6 +11,7 @@
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
 #include "libtarvic/include/vm/Registration.h"
+#include "libtarvic/include/vm/TypeRecords.h"
 
 namespace tarvic::vm
 {
@@ -538,6 +539,73 @@ std::string FindMissingCoreLibraryPart(const void* data, size_t /*size*/)
     return "";
 }
 
+namespace
+{
+// The program's type records, which the indices of a verified file stay
+// within, name the definition of each class type: a definition's own types
+// must name it back, and a parent chain must not come back to a type (class
+// initialisation would recurse for ever).
+std::string FindTypeRecordMismatch(const MetadataFile& file, const TarvicMetadataRegistration& metadata)
+{
+    const int64_t count = file.Count(MetadataTable::TypeDefinitions);
+    const auto definitionOf = [&](int32_t typeIndex) -> int64_t
+    {
+        if (typeIndex < 0 || typeIndex >= metadata.typesCount || metadata.types[typeIndex] == nullptr)
+            return -1;
+        const TarvicType* type = metadata.types[typeIndex];
+        int64_t definition = -1;
+        switch (type->type)
+        {
+        case TarvicTypeEnum::GenericInst:
+            definition = type->data.genericClass != nullptr ? type->data.genericClass->typeDefinitionIndex : -1;
+            break;
+        case TarvicTypeEnum::Ptr:
+        case TarvicTypeEnum::ByRef:
+        case TarvicTypeEnum::Var:
+        case TarvicTypeEnum::Array:
+        case TarvicTypeEnum::FnPtr:
+        case TarvicTypeEnum::SzArray:
+        case TarvicTypeEnum::MVar:
+            break;
+        default:
+            definition = type->data.klassIndex;
+            break;
+        }
+        return definition >= 0 && definition < count ? definition : -1;
+    };
+    for (int64_t i = 0; i < count; ++i)
+    {
+        const TarvicTypeDefinition* definition = file.TypeDefinition(int32_t(i));
+        if (definitionOf(definition->byvalTypeIndex) != i || definitionOf(definition->byrefTypeIndex) != i)
+            return "type definition " + std::to_string(i) + "'s own types name another definition";
+    }
+    enum : uint8_t
+    {
+        kUnseen,
+        kOnChain,
+        kDone
+    };
+    std::vector<uint8_t> state(size_t(count), kUnseen);
+    std::vector<int64_t> chain;
+    for (int64_t i = 0; i < count; ++i)
+    {
+        chain.clear();
+        int64_t at = i;
+        while (at >= 0 && state[size_t(at)] == kUnseen)
+        {
+            state[size_t(at)] = kOnChain;
+            chain.push_back(at);
+            at = definitionOf(file.TypeDefinition(int32_t(at))->parentIndex);
+        }
+        if (at >= 0 && state[size_t(at)] == kOnChain)
+            return "type definition " + std::to_string(at) + " is its own ancestor";
+        for (const int64_t done : chain)
+            state[size_t(done)] = kDone;
+    }
+    return "";
+}
+} // namespace
+
 std::string CheckProgramMetadata(const std::string& path, const void* data, size_t size, const TarvicCodeRegistration& code,
                                  const TarvicMetadataRegistration& metadata, uint32_t expectedBuildId)
 {
@@ -556,6 +624,8 @@ std::string CheckProgramMetadata(const std::string& path, const void* data, size
             return "The metadata file '" + path + line;
         }
         problem = Verifier(data, size, CountsOfProgram(code, metadata), false).Run();
+        if (problem.empty())
+            problem = FindTypeRecordMismatch(MetadataFile(data), metadata);
         if (problem.empty())
             problem = FindMissingCoreLibraryPart(data, size);
         if (problem.empty() && ComputeMetadataBuildId(data, size) != fileId)

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,8 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (child == 0)
         RunInChild(bundle);
+    // libFuzzer's timer signal interrupts the wait.
     int status = 0;
-    if (waitpid(child, &status, 0) != child)
+    pid_t waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR)
+    {
+    }
+    if (waited != child)
         std::abort();
     std::filesystem::remove_all(bundle, error);
     if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > kHeadlessPlayerExitUsage))

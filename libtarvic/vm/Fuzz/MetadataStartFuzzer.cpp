@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,8 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (child == 0)
         StartInChild(folder, buildId);
+    // libFuzzer's timer signal interrupts the wait.
     int status = 0;
-    if (waitpid(child, &status, 0) != child)
+    pid_t waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR)
+    {
+    }
+    if (waited != child)
         std::abort();
     // A refusal on the way (one fatal line, exit 1) is an answer; a fault is not.
     if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1))

@@ -389,7 +389,7 @@ template <typename R> R CallThrough(TarvicObject* target, TarvicClass* interface
     if (method == nullptr || method->methodPointer == nullptr)
     {
         ADD_FAILURE() << target->klass->name << " has no code for " << interface->name << "." << name;
-        return R{};
+        return R();
     }
     return reinterpret_cast<R (*)(TarvicObject*, const TarvicMethodInfo*)>(method->methodPointer)(target, method);
 }

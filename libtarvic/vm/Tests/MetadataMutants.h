@@ -99,6 +99,22 @@ inline std::vector<MetadataMutant> MakeMetadataMutants(const std::vector<uint8_t
             [&](auto& b)
             { put(b, tableAt(MetadataTable::Methods, uint32_t(target)) + offsetof(TarvicMethodDefinition, invokerIndex), invoker); });
     }
+    // Found by the start entry: a class whose own type names another class,
+    // and a class that is its own parent.
+    const int32_t calc = FindType(file, "Mini", "Calc") >= 0 ? FindType(file, "Mini", "Calc") : FindType(file, "System", "String");
+    const int32_t object = FindType(file, "System", "Object");
+    add("own type of another class", "type definition " + std::to_string(calc) + "'s own types name another definition",
+        [&](auto& b)
+        {
+            put(b, tableAt(MetadataTable::TypeDefinitions, uint32_t(calc)) + offsetof(TarvicTypeDefinition, byvalTypeIndex),
+                file.TypeDefinition(object)->byvalTypeIndex);
+        });
+    add("a class its own parent", "type definition " + std::to_string(object) + " is its own ancestor",
+        [&](auto& b)
+        {
+            put(b, tableAt(MetadataTable::TypeDefinitions, uint32_t(object)) + offsetof(TarvicTypeDefinition, parentIndex),
+                file.TypeDefinition(object)->byvalTypeIndex);
+        });
     // A byte that no check reads but the id covers.
     add("a literal's byte changed", "the build id does not match the file's contents",
         [&](auto& b) { b[header.tables[uint32_t(MetadataTable::StringLiteralData)].offset] ^= 0x20; });

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "libtarvic/include/vm/MetadataLoader.h"
+#include "libtarvic/include/vm/MetadataVerifier.h"
 #include "tools/TarvicGen/Driver.h"
 
 namespace
@@ -123,6 +124,24 @@ void BM_LoadMetadataFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadMetadataFile)->Unit(benchmark::kMicrosecond);
+
+// The full check every start now runs on the mapped file (the verifier and
+// the contents' id), beside the load above.
+void BM_VerifyMetadataFile(benchmark::State& state)
+{
+    tarvic::vm::MetadataFileMapping mapping;
+    std::string reason;
+    if (!mapping.Map(Big().metadata, reason))
+    {
+        state.SkipWithError("cannot load");
+        return;
+    }
+    for (auto _ : state)
+        if (!tarvic::vm::VerifyMetadata(mapping.Data(), mapping.Size()).empty())
+            state.SkipWithError("refused");
+    state.counters["bytes"] = double(mapping.Size());
+}
+BENCHMARK(BM_VerifyMetadataFile)->Unit(benchmark::kMicrosecond);
 
 // The peer: plain open, fstat, mmap, close and munmap of the same file.
 void BM_PlainOpenMmapMunmap(benchmark::State& state)
