@@ -22,6 +22,7 @@
 
 #include "Classes/Player/Fuzz/PlayerDataFolder.h"
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Runtime/Settings/ProcessExit.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
@@ -35,10 +36,28 @@ void ChildDied()
     _exit(kChildFaulted);
 }
 
+// Registered last, so run first: a child that calls exit (a fatal line) ends
+// with status 1 before the exit handlers it shares with the fuzzer run.
+void ChildCalledExit()
+{
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+// The player ends the process itself for data it must not go on with; the
+// child ends without the exit handlers it shares with the fuzzer.
+void ChildExit(int exitCode)
+{
+    std::fflush(nullptr);
+    _exit(exitCode);
+}
+
 [[noreturn]] void RunInChild(const std::string& bundle)
 {
     if (__sanitizer_set_death_callback != nullptr)
         __sanitizer_set_death_callback(&ChildDied);
+    SetProcessExitHook(&ChildExit);
+    std::atexit(&ChildCalledExit);
     // The player's own lines are not the entry's; a sanitizer's report still is.
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0)
@@ -92,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (waited != child)
         std::abort();
     std::filesystem::remove_all(bundle, error);
-    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > kHeadlessPlayerExitUsage))
+    // Exit codes of the player, or one the data made it choose; not a sanitizer's.
+    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == kChildFaulted))
     {
         std::fprintf(stderr, "the player's start on the input's bundle faulted (status %d)\n", status);
         std::abort();

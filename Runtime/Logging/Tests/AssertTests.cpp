@@ -55,7 +55,8 @@ TEST(AssertDeathTest, AMainThreadOnlyCallFromAWorkerThreadStops)
             std::thread worker(&MainThreadOnly);
             worker.join();
         },
-        "\\[log type 0\\] Function void \\{anonymous\\}::MainThreadOnly\\(\\) may only be called from main thread!\n.*"
+        "\\[log type 0\\] Function void (\\{anonymous\\}|\\(anonymous namespace\\))::MainThreadOnly\\(\\) may only be called from main "
+        "thread!\n.*"
         "Assertion failed: Function .*MainThreadOnly.* may only be called from main thread!");
 }
 #else

@@ -28,6 +28,12 @@
 #include "tools/TestSupport/LogCapture.h"
 
 // Every class-and-name search, counted on its way into the scripting layer.
+// The wrapped function is C++: its handle type crosses the C-named symbol as
+// the C++ caller and callee see it (clang warns of the C linkage).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" ScriptingMethodPtr __real__Z30FindScriptingMethodInHierarchyP11TarvicClassPKci(ScriptingClassPtr klass, const char* name,
                                                                                           int32_t flags);
 
@@ -42,6 +48,9 @@ extern "C" ScriptingMethodPtr __wrap__Z30FindScriptingMethodInHierarchyP11Tarvic
     s_CoSearchedNames.emplace_back(name != nullptr ? name : "");
     return __real__Z30FindScriptingMethodInHierarchyP11TarvicClassPKci(klass, name, flags);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 namespace
 {

@@ -500,7 +500,7 @@ TEST_F(TransformDeathTest, ASetterCalledFromAWorkerThreadStopsTheProgram)
             std::thread worker([&] { transform.SetLocalPosition(Vector3f(1, 2, 3)); });
             worker.join();
         },
-        "Assertion failed: Function void Transform::SetLocalPosition\\(const Vector3f&\\) may only be called from main thread!");
+        "Assertion failed: Function void Transform::SetLocalPosition\\(const Vector3f ?&\\) may only be called from main thread!");
     transform.SetLocalPosition(Vector3f(1, 2, 3));
     EXPECT_EQ(transform.GetLocalPosition().y, 2.0f);
 }

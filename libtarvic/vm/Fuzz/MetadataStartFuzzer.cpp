@@ -59,11 +59,20 @@ void ChildDied()
     _exit(kChildFaulted);
 }
 
+// Registered last, so run first: a child that calls exit (a fatal line) ends
+// with status 1 before the exit handlers it shares with the fuzzer run.
+void ChildCalledExit()
+{
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 [[noreturn]] void StartInChild(const std::string& folder, uint32_t buildId)
 {
     s_InChild = true;
     if (__sanitizer_set_death_callback != nullptr)
         __sanitizer_set_death_callback(&ChildDied);
+    std::atexit(&ChildCalledExit);
     MetadataCache::SetExpectedBuildIdForTesting(buildId);
     tarvic::vm::testing::StartClassModel(folder);
     for (uint32_t i = 0; i < MetadataCache::TypeDefinitionCount(); ++i)
