@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
 namespace
@@ -19,6 +19,15 @@ std::atomic<uint32_t> s_ComputeBufferIDCounter{0};
 
 using NativeTextureMap = std::unordered_map<TextureID, intptr_t>;
 NativeTextureMap* s_NativeTextures = nullptr;
+
+// The record exists once the init/clean-up registry ran; before that (a device
+// made by a test alone) the defaults answer.
+const GraphicsCaps& ReadGraphicsCaps()
+{
+    static const GraphicsCaps s_DefaultGraphicsCaps;
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    return caps != nullptr ? *caps : s_DefaultGraphicsCaps;
+}
 
 // The bytes of one scratch element: an opaque white colour for kind 0.
 const uint8_t kScratchElements[2][GfxDevice::kScratchVertexStride] = {{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0}};
@@ -126,7 +135,8 @@ int32_t GfxDevice::GetApiLevel()
 
 void GfxDevice::SetActiveGraphicsTier(int32_t tier)
 {
-    GetGraphicsCaps().activeTier = tier;
+    if (GraphicsCaps* caps = GetGraphicsCaps())
+        caps->activeTier = tier;
 }
 
 void GfxDevice::SetFrameResourceCount(int32_t count)
@@ -186,7 +196,7 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_BuiltinMatrices[kBuiltinMatrixProjection] = matrix;
     m_ProjectionMatrix = matrix;
     ProjectionDevice(*this).CalculateDeviceProjectionMatrix(m_BuiltinMatrices[kBuiltinMatrixProjection],
-                                                            GetGraphicsCaps().usesOpenGLConventions, m_InvertProjectionMatrix != 0);
+                                                            ReadGraphicsCaps().usesOpenGLConventions, m_InvertProjectionMatrix != 0);
     m_TransformDirty |= kProjectionDirty;
 }
 
@@ -235,7 +245,7 @@ void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesOpenGLCl
         for (int32_t column = 0; column < 4; ++column)
             m[column * 4 + 1] = -m[column * 4 + 1];
     }
-    const float scale = GetGraphicsCaps().usesReversedZBuffer ? -0.5f : 0.5f;
+    const float scale = ReadGraphicsCaps().usesReversedZBuffer ? -0.5f : 0.5f;
     for (int32_t column = 0; column < 4; ++column)
     {
         float& z = m[column * 4 + 2];
@@ -510,7 +520,7 @@ void GfxDevice::RebindRenderSurfaceTexture(RenderSurfaceBase*, TextureID)
 
 bool GfxDevice::IsRenderTargetSizeSupported(int32_t width, int32_t height)
 {
-    const int32_t maximum = GetGraphicsCaps().maxRenderTextureSize;
+    const int32_t maximum = ReadGraphicsCaps().maxRenderTextureSize;
     return width <= maximum && height <= maximum;
 }
 

@@ -104,13 +104,14 @@ public:
     {
         float x, y, z, w;
     };
-    // A texture value: id, two words, 1, default-texture id.
+    // A texture value: the first five fields of a property sheet's texture
+    // record (id, dimension, declared dimension, binding flags, default texture).
     struct BuiltinTexture
     {
         TextureID textureID;
-        int32_t word1;
-        int32_t word2;
-        int32_t word3;
+        int32_t dimension;
+        int32_t declaredDimension;
+        int32_t bindingFlags;
         int32_t defaultTextureID;
     };
     BuiltinVector& GetBuiltinVector(int32_t index)

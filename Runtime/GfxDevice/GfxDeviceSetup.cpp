@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/RealClock.h"
 #include "Platform/libSystem/ThreadScheduling.h"
@@ -130,6 +131,9 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     GfxDevice* device = CreateClientGfxDevice(deviceType, flags | creationFlags);
     if (device == nullptr)
         return nullptr;
+    // The back end filled the record while it was made.
+    if (GraphicsCaps* caps = GetGraphicsCaps())
+        caps->UpdateInstancingSupport();
     if ((flags & kGfxCreateNoInstall) != 0)
         return device;
 
@@ -188,6 +192,7 @@ void DestroyGfxDevice()
     if (s_MainDevice == nullptr)
         return;
     DeleteDevice(s_MainDevice);
+    ReleaseGraphicsCapsStrings();
     if (s_HostHooks.frameStepSlot != nullptr && *s_HostHooks.frameStepSlot == &GfxDeviceFrameStep)
         *s_HostHooks.frameStepSlot = nullptr;
     DestroyNativeTextureRegistry();

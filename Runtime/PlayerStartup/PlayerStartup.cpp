@@ -36,6 +36,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/PlayerStartup/SourceRevision.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/CanvasGUIText.h"
@@ -192,7 +193,9 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const EngineString unsupported = GetShaderServices().CheckLinearRenderingSupport();
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    const int32_t renderer = IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
+    const EngineString unsupported = caps != nullptr ? caps->CheckLinearRenderingSupport(renderer) : EngineString();
     if (!unsupported.empty())
     {
         PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());

@@ -37,8 +37,6 @@ public:
     // ---- Frame loop, start-up and shutdown ----
 
     virtual void ShaderFrameCleanup() {}
-    // Empty when the device renders as the settings ask, else the reason.
-    virtual EngineString CheckLinearRenderingSupport() { return EngineString(); }
     virtual void SetGlobalShaderTime() {}
     virtual void CreateGlobalShaderPropertySheet() {}
     virtual void DestroyGlobalShaderPropertySheet() {}

@@ -9,7 +9,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceCalls.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace
 {
@@ -30,7 +30,9 @@ bool SameBits(const Matrix4x4f& a, const Matrix4x4f& b)
 class GfxDeviceTest : public testing::Test
 {
 protected:
-    void TearDown() override { GetGraphicsCaps() = GraphicsCaps(); }
+    // Each test gets a fresh record, as the init/clean-up registry makes it.
+    void SetUp() override { GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder()); }
+    void TearDown() override { GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder()); }
 
     NullGfxDevice m_Device;
 };
@@ -83,8 +85,8 @@ TEST_F(GfxDeviceTest, DeviceProjectionFollowsTheCapsConventions)
     };
     for (const Case& c : cases)
     {
-        GetGraphicsCaps().usesOpenGLConventions = c.openGL;
-        GetGraphicsCaps().usesReversedZBuffer = c.reversed;
+        GetGraphicsCaps()->usesOpenGLConventions = c.openGL;
+        GetGraphicsCaps()->usesReversedZBuffer = c.reversed;
         Matrix4x4f m = Matrix4x4f::identity;
         m[1] = 1.0f;
         m[2] = 1.0f;
@@ -95,7 +97,7 @@ TEST_F(GfxDeviceTest, DeviceProjectionFollowsTheCapsConventions)
         EXPECT_EQ(m[1], c.y) << c.label;
     }
 
-    GetGraphicsCaps().usesOpenGLConventions = true;
+    GetGraphicsCaps()->usesOpenGLConventions = true;
     NullGfxDevice inverted;
     inverted.SetInvertProjectionMatrix(true);
     inverted.SetProjectionMatrix(TestProjection());
@@ -127,7 +129,7 @@ TEST_F(GfxDeviceTest, ConstructionSetsTheBaseState)
     for (int i = 0; i < kBuiltinVectorCount; ++i)
         EXPECT_EQ(m_Device.GetBuiltinVector(i).x, i >= 8 && i < 16 ? 1.0f : 0.0f) << i;
     EXPECT_EQ(m_Device.GetBuiltinTexture(21).defaultTextureID, -1);
-    EXPECT_EQ(m_Device.GetBuiltinTexture(0).word2, 1);
+    EXPECT_EQ(m_Device.GetBuiltinTexture(0).declaredDimension, 1);
     EXPECT_EQ(m_Device.GetDefaultPerDrawMatrixParams()[5].location, -1);
 
     m_Device.SetUserBackfaceMode(true);
@@ -217,7 +219,7 @@ TEST_F(GfxDeviceTest, RenderSurfacesKeepTheCommonRecord)
 
 TEST_F(GfxDeviceTest, RenderTargetSizeIsSupportedUpToTheMaximum)
 {
-    GetGraphicsCaps().maxRenderTextureSize = 128;
+    GetGraphicsCaps()->maxRenderTextureSize = 128;
     EXPECT_TRUE(m_Device.IsRenderTargetSizeSupported(128, 128));
     EXPECT_FALSE(m_Device.IsRenderTargetSizeSupported(129, 128));
     EXPECT_FALSE(m_Device.IsRenderTargetSizeSupported(128, 129));
