@@ -70,20 +70,20 @@ EngineString GraphicsCaps::CheckLinearRenderingSupport(int32_t renderer) const
         case 3:
         case 4:
             if (version <= 30)
-                return Format("OpenGL ES 3.1 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i", rendererString.c_str(),
-                              major, minor);
+                return Format("OpenGL ES 3.1 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                              rendererString.c_str(), major, minor);
             break;
         case 1:
             if (version <= 19)
-                return Format("OpenGL ES 2.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i", rendererString.c_str(),
-                              major, minor);
+                return Format("OpenGL ES 2.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                              rendererString.c_str(), major, minor);
             break;
         case 2:
             if (version == 0)
                 return Format("Your GPU (%s) or driver doesn't support OpenGL ES 3", rendererString.c_str());
             if (version <= 29)
-                return Format("OpenGL ES 3.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i", rendererString.c_str(),
-                              major, minor);
+                return Format("OpenGL ES 3.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                              rendererString.c_str(), major, minor);
             break;
         default:
             break;
@@ -91,7 +91,8 @@ EngineString GraphicsCaps::CheckLinearRenderingSupport(int32_t renderer) const
     }
     else if (renderer == 17 && version <= 30)
     {
-        return Format("OpenGL 3.2 is required. Your GPU (%s) or OpenGL drivers only supports OpenGL %i.%i", rendererString.c_str(), major, minor);
+        return Format("OpenGL 3.2 is required. Your GPU (%s) or OpenGL drivers only supports OpenGL %i.%i", rendererString.c_str(), major,
+                      minor);
     }
     return EngineString();
 }
@@ -125,8 +126,8 @@ void GraphicsCapsHolder::Initialize(GraphicsCapsHolder& holder, const char* firs
     if (mode == 0)
         Create(holder);
     InitCleanupRegistry::Function init = [](void* data) { CreateIfMissing(*static_cast<GraphicsCapsHolder*>(data)); };
-    InitCleanupRegistry::Register(mode == 1 ? init : nullptr, [](void* data) { Destroy(*static_cast<GraphicsCapsHolder*>(data)); }, order,
-                                  &holder);
+    InitCleanupRegistry::Register(
+        mode == 1 ? init : nullptr, [](void* data) { Destroy(*static_cast<GraphicsCapsHolder*>(data)); }, order, &holder);
 }
 
 void GraphicsCapsHolder::Create(GraphicsCapsHolder& holder)
