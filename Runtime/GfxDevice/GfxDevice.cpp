@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/PluginCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -260,15 +261,14 @@ void GfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
     SetShaderPropertiesCopied(properties);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(int32_t, const char*, GpuProgramParameters*)
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationOutput& output)
 {
-    // The program factory comes with the GPU programs.
-    return nullptr;
+    return CreateGpuProgramForType(programType, source, output);
 }
 
-void GfxDevice::DestroyGpuProgram(GpuProgram*)
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
-    // No program exists before the factory does.
+    delete program;
 }
 
 void GfxDevice::UpdateConstantBuffer(int32_t, size_t, const void*)

@@ -66,7 +66,7 @@ struct ColorRGBAf;
       Abstract, 1)                                                                                                                         \
     X(SetShaderPropertiesCopied, void, (const ShaderPropertySheet& properties), Abstract, 1)                                               \
     X(SetShaderPropertiesShared, void, (const ShaderPropertySheet& properties), Base, 1)                                                   \
-    X(CreateGpuProgram, GpuProgram*, (int32_t programType, const char* source, GpuProgramParameters* outParameters), Base, 1)              \
+    X(CreateGpuProgram, GpuProgram*, (int32_t programType, const char* source, GpuProgramCreationOutput& output), Base, 1)                 \
     X(SetShadersMainThread, void, (const GfxShaderStages& stages, const ShaderPropertySheet* properties, const uint8_t* parameterData),    \
       Abstract, 0)                                                                                                                         \
     X(IsShaderActive, bool, (ShaderStage stage), Abstract, 0)                                                                              \

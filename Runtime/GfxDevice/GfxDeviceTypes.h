@@ -192,6 +192,7 @@ struct DrawBuffersRange
 class ShaderPropertySheet;
 class GpuProgram;
 class GpuProgramParameters;
+class GpuProgramCreationOutput;
 class DynamicVBO;
 class ImageReference;
 class ThreadSharedObject;

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace
 {
@@ -330,7 +331,13 @@ void NullGfxDevice::SetTextureParams(TextureID texture, int32_t dimension, int32
 
 void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    Record(GfxDeviceCall::SetShaderPropertiesCopied, &properties);
+    // The sheet is logged as its flat form: what the render thread would get.
+    Count(GfxDeviceCall::SetShaderPropertiesCopied);
+    if (!m_LogEnabled)
+        return;
+    GfxCommandLogRecord record{GfxDeviceCall::SetShaderPropertiesCopied, std::vector<uint8_t>(properties.GetFlatSize())};
+    properties.CopyToFlat(record.arguments.data());
+    m_Log.push_back(std::move(record));
 }
 
 bool NullGfxDevice::IsShaderActive(ShaderStage)

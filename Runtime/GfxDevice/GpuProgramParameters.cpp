@@ -1,0 +1,410 @@
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Core/ShaderValueLookups.h"
+
+static_assert(sizeof(ShaderTextureBinding) == sizeof(GfxTextureBinding) && sizeof(GfxTextureBinding) == 12);
+
+namespace
+{
+constexpr uint32_t kPackedListEnd = 0x0000FFFFu;
+constexpr uint32_t kPackedStreamEnd = 0xFFFFFFFFu;
+constexpr uint32_t kPackedBuiltinTextureBits = 0xC0000000u;
+
+enum class PackedValueKind
+{
+    Scalar,
+    Vector,
+    Matrix,
+};
+
+const size_t kPackedElementBytes[] = {4, 16, 64};
+
+int32_t PackedPropertyID(const char* name)
+{
+    // Without the registry a name has no id (a queued request would outlive
+    // the caller's target).
+    if (name == nullptr || !FastPropertyName::IsRegistryInitialized())
+        return FastPropertyName::kNone;
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+void NotePropertyID(GpuProgramPropertyIDs* ids, int32_t id)
+{
+    if (ids == nullptr || id == FastPropertyName::kNone || FastPropertyName(id).IsBuiltin())
+        return;
+    if (std::find(ids->begin(), ids->end(), id) == ids->end())
+        ids->push_back(id);
+}
+
+PackedValueKind KindAt(const GpuProgramParameters::ValueList& list, size_t index)
+{
+    if (index < static_cast<size_t>(list.scalarCount))
+        return PackedValueKind::Scalar;
+    if (index < static_cast<size_t>(list.scalarCount + list.vectorCount))
+        return PackedValueKind::Vector;
+    return PackedValueKind::Matrix;
+}
+
+int32_t PackedElementCount(const GpuProgramParameters::ValueParameter& parameter)
+{
+    return std::max(parameter.arraySize, 1);
+}
+
+// Writes words and bytes into the room grown for the stream.
+class PackedStreamWriter
+{
+public:
+    PackedStreamWriter(dynamic_array<uint8_t>& output, size_t bound) : m_Output(output), m_Start(output.size())
+    {
+        m_Output.resize(m_Start + bound);
+    }
+    void Word(uint32_t word) { Bytes(&word, sizeof(word)); }
+    void Bytes(const void* data, size_t size)
+    {
+        std::memcpy(m_Output.data() + m_Start + m_Position, data, size);
+        m_Position += size;
+    }
+    void Zeros(size_t size)
+    {
+        std::memset(m_Output.data() + m_Start + m_Position, 0, size);
+        m_Position += size;
+    }
+    void PatchWord(size_t position, uint32_t word) { std::memcpy(m_Output.data() + m_Start + position, &word, sizeof(word)); }
+    size_t Position() const { return m_Position; }
+    // The output keeps what was written.
+    void Finish() { m_Output.resize(m_Start + m_Position); }
+
+private:
+    dynamic_array<uint8_t>& m_Output;
+    size_t m_Start;
+    size_t m_Position = 0;
+};
+
+void CollectPackedValue(GpuProgramParameters::Collector* collector, uint64_t source, int32_t propertyID, size_t position,
+                        int32_t baseOffset, int32_t count)
+{
+    const uint32_t kind = GetShaderValueSourceKind(source);
+    if (collector == nullptr || kind == kShaderValueFromMaterial)
+        return;
+    const bool isDefault = kind == kShaderValueNoProperty || kind == kShaderValueDefault;
+    collector->push_back({static_cast<int32_t>(kind), isDefault ? -1 : static_cast<int32_t>(GetShaderValueSourcePosition(source)),
+                          propertyID, baseOffset + static_cast<int32_t>(position), count});
+}
+
+void PrepareValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                      PackedStreamWriter& writer, int32_t baseOffset, GpuProgramParameters::Collector* collector)
+{
+    const ShaderValueLookups& lookups = GetShaderValueLookups();
+    for (size_t i = 0; i < list.params.size(); ++i)
+    {
+        const GpuProgramParameters::ValueParameter& parameter = list.params[i];
+        const PackedValueKind kind = KindAt(list, i);
+        const int32_t count = PackedElementCount(parameter);
+        uint64_t source = kShaderValueSourceUnset;
+        ShaderValueWithCount found{};
+        switch (kind)
+        {
+        case PackedValueKind::Scalar:
+            found = lookups.FindFloatValue(material, global, parameter.name, source);
+            break;
+        case PackedValueKind::Vector:
+            found = lookups.FindVectorValue(material, global, parameter.name, source);
+            break;
+        case PackedValueKind::Matrix:
+            found = lookups.FindMatrixValue(material, global, parameter.name, source);
+            break;
+        }
+        writer.Word((static_cast<uint32_t>(count) << 16) | static_cast<uint32_t>(i));
+        const size_t elementBytes = kPackedElementBytes[static_cast<int>(kind)];
+        const int32_t copied = std::min(count, std::max(found.count, 1));
+        CollectPackedValue(collector, source, parameter.name, writer.Position(), baseOffset, count);
+        writer.Bytes(found.value, static_cast<size_t>(copied) * elementBytes);
+        writer.Zeros(static_cast<size_t>(count - copied) * elementBytes);
+    }
+    writer.Word(kPackedListEnd);
+}
+
+void PrepareSheetValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet, PackedStreamWriter& writer)
+{
+    for (size_t i = 0; i < list.params.size(); ++i)
+    {
+        const GpuProgramParameters::ValueParameter& parameter = list.params[i];
+        const PackedValueKind kind = KindAt(list, i);
+        const int32_t index = sheet.FindInType(parameter.name, static_cast<int32_t>(kind));
+        if (index < 0)
+            continue;
+        const int32_t count = std::min(PackedElementCount(parameter), std::max(sheet.GetArrayCountAt(index), 1));
+        writer.Word((static_cast<uint32_t>(count) << 16) | static_cast<uint32_t>(i));
+        writer.Bytes(sheet.GetValueBytes() + sheet.GetValueOffsetAt(index),
+                     static_cast<size_t>(count) * kPackedElementBytes[static_cast<int>(kind)]);
+    }
+    writer.Word(kPackedListEnd);
+}
+
+void SortValueList(GpuProgramParameters::ValueList& list)
+{
+    using Parameter = GpuProgramParameters::ValueParameter;
+    std::stable_sort(list.params.begin(), list.params.end(),
+                     [](const Parameter& a, const Parameter& b)
+                     {
+                         if (a.rowCount != b.rowCount)
+                             return a.rowCount < b.rowCount;
+                         if (a.columnCount != b.columnCount)
+                             return a.columnCount < b.columnCount;
+                         return (a.flags & GpuProgramParameters::kValueMatrix) < (b.flags & GpuProgramParameters::kValueMatrix);
+                     });
+    size_t i = 0;
+    const size_t count = list.params.size();
+    while (i < count && list.params[i].columnCount == 1)
+        ++i;
+    list.scalarCount = static_cast<int32_t>(i);
+    while (i < count && (list.params[i].flags & GpuProgramParameters::kValueMatrix) == 0)
+        ++i;
+    list.vectorCount = static_cast<int32_t>(i) - list.scalarCount;
+    list.matrixCount = static_cast<int32_t>(count - i);
+}
+
+int32_t ValueListSizeBound(const GpuProgramParameters::ValueList& list)
+{
+    int32_t bound = 4;
+    for (size_t i = 0; i < list.params.size(); ++i)
+        bound += 4 + static_cast<int32_t>(kPackedElementBytes[static_cast<int>(KindAt(list, i))]) * PackedElementCount(list.params[i]);
+    return bound;
+}
+} // namespace
+
+GpuProgramParameters::GpuProgramParameters() = default;
+
+GpuProgramParameters::ValueList& GpuProgramParameters::ListFor(int32_t constantBufferIndex)
+{
+    if (constantBufferIndex < 0 || static_cast<size_t>(constantBufferIndex) >= m_ConstantBuffers.size())
+        return m_Values;
+    return m_ConstantBuffers[static_cast<size_t>(constantBufferIndex)].values;
+}
+
+int32_t GpuProgramParameters::ConstantBufferWord(int32_t constantBufferIndex) const
+{
+    if (constantBufferIndex < 0 || static_cast<size_t>(constantBufferIndex) >= m_ConstantBuffers.size())
+        return 0;
+    const ConstantBuffer& buffer = m_ConstantBuffers[static_cast<size_t>(constantBufferIndex)];
+    return static_cast<int32_t>((static_cast<uint32_t>(buffer.name) & 0xFFFFu) | (static_cast<uint32_t>(buffer.size) << 16));
+}
+
+void GpuProgramParameters::AddValueParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount,
+                                         int32_t columnCount, int32_t constantBufferIndex, uint8_t flags, GpuProgramPropertyIDs* ids)
+{
+    if (SetBuiltinPerDrawMatrixParam(m_PerDrawMatrices, name, index, rowCount, columnCount, ConstantBufferWord(constantBufferIndex),
+                                     (flags & kValuePerDraw) != 0 ? 1 : 0))
+        return;
+    const int32_t id = PackedPropertyID(name);
+    NotePropertyID(ids, id);
+    ListFor(constantBufferIndex)
+        .params.push_back({id, index, arraySize, type, static_cast<uint8_t>(rowCount), static_cast<uint8_t>(columnCount), flags});
+}
+
+void GpuProgramParameters::AddVectorParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t dimension,
+                                          int32_t constantBufferIndex, GpuProgramPropertyIDs* ids)
+{
+    const int32_t id = PackedPropertyID(name);
+    NotePropertyID(ids, id);
+    ListFor(constantBufferIndex).params.push_back({id, index, arraySize, type, 1, static_cast<uint8_t>(dimension), 0});
+}
+
+void GpuProgramParameters::AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount,
+                                          int32_t constantBufferIndex, GpuProgramPropertyIDs* ids)
+{
+    AddValueParam(name, index, arraySize, type, rowCount, 4, constantBufferIndex, kValueMatrix, ids);
+}
+
+void GpuProgramParameters::AddTextureParam(const char* name, int32_t index, int32_t samplerIndex, int32_t dimension,
+                                           GpuProgramPropertyIDs* ids)
+{
+    const int32_t id = PackedPropertyID(name);
+    NotePropertyID(ids, id);
+    m_TextureParams.push_back({id, index, samplerIndex, dimension});
+}
+
+void GpuProgramParameters::AddUAVParam(const char* name, int32_t index, int32_t secondIndex, GpuProgramPropertyIDs* ids)
+{
+    const int32_t id = PackedPropertyID(name);
+    NotePropertyID(ids, id);
+    m_UAVParams.push_back({id, index, secondIndex});
+}
+
+void GpuProgramParameters::AddBufferParam(const char* name, int32_t index, GpuProgramPropertyIDs* ids)
+{
+    const int32_t id = PackedPropertyID(name);
+    NotePropertyID(ids, id);
+    m_BufferParams.push_back({id, index, -1, -1});
+}
+
+int32_t GpuProgramParameters::AddConstantBuffer(const char* name, int32_t size, int32_t bindIndex, uint8_t kind)
+{
+    ConstantBuffer buffer;
+    buffer.name = PackedPropertyID(name);
+    buffer.size = size;
+    buffer.bindIndex = bindIndex;
+    buffer.kind = kind;
+    m_ConstantBuffers.push_back(std::move(buffer));
+    return static_cast<int32_t>(m_ConstantBuffers.size()) - 1;
+}
+
+void GpuProgramParameters::ComputeValuesBufferSize()
+{
+    SortValueList(m_Values);
+    int32_t bound = ValueListSizeBound(m_Values);
+    for (ConstantBuffer& buffer : m_ConstantBuffers)
+    {
+        SortValueList(buffer.values);
+        bound += ValueListSizeBound(buffer.values);
+    }
+    bound += 12 * static_cast<int32_t>(m_TextureParams.size()) + 20 * static_cast<int32_t>(m_BufferParams.size()) + 8;
+    m_ValuesSizeBound = bound;
+}
+
+void GpuProgramParameters::ComputeParamOffsets(ParamOffsets& output) const
+{
+    output.offsets.clear();
+    int32_t total = 0;
+    auto addList = [&](const ValueList& list)
+    {
+        for (const ValueParameter& parameter : list.params)
+        {
+            output.offsets.push_back(total);
+            total += parameter.columnCount * parameter.rowCount * PackedElementCount(parameter);
+        }
+    };
+    addList(m_Values);
+    for (const ConstantBuffer& buffer : m_ConstantBuffers)
+        addList(buffer.values);
+    output.cache.resize(static_cast<size_t>(total));
+    const uint32_t nan = 0x7FC00000u;
+    for (float& value : output.cache)
+        std::memcpy(&value, &nan, sizeof(value));
+}
+
+bool GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                                         dynamic_array<uint8_t>& output, int32_t baseOffset, Collector* collector) const
+{
+    PackedStreamWriter writer(output, static_cast<size_t>(m_ValuesSizeBound));
+    PrepareValueList(m_Values, material, global, writer, baseOffset, collector);
+    for (const ConstantBuffer& buffer : m_ConstantBuffers)
+    {
+        if (buffer.kind == kConstantBufferInstancing || buffer.kind == kConstantBufferLeftOut)
+            writer.Word(kPackedListEnd);
+        else
+            PrepareValueList(buffer.values, material, global, writer, baseOffset, collector);
+    }
+
+    const ShaderValueLookups& lookups = GetShaderValueLookups();
+    bool textureFellBack = false;
+    writer.Word(static_cast<uint32_t>(m_TextureParams.size()));
+    for (const TextureParameter& parameter : m_TextureParams)
+    {
+        uint64_t source = kShaderValueSourceUnset;
+        const ShaderTexEnv* record = lookups.FindTextureValue(material, global, parameter.name, parameter.dimension, source);
+        ShaderTextureBinding binding{};
+        lookups.ResolveTextureID(*record, parameter.index, parameter.samplerIndex, binding);
+        const uint32_t kind = GetShaderValueSourceKind(source);
+        textureFellBack |= kind == kShaderValueDefault;
+        const int32_t id = kind == kShaderValueFromBuiltin
+                               ? static_cast<int32_t>(GetShaderValueSourcePosition(source) | kPackedBuiltinTextureBits)
+                               : parameter.name;
+        CollectPackedValue(collector, source, id, writer.Position(), baseOffset, 1);
+        writer.Bytes(&binding, sizeof(binding));
+    }
+    for (size_t i = 0; i < m_BufferParams.size(); ++i)
+    {
+        uint64_t source = kShaderValueSourceUnset;
+        const int32_t* handle = lookups.FindBufferValue(material, global, m_BufferParams[i].name, source);
+        writer.Word(static_cast<uint32_t>(i));
+        CollectPackedValue(collector, source, m_BufferParams[i].name, writer.Position(), baseOffset, 1);
+        writer.Word(static_cast<uint32_t>(*handle));
+    }
+    writer.Word(kPackedStreamEnd);
+    writer.Finish();
+    return textureFellBack;
+}
+
+void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& output) const
+{
+    PackedStreamWriter writer(output, static_cast<size_t>(m_ValuesSizeBound));
+    PrepareSheetValueList(m_Values, sheet, writer);
+    for (const ConstantBuffer& buffer : m_ConstantBuffers)
+    {
+        if (buffer.kind == kConstantBufferLeftOut)
+            writer.Word(kPackedListEnd);
+        else
+            PrepareSheetValueList(buffer.values, sheet, writer);
+    }
+
+    const ShaderValueLookups& lookups = GetShaderValueLookups();
+    const size_t countPosition = writer.Position();
+    writer.Word(0);
+    uint32_t textureCount = 0;
+    for (const TextureParameter& parameter : m_TextureParams)
+    {
+        const int32_t offset = sheet.FindTextureProperty(parameter.name);
+        if (offset < 0)
+            continue;
+        const ShaderTextureProperty& record = sheet.GetTextureAtOffset(offset);
+        if (record.textureID == 0 || (parameter.dimension != 1 && record.dimension != parameter.dimension))
+            continue;
+        ShaderTextureBinding binding{};
+        lookups.ResolveTextureID(*reinterpret_cast<const ShaderTexEnv*>(&record), parameter.index, parameter.samplerIndex, binding);
+        writer.Bytes(&binding, sizeof(binding));
+        ++textureCount;
+    }
+    writer.PatchWord(countPosition, textureCount);
+    for (size_t i = 0; i < m_BufferParams.size(); ++i)
+    {
+        const int32_t offset = sheet.FindBuffer(m_BufferParams[i].name);
+        if (offset < 0)
+            continue;
+        int32_t handle = 0;
+        std::memcpy(&handle, sheet.GetValueBytes() + offset, sizeof(handle));
+        writer.Word(static_cast<uint32_t>(i));
+        writer.Word(static_cast<uint32_t>(handle));
+    }
+    writer.Word(kPackedStreamEnd);
+    writer.Finish();
+}
+
+const uint8_t* GpuProgramParameters::SkipValueLists(const uint8_t* stream) const
+{
+    auto skipList = [&stream](const ValueList& list)
+    {
+        for (;;)
+        {
+            uint32_t header;
+            std::memcpy(&header, stream, sizeof(header));
+            stream += sizeof(header);
+            const uint32_t index = header & 0xFFFFu;
+            if (index == 0xFFFFu || index >= list.params.size())
+                return;
+            stream += (header >> 16) * kPackedElementBytes[static_cast<int>(KindAt(list, index))];
+        }
+    };
+    skipList(m_Values);
+    for (const ConstantBuffer& buffer : m_ConstantBuffers)
+        skipList(buffer.values);
+    return stream;
+}
+
+const uint8_t* ApplyTextureBindings(const uint8_t* stream, GfxDevice& device, ShaderStage stage)
+{
+    uint32_t count;
+    std::memcpy(&count, stream, sizeof(count));
+    stream += sizeof(count);
+    if (count != 0)
+        device.SetTextures(stage, static_cast<int32_t>(count), reinterpret_cast<const GfxTextureBinding*>(stream));
+    return stream + 12 * static_cast<size_t>(count);
+}
