@@ -135,7 +135,7 @@ void ShaderPropertySheet::ReserveValueBytes(size_t count)
 int32_t ShaderPropertySheet::AddProperty(int32_t id, int32_t type, size_t valueBytes, int32_t arrayCount, uint32_t descriptorFlags)
 {
     const size_t held = m_Values.size();
-    if (valueBytes > kShaderPropertyMaxValueBytes - held)
+    if (held > kShaderPropertyMaxValueBytes || valueBytes > kShaderPropertyMaxValueBytes - held)
     {
         LogSheetFull(id, valueBytes, held);
         return -1;
@@ -505,7 +505,7 @@ bool DynamicPropertySheet::QueuePendingProperty(int32_t type, int32_t id, const 
         return false;
     const size_t bytes = kSheetElementBytes[type];
     const size_t held = m_Values.size();
-    if (bytes > kShaderPropertyMaxValueBytes - held)
+    if (held > kShaderPropertyMaxValueBytes || bytes > kShaderPropertyMaxValueBytes - held)
     {
         LogSheetFull(id, bytes, held);
         return false;

@@ -352,6 +352,19 @@ TEST_F(ShaderPropertySheetTest, ValueBytesPastOneMebibyteAreRefused)
     // Existing properties are still written.
     EXPECT_GE(sheet.SetMatrix(ID("_Fits"), Matrix4x4f::identity, 0), 0);
 
+    // A borrowed block may hold more value bytes than a sheet addresses;
+    // additions to it are refused as well.
+    const size_t bigValues = kShaderPropertyMaxValueBytes + 8;
+    std::vector<uint32_t> big((32 + 8 + bigValues) / 4, 0);
+    const int32_t bigBounds[6] = {0, 1, 1, 1, 1, 1};
+    std::memcpy(big.data(), bigBounds, sizeof(bigBounds));
+    big[6] = static_cast<uint32_t>(ID("_Held"));
+    ShaderPropertySheet borrowed(MemLabel::TempAlloc);
+    ASSERT_TRUE(borrowed.CopyFromFlat(big.data(), big.size() * 4));
+    EXPECT_EQ(borrowed.SetFloat(ID("_New"), 0, 1.0f), -1);
+    EXPECT_EQ(borrowed.GetPropertyCount(), 1);
+    EXPECT_EQ(capture.Count("the property is not added"), 4);
+
     DynamicPropertySheet dynamic(MemLabel::TempAlloc);
     std::vector<float> floats(1023, 0.0f);
     for (int i = 0; i < 256; ++i)
