@@ -88,8 +88,19 @@ public:
             return;
         while (m_Size > count)
             m_Data[--m_Size].~T();
-        while (m_Size < count)
-            new (m_Data + m_Size++) T();
+        if constexpr (std::is_scalar_v<T> && !std::is_member_pointer_v<T>)
+        {
+            // One fill for numbers and pointers (their zero is all zero bits): a
+            // byte loop through m_Size would reload it per element.
+            if (m_Size < count)
+                std::memset(static_cast<void*>(m_Data + m_Size), 0, (count - m_Size) * sizeof(T));
+            m_Size = count;
+        }
+        else
+        {
+            while (m_Size < count)
+                new (m_Data + m_Size++) T();
+        }
     }
 
     void push_back(const T& value) { emplace_back(value); }
