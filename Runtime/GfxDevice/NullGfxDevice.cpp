@@ -335,9 +335,10 @@ void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
     Count(GfxDeviceCall::SetShaderPropertiesCopied);
     if (!m_LogEnabled)
         return;
-    GfxCommandLogRecord record{GfxDeviceCall::SetShaderPropertiesCopied, std::vector<uint8_t>(properties.GetFlatSize())};
-    properties.CopyToFlat(record.arguments.data());
-    m_Log.push_back(std::move(record));
+    m_Log.push_back({GfxDeviceCall::SetShaderPropertiesCopied, {}});
+    std::vector<uint8_t>& flat = m_Log.back().arguments;
+    flat.resize(properties.GetFlatSize());
+    properties.CopyToFlat(flat.data());
 }
 
 bool NullGfxDevice::IsShaderActive(ShaderStage)
