@@ -66,6 +66,12 @@ const InitCleanupRegistration s_PropertyNameRegistration([](void*) { FastPropert
 
 void FastPropertyName::Init(const char* name)
 {
+    // No text names no property.
+    if (name == nullptr)
+    {
+        index = kNone;
+        return;
+    }
     PropertyNameRegistry* registry = s_PropertyNameRegistry;
     if (registry == nullptr)
     {
@@ -139,6 +145,8 @@ const char* FastPropertyName::GetName(int32_t id)
 
 uint32_t FastPropertyName::HashName(const char* name)
 {
+    if (name == nullptr)
+        return 0;
     return CRC32End(UpdateCRC32(CRC32Begin(), name, std::strlen(name))) & 0x0FFFFFFFu;
 }
 

@@ -32,6 +32,11 @@ TEST_F(FastPropertyNameTest, NoninitIsMinusOneAndRegistersNothing)
     property.Init("<noninit>");
     EXPECT_EQ(property.index, -1);
     EXPECT_STREQ(FastPropertyName::GetName(-1), "<noninit>");
+    // A null text is no name either.
+    property.index = 3;
+    property.Init(nullptr);
+    EXPECT_EQ(property.index, -1);
+    EXPECT_EQ(FastPropertyName::HashName(nullptr), 0u);
     EXPECT_EQ(FastPropertyName::GetNextOrdinaryID(), 0);
 }
 
