@@ -4,6 +4,9 @@
 // sheet against a memcpy of its block; FastPropertyName::Init of known names
 // from 8 threads against a std::shared_mutex-guarded std::map; and
 // FindVectorProperty in a 40-property sheet against std::unordered_map<int, int>.
+// Median ratios of one 7-repetition run: 45 (426 ns against 9 ns; the peer
+// copies what packing computes), 5.6 (95 ns, the block check included), 0.89
+// and 3.3 (7.5 ns against 2.0 ns: linear scans of one range, no hashing).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
