@@ -1,16 +1,26 @@
 // The engine API's base bodies (Converted/KorvaEngine) called as converted
 // code calls them: the log channel's filter, scalar math, the matrix's
-// bounds, colours, bounds and attribute equality, each a table of the edge
-// rows that matter; and the entries the engine finds by name.
+// bounds, colours, bounds and attribute equality, the attribute entries over
+// the Fixtures.ApiBase classes and the repeat rates of delayed calls, each a
+// table of the edge rows that matter; and the entries the engine finds by name.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
 
@@ -153,6 +163,112 @@ TEST(ApiBaseAttributes, OptionalArgumentDefaultEquality)
     EXPECT_FALSE(equal(make(nullptr), make("0")));
     EXPECT_TRUE(equal(make("0"), make("0")));
     EXPECT_FALSE(equal(make("0"), behaviour_testing::ManagedText("0")));
+}
+
+// "Ns.Name" of each type of the array, "null" for an empty slot; "absent"
+// for no array.
+std::string ApiBaseTypeNames(ScriptingArrayPtr types)
+{
+    if (types == nullptr)
+        return "absent";
+    std::string names;
+    for (uint32_t i = 0; i < scripting_array_length(types); ++i)
+    {
+        ScriptingObjectPtr type = GetScriptingArrayObjectElement(types, int32_t(i));
+        ScriptingClassPtr klass = type != nullptr ? scripting_class_from_system_type(type) : nullptr;
+        names += names.empty() ? "" : " ";
+        names += klass != nullptr ? std::string(scripting_class_get_namespace(klass)) + "." + scripting_class_get_name(klass) : "null";
+    }
+    return names;
+}
+
+TEST(ApiBaseAttributes, RequiredComponentsSingleInstanceBaseAndInheritedOrder)
+{
+    const bool made = GetManagedAttributeManager() == nullptr;
+    if (made)
+        CreateManagedAttributeManager();
+    ManagedAttributeManager& attributes = *GetManagedAttributeManager();
+    auto fixture = [](const char* name) { return behaviour_testing::FixtureClass("Fixtures.ApiBase", name); };
+
+    const struct
+    {
+        const char* className;
+        const char* required;
+    } requirements[] = {
+        // Straight under the script base with one attribute: all three slots.
+        {"NeedsTransform", "KorvaEngine.Transform null null"},
+        // One level deeper: the types that are set, only.
+        {"NeedsCameraDeeper", "KorvaEngine.Camera"},
+        // Two attributes: attribute order, field order, repeats kept.
+        {"NeedsTwice", "KorvaEngine.Transform KorvaEngine.Camera KorvaEngine.Transform"},
+        // The class's own, then its base's; the base's early return is not taken.
+        {"NeedsMoreThanItsBase", "KorvaEngine.Camera Fixtures.ApiBase.Plain KorvaEngine.Transform"},
+        {"Plain", "absent"},
+    };
+    for (const auto& row : requirements)
+    {
+        ScriptingClassPtr klass = fixture(row.className);
+        ASSERT_NE(nullptr, klass) << row.className;
+        EXPECT_EQ(row.required, ApiBaseTypeNames(attributes.GetRequiredComponents(klass))) << row.className;
+    }
+
+    const struct
+    {
+        const char* className;
+        const char* single;
+        int32_t order;
+    } classes[] = {
+        {"SingleBase", "SingleBase", 0},
+        // Marked as its base is: the base-most marked class answers.
+        {"SingleAgain", "SingleBase", 0},
+        {"SingleByBase", "SingleBase", 0},
+        {"OrderedBase", nullptr, 7},
+        // The order attribute counts with inheritance.
+        {"OrderedByBase", nullptr, 7},
+        {"Plain", nullptr, 0},
+    };
+    for (const auto& row : classes)
+    {
+        ScriptingClassPtr klass = fixture(row.className);
+        ASSERT_NE(nullptr, klass) << row.className;
+        EXPECT_EQ(row.single != nullptr ? fixture(row.single) : nullptr, attributes.GetParentTypeDisallowingMultipleInclusion(klass))
+            << row.className;
+        EXPECT_EQ(row.order, attributes.GetDefaultExecutionOrderFor(klass)) << row.className;
+    }
+    if (made)
+        DestroyManagedAttributeManager();
+}
+
+TEST(ApiBaseBehaviours, InvokeRepeatingRefusesRatesUpToTheSmallestStep)
+{
+    GameObject* gameObject = CreateGameObjectWithName("Repeating");
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    behaviour->ResetToDefaults();
+    gameObject->AddComponentInternal(*behaviour);
+    CreateScriptableObjectInstance(*behaviour, behaviour_testing::FixtureClass("Fixtures.Bindings", "Climber"), nullptr);
+    behaviour->ResetAndNotify();
+    behaviour->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    auto* wrapper = reinterpret_cast<KorvaEngine_MonoBehaviour*>(ScriptingWrapperFor(behaviour));
+    auto* ping = reinterpret_cast<System_String*>(behaviour_testing::ManagedText("Ping"));
+
+    const struct
+    {
+        float rate;
+        bool accepted;
+    } rates[] = {{0.00001f, false}, {0.0000101f, true}, {0.0f, true}, {-1.0f, false}};
+    for (const auto& row : rates)
+    {
+        const behaviour_testing::RaisedException raised =
+            RaisedBy([&] { KorvaEngine_MonoBehaviour_InvokeRepeating(wrapper, ping, 1.0f, row.rate, nullptr); });
+        EXPECT_EQ(row.accepted ? "" : "KorvaException", raised.className) << row.rate;
+        EXPECT_EQ(row.accepted ? "" : "Invoke repeat rate has to be larger than 0.00001F)", raised.message) << row.rate;
+        EXPECT_EQ(row.accepted, KorvaEngine_MonoBehaviour_IsInvoking_0(wrapper, nullptr)) << row.rate;
+        // Cancelling without a name also removes the repeating calls.
+        KorvaEngine_MonoBehaviour_CancelInvoke_0(wrapper, nullptr);
+        EXPECT_FALSE(KorvaEngine_MonoBehaviour_IsInvoking_0(wrapper, nullptr)) << row.rate;
+    }
+    DestroyObjectHighLevel(gameObject);
 }
 
 TEST(ApiBaseEntries, TheEngineFindsItsEntriesByName)
