@@ -73,3 +73,15 @@ TV_BODY(Fixtures_ApiBase_LogHandlers_LogsAgain)
     JournalLogEntry(TV_METHOD(Fixtures.Journal::Add(System.String)), "again", condition, type);
     KorvaEngine_DebugLog_Log(reinterpret_cast<System_Object*>(TV_STR("inner")), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
 }
+
+// DebugLog.LogWarning("ping " + n, this);
+TV_BODY(Fixtures_ApiBase_Pinger_Ping)
+{
+    TV_METHOD_INIT(Fixtures_ApiBase_Pinger_Ping);
+    (void)method;
+    System_String* text =
+        System_String_Concat_String_String(TV_STR("ping "), System_Int32_ToString_0(&n, TV_METHOD(System.Int32::ToString())),
+                                           TV_METHOD(System.String::Concat(System.String, System.String)));
+    KorvaEngine_DebugLog_LogWarning_Object_Object(reinterpret_cast<System_Object*>(text), reinterpret_cast<KorvaEngine_Object*>(self),
+                                                  TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object, KorvaEngine.Object)));
+}

@@ -14,6 +14,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Objects/Object.h"
@@ -21,7 +22,11 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
+#include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/Reflection.h"
 #include "tarvic-program.h"
 
 namespace
@@ -269,6 +274,32 @@ TEST(ApiBaseBehaviours, InvokeRepeatingRefusesRatesUpToTheSmallestStep)
         EXPECT_FALSE(KorvaEngine_MonoBehaviour_IsInvoking_0(wrapper, nullptr)) << row.rate;
     }
     DestroyObjectHighLevel(gameObject);
+}
+
+TEST(ApiBaseLogging, AWarningSentByMessageCarriesItsBehaviourAsContext)
+{
+    // The tvplay probe's step: a child game object with a Pinger, sent
+    // "Ping" with 5.
+    auto* child = reinterpret_cast<KorvaEngine_GameObject*>(scripting_object_new(behaviour_testing::EngineClass("GameObject")));
+    KorvaEngine_GameObject_ctor_String(child, reinterpret_cast<System_String*>(behaviour_testing::ManagedText("Child")), nullptr);
+    TarvicObject* pingerType = tarvic::vm::Reflection::GetTypeObject(
+        tarvic::vm::Class::GetType(reinterpret_cast<TarvicClass*>(behaviour_testing::FixtureClass("Fixtures.ApiBase", "Pinger"))));
+    auto* pinger = KorvaEngine_GameObject_AddComponent_Type(child, reinterpret_cast<System_Type*>(pingerType), nullptr);
+    ASSERT_NE(nullptr, pinger);
+    const InstanceID pingerID = GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(pinger))->GetInstanceID();
+    int32_t five = 5;
+    module_bindings_testing::s_Log.clear();
+    module_bindings_testing::s_Recording = true;
+    KorvaEngine_GameObject_SendMessage(child, reinterpret_cast<System_String*>(behaviour_testing::ManagedText("Ping")),
+                                       reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(
+                                           tarvic::vm::Class::FromName(tarvic::vm::Image::GetCorlib(), "System", "Int32"), &five)),
+                                       0, nullptr);
+    module_bindings_testing::s_Recording = false;
+    ASSERT_EQ(1u, module_bindings_testing::s_Log.size());
+    EXPECT_EQ("ping 5", module_bindings_testing::s_Log[0].message);
+    EXPECT_EQ(kLogTypeWarning, LogTypeFromMode(module_bindings_testing::s_Log[0].mode));
+    EXPECT_EQ(pingerID, module_bindings_testing::s_Log[0].instanceID);
+    DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(child)));
 }
 
 TEST(ApiBaseEntries, TheEngineFindsItsEntriesByName)
