@@ -52,10 +52,8 @@ struct QuietFrame
     const char* namespaze;
 };
 constexpr QuietFrame kQuietFrames[] = {
-    {nullptr, "StackTraceUtility", "KorvaEngine"},
-    {nullptr, "DebugLog", "KorvaEngine"},
-    {nullptr, "Logger", "KorvaEngine"},
-    {nullptr, "Assert", "KorvaEngine.Assertions"},
+    {nullptr, "StackTraceUtility", "KorvaEngine"},   {nullptr, "DebugLog", "KorvaEngine"},
+    {nullptr, "LogChannel", "KorvaEngine"},          {nullptr, "Assert", "KorvaEngine.Assertions"},
     {"LogFormat", "DebugLogHandler", "KorvaEngine"},
 };
 
@@ -189,7 +187,7 @@ TV_BODY(KorvaEngine_StackTraceUtility_PostprocessStacktrace)
         }
         if (System_String_Contains(line, TV_STR("StackTraceUtility:ExtractStackTrace"), contains) ||
             System_String_Contains(line, TV_STR("KorvaEngine.DebugLogHandler:"), contains) ||
-            System_String_Contains(line, TV_STR("KorvaEngine.Logger:"), contains))
+            System_String_Contains(line, TV_STR("KorvaEngine.LogChannel:"), contains))
             continue;
         if (stripEngineInternalInformation && System_String_StartsWith(line, TV_STR("["), startsWith) &&
             System_String_EndsWith(line, TV_STR("]"), endsWith))

@@ -85,3 +85,11 @@ TV_BODY(Fixtures_ApiBase_Pinger_Ping)
     KorvaEngine_DebugLog_LogWarning_Object_Object(reinterpret_cast<System_Object*>(text), reinterpret_cast<KorvaEngine_Object*>(self),
                                                   TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object, KorvaEngine.Object)));
 }
+
+TV_BODY(Fixtures_ApiBase_LogHandlers_Warn)
+{
+    TV_METHOD_INIT(Fixtures_ApiBase_LogHandlers_Warn);
+    (void)method;
+    KorvaEngine_DebugLog_LogWarning_Object_Object(reinterpret_cast<System_Object*>(text), nullptr,
+                                                  TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object, KorvaEngine.Object)));
+}

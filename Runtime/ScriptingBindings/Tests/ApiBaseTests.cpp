@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -21,6 +22,7 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "libtarvic/include/vm/Class.h"
@@ -28,6 +30,7 @@
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Reflection.h"
 #include "tarvic-program.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -300,6 +303,28 @@ TEST(ApiBaseLogging, AWarningSentByMessageCarriesItsBehaviourAsContext)
     EXPECT_EQ(kLogTypeWarning, LogTypeFromMode(module_bindings_testing::s_Log[0].mode));
     EXPECT_EQ(pingerID, module_bindings_testing::s_Log[0].instanceID);
     DestroyObjectHighLevel(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(child)));
+}
+
+TEST(ApiBaseLogging, TheCleanTraceOfAWarningStartsAtTheFacade)
+{
+    LogCapture capture;
+    ScriptingClassPtr handlers = behaviour_testing::FixtureClass("Fixtures.ApiBase", "LogHandlers");
+    ASSERT_NE(nullptr, handlers);
+    ScriptingInvocation warn(scripting_class_get_method_from_name_flags(handlers, "Warn", 1, 0));
+    warn.AddString("careful");
+    ScriptingExceptionPtr exception = nullptr;
+    warn.Invoke(&exception);
+    ASSERT_EQ(nullptr, exception);
+    const std::vector<LogCapture::Entry> entries = LogCapture::Entries();
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("careful", entries[0].message);
+    // The log's own frames (its channel and sink) are gone; the facade's
+    // frame leads, followed by the script's.
+    EXPECT_EQ(0u, entries[0].strippedStackTrace.find("KorvaEngine.DebugLog:LogWarning(Object, Object)\n"
+                                                     "Fixtures.ApiBase.LogHandlers:Warn(String)\n"))
+        << entries[0].strippedStackTrace;
+    EXPECT_EQ(std::string::npos, entries[0].strippedStackTrace.find("LogChannel")) << entries[0].strippedStackTrace;
+    EXPECT_EQ(std::string::npos, entries[0].strippedStackTrace.find("DebugLogHandler")) << entries[0].strippedStackTrace;
 }
 
 TEST(ApiBaseEntries, TheEngineFindsItsEntriesByName)

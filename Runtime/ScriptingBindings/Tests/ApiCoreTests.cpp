@@ -334,6 +334,10 @@ TEST(ApiCoreTraces, PostprocessCleansFramesAndReducesSystemRuns)
         {"(wrapper managed-to-native) Test.A:Run()\nTest.B:Go()", "Test.B:Go()\n"},
         {"Test.A:Run()\n--- End of stack trace from previous location where exception was thrown ---\nTest.B:Go()", "Test.A:Run()\n"},
         {"Test.A:Run() [0x0001c] \n[internal]", "Test.A:Run() \n"},
+        // The log's channel and sink frames go; the facade's stays.
+        {"KorvaEngine.DebugLogHandler:LogFormat(LogType, Object, String, Object[])\nKorvaEngine.LogChannel:Log(LogType, Object)\n"
+         "KorvaEngine.DebugLog:Log(Object)\nTest.A:Run()",
+         "KorvaEngine.DebugLog:Log(Object)\nTest.A:Run()\n"},
     };
     for (const auto& c : cases)
     {
