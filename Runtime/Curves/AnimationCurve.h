@@ -54,9 +54,6 @@ public:
 
     explicit AnimationCurveTpl(MemoryLabel label = MemLabel::Animation) : m_Curve(label) {}
 
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-
     // The value at time. Uses and updates the given cache, else the curve's own.
     T Evaluate(float time, Cache* cache = nullptr);
     // The value computed from the keys alone; the caches are read only for the
@@ -100,6 +97,17 @@ public:
     void SetPostInfinity(CurveWrapMode mode) { m_PostInfinity = mode; }
     int32_t GetRotationOrder() const { return m_RotationOrder; }
     void SetRotationOrder(int32_t order) { m_RotationOrder = order; }
+
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Curve, "m_Curve");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+        if constexpr (TransferFunction::kIsReading)
+            InvalidateCache();
+    }
 
 private:
     // The left key of the segment that holds s, hint first (k >= 2).

@@ -10,12 +10,18 @@ struct ColorRGBAf
     constexpr ColorRGBAf() : r(0.0f), g(0.0f), b(0.0f), a(0.0f) {}
     constexpr ColorRGBAf(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
 
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-
     friend constexpr bool operator==(const ColorRGBAf& x, const ColorRGBAf& y)
     {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    }
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
     }
 };
 
@@ -28,12 +34,21 @@ struct ColorRGBA32
     constexpr ColorRGBA32() : r(0), g(0), b(0), a(0) {}
     constexpr ColorRGBA32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
 
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-
     friend constexpr bool operator==(const ColorRGBA32& x, const ColorRGBA32& y)
     {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    }
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        uint32_t rgba =
+            static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(a) << 24;
+        transfer.Transfer(rgba, "rgba");
+        r = static_cast<uint8_t>(rgba);
+        g = static_cast<uint8_t>(rgba >> 8);
+        b = static_cast<uint8_t>(rgba >> 16);
+        a = static_cast<uint8_t>(rgba >> 24);
     }
 };
 static_assert(sizeof(ColorRGBA32) == 4, "stored as one 32-bit word");

@@ -32,9 +32,6 @@ public:
     // and times 0; mode 0.
     Gradient();
 
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-
     // At most 8 keys are taken, channels and times clamped to [0, 1] (a channel that
     // is not a number counts as 0) and stored as bytes and 16-bit times, then
     // sorted by time, keeping the order of equal times. Fewer than 2 keys are
@@ -55,6 +52,35 @@ public:
     int GetNumAlphaKeys() const { return m_NumAlphaKeys; }
     int32_t GetMode() const { return m_Mode; }
     void SetMode(int32_t mode) { m_Mode = mode; }
+
+    static const char* GetTypeString() { return "Gradient"; }
+    // The eight keys, the colour times, the alpha times, the mode, the two
+    // counts, aligned. Read counts above eight are cut to eight.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kKeyNames[kMaxKeys] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[kMaxKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                              "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[kMaxKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                              "atime4", "atime5", "atime6", "atime7"};
+        for (int i = 0; i < kMaxKeys; ++i)
+            transfer.Transfer(m_Keys[i], kKeyNames[i]);
+        for (int i = 0; i < kMaxKeys; ++i)
+            transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i]);
+        for (int i = 0; i < kMaxKeys; ++i)
+            transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i]);
+        transfer.Transfer(m_Mode, "m_Mode");
+        transfer.Transfer(m_NumColorKeys, "m_NumColorKeys");
+        transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys");
+        transfer.Align();
+        if constexpr (TransferFunction::kIsReading)
+        {
+            if (m_NumColorKeys > kMaxKeys)
+                m_NumColorKeys = kMaxKeys;
+            if (m_NumAlphaKeys > kMaxKeys)
+                m_NumAlphaKeys = kMaxKeys;
+        }
+    }
 
 private:
     ColorRGBA32 m_Keys[kMaxKeys];

@@ -36,8 +36,15 @@ template <class T> struct KeyframeTpl
     {
     }
 
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    static const char* GetTypeString() { return "Keyframe"; }
+    // The stream form; the JSON transfers' forms are specialised in Runtime/JSON.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
 };
 
 using Keyframe = KeyframeTpl<float>;

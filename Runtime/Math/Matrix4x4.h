@@ -14,6 +14,19 @@ struct Quaternionf;
 class Matrix4x4f
 {
 public:
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    // Sixteen floats in row order e00, e01, ... e33 from the column-by-column storage.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(Get(row, column), kNames[row * 4 + column]);
+        }
+    }
+
     float m_Data[16];
 
     Matrix4x4f() = default;
@@ -23,9 +36,6 @@ public:
             m_Data[i] = data[i];
     }
     explicit Matrix4x4f(const Matrix3x3f& m);
-
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     float& Get(int row, int column) { return m_Data[column * 4 + row]; }
     float Get(int row, int column) const { return m_Data[column * 4 + row]; }

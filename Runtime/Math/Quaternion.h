@@ -12,9 +12,6 @@ struct Quaternionf
     constexpr Quaternionf() : x(0.0f), y(0.0f), z(0.0f), w(1.0f) {}
     constexpr Quaternionf(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
     const float& operator[](int i) const { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
 
@@ -24,6 +21,15 @@ struct Quaternionf
     }
 
     static constexpr Quaternionf identity() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+
+    static const char* GetTypeString() { return "Quaternionf"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 };
 
 inline constexpr float Dot(const Quaternionf& a, const Quaternionf& b)

@@ -7,10 +7,14 @@ struct Vector2f
     constexpr Vector2f() : x(0.0f), y(0.0f) {}
     constexpr Vector2f(float x_, float y_) : x(x_), y(y_) {}
 
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-
     friend constexpr bool operator==(const Vector2f& a, const Vector2f& b) { return a.x == b.x && a.y == b.y; }
+
+    static const char* GetTypeString() { return "Vector2f"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
 };
 
 // True when the floats are within maxUlps representable steps of each other.

@@ -10,9 +10,6 @@ struct Vector3f
     constexpr Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
     constexpr Vector3f(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
-    // Defined per transfer kind where that kind's form is built (Runtime/JSON).
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
-
     // By name rather than by offset from x, which the language does not promise.
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     const float& operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
@@ -46,6 +43,14 @@ struct Vector3f
     friend constexpr Vector3f operator*(float s, const Vector3f& a) { return {a.x * s, a.y * s, a.z * s}; }
     friend constexpr Vector3f operator/(const Vector3f& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
     friend constexpr bool operator==(const Vector3f& a, const Vector3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+    static const char* GetTypeString() { return "Vector3f"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
 };
 
 inline constexpr float Dot(const Vector3f& a, const Vector3f& b)

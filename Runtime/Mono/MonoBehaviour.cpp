@@ -1042,5 +1042,5 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
         return;
     if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
         transfer.SetCurrentTypeName(GetStableScriptClassName());
-    GetScriptingServices().TransferScriptFields(transfer, instance, GetClass(), m_Cache);
+    TransferScriptObject(transfer, instance, GetClass(), m_Cache);
 }

@@ -4,13 +4,12 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
 
 struct CoreLibraryClasses;
-struct ScriptFieldCommand;
-struct ScriptTransferCommandTable;
 
 // Kinds of script class a cache records; 0, 1 and 2 are valid scripts.
 enum ScriptKind : int32_t
@@ -40,12 +39,21 @@ public:
     int32_t GetRefCount() const { return m_RefCount.load(); }
 
     // The class's command list of the transfer kind (ScriptTransferCommands.h),
-    // or null; null for a null cache. The first call builds the table and
+    // or null; null for a null cache. The first call builds the cache and
     // publishes it with one compare-and-swap from null: of two threads that
-    // both built one, the loser frees its own and uses the published table.
-    // Only a call that builds ORs the collectors' has-callbacks answer into
-    // hasCallbacks. Any thread.
-    static const dynamic_array<ScriptFieldCommand>* GetTransferCommands(MonoScriptCache* cache, int16_t kind, bool& hasCallbacks);
+    // both built one, the loser frees its own and uses the published cache.
+    // Only a call that builds updates the state. Any thread.
+    static const ScriptFieldCommandList* FindSerializedField(MonoScriptCache* cache, int16_t kind, ScriptTransferBuildState& state);
+    // The same with the depth-limit-reported flag alone, in and out.
+    static const ScriptFieldCommandList* FindSerializedField(MonoScriptCache* cache, int16_t kind, bool& depthLimitReported);
+    // A build ORs whether any list holds serialization callbacks into hasCallbacks.
+    static const ScriptFieldCommandList* GetTransferCommands(MonoScriptCache* cache, int16_t kind, bool& hasCallbacks)
+    {
+        ScriptTransferBuildState state;
+        const ScriptFieldCommandList* list = FindSerializedField(cache, kind, state);
+        hasCallbacks = hasCallbacks || state.hasCallbacks;
+        return list;
+    }
 
     std::atomic<int32_t> m_RefCount{1};
     // Null for a missing script.
@@ -66,7 +74,7 @@ public:
     int32_t executionOrder = 0;
     // The class's commands, built on first use by GetTransferCommands and
     // freed with the cache. Read and published atomically.
-    ScriptTransferCommandTable* transferCommands = nullptr;
+    ScriptTransferCache* transferCommands = nullptr;
 };
 
 // Entries 29 + k of a cache's methods are the registered engine messages.

@@ -26,6 +26,8 @@ public:
         m_Apply = apply;
     }
     uint32_t GetFlags() const { return m_Flags; }
+    // Whether the remapped references are stored back.
+    bool IsApplying() const { return m_Apply; }
     void* GetUserData() const { return m_UserData; }
     void SetUserData(void* userData) { m_UserData = userData; }
     uint32_t GetMetaFlags() const { return m_CurrentMetaFlags; }

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
 #include "Runtime/Geometry/Rectf.h"
@@ -64,6 +65,15 @@ struct GUIStyleStateRecord
 {
     InstanceID background = 0;
     ColorRGBAf textColor{0.0f, 0.0f, 0.0f, 1.0f};
+
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        PPtr<Object> texture(background);
+        transfer.Transfer(texture, "m_Background");
+        background = texture.GetInstanceID();
+        transfer.Transfer(textColor, "m_TextColor");
+    }
 };
 
 struct RectOffsetRecord
@@ -72,6 +82,15 @@ struct RectOffsetRecord
     int32_t right = 0;
     int32_t top = 0;
     int32_t bottom = 0;
+
+    static const char* GetTypeString() { return "RectOffset"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(left, "m_Left");
+        transfer.Transfer(right, "m_Right");
+        transfer.Transfer(top, "m_Top");
+        transfer.Transfer(bottom, "m_Bottom");
+    }
 };
 
 // A GUI style, with the values a new style has. A copy is a deep copy; the
@@ -98,6 +117,37 @@ struct GUIStyleRecord
     int32_t fontStyle = 0;
     uint8_t stretchWidth = 1;
     uint8_t stretchHeight = 0;
+
+    static const char* GetTypeString() { return "GUIStyle"; }
+    // The stored form; the clip offset is not stored.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kStateNames[kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                                             "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        static const char* const kOffsetNames[kRectOffsetCount] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+        transfer.Transfer(name, "m_Name");
+        for (int32_t i = 0; i < kStateCount; ++i)
+            transfer.Transfer(states[i], kStateNames[i]);
+        for (int32_t i = 0; i < kRectOffsetCount; ++i)
+            transfer.Transfer(rectOffsets[i], kOffsetNames[i]);
+        PPtr<Object> fontReference(font);
+        transfer.Transfer(fontReference, "m_Font");
+        font = fontReference.GetInstanceID();
+        transfer.Transfer(fontSize, "m_FontSize");
+        transfer.Transfer(fontStyle, "m_FontStyle");
+        transfer.Transfer(alignment, "m_Alignment");
+        transfer.Transfer(wordWrap, "m_WordWrap");
+        transfer.Transfer(richText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(clipping, "m_TextClipping");
+        transfer.Transfer(imagePosition, "m_ImagePosition");
+        transfer.Transfer(contentOffset, "m_ContentOffset");
+        transfer.Transfer(fixedWidth, "m_FixedWidth");
+        transfer.Transfer(fixedHeight, "m_FixedHeight");
+        transfer.Transfer(stretchWidth, "m_StretchWidth");
+        transfer.Transfer(stretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
 };
 
 // What a styled draw with a text selection gets besides style and content.

@@ -5,14 +5,6 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-class ConvertingReadTransfer;
-class MonoScriptCache;
-class PPtrRemapTransfer;
-class StreamReadSwappedTransfer;
-class StreamReadTransfer;
-class StreamWriteTransfer;
-class TypeTreeBuildTransfer;
-
 // What the engine asks of the managed runtime and the scripting bridge, in two
 // interfaces by thread. The defaults answer as an engine without a managed
 // runtime: no domain, nothing delivered, no script fields stored.
@@ -45,8 +37,7 @@ bool IsDefaultLoadingScriptingServices();
 
 // What the frame loop, shutdown and script behaviours ask of the managed
 // runtime: mouse events for scripts, the runtime's shutdown, the native
-// SendMessage queue and the managed-object serialization of a script's
-// fields. Main thread.
+// SendMessage queue. Main thread.
 class ScriptingServices
 {
 public:
@@ -55,14 +46,6 @@ public:
     virtual void DispatchScriptMouseEvents(int32_t /*argument*/) {}
     virtual void ShutdownScriptingRuntime() {}
     virtual void DeliverNativeSendMessages() {}
-
-    // The script's serialized fields, after the behaviour's own.
-    virtual void TransferScriptFields(StreamWriteTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*) {}
-    virtual void TransferScriptFields(StreamReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*) {}
-    virtual void TransferScriptFields(StreamReadSwappedTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*) {}
-    virtual void TransferScriptFields(ConvertingReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*) {}
-    virtual void TransferScriptFields(TypeTreeBuildTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*) {}
-    virtual void TransferScriptFields(PPtrRemapTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*) {}
 };
 
 // The installed ScriptingServices or the default; null restores the default;

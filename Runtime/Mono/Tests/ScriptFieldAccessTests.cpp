@@ -84,15 +84,15 @@ int32_t CallIntMethod(ScriptingObjectPtr self, const char* name, const std::vect
 
 std::vector<std::string> s_FieldHookCalls;
 
-void FirstFieldHook(ScriptingClassPtr, ScriptTransferCommandTable& table, bool&)
+void FirstFieldHook(ScriptingClassPtr, ScriptTransferCache& table, ScriptTransferBuildState&)
 {
     s_FieldHookCalls.push_back("first " + std::to_string(table.count));
 }
 
-void SecondFieldHook(ScriptingClassPtr, ScriptTransferCommandTable& table, bool& hasCallbacks)
+void SecondFieldHook(ScriptingClassPtr, ScriptTransferCache& table, ScriptTransferBuildState& state)
 {
     s_FieldHookCalls.push_back("second " + std::to_string(table.count));
-    hasCallbacks = true;
+    state.hasCallbacks = true;
 }
 
 class ScriptTransferCommandsTest : public ::testing::Test
@@ -137,10 +137,11 @@ TEST_F(ScriptTransferCommandsTest, ATableHoldsOneListPerCollectedKindInOrderWith
         SCOPED_TRACE(c.name);
         m_Collector.calls.clear();
         m_Collector.callbacksKind = c.callbacksKind;
-        bool hasCallbacks = c.callbacksBefore;
-        ScriptTransferCommandTable* table = BuildScriptTransferCommands(FieldsClass("Holder"), hasCallbacks);
+        ScriptTransferBuildState state;
+        state.hasCallbacks = c.callbacksBefore;
+        ScriptTransferCache* table = BuildScriptTransferCommands(FieldsClass("Holder"), state);
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(hasCallbacks, c.callbacksAfter);
+        EXPECT_EQ(state.hasCallbacks, c.callbacksAfter);
 
         const int16_t order[] = {kScriptTransferStreamRead, kScriptTransferStreamWrite, kScriptTransferTypeTreeBuild,
                                  kScriptTransferRemapPPtrs, kScriptTransferConvertingRead};
@@ -150,13 +151,12 @@ TEST_F(ScriptTransferCommandsTest, ATableHoldsOneListPerCollectedKindInOrderWith
         {
             EXPECT_EQ(table->entries[i].kind, order[i]);
             EXPECT_EQ(m_Collector.calls[i].kind, order[i]);
-            EXPECT_EQ(m_Collector.calls[i].hadStreamReader, order[i] == kScriptTransferStreamRead);
-            EXPECT_EQ(m_Collector.calls[i].hadConvertingReader, order[i] == kScriptTransferConvertingRead);
+            EXPECT_EQ(m_Collector.calls[i].depth, 0);
             const ScriptFieldCommandList* commands = ScriptTransferCache::FindCommands(*table, order[i]);
             ASSERT_EQ(commands, &table->entries[i].commands);
-            ASSERT_EQ(commands->size(), 2u);
+            ASSERT_EQ(commands->size(), order[i] == c.callbacksKind ? 3u : 2u);
             EXPECT_EQ((*commands)[1].field, m_Collector.fields[1]);
-            EXPECT_EQ((*commands)[1].argument, order[i]);
+            EXPECT_EQ((*commands)[1].typeCode, order[i]);
         }
         EXPECT_EQ(ScriptTransferCache::FindCommands(*table, kScriptTransferStreamReadSwapped), nullptr);
         FreeScriptTransferCommands(table);
@@ -171,16 +171,16 @@ TEST_F(ScriptTransferCommandsTest, HooksRunOnceEachInAddressOrderOnTheFinishedTa
     RegisterScriptTransferCommandsHook(firstIsLower ? &FirstFieldHook : &SecondFieldHook);
     RegisterScriptTransferCommandsHook(&SecondFieldHook);
 
-    bool hasCallbacks = false;
-    FreeScriptTransferCommands(BuildScriptTransferCommands(FieldsClass("Holder"), hasCallbacks));
+    ScriptTransferBuildState state;
+    FreeScriptTransferCommands(BuildScriptTransferCommands(FieldsClass("Holder"), state));
     const std::vector<std::string> expected =
         firstIsLower ? std::vector<std::string>{"first 5", "second 5"} : std::vector<std::string>{"second 5", "first 5"};
     EXPECT_EQ(s_FieldHookCalls, expected);
-    EXPECT_TRUE(hasCallbacks) << "a hook may set the flag";
+    EXPECT_TRUE(state.hasCallbacks) << "a hook may set the flag";
 
     s_FieldHookCalls.clear();
     UnregisterScriptTransferCommandsHook(&SecondFieldHook);
-    FreeScriptTransferCommands(BuildScriptTransferCommands(FieldsClass("Holder"), hasCallbacks));
+    FreeScriptTransferCommands(BuildScriptTransferCommands(FieldsClass("Holder"), state));
     EXPECT_EQ(s_FieldHookCalls, std::vector<std::string>{"first 5"});
 }
 
@@ -197,7 +197,7 @@ TEST_F(ScriptTransferCommandsTest, TheCacheBuildsItsTableOnceAndGivesEachKindsLi
     ASSERT_NE(write, nullptr);
     ASSERT_NE(cache->transferCommands, nullptr);
     EXPECT_EQ(write, ScriptTransferCache::FindCommands(*cache->transferCommands, kScriptTransferStreamWrite));
-    EXPECT_EQ(write->size(), 2u);
+    EXPECT_EQ(write->size(), 3u);
     EXPECT_TRUE(hasCallbacks);
     EXPECT_EQ(m_Collector.calls.size(), 5u);
 

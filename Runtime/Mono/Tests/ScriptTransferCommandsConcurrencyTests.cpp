@@ -23,9 +23,9 @@
 namespace
 {
 std::mutex s_RaceTablesMutex;
-std::vector<const ScriptTransferCommandTable*> s_RaceTables;
+std::vector<const ScriptTransferCache*> s_RaceTables;
 
-void RecordRaceTable(ScriptingClassPtr, ScriptTransferCommandTable& table, bool&)
+void RecordRaceTable(ScriptingClassPtr, ScriptTransferCache& table, ScriptTransferBuildState&)
 {
     std::lock_guard<std::mutex> lock(s_RaceTablesMutex);
     s_RaceTables.push_back(&table);
@@ -54,10 +54,10 @@ TEST(ScriptTransferCommandsRaceTest, TwoThreadsThatBothBuildShareThePublishedTab
     SetScriptFieldCommandCollector(&collector);
 
     // What one table holds, once the first build has set up what it shares.
-    bool hasCallbacks = false;
-    FreeScriptTransferCommands(BuildScriptTransferCommands(nullptr, hasCallbacks));
+    ScriptTransferBuildState state;
+    FreeScriptTransferCommands(BuildScriptTransferCommands(nullptr, state));
     const uint32_t beforeOne = LiveTableBlocks();
-    ScriptTransferCommandTable* one = BuildScriptTransferCommands(nullptr, hasCallbacks);
+    ScriptTransferCache* one = BuildScriptTransferCommands(nullptr, state);
     const uint32_t oneTable = LiveTableBlocks() - beforeOne;
     FreeScriptTransferCommands(one);
     ASSERT_GT(oneTable, 1u);
@@ -90,7 +90,7 @@ TEST(ScriptTransferCommandsRaceTest, TwoThreadsThatBothBuildShareThePublishedTab
     SetScriptFieldCommandCollector(nullptr);
 
     ASSERT_EQ(s_RaceTables.size(), 2u) << "both built a table";
-    const ScriptTransferCommandTable* published = cache.transferCommands;
+    const ScriptTransferCache* published = cache.transferCommands;
     EXPECT_TRUE(s_RaceTables[0] == published || s_RaceTables[1] == published);
     ASSERT_NE(seen[0], nullptr);
     EXPECT_EQ(seen[0], seen[1]);
@@ -99,6 +99,43 @@ TEST(ScriptTransferCommandsRaceTest, TwoThreadsThatBothBuildShareThePublishedTab
 
     FreeScriptTransferCommands(cache.transferCommands);
     cache.transferCommands = nullptr;
+}
+
+// The loading thread reading a class's lists while the main thread lets go of
+// the cache: the lists live as long as the cache, which the last holder frees.
+TEST(ScriptTransferCommandsRaceTest, ACacheReleasedWhileTheLoadingThreadReadsStaysUntilItsLastHolderLetsGo)
+{
+    behaviour_testing::FakeFieldCommandCollector collector;
+    collector.fields = {reinterpret_cast<ScriptingFieldPtr>(uintptr_t{0x10})};
+    collector.calls.reserve(64);
+    SetScriptFieldCommandCollector(&collector);
+    const uint32_t before = LiveTableBlocks();
+    for (int32_t round = 0; round < 50; ++round)
+    {
+        void* memory = KORVA_MALLOC_ALIGNED(MemLabel::ScriptManager, sizeof(MonoScriptCache), 16);
+        auto* cache = new (memory) MonoScriptCache();
+        // Without a scripting manager: the map's reference, the main thread's and the loading thread's.
+        cache->m_RefCount.store(3);
+        std::latch start(2);
+        std::thread loading(
+            [cache, &start]
+            {
+                start.arrive_and_wait();
+                for (int32_t i = 0; i < 20; ++i)
+                {
+                    ScriptTransferBuildState state;
+                    const ScriptFieldCommandList* list = MonoScriptCache::FindSerializedField(cache, kScriptTransferStreamRead, state);
+                    ASSERT_NE(list, nullptr);
+                    EXPECT_EQ(list->size(), 1u);
+                }
+                ReleaseMonoScriptCache(*cache);
+            });
+        start.arrive_and_wait();
+        ReleaseMonoScriptCache(*cache);
+        loading.join();
+    }
+    SetScriptFieldCommandCollector(nullptr);
+    EXPECT_EQ(LiveTableBlocks(), before) << "every cache and its lists are freed once";
 }
 
 // The last Release on the main thread and the finalizer on its own: whichever

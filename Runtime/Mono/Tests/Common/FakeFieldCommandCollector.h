@@ -17,26 +17,42 @@ public:
     struct Call
     {
         int16_t kind;
-        bool hadStreamReader;
-        bool hadConvertingReader;
+        int32_t depth;
+        bool hadClasses;
     };
 
-    bool CollectCommands(const ScriptFieldCollectionContext& context, ScriptingClassPtr, ScriptFieldCommandList& out) override
+    // One command per field, its type code holding the kind; the callbacks
+    // kind also gets an after-callback command.
+    void CollectCommands(const ScriptFieldCollectContext& context, ScriptFieldCommandList& out) override
     {
         if (onCollect)
             onCollect(context.kind);
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            calls.push_back({context.kind, context.streamReader != nullptr, context.convertingReader != nullptr});
+            calls.push_back({context.kind, context.depth, context.classes != nullptr});
         }
         for (ScriptingFieldPtr field : fields)
-            out.push_back(ScriptFieldCommand{field, nullptr, context.kind});
-        return context.kind == callbacksKind;
+        {
+            ScriptFieldCommand command;
+            command.field = field;
+            command.typeCode = context.kind;
+            out.push_back(command);
+        }
+        if (context.kind == callbacksKind)
+        {
+            ScriptFieldCommand callback;
+            callback.isAfter = 1;
+            out.push_back(callback);
+        }
+        if (context.kind == depthReportKind)
+            out.depthLimitReported = true;
     }
 
     std::vector<ScriptingFieldPtr> fields;
-    // The kind whose collection reports serialization callbacks.
+    // The kind whose collection adds a serialization callback command.
     int16_t callbacksKind = -1;
+    // The kind whose collection reports the depth limit.
+    int16_t depthReportKind = -1;
     // Runs first in every collection, on the collecting thread.
     std::function<void(int16_t)> onCollect;
     std::vector<Call> calls;
