@@ -47,6 +47,9 @@ for sample in "$loose" "$packed"; do
     fail "korva-player on $sample printed no frame-time summary over $frames frames"
   presented="The null graphics device presented $frames frames"
   grep -qxF "$presented" <<<"$output" || fail "korva-player on $sample did not print \"$presented\""
+  # The Player's Game.Greeter logs its greeting when it starts.
+  greetings=$(grep -cxF "Hello from Player" <<<"$output" || true)
+  [ "$greetings" = 1 ] || fail "korva-player on $sample printed \"Hello from Player\" $greetings times, not once"
 done
 
 # The packed archive holds the loose files byte for byte.
@@ -54,7 +57,9 @@ extracted=$release/main-job/extracted
 rm -rf "$extracted"
 echo "== korva-archive extract-all $packed/Data/data.korva3d $extracted"
 "$archive" extract-all "$packed/Data/data.korva3d" "$extracted" || fail "korva-archive extract-all of the packed sample exited non-zero"
+# The program's metadata stays a loose file beside the archive.
 for file in "$loose/Data/"*; do
+  [ -f "$file" ] || continue
   cmp -s "$file" "$extracted/$(basename "$file")" ||
     fail "the packed sample's $(basename "$file") differs from the loose one (or is missing from the archive)"
 done

@@ -27,6 +27,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Mono/PlayerScriptingServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/PlayerStartup/PlayerStartup.h"
 #include "Runtime/Time/RealClock.h"
@@ -71,6 +72,8 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "Example: build/release/Classes/Player/korva-player --bundle build/release/tools/DataTool/sample --frames 120\n";
 
 volatile std::sig_atomic_t s_Interrupted = 0;
+HeadlessScriptingRuntime s_ScriptingRuntime;
+void (*s_RunEnd)() = nullptr;
 // "'<scene path>' (<file>)" of each scene that failed to load during the run.
 std::vector<std::string> s_FailedScenes;
 
@@ -120,6 +123,25 @@ bool QuitRequested()
 {
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr && (input->m_QuitViaHandler || input->m_QuitRequested);
+}
+
+// The managed runtime on <data>/Managed, as both of its folders, with one empty
+// argument; false when the program's metadata file cannot be read there or
+// the runtime does not start.
+bool StartScriptingRuntime(const std::string& dataFolder)
+{
+    const std::string managed = dataFolder + "/Managed";
+    const std::string metadata = managed + "/Metadata/global-metadata.dat";
+    std::FILE* file = std::fopen(metadata.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    char first = 0;
+    const bool readable = std::fread(&first, 1, 1, file) == 1;
+    std::fclose(file);
+    if (!readable || s_ScriptingRuntime.start == nullptr)
+        return false;
+    static const char* const kArguments[] = {""};
+    return s_ScriptingRuntime.start(managed.c_str(), managed.c_str(), 1, kArguments);
 }
 
 // What the shell does when the application has finished launching: the
@@ -414,10 +436,22 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
     return true;
 }
 
+void SetHeadlessPlayerScriptingRuntime(const HeadlessScriptingRuntime& runtime)
+{
+    s_ScriptingRuntime = runtime;
+}
+
+void SetHeadlessPlayerRunEnd(void (*runEnd)())
+{
+    s_RunEnd = runEnd;
+}
+
 void InstallHeadlessPlayerModules()
 {
     EngineShellProviders shell;
     shell.application = &GetScriptingShellServices();
+    shell.loadingScripting = &GetPlayerLoadingScriptingServices();
+    shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop);
     InstallEngineModules(shell);
 }
 
@@ -429,6 +463,12 @@ namespace
 bool RunEngine(const HeadlessPlayerOptions& options, int& status)
 {
     const std::string dataFolder = options.bundleFolder + "/Data";
+    if (!StartScriptingRuntime(dataFolder))
+    {
+        PrintConsole("   %s\n", "TARVIC intialization failed");
+        status = kHeadlessPlayerExitStartFailed;
+        return false;
+    }
     FileSystemHandler* assetCatalog = MountAssetCatalog();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), options.bundleFolder.c_str()))
     {
@@ -474,6 +514,8 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
     FrameCounts counts;
     RunFrames(options, device, stepped ? &steppedClock : nullptr, counts);
     PrintRunSummary(counts);
+    if (s_RunEnd != nullptr)
+        s_RunEnd();
 
     for (const std::string& scene : s_FailedScenes)
     {

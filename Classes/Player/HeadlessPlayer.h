@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Strings/EngineString.h"
+
 // The headless host of the engine: what the application shell does on the
 // device, in the shell's order, with the null graphics device and the headless
 // screen. One run per process.
@@ -48,6 +50,22 @@ std::string FormatFrameTimeSummary(std::vector<double> frameSeconds);
 // False with the reason in error for arguments the player cannot run with.
 bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPlayerOptions& out, std::string& error);
 const char* GetHeadlessPlayerUsage();
+
+// How the executable starts and stops the managed runtime of the converted
+// program it links (InitializeScriptingRuntime: configuration folder, data
+// folder, the arguments; ShutdownScriptingRuntime); without them the player
+// cannot start.
+struct HeadlessScriptingRuntime
+{
+    bool (*start)(const EngineString& configFolder, const EngineString& dataFolder, int32_t argumentCount,
+                  const char* const* arguments) = nullptr;
+    void (*stop)() = nullptr;
+};
+void SetHeadlessPlayerScriptingRuntime(const HeadlessScriptingRuntime& runtime);
+
+// Called once the run's summary is printed, before the player quits, with the
+// world of the run still loaded (test programs inspect it); null for none.
+void SetHeadlessPlayerRunEnd(void (*runEnd)());
 
 // Installs the providers a headless player has (InstallEngineModules with the
 // shell's), as RunHeadlessPlayer does at start-up. Main thread.

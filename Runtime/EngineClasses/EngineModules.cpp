@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
@@ -32,6 +33,8 @@ void InstallEngineModules(const EngineShellProviders& shell)
     gfxHooks.setGraphicsJobs = &SetPlayerGraphicsJobs;
     gfxHooks.getGraphicsJobs = &GetPlayerGraphicsJobs;
     SetGfxDeviceHostHooks(gfxHooks);
+    SetLoadingScriptingServices(shell.loadingScripting);
+    SetScriptingServices(shell.scripting);
 }
 
 void RemoveEngineModules()
@@ -40,4 +43,6 @@ void RemoveEngineModules()
     SetApplicationShellServices(nullptr);
     SetShellDeviceServices(nullptr);
     SetGfxDeviceHostHooks({});
+    SetLoadingScriptingServices(nullptr);
+    SetScriptingServices(nullptr);
 }

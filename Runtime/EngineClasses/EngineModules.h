@@ -1,6 +1,8 @@
 #pragma once
 
 class ApplicationShellServices;
+class ILoadingScriptingServices;
+class ScriptingServices;
 class ShellDeviceServices;
 
 // The shell's providers, which live in a layer above the engine: the host
@@ -9,6 +11,9 @@ struct EngineShellProviders
 {
     ApplicationShellServices* application = nullptr;
     ShellDeviceServices* device = nullptr;
+    // A host that starts the managed runtime passes its scripting provider.
+    ILoadingScriptingServices* loadingScripting = nullptr;
+    ScriptingServices* scripting = nullptr;
 };
 
 // The one install site of the provider interfaces (Runtime/Services): every

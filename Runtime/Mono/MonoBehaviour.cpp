@@ -37,6 +37,7 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Strings/Format.h"
 #include "libtarvic/include/vm/TypeRecords.h"
@@ -115,26 +116,38 @@ void MonoBehaviour::CleanupClass()
 
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
 {
+    SetResolvedScript(script, script, instance);
+}
+
+void MonoBehaviour::SetResolvedScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance)
+{
     if (script == m_Script)
     {
         ReportMissingScript();
         return;
     }
-    if (IsScriptAllowed(script))
+    MonoScript* current = nullptr;
+    if (IsResolvedScriptAllowed(resolved))
+    {
         m_Script = script;
+        current = resolved;
+    }
     else
     {
-        if (MonoScript* refused = script)
-            refused->ReleaseCache();
+        if (resolved != nullptr)
+            resolved->ReleaseCache();
         m_Script = PPtr<MonoScript>();
     }
-    MonoScript* current = m_Script;
-    SetScriptInstance(current != nullptr ? current->GetClass() : nullptr, instance);
+    SetScriptInstance(current != nullptr ? current->GetClass() : nullptr, instance, current);
 }
 
 bool MonoBehaviour::IsScriptAllowed(const PPtr<MonoScript>& script) const
 {
-    const MonoScript* candidate = script;
+    return IsResolvedScriptAllowed(script);
+}
+
+bool MonoBehaviour::IsResolvedScriptAllowed(const MonoScript* candidate) const
+{
     if (candidate == nullptr)
         return true;
     const int32_t kind = candidate->GetScriptType();
@@ -152,6 +165,11 @@ bool MonoBehaviour::IsScriptAllowed(const PPtr<MonoScript>& script) const
 
 void MonoBehaviour::SetScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
+    SetScriptInstance(klass, instance, m_Script);
+}
+
+void MonoBehaviour::SetScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
+{
     const bool entered = IsAddedToManager();
     const InstanceID self = GetInstanceID();
     if (entered)
@@ -161,7 +179,7 @@ void MonoBehaviour::SetScriptInstance(ScriptingClassPtr klass, ScriptingObjectPt
         if (Object::IDToPointer(self) != this)
             return;
     }
-    RebuildScriptInstance(klass, instance, m_Script);
+    RebuildScriptInstance(klass, instance, script);
     if (entered)
         AddToManager();
 }
@@ -1028,9 +1046,15 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
         transfer.Transfer(script, "m_Script");
     transfer.Transfer(m_Name, "m_Name", kMetaFlagHidden);
 
-    // The managed instance must exist, of the right class, before its fields arrive.
+    // The managed instance must exist, of the right class, before its fields
+    // arrive. The loading thread finds the script through the loading path.
     if constexpr (TransferFunction::kIsReading)
-        SetScript(script);
+    {
+        Object* found = InstanceIDToObject(script.GetInstanceID(), (transfer.GetFlags() & kTransferLoadingThread) != 0);
+        SetResolvedScript(script, found != nullptr && found->IsDerivedFrom(MonoScript::GetClassRecordStatic())
+                                      ? static_cast<MonoScript*>(found)
+                                      : nullptr);
+    }
     else if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
     {
         if (script != m_Script)

@@ -43,7 +43,11 @@ public:
     // Binding the script.
     void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = nullptr);
     bool IsScriptAllowed(const PPtr<MonoScript>& script) const;
+    // The same with the script already found (null for none or not loadable).
+    void SetResolvedScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance = nullptr);
+    bool IsResolvedScriptAllowed(const MonoScript* candidate) const;
     void SetScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    void SetScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
     void RebuildScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
     void ReleaseScriptInstance();
     void ReportMissingScript();
@@ -54,6 +58,8 @@ public:
     // memory, builds the managed instance the script's fields are read into.
     void PrepareScriptForRead(InstanceID script, MonoScript* loadedScript);
     PPtr<MonoScript> GetScript() const { return m_Script; }
+    // The stored reference alone, binding nothing: for tools that write data.
+    void SetStoredScript(PPtr<MonoScript> script) { m_Script = script; }
 
     // Queries.
     ScriptingClassPtr GetClass() const;

@@ -48,6 +48,10 @@ bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr parent)
 {
     return klass != nullptr && parent != nullptr && tarvic_class_has_parent(klass, parent);
 }
+
+// A manager wakes before the global-manager table holds it; the class tables
+// it fills meanwhile look classes up in its own assemblies.
+const MonoManager* s_WakingManager = nullptr;
 } // namespace
 
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode) : ScriptingManager(label, mode)
@@ -91,9 +95,12 @@ void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
     // A program that never started the managed runtime has nothing to bind.
     if (tarvic_get_corlib() == nullptr)
         return;
+    const MonoManager* previous = s_WakingManager;
+    s_WakingManager = this;
     LoadAllAssemblies();
     FillCoreLibraryClasses();
     BuildNativeTypeClassTables();
+    s_WakingManager = previous;
     SetStackTraceProvider(&AppendManagedStackTraceToLog);
 }
 
@@ -208,6 +215,11 @@ ScriptingManager* GetScriptingManager()
 MonoManager* GetMonoManager()
 {
     return GetManagerOfClass<MonoManager>(ManagerContext::kMonoManager);
+}
+
+const MonoManager* GetMonoManagerForClassLookup()
+{
+    return s_WakingManager != nullptr ? s_WakingManager : GetMonoManager();
 }
 
 MonoManager* GetMonoManagerForRendering()

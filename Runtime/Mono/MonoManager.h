@@ -75,5 +75,8 @@ template <class TransferFunction> void MonoManager::Transfer(TransferFunction& t
 // The manager in slot 5, null before the global managers are loaded.
 ScriptingManager* GetScriptingManager();
 MonoManager* GetMonoManager();
+// The manager whose assemblies class lookups by name search: the one waking
+// from load, else the one in slot 5.
+const MonoManager* GetMonoManagerForClassLookup();
 // For camera code deciding whether managed camera callbacks may be sent.
 MonoManager* GetMonoManagerForRendering();

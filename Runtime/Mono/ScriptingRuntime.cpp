@@ -18,10 +18,11 @@ void RemoveRectTransformScriptingCalls();
 
 namespace
 {
-// Class search by name reaches the assemblies of the manager in slot 5.
+// Class search by name reaches the assemblies of the manager in slot 5, or
+// of the one waking.
 ScriptingClassPtr FindClassThroughManager(const char* assemblyName, const char* classNamespace, const char* className)
 {
-    const MonoManager* manager = GetMonoManager();
+    const MonoManager* manager = GetMonoManagerForClassLookup();
     return manager != nullptr ? manager->GetScriptingClass(assemblyName, classNamespace, className) : nullptr;
 }
 } // namespace

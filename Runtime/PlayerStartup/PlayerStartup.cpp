@@ -37,6 +37,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/PlayerStartup/SourceRevision.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/CanvasGUIText.h"
@@ -178,6 +179,10 @@ bool InitializeEngine()
     modules.initialize.Invoke();
     // The immediate-mode GUI's input step joins with the engine modules.
     RegisterGUIInputEventStep();
+
+    // The attribute questions of script classes need the managed runtime.
+    if (GetLoadingScriptingServices().GetDomain() != nullptr)
+        CreateManagedAttributeManager();
 
     CreateScreenManager();
     CreateRuntimeSceneManager();
@@ -398,6 +403,7 @@ void CleanupEngine()
 
     GetModuleCallbacks().cleanup.Invoke();
     UnregisterGUIInputEventStep();
+    DestroyManagedAttributeManager();
 
     GetCameraServices().ReleaseGlobalDeviceBuffers();
     GetTextureServices().DestroyTemporaryRenderTexturePool();

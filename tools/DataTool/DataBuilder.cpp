@@ -21,6 +21,9 @@
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
@@ -33,6 +36,7 @@
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/Internal/DataFiles.h"
+#include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/DataTool/Internal/StoredFields.h"
 #include "tools/DataTool/Internal/WrittenFiles.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -158,7 +162,8 @@ bool ApplySettings(const DataDescription& description, const char* className, co
         if (setting.managerClass != className)
             continue;
         std::string expectation;
-        switch (SetStoredField(tree, bytes, setting.field, setting.value, expectation))
+        const std::vector<std::string> values = setting.values.empty() ? std::vector<std::string>{setting.value} : setting.values;
+        switch (SetStoredField(tree, bytes, setting.field, values, expectation))
         {
         case StoredFieldResult::kSet:
             break;
@@ -180,12 +185,47 @@ bool ApplySettings(const DataDescription& description, const char* className, co
 }
 
 // The shaders that resource statements name, in "globalgamemanagers.assets"
-// from path identifier 2 on.
+// from path identifier 2 on; then one MonoScript per script class the
+// description names and the script assets.
+struct ScriptClassObject
+{
+    std::string assembly;
+    std::string classNamespace;
+    std::string className;
+    MonoScript* script = nullptr;
+    int64_t pathID = 0;
+};
+
+struct ScriptAssetObject
+{
+    MonoBehaviour* behaviour = nullptr;
+    int64_t pathID = 0;
+};
+
 struct ResourceObjects
 {
     std::vector<Object*> objects;
     std::vector<int64_t> pathIDs;
+    std::vector<ScriptClassObject> scripts;
+    // In the order of the description's script assets.
+    std::vector<ScriptAssetObject> scriptAssets;
+
+    const ScriptClassObject* FindScript(const DataScript& script) const
+    {
+        for (const ScriptClassObject& made : scripts)
+        {
+            if (made.assembly == script.assembly && made.classNamespace == script.classNamespace && made.className == script.className)
+                return &made;
+        }
+        return nullptr;
+    }
 };
+
+// "Ns.Class" of a script, or the class alone in the global namespace.
+std::string ScriptFullName(const DataScript& script)
+{
+    return script.classNamespace.empty() ? script.className : script.classNamespace + "." + script.className;
+}
 
 void MakeManagers(const DataDescription& description, const ResourceObjects& resources, DataFileSet& files, DataObjectPool& pool)
 {
@@ -209,8 +249,31 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
             for (const DataScene& scene : description.scenes)
                 build->scenes.emplace_back(scene.path.c_str());
         }
+        if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager))
+        {
+            // The engine assembly, then those the scripts come from; a "set" line replaces them.
+            std::vector<EngineString> assemblies = {EngineString("KorvaEngine.dll")};
+            for (const ScriptClassObject& script : resources.scripts)
+            {
+                if (std::find(assemblies.begin(), assemblies.end(), EngineString(script.assembly.c_str())) == assemblies.end())
+                    assemblies.emplace_back(script.assembly.c_str());
+            }
+            monoManager->SetAssemblyNames(std::move(assemblies));
+            for (const ScriptClassObject& script : resources.scripts)
+            {
+                monoManager->GetScripts().insert(PPtr<MonoScript>(script.script->GetInstanceID()));
+                managers.ReferToObjectIn(kGlobalManagersAssetsFile, *script.script, script.pathID);
+            }
+        }
         if (ResourceManager* resourceManager = dynamic_cast<ResourceManager*>(manager))
         {
+            for (size_t i = 0; i < resources.scriptAssets.size(); ++i)
+            {
+                const ScriptAssetObject& asset = resources.scriptAssets[i];
+                resourceManager->m_Container.emplace(ToLower(EngineString(description.scriptAssets[i].path.c_str())),
+                                                     PPtr<Object>(asset.behaviour->GetInstanceID()));
+                managers.ReferToObjectIn(kGlobalManagersAssetsFile, *asset.behaviour, asset.pathID);
+            }
             // Lookups lower-case the path they are given, never the keys.
             for (size_t i = 0; i < resources.objects.size(); ++i)
             {
@@ -249,12 +312,73 @@ bool CheckResources(const DataDescription& description, std::string& error)
     return true;
 }
 
-void MakeScene(const DataScene& scene, size_t buildIndex, DataFileSet& files, DataObjectPool& pool)
+// A reference of a script field: "<object>[:<Component>]" in the scene being
+// made, or a script asset's path.
+struct SceneReferences
+{
+    const DataDescription* description = nullptr;
+    const ResourceObjects* resources = nullptr;
+    const DataScene* scene = nullptr;
+    DataFile* file = nullptr;
+    // Per game object: its path identifier, its transform's, and its scripts'.
+    std::vector<int64_t> gameObjects;
+    std::vector<int64_t> transforms;
+    std::vector<std::vector<int64_t>> behaviours;
+
+    bool Resolve(const std::string& target, int32_t& fileID, int64_t& pathID)
+    {
+        for (size_t i = 0; i < description->scriptAssets.size(); ++i)
+        {
+            if (description->scriptAssets[i].path == target)
+            {
+                fileID = file != nullptr ? file->GetExternalFileID(kGlobalManagersAssetsFile) : 0;
+                pathID = resources->scriptAssets[i].pathID;
+                return true;
+            }
+        }
+        if (scene == nullptr)
+            return false;
+        const size_t colon = target.find(':');
+        const std::string name = target.substr(0, colon);
+        const std::string component = colon == std::string::npos ? std::string() : target.substr(colon + 1);
+        for (size_t i = 0; i < scene->objects.size(); ++i)
+        {
+            if (scene->objects[i].name != name)
+                continue;
+            fileID = 0;
+            if (component.empty())
+            {
+                pathID = gameObjects[i];
+                return true;
+            }
+            if (component == "Transform")
+            {
+                pathID = transforms[i];
+                return true;
+            }
+            const std::vector<DataScript>& scripts = scene->objects[i].scripts;
+            for (size_t k = 0; k < scripts.size(); ++k)
+            {
+                if (component == ScriptFullName(scripts[k]) || component == scripts[k].className)
+                {
+                    pathID = behaviours[i][k];
+                    return true;
+                }
+            }
+            return false;
+        }
+        return false;
+    }
+};
+
+bool MakeScene(const DataDescription& description, const DataScene& scene, size_t buildIndex, const ResourceObjects& resources,
+               DataFileSet& files, DataObjectPool& pool, std::string& error)
 {
     DataFile& level = files.Add("level" + std::to_string(buildIndex));
     const ClassRecord& gameObjectClass = GameObject::GetClassRecordStatic();
     const ClassRecord& transformClass = Transform::GetClassRecordStatic();
     std::vector<Transform*> transforms;
+    std::vector<GameObject*> gameObjects;
     for (size_t i = 0; i < scene.objects.size(); ++i)
     {
         const DataGameObject& description = scene.objects[i];
@@ -277,33 +401,136 @@ void MakeScene(const DataScene& scene, size_t buildIndex, DataFileSet& files, Da
             transform->SetParentInternal(parent);
         }
         transforms.push_back(transform);
+        gameObjects.push_back(gameObject);
         level.Add(*gameObject, static_cast<int64_t>(2 * i + 1));
         level.Add(*transform, static_cast<int64_t>(2 * i + 2));
+    }
+
+    // Script behaviours after every game object and transform, so that their
+    // fields may refer to any of them.
+    SceneReferences references;
+    references.description = &description;
+    references.resources = &resources;
+    references.scene = &scene;
+    references.file = &level;
+    int64_t nextPathID = static_cast<int64_t>(2 * scene.objects.size() + 1);
+    std::vector<std::vector<MonoBehaviour*>> behaviours(scene.objects.size());
+    for (size_t i = 0; i < scene.objects.size(); ++i)
+    {
+        references.gameObjects.push_back(static_cast<int64_t>(2 * i + 1));
+        references.transforms.push_back(static_cast<int64_t>(2 * i + 2));
+        references.behaviours.emplace_back();
+        for (const DataScript& script : scene.objects[i].scripts)
+        {
+            auto* behaviour = static_cast<MonoBehaviour*>(pool.MakeWritable(MonoBehaviour::GetClassRecordStatic()));
+            const ScriptClassObject* made = resources.FindScript(script);
+            behaviour->SetGameObjectInternal(gameObjects[i]);
+            behaviour->SetStoredScript(PPtr<MonoScript>(made->script->GetInstanceID()));
+            gameObjects[i]->GetComponentContainerInternal().push_back(
+                ComponentPair{MonoBehaviour::GetClassRecordStatic().runtimeTypeIndex, behaviour});
+            level.ReferToObjectIn(kGlobalManagersAssetsFile, *made->script, made->pathID);
+            behaviours[i].push_back(behaviour);
+            references.behaviours.back().push_back(nextPathID++);
+        }
+    }
+    const DataReferenceResolver resolve = [&references](const std::string& target, int32_t& fileID, int64_t& pathID)
+    { return references.Resolve(target, fileID, pathID); };
+    for (size_t i = 0; i < scene.objects.size(); ++i)
+    {
+        for (size_t k = 0; k < behaviours[i].size(); ++k)
+        {
+            std::vector<uint8_t> fields;
+            if (!EncodeDataScriptFields(scene.objects[i].scripts[k].fields, resolve, description.fileName, fields, error))
+                return false;
+            level.Add(*behaviours[i][k], references.behaviours[i][k], std::move(fields));
+        }
     }
 
     // The preload list of the scene's shared assets: nothing to preload yet.
     DataFile& shared = files.Add("sharedassets" + std::to_string(buildIndex) + ".assets");
     shared.Add(*pool.MakeWritable(PreloadData::GetClassRecordStatic()), 1);
+    return true;
 }
 
-// "globalgamemanagers.assets": the preload data at 1, listing the resources.
-ResourceObjects MakePreloadFile(const DataDescription& description, DataFileSet& files, DataObjectPool& pool)
+// Every script class a script block names, once.
+std::vector<const DataScript*> CollectScriptClasses(const DataDescription& description)
+{
+    std::vector<const DataScript*> classes;
+    const auto add = [&classes](const DataScript& script)
+    {
+        for (const DataScript* known : classes)
+        {
+            if (known->assembly == script.assembly && known->classNamespace == script.classNamespace &&
+                known->className == script.className)
+                return;
+        }
+        classes.push_back(&script);
+    };
+    for (const DataScriptAsset& asset : description.scriptAssets)
+        add(asset.script);
+    for (const DataScene& scene : description.scenes)
+    {
+        for (const DataGameObject& object : scene.objects)
+        {
+            for (const DataScript& script : object.scripts)
+                add(script);
+        }
+    }
+    return classes;
+}
+
+// "globalgamemanagers.assets": the preload data at 1, listing the resources,
+// the scripts' MonoScripts and the script assets.
+bool MakePreloadFile(const DataDescription& description, DataFileSet& files, DataObjectPool& pool, ResourceObjects& resources,
+                     std::string& error)
 {
     DataFile& assets = files.Add(kGlobalManagersAssetsFile);
-    ResourceObjects resources;
+    int64_t nextPathID = 2;
     for (size_t i = 0; i < description.resources.size(); ++i)
     {
         Object* shader = pool.MakeWritable(Shader::GetClassRecordStatic());
         shader->SetName(AssetName(description.resources[i].path).c_str());
         resources.objects.push_back(shader);
-        resources.pathIDs.push_back(static_cast<int64_t>(i + 2));
-        assets.Add(*shader, static_cast<int64_t>(i + 2));
+        resources.pathIDs.push_back(nextPathID);
+        assets.Add(*shader, nextPathID++);
+    }
+    for (const DataScript* script : CollectScriptClasses(description))
+    {
+        auto* monoScript = static_cast<MonoScript*>(pool.MakeWritable(MonoScript::GetClassRecordStatic()));
+        monoScript->Init(script->className.c_str(), script->classNamespace.c_str(), script->assembly.c_str(), 0, Hash128(), false);
+        monoScript->SetName(script->className.c_str());
+        resources.scripts.push_back(ScriptClassObject{script->assembly, script->classNamespace, script->className, monoScript, nextPathID});
+        assets.Add(*monoScript, nextPathID++);
+    }
+    std::vector<std::vector<uint8_t>> assetFields;
+    for (const DataScriptAsset& asset : description.scriptAssets)
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(pool.MakeWritable(MonoBehaviour::GetClassRecordStatic()));
+        const ScriptClassObject* made = resources.FindScript(asset.script);
+        behaviour->SetStoredScript(PPtr<MonoScript>(made->script->GetInstanceID()));
+        behaviour->SetName(AssetName(asset.path).c_str());
+        resources.scriptAssets.push_back(ScriptAssetObject{behaviour, nextPathID++});
+    }
+    // Assets refer to each other within this file.
+    SceneReferences references;
+    references.description = &description;
+    references.resources = &resources;
+    const DataReferenceResolver resolve = [&references](const std::string& target, int32_t& fileID, int64_t& pathID)
+    { return references.Resolve(target, fileID, pathID); };
+    for (size_t i = 0; i < description.scriptAssets.size(); ++i)
+    {
+        std::vector<uint8_t> fields;
+        if (!EncodeDataScriptFields(description.scriptAssets[i].script.fields, resolve, description.fileName, fields, error))
+            return false;
+        assets.Add(*resources.scriptAssets[i].behaviour, resources.scriptAssets[i].pathID, std::move(fields));
     }
     PreloadData* preload = static_cast<PreloadData*>(pool.MakeWritable(PreloadData::GetClassRecordStatic()));
     for (Object* resource : resources.objects)
         preload->m_Assets.push_back(PPtr<Object>(resource->GetInstanceID()));
+    for (const ScriptAssetObject& asset : resources.scriptAssets)
+        preload->m_Assets.push_back(PPtr<Object>(asset.behaviour->GetInstanceID()));
     assets.Add(*preload, 1);
-    return resources;
+    return true;
 }
 
 // "korva default resources": every asset of the built-in table whose class this
@@ -397,6 +624,41 @@ std::vector<std::string> UnionOf(std::vector<std::string> first, const std::vect
     return first;
 }
 
+// Copies <managed>/Metadata/global-metadata.dat into the staging folder.
+bool StageManagedMetadata(const std::string& managedFolder, const fs::path& staging, std::string& error)
+{
+    const fs::path source = fs::path(managedFolder) / "Metadata" / "global-metadata.dat";
+    std::error_code code;
+    if (!fs::is_regular_file(source, code))
+    {
+        error = "the managed folder '" + managedFolder + "' holds no Metadata/global-metadata.dat";
+        return false;
+    }
+    fs::remove_all(staging, code);
+    fs::create_directories(staging, code);
+    if (!code)
+        fs::copy_file(source, staging / "global-metadata.dat", fs::copy_options::overwrite_existing, code);
+    if (code)
+    {
+        error = "cannot copy '" + source.string() + "': " + code.message();
+        return false;
+    }
+    return true;
+}
+
+bool MoveManagedMetadata(const fs::path& staging, const fs::path& dataFolder, std::string& error)
+{
+    const fs::path target = dataFolder / kManagedMetadataFile;
+    std::error_code code;
+    fs::create_directories(target.parent_path(), code);
+    if (code)
+    {
+        error = "cannot make the folder '" + target.parent_path().string() + "': " + code.message();
+        return false;
+    }
+    return MoveFile(staging / "global-metadata.dat", target, error);
+}
+
 // A description without a scene makes data the player refuses.
 bool CheckScenes(const DataDescription& description, const DataBuildOptions& options, std::string& error)
 {
@@ -458,16 +720,26 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     {
         DataObjectPool pool;
         DataFileSet files;
-        const ResourceObjects resources = MakePreloadFile(description, files, pool);
-        MakeManagers(description, resources, files, pool);
-        for (size_t i = 0; i < description.scenes.size(); ++i)
-            MakeScene(description.scenes[i], i, files, pool);
-        MakeDefaultResources(files, pool);
-        DataFileWriteHooks hooks;
-        hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
-        { return ApplySettings(description, className, tree, bytes, patchError); };
-        built = files.WriteAll(staging.string(), hooks, written, error) && CheckScenes(description, options, error);
+        ResourceObjects resources;
+        built = MakePreloadFile(description, files, pool, resources, error);
+        if (built)
+            MakeManagers(description, resources, files, pool);
+        for (size_t i = 0; built && i < description.scenes.size(); ++i)
+            built = MakeScene(description, description.scenes[i], i, resources, files, pool, error);
+        if (built)
+        {
+            MakeDefaultResources(files, pool);
+            DataFileWriteHooks hooks;
+            hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
+            { return ApplySettings(description, className, tree, bytes, patchError); };
+            built = files.WriteAll(staging.string(), hooks, written, error) && CheckScenes(description, options, error);
+        }
     }
+    // The program's metadata file, loose beside the data whether packed or not.
+    const fs::path managedStaging = bundle / (std::string(kStagingName) + "-managed");
+    const bool withManaged = !options.managedFolder.empty();
+    if (built && withManaged)
+        built = StageManagedMetadata(options.managedFolder, managedStaging, error);
 
     if (built)
         built = fs::create_directories(dataFolder, code) || !code;
@@ -475,11 +747,14 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     if (built && options.pack)
     {
         const fs::path packed = bundle / (std::string(kStagingName) + ".korva3d");
-        const std::vector<std::string> archive = {kPlayerDataArchiveFile};
+        std::vector<std::string> archive = {kPlayerDataArchiveFile};
+        if (withManaged)
+            archive.push_back(kManagedMetadataFile);
         std::string packSummary;
         built = PackDataFolder(staging.string(), packed.string(), packSummary, error) &&
                 WriteWrittenFiles(dataFolder, UnionOf(listed, archive), error) && RemoveStaleOutputs(dataFolder, listed, archive, error) &&
-                MoveFile(packed, dataFolder / kPlayerDataArchiveFile, error) && WriteWrittenFiles(dataFolder, archive, error);
+                MoveFile(packed, dataFolder / kPlayerDataArchiveFile, error) &&
+                (!withManaged || MoveManagedMetadata(managedStaging, dataFolder, error)) && WriteWrittenFiles(dataFolder, archive, error);
         fs::remove(packed, code);
         if (built)
             summary = "Packed " + Plural(written.size(), "file", "files") + " (" + Plural(description.scenes.size(), "scene", "scenes") +
@@ -488,10 +763,14 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     }
     else if (built)
     {
-        built = WriteWrittenFiles(dataFolder, UnionOf(listed, written), error) && RemoveStaleOutputs(dataFolder, listed, written, error);
+        std::vector<std::string> outputs = written;
+        if (withManaged)
+            outputs.push_back(kManagedMetadataFile);
+        built = WriteWrittenFiles(dataFolder, UnionOf(listed, outputs), error) && RemoveStaleOutputs(dataFolder, listed, outputs, error);
         for (size_t i = 0; built && i < written.size(); ++i)
             built = MoveFile(staging / written[i], dataFolder / written[i], error);
-        built = built && WriteWrittenFiles(dataFolder, written, error);
+        built = built && (!withManaged || MoveManagedMetadata(managedStaging, dataFolder, error));
+        built = built && WriteWrittenFiles(dataFolder, outputs, error);
         if (built)
             summary = "Built " + Plural(written.size(), "file", "files") + " (" + Plural(description.scenes.size(), "scene", "scenes") +
                       ", " + Plural(CountGameObjects(description), "game object", "game objects") + ") into " + dataFolder.string();
@@ -501,5 +780,6 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         error = "cannot make the folder '" + dataFolder.string() + "': " + code.message();
     }
     fs::remove_all(staging, code);
+    fs::remove_all(managedStaging, code);
     return built;
 }

@@ -1,5 +1,6 @@
 #include "tools/DataTool/DataTool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,8 +15,10 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "by blanks; a word with blanks goes in double quotes (\\\" and \\\\ inside them).\n"
                            "\"#\" starts a comment outside quotes.\n"
                            "\n"
-                           "  # Stored fields of the global managers: set <class> <field> <value>\n"
+                           "  # Stored fields of the global managers: set <class> <field> <value>; an\n"
+                           "  # array of numbers or strings takes its elements\n"
                            "  set PlayerSettings productName \"Korva Sample\"\n"
+                           "  set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n"
                            "  set TimeManager \"Fixed Timestep\" 0.02\n"
                            "  set BuildSettings m_Version 5.5.1p1\n"
                            "\n"
@@ -35,7 +38,22 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "Object options, each at most once: parent <name> (the nearest game object of\n"
                            "that name above, in the same scene), position <x y z>, rotation <x y z>\n"
                            "(Euler angles in degrees), scale <x y z>, active true|false, layer <0-31>.\n"
-                           "The scene of build index i becomes level<i> with sharedassets<i>.assets.\n";
+                           "The scene of build index i becomes level<i> with sharedassets<i>.assets.\n"
+                           "\n"
+                           "  # A script behaviour of the object above, its fields up to \"end\"\n"
+                           "  script Game.Greeter in Game.dll\n"
+                           "  string greeting \"Hello from Player\"\n"
+                           "  end\n"
+                           "\n"
+                           "  # A script asset, loadable by its path\n"
+                           "  asset Settings/Tuning script Game.Tuning\n"
+                           "  int lives 3\n"
+                           "  end\n"
+                           "\n"
+                           "script <Ns.Class> [in <Assembly.dll>] (default Game.dll) follows an object\n"
+                           "line; each class named gets one MonoScript in globalgamemanagers.assets,\n"
+                           "listed in the MonoManager's m_Scripts. Its assembly must be among the\n"
+                           "MonoManager's m_AssemblyNames.\n";
 
 struct Word
 {
@@ -259,24 +277,174 @@ bool ParseObject(LineParser& parser, DataScene& scene, int line)
     return true;
 }
 
-bool ParseLine(std::string_view text, int line, DataDescription& out, std::string& error)
+// The open script block and its open nested blocks: field lists and arrays of
+// nested elements, innermost last.
+struct ScriptBlockState
+{
+    DataScript* script = nullptr;
+    struct Open
+    {
+        std::vector<DataScriptField>* fields = nullptr;
+        DataScriptField* array = nullptr;
+        int line = 0;
+    };
+    std::vector<Open> open;
+};
+
+bool IsScriptArrayType(const std::string& type)
+{
+    return (type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0) ||
+           (type.size() > 6 && type.compare(0, 5, "List<") == 0 && type.back() == '>');
+}
+
+// "Ns.Class [in Assembly.dll]"
+bool ParseScriptClass(LineParser& parser, DataScript& script)
+{
+    std::string fullName;
+    if (!parser.TakeNonEmpty("a script class (Namespace.Class)", fullName))
+        return false;
+    const size_t dot = fullName.rfind('.');
+    script.classNamespace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    script.className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    if (script.className.empty())
+        return parser.Fail("a script class (Namespace.Class)", nullptr, fullName);
+    if (!parser.AtEnd())
+    {
+        const Word* word = parser.Peek();
+        if (word->quoted || word->text != "in")
+            return parser.Fail("'in <Assembly.dll>' or the end of the line", word);
+        std::string ignored;
+        parser.Take("in", ignored);
+        if (!parser.TakeNonEmpty("an assembly name (Name.dll)", script.assembly))
+            return false;
+    }
+    return parser.ExpectEnd();
+}
+
+// One line inside a script block.
+bool ParseScriptLine(LineParser& parser, ScriptBlockState& state, int line)
+{
+    ScriptBlockState::Open& top = state.open.back();
+    const Word* first = parser.Peek();
+    const std::string word = first->quoted ? std::string() : first->text;
+    if (top.array != nullptr)
+    {
+        std::string ignored;
+        parser.Take("'{' or '}'", ignored);
+        if (word == "{" && parser.ExpectEnd())
+        {
+            top.array->elements.emplace_back();
+            state.open.push_back({&top.array->elements.back(), nullptr, line});
+            return true;
+        }
+        if (word == "}" && parser.ExpectEnd())
+        {
+            state.open.pop_back();
+            return true;
+        }
+        return parser.Fail("'{' to start an element or '}' to end the array", first);
+    }
+    if (word == "end")
+    {
+        std::string ignored;
+        parser.Take("end", ignored);
+        if (state.open.size() > 1)
+        {
+            const std::string expected = "'}' for the block opened on line " + std::to_string(top.line);
+            return parser.Fail(expected.c_str(), first);
+        }
+        if (!parser.ExpectEnd())
+            return false;
+        state.open.clear();
+        state.script = nullptr;
+        return true;
+    }
+    if (word == "}")
+    {
+        std::string ignored;
+        parser.Take("}", ignored);
+        if (state.open.size() == 1)
+            return parser.Fail("'end' to close the script block", first);
+        if (!parser.ExpectEnd())
+            return false;
+        state.open.pop_back();
+        return true;
+    }
+    DataScriptField field;
+    field.line = line;
+    if (!parser.TakeNonEmpty("a field line (<type> <name> <values>, ref <name> <target>, '}' or end)", field.type) ||
+        !parser.TakeNonEmpty("a field name", field.name))
+        return false;
+    if (field.type == "ref")
+    {
+        field.isReference = true;
+        std::string target;
+        if (!parser.TakeNonEmpty("the referenced object (<object>[:<Component>] or an asset path)", target) || !parser.ExpectEnd())
+            return false;
+        field.values.push_back(target);
+        top.fields->push_back(std::move(field));
+        return true;
+    }
+    while (!parser.AtEnd())
+    {
+        const Word* value = parser.Peek();
+        if (!value->quoted && value->text == "{")
+        {
+            std::string ignored;
+            parser.Take("{", ignored);
+            if (!field.values.empty())
+                return parser.Fail("values or '{', not both", value);
+            if (!parser.ExpectEnd())
+                return false;
+            field.isNested = true;
+            break;
+        }
+        std::string text;
+        parser.Take("a value", text);
+        field.values.push_back(std::move(text));
+    }
+    top.fields->push_back(std::move(field));
+    if (top.fields->back().isNested)
+    {
+        DataScriptField& nested = top.fields->back();
+        if (IsScriptArrayType(nested.type))
+            state.open.push_back({nullptr, &nested, line});
+        else
+        {
+            nested.elements.emplace_back();
+            state.open.push_back({&nested.elements.back(), nullptr, line});
+        }
+    }
+    return true;
+}
+
+bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBlockState& state, std::string& error)
 {
     LineParser parser(out.fileName, line, error);
     if (!parser.Split(text))
         return false;
     if (parser.Empty())
         return true;
+    if (state.script != nullptr)
+        return ParseScriptLine(parser, state, line);
     const Word* statement = parser.Peek();
     std::string keyword = statement->quoted ? std::string() : statement->text;
-    const char* const expectedStatement = "a statement (set, omit, resource, scene or object)";
+    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, object or script)";
     if (keyword == "set")
     {
         parser.Take(expectedStatement, keyword);
         DataSetting setting;
         setting.line = line;
         if (!parser.TakeNonEmpty("a global manager class name", setting.managerClass) ||
-            !parser.TakeNonEmpty("a stored field name", setting.field) || !parser.Take("a value", setting.value) || !parser.ExpectEnd())
+            !parser.TakeNonEmpty("a stored field name", setting.field) || !parser.Take("a value", setting.value))
             return false;
+        setting.values.push_back(setting.value);
+        while (!parser.AtEnd())
+        {
+            std::string value;
+            parser.Take("a value", value);
+            setting.values.push_back(std::move(value));
+        }
         out.settings.push_back(std::move(setting));
         return true;
     }
@@ -326,6 +494,47 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, std::strin
         out.scenes.push_back(std::move(scene));
         return true;
     }
+    if (keyword == "script")
+    {
+        if (out.scenes.empty() || out.scenes.back().objects.empty())
+            return parser.Fail("an object statement before its script", statement);
+        parser.Take(expectedStatement, keyword);
+        DataScript script;
+        script.line = line;
+        if (!ParseScriptClass(parser, script))
+            return false;
+        std::vector<DataScript>& scripts = out.scenes.back().objects.back().scripts;
+        scripts.push_back(std::move(script));
+        state.script = &scripts.back();
+        state.open.push_back({&state.script->fields, nullptr, line});
+        return true;
+    }
+    if (keyword == "asset")
+    {
+        parser.Take(expectedStatement, keyword);
+        DataScriptAsset asset;
+        asset.line = line;
+        asset.script.line = line;
+        if (!parser.TakeNonEmpty("an asset path", asset.path))
+            return false;
+        const Word* kind = parser.Peek();
+        if (kind == nullptr || kind->quoted || kind->text != "script")
+            return parser.Fail("an asset kind (script)", kind);
+        std::string ignored;
+        parser.Take("script", ignored);
+        if (!ParseScriptClass(parser, asset.script))
+            return false;
+        for (const DataScriptAsset& earlier : out.scriptAssets)
+        {
+            if (earlier.path == asset.path)
+                return parser.Fail(("an asset path not listed before (line " + std::to_string(earlier.line) + ")").c_str(), nullptr,
+                                   asset.path);
+        }
+        out.scriptAssets.push_back(std::move(asset));
+        state.script = &out.scriptAssets.back().script;
+        state.open.push_back({&state.script->fields, nullptr, line});
+        return true;
+    }
     if (keyword == "object")
     {
         if (out.scenes.empty())
@@ -367,6 +576,7 @@ bool ParseDataDescription(std::string_view text, const std::string& fileName, Da
         text.remove_prefix(kByteOrderMark.size());
     int line = 1;
     size_t start = 0;
+    ScriptBlockState state;
     while (start <= text.size())
     {
         size_t end = text.find('\n', start);
@@ -380,7 +590,7 @@ bool ParseDataDescription(std::string_view text, const std::string& fileName, Da
             error = fileName + ":" + std::to_string(line) + ": expected text, found a NUL byte";
             return false;
         }
-        if (!ParseLine(content, line, out, error))
+        if (!ParseLine(content, line, out, state, error))
             return false;
         if (!content.empty())
             out.lineCount = line;
@@ -388,6 +598,14 @@ bool ParseDataDescription(std::string_view text, const std::string& fileName, Da
             break;
         start = end + 1;
         ++line;
+    }
+    if (state.script != nullptr)
+    {
+        const int opened = state.open.back().line;
+        error = fileName + ":" + std::to_string(std::max(out.lineCount, 1)) + ": expected " +
+                (state.open.size() > 1 ? "'}' for the block opened on line " : "'end' for the script block opened on line ") +
+                std::to_string(opened) + ", found the end of the description";
+        return false;
     }
     return true;
 }

@@ -58,24 +58,29 @@ Object* DataObjectPool::MakeWritable(const ClassRecord& record)
     return Make(record);
 }
 
-void DataFile::Add(Object& object, int64_t pathID)
+void DataFile::Add(Object& object, int64_t pathID, std::vector<uint8_t> trailing)
 {
-    m_Entries.push_back(Entry{&object, nullptr, pathID});
+    m_Entries.push_back(Entry{&object, nullptr, pathID, std::move(trailing)});
 }
 
 void DataFile::AddWithoutFields(const ClassRecord& record, int64_t pathID)
 {
-    m_Entries.push_back(Entry{nullptr, &record, pathID});
+    m_Entries.push_back(Entry{nullptr, &record, pathID, {}});
 }
 
-void DataFile::ReferToObjectIn(const std::string& file, const Object& object, int64_t pathID)
+int32_t DataFile::GetExternalFileID(const std::string& file)
 {
     size_t index = 0;
     while (index < m_Externals.size() && m_Externals[index] != file)
         ++index;
     if (index == m_Externals.size())
         m_Externals.push_back(file);
-    m_References.push_back(Reference{&object, static_cast<int32_t>(index + 1), pathID});
+    return static_cast<int32_t>(index + 1);
+}
+
+void DataFile::ReferToObjectIn(const std::string& file, const Object& object, int64_t pathID)
+{
+    m_References.push_back(Reference{&object, GetExternalFileID(file), pathID});
 }
 
 bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, std::string& error) const
@@ -118,6 +123,7 @@ bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, s
             }
             if (hooks.patch && !hooks.patch(record.className, tree, bytes, error))
                 return false;
+            bytes.insert(bytes.end(), entry.trailing.begin(), entry.trailing.end());
             auto found = types.find(record.classID);
             if (found == types.end())
             {

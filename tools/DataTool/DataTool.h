@@ -16,7 +16,9 @@ struct DataSetting
     std::string managerClass;
     // Field names of nested records are joined with ".".
     std::string field;
+    // The first of values; an array field takes every value as an element.
     std::string value;
+    std::vector<std::string> values;
     int line = 0;
 };
 
@@ -36,6 +38,41 @@ struct DataResource
     int line = 0;
 };
 
+// One stored field of a script: "<type> <name> <values>", a nested serializable
+// class "<Class> <name> {" ... "}" (an array of them "<Class>[] <name> {" with
+// one "{" ... "}" block per element), or "ref <name> <target>".
+struct DataScriptField
+{
+    std::string type;
+    std::string name;
+    std::vector<std::string> values;
+    bool isReference = false;
+    bool isNested = false;
+    // Nested classes: the fields of each element (one for a single object).
+    std::vector<std::vector<DataScriptField>> elements;
+    int line = 0;
+};
+
+// "script <Ns.Class> [in <Assembly.dll>]" ... "end": a script behaviour of the
+// game object above, or the script of an asset.
+struct DataScript
+{
+    std::string classNamespace;
+    std::string className;
+    std::string assembly = "Game.dll";
+    std::vector<DataScriptField> fields;
+    int line = 0;
+};
+
+// "asset <path> script <Ns.Class> [in ...]" ... "end": a script asset in
+// "globalgamemanagers.assets", loadable by its lower-cased path.
+struct DataScriptAsset
+{
+    std::string path;
+    DataScript script;
+    int line = 0;
+};
+
 struct DataGameObject
 {
     std::string name;
@@ -47,6 +84,7 @@ struct DataGameObject
     float scale[3] = {1.0f, 1.0f, 1.0f};
     bool active = true;
     int layer = 0;
+    std::vector<DataScript> scripts;
     int line = 0;
 };
 
@@ -65,6 +103,7 @@ struct DataDescription
     std::vector<DataSetting> settings;
     std::vector<DataOmission> omissions;
     std::vector<DataResource> resources;
+    std::vector<DataScriptAsset> scriptAssets;
     // In build order: scene i becomes "level<i>".
     std::vector<DataScene> scenes;
     // The last line that holds any text, so that what is missing at the end
@@ -87,6 +126,9 @@ struct DataBuildOptions
     bool pack = false;
     // Builds data without a scene, which the player refuses: for tests of that.
     bool allowNoScenes = false;
+    // --managed: a converted program's Managed folder, whose metadata file is
+    // copied into Data/Managed/Metadata; empty for none.
+    std::string managedFolder;
 };
 
 // Writes <bundleFolder>/Data: "globalgamemanagers" (every global manager, with

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "tools/DataTool/DataTool.h"
+#include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/ToolVersion/ToolVersion.h"
 
 namespace
@@ -9,7 +10,7 @@ constexpr int kExitBuildFailed = 1;
 constexpr int kExitUsage = 2;
 
 const char kUsage[] = "Usage:\n"
-                      "  korva-data build <description> <bundle folder> [--pack]\n"
+                      "  korva-data build <description> <bundle folder> [--pack] [--managed <folder>]\n"
                       "  korva-data scenes <description>\n"
                       "  korva-data --help | --version\n";
 
@@ -26,10 +27,14 @@ void PrintHelp(std::ostream& out)
            "       build does not make are removed; nothing changes when the build fails.\n"
            "       Data keeps the list of what the build wrote (.korva-data-files): a later\n"
            "       build removes only files of that list, never other files. A description\n"
-           "       needs a scene; the same scene path twice is refused.\n"
+           "       needs a scene; the same scene path twice is refused. --managed <folder>\n"
+           "       copies the converted program's metadata file (<folder>/Metadata/\n"
+           "       global-metadata.dat) loose into Data/Managed/Metadata, packed or not:\n"
+           "       the player's scripts start from it.\n"
            "scenes prints each scene of the description with its game objects and roots.\n"
            "\n"
-        << DataDescriptionFormatHelp()
+        << DataDescriptionFormatHelp() << "\n"
+        << DataScriptFieldTypesHelp()
         << "\n"
            "Example:\n"
            "  # from the repository root, after bash scripts/run.sh\n"
@@ -91,6 +96,12 @@ int RunDataTool(const std::vector<std::string>& arguments, std::ostream& out, st
         const std::string& argument = arguments[i];
         if (argument == "--pack")
             options.pack = true;
+        else if (argument == "--managed")
+        {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return UsageError(err, "--managed needs a folder");
+            options.managedFolder = arguments[++i];
+        }
         else if (argument == "--help" || argument == "-h")
         {
             PrintHelp(out);

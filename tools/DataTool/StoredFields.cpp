@@ -104,8 +104,8 @@ StoredFieldResult EncodeBasic(std::string_view type, int32_t size, const std::st
 class FieldRewriter
 {
 public:
-    FieldRewriter(const std::vector<uint8_t>& in, const std::string& path, const std::string& value)
-        : m_In(in), m_Path(path), m_Value(value)
+    FieldRewriter(const std::vector<uint8_t>& in, const std::string& path, const std::vector<std::string>& values)
+        : m_In(in), m_Path(path), m_Values(values), m_Value(values.empty() ? m_NoValue : values[0])
     {
     }
 
@@ -167,16 +167,72 @@ private:
         return strcmp(it.Type(), "string") == 0 && !array.IsNull() && array.GetNode().m_IsArray != 0 && array.Next().IsNull();
     }
 
-    bool ReplaceString(const TypeTreeIterator& it)
+    bool ReplaceString(const TypeTreeIterator& it, const std::string& value)
     {
         const TypeTreeIterator array = it.Children();
         uint32_t count = 0;
         if (!ReadCount(count) || m_Position + 4 + uint64_t(count) > m_In.size())
             return Fail(StoredFieldResult::kCorrupt);
         m_Position += 4 + count;
-        Append(m_Out, static_cast<int32_t>(m_Value.size()));
-        m_Out.insert(m_Out.end(), m_Value.begin(), m_Value.end());
+        Append(m_Out, static_cast<int32_t>(value.size()));
+        m_Out.insert(m_Out.end(), value.begin(), value.end());
         AlignAfter(array.GetNode());
+        return true;
+    }
+
+    // The array node of a field: the field itself, or its one "Array" child.
+    static TypeTreeIterator ArrayOf(const TypeTreeIterator& it)
+    {
+        if (it.GetNode().m_IsArray != 0)
+            return it;
+        const TypeTreeIterator first = it.Children();
+        if (!first.IsNull() && first.GetNode().m_IsArray != 0 && first.Next().IsNull())
+            return first;
+        return TypeTreeIterator();
+    }
+
+    // An array of basic values or strings: the stored elements skipped, the
+    // values written in their place.
+    bool ReplaceArray(const TypeTreeIterator& array)
+    {
+        const TypeTreeIterator size = array.Children();
+        const TypeTreeIterator data = size.IsNull() ? TypeTreeIterator() : size.Next();
+        const bool strings = !data.IsNull() && IsString(data);
+        if (data.IsNull() || (!strings && (data.GetNode().m_IsArray != 0 || !data.Children().IsNull())))
+        {
+            m_Expectation = "an array of numbers, bools or strings";
+            return Fail(StoredFieldResult::kNotAValue);
+        }
+        const size_t kept = m_Out.size();
+        if (!Copy(array, "", true))
+            return false;
+        m_Out.resize(kept);
+        // Only the written bytes are padded: the read position is past the stored array.
+        const auto pad = [this](const TypeTreeNode& padded)
+        {
+            while ((padded.m_MetaFlag & kMetaFlagAlignAfter) != 0 && m_Out.size() % 4 != 0)
+                m_Out.push_back(0);
+        };
+        Append(m_Out, static_cast<int32_t>(m_Values.size()));
+        for (const std::string& value : m_Values)
+        {
+            if (strings)
+            {
+                Append(m_Out, static_cast<int32_t>(value.size()));
+                m_Out.insert(m_Out.end(), value.begin(), value.end());
+                pad(data.Children().GetNode());
+            }
+            else
+            {
+                const StoredFieldResult encoded = EncodeBasic(data.Type(), data.GetNode().m_ByteSize, value, m_Out, m_Expectation);
+                if (encoded != StoredFieldResult::kSet)
+                    return Fail(encoded);
+            }
+            pad(data.GetNode());
+        }
+        // Copy aligned the skipped array; the written one aligns the same way.
+        while ((array.GetNode().m_MetaFlag & kMetaFlagAlignAfter) != 0 && m_Out.size() % 4 != 0)
+            m_Out.push_back(0);
         return true;
     }
 
@@ -201,10 +257,17 @@ private:
         {
             m_Found = true;
             bool replaced = false;
-            if (node.m_IsArray == 0 && IsString(it))
-                replaced = ReplaceString(it);
-            else if (node.m_IsArray == 0 && first.IsNull())
+            if (node.m_IsArray == 0 && IsString(it) && m_Values.size() == 1)
+                replaced = ReplaceString(it, m_Value);
+            else if (node.m_IsArray == 0 && first.IsNull() && m_Values.size() == 1)
                 replaced = ReplaceBasic(it);
+            else if (TypeTreeIterator array = ArrayOf(it); !array.IsNull() && !IsString(it))
+                replaced = ReplaceArray(array);
+            else if (m_Values.size() != 1)
+            {
+                m_Expectation = "one value for a field that is no array";
+                return Fail(StoredFieldResult::kNotAValue);
+            }
             else
             {
                 m_Expectation = kValueFieldExpectation;
@@ -247,6 +310,8 @@ private:
 
     const std::vector<uint8_t>& m_In;
     const std::string& m_Path;
+    const std::vector<std::string>& m_Values;
+    const std::string m_NoValue;
     const std::string& m_Value;
     std::vector<uint8_t> m_Out;
     size_t m_Position = 0;
@@ -259,6 +324,12 @@ private:
 StoredFieldResult SetStoredField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& path, const std::string& value,
                                  std::string& expectation)
 {
-    FieldRewriter rewriter(bytes, path, value);
+    return SetStoredField(tree, bytes, path, std::vector<std::string>{value}, expectation);
+}
+
+StoredFieldResult SetStoredField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& path,
+                                 const std::vector<std::string>& values, std::string& expectation)
+{
+    FieldRewriter rewriter(bytes, path, values);
     return rewriter.Run(tree, bytes, expectation);
 }

@@ -20,7 +20,8 @@ bool IsDigitsBetween(std::string_view name, std::string_view prefix, std::string
 bool IsBuildOutputName(std::string_view name)
 {
     return name == kGlobalManagersFile || name == kGlobalManagersAssetsFile || name == kDefaultResourcesFile ||
-           name == kPlayerDataArchiveFile || IsDigitsBetween(name, "level", "") || IsDigitsBetween(name, "sharedassets", ".assets");
+           name == kPlayerDataArchiveFile || name == kManagedMetadataFile || IsDigitsBetween(name, "level", "") ||
+           IsDigitsBetween(name, "sharedassets", ".assets");
 }
 
 std::string FormatWrittenFilesList(const std::vector<std::string>& names)

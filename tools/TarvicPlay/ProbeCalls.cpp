@@ -1,8 +1,9 @@
-// The probe calls of tvplay's scripts: each prints one line on standard
-// output, flushed so that it keeps its place among the log's lines.
+// The probe calls of the play programs' scripts: each prints one line on
+// standard output, flushed so that it keeps its place among the log's lines.
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "Runtime/Scripting/ScriptingLayer.h"
 
@@ -14,19 +15,72 @@ EngineString ProbeText(System_String* text)
 {
     return ScriptingStringToEngineString(reinterpret_cast<ScriptingStringPtr>(text));
 }
+
+void SayLine(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// The label, then a space and each element as the format gives it; a null
+// array prints the label alone.
+template <class Element, class Format> void SayElements(System_String* text, TarvicArray* values, Format format)
+{
+    std::string line = ProbeText(text).c_str();
+    const uint32_t count = GetScriptingArraySize(values);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + format(*static_cast<Element*>(GetScriptingArrayElementPtr(values, static_cast<int32_t>(i), sizeof(Element))));
+    SayLine(line);
+}
+
+std::string FloatText(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%.9g", static_cast<double>(value));
+    return buffer;
+}
 } // namespace
 
 namespace korva::icalls::Test::Probe
 {
 void Say(System_String* text)
 {
-    std::printf("%s\n", ProbeText(text).c_str());
-    std::fflush(stdout);
+    SayLine(ProbeText(text).c_str());
 }
 
 void SayInt(System_String* text, int32_t value)
 {
-    std::printf("%s %d\n", ProbeText(text).c_str(), value);
-    std::fflush(stdout);
+    SayLine(std::string(ProbeText(text).c_str()) + " " + std::to_string(value));
+}
+
+void SayText(System_String* text, System_String* value)
+{
+    SayLine(std::string(ProbeText(text).c_str()) + " " + (value != nullptr ? ProbeText(value).c_str() : "null"));
+}
+
+void SayFloat(System_String* text, float value)
+{
+    SayLine(std::string(ProbeText(text).c_str()) + " " + FloatText(value));
+}
+
+void SayLong(System_String* text, int64_t value)
+{
+    SayLine(std::string(ProbeText(text).c_str()) + " " + std::to_string(value));
+}
+
+void SayInts(System_String* text, TarvicArray* values)
+{
+    SayElements<int32_t>(text, values, [](int32_t value) { return std::to_string(value); });
+}
+
+void SayFloats(System_String* text, TarvicArray* values)
+{
+    SayElements<float>(text, values, &FloatText);
+}
+
+void SayTexts(System_String* text, TarvicArray* values)
+{
+    SayElements<System_String*>(text, values,
+                                [](System_String* value) { return std::string(value != nullptr ? ProbeText(value).c_str() : "null"); });
 }
 } // namespace korva::icalls::Test::Probe

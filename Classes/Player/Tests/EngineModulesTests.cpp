@@ -45,7 +45,7 @@ std::vector<std::string> DefaultInterfacesByProvider()
     return lines;
 }
 
-TEST(EngineModules, AHeadlessPlayerInstallsOnlyTheShellsApplicationServices)
+TEST(EngineModules, AHeadlessPlayerInstallsOnlyTheShellsApplicationServicesAndItsScripting)
 {
     InstallHeadlessPlayerModules();
     const std::vector<std::string> left = DefaultInterfacesByProvider();
@@ -54,21 +54,11 @@ TEST(EngineModules, AHeadlessPlayerInstallsOnlyTheShellsApplicationServices)
         std::printf("  %s\n", line.c_str());
 
     const std::vector<std::string> expected = {
-        "Audio: AudioModule",
-        "Physics: PhysicsModule",
-        "Physics2D: IPhysics2D",
-        "Animation: VorbeltAnimation",
-        "Networking: NetworkingServices",
-        "Analytics: AnalyticsServices",
-        "Shell: ShellDeviceServices",
-        "Shaders: ShaderServices",
-        "Textures: TextureServices, ILoadingTextureServices",
-        "Meshes: MeshServices",
-        "Cameras: CameraServices",
-        "CanvasGUIText: CanvasGUITextServices",
-        "GfxDevice: GfxDeviceServices",
-        "Scripting: ILoadingScriptingServices, ScriptingServices",
-        "Quality: QualityServices",
+        "Audio: AudioModule",           "Physics: PhysicsModule",         "Physics2D: IPhysics2D",
+        "Animation: VorbeltAnimation",  "Networking: NetworkingServices", "Analytics: AnalyticsServices",
+        "Shell: ShellDeviceServices",   "Shaders: ShaderServices",        "Textures: TextureServices, ILoadingTextureServices",
+        "Meshes: MeshServices",         "Cameras: CameraServices",        "CanvasGUIText: CanvasGUITextServices",
+        "GfxDevice: GfxDeviceServices", "Quality: QualityServices",
     };
     EXPECT_EQ(left, expected);
 

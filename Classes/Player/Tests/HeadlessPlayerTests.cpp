@@ -1,5 +1,6 @@
-// korva-player run as a person runs it, on data our data tool builds: a normal
-// run loose and packed, the start-up failures of wrong data with their texts
+// korva-player run as a person runs it, on data our data tool builds with the
+// Player program's metadata: a normal run loose and packed, the sample's
+// script, the start-up failures of wrong data with their texts
 // and exit codes, damaged data found while running, a lost device, paced and
 // stepped runs with their summary, and the command line's usage errors.
 
@@ -76,6 +77,7 @@ protected:
         const std::string bundle = m_Folder.Path() + "/" + name;
         DataBuildOptions options;
         options.pack = pack;
+        options.managedFolder = KORVA_PLAYER_MANAGED;
         std::string summary;
         EXPECT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
         return bundle;
@@ -141,6 +143,17 @@ TEST_F(HeadlessPlayerTest, ARunLeavesNoLeakAtExit)
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
         unsetenv("ASAN_OPTIONS");
+}
+
+TEST_F(HeadlessPlayerTest, TheSampleGamesGreeterLogsItsGreetingOnceLooseAndPacked)
+{
+    for (const char* bundle : {KORVA_SAMPLE_BUNDLE, KORVA_SAMPLE_PACKED_BUNDLE})
+    {
+        const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
+        EXPECT_EQ(result.exitCode, 0) << bundle << "\n" << result.out << result.err;
+        EXPECT_EQ(Occurrences(result.out, "Hello from Player\n"), 1u) << bundle << "\n" << result.out;
+        EXPECT_EQ(result.out.find("Unable to find"), std::string::npos) << bundle << "\n" << result.out;
+    }
 }
 
 TEST_F(HeadlessPlayerTest, WithoutTheDefaultResourcesTheErrorShaderIsMissingAndTheRunGoesOnToExitOne)
@@ -304,6 +317,14 @@ TEST_F(HeadlessPlayerTest, WrongDataStopsTheStartWithItsTextsAndExitCodeOne)
          "",
          [](const std::string& data) { std::remove((data + "/level0").c_str()); },
          {"The first scene file level0 was not found."}},
+        {"no-metadata",
+         "",
+         [](const std::string& data) { std::remove((data + "/Managed/Metadata/global-metadata.dat").c_str()); },
+         {"   TARVIC intialization failed\n"}},
+        {"empty-metadata",
+         "",
+         [](const std::string& data) { WriteFileBytes(data + "/Managed/Metadata/global-metadata.dat", ""); },
+         {"   TARVIC intialization failed\n"}},
     };
     for (const Case& c : cases)
     {
@@ -325,6 +346,103 @@ TEST_F(HeadlessPlayerTest, WrongDataStopsTheStartWithItsTextsAndExitCodeOne)
     }
 }
 
+namespace
+{
+// The lines between the engine's version line and the run summary, without
+// those of wall-time figures.
+std::vector<std::string> LinesBeforeTheSummary(const std::string& output)
+{
+    std::vector<std::string> lines;
+    const std::string kept = WithoutWallTimes(output);
+    size_t start = kept.find("Initialize engine version: ");
+    if (start == std::string::npos)
+        return {"(no version line)"};
+    start = kept.find('\n', start) + 1;
+    while (start < kept.size() && kept.compare(start, 4, "Ran ") != 0)
+    {
+        const size_t end = kept.find('\n', start);
+        lines.push_back(kept.substr(start, end - start));
+        start = end == std::string::npos ? kept.size() : end + 1;
+    }
+    return lines;
+}
+
+const char kFieldProbeSummary[] = "Ran 1 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 2 root game objects\n";
+} // namespace
+
+class FieldProbeTest : public HeadlessPlayerTest
+{
+protected:
+    // The field-probe description built with the given program's metadata.
+    std::string BuildProbe(const std::string& name, const char* managed, bool pack = false)
+    {
+        DataDescription description;
+        std::string error;
+        EXPECT_TRUE(ReadDataDescription(KORVA_FIELD_PROBE_DESCRIPTION, description, error)) << error;
+        const std::string bundle = m_Folder.Path() + "/" + name;
+        DataBuildOptions options;
+        options.pack = pack;
+        options.managedFolder = managed;
+        std::string summary;
+        EXPECT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+        return bundle;
+    }
+
+    ProcessResult RunPlay(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command = {KORVA_PLAYER_PLAY_PATH};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return RunProcess(command, m_Folder.Path() + "/play" + std::to_string(m_Runs++));
+    }
+};
+
+TEST_F(FieldProbeTest, StoredFieldsOfEveryKindReachTheScriptBeforeItStartsLooseAndPacked)
+{
+    const std::vector<std::string> expected = {
+        "after-deserialize stats", "after-deserialize probe", "hp 7",         "alive 1",           "title Ada", "spawn 1 2 3", "path 4 5 6",
+        "stats.speed 2.5",         "stats.tags a b",          "target Crate", "big 1099511627776", "mode 2",    "unsaved 99",
+    };
+    for (bool pack : {false, true})
+    {
+        const std::string label = pack ? "packed" : "loose";
+        const ProcessResult result = RunPlay({"--bundle", BuildProbe("probe-" + label, KORVA_PLAY_MANAGED, pack), "--frames", "1"});
+        EXPECT_EQ(result.exitCode, 0) << label << "\n" << result.out << result.err;
+        EXPECT_EQ(LinesBeforeTheSummary(result.out), expected) << label << "\n" << result.out;
+        EXPECT_NE(result.out.find(kFieldProbeSummary), std::string::npos) << label << "\n" << result.out;
+    }
+}
+
+TEST_F(FieldProbeTest, TheEnginesWriteOfTheLoadedBehaviourIsTheDataToolsBytes)
+{
+    const ProcessResult result =
+        RunPlay({"--bundle", BuildProbe("probe-bytes", KORVA_PLAY_MANAGED), "--frames", "1", "--check-stored-behaviours"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("\nScript behaviours of level0 written as stored: 1 of 1\n"), std::string::npos) << result.out;
+    // korva-player has no test options.
+    EXPECT_EQ(Run({"--bundle", m_Folder.Path() + "/probe-bytes", "--check-stored-behaviours"}).exitCode, 2);
+}
+
+// Runs once the runtime's start compares the metadata file's build id with the
+// program's.
+TEST_F(FieldProbeTest, DISABLED_MetadataOfAnotherProgramStopsTheStartWithExitOne)
+{
+    const std::string other = BuildProbe("probe-other-program", KORVA_PLAYER_MANAGED);
+    const ProcessResult mismatch = RunPlay({"--bundle", other, "--frames", "1"});
+    EXPECT_EQ(mismatch.exitCode, 1) << mismatch.out << mismatch.err;
+    const std::string line = "The metadata file '" + other + "/Data/Managed/Metadata/global-metadata.dat' was made for another program";
+    EXPECT_NE((mismatch.out + mismatch.err).find(line), std::string::npos) << mismatch.out << mismatch.err;
+    EXPECT_EQ(mismatch.out.find("Ran "), std::string::npos);
+}
+
+TEST_F(FieldProbeTest, WithoutMetadataTheStartStopsWithExitOne)
+{
+    const std::string none = BuildProbe("probe-no-metadata", "");
+    const ProcessResult missing = RunPlay({"--bundle", none, "--frames", "1"});
+    EXPECT_EQ(missing.exitCode, 1) << missing.out << missing.err;
+    EXPECT_NE(missing.out.find("   TARVIC intialization failed\n"), std::string::npos) << missing.out;
+    EXPECT_EQ(missing.out.find("Ran "), std::string::npos);
+}
+
 TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
 {
     // A description without scenes, built as data that must fail, builds
@@ -336,6 +454,7 @@ TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
     const std::string bundle = m_Folder.Path() + "/empty";
     DataBuildOptions options;
     options.allowNoScenes = true;
+    options.managedFolder = KORVA_PLAYER_MANAGED;
     ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
     const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;

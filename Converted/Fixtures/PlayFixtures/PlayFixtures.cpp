@@ -1,5 +1,8 @@
 // Bodies of the scripts tvplay runs, written as converted code calls its callees.
 
+#include <cstring>
+
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
@@ -221,4 +224,91 @@ TV_BODY(Test_Co_InnerIterator_Dispose)
 {
     (void)self;
     (void)method;
+}
+
+TV_BODY(Test_Stats_OnBeforeSerialize)
+{
+    TV_METHOD_INIT(Test_Stats_OnBeforeSerialize);
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(Test_Stats_OnAfterDeserialize)
+{
+    TV_METHOD_INIT(Test_Stats_OnAfterDeserialize);
+    (void)self;
+    (void)method;
+    Test_Probe_Say(TV_STR("after-deserialize stats"), TV_METHOD(Test.Probe::Say(System.String)));
+}
+
+TV_BODY(Test_FieldProbe_ctor)
+{
+    TV_METHOD_INIT(Test_FieldProbe_ctor);
+    (void)method;
+    KorvaEngine_MonoBehaviour_ctor(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_METHOD(KorvaEngine.MonoBehaviour::.ctor()));
+    self->unsaved = 99;
+}
+
+TV_BODY(Test_FieldProbe_OnBeforeSerialize)
+{
+    TV_METHOD_INIT(Test_FieldProbe_OnBeforeSerialize);
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(Test_FieldProbe_OnAfterDeserialize)
+{
+    TV_METHOD_INIT(Test_FieldProbe_OnAfterDeserialize);
+    (void)self;
+    (void)method;
+    Test_Probe_Say(TV_STR("after-deserialize probe"), TV_METHOD(Test.Probe::Say(System.String)));
+}
+
+namespace
+{
+// A new array of the list's elements (a null list gives an empty one).
+template <class List> TarvicArray* ListElements(List* list, TarvicClass* elementClass, size_t elementSize)
+{
+    const int32_t count = list != nullptr ? list->size : 0;
+    TarvicArray* array = tarvic::vm::Array::New(elementClass, count);
+    if (count > 0)
+        std::memcpy(tarvic::vm::Array::GetFirstElementAddress(array), tarvic::vm::Array::GetFirstElementAddress(list->items),
+                    elementSize * static_cast<size_t>(count));
+    return array;
+}
+} // namespace
+
+// Probe.SayInt("hp", hp); ... one call a field, in declaration order.
+TV_BODY(Test_FieldProbe_Start)
+{
+    TV_METHOD_INIT(Test_FieldProbe_Start);
+    (void)method;
+    const TarvicMethodInfo* sayInt = TV_METHOD(Test.Probe::SayInt(System.String, System.Int32));
+    const TarvicMethodInfo* sayText = TV_METHOD(Test.Probe::SayText(System.String, System.String));
+    const TarvicMethodInfo* sayFloats = TV_METHOD(Test.Probe::SayFloats(System.String, System.Single[]));
+    Test_Probe_SayInt(TV_STR("hp"), self->hp, sayInt);
+    Test_Probe_SayInt(TV_STR("alive"), self->alive ? 1 : 0, sayInt);
+    Test_Probe_SayText(TV_STR("title"), self->title, sayText);
+
+    TarvicArray* spawn = tarvic::vm::Array::New(TV_CLASS(System.Single), 3);
+    const float where[] = {self->spawn.x, self->spawn.y, self->spawn.z};
+    std::memcpy(tarvic::vm::Array::GetFirstElementAddress(spawn), where, sizeof(where));
+    Test_Probe_SayFloats(TV_STR("spawn"), spawn, sayFloats);
+
+    TarvicArray* path = ListElements(self->path, TV_CLASS(System.Int32), sizeof(int32_t));
+    Test_Probe_SayInts(TV_STR("path"), path, TV_METHOD(Test.Probe::SayInts(System.String, System.Int32[])));
+
+    Test_Stats* stats = self->stats;
+    Test_Probe_SayFloat(TV_STR("stats.speed"), stats != nullptr ? stats->speed : 0.0f,
+                        TV_METHOD(Test.Probe::SayFloat(System.String, System.Single)));
+    TarvicArray* tags = ListElements(stats != nullptr ? stats->tags : nullptr, TV_CLASS(System.String), sizeof(System_String*));
+    Test_Probe_SayTexts(TV_STR("stats.tags"), tags, TV_METHOD(Test.Probe::SayTexts(System.String, System.String[])));
+
+    System_String* target = self->target != nullptr ? KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(self->target),
+                                                                                  TV_METHOD(KorvaEngine.Object::get_name()))
+                                                    : TV_STR("null");
+    Test_Probe_SayText(TV_STR("target"), target, sayText);
+    Test_Probe_SayLong(TV_STR("big"), self->big, TV_METHOD(Test.Probe::SayLong(System.String, System.Int64)));
+    Test_Probe_SayInt(TV_STR("mode"), self->mode, sayInt);
+    Test_Probe_SayInt(TV_STR("unsaved"), self->unsaved, sayInt);
 }

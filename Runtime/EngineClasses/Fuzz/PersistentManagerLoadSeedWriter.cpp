@@ -6,6 +6,8 @@
 // the scene-load entry's corpus instead: those levels and the scene entry's own
 // as scene files, and its shared-assets files with and without preload data.
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
@@ -13,6 +15,8 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/DataTool/DataTool.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -74,9 +78,42 @@ SeedInput SceneLoadSeed(uint8_t role, const std::vector<uint8_t>& file)
     return seed;
 }
 
+// A scene the data tool builds with script behaviours: a script block's
+// fields of several kinds after the behaviour's own, a reference among them.
+// Built before the fuzzing classes start: the build starts and stops its own.
+SeedInput MakeScriptBehaviourScene()
+{
+    const char kDescription[] = "scene Assets/Scenes/Level0.korva\n"
+                                "object Probe\n"
+                                "script Game.Probe\n"
+                                "int hp 7\n"
+                                "string title Ada\n"
+                                "List<int> path 4 5 6\n"
+                                "Stats stats {\n"
+                                "float speed 2.5\n"
+                                "}\n"
+                                "ref target Crate\n"
+                                "end\n"
+                                "object Crate\n";
+    DataDescription description;
+    std::string error, summary;
+    const std::string folder = MakeFuzzFolder("scene-load-seeds");
+    SeedInput level;
+    if (!ParseDataDescription(kDescription, "seed.txt", description, error) ||
+        !BuildDataBundle(description, folder, DataBuildOptions(), summary, error) || !ReadWholeFile(folder + "/Data/level0", level))
+    {
+        fprintf(stderr, "PersistentManagerLoadSeedWriter: the script scene was not built: %s\n", error.c_str());
+        return {};
+    }
+    return level;
+}
+
 SeedCorpus MakeSceneLoadSeeds()
 {
     SeedCorpus seeds;
+    const SeedInput scripted = MakeScriptBehaviourScene();
+    if (!scripted.empty())
+        seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, scripted));
     seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzScene()));
     for (bool withPreloadData : {true, false})
         seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSharedAssets, MakeSceneLoadFuzzSharedAssets(withPreloadData)));

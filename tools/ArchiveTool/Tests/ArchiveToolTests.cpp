@@ -93,6 +93,9 @@ TEST(ArchiveTool, ExtractAllRoundTripsTheSampleArchiveByteForByte)
     ASSERT_TRUE(ExtractAllNodes(KORVA_SAMPLE_PACKED_ARCHIVE, temp / "out", summary, error)) << error;
     std::vector<std::string> expected = FilesBelow(loose);
     expected.erase(std::remove(expected.begin(), expected.end(), ".korva-data-files"), expected.end());
+    // The program's metadata stays loose beside the archive.
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [](const std::string& name) { return name.rfind("Managed", 0) == 0; }),
+                   expected.end());
     ASSERT_EQ(FilesBelow(temp / "out"), expected);
     for (const std::string& name : expected)
         EXPECT_EQ(ReadWholeFile(temp / ("out/" + name)), ReadWholeFile(loose + "/" + name)) << name;

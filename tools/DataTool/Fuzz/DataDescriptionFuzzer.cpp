@@ -1,6 +1,7 @@
 // The description parser over any bytes: it answers, never crashes, and what it
 // accepts is a description the builder can rely on; its settings are applied
-// to a stored object of every field kind, which stays well formed.
+// to a stored object of every field kind, which stays well formed, and its
+// script blocks' fields are encoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/DataTool/DataTool.h"
+#include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/DataTool/Internal/StoredFields.h"
 #include "tools/DataTool/Tests/Common/StoredFieldSample.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
@@ -36,9 +38,25 @@ void ApplySettings(const DataDescription& description)
     for (const DataSetting& setting : description.settings)
     {
         std::string expectation;
-        const StoredFieldResult result = SetStoredField(*s_Tree, bytes, setting.field, setting.value, expectation);
+        const std::vector<std::string> values = setting.values.empty() ? std::vector<std::string>{setting.value} : setting.values;
+        const StoredFieldResult result = SetStoredField(*s_Tree, bytes, setting.field, values, expectation);
         KORVA_FUZZ_CHECK(result != StoredFieldResult::kCorrupt, "a rewritten object still follows its tree");
     }
+}
+// The fields of a script block encoded as the builder encodes them, every
+// reference resolving; a refusal names the file and line.
+void EncodeScript(const DataScript& script)
+{
+    const DataReferenceResolver resolve = [](const std::string&, int32_t& fileID, int64_t& pathID)
+    {
+        fileID = 0;
+        pathID = 1;
+        return true;
+    };
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!EncodeDataScriptFields(script.fields, resolve, "fuzz.txt", bytes, error))
+        KORVA_FUZZ_CHECK(error.rfind("fuzz.txt:", 0) == 0, "a field error names the file and line");
 }
 } // namespace
 
@@ -62,7 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             KORVA_FUZZ_CHECK(!object.name.empty(), "a game object has a name");
             KORVA_FUZZ_CHECK(object.parent >= -1 && object.parent < static_cast<int>(i), "a parent comes earlier");
             KORVA_FUZZ_CHECK(object.layer >= 0 && object.layer <= 31, "a layer is in range");
+            for (const DataScript& script : object.scripts)
+                EncodeScript(script);
         }
     }
+    for (const DataScriptAsset& asset : description.scriptAssets)
+        EncodeScript(asset.script);
     return 0;
 }

@@ -52,6 +52,16 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
     for (const char* line : {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
                              "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n"})
         seeds.emplace_back(line, line + strlen(line));
+    // Script blocks with a field of each kind the builder encodes.
+    for (const char* text : {"set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n",
+                             "scene A\nobject P\nscript Game.Probe\nint hp 7\nbool alive true\nstring title \"Ada\"\nVector3 spawn 1 2 3\n"
+                             "List<int> path 4 5 6\nStats stats {\nfloat speed 2.5\nList<string> tags a b\n}\nref target Crate\n"
+                             "long big 1099511627776\nend\nobject Crate\n",
+                             "scene A\nobject P\nscript Game.Values in Other.dll\nMatrix4x4 m 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                             "Color32 c 1 2 3 4\nAnimationCurve curve 0 1 0 0 1 2 0 0\nGradient g\nRectOffset r 1 2 3 4\n"
+                             "GUIStyle style name button fontSize 12 wordWrap true\nPair[] pairs {\n{\nint first 1\n}\n{\n}\n}\nend\n",
+                             "asset Settings/Tuning script Game.Tuning\nint lives 3\nend\n"})
+        seeds.emplace_back(text, text + strlen(text));
     return seeds;
 }
 } // namespace

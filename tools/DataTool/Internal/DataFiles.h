@@ -17,6 +17,8 @@ constexpr const char* kGlobalManagersFile = "globalgamemanagers";
 constexpr const char* kGlobalManagersAssetsFile = "globalgamemanagers.assets";
 constexpr const char* kDefaultResourcesFile = "korva default resources";
 constexpr const char* kPlayerDataArchiveFile = "data.korva3d";
+// A converted program's metadata file, copied loose beside the data (--managed).
+constexpr const char* kManagedMetadataFile = "Managed/Metadata/global-metadata.dat";
 
 // Objects made only to be written: never registered, each with an identifier of
 // its own so that references between them can be mapped, freed with the pool.
@@ -54,11 +56,15 @@ public:
     explicit DataFile(std::string name) : m_Name(std::move(name)) {}
 
     const std::string& GetName() const { return m_Name; }
-    void Add(Object& object, int64_t pathID);
+    // The trailing bytes follow the object's own stored fields: a script
+    // behaviour's script fields.
+    void Add(Object& object, int64_t pathID, std::vector<uint8_t> trailing = {});
     // An object of a class without stored fields of its own: an empty record.
     void AddWithoutFields(const ClassRecord& record, int64_t pathID);
     // References to an object written into another file of the folder.
     void ReferToObjectIn(const std::string& file, const Object& object, int64_t pathID);
+    // The file identifier references from this file give objects of the file.
+    int32_t GetExternalFileID(const std::string& file);
 
     bool Write(const std::string& path, const DataFileWriteHooks& hooks, std::string& error) const;
 
@@ -68,6 +74,7 @@ private:
         Object* object;
         const ClassRecord* emptyRecord;
         int64_t pathID;
+        std::vector<uint8_t> trailing;
     };
     struct Reference
     {

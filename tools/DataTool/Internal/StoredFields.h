@@ -28,3 +28,7 @@ enum class StoredFieldResult
 // float, double) and strings can be set.
 StoredFieldResult SetStoredField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& path, const std::string& value,
                                  std::string& expectation);
+// The same with values: one for a basic or string field; for an array of
+// basic values or strings, its new elements (the stored ones are dropped).
+StoredFieldResult SetStoredField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& path,
+                                 const std::vector<std::string>& values, std::string& expectation);

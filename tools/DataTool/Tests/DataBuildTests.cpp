@@ -65,12 +65,19 @@ protected:
 
     fs::path DataFolder() const { return fs::path(m_Folder.Path()) / "Data"; }
 
+    static DataBuildOptions Options(bool pack)
+    {
+        DataBuildOptions options;
+        options.pack = pack;
+        return options;
+    }
+
     bool Build(const std::string& text, bool pack, std::string* error = nullptr)
     {
         DataDescription description;
         std::string summary, message;
         const bool built = ParseDataDescription(text, "game.txt", description, message) &&
-                           BuildDataBundle(description, m_Folder.Path(), DataBuildOptions{pack}, summary, message);
+                           BuildDataBundle(description, m_Folder.Path(), Options(pack), summary, message);
         if (error != nullptr)
             *error = message;
         else
@@ -83,7 +90,7 @@ protected:
         DataDescription description;
         std::string summary, error;
         const bool built = ReadDataDescription(kSamplePath, description, error) &&
-                           BuildDataBundle(description, m_Folder.Path(), DataBuildOptions{pack}, summary, error);
+                           BuildDataBundle(description, m_Folder.Path(), Options(pack), summary, error);
         EXPECT_TRUE(built) << error;
         return built;
     }
@@ -291,7 +298,7 @@ TEST_F(DataBuildTest, SettingsMistakesNameTheLineAndLeaveTheDataFolderAlone)
         {"set PlayerSettings defaultScreenWidth 1.5\n",
          "game.txt:1: expected an integer that fits the 32-bit field 'defaultScreenWidth', found '1.5'"},
         {"set PlayerSettings m_MTRendering 1\n", "game.txt:1: expected true or false for the bool field 'm_MTRendering', found '1'"},
-        {"set BuildSettings scenes X\n", "game.txt:1: expected a field holding a number, a bool or a string, found 'scenes'"},
+        {"scene B\nset MonoManager m_Scripts X\n", "game.txt:2: expected an array of numbers, bools or strings, found 'm_Scripts'"},
         {"set GraphicsSettings m_Shader X\n", "game.txt:1: expected a stored field of GraphicsSettings, found 'm_Shader'"},
         {"omit TimeManager\nset TimeManager m_TimeScale 2\n",
          "game.txt:2: expected a manager that is not omitted (line 1), found 'TimeManager'"},
@@ -307,6 +314,51 @@ TEST_F(DataBuildTest, SettingsMistakesNameTheLineAndLeaveTheDataFolderAlone)
     }
     EXPECT_EQ(ReadFileBytes((DataFolder() / "globalgamemanagers").string()), before);
     EXPECT_EQ(FolderNames(m_Folder.Path()), std::vector<std::string>{"Data"});
+}
+
+TEST_F(DataBuildTest, ScriptFieldMistakesNameTheFileAndLine)
+{
+    struct Case
+    {
+        const char* fields;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"int hp seven\n", "game.txt:4: expected a number that fits 'int hp', found 'seven'"},
+        {"byte b 256\n", "game.txt:4: expected a number that fits 'byte b', found '256'"},
+        {"bool alive yes\n", "game.txt:4: expected true or false, found 'yes'"},
+        {"Vector3 spawn 1 2\n", "game.txt:4: expected 3 values for Vector3, found the end of the line"},
+        {"Widget w 1\n",
+         "game.txt:4: expected a field type (see korva-data --help) or '{' after a nested class's field name, found 'Widget'"},
+        {"ref target Nobody\n",
+         "game.txt:4: expected a game object of this scene (<name>[:<Component>]) or a script asset's path, found 'Nobody'"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Build(std::string("scene A\nobject P\nscript Game.Greeter\n") + c.fields + "end\n", false, &error)) << c.fields;
+        EXPECT_EQ(error, c.error) << c.fields;
+    }
+}
+
+TEST_F(DataBuildTest, TheProgramsMetadataIsCopiedLooseBesideAPackedBuild)
+{
+    const fs::path managed = fs::path(m_Folder.Path()).parent_path() / (fs::path(m_Folder.Path()).filename().string() + "-managed");
+    fs::create_directories(managed / "Metadata");
+    WriteFileBytes((managed / "Metadata" / "global-metadata.dat").string(), "metadata bytes");
+    for (bool pack : {false, true})
+    {
+        DataDescription description;
+        std::string summary, error;
+        DataBuildOptions options = Options(pack);
+        options.managedFolder = managed.string();
+        ASSERT_TRUE(
+            ParseDataDescription("scene A\nobject P\nscript Game.Greeter\nstring greeting Hi\nend\n", "game.txt", description, error));
+        ASSERT_TRUE(BuildDataBundle(description, m_Folder.Path(), options, summary, error)) << error;
+        EXPECT_EQ(ReadFileBytes((DataFolder() / "Managed" / "Metadata" / "global-metadata.dat").string()), "metadata bytes") << pack;
+        EXPECT_EQ(fs::exists(DataFolder() / "data.korva3d"), pack);
+    }
+    fs::remove_all(managed);
 }
 
 TEST_F(DataBuildTest, ALaterBuildRemovesWhatItNoLongerMakesAndKeepsOtherFiles)
@@ -403,7 +455,7 @@ TEST(DataToolCommand, RunsAsAUserWouldRunIt)
         EXPECT_EQ(run(usage.arguments, out, err), 2);
         EXPECT_EQ(err.substr(0, strlen(usage.message)), usage.message);
         EXPECT_EQ(err.substr(strlen(usage.message)), "Usage:\n"
-                                                     "  korva-data build <description> <bundle folder> [--pack]\n"
+                                                     "  korva-data build <description> <bundle folder> [--pack] [--managed <folder>]\n"
                                                      "  korva-data scenes <description>\n"
                                                      "  korva-data --help | --version\n")
             << "the usage follows on stderr";

@@ -66,6 +66,67 @@ TEST(DataDescription, StatementsFillTheDescription)
     EXPECT_EQ(objects[3].line, 11);
 }
 
+TEST(DataDescription, ScriptBlocksGiveTheBehavioursAndAssetsTheirFields)
+{
+    const DataDescription description = Parse("set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n"
+                                              "asset Settings/Tuning script Game.Tuning\n"
+                                              "int lives 3\n"
+                                              "end\n"
+                                              "scene A\n"
+                                              "object Player\n"
+                                              "script Game.Greeter\n"
+                                              "string greeting \"Hello from Player\"\n"
+                                              "List<int> path 4 5 6\n"
+                                              "Stats stats {\n"
+                                              "  float speed 2.5\n"
+                                              "}\n"
+                                              "Pair[] pairs {\n"
+                                              "  {\n"
+                                              "  int first 1\n"
+                                              "  }\n"
+                                              "  {\n"
+                                              "  }\n"
+                                              "}\n"
+                                              "ref target Crate:Transform\n"
+                                              "end\n"
+                                              "script Probe in PlayFixtures.dll\n"
+                                              "end\n"
+                                              "object Crate\n");
+    ASSERT_EQ(description.settings.size(), 1u);
+    EXPECT_EQ(description.settings[0].values, (std::vector<std::string>{"KorvaEngine.dll", "Game.dll"}));
+    ASSERT_EQ(description.scriptAssets.size(), 1u);
+    EXPECT_EQ(description.scriptAssets[0].path, "Settings/Tuning");
+    EXPECT_EQ(description.scriptAssets[0].script.className, "Tuning");
+    ASSERT_EQ(description.scriptAssets[0].script.fields.size(), 1u);
+    EXPECT_EQ(description.scriptAssets[0].script.fields[0].values, std::vector<std::string>{"3"});
+
+    ASSERT_EQ(description.scenes.size(), 1u);
+    const std::vector<DataScript>& scripts = description.scenes[0].objects[0].scripts;
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0].classNamespace, "Game");
+    EXPECT_EQ(scripts[0].className, "Greeter");
+    EXPECT_EQ(scripts[0].assembly, "Game.dll");
+    EXPECT_EQ(scripts[0].line, 7);
+    const std::vector<DataScriptField>& fields = scripts[0].fields;
+    ASSERT_EQ(fields.size(), 5u);
+    EXPECT_EQ(fields[0].type, "string");
+    EXPECT_EQ(fields[0].values, std::vector<std::string>{"Hello from Player"});
+    EXPECT_EQ(fields[1].values, (std::vector<std::string>{"4", "5", "6"}));
+    EXPECT_TRUE(fields[2].isNested);
+    ASSERT_EQ(fields[2].elements.size(), 1u);
+    EXPECT_EQ(fields[2].elements[0][0].name, "speed");
+    EXPECT_TRUE(fields[3].isNested);
+    ASSERT_EQ(fields[3].elements.size(), 2u);
+    EXPECT_EQ(fields[3].elements[0].size(), 1u);
+    EXPECT_TRUE(fields[3].elements[1].empty());
+    EXPECT_TRUE(fields[4].isReference);
+    EXPECT_EQ(fields[4].values, std::vector<std::string>{"Crate:Transform"});
+    EXPECT_EQ(scripts[1].classNamespace, "");
+    EXPECT_EQ(scripts[1].className, "Probe");
+    EXPECT_EQ(scripts[1].assembly, "PlayFixtures.dll");
+    EXPECT_TRUE(description.scenes[0].objects[1].scripts.empty());
+}
+
 TEST(DataDescription, AnEmptyTextDescribesNoScenes)
 {
     for (const char* text : {"", "\n\n", "# only a comment", "   \t  "})
@@ -93,7 +154,8 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         const char* error;
     };
     const Case cases[] = {
-        {"scene A\nobjekt Player\n", "game.txt:2: expected a statement (set, omit, resource, scene or object), found 'objekt'"},
+        {"scene A\nobjekt Player\n",
+         "game.txt:2: expected a statement (set, omit, resource, asset, scene, object or script), found 'objekt'"},
         {"object Player\n", "game.txt:1: expected a scene statement before the first object, found 'object'"},
         {"scene\n", "game.txt:1: expected a scene path, found the end of the line"},
         {"scene A B\n", "game.txt:1: expected the end of the line, found 'B'"},
@@ -115,17 +177,26 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"scene A\nobject P parent P\n", "game.txt:2: expected the name of a game object above in this scene, found 'P'"},
         {"set PlayerSettings productName\n", "game.txt:1: expected a value, found the end of the line"},
         {"set PlayerSettings\n", "game.txt:1: expected a stored field name, found the end of the line"},
-        {"set A b c d\n", "game.txt:1: expected the end of the line, found 'd'"},
+        {"scene A\nscript Game.Greeter\n", "game.txt:2: expected an object statement before its script, found 'script'"},
+        {"scene A\nobject P\nscript Game.G\nint hp 1\n",
+         "game.txt:4: expected 'end' for the script block opened on line 3, found the end of the description"},
+        {"scene A\nobject P\nscript Game.G\nS s {\nint a 1\nend\n", "game.txt:6: expected '}' for the block opened on line 4, found 'end'"},
+        {"scene A\nobject P\nscript Game.G\n}\n", "game.txt:4: expected 'end' to close the script block, found '}'"},
+        {"scene A\nobject P\nscript Game.G\nS[] s {\nint a 1\n",
+         "game.txt:5: expected '{' to start an element or '}' to end the array, found 'int'"},
+        {"scene A\nobject P\nscript Game.G\nint hp 1 {\n", "game.txt:4: expected values or '{', not both, found '{'"},
+        {"scene A\nobject P\nscript Game.G\nref target\n",
+         "game.txt:4: expected the referenced object (<object>[:<Component>] or an asset path), found the end of the line"},
         {"omit\n", "game.txt:1: expected a global manager class name, found the end of the line"},
         {"resource a/b texture\n", "game.txt:1: expected a resource kind (shader), found 'texture'"},
         {"resource a/b\n", "game.txt:1: expected a resource kind (shader), found the end of the line"},
         {"\n\nset A \"open\n", "game.txt:3: expected a closing '\"', found the end of the line"},
         {"set A \"b\"c d\n", "game.txt:1: expected a blank after the closing '\"', found 'c'"},
         {"set A b\"c\" d\n", "game.txt:1: expected a blank before the opening '\"', found 'b\"'"},
-        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, scene or object), found 'scene'"},
+        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, asset, scene, object or script), found 'scene'"},
         {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
         {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n",
-         "game.txt:1: expected a statement (set, omit, resource, scene or object), found '\xEF\xBB\xBFscene'"},
+         "game.txt:1: expected a statement (set, omit, resource, asset, scene, object or script), found '\xEF\xBB\xBFscene'"},
     };
     for (const Case& c : cases)
     {

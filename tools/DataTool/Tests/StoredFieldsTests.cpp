@@ -69,6 +69,34 @@ TEST(StoredFields, ANewValueMovesTheLaterFieldsAndKeepsTheirAlignment)
     }
 }
 
+TEST(StoredFields, AnArrayTakesEveryValueAsAnElement)
+{
+    for (const std::vector<std::string>& values :
+         {std::vector<std::string>{"4", "5", "6"}, std::vector<std::string>{"1"}, std::vector<std::string>{}})
+    {
+        Sample sample;
+        Stored stored = Store(sample);
+        std::string expectation;
+        ASSERT_EQ(SetStoredField(stored.tree, stored.bytes, "values", values, expectation), StoredFieldResult::kSet);
+        Sample expected;
+        expected.values.clear();
+        for (const std::string& value : values)
+            expected.values.push_back(std::stoi(value));
+        EXPECT_EQ(stored.bytes, Store(expected).bytes) << values.size();
+    }
+
+    Sample sample;
+    Stored stored = Store(sample);
+    const std::vector<uint8_t> before = stored.bytes;
+    std::string expectation;
+    EXPECT_EQ(SetStoredField(stored.tree, stored.bytes, "values", std::vector<std::string>{"1", "x"}, expectation),
+              StoredFieldResult::kBadValue);
+    EXPECT_EQ(stored.bytes, before);
+    EXPECT_EQ(SetStoredField(stored.tree, stored.bytes, "count", std::vector<std::string>{"1", "2"}, expectation),
+              StoredFieldResult::kNotAValue);
+    EXPECT_EQ(expectation, "one value for a field that is no array");
+}
+
 TEST(StoredFields, FieldsThatCannotTakeTheValueAreRefused)
 {
     struct Case
@@ -82,7 +110,6 @@ TEST(StoredFields, FieldsThatCannotTakeTheValueAreRefused)
         {"titel", "x", StoredFieldResult::kNoSuchField, ""},
         {"flag", "true", StoredFieldResult::kNoSuchField, ""},
         {"values.Array.data", "1", StoredFieldResult::kNoSuchField, ""},
-        {"values", "1", StoredFieldResult::kNotAValue, "a field holding a number, a bool or a string"},
         {"inner", "1", StoredFieldResult::kNotAValue, "a field holding a number, a bool or a string"},
         {"count", "2147483648", StoredFieldResult::kBadValue, "an integer that fits the 32-bit field"},
         {"count", "12abc", StoredFieldResult::kBadValue, "an integer that fits the 32-bit field"},

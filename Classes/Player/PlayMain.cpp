@@ -1,0 +1,96 @@
+// korva-player-play: korva-player running the Play program (the engine
+// assembly and the test scripts) with the probe calls its scripts report
+// through. Its test-only options are taken off the command line before the
+// player's own parsing, which refuses them:
+//   --check-stored-behaviours  after the run, loads level0's objects again as
+//                              persistent objects (their callbacks run again),
+//                              writes each script behaviour through the
+//                              engine's transfers and compares the bytes with
+//                              the stored ones.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Classes/Player/HeadlessPlayer.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/SerializedFile.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+const char kLevel[] = "level0";
+
+// "Script behaviours of level0 written as stored: <same> of <all>", and a line
+// naming each one that differs with its first differing byte.
+void CheckStoredBehaviours()
+{
+    PersistentManager& persistent = GetPersistentManager();
+    SerializedFile* file = persistent.GetSerializedFile(kLevel);
+    if (file == nullptr || file->GetCacheReader() == nullptr)
+    {
+        std::printf("%s is not open\n", kLevel);
+        return;
+    }
+    // The scene's own objects left the file as the scene loaded; the file's
+    // objects are loaded again as persistent ones, whose references the
+    // write turns back into the file's identifiers.
+    persistent.LoadFileCompletelyByPath(file->GetPathName());
+    const int32_t previous = persistent.GetCurrentWritingFile();
+    persistent.SetCurrentWritingFile(persistent.InsertPathName(file->GetPathName(), false));
+    int same = 0;
+    int all = 0;
+    for (const ObjectInfo& info : file->GetObjects())
+    {
+        const ClassRecord* record = file->GetClassRecord(info.pathID);
+        if (record == nullptr || std::strcmp(record->className, "MonoBehaviour") != 0)
+            continue;
+        ++all;
+        std::vector<uint8_t> stored(info.byteSize);
+        Object* object = Object::IDToPointer(persistent.InstanceIDFromPathAndLocalID(file->GetPathName(), info.pathID));
+        std::vector<uint8_t> written;
+        const bool read =
+            ReadFileCache(*file->GetCacheReader(), stored.data(), uint64_t(info.byteStart) + file->GetFileOffset(), stored.size());
+        if (object == nullptr || !read || !WriteObjectThroughTransfers(*object, kTransferFileIdentifiers, written))
+        {
+            std::printf("path ID %lld: %s\n", static_cast<long long>(info.pathID),
+                        object == nullptr ? "not loaded" : (read ? "not written" : "not readable"));
+            continue;
+        }
+        size_t at = 0;
+        while (at < stored.size() && at < written.size() && stored[at] == written[at])
+            ++at;
+        if (at == stored.size() && at == written.size())
+            ++same;
+        else
+            std::printf("path ID %lld: %zu bytes stored, %zu written, first difference at byte %zu\n", static_cast<long long>(info.pathID),
+                        stored.size(), written.size(), at);
+    }
+    persistent.SetCurrentWritingFile(previous);
+    std::printf("Script behaviours of %s written as stored: %d of %d\n", kLevel, same, all);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<const char*> arguments;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (i > 0 && std::strcmp(argv[i], "--check-stored-behaviours") == 0)
+            SetHeadlessPlayerRunEnd(&CheckStoredBehaviours);
+        else
+            arguments.push_back(argv[i]);
+    }
+    HeadlessScriptingRuntime runtime;
+    runtime.start = &InitializeScriptingRuntime;
+    runtime.stop = &ShutdownScriptingRuntime;
+    SetHeadlessPlayerScriptingRuntime(runtime);
+    return HeadlessPlayerMain(static_cast<int>(arguments.size()), arguments.data());
+}

@@ -1,0 +1,223 @@
+#include "Runtime/Mono/Fuzz/ScriptFieldFuzzSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Callbacks/IMGUIModule.h"
+#include "Runtime/Callbacks/ModuleInterfaces.h"
+#include "Runtime/Curves/AnimationCurve.h"
+#include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptTransferCommands.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Services/CanvasGUIText.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
+
+namespace
+{
+constexpr uint64_t kBlockSize = 256;
+MonoManager* s_Manager = nullptr;
+
+ScriptingClassPtr FixtureClass(const char* name)
+{
+    ScriptingClassPtr klass = s_Manager->GetScriptingClass("BehaviourFixtures.dll", "Test", name);
+    if (klass == nullptr)
+        abort();
+    return klass;
+}
+
+ScriptingClassPtr EngineClass(const char* name)
+{
+    return s_Manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", name);
+}
+
+// The GUI module as far as the serialization asks: its GUIStyle class.
+class FuzzIMGUI final : public IIMGUI
+{
+public:
+    TarvicClass* GetGUIStyleClass() override { return EngineClass("GUIStyle"); }
+};
+FuzzIMGUI s_IMGUI;
+
+const char* SubjectClassName(ScriptFieldFuzzSubject subject)
+{
+    switch (subject)
+    {
+    case kScriptFieldFuzzEverything:
+        return "Everything";
+    case kScriptFieldFuzzStyle:
+        return "OneStyle";
+    case kScriptFieldFuzzEmptyElements:
+        return "EmptyList";
+    default:
+        return "OneCurve";
+    }
+}
+
+void* FieldAddress(ScriptingObjectPtr object, const char* name)
+{
+    ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
+    if (field == nullptr)
+        abort();
+    return reinterpret_cast<char*>(object) + scripting_field_get_offset(field);
+}
+
+template <class T> void SetField(ScriptingObjectPtr object, const char* name, const T& value)
+{
+    std::memcpy(FieldAddress(object, name), &value, sizeof(T));
+}
+
+// A managed wrapper of the engine class whose first field points at the record.
+template <class Record> ScriptingObjectPtr Wrapper(const char* engineClass, Record* record)
+{
+    ScriptingObjectPtr wrapper = scripting_object_new(EngineClass(engineClass));
+    std::memcpy(reinterpret_cast<char*>(wrapper) + 16, &record, sizeof(record));
+    return wrapper;
+}
+
+// The native values a subject's wrappers point at, alive for one write or read.
+struct NativeValues
+{
+    GUIStyleRecord style;
+    AnimationCurve curve;
+};
+
+ScriptingObjectPtr NewSubject(ScriptFieldFuzzSubject subject, NativeValues& values)
+{
+    ScriptingObjectPtr object = scripting_object_new(FixtureClass(SubjectClassName(subject)));
+    if (subject == kScriptFieldFuzzStyle)
+        SetField(object, "style", Wrapper("GUIStyle", &values.style));
+    else if (subject == kScriptFieldFuzzCurve)
+        SetField(object, "curve", Wrapper("AnimationCurve", &values.curve));
+    return object;
+}
+
+void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValues& values)
+{
+    switch (subject)
+    {
+    case kScriptFieldFuzzEverything:
+    {
+        SetField(object, "flag", true);
+        SetField(object, "number", int32_t(-7));
+        SetField(object, "big", int64_t(1) << 40);
+        SetField(object, "ratio", 2.5f);
+        SetField(object, "title", scripting_string_new_wrapper("Ada"));
+        ScriptingArrayPtr names =
+            scripting_array_new(scripting_class_from_name(scripting_get_corlib(), "System", "String"), sizeof(void*), 2);
+        SetScriptingArrayObjectElement(names, 0, reinterpret_cast<ScriptingObjectPtr>(scripting_string_new_wrapper("a")));
+        SetScriptingArrayObjectElement(names, 1, reinterpret_cast<ScriptingObjectPtr>(scripting_string_new_wrapper("bc")));
+        SetField(object, "names", names);
+        ScriptingArrayPtr weights =
+            scripting_array_new(scripting_class_from_name(scripting_get_corlib(), "System", "Single"), sizeof(float), 3);
+        for (int32_t i = 0; i < 3; ++i)
+            *static_cast<float*>(GetScriptingArrayElementPtr(weights, i, sizeof(float))) = 0.5f * float(i);
+        SetField(object, "weights", weights);
+        SetField(object, "stats", scripting_object_new(FixtureClass("Stats")));
+        break;
+    }
+    case kScriptFieldFuzzStyle:
+        values.style.name = "button";
+        values.style.fontSize = 14;
+        values.style.rectOffsets[2].top = 3;
+        break;
+    case kScriptFieldFuzzEmptyElements:
+    {
+        ScriptingClassPtr empty = FixtureClass("Empty");
+        ScriptingArrayPtr items = scripting_array_new(empty, sizeof(void*), 3);
+        for (int32_t i = 0; i < 3; ++i)
+            SetScriptingArrayObjectElement(items, i, scripting_object_new(empty));
+        SetField(object, "items", items);
+        break;
+    }
+    default:
+        values.curve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+        values.curve.AddKey(AnimationCurve::Keyframe(1.0f, 3.0f));
+        break;
+    }
+}
+
+// The script fields of one object, as a transfer visits them.
+struct ScriptFields
+{
+    ScriptingObjectPtr instance;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptObject(transfer, instance, scripting_object_get_class(instance), nullptr);
+    }
+};
+} // namespace
+
+void StartScriptFieldFuzzing()
+{
+    if (s_Manager != nullptr)
+        return;
+    SilenceEngineConsole();
+    InitializeEngineClasses();
+    static const char* const kArguments[] = {"ScriptFieldReadFuzzer"};
+    if (!InitializeScriptingRuntime(KORVA_SCRIPT_FIELD_FUZZ_DATA "/Managed", KORVA_SCRIPT_FIELD_FUZZ_DATA "/Managed", 1, kArguments))
+        abort();
+    s_Manager = static_cast<MonoManager*>(
+        CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    s_Manager->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
+    s_Manager->AwakeAfterLoad(kDidLoadFromDisk);
+    SetIIMGUI(&s_IMGUI);
+}
+
+void StopScriptFieldFuzzing()
+{
+    if (s_Manager == nullptr)
+        return;
+    SetIIMGUI(nullptr);
+    DestroySingleObject(s_Manager);
+    s_Manager = nullptr;
+    ShutdownScriptingRuntime();
+    CleanupEngineClasses();
+}
+
+std::vector<uint8_t> WriteScriptFieldFuzzSeed(ScriptFieldFuzzSubject subject, bool filled)
+{
+    StartScriptFieldFuzzing();
+    NativeValues values;
+    ScriptingObjectPtr object = NewSubject(subject, values);
+    if (filled)
+        Fill(subject, object, values);
+    BlockMemoryCacheWriter memory(MemLabel::Serialization);
+    StreamWriteTransfer transfer;
+    transfer.SetFlagsAndTarget(0, StreamWriteTransfer::kUnknownTarget);
+    transfer.GetCachedWriter().InitWrite(memory);
+    ScriptFields fields{object};
+    fields.Transfer(transfer);
+    transfer.GetCachedWriter().CompleteWriting();
+    std::vector<uint8_t> bytes(memory.GetFileLength());
+    MemoryCacherReadBlocks source(memory.GetCacheBlocks(), memory.GetFileLength(), memory.GetCacheSize());
+    if (!bytes.empty())
+        ReadFileCache(source, bytes.data(), 0, bytes.size());
+    return bytes;
+}
+
+void ReadScriptFieldFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* data, size_t size)
+{
+    StartScriptFieldFuzzing();
+    std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t*> blocks;
+    for (size_t at = 0; at < bytes.size() || blocks.empty(); at += kBlockSize)
+        blocks.push_back(bytes.data() + at);
+    MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlockSize);
+    NativeValues values;
+    ScriptingObjectPtr object = NewSubject(subject, values);
+    StreamReadTransfer transfer;
+    transfer.SetFlags(0);
+    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    ScriptFields fields{object};
+    fields.Transfer(transfer);
+    transfer.GetCachedReader().End();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the script-field reader entry and its seed writer share: the managed
+// runtime started once on the EngineScripts program, the subjects whose
+// fields are read, and their stream write and read. The first input byte
+// picks the subject; the rest are the stored fields.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum ScriptFieldFuzzSubject : uint8_t
+{
+    // Test.Everything: a field of every kind, nested objects, arrays, lists
+    // and references.
+    kScriptFieldFuzzEverything = 0,
+    // Test.OneStyle: a GUIStyle, with a GUI module that names its class.
+    kScriptFieldFuzzStyle = 1,
+    // Test.EmptyList: an array of elements of no bytes.
+    kScriptFieldFuzzEmptyElements = 2,
+    // Test.OneCurve: an animation curve through its wrapper.
+    kScriptFieldFuzzCurve = 3,
+};
+constexpr size_t kScriptFieldFuzzSubjectCount = 4;
+
+void StartScriptFieldFuzzing();
+void StopScriptFieldFuzzing();
+
+// The stored fields of a subject our stream write makes, with its values
+// filled in when `filled` (otherwise those of a new object).
+std::vector<uint8_t> WriteScriptFieldFuzzSeed(ScriptFieldFuzzSubject subject, bool filled);
+
+// The bytes read into a new object of the subject's class.
+void ReadScriptFieldFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* bytes, size_t size);

@@ -1,0 +1,71 @@
+#include "Runtime/Mono/PlayerScriptingServices.h"
+
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Services/Scripting.h"
+#include "libtarvic/include/vm/MethodRecords.h"
+
+namespace
+{
+// Calls the managed scene entry when the engine assembly has it with code.
+void CallSceneEntry(ScriptingMethodPtr entry, SceneHandle first, int32_t second, bool secondIsScene)
+{
+    if (!entry || entry.method->methodPointer == nullptr)
+        return;
+    ScriptingInvocation call(entry);
+    SceneHandle scene = first;
+    call.AddStruct(&scene);
+    SceneHandle other = second;
+    if (secondIsScene)
+        call.AddStruct(&other);
+    else if (second >= 0)
+        call.AddEnum(second);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+class PlayerLoadingScriptingServices final : public ILoadingScriptingServices
+{
+public:
+    void* GetDomain() override { return scripting_domain_get(); }
+    void AttachThread(void* domain) override { AttachCurrentThreadToScripting(static_cast<ScriptingDomainPtr>(domain)); }
+    void DetachCurrentThread() override { DetachCurrentThreadFromScripting(); }
+    void SceneLoaded(SceneHandle scene, int32_t mode) override
+    {
+        CallSceneEntry(GetCommonScriptingClasses().sceneLoaded, scene, mode, false);
+    }
+    void SceneUnloaded(SceneHandle scene) override { CallSceneEntry(GetCommonScriptingClasses().sceneUnloaded, scene, -1, false); }
+    void ActiveSceneChanged(SceneHandle previous, SceneHandle next) override
+    {
+        CallSceneEntry(GetCommonScriptingClasses().activeSceneChanged, previous, next, true);
+    }
+    void CollectGarbage() override { scripting_gc_collect(); }
+};
+
+class PlayerScriptingServices final : public ScriptingServices
+{
+public:
+    void ShutdownScriptingRuntime() override
+    {
+        if (m_Stop != nullptr)
+            m_Stop();
+    }
+
+    void (*m_Stop)() = nullptr;
+};
+
+PlayerLoadingScriptingServices s_PlayerLoadingScriptingServices;
+PlayerScriptingServices s_PlayerScriptingServices;
+} // namespace
+
+ILoadingScriptingServices& GetPlayerLoadingScriptingServices()
+{
+    return s_PlayerLoadingScriptingServices;
+}
+
+ScriptingServices& GetPlayerScriptingServices(void (*stopRuntime)())
+{
+    s_PlayerScriptingServices.m_Stop = stopRuntime;
+    return s_PlayerScriptingServices;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/DataTool/DataTool.h"
+
+// The (file ID, path ID) of a reference target ("<object>[:<Component>]" or an
+// asset path); false when the description has no such target.
+using DataReferenceResolver = std::function<bool(const std::string& target, int32_t& fileID, int64_t& pathID)>;
+
+// The script's fields in the stream form script fields are stored in (the
+// fields in order, no names; counts before arrays; 1- and 2-byte values and
+// strings aligned), encoded from the description alone. False with
+// "<file>:<line>: expected ..., found ..." for a field the tool cannot encode.
+bool EncodeDataScriptFields(const std::vector<DataScriptField>& fields, const DataReferenceResolver& resolve, const std::string& fileName,
+                            std::vector<uint8_t>& out, std::string& error);
+
+// The field types a description may give, for --help.
+const char* DataScriptFieldTypesHelp();
