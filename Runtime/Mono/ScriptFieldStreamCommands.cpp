@@ -485,6 +485,22 @@ template <class K, class Native, uint64_t kMinimumSize> void RunWrappedArray(con
     }
 }
 
+template <class K> void RunNestedObjectCommand(const ScriptFieldCommand& command, ScriptFieldTarget& target);
+
+// The fewest bytes a stored element of these fields takes: 4 when one of them
+// stores anything (every stored field ends aligned to 4), else 0 (callbacks
+// and nested objects without fields only).
+template <class K> uint64_t NestedElementMinimumSize(const ScriptCommandIterator& children)
+{
+    for (const ScriptFieldCommand* child = children.first; child != children.end; ++child)
+    {
+        const bool storesNothing = child->callbackMethod || (child->run == &RunNestedObjectCommand<K> && child->childCount == 0);
+        if (!storesNothing)
+            return 4;
+    }
+    return 0;
+}
+
 template <class K> void RunNestedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
     K& transfer = target.GetTransfer<K>();
@@ -495,7 +511,7 @@ template <class K> void RunNestedArray(const ScriptFieldCommand& command, Script
     int32_t count = value.count;
     if constexpr (K::kIsReading)
     {
-        count = ReadScriptArrayCount(transfer, 0);
+        count = ReadScriptArrayCount(transfer, NestedElementMinimumSize<K>(children));
         EnsureScriptArray(value, command.valueClass, elementSize, count);
         count = value.count;
     }

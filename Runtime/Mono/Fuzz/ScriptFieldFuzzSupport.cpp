@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
@@ -220,4 +221,8 @@ void ReadScriptFieldFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* dat
     ScriptFields fields{object};
     fields.Transfer(transfer);
     transfer.GetCachedReader().End();
+    // The fixtures' callbacks journal each call; the journal starts empty for each input.
+    ScriptingInvocation clear(s_Manager->GetScriptingClass("BehaviourFixtures.dll", "Fixtures", "Journal"), "Clear");
+    ScriptingExceptionPtr exception = nullptr;
+    clear.Invoke(&exception);
 }
