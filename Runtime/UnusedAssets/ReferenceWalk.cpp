@@ -1,6 +1,7 @@
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/UnusedAssets/Internal/InstanceIDHashTable.h"
@@ -10,22 +11,23 @@ namespace
 // Class identifier -> walk. Built at start-up; class identifiers are never -1 or -2.
 using WalkTable = UnusedAssetsDetail::InstanceIDHashTable<-1, -2>;
 
-WalkTable& GetWalkIndex()
+// Freed when its last walk is unregistered: a static's destructor runs after
+// the engine's allocators are down, when a freed block is never given back.
+struct WalkRegistry
 {
-    static WalkTable s_Index(MemLabel::GarbageCollector);
-    return s_Index;
-}
+    WalkTable index{MemLabel::GarbageCollector};
+    dynamic_array<ReferenceWalkFunction> functions{MemLabel::GarbageCollector};
+    size_t registered = 0;
+};
 
-dynamic_array<ReferenceWalkFunction>& GetWalkFunctions()
-{
-    static dynamic_array<ReferenceWalkFunction> s_Functions(MemLabel::GarbageCollector);
-    return s_Functions;
-}
+WalkRegistry* s_Registry = nullptr;
 
 ReferenceWalkFunction FindOwn(int32_t classID)
 {
-    const int32_t* index = GetWalkIndex().Find(classID);
-    return index != nullptr ? GetWalkFunctions()[static_cast<size_t>(*index)] : nullptr;
+    if (s_Registry == nullptr)
+        return nullptr;
+    const int32_t* index = s_Registry->index.Find(classID);
+    return index != nullptr ? s_Registry->functions[static_cast<size_t>(*index)] : nullptr;
 }
 } // namespace
 
@@ -33,16 +35,29 @@ void RegisterReferenceWalk(int32_t classID, ReferenceWalkFunction function)
 {
     if (WalkTable::IsReserved(classID))
         return;
-    dynamic_array<ReferenceWalkFunction>& functions = GetWalkFunctions();
-    if (int32_t* index = GetWalkIndex().Find(classID))
+    if (s_Registry == nullptr)
     {
-        functions[static_cast<size_t>(*index)] = function;
-        return;
+        if (function == nullptr)
+            return;
+        s_Registry = KORVA_NEW(WalkRegistry, MemLabel::GarbageCollector);
     }
-    if (function == nullptr)
-        return;
-    if (GetWalkIndex().Insert(classID, static_cast<int32_t>(functions.size())) != nullptr)
+    dynamic_array<ReferenceWalkFunction>& functions = s_Registry->functions;
+    if (int32_t* index = s_Registry->index.Find(classID))
+    {
+        ReferenceWalkFunction& slot = functions[static_cast<size_t>(*index)];
+        s_Registry->registered += size_t(function != nullptr) - size_t(slot != nullptr);
+        slot = function;
+    }
+    else if (function != nullptr && s_Registry->index.Insert(classID, static_cast<int32_t>(functions.size())) != nullptr)
+    {
         functions.push_back(function);
+        ++s_Registry->registered;
+    }
+    if (s_Registry->registered == 0)
+    {
+        KORVA_DELETE(s_Registry, MemLabel::GarbageCollector);
+        s_Registry = nullptr;
+    }
 }
 
 void UnregisterReferenceWalk(int32_t classID)

@@ -50,6 +50,9 @@ public:
 
     uint64_t Id() const;
     ThreadState GetState() const { return m_State.load(std::memory_order_acquire); }
+    // Made by GetCurrentThread for a thread this layer did not start; whoever
+    // detaches that thread for good frees it.
+    bool IsAdopted() const { return m_Adopted; }
 
     // Only on the thread itself (elsewhere it does nothing): the system thread
     // gets the name cut to the system's 15 bytes, the record keeps it whole.
@@ -98,6 +101,7 @@ private:
     Event m_ThreadExitedEvent;
     CleanupFunc m_CleanupFunc;
     void* m_CleanupArg;
+    const bool m_Adopted;
     mutable FastMutex m_NameMutex{LockRank::kThreadName};
     std::string m_Name;
 };

@@ -138,7 +138,7 @@ void SetupMethodsLocked(TarvicClass* klass)
         return;
     const uint16_t count = klass->methodCount;
     auto** methods = static_cast<const TarvicMethodInfo**>(MetadataCalloc(count, sizeof(TarvicMethodInfo*)));
-    auto* records = static_cast<TarvicMethodInfo*>(utils::Memory::Calloc(count, sizeof(TarvicMethodInfo)));
+    auto* records = static_cast<TarvicMethodInfo*>(MetadataCalloc(count, sizeof(TarvicMethodInfo)));
     for (uint16_t i = 0; i < count; ++i)
     {
         FillMethod(klass, klass->typeDefinition->methodStart + i, records[i]);

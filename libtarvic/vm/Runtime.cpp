@@ -188,6 +188,13 @@ void Runtime::Shutdown()
     SetManagedStringCalls(nullptr);
     String::ReleaseEmpty();
     gc::GarbageCollector::UninitializeFinalizers();
+    // The last managed code has run: the thread that shuts down leaves, and the
+    // domain's name goes with the records start-up made.
+    if (TarvicThread* current = Thread::Current())
+        Thread::Detach(current);
+    TarvicDomain* domain = Domain::GetCurrent();
+    utils::Memory::Free(const_cast<char*>(domain->friendlyName));
+    domain->friendlyName = nullptr;
     Thread::Uninitialize();
     os::LibraryLoader::CleanupLoadedLibraries();
     Image::ClearCachedResourceData();

@@ -26,6 +26,7 @@
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Runtime.h"
+#include "libtarvic/include/vm/StackTrace.h"
 #include "libtarvic/os/FastMutex.h"
 #include "libtarvic/os/Thread.h"
 #include "libtarvic/os/ThreadLocalValue.h"
@@ -66,6 +67,33 @@ os::ThreadLocalValue& CurrentThreadSlot()
     return *s_Slot;
 }
 
+// Under the threads lock: every thread lock made and not yet freed. A thread
+// object lives in collector memory and may be collected without freeing its
+// lock, so the locks go at shutdown, when no managed code runs any more.
+std::unordered_set<os::FastMutex*>* s_ThreadLocks = nullptr;
+
+os::FastMutex* MakeThreadLock()
+{
+    auto* made = new os::FastMutex(LockRank::kManagedThread);
+    os::FastAutoLock lock(&ThreadsLock());
+    if (s_ThreadLocks == nullptr)
+        s_ThreadLocks = new std::unordered_set<os::FastMutex*>();
+    s_ThreadLocks->insert(made);
+    return made;
+}
+
+void FreeThreadLock(os::FastMutex* made)
+{
+    if (made == nullptr)
+        return;
+    {
+        os::FastAutoLock lock(&ThreadsLock());
+        if (s_ThreadLocks != nullptr)
+            s_ThreadLocks->erase(made);
+    }
+    delete made;
+}
+
 // Made on first use for a thread object that has none yet (one made by managed
 // code); the first of two racing threads wins.
 os::FastMutex* ThreadLock(TarvicThread* thread)
@@ -74,11 +102,26 @@ os::FastMutex* ThreadLock(TarvicThread* thread)
     void* lock = slot.load(std::memory_order_acquire);
     if (lock != nullptr)
         return static_cast<os::FastMutex*>(lock);
-    auto* made = new os::FastMutex(LockRank::kManagedThread);
+    os::FastMutex* const made = MakeThreadLock();
     if (slot.compare_exchange_strong(lock, made, std::memory_order_acq_rel))
         return made;
-    delete made;
+    FreeThreadLock(made);
     return static_cast<os::FastMutex*>(lock);
+}
+
+// The record GetCurrentThread made for a thread the runtime did not start is
+// the attach's own; the thread object stops naming it under its lock, since
+// other threads reach the record through it.
+void FreeAdoptedNativeThread(TarvicThread* thread)
+{
+    auto* native = static_cast<os::Thread*>(thread->nativeThread);
+    if (native == nullptr || !native->IsAdopted() || native != os::Thread::GetCurrentThread())
+        return;
+    {
+        os::FastAutoLock lock(ThreadLock(thread));
+        thread->nativeThread = nullptr;
+    }
+    delete native;
 }
 
 void SetCurrent(TarvicThread* thread)
@@ -219,6 +262,13 @@ void Thread::Uninitialize()
     s_AttachedThreads = nullptr;
     delete s_StartedThreads;
     s_StartedThreads = nullptr;
+    if (s_ThreadLocks != nullptr)
+    {
+        for (os::FastMutex* made : *s_ThreadLocks)
+            delete made;
+    }
+    delete s_ThreadLocks;
+    s_ThreadLocks = nullptr;
 }
 
 TarvicThread* Thread::Attach(TarvicDomain* domain, bool startedByRuntime, int32_t initialState)
@@ -233,7 +283,7 @@ TarvicThread* Thread::Attach(TarvicDomain* domain, bool startedByRuntime, int32_
     thread->state = initialState;
     thread->osThreadId = intptr_t(native->Id());
     thread->managedId = GetNewManagedId();
-    thread->synchronisationLock = new os::FastMutex(LockRank::kManagedThread);
+    thread->synchronisationLock = MakeThreadLock();
     thread->apartmentState = uint8_t(os::kApartmentStateUnknown);
     try
     {
@@ -287,6 +337,8 @@ void Thread::UninitializeThread(TarvicThread* thread)
     // The serialised cultures are managed arrays; dropping them frees them.
     thread->serializedCultureInfo = nullptr;
     thread->serializedCultureInfoLength = 0;
+    StackTrace::CleanupStackTracesForCurrentThread();
+    FreeAdoptedNativeThread(thread);
     os::Thread::DetachCurrentThread();
     SetCurrent(nullptr);
 }
@@ -316,6 +368,12 @@ int32_t Thread::GetNewManagedId()
 os::FastMutex* Thread::GetSynchronisationLock(TarvicThread* thread)
 {
     return ThreadLock(thread);
+}
+
+void Thread::FreeSynchronisationLock(TarvicThread* thread)
+{
+    FreeThreadLock(static_cast<os::FastMutex*>(thread->synchronisationLock));
+    thread->synchronisationLock = nullptr;
 }
 
 int32_t Thread::GetState(TarvicThread* thread)

@@ -81,6 +81,8 @@ public:
     // The thread object's own lock, made on first use: it guards the state,
     // name, interruption flag and culture fields.
     static os::FastMutex* GetSynchronisationLock(TarvicThread* thread);
+    // For a thread object going away; shutdown frees the locks still left.
+    static void FreeSynchronisationLock(TarvicThread* thread);
     static int32_t GetState(TarvicThread* thread);
     static void SetState(TarvicThread* thread, int32_t bits);
     static void ClrState(TarvicThread* thread, int32_t bits);

@@ -114,12 +114,14 @@ void ThreadImpl::CheckForUserAPCAndHandle()
 }
 
 Thread::Thread()
-    : m_State(kThreadCreated), m_Thread(new ThreadImpl()), m_ThreadExitedEvent(true, false), m_CleanupFunc(nullptr), m_CleanupArg(nullptr)
+    : m_State(kThreadCreated), m_Thread(new ThreadImpl()), m_ThreadExitedEvent(true, false), m_CleanupFunc(nullptr), m_CleanupArg(nullptr),
+      m_Adopted(false)
 {
 }
 
 Thread::Thread(ThreadImpl* foreignThread)
-    : m_State(kThreadRunning), m_Thread(foreignThread), m_ThreadExitedEvent(false, false), m_CleanupFunc(nullptr), m_CleanupArg(nullptr)
+    : m_State(kThreadRunning), m_Thread(foreignThread), m_ThreadExitedEvent(false, false), m_CleanupFunc(nullptr), m_CleanupArg(nullptr),
+      m_Adopted(true)
 {
 }
 

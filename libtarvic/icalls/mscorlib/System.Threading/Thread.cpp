@@ -104,8 +104,7 @@ intptr_t Thread::StartThread_internal(System_Threading_Thread* self, System_Mult
 void Thread::FreeThread_internal(System_Threading_Thread* self, intptr_t handle)
 {
     TarvicThread* const thread = AsThread(self);
-    delete static_cast<os::FastMutex*>(thread->synchronisationLock);
-    thread->synchronisationLock = nullptr;
+    vm::Thread::FreeSynchronisationLock(thread);
     utils::Memory::Free(thread->name);
     thread->name = nullptr;
     thread->nameLength = 0;
