@@ -196,6 +196,7 @@ void Runtime::Shutdown()
     utils::Memory::Free(const_cast<char*>(domain->friendlyName));
     domain->friendlyName = nullptr;
     Thread::Uninitialize();
+    Thread::FreeSynchronisationLocks();
     os::LibraryLoader::CleanupLoadedLibraries();
     Image::ClearCachedResourceData();
     MetadataAllocCleanup();

@@ -262,6 +262,11 @@ void Thread::Uninitialize()
     s_AttachedThreads = nullptr;
     delete s_StartedThreads;
     s_StartedThreads = nullptr;
+}
+
+void Thread::FreeSynchronisationLocks()
+{
+    os::FastAutoLock lock(&ThreadsLock());
     if (s_ThreadLocks != nullptr)
     {
         for (os::FastMutex* made : *s_ThreadLocks)

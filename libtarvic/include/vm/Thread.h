@@ -83,6 +83,9 @@ public:
     static os::FastMutex* GetSynchronisationLock(TarvicThread* thread);
     // For a thread object going away; shutdown frees the locks still left.
     static void FreeSynchronisationLock(TarvicThread* thread);
+    // At the runtime's shutdown, once no managed code runs: every thread
+    // object's lock not freed yet (their objects must not be used after).
+    static void FreeSynchronisationLocks();
     static int32_t GetState(TarvicThread* thread);
     static void SetState(TarvicThread* thread, int32_t bits);
     static void ClrState(TarvicThread* thread, int32_t bits);
