@@ -422,9 +422,7 @@ TEST_F(FieldProbeTest, TheEnginesWriteOfTheLoadedBehaviourIsTheDataToolsBytes)
     EXPECT_EQ(Run({"--bundle", m_Folder.Path() + "/probe-bytes", "--check-stored-behaviours"}).exitCode, 2);
 }
 
-// Runs once the runtime's start compares the metadata file's build id with the
-// program's.
-TEST_F(FieldProbeTest, DISABLED_MetadataOfAnotherProgramStopsTheStartWithExitOne)
+TEST_F(FieldProbeTest, MetadataOfAnotherProgramStopsTheStartWithExitOne)
 {
     const std::string other = BuildProbe("probe-other-program", KORVA_PLAYER_MANAGED);
     const ProcessResult mismatch = RunPlay({"--bundle", other, "--frames", "1"});
