@@ -26,7 +26,6 @@ namespace
 {
 ActiveGameObjectLists* s_ActiveLists = nullptr;
 
-constexpr uint8_t kActiveNotComputed = 255;
 constexpr uint32_t kHideFlagsOfForeignComponent = 61;
 
 void LogError(const char* message, InstanceID instanceID)
@@ -303,10 +302,8 @@ void GameObject::SetTag(uint16_t tag)
     SendMessage(kOnLayersChanged, data);
 }
 
-bool GameObject::IsActiveInHierarchy() const
+bool GameObject::ComputeActiveInHierarchy() const
 {
-    if (m_IsActiveCached != kActiveNotComputed)
-        return m_IsActiveCached != 0;
     // An object of a serialized file, such as a prefab asset, is never active.
     bool result = m_IsActive != 0 && !IsPersistent();
     m_IsActiveCached = result ? 1 : 0;

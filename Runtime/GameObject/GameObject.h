@@ -132,7 +132,13 @@ public:
 
     // The object's own flag.
     bool IsSelfActive() const { return m_IsActive != 0; }
-    bool IsActiveInHierarchy() const;
+    // The cached answer inline: every update walk asks it of each behaviour.
+    bool IsActiveInHierarchy() const
+    {
+        if (m_IsActiveCached != kActiveNotComputed) [[likely]]
+            return m_IsActiveCached != 0;
+        return ComputeActiveInHierarchy();
+    }
     void SetActive(bool active);
     void Activate();
     void Deactivate(DeactivateOperation operation);
@@ -172,6 +178,8 @@ public:
     void SetNameWithLabel(const char* name, MemoryLabel label) { m_Name.Create(name, label); }
 
 private:
+    static constexpr uint8_t kActiveNotComputed = 255;
+    bool ComputeActiveInHierarchy() const;
     void UnlinkFromActiveList();
     void RemoveEntryAt(int32_t index);
 

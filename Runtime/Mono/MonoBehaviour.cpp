@@ -691,12 +691,17 @@ void MonoBehaviour::CallUpdateMethod(int32_t slot)
         CallPendingStart();
     if (!IsMonoBehaviourInstanceBound(instance))
         return;
-    ScriptingMethodPtr method = GetMethod(slot);
+    // GetMethod's checks in place, the cache read again (a pending Start ran
+    // script code): the walk asks them of every behaviour.
+    cache = m_Cache;
+    if (m_Methods == nullptr || cache == nullptr || static_cast<size_t>(slot) >= cache->methods.size() || GetInstance() == nullptr)
+        return;
+    const ScriptingMethodPtr method = m_Methods[slot];
     if (!method || !IsMonoBehaviourGameObjectActive(GetGameObjectPtr()))
         return;
     // The cache resolved the method and checked its code: straight to its
     // invoker. One without code takes the full call, which raises and logs.
-    if (ScriptingMethodInvoker invoker = m_Cache->invokers[static_cast<size_t>(slot)]) [[likely]]
+    if (ScriptingMethodInvoker invoker = cache->invokers[static_cast<size_t>(slot)]) [[likely]]
         scripting_method_invoke_resolved(invoker, method, instance, GetInstanceID());
     else
         InvokeUpdateMethodFully(instance, method, GetInstanceID());

@@ -184,6 +184,13 @@ private:
     EngineString m_Name;
     MonoScriptCache* m_Cache = nullptr;
     const ScriptingMethodPtr* m_Methods = nullptr;
+    // Beside the cache, the method table and the update node: the update walk
+    // reads them all for every behaviour, from as few cache lines as can be.
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_Destroying = false;
+    int32_t m_GUITarget = 1;
     // Linked and unlinked by the records.
     friend class Coroutine;
     Coroutine* m_Coroutines = nullptr;
@@ -193,11 +200,6 @@ private:
     BehaviourListNode m_GUINode{this};
     BehaviourListNode m_RenderObjectNode{this};
     ScriptGUIState* m_GUIState = nullptr;
-    int32_t m_GUITarget = 1;
-    bool m_DidAwake = false;
-    bool m_DidStart = false;
-    bool m_UseGUILayout = true;
-    bool m_Destroying = false;
     void* m_AudioFilter = nullptr;
 };
 

@@ -678,11 +678,6 @@ ScriptingObjectPtr GetOrCreateScriptingObjectInHandle(ScriptingGCHandle* cell, S
 
 // ---- Engine-object wrappers ----------------------------------------------
 
-Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
-{
-    return wrapper != nullptr ? static_cast<Object*>(FirstFieldOf(wrapper)) : nullptr;
-}
-
 void SetCachedPtrInScriptingWrapper(ScriptingObjectPtr wrapper, Object* native)
 {
     if (wrapper != nullptr)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -215,8 +216,16 @@ ScriptingObjectPtr GetOrCreateScriptingObjectInHandle(ScriptingGCHandle* cell, S
 // ---- Engine-object wrappers ----------------------------------------------
 
 // The first field of a wrapper (the word after the 16-byte header) holds the
-// engine object; a null wrapper gives null.
-Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper);
+// engine object; a null wrapper gives null. Inline: the update walk reads it for
+// every behaviour.
+inline Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    Object* native;
+    memcpy(&native, reinterpret_cast<const char*>(wrapper) + 16, sizeof(native));
+    return native;
+}
 void SetCachedPtrInScriptingWrapper(ScriptingObjectPtr wrapper, Object* native);
 // The managed null of a class: always null here.
 ScriptingObjectPtr ScriptingNullObjectOfClass(ScriptingClassPtr klass);

@@ -102,21 +102,6 @@ TarvicObject* Runtime::Invoke(const TarvicMethodInfo* method, void* target, void
     return CallStoring(method, target, args, exception);
 }
 
-TarvicObject* Runtime::InvokeResolved(TarvicInvokerMethod invoker, const TarvicMethodInfo* method, void* target, void** args,
-                                      TarvicObject** exception)
-{
-    *exception = nullptr;
-    try
-    {
-        return static_cast<TarvicObject*>(invoker(method, target, args));
-    }
-    catch (const TarvicExceptionWrapper& raised)
-    {
-        *exception = raised.exception;
-        return nullptr;
-    }
-}
-
 TarvicInvokerMethod Runtime::GetInvokerIfHasCode(const TarvicMethodInfo* method)
 {
     return method != nullptr && method->methodPointer != nullptr ? method->invoker : nullptr;

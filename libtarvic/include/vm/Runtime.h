@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "libtarvic/include/vm/Exception.h"
+
 struct TarvicArray;
 struct TarvicClass;
 struct TarvicMethodInfo;
@@ -45,8 +47,21 @@ public:
     static TarvicObject* Invoke(const TarvicMethodInfo* method, void* target, void** args, TarvicObject** exception);
     // Invoke through an invoker taken from the method by a caller that checked
     // once that the method has code (GetInvokerIfHasCode).
+    // Inline, so that a kept invoker is one call away from the embedding's entry.
     static TarvicObject* InvokeResolved(TarvicInvokerMethod invoker, const TarvicMethodInfo* method, void* target, void** args,
-                                        TarvicObject** exception);
+                                        TarvicObject** exception)
+    {
+        *exception = nullptr;
+        try
+        {
+            return static_cast<TarvicObject*>(invoker(method, target, args));
+        }
+        catch (const TarvicExceptionWrapper& raised)
+        {
+            *exception = raised.exception;
+            return nullptr;
+        }
+    }
     // The method's invoker when it has code and an invoker, else null.
     static TarvicInvokerMethod GetInvokerIfHasCode(const TarvicMethodInfo* method);
     // The elements of a managed object array (or none for null) converted to
