@@ -568,7 +568,7 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemoryLabel 
     // alignment makes the bump a few instructions, and the buffer refuses any
     // size that could overflow (2 GiB or more) before it adds anything.
     if (alignment <= 16) [[likely]]
-        return stack->AllocateInBuffer(size, 16);
+        return stack->AllocateInBuffer16(size);
     alignment = RaiseAlignment(alignment);
     if (SizeOverflows(size, alignment))
         return nullptr;
@@ -610,7 +610,13 @@ void MemoryManager::DeallocateQuick(void* pointer, MemoryLabel label)
     Deallocate(pointer, label);
 }
 
-void* MallocWithLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
+namespace
+{
+// Everything but the temporary label's bump at the usual alignment, apart and
+// with the entry point's own parameters: the entry then needs no frame and
+// reaches this by a jump.
+__attribute__((noinline)) void* MallocWithLabelOther(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,
+                                                     int line)
 {
     if (label == MemLabel::TempAlloc)
     {
@@ -622,6 +628,29 @@ void* MallocWithLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t
         }
     }
     return Manager().AllocateQuick(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void FreeWithLabelOther(void* pointer, MemoryLabel label)
+{
+    Manager().DeallocateQuick(pointer, label);
+}
+} // namespace
+
+void* MallocWithLabel(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
+{
+    if (label == MemLabel::TempAlloc && alignment <= 16)
+    {
+        MemoryManager* manager = s_ConstructedManager.load(std::memory_order_acquire);
+        if (manager != nullptr)
+        {
+            if (void* p = manager->TryAllocateTemporary(size, 16))
+                return p;
+        }
+        // The full path raises any alignment up to 16 to 16 (and a size of 0 to
+        // 1): constants here leave the bump registers enough to need no frame.
+        return MallocWithLabelOther(size, 16, MemLabel::TempAlloc, options, file, line);
+    }
+    return MallocWithLabelOther(size, alignment, label, options, file, line);
 }
 
 void* ReallocWithLabel(void* pointer, size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file, int line)
@@ -637,7 +666,7 @@ void FreeWithLabel(void* pointer, MemoryLabel label)
         if (manager != nullptr && manager->TryDeallocateTemporary(pointer))
             return;
     }
-    Manager().DeallocateQuick(pointer, label);
+    FreeWithLabelOther(pointer, label);
 }
 
 void* NewWithLabel(size_t size, MemoryLabel label, size_t alignment, const char* file, int line)

@@ -44,6 +44,22 @@ public:
         RegisterAllocation(size, kHeaderSize, 0);
         return block;
     }
+    // AllocateInBuffer for the usual alignment of 16. The end of the stack is
+    // never below the buffer, so one comparison of the block's end with the
+    // buffer's decides (a null buffer has no room at all).
+    void* AllocateInBuffer16(size_t size)
+    {
+        const uintptr_t candidate = AlignUp(reinterpret_cast<uintptr_t>(StackEnd()), 16) + kHeaderSize;
+        if (size >= (size_t(1) << 31) || candidate + AlignUp(size, 16) > reinterpret_cast<uintptr_t>(m_Buffer) + m_Capacity)
+            return nullptr;
+        char* block = reinterpret_cast<char*>(candidate);
+        Header* header = HeaderOf(block);
+        header->previous = m_Top;
+        header->sizeAndFreed = static_cast<uint32_t>(size << 1);
+        m_Top = block;
+        RegisterAllocation(size, kHeaderSize, 0);
+        return block;
+    }
     // Frees the top block, the usual last-in-first-out case; false (and nothing
     // done) for any other pointer.
     bool TryDeallocateTop(void* block)

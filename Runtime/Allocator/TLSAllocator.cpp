@@ -7,7 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/LockOrder.h"
 
-constinit thread_local StackAllocator* TLSAllocatorDetail::t_CurrentStackAllocator = nullptr;
+constinit thread_local StackAllocator* TLSAllocatorDetail::t_CurrentStackAllocator __attribute__((tls_model("initial-exec"))) = nullptr;
 
 template <class StackAllocatorT> std::atomic<int> TLSAllocator<StackAllocatorT>::s_Instances{0};
 

@@ -11,7 +11,10 @@ namespace TLSAllocatorDetail
 // The calling thread's stack allocator: the one thread-local slot every instance
 // shares. Constant-initialised, so reading it from other files is a plain
 // thread-local load.
-extern constinit thread_local StackAllocator* t_CurrentStackAllocator;
+// The engine's libraries are linked into their programs, never loaded later:
+// the initial-exec model reads the slot with one load, where position-
+// independent code would otherwise call the general thread-local lookup.
+extern constinit thread_local StackAllocator* t_CurrentStackAllocator __attribute__((tls_model("initial-exec")));
 } // namespace TLSAllocatorDetail
 
 // Routes TempAlloc to the calling thread's own stack allocator, held in one

@@ -123,9 +123,10 @@ private:
     __attribute__((noinline)) void NoteNewHolder();
     __attribute__((noinline)) void Grant();
 
-    // Constant-initialised, so that reading it is one load, with no call to a
-    // thread-local initialiser.
-    static inline constinit thread_local uint64_t t_ThreadToken = 0;
+    // Constant-initialised and initial-exec (the engine's libraries are linked
+    // into their programs, never loaded later), so that reading it is one load,
+    // with no call to a thread-local initialiser or lookup.
+    static inline constinit thread_local uint64_t t_ThreadToken __attribute__((tls_model("initial-exec"))) = 0;
 
     // One cache line: written by the holder of the lock word (the word, the
     // run), by the biased thread (its flag) and, rarely, by grants and
