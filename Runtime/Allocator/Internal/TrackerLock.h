@@ -36,8 +36,10 @@ __attribute__((noinline)) bool AddWithNewTables(MutexType& mutex, AddressTracker
 // runs under the mutex after every try with the bookkeeping bytes that try
 // changed and whether the address is tracked now. Returns that last answer;
 // false also when the system heap refused a table.
+// Forced inline like Remove: it sits on every allocation.
 template <class MutexType, class UnderLock>
-bool Add(MutexType& mutex, AddressTracker& tracker, const void* address, bool& openedExtraWindow, UnderLock underLock)
+__attribute__((always_inline)) inline bool Add(MutexType& mutex, AddressTracker& tracker, const void* address, bool& openedExtraWindow,
+                                               UnderLock underLock)
 {
     AddressTracker::Needs needs;
     AddressTracker::AddResult result;
