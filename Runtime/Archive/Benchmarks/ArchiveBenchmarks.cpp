@@ -1,7 +1,8 @@
 // The archive reader and writer against the codecs they wrap, on the same bytes in
 // the same run: sequential 64 KiB and 1 MiB reads of an LZ4 archive against
-// LZ4's safe decompression of its blocks in memory and against pread of each
+// LZ4's safe decompression of its blocks in memory, against pread of each
 // block's stored bytes from the same file followed by LZ4's safe decompression,
+// and (for the 64 KiB reads) against the same with each read copied out,
 // reads of a streamed LZMA block against one-call LZMA decoding, and the writer
 // against LZ4's default compression.
 
@@ -10,7 +11,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,58 @@ void BM_PreadLz4DecompressSafe(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));
 }
 BENCHMARK(BM_PreadLz4DecompressSafe)->Unit(benchmark::kMillisecond);
+
+// The symmetric peer of the 64 KiB reads: the same stored bytes read with
+// pread and decoded a block at a time, each 64 KiB read then copied out of the
+// decoded block into the caller's buffer, as any reader of reads smaller than a
+// block must do.
+void BM_PreadLz4DecompressSafe64K(benchmark::State& state)
+{
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    if (reader->Initialize(s_Fixture->lz4Path.c_str(), 0) != 0)
+    {
+        state.SkipWithError("cannot open the archive");
+        return;
+    }
+    std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> blocks;
+    uint64_t at = reader->GetHeader().DataOffset();
+    for (const ArchiveBlockInfo& block : reader->GetBlocksInfo().m_Blocks)
+    {
+        blocks.push_back({at, {block.m_CompressedSize, block.m_UncompressedSize}});
+        at += block.m_CompressedSize;
+    }
+    reader->ReleaseFile();
+    reader->Release();
+    const int file = ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    if (file < 0)
+    {
+        state.SkipWithError("cannot open the archive");
+        return;
+    }
+    Bytes input(kChunk * 2);
+    Bytes decoded(kChunk);
+    Bytes buffer(kReadSize);
+    for (auto _ : state)
+    {
+        for (const auto& [offset, sizes] : blocks)
+        {
+            const auto [stored, size] = sizes;
+            if (::pread(file, stored == size ? decoded.data() : input.data(), stored, off_t(offset)) != ssize_t(stored))
+                state.SkipWithError("pread failed");
+            else if (stored != size)
+                LZ4_decompress_safe(reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(decoded.data()), int(stored),
+                                    int(size));
+            for (uint32_t read = 0; read < size; read += uint32_t(kReadSize))
+            {
+                memcpy(buffer.data(), decoded.data() + read, std::min<size_t>(kReadSize, size - read));
+                benchmark::DoNotOptimize(buffer.data());
+            }
+        }
+    }
+    ::close(file);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));
+}
+BENCHMARK(BM_PreadLz4DecompressSafe64K)->Unit(benchmark::kMillisecond);
 
 void BM_RawLz4DecompressSafe(benchmark::State& state)
 {
