@@ -234,8 +234,13 @@ void BuildMethodAddressTable()
     }
     // The end of the section that holds every method's code marks where the
     // last of them ends: without it, no frame of that method would be found.
+    // The section need not end on a multiple of 4 (clang pads no function's
+    // end), so the mark is rounded up, never down into the last method.
     if (&__stop_tarvic_code != nullptr)
-        s_Cache.methodAddresses.push_back(MethodAddressEntry{uint64_t(reinterpret_cast<uintptr_t>(&__stop_tarvic_code)), -1});
+    {
+        const uint64_t end = uint64_t(reinterpret_cast<uintptr_t>(&__stop_tarvic_code));
+        s_Cache.methodAddresses.push_back(MethodAddressEntry{(end + 3) & ~uint64_t(3), -1});
+    }
     std::stable_sort(s_Cache.methodAddresses.begin(), s_Cache.methodAddresses.end(),
                      [](const MethodAddressEntry& a, const MethodAddressEntry& b) { return a.address < b.address; });
 }

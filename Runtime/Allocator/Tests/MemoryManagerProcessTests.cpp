@@ -22,9 +22,15 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 
+// g++ names the sanitizers with macros, clang 14 only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KORVA_TEST_SANITIZED 1
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORVA_TEST_SANITIZED 1
+#endif
+#endif
+#ifndef KORVA_TEST_SANITIZED
 #define KORVA_TEST_SANITIZED 0
 #endif
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -67,17 +68,31 @@ TEST(ScriptingSmokeTraces, ProjectFolderIsHandedOverOnceBeforeTheFirstPostproces
 TEST(ScriptingSmokeTraces, FailingExtractionReportsTheSecondExceptionThenLogsEmptyTexts)
 {
     SetFailing(1);
+    LogCapture capture;
     PrintedEntries printed;
     LogScriptingException(NewException(), 4);
     SetFailing(0);
 
     // The error first, then the exception entry with the texts it started with.
-    ASSERT_EQ(2u, printed.Entries().size());
+    // The error is printed from inside the log's own object file, where the
+    // printing step's --wrap holds under lld but not under GNU ld: its order and
+    // type come from the log's callbacks, the exception entry's fields from the
+    // entry the scripting module handed over.
+    const std::vector<LogCapture::Entry> logged = LogCapture::Entries();
+    ASSERT_EQ(2u, logged.size());
     EXPECT_EQ("Couldn't extract exception string from exception (another exception of class 'ArgumentException' was thrown while "
               "processing the stack trace)",
-              printed.Entries()[0].message);
-    EXPECT_EQ(kLogTypeError, LogTypeFromMode(printed.Entries()[0].mode));
-    const PrintedEntry& entry = printed.Entries()[1];
+              logged[0].message);
+    EXPECT_EQ(kLogTypeError, logged[0].type);
+    EXPECT_EQ("", logged[1].message);
+    EXPECT_EQ(kLogTypeException, logged[1].type);
+    ASSERT_FALSE(printed.Entries().empty());
+    ASSERT_LE(printed.Entries().size(), 2u);
+    if (printed.Entries().size() == 2)
+    {
+        EXPECT_EQ(logged[0].message, printed.Entries()[0].message);
+    }
+    const PrintedEntry& entry = printed.Entries().back();
     EXPECT_EQ("", entry.message);
     EXPECT_EQ("", entry.stackTrace);
     EXPECT_EQ("", entry.strippedStackTrace);

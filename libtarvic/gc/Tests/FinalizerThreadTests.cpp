@@ -102,7 +102,7 @@ void BlockingFinalizer(void* /*object*/, void* /*data*/)
     s_Release->Wait(false);
 }
 
-[[gnu::noipa]] void NewObjectWithFinalizer(GarbageCollector::FinalizerCallback callback)
+TARVIC_TEST_NOIPA void NewObjectWithFinalizer(GarbageCollector::FinalizerCallback callback)
 {
     GarbageCollector::RegisterFinalizerWithCallback(NewObject(), callback);
 }

@@ -94,7 +94,7 @@ void NoteFinalizer(void* /*object*/, void* /*data*/)
 
 // Made in a frame of its own, so that no word of the caller's frame holds the
 // object.
-[[gnu::noipa]] uint32_t NewUnreachableWithWeakHandle(GCHandleType type)
+TARVIC_TEST_NOIPA uint32_t NewUnreachableWithWeakHandle(GCHandleType type)
 {
     TarvicObject* const object = NewObject();
     GarbageCollector::RegisterFinalizerWithCallback(object, &NoteFinalizer);
@@ -118,12 +118,12 @@ TEST(GCHandleTest, WeakHandleToUnreachableObjectIsNullBeforeItsFinalizerRuns)
     }
 }
 
-[[gnu::noipa]] bool SameTarget(uint32_t first, uint32_t second)
+TARVIC_TEST_NOIPA bool SameTarget(uint32_t first, uint32_t second)
 {
     return GCHandle::GetTarget(first) == GCHandle::GetTarget(second);
 }
 
-[[gnu::noipa]] void NewStrongAndWeakHandles(bool pinned, uint32_t& strong, uint32_t& weak)
+TARVIC_TEST_NOIPA void NewStrongAndWeakHandles(bool pinned, uint32_t& strong, uint32_t& weak)
 {
     TarvicObject* const object = NewObject();
     strong = GCHandle::New(object, pinned);

@@ -12,6 +12,16 @@
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
 
+// g++'s noipa keeps a helper out of its callers and out of their analysis;
+// clang knows no such attribute and would inline the helpers and drop their
+// stack wipes as dead stores. Its nearest is noinline with optnone: the
+// helper is compiled as written.
+#if defined(__clang__)
+#define TARVIC_TEST_NOIPA __attribute__((noinline, optnone))
+#else
+#define TARVIC_TEST_NOIPA [[gnu::noipa]]
+#endif
+
 namespace tarvic::gc::testing
 {
 inline TarvicObject* NewObject(size_t size = 32)
@@ -23,7 +33,7 @@ inline TarvicObject* NewObject(size_t size = 32)
 // ClearStack reaches all of it: what it leaves on the stack (spilled registers,
 // padding that the sanitizer never writes) is wiped before a collection.
 template <class Result, class... Params, class... Args>
-[[gnu::noipa]] Result InDeepFrame(Result (*function)(Params...), Args&&... arguments)
+TARVIC_TEST_NOIPA Result InDeepFrame(Result (*function)(Params...), Args&&... arguments)
 {
     volatile char pad[4096];
     pad[0] = 0;
@@ -32,7 +42,7 @@ template <class Result, class... Params, class... Args>
 }
 
 // Overwrites 64 KiB of stack below the caller.
-[[gnu::noipa]] inline void ClearStack()
+TARVIC_TEST_NOIPA inline void ClearStack()
 {
     volatile char bytes[65536];
     std::memset(const_cast<char*>(bytes), 0, sizeof(bytes));
@@ -47,7 +57,7 @@ inline void CollectUnreachable()
 
 // Whether the handle has a target, asked in a deep frame: a test that still
 // expects the object to die must not hold its address in its own frame.
-[[gnu::noipa]] inline bool HasTargetNow(uint32_t handle)
+TARVIC_TEST_NOIPA inline bool HasTargetNow(uint32_t handle)
 {
     return GCHandle::GetTarget(handle) != nullptr;
 }

@@ -80,7 +80,7 @@ void* AllocateOfKind(Kind kind, size_t size, FakeClass* klass)
 
 // Words 2 and 3 of the block refer to one object each; only weak handles to
 // them come back.
-[[gnu::noipa]] void FillReferences(void** block, uint32_t& second, uint32_t& third)
+TARVIC_TEST_NOIPA void FillReferences(void** block, uint32_t& second, uint32_t& third)
 {
     TarvicObject* const a = NewObject();
     TarvicObject* const b = NewObject();
@@ -148,7 +148,7 @@ TEST(GCMemoryKindTest, EachKindScansAsItsDescriptorSays)
 // a global of the program is collected.
 TarvicObject* s_GlobalReference = nullptr;
 
-[[gnu::noipa]] uint32_t NewObjectHeldByGlobal()
+TARVIC_TEST_NOIPA uint32_t NewObjectHeldByGlobal()
 {
     s_GlobalReference = NewObject();
     return GCHandle::NewWithType(s_GlobalReference, GCHandleType::Weak);
@@ -163,7 +163,7 @@ TEST(GCRootTest, GlobalsAreNoRoots)
     GCHandle::Free(handle);
 }
 
-[[gnu::noipa]] uint32_t NewUnreachableObject()
+TARVIC_TEST_NOIPA uint32_t NewUnreachableObject()
 {
     return GCHandle::NewWithType(NewObject(), GCHandleType::Weak);
 }
@@ -198,11 +198,11 @@ TEST(GCControlTest, CallWithAllocLockHeldPassesDataAndResult)
     EXPECT_EQ(value, 42);
 }
 
-[[gnu::noipa]] void KeepAddress(TarvicObject** /*slot*/)
+TARVIC_TEST_NOIPA void KeepAddress(TarvicObject** /*slot*/)
 {
 }
 
-[[gnu::noipa]] TarvicObject* NewObjectWithWeakHandle(uint32_t& handle)
+TARVIC_TEST_NOIPA TarvicObject* NewObjectWithWeakHandle(uint32_t& handle)
 {
     TarvicObject* const object = NewObject();
     handle = GCHandle::NewWithType(object, GCHandleType::Weak);
@@ -292,7 +292,7 @@ void AnotherCallback(void*, void*)
 {
 }
 
-[[gnu::noipa]] uintptr_t NewFinalizableObject(bool suppress)
+TARVIC_TEST_NOIPA uintptr_t NewFinalizableObject(bool suppress)
 {
     TarvicObject* const object = NewObject();
     GarbageCollector::RegisterFinalizer(object);
@@ -334,7 +334,7 @@ TEST(GCFinalizationTest, RegistrationReturnsThePreviousCallback)
 
 // The link holds the complement of the address of an object no frame of the
 // caller refers to.
-[[gnu::noipa]] bool LinkToNewObject(void** link)
+TARVIC_TEST_NOIPA bool LinkToNewObject(void** link)
 {
     TarvicObject* const object = NewObject();
     GarbageCollector::AddWeakLink(link, object, false);

@@ -943,24 +943,24 @@ void** LinkTo(TarvicObject* object)
     return link;
 }
 
-[[gnu::noipa]] void** LinkToObjectStoredIn(void** holder)
+TARVIC_TEST_NOIPA void** LinkToObjectStoredIn(void** holder)
 {
     TarvicObject* object = Object::New(MiniClass("Square"));
     *holder = object;
     return LinkTo(object);
 }
 
-[[gnu::noipa]] void** LinkToLiteral(int32_t index)
+TARVIC_TEST_NOIPA void** LinkToLiteral(int32_t index)
 {
     return LinkTo(reinterpret_cast<TarvicObject*>(MetadataCache::StringLiteralFromIndex(index)));
 }
 
-[[gnu::noipa]] void** LinkToAttribute(int32_t index)
+TARVIC_TEST_NOIPA void** LinkToAttribute(int32_t index)
 {
     return LinkTo(MetadataCache::GetCustomAttributes(index)->attributes[0]);
 }
 
-[[gnu::noipa]] bool Alive(void** link)
+TARVIC_TEST_NOIPA bool Alive(void** link)
 {
     return tarvic::gc::GarbageCollector::GetWeakLink(link) != nullptr;
 }

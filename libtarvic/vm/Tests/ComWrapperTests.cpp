@@ -11,6 +11,7 @@
 
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
+#include "libtarvic/gc/Tests/GCTestSupport.h"
 #include "libtarvic/include/utils/Memory.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ComWrappers.h"
@@ -104,7 +105,7 @@ protected:
 
 // Wipes what finished frames left on the stack, collects and runs the queued
 // finalizers on this thread.
-[[gnu::noipa]] void ClearStack()
+TARVIC_TEST_NOIPA void ClearStack()
 {
     volatile char bytes[65536];
     std::memset(const_cast<char*>(bytes), 0, sizeof(bytes));
@@ -118,7 +119,7 @@ void CollectAndFinalize()
 }
 
 // Made in a frame of its own so that nothing on the test's stack keeps it.
-[[gnu::noipa]] uint32_t WrappedFinalizable(bool suppress)
+TARVIC_TEST_NOIPA uint32_t WrappedFinalizable(bool suppress)
 {
     TarvicObject* object = Object::New(MiniClass("Finalizable"));
     auto* unknown = static_cast<TarvicIUnknown*>(GarbageCollector::GetOrCreateCCW(object, kIUnknownId));
@@ -129,7 +130,7 @@ void CollectAndFinalize()
     return GCHandle::NewWithType(object, tarvic::gc::GCHandleType::Weak);
 }
 
-[[gnu::noipa]] uint32_t WrapperOf(FakeNative* native)
+TARVIC_TEST_NOIPA uint32_t WrapperOf(FakeNative* native)
 {
     return GCHandle::NewWithType(RCW::GetOrCreateFromIUnknown(native, g_CoreClasses.comObjectClass), tarvic::gc::GCHandleType::Weak);
 }
