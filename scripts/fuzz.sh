@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds every fuzz entry with clang and libFuzzer over instrumented engine
 # libraries (preset "fuzz"), writes each entry's seed corpus, then runs each entry
-# for the given number of seconds (default 300) on its corpus, at most
-# KORVA_FUZZ_JOBS entries at once (default 4). Not part of CI, which replays the
-# corpora under g++.
+# for the given number of seconds (default 300) on its corpus, KORVA_FUZZ_JOBS
+# entries at once (default 1), each pinned to one processor of those the script
+# may use (`taskset -c 8-13` before it picks them). Not part of CI, which replays
+# the corpora under g++.
 #
 #   bash scripts/fuzz.sh [seconds] [entry-name ...]
 #
@@ -17,12 +18,16 @@ bash scripts/setup.sh clang
 
 seconds=${1:-300}
 shift || true
-jobs=${KORVA_FUZZ_JOBS:-4}
+jobs=${KORVA_FUZZ_JOBS:-1}
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz.sh: KORVA_FUZZ_JOBS must be a positive number, not '$jobs'" >&2
+  exit 2
+fi
 build=build/fuzz
 runs=$build/fuzz-runs
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target korva_fuzzers
+cmake --build --preset fuzz -j "${KORVA_FUZZ_BUILD_JOBS:-$jobs}" --target korva_fuzzers
 
 mapfile -t manifests < <(ls "$build"/fuzzers/*.txt)
 selected=()
@@ -38,7 +43,7 @@ if [[ ${#selected[@]} -eq 0 ]]; then
 fi
 
 run_entry() {
-  local manifest=$1
+  local manifest=$1 cpu=$2
   local name entry writer arguments seeds folder
   name=$(sed -n 's/^name=//p' "$manifest")
   entry=$(sed -n 's/^entry=//p' "$manifest")
@@ -52,21 +57,24 @@ run_entry() {
   # A crash, a timeout over a second or a leak ends the run with the input kept.
   set +e
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$entry" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+    taskset -c "$cpu" "$entry" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$folder/artifacts/" "$folder/corpus" "$seeds" >"$folder/fuzz.log" 2>&1
   echo $? >"$folder/status"
   set -e
 }
 
-echo "fuzzing ${#selected[@]} entries for ${seconds} s each, ${jobs} at once"
-running=0
-for manifest in "${selected[@]}"; do
-  run_entry "$manifest" &
-  running=$((running + 1))
-  if [[ $running -ge $jobs ]]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
+# The processors this script may run on; worker w takes every jobs-th entry
+# from the w-th on, one after another, on processor w (modulo their count).
+mapfile -t cpus < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+echo "fuzzing ${#selected[@]} entries for ${seconds} s each, ${jobs} at once on processors ${cpus[*]}"
+worker() {
+  local w=$1 i
+  for ((i = w; i < ${#selected[@]}; i += jobs)); do
+    run_entry "${selected[$i]}" "${cpus[$((w % ${#cpus[@]}))]}"
+  done
+}
+for ((w = 0; w < jobs; ++w)); do
+  worker "$w" &
 done
 wait || true
 
