@@ -148,8 +148,11 @@ function(korva_link_executable target)
   target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
 endfunction()
 
+# Every test runs under LeakSanitizer; what the engine keeps for the process's
+# life by design is named, one justified line each, in the suppressions file.
+set(KORVA_LEAK_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/LeakSuppressions.txt)
 set(KORVA_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
+  "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1;LSAN_OPTIONS=suppressions=${KORVA_LEAK_SUPPRESSIONS}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
 
 # The test framework's header is most of a small test file's compile time under
 # the sanitizers, so there it is compiled once and reused by every test

@@ -81,7 +81,7 @@ function(korva_add_fuzzer name)
     CONTENT "name=${name}\nentry=$<TARGET_FILE:${name}>\nseed_writer=$<TARGET_FILE:${seed_writer}>\nseed_arguments=${seed_arguments}\nseeds=${corpus}\n")
 
   if(KORVA_BUILD_TESTS AND NOT KORVA_CONCURRENCY_TESTS_ONLY)
-    set(environment "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+    set(environment ${KORVA_TEST_ENVIRONMENT})
     add_test(NAME ${name}WriteSeeds COMMAND ${seed_writer} ${F_SEEDS} ${corpus})
     set_tests_properties(${name}WriteSeeds PROPERTIES FIXTURES_SETUP ${name}Corpus TIMEOUT 300 LABELS unit
       ENVIRONMENT "${environment}")

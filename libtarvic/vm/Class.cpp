@@ -4,7 +4,6 @@
 #include <string>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "libtarvic/include/utils/Memory.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Generics.h"
@@ -245,7 +244,7 @@ TarvicClass* Class::GetPtrClass(TarvicClass* elementClass)
     klass->namespaze = elementClass->namespaze;
     klass->image = elementClass->image;
     const size_t length = std::strlen(elementClass->name);
-    auto* name = static_cast<char*>(utils::Memory::Malloc(length + 2));
+    auto* name = static_cast<char*>(MetadataMalloc(length + 2));
     std::memcpy(name, elementClass->name, length);
     name[length] = '*';
     name[length + 1] = '\0';

@@ -12,7 +12,6 @@
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/utils/BlobReader.h"
-#include "libtarvic/include/utils/Memory.h"
 #include "libtarvic/include/utils/PathUtils.h"
 #include "libtarvic/include/utils/RuntimeInitializeCallbacks.h"
 #include "libtarvic/include/utils/StringUtils.h"
@@ -101,13 +100,14 @@ void RunObjectFinalizer(TarvicObject* object)
         Runtime::UnhandledException(exception);
 }
 
-// The part of the root domain name after its last '/'.
+// The part of the root domain name after its last '/', kept with the metadata
+// (the domain record lives in collector memory, which frees nothing it holds).
 const char* FriendlyName(const char* rootDomainName)
 {
     const char* slash = std::strrchr(rootDomainName, '/');
     const char* name = slash != nullptr ? slash + 1 : rootDomainName;
     const size_t length = std::strlen(name);
-    auto* copy = static_cast<char*>(utils::Memory::Malloc(length + 1));
+    auto* copy = static_cast<char*>(MetadataMalloc(length + 1));
     std::memcpy(copy, name, length + 1);
     return copy;
 }

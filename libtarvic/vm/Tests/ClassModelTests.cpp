@@ -988,6 +988,12 @@ TEST(ClassModel, StaticBlocksLiteralsAttributesAndTheDomainKeepTheirObjects)
     EXPECT_TRUE(InDeepFrame(&Alive, toContext));
     EXPECT_FALSE(InDeepFrame(&Alive, inNativeMemory)) << "memory the collector does not scan keeps nothing alive";
     *staticSlot = nullptr;
+    for (void** link : {inStaticBlock, inNativeMemory, toLiteral, toAttribute, toContext})
+    {
+        tarvic::gc::GarbageCollector::RemoveWeakLink(link);
+        std::free(link);
+    }
+    std::free(unscanned);
 }
 
 // ---- Images, assemblies, names and the domain -----------------------------------------------

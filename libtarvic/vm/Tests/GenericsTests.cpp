@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,17 @@ const TarvicType* Int32Type()
     return g_CoreClasses.int32Class->byvalType;
 }
 
-// Type records of the tests live as long as the interned lists that point to them.
+// Type records of the tests live as long as the interned lists that point to
+// them: the program's, held here.
+std::deque<TarvicType>& TestTypes()
+{
+    static std::deque<TarvicType> s_Types;
+    return s_Types;
+}
+
 const TarvicType* MakeType(TarvicTypeEnum code, const void* data, bool byref = false, uint16_t attrs = 0)
 {
-    auto* type = new TarvicType{};
+    TarvicType* type = &TestTypes().emplace_back();
     type->data.dummy = data;
     type->type = code;
     type->byref = byref ? 1 : 0;
@@ -59,7 +67,8 @@ const TarvicType* MakeType(TarvicTypeEnum code, const void* data, bool byref = f
 
 const TarvicType* ArrayOf(const TarvicType* element, uint8_t rank)
 {
-    auto* array = new TarvicArrayType{element, rank, 0, 0, nullptr, nullptr};
+    static std::deque<TarvicArrayType> s_Arrays;
+    const TarvicArrayType* array = &s_Arrays.emplace_back(TarvicArrayType{element, rank, 0, 0, nullptr, nullptr});
     return MakeType(TarvicTypeEnum::Array, array);
 }
 
