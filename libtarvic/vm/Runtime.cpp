@@ -188,13 +188,11 @@ void Runtime::Shutdown()
     SetManagedStringCalls(nullptr);
     String::ReleaseEmpty();
     gc::GarbageCollector::UninitializeFinalizers();
-    // The last managed code has run: the thread that shuts down leaves, and the
-    // domain's name goes with the records start-up made.
+    // The last managed code has run: the thread that shuts down leaves. The
+    // domain's name is in the metadata pool, freed with the records start-up made.
     if (TarvicThread* current = Thread::Current())
         Thread::Detach(current);
-    TarvicDomain* domain = Domain::GetCurrent();
-    utils::Memory::Free(const_cast<char*>(domain->friendlyName));
-    domain->friendlyName = nullptr;
+    Domain::GetCurrent()->friendlyName = nullptr;
     Thread::Uninitialize();
     Thread::FreeSynchronisationLocks();
     os::LibraryLoader::CleanupLoadedLibraries();
