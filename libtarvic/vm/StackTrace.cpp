@@ -1,7 +1,5 @@
 #include "libtarvic/include/vm/StackTrace.h"
 
-#include <memory>
-
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/os/StackTrace.h"
 
@@ -12,11 +10,17 @@ namespace
 constexpr size_t kInitialFrameCapacity = 64;
 
 // Method records only, never managed objects, so a thread-local is safe here.
-thread_local std::unique_ptr<StackTrace::Frames> t_Frames;
+// A plain pointer: a thread-local with a destructor would register it on first
+// use, and a thread's clean-up that runs after its thread-local destructors
+// (the system's key destructors) would leak that registration. The thread's
+// detach frees the buffer.
+thread_local StackTrace::Frames* t_Frames = nullptr;
 
 StackTrace::Frames& MakeFrames()
 {
-    t_Frames = std::make_unique<StackTrace::Frames>();
+    if (t_Frames == nullptr)
+        t_Frames = new StackTrace::Frames();
+    t_Frames->clear();
     t_Frames->reserve(kInitialFrameCapacity);
     return *t_Frames;
 }
@@ -45,6 +49,7 @@ void StackTrace::InitializeStackTracesForCurrentThread()
 
 void StackTrace::CleanupStackTracesForCurrentThread()
 {
-    t_Frames.reset();
+    delete t_Frames;
+    t_Frames = nullptr;
 }
 } // namespace tarvic::vm
