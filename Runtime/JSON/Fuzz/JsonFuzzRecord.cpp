@@ -20,6 +20,7 @@ JsonFuzzRecord MakeFilledJsonFuzzRecord()
     record.s = "text \"quoted\" \xC3\xA9\n";
     record.v2 = Vector2f(1, 2);
     record.v3 = Vector3f(3, 4, 5);
+    record.v4 = Vector4f(6, 7, 8, 9);
     record.q = Quaternionf(0, 0.5f, 0, 0.75f);
     record.r = Rectf(1, 2, 30, 40);
     record.m.Get(0, 3) = 7.0f;
@@ -32,6 +33,17 @@ JsonFuzzRecord MakeFilledJsonFuzzRecord()
     record.curve.AddKey(Keyframe(1, 1, 0.5f, 0.5f));
     const GradientColorKey colours[] = {{ColorRGBAf(1, 0, 0, 1), 0}, {ColorRGBAf(0, 1, 0, 1), 0.5f}, {ColorRGBAf(0, 0, 1, 1), 1}};
     record.gradient.SetColorKeys(colours, 3);
+    record.mask.m_Bits = 0x20;
+    record.offset.left = -3;
+    record.offset.bottom = 4;
+    record.style.name = "style";
+    record.style.states[2].background = -18;
+    record.style.states[2].textColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+    record.style.rectOffsets[1] = record.offset;
+    record.style.font = -20;
+    record.style.wordWrap = 1;
+    record.style.contentOffset = Vector2f(2, 3);
+    record.style.fixedHeight = 18;
     record.ref = PPtr<Object>(-12);
     record.font = -14;
     record.inner.number = 9;
@@ -61,6 +73,10 @@ JsonFuzzRecord MakeFilledJsonFuzzRecord()
     record.akey.push_back(record.key);
     record.acurve.push_back(record.curve);
     record.agradient.push_back(record.gradient);
+    record.av4.push_back(record.v4);
+    record.amask.push_back(record.mask);
+    record.aoffset.push_back(record.offset);
+    record.astyle.push_back(record.style);
     record.aref.push_back(PPtr<Object>(-16));
     record.ainner.push_back(record.inner);
     return record;

@@ -49,6 +49,7 @@ struct JsonFuzzRecord
     EngineString s;
     Vector2f v2;
     Vector3f v3;
+    Vector4f v4;
     Quaternionf q;
     Rectf r;
     Matrix4x4f m{};
@@ -58,6 +59,9 @@ struct JsonFuzzRecord
     Keyframe key;
     AnimationCurve curve;
     Gradient gradient;
+    BitField mask;
+    RectOffsetRecord offset;
+    GUIStyleRecord style;
     PPtr<Object> ref;
     InstanceID font = 0;
     JsonFuzzInner inner;
@@ -75,6 +79,7 @@ struct JsonFuzzRecord
     std::vector<EngineString> as;
     dynamic_array<Vector2f> av2;
     dynamic_array<Vector3f> av3;
+    dynamic_array<Vector4f> av4;
     dynamic_array<Quaternionf> aq;
     dynamic_array<Rectf> ar;
     dynamic_array<Matrix4x4f> am;
@@ -84,6 +89,9 @@ struct JsonFuzzRecord
     dynamic_array<Keyframe> akey;
     dynamic_array<AnimationCurve> acurve;
     dynamic_array<Gradient> agradient;
+    dynamic_array<BitField> amask;
+    dynamic_array<RectOffsetRecord> aoffset;
+    dynamic_array<GUIStyleRecord> astyle;
     dynamic_array<PPtr<Object>> aref;
     dynamic_array<JsonFuzzInner> ainner;
 
@@ -107,6 +115,7 @@ struct JsonFuzzRecord
         transfer.Transfer(s, "s");
         transfer.Transfer(v2, "v2");
         transfer.Transfer(v3, "v3");
+        transfer.Transfer(v4, "v4");
         transfer.Transfer(q, "q");
         transfer.Transfer(r, "r");
         transfer.Transfer(m, "m");
@@ -116,6 +125,9 @@ struct JsonFuzzRecord
         transfer.Transfer(key, "key");
         transfer.Transfer(curve, "curve");
         transfer.Transfer(gradient, "gradient");
+        transfer.Transfer(mask, "mask");
+        transfer.Transfer(offset, "offset");
+        transfer.Transfer(style, "style");
         transfer.Transfer(ref, "ref");
         if constexpr (std::is_same_v<TransferFunction, JsonReadTransfer>)
             transfer.TransferInstanceIDReference(font, "font", "PPtr<Font>");
@@ -135,6 +147,7 @@ struct JsonFuzzRecord
         transfer.Transfer(as, "as");
         transfer.Transfer(av2, "av2");
         transfer.Transfer(av3, "av3");
+        transfer.Transfer(av4, "av4");
         transfer.Transfer(aq, "aq");
         transfer.Transfer(ar, "ar");
         transfer.Transfer(am, "am");
@@ -144,6 +157,9 @@ struct JsonFuzzRecord
         transfer.Transfer(akey, "akey");
         transfer.Transfer(acurve, "acurve");
         transfer.Transfer(agradient, "agradient");
+        transfer.Transfer(amask, "amask");
+        transfer.Transfer(aoffset, "aoffset");
+        transfer.Transfer(astyle, "astyle");
         transfer.Transfer(aref, "aref");
         transfer.Transfer(ainner, "ainner");
     }
