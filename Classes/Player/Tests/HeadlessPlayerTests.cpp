@@ -441,6 +441,98 @@ TEST_F(FieldProbeTest, WithoutMetadataTheStartStopsWithExitOne)
     EXPECT_EQ(missing.out.find("Ran "), std::string::npos);
 }
 
+namespace
+{
+struct PrintedException
+{
+    std::string message;
+    std::vector<std::string> trace;
+    std::string fileAndLine;
+};
+
+// The lines after the engine's version line without those of wall-time
+// figures, and apart from them the exception entries the log printed: the
+// message line, the trace lines up to the blank one, the file-and-line line and
+// the empty line that ends the entry.
+std::vector<std::string> LinesAfterTheVersion(const std::string& output, std::vector<PrintedException>& exceptions)
+{
+    std::vector<std::string> all;
+    const std::string kept = WithoutWallTimes(output);
+    size_t start = kept.find("Initialize engine version: ");
+    if (start == std::string::npos)
+        return {"(no version line)"};
+    start = kept.find('\n', start) + 1;
+    while (start < kept.size())
+    {
+        const size_t end = kept.find('\n', start);
+        all.push_back(kept.substr(start, end - start));
+        start = end == std::string::npos ? kept.size() : end + 1;
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        if (all[i].rfind("Fixed steps: ", 0) == 0)
+            continue;
+        if (all[i].find("Exception: ") == std::string::npos)
+        {
+            lines.push_back(all[i]);
+            continue;
+        }
+        PrintedException entry{all[i], {}, {}};
+        size_t j = i + 1;
+        for (; j < all.size() && all[j] != " "; ++j)
+            entry.trace.push_back(all[j]);
+        if (j + 2 < all.size() && all[j + 2].empty())
+            entry.fileAndLine = all[j + 1];
+        exceptions.push_back(entry);
+        i = j + 2;
+    }
+    return lines;
+}
+} // namespace
+
+// The engine API's core as Test.ApiCoreProbe calls it on "Probe" with its
+// child "Child": the lines of Start and the second Update, then the third
+// Update's exception as one log entry.
+TEST_F(FieldProbeTest, TheApiCoreProbeSaysItsLinesAndItsThirdUpdateThrowsOnce)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ReadDataDescription(KORVA_API_CORE_DESCRIPTION, description, error)) << error;
+    const std::string bundle = m_Folder.Path() + "/api-core";
+    DataBuildOptions options;
+    options.managedFolder = KORVA_PLAY_MANAGED;
+    std::string summary;
+    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "3"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    const std::vector<std::string> expected = {
+        "(1.00, 2.00, 3.00)",
+        "near 1 0",
+        "hash -33554432",
+        "euler 90.00",
+        "(0.00, 0.00, 0.00)",
+        "contains 0 (1.50, 2.50)",
+        "Child(Clone)",
+        "alive 1",
+        "out Transform child out of bounds -2147467261",
+        "none 1",
+        "alive 0 id 0 ref 1",
+        "Ran 3 frames; active scene 'Assets/Scenes/ApiCore.korva' (build index 0), 1 root game objects",
+        "The null graphics device presented 3 frames",
+    };
+    EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out;
+    ASSERT_EQ(exceptions.size(), 1u) << result.out;
+    EXPECT_EQ(exceptions[0].message, "InvalidOperationException: boom");
+    // The console prints the entry's stack trace, the class library's frame
+    // text; the log's callbacks get the processed one without the leading "at ".
+    ASSERT_FALSE(exceptions[0].trace.empty()) << result.out;
+    EXPECT_EQ(exceptions[0].trace[0], "at Test.ApiCoreProbe:Update()");
+    EXPECT_EQ(exceptions[0].fileAndLine, "(Filename: currently not available on tarvic Line: -1)");
+}
+
 TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
 {
     // A description without scenes, built as data that must fail, builds
