@@ -10,6 +10,9 @@ packages=(
   libicu-dev libgc-dev unicode-data
   liblz4-dev lzma-dev rapidjson-dev
   clang-format lld python3
+  # OpenGL ES on Mesa, headless. libegl-mesa0 does not pull in the software
+  # driver, so libgl1-mesa-dri is named: without it eglInitialize fails.
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

@@ -78,6 +78,37 @@ struct GraphicsCapsGLES
 
     int32_t majorVersion = 0;
     int32_t minorVersion = 0;
+
+    // The back end's rows that have no member above, named after the row.
+    bool hasDebugOutput = false;
+    bool hasSRGBWriteControl = false;
+    bool isNotDesktop = false;
+    bool isNonES = false;
+    bool isDesktopCopy = false;
+    bool isNonES2 = false;
+    bool isES2 = false;
+    bool isES = false;
+    bool isDesktopOrES3 = false;
+    bool hasTextureMaxLevelViaBaseLevel = false;
+    bool hasTextureStorage = false;
+    bool hasES2TextureStorage = false;
+    bool hasSeamlessCubeMap = false;
+    bool hasRenderToMipLevels = false;
+    bool isAdrenoES2DepthCube = false;
+    bool hasSeparateReadDraw = false;
+    bool needsDrawBufferNone = false;
+    bool hasReadFormatQuery = false;
+    int32_t framebufferAttachmentTarget = 0;
+    bool hasClearDepthFloat = false;
+    bool hasShadowSamplers = false;
+    bool hasVertexArrayObject = false;
+    bool hasES3Compatibility = false;
+    bool hasES31Compatibility = false;
+    bool hasFenceSync = false;
+    bool isVivanteDXT = false;
+    bool hasBufferOwnTargets = false;
+    bool hasPolygonMode = false;
+    int32_t maxRenderbufferSize = 0;
 };
 
 // What the graphics device reports about itself: identification, limits,

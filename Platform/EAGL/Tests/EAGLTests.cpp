@@ -1,0 +1,97 @@
+#include <GLES3/gl3.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Platform/EAGL/EAGL.h"
+#include "Platform/EAGL/PNGImage.h"
+
+namespace
+{
+TEST(EAGLTests, ContextsOfBothAPIsShareAndPresentTopRowFirst)
+{
+    std::string error;
+    ASSERT_TRUE(EAGL::InitializeDisplay(error)) << error;
+    std::unique_ptr<EAGL::Context> main(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, nullptr, error));
+    ASSERT_NE(main, nullptr) << error;
+    std::unique_ptr<EAGL::Context> shared(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES2, main.get(), error));
+    ASSERT_NE(shared, nullptr) << error;
+    EXPECT_EQ(EAGL::Context::Create(4, nullptr, error), nullptr);
+
+    ASSERT_TRUE(EAGL::SetCurrentContext(main.get()));
+    EXPECT_EQ(EAGL::GetCurrentContext(), main.get());
+    // Surfaceless: the default framebuffer exists but is never complete.
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_UNDEFINED));
+
+    EAGL::Layer layer;
+    ASSERT_TRUE(layer.Create(4, 2));
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.GetFramebuffer());
+    glViewport(0, 0, 4, 2);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // GL's bottom row (y 0) green: it must come out as the image's last row.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 4, 1);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    // A name becomes a texture at its first bind.
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFlush();
+    ASSERT_TRUE(EAGL::SetCurrentContext(shared.get()));
+    EXPECT_EQ(glIsTexture(texture), GL_TRUE) << "a share group's contexts see each other's textures";
+    ASSERT_TRUE(EAGL::SetCurrentContext(main.get()));
+    glDeleteTextures(1, &texture);
+
+    EAGL::Image image;
+    ASSERT_TRUE(layer.Present(image));
+    ASSERT_EQ(image.pixels.size(), 4u * 2u * 4u);
+    EXPECT_EQ(image.pixels[0], 255);
+    EXPECT_EQ(image.pixels[1], 0);
+    EXPECT_EQ(image.pixels[16 + 0], 0);
+    EXPECT_EQ(image.pixels[16 + 1], 255);
+    layer.Release();
+    EXPECT_FALSE(layer.Present(image));
+    ASSERT_TRUE(EAGL::SetCurrentContext(nullptr));
+    EXPECT_EQ(EAGL::GetCurrentContext(), nullptr);
+}
+
+TEST(EAGLTests, PNGKeepsPixelsAndTextAndRefusesDamage)
+{
+    EAGL::Image image;
+    image.width = 3;
+    image.height = 2;
+    for (int i = 0; i < 24; ++i)
+        image.pixels.push_back(static_cast<uint8_t>(i * 10));
+    const EAGL::PNGText text = {{"GL_RENDERER", "llvmpipe"}, {"Empty", ""}};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(EAGL::EncodePNG(image, text, bytes, error)) << error;
+
+    EAGL::Image back;
+    EAGL::PNGText backText;
+    ASSERT_TRUE(EAGL::DecodePNG(bytes.data(), bytes.size(), back, backText, error)) << error;
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.pixels, image.pixels);
+    EXPECT_EQ(backText, text);
+
+    struct Case
+    {
+        const char* name;
+        size_t keep;
+    };
+    for (const Case& c : {Case{"signature only", 8}, Case{"cut in the header", 20}, Case{"cut in the data", bytes.size() - 20}})
+    {
+        EXPECT_FALSE(EAGL::DecodePNG(bytes.data(), c.keep, back, backText, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    image.pixels.pop_back();
+    EXPECT_FALSE(EAGL::EncodePNG(image, text, bytes, error));
+}
+} // namespace
