@@ -1,5 +1,8 @@
 #include "Classes/Korva/SystemInfo.h"
 
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/Utilities/PhysicalMemory.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -81,3 +84,8 @@ int32_t GetSystemLanguage()
     return s_Language;
 }
 } // namespace SystemInfo
+
+int32_t SystemInfo::GetGraphicsMemoryMB()
+{
+    return GraphicsMemoryMBFromPhysical(GetPhysicalMemoryMB());
+}

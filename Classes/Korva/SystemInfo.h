@@ -12,4 +12,8 @@ int32_t GetSystemLanguage();
 // The language value of a language tag such as "de-CH" or a locale such as
 // "pt_BR.UTF-8"; 42 when it names no known language.
 int32_t SystemLanguageFromTag(const char* tag);
+
+// The estimated graphics memory in MB: physical memory rounded up to a power
+// of two, divided by 4.
+int32_t GetGraphicsMemoryMB();
 } // namespace SystemInfo

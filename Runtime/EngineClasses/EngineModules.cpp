@@ -1,6 +1,7 @@
 #include "Runtime/EngineClasses/EngineModules.h"
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Services/Scripting.h"
@@ -35,6 +36,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetGfxDeviceHostHooks(gfxHooks);
     SetLoadingScriptingServices(shell.loadingScripting);
     SetScriptingServices(shell.scripting);
+    SetGLESShellServices(shell.gles);
 }
 
 void RemoveEngineModules()
@@ -45,4 +47,5 @@ void RemoveEngineModules()
     SetGfxDeviceHostHooks({});
     SetLoadingScriptingServices(nullptr);
     SetScriptingServices(nullptr);
+    SetGLESShellServices(nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class ApplicationShellServices;
+class GLESShellServices;
 class ILoadingScriptingServices;
 class ScriptingServices;
 class ShellDeviceServices;
@@ -14,6 +15,8 @@ struct EngineShellProviders
     // A host that starts the managed runtime passes its scripting provider.
     ILoadingScriptingServices* loadingScripting = nullptr;
     ScriptingServices* scripting = nullptr;
+    // The GL contexts and displays of a shell that renders with OpenGL ES.
+    GLESShellServices* gles = nullptr;
 };
 
 // The one install site of the provider interfaces (Runtime/Services): every

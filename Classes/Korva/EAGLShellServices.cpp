@@ -1,0 +1,96 @@
+#include "Classes/Korva/EAGLShellServices.h"
+
+#include "Classes/Korva/SystemInfo.h"
+
+#include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/Logging/LogAssert.h"
+
+EAGLShellServices::~EAGLShellServices()
+{
+    Shutdown();
+}
+
+bool EAGLShellServices::InitGLESContextFromPlatform(int32_t renderingAPI)
+{
+    if (m_Context != nullptr && m_RenderingAPI == renderingAPI)
+    {
+        MakeMainDisplayContextCurrent();
+        return true;
+    }
+    Shutdown();
+    m_Context.reset(EAGL::Context::Create(renderingAPI, nullptr, m_Error));
+    if (m_Context == nullptr)
+    {
+        PrintConsoleError("%s\n", m_Error.c_str());
+        return false;
+    }
+    if (!EAGL::SetCurrentContext(m_Context.get()) || !m_Layer.Create(kDefaultDisplayWidth, kDefaultDisplayHeight))
+    {
+        m_Error = "EGL: the main display's context or framebuffer could not be made";
+        PrintConsoleError("%s\n", m_Error.c_str());
+        EAGL::SetCurrentContext(nullptr);
+        m_Context.reset();
+        return false;
+    }
+    m_RenderingAPI = renderingAPI;
+    return true;
+}
+
+void EAGLShellServices::MakeMainDisplayContextCurrent()
+{
+    if (m_Context != nullptr)
+        EAGL::SetCurrentContext(m_Context.get());
+}
+
+void EAGLShellServices::MakeEAGLContextCurrent(void* context)
+{
+    EAGL::SetCurrentContext(context == GLESNoContext() ? nullptr : static_cast<EAGL::Context*>(context));
+}
+
+void* EAGLShellServices::GetCurrentEAGLContext()
+{
+    EAGL::Context* current = EAGL::GetCurrentContext();
+    return current != nullptr ? current : GLESNoContext();
+}
+
+void EAGLShellServices::PresentMainDisplayGLES()
+{
+    if (m_Context == nullptr)
+        return;
+    if (m_Layer.Present(m_Image))
+        ++m_Presents;
+}
+
+void EAGLShellServices::ReleasePlatformBlitter()
+{
+    if (m_ReleaseBlitter != nullptr)
+        m_ReleaseBlitter();
+}
+
+int32_t EAGLShellServices::GetGraphicsMemoryMB()
+{
+    return SystemInfo::GetGraphicsMemoryMB();
+}
+
+bool EAGLShellServices::CheckGLESContext(bool& recreated)
+{
+    recreated = m_Check.recreated;
+    return m_Check.usable;
+}
+
+void EAGLShellServices::Shutdown()
+{
+    if (m_Context == nullptr)
+        return;
+    EAGL::SetCurrentContext(m_Context.get());
+    m_Layer.Release();
+    EAGL::SetCurrentContext(nullptr);
+    m_Context.reset();
+    m_RenderingAPI = 0;
+}
+
+EAGLShellServices& GetEAGLShellServices()
+{
+    static EAGLShellServices services;
+    return services;
+}

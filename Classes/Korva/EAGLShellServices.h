@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Platform/EAGL/EAGL.h"
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+
+// The shell's GL services over the headless context stand-in: one main display
+// whose context and layer it makes, presents that read the layer back into the
+// display's image, and the device answers of this machine. Main thread.
+class EAGLShellServices : public GLESShellServices
+{
+public:
+    // The main display's layer size.
+    static constexpr int32_t kDefaultDisplayWidth = 256;
+    static constexpr int32_t kDefaultDisplayHeight = 256;
+
+    ~EAGLShellServices() override;
+
+    bool InitGLESContextFromPlatform(int32_t renderingAPI) override;
+    void MakeMainDisplayContextCurrent() override;
+    void MakeEAGLContextCurrent(void* context) override;
+    void* GetCurrentEAGLContext() override;
+    void PresentMainDisplayGLES() override;
+    void ReleasePlatformBlitter() override;
+    int32_t KorvaQueryDeviceGeneration() override { return 0; }
+    int32_t GetGraphicsMemoryMB() override;
+    int32_t GetSelectedRenderingAPI() override { return m_RenderingAPI; }
+    bool CheckGLESContext(bool& recreated) override;
+
+    // Drops the main display (its context current first); a later
+    // InitGLESContextFromPlatform makes a new one.
+    void Shutdown();
+
+    // The last failure of InitGLESContextFromPlatform.
+    const std::string& GetLastError() const { return m_Error; }
+    EAGL::Context* GetMainContext() const { return m_Context.get(); }
+    const EAGL::Layer& GetMainLayer() const { return m_Layer; }
+    // The main display's image as the last present left it.
+    const EAGL::Image& GetMainDisplayImage() const { return m_Image; }
+    int32_t GetPresentCount() const { return m_Presents; }
+
+    // Tests make the context check answer otherwise.
+    struct ContextCheck
+    {
+        bool usable = true;
+        bool recreated = false;
+    };
+    void SetContextCheckForTests(const ContextCheck& check) { m_Check = check; }
+    // The platform blitter's release, which the back end's blitter installs.
+    void SetBlitterRelease(void (*release)()) { m_ReleaseBlitter = release; }
+
+private:
+    std::unique_ptr<EAGL::Context> m_Context;
+    EAGL::Layer m_Layer;
+    EAGL::Image m_Image;
+    int32_t m_RenderingAPI = 0;
+    int32_t m_Presents = 0;
+    std::string m_Error;
+    ContextCheck m_Check;
+    void (*m_ReleaseBlitter)() = nullptr;
+};
+
+// The shell's one instance, for InstallEngineModules.
+EAGLShellServices& GetEAGLShellServices();
