@@ -24,7 +24,9 @@ void PNGOnError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void PNGOnWarning(png_structp, png_const_charp) {}
+void PNGOnWarning(png_structp, png_const_charp)
+{
+}
 
 struct PNGWriteSink
 {
@@ -37,7 +39,9 @@ void PNGWriteBytes(png_structp png, png_bytep data, png_size_t length)
     sink->out->insert(sink->out->end(), data, data + length);
 }
 
-void PNGFlush(png_structp) {}
+void PNGFlush(png_structp)
+{
+}
 
 struct PNGReadSource
 {

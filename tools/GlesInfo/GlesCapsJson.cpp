@@ -31,8 +31,7 @@ void CapsJsonString(std::string& out, const char* text)
     out += '"';
 }
 
-template <typename T>
-void CapsJsonValue(std::string& out, T value)
+template <typename T> void CapsJsonValue(std::string& out, T value)
 {
     if constexpr (std::is_same_v<T, bool>)
         out += value ? "1" : "0";
@@ -60,8 +59,7 @@ public:
         CapsJsonString(m_Out, name);
         m_Out += ": ";
     }
-    template <typename T>
-    void Value(const char* name, T value)
+    template <typename T> void Value(const char* name, T value)
     {
         Key(name);
         CapsJsonValue(m_Out, value);
@@ -71,8 +69,7 @@ public:
         Key(name);
         CapsJsonString(m_Out, value);
     }
-    template <typename T>
-    void Array(const char* name, const T* values, int count)
+    template <typename T> void Array(const char* name, const T* values, int count)
     {
         Key(name);
         m_Out += '[';

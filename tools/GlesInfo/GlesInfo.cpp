@@ -15,15 +15,14 @@
 
 namespace
 {
-constexpr const char* kGlesInfoUsage =
-    "Usage: korva-gles-info [--level 1|2|3] [--caps-json FILE]\n"
-    "Makes a headless OpenGL ES context on Mesa, starts the engine's OpenGL ES layer on it and\n"
-    "prints its start-up lines (renderer, vendor, version, level) and the extensions.\n"
-    "  --level N        the device level: 1 OpenGL ES 2.0, 2 OpenGL ES 3.0 (default), 3 OpenGL ES 3.1\n"
-    "  --caps-json FILE writes every capability by name, the OpenGL ES block and the format tables\n"
-    "  --version        prints the engine version line\n"
-    "  --help           prints this text\n"
-    "Exit status: 0 done, 1 EGL or file failure, 2 usage error.\n";
+constexpr const char* kGlesInfoUsage = "Usage: korva-gles-info [--level 1|2|3] [--caps-json FILE]\n"
+                                       "Makes a headless OpenGL ES context on Mesa, starts the engine's OpenGL ES layer on it and\n"
+                                       "prints its start-up lines (renderer, vendor, version, level) and the extensions.\n"
+                                       "  --level N        the device level: 1 OpenGL ES 2.0, 2 OpenGL ES 3.0 (default), 3 OpenGL ES 3.1\n"
+                                       "  --caps-json FILE writes every capability by name, the OpenGL ES block and the format tables\n"
+                                       "  --version        prints the engine version line\n"
+                                       "  --help           prints this text\n"
+                                       "Exit status: 0 done, 1 EGL or file failure, 2 usage error.\n";
 
 int GlesInfoUsageError(const char* message)
 {

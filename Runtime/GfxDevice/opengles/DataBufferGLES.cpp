@@ -10,8 +10,8 @@ namespace
 {
 GLESBufferPool* s_GLESBufferPool = nullptr;
 
-constexpr uint32_t kDataBufferGLUsages[kDataBufferUsageCount] = {GL_STATIC_DRAW, GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_COPY,
-                                                                 GL_STATIC_DRAW, GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_DRAW,
+constexpr uint32_t kDataBufferGLUsages[kDataBufferUsageCount] = {GL_STATIC_DRAW,  GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_COPY,
+                                                                 GL_STATIC_DRAW,  GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_DRAW,
                                                                  GL_DYNAMIC_DRAW, GL_DYNAMIC_DRAW, GL_DYNAMIC_DRAW};
 
 GLESApi& DataBufferApi()
@@ -242,7 +242,8 @@ void GLESBufferPool::TrimFreeLists()
 
 void GLESBufferPool::ReleaseAll(bool deleteObjects)
 {
-    const auto destroy = [deleteObjects](DataBufferGLES* buffer) {
+    const auto destroy = [deleteObjects](DataBufferGLES* buffer)
+    {
         if (!deleteObjects)
             buffer->ForgetName();
         delete buffer;

@@ -126,7 +126,10 @@ private:
         int16_t slot;
         uint8_t dirty;
     };
-    static uint32_t Key(int identifier, int size) { return (static_cast<uint32_t>(identifier) & 0xFFFFu) | (static_cast<uint32_t>(size) << 16); }
+    static uint32_t Key(int identifier, int size)
+    {
+        return (static_cast<uint32_t>(identifier) & 0xFFFFu) | (static_cast<uint32_t>(size) << 16);
+    }
     std::vector<uint32_t> m_Keys;
     std::vector<Record> m_Records;
 };

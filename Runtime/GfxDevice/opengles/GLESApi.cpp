@@ -24,7 +24,8 @@ void SetGLESApi(GLESApi* api)
     s_GLESApi = api;
 }
 
-GLESApi::GLESApi() : m_OwnedTables(new GLESTranslationTables()), m_Tables(m_OwnedTables), m_Context(GLESNoContext()), m_Thread(std::this_thread::get_id())
+GLESApi::GLESApi()
+    : m_OwnedTables(new GLESTranslationTables()), m_Tables(m_OwnedTables), m_Context(GLESNoContext()), m_Thread(std::this_thread::get_id())
 {
     m_Framebuffers[0] = m_Framebuffers[1] = {0, GLESNoContext()};
     m_VertexArray = {0, GLESNoContext()};
@@ -130,8 +131,7 @@ void GLESApi::BindElementArrayBuffer(uint32_t buffer)
 
 namespace
 {
-template <size_t N>
-bool GLESBindIndexed(const GLESApi& api, bool cache, uint32_t (&slots)[N], int slot, uint32_t buffer, GLenum target)
+template <size_t N> bool GLESBindIndexed(const GLESApi& api, bool cache, uint32_t (&slots)[N], int slot, uint32_t buffer, GLenum target)
 {
     if (slot < 0 || static_cast<size_t>(slot) >= N)
         return false;
@@ -177,7 +177,8 @@ void GLESApi::DeleteBuffer(uint32_t& buffer)
     if (buffer == 0 || buffer == kGLESInvalidName)
         return;
     const GraphicsCapsGLES* gles = m_Caps != nullptr ? &m_Caps->gles : nullptr;
-    const auto reset = [&](int index, GLenum target) {
+    const auto reset = [&](int index, GLenum target)
+    {
         if (m_Buffers[index] != buffer)
             return;
         m_Buffers[index] = 0;
@@ -303,7 +304,8 @@ void GLESApi::SetVertexAttrib(int index, uint32_t buffer, int kind, int componen
     }
     const uint8_t key = GLESTranslationTables::AttributeKey(kind, componentCount, vertexFormat);
     AttributeCache& cache = m_Attributes[index];
-    if (m_CacheEnabled && cache.offset == offset && cache.stride == static_cast<uint32_t>(stride) && cache.buffer == buffer && cache.key == key)
+    if (m_CacheEnabled && cache.offset == offset && cache.stride == static_cast<uint32_t>(stride) && cache.buffer == buffer &&
+        cache.key == key)
         return;
     cache = {offset, static_cast<uint32_t>(stride), buffer, key};
     if (!m_CacheEnabled || m_Buffers[1] != buffer)
@@ -654,7 +656,12 @@ void GLESApi::ResetState(GLESContextRegistry& registry)
     // 9. Framebuffers.
     m_Framebuffers[0] = m_Framebuffers[1] = {kGLESInvalidName, GLESNoContext()};
     BindFramebuffer(0, registry.GetDefaultFramebuffer());
-    BindFramebuffer(1, {0, m_Context});
+    // Without separate read and draw targets both are GL_FRAMEBUFFER: binding
+    // 0 for reading would unbind the default framebuffer again.
+    if (m_Tables->GetFramebufferTarget(0) != m_Tables->GetFramebufferTarget(1))
+        BindFramebuffer(1, {0, m_Context});
+    else
+        m_Framebuffers[1] = m_Framebuffers[0];
 
     // 10. Vertex array.
     m_DefaultVertexArray = registry.GetDefaultVertexArray();
@@ -746,7 +753,8 @@ GLESHandle GLESContextRegistry::GetDefaultVertexArray()
     if (m_CurrentState == nullptr)
         return {0, GLESNoContext()};
     GLESApi* api = m_CurrentState->api;
-    if (api != nullptr && api->GetCaps() != nullptr && api->GetCaps()->gles.hasVertexArrayObject && !api->IsVertexArray(m_CurrentState->defaultVertexArray))
+    if (api != nullptr && api->GetCaps() != nullptr && api->GetCaps()->gles.hasVertexArrayObject &&
+        !api->IsVertexArray(m_CurrentState->defaultVertexArray))
         m_CurrentState->defaultVertexArray = api->GenVertexArray();
     return m_CurrentState->defaultVertexArray;
 }

@@ -290,6 +290,12 @@ public:
     GLESHandle GetDefaultVertexArray();
     GLESHandle GetDefaultFramebuffer() const;
     GLESContextState* GetCurrentState() const { return m_CurrentState; }
+    // The current context's default framebuffer (its display layer's).
+    void SetDefaultFramebuffer(uint32_t name)
+    {
+        if (m_CurrentState != nullptr)
+            m_CurrentState->defaultFramebuffer = {name, m_CurrentState->context};
+    }
     size_t GetContextCount() const { return m_States.size(); }
 
 private:

@@ -14,10 +14,12 @@ constexpr const char* kBlitterVertexSource =
 constexpr const char* kBlitterFragmentSource =
     "%s\n%s\nprecision mediump float;\nVARYING_IN vec2 texCoord;\n#ifdef DECLARE_FRAG_COLOR\n    DECLARE_FRAG_COLOR;\n#endif\nuniform "
     "sampler2D tex;\n%svoid main()\n{\n    vec4 c = SAMPLE_TEXTURE_2D(tex, texCoord);\n    FRAG_COLOR = %s;\n}\n";
-constexpr const char* kBlitterES2Macros = "#define ATTRIBUTE_IN attribute\n#define VARYING_IN varying\n#define VARYING_OUT varying\n#define "
-                                          "FRAG_COLOR gl_FragColor\n#define SAMPLE_TEXTURE_2D texture2D\n";
-constexpr const char* kBlitterMacros = "#define ATTRIBUTE_IN in\n#define VARYING_IN in\n#define VARYING_OUT out\n#define DECLARE_FRAG_COLOR out vec4 "
-                                       "fragColor\n#define FRAG_COLOR fragColor\n#define SAMPLE_TEXTURE_2D texture\n";
+constexpr const char* kBlitterES2Macros =
+    "#define ATTRIBUTE_IN attribute\n#define VARYING_IN varying\n#define VARYING_OUT varying\n#define "
+    "FRAG_COLOR gl_FragColor\n#define SAMPLE_TEXTURE_2D texture2D\n";
+constexpr const char* kBlitterMacros =
+    "#define ATTRIBUTE_IN in\n#define VARYING_IN in\n#define VARYING_OUT out\n#define DECLARE_FRAG_COLOR out vec4 "
+    "fragColor\n#define FRAG_COLOR fragColor\n#define SAMPLE_TEXTURE_2D texture\n";
 constexpr const char* kBlitterLinearToSRGB = "vec3 LinearToSRGB(vec3 c)\n{\n    return mix(c * 12.92, pow(c, vec3(0.41666)) * 1.055 - "
                                              "vec3(0.055), step(vec3(0.003130), c));\n}\n";
 
@@ -131,10 +133,9 @@ void GLESBlitter::BlitRect(GLESApi& api, uint32_t texture, int sourceWidth, int 
 {
     if (sourceWidth <= 0 || sourceHeight <= 0)
         return;
-    const float transform[4] = {static_cast<float>(source[0]) / static_cast<float>(sourceWidth),
-                                static_cast<float>(source[1]) / static_cast<float>(sourceHeight),
-                                static_cast<float>(source[2]) / static_cast<float>(sourceWidth),
-                                static_cast<float>(source[3]) / static_cast<float>(sourceHeight)};
+    const float transform[4] = {
+        static_cast<float>(source[0]) / static_cast<float>(sourceWidth), static_cast<float>(source[1]) / static_cast<float>(sourceHeight),
+        static_cast<float>(source[2]) / static_cast<float>(sourceWidth), static_cast<float>(source[3]) / static_cast<float>(sourceHeight)};
     const bool scissor = api.glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     GLint scissorBox[4] = {};
     GLint viewport[4] = {};

@@ -201,7 +201,8 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
     if (l >= kGLLevelES3)
         gles.hasDrawBuffers = true;
     else
-        gles.hasDrawBuffers = rules.Ext({"WEBGL_draw_buffers"}) || (rules.Ext({"GL_NV_draw_buffers"}) && rules.Ext({"GL_NV_fbo_color_attachments"}));
+        gles.hasDrawBuffers =
+            rules.Ext({"WEBGL_draw_buffers"}) || (rules.Ext({"GL_NV_draw_buffers"}) && rules.Ext({"GL_NV_fbo_color_attachments"}));
     const int colorAttachments = gles.hasDrawBuffers ? rules.Int(GL_MAX_COLOR_ATTACHMENTS) : 0;
     caps.maxMRTs = colorAttachments >= 1 ? std::min(colorAttachments, 8) : 1;
     gles.maxVertexAttributes = std::min(rules.Int(GL_MAX_VERTEX_ATTRIBS), 15);
@@ -246,7 +247,8 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
     gles.hasDebugOutput = false;
     gles.hasNVNonLinearDepth = rules.ExtU({"GL_NV_depth_nonlinear"});
     gles.hasNVCoverageSample = rules.ExtU({"GL_NV_coverage_sample"});
-    caps.hasMultiSampleAutoResolve = !clamped && rules.Ext({"GL_EXT_multisampled_render_to_texture", "GL_IMG_multisampled_render_to_texture"});
+    caps.hasMultiSampleAutoResolve =
+        !clamped && rules.Ext({"GL_EXT_multisampled_render_to_texture", "GL_IMG_multisampled_render_to_texture"});
     // 7. Multisampling.
     if (l >= kGLLevelES3)
         caps.hasMultiSample = true;
@@ -319,9 +321,9 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
     gles.hasInternalFormatQuery = l >= 10 || rules.ExtU({"GL_ARB_internalformat_query2"});
     gles.hasRenderToMipLevels = true;
     gles.isAdrenoES2DepthCube = es2 && gles.isAdreno && !rules.Ext({"GL_OES_depth_texture_cube_map"});
-    caps.hasNativeDepthTexture =
-        es2 ? rules.Ext({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture", "GL_WEBGL_depth_texture", "GL_ARB_depth_texture"})
-            : true;
+    caps.hasNativeDepthTexture = es2 ? rules.Ext({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture",
+                                                  "GL_WEBGL_depth_texture", "GL_ARB_depth_texture"})
+                                     : true;
     if (l >= 2)
         gles.hasPackedDepthStencil = true;
     else if (es2)
@@ -330,8 +332,8 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
         gles.hasPackedDepthStencil = false;
     caps.hasStencilInDepthTexture = caps.hasNativeDepthTexture && gles.hasPackedDepthStencil && !gles.isAdrenoES2DepthCube;
     gles.hasInvalidateFramebuffer = l >= 10 || es3 || rules.ExtU({"GL_ARB_invalidate_subdata", "GL_EXT_discard_framebuffer"});
-    gles.hasFramebufferBlit =
-        desktop || es3 || (rules.ExtU({"GL_NV_framebuffer_blit"}) && rules.ExtU({"GL_NV_read_buffer"})) || rules.ExtU({"GL_ARB_framebuffer_blit"});
+    gles.hasFramebufferBlit = desktop || es3 || (rules.ExtU({"GL_NV_framebuffer_blit"}) && rules.ExtU({"GL_NV_read_buffer"})) ||
+                              rules.ExtU({"GL_ARB_framebuffer_blit"});
     gles.hasSeparateReadDraw = desktop || es3 || gles.hasFramebufferBlit || rules.Ext({"GL_APPLE_framebuffer_multisample"});
     gles.hasMultisampleBlit = gles.hasSeparateReadDraw;
     gles.hasMultisampleBlitScaled = rules.ExtU({"GL_EXT_framebuffer_multisample_blit_scaled"});
@@ -389,8 +391,9 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
     else if (es3)
         caps.hasInstancing = gles.hasUniformBuffers;
     else
-        caps.hasInstancing = rules.ExtU({"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced", "ANGLE_instanced_arrays"}) &&
-                             gles.hasUniformBuffers;
+        caps.hasInstancing =
+            rules.ExtU({"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced", "ANGLE_instanced_arrays"}) &&
+            gles.hasUniformBuffers;
     gles.hasBufferOwnTargets = gles.isMali;
     if (l >= 7)
         caps.hasIndependentMRTBlend = true;
@@ -405,7 +408,8 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
     caps.hasSeparateAlphaBlend = true;
     caps.hasBlendSubtract = true;
     gles.hasPolygonMode = desktop;
-    gles.hasDisjointTimerQuery = (gles.isNVIDIA || gles.isTegra || gles.isAdreno || clamped) ? false : rules.Ext({"GL_EXT_disjoint_timer_query"});
+    gles.hasDisjointTimerQuery =
+        (gles.isNVIDIA || gles.isTegra || gles.isAdreno || clamped) ? false : rules.Ext({"GL_EXT_disjoint_timer_query"});
     if (l >= 6)
         caps.hasTimerQuery = true;
     else if (rules.ExtU({"GL_ARB_timer_query", "GL_NV_timer_query"}))
@@ -427,7 +431,8 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
 
     // Program types.
     gles.supportedProgramTypeCount = 0;
-    const auto addType = [&gles](int32_t type) {
+    const auto addType = [&gles](int32_t type)
+    {
         if (gles.supportedProgramTypeCount < kMaxSupportedProgramTypes)
             gles.supportedProgramTypes[gles.supportedProgramTypeCount++] = type;
     };
@@ -460,7 +465,8 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
         tf[f] = true;
     tf[8] = desktop;
     tf[9] = (esLevel ? rules.Ext({"GL_EXT_texture_norm16"}) : true) && gles.textureSwizzleMode == 2;
-    const bool s3tc = desktop || rules.ExtU({"GL_EXT_texture_compression_s3tc", "WEBGL_compressed_texture_s3tc", "WEBKIT_WEBGL_compressed_texture_s3tc"});
+    const bool s3tc =
+        desktop || rules.ExtU({"GL_EXT_texture_compression_s3tc", "WEBGL_compressed_texture_s3tc", "WEBKIT_WEBGL_compressed_texture_s3tc"});
     tf[10] = tf[11] = tf[12] = s3tc;
     tf[14] = gles.textureSwizzleMode != 0;
     tf[15] = tf[16] = rg && halfTextures;
@@ -523,7 +529,8 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
 GLESFramebufferBits GLESApi::GetFramebufferBits() const
 {
     GLESFramebufferBits bits;
-    const auto get = [this](GLenum name) {
+    const auto get = [this](GLenum name)
+    {
         GLint value = 0;
         if (glGetIntegerv != nullptr)
             glGetIntegerv(name, &value);
@@ -564,7 +571,8 @@ bool ProbeRenderTextureFormat(GLESApi& api, GraphicsCaps& caps, int renderTextur
     else
     {
         api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        api.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.internalFormat), 16, 16, 0, format.externalFormat, format.type, nullptr);
+        api.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.internalFormat), 16, 16, 0, format.externalFormat, format.type,
+                         nullptr);
     }
     api.glGenFramebuffers(1, &framebuffer);
     const GLenum target = tables.GetFramebufferTarget(0);
@@ -590,9 +598,11 @@ void ProbeRenderTextureFormats(GLESApi& api, GraphicsCaps& caps)
     const bool clamped = caps.gles.forceClamped;
     const GLESCapsRules rules(api, clamped);
     const bool rg = desktop || es3 || rules.ExtU({"GL_EXT_texture_rg", "GL_ARB_texture_rg"});
-    const bool floatTargets = desktop || es3 || rules.ExtU({"GL_EXT_color_buffer_float", "GL_ARB_texture_float", "WEBGL_color_buffer_float"});
+    const bool floatTargets =
+        desktop || es3 || rules.ExtU({"GL_EXT_color_buffer_float", "GL_ARB_texture_float", "WEBGL_color_buffer_float"});
     const bool halfTargets = desktop || es3 || rules.ExtU({"GL_EXT_color_buffer_half_float", "GL_ARB_texture_float"});
-    const bool packedFloat = desktop || es3 || (rules.ExtU({"GL_APPLE_color_buffer_packed_float"}) && rules.ExtU({"GL_APPLE_texture_packed_float"})) ||
+    const bool packedFloat = desktop || es3 ||
+                             (rules.ExtU({"GL_APPLE_color_buffer_packed_float"}) && rules.ExtU({"GL_APPLE_texture_packed_float"})) ||
                              rules.ExtU({"GL_EXT_packed_float"});
     const bool rgb10a2 = l == kGLLevelES2 ? rules.Ext({"GL_EXT_texture_type_2_10_10_10_REV"}) : true;
     bool* rt = caps.supportsRenderTextureFormat;

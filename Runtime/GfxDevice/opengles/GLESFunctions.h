@@ -244,7 +244,7 @@ enum GLESFunctionIndex : int
 #define KORVA_GLES_INDEX(name, type) kGLES_##name,
     KORVA_GLES_FUNCTIONS(KORVA_GLES_INDEX)
 #undef KORVA_GLES_INDEX
-    kGLESFunctionCount
+        kGLESFunctionCount
 };
 
 // The core names resolved first, in table order.

@@ -134,8 +134,7 @@ struct GLESLoaderContext
     void* Find(const char* name) const { return lookup(name, user); }
 
     // Fills the member with the name only while it is still null.
-    template <typename T>
-    void Fill(T& member, const char* name) const
+    template <typename T> void Fill(T& member, const char* name) const
     {
         if (member == nullptr)
             member = reinterpret_cast<T>(Find(name));
@@ -353,9 +352,10 @@ const char* GLESApi::GetDriverString(int which) const
 
 const char* GetGLDeviceLevelName(GLDeviceLevel level)
 {
-    static const char* const kNames[] = {" <OpenGL>", " <OpenGL ES 2.0>", " <OpenGL ES 3.0>", " <OpenGL ES 3.1>", " <OpenGL ES 3.1 AEP>",
-                                         " <OpenGL 3.2>", " <OpenGL 3.3>", " <OpenGL 4.0>", " <OpenGL 4.1>", " <OpenGL 4.2>",
-                                         " <OpenGL 4.3>", " <OpenGL 4.4>", " <OpenGL 4.5>"};
+    static const char* const kNames[] = {
+        " <OpenGL>",     " <OpenGL ES 2.0>", " <OpenGL ES 3.0>", " <OpenGL ES 3.1>", " <OpenGL ES 3.1 AEP>",
+        " <OpenGL 3.2>", " <OpenGL 3.3>",    " <OpenGL 4.0>",    " <OpenGL 4.1>",    " <OpenGL 4.2>",
+        " <OpenGL 4.3>", " <OpenGL 4.4>",    " <OpenGL 4.5>"};
     static const char* const kClampedNames[] = {" <OpenGL>",
                                                 " <OpenGL ES 2.0 (no extensions)>",
                                                 " <OpenGL ES 3.0 (no extensions)>",

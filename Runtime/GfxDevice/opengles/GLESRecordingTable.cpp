@@ -22,8 +22,7 @@ void GLESAppendArgument(std::string& out, double value)
     std::snprintf(text, sizeof(text), "%g", value);
     out += text;
 }
-template <typename T>
-void GLESAppendArgument(std::string& out, T value)
+template <typename T> void GLESAppendArgument(std::string& out, T value)
 {
     if constexpr (std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>)
         out += value != nullptr ? "fn" : "null";
@@ -39,11 +38,9 @@ void GLESAppendArgument(std::string& out, T value)
         out += "?";
 }
 
-template <int Index, typename Pointer>
-struct GLESRecordingEntry;
+template <int Index, typename Pointer> struct GLESRecordingEntry;
 
-template <int Index, typename R, typename... A>
-struct GLESRecordingEntry<Index, R (*)(A...)>
+template <int Index, typename R, typename... A> struct GLESRecordingEntry<Index, R (*)(A...)>
 {
     static R Call(A... arguments)
     {
@@ -131,9 +128,9 @@ GLESRecordingTable* GLESRecordingTable::Active()
 int GLESRecordingTable::Count(const char* member) const
 {
     const size_t length = std::strlen(member);
-    return static_cast<int>(std::count_if(m_Calls.begin(), m_Calls.end(), [&](const std::string& call) {
-        return call.compare(0, length, member) == 0 && (call.size() == length || call[length] == '(');
-    }));
+    return static_cast<int>(std::count_if(
+        m_Calls.begin(), m_Calls.end(),
+        [&](const std::string& call) { return call.compare(0, length, member) == 0 && (call.size() == length || call[length] == '('); }));
 }
 
 void* GLESRecordingTable::Lookup(const char* name, void* user)

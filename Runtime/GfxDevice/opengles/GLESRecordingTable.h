@@ -9,11 +9,9 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 
 // The pointer type of a table member by its index.
-template <int Index>
-struct GLESFunctionType;
+template <int Index> struct GLESFunctionType;
 #define KORVA_GLES_TYPE(name, pointer)                                                                                                     \
-    template <>                                                                                                                            \
-    struct GLESFunctionType<kGLES_##name>                                                                                                  \
+    template <> struct GLESFunctionType<kGLES_##name>                                                                                      \
     {                                                                                                                                      \
         using type = pointer;                                                                                                              \
     };
@@ -48,8 +46,7 @@ public:
     void HideName(const std::string& name) { m_HiddenNames.push_back(name); }
 
     // Answers calls of member Index with the function instead of GL.
-    template <int Index, typename F>
-    void Script(F function)
+    template <int Index, typename F> void Script(F function)
     {
         using Pointer = typename GLESFunctionType<Index>::type;
         m_Scripts[Index] = std::make_shared<std::function<std::remove_pointer_t<Pointer>>>(std::move(function));

@@ -103,9 +103,8 @@ constexpr GLESFormatRecord kGLESBaseFormats[GLESTranslationTables::kFormatCount]
 };
 
 constexpr uint32_t kGLESTextureFormatMap[GLESTranslationTables::kTextureFormatCount] = {
-    0,  13, 18, 1,  3,  9,  25, 15, 5,  14, 34, 36, 38, 17, 7,  19, 20, 21, 22, 23, 25,
-    0,  0,  24, 42, 43, 40, 41, 0,  0,  45, 49, 47, 51, 55, 53, 54, 0,  0,  0,  0,  63,
-    64, 65, 66, 57, 59, 61, 67, 69, 71, 73, 75, 77, 67, 69, 71, 73, 75, 77, 0,  0};
+    0,  13, 18, 1,  3,  9,  25, 15, 5, 14, 34, 36, 38, 17, 7,  19, 20, 21, 22, 23, 25, 0,  0,  24, 42, 43, 40, 41, 0,  0, 45,
+    49, 47, 51, 55, 53, 54, 0,  0,  0, 0,  63, 64, 65, 66, 57, 59, 61, 67, 69, 71, 73, 75, 77, 67, 69, 71, 73, 75, 77, 0, 0};
 
 constexpr uint32_t kGLESRenderTextureFormatMap[GLESTranslationTables::kRenderTextureFormatCount] = {
     3, 0, 21, 0, 15, 17, 16, 0, 11, 0, 0, 25, 23, 20, 22, 19, 12, 29, 28, 27, 7, GLESTranslationTables::kNoFormat, 26};
@@ -120,12 +119,11 @@ constexpr GLESSRGBPair kGLESSRGBPairs[] = {{1, 2},   {3, 4},   {5, 6},   {7, 8},
                                            {61, 62}, {67, 68}, {69, 70}, {71, 72}, {73, 74}, {75, 76}, {77, 78}};
 
 constexpr uint32_t kGLESSwizzles[9][4] = {
-    {GL_ZERO, GL_ZERO, GL_ZERO, GL_ONE}, {GL_RED, GL_ZERO, GL_ZERO, GL_ONE},  {GL_RED, GL_GREEN, GL_ZERO, GL_ONE},
-    {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, {GL_BLUE, GL_GREEN, GL_RED, GL_ONE},
-    {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, {GL_ALPHA, GL_RED, GL_GREEN, GL_BLUE}};
+    {GL_ZERO, GL_ZERO, GL_ZERO, GL_ONE},   {GL_RED, GL_ZERO, GL_ZERO, GL_ONE},    {GL_RED, GL_GREEN, GL_ZERO, GL_ONE},
+    {GL_RED, GL_GREEN, GL_BLUE, GL_ONE},   {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, {GL_BLUE, GL_GREEN, GL_RED, GL_ONE},
+    {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED},   {GL_ALPHA, GL_RED, GL_GREEN, GL_BLUE}};
 
-template <size_t N>
-uint32_t GLESLookup(const uint32_t (&table)[N], int value)
+template <size_t N> uint32_t GLESLookup(const uint32_t (&table)[N], int value)
 {
     return value >= 0 && static_cast<size_t>(value) < N ? table[value] : kGLESInvalidEnum;
 }
@@ -160,12 +158,6 @@ void GLESTranslationTables::Build(const GraphicsCaps& caps, GLDeviceLevel level)
     const uint32_t srgbFormat = (srgb && es2Unsized) ? GL_SRGB_EXT : GL_RGB;
     const uint32_t srgbAlphaInternal = es2Unsized ? GL_SRGB_ALPHA_EXT : GL_SRGB8_ALPHA8;
     const uint32_t srgbAlphaFormat = (srgb && es2Unsized) ? GL_SRGB_ALPHA_EXT : GL_RGBA;
-    // Unsized internal formats at ES 2 without immutable storage.
-    if (es2Unsized)
-    {
-        m_Formats[1].internalFormat = m_Formats[5].internalFormat = GL_RGB;
-        m_Formats[3].internalFormat = m_Formats[9].internalFormat = GL_RGBA;
-    }
     m_Formats[2].internalFormat = m_Formats[6].internalFormat = srgbInternal;
     m_Formats[2].externalFormat = m_Formats[6].externalFormat = srgbFormat;
     m_Formats[4].internalFormat = srgbAlphaInternal;
@@ -215,14 +207,11 @@ void GLESTranslationTables::Build(const GraphicsCaps& caps, GLDeviceLevel level)
         int index;
         uint32_t srgbFormat;
     };
-    const GLESSRGBTwin compressedTwins[] = {{35, GL_COMPRESSED_SRGB_S3TC_DXT1_EXT},
-                                            {37, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT},
-                                            {39, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT},
-                                            {44, GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM_EXT},
-                                            {46, GL_COMPRESSED_SRGB_PVRTC_2BPPV1_EXT},
-                                            {48, GL_COMPRESSED_SRGB_PVRTC_4BPPV1_EXT},
-                                            {50, GL_COMPRESSED_SRGB_ALPHA_PVRTC_2BPPV1_EXT},
-                                            {52, GL_COMPRESSED_SRGB_ALPHA_PVRTC_4BPPV1_EXT}};
+    const GLESSRGBTwin compressedTwins[] = {
+        {35, GL_COMPRESSED_SRGB_S3TC_DXT1_EXT},          {37, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT},
+        {39, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT},    {44, GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM_EXT},
+        {46, GL_COMPRESSED_SRGB_PVRTC_2BPPV1_EXT},       {48, GL_COMPRESSED_SRGB_PVRTC_4BPPV1_EXT},
+        {50, GL_COMPRESSED_SRGB_ALPHA_PVRTC_2BPPV1_EXT}, {52, GL_COMPRESSED_SRGB_ALPHA_PVRTC_4BPPV1_EXT}};
     for (const GLESSRGBTwin& twin : compressedTwins)
         m_Formats[twin.index].internalFormat = srgb ? twin.srgbFormat : m_Formats[twin.index - 1].internalFormat;
 
@@ -242,12 +231,12 @@ void GLESTranslationTables::Build(const GraphicsCaps& caps, GLDeviceLevel level)
     m_Targets[5] = caps.has2DArrayTextures ? GL_TEXTURE_2D_ARRAY : kGLESInvalidEnum;
     m_Targets[6] = caps.hasCubeArrayTextures ? GL_TEXTURE_CUBE_MAP_ARRAY : kGLESInvalidEnum;
 
-    const uint32_t vertexTypes[5] = {GL_FLOAT, es2 ? uint32_t{GL_HALF_FLOAT_OES} : uint32_t{GL_HALF_FLOAT}, GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_INT};
+    const uint32_t vertexTypes[5] = {GL_FLOAT, es2 ? uint32_t{GL_HALF_FLOAT_OES} : uint32_t{GL_HALF_FLOAT}, GL_UNSIGNED_BYTE, GL_BYTE,
+                                     GL_UNSIGNED_INT};
     std::memcpy(m_VertexTypes, vertexTypes, sizeof(m_VertexTypes));
-    const uint32_t bufferTargets[10] = {GL_ELEMENT_ARRAY_BUFFER,    GL_ARRAY_BUFFER,       GL_COPY_WRITE_BUFFER,
-                                        GL_COPY_READ_BUFFER,        GL_DISPATCH_INDIRECT_BUFFER, GL_DRAW_INDIRECT_BUFFER,
-                                        GL_UNIFORM_BUFFER,          GL_TRANSFORM_FEEDBACK_BUFFER, GL_SHADER_STORAGE_BUFFER,
-                                        GL_ATOMIC_COUNTER_BUFFER};
+    const uint32_t bufferTargets[10] = {
+        GL_ELEMENT_ARRAY_BUFFER, GL_ARRAY_BUFFER,   GL_COPY_WRITE_BUFFER,         GL_COPY_READ_BUFFER,      GL_DISPATCH_INDIRECT_BUFFER,
+        GL_DRAW_INDIRECT_BUFFER, GL_UNIFORM_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER, GL_SHADER_STORAGE_BUFFER, GL_ATOMIC_COUNTER_BUFFER};
     std::memcpy(m_BufferTargets, bufferTargets, sizeof(m_BufferTargets));
     const bool debugOutput = gles.hasDebugOutput;
     const uint32_t labels[10] = {debugOutput ? uint32_t{GL_BUFFER} : uint32_t{GL_BUFFER_OBJECT_EXT},
@@ -342,8 +331,16 @@ uint32_t GLESTranslationTables::StencilOperation(int value)
 
 uint32_t GLESTranslationTables::BlendFactor(int value)
 {
-    static constexpr uint32_t kTable[] = {GL_ZERO,      GL_ONE,       GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
-                                          GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+    static constexpr uint32_t kTable[] = {GL_ZERO,
+                                          GL_ONE,
+                                          GL_DST_COLOR,
+                                          GL_SRC_COLOR,
+                                          GL_ONE_MINUS_DST_COLOR,
+                                          GL_SRC_ALPHA,
+                                          GL_ONE_MINUS_SRC_COLOR,
+                                          GL_DST_ALPHA,
+                                          GL_ONE_MINUS_DST_ALPHA,
+                                          GL_SRC_ALPHA_SATURATE,
                                           GL_ONE_MINUS_SRC_ALPHA};
     return GLESLookup(kTable, value);
 }
@@ -356,7 +353,22 @@ uint32_t GLESTranslationTables::BlendOperation(int value)
                                           GL_FUNC_REVERSE_SUBTRACT,
                                           GL_MIN,
                                           GL_MAX,
-                                          x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
+                                          x,
                                           GL_MULTIPLY_KHR,
                                           GL_SCREEN_KHR,
                                           GL_OVERLAY_KHR,

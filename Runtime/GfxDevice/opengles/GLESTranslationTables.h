@@ -103,7 +103,10 @@ public:
     uint32_t GetFramebufferTarget(int which) const { return m_Targets[which == 0 ? 0 : 1]; }
     const GLESFormatRecord& GetFormat(uint32_t index) const;
     uint32_t GetTextureFormatIndex(int textureFormat, bool sRGB) const;
-    const GLESFormatRecord& GetTextureFormat(int textureFormat, bool sRGB) const { return GetFormat(GetTextureFormatIndex(textureFormat, sRGB)); }
+    const GLESFormatRecord& GetTextureFormat(int textureFormat, bool sRGB) const
+    {
+        return GetFormat(GetTextureFormatIndex(textureFormat, sRGB));
+    }
     uint32_t GetRenderTextureFormatIndex(int renderTextureFormat, bool sRGB) const;
     uint32_t GetDepthFormatIndex(int depthFormat) const;
     static uint32_t GetSRGBVariant(uint32_t index);
