@@ -1,0 +1,42 @@
+// Writes the PNG reader's seed corpus with our own writer: small images with
+// and without text chunks.
+
+#include <string>
+#include <vector>
+
+#include "Platform/EAGL/PNGImage.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+namespace
+{
+SeedCorpus MakePNGSeeds()
+{
+    SeedCorpus seeds;
+    struct Size
+    {
+        int width;
+        int height;
+    };
+    for (const Size& size : {Size{1, 1}, Size{3, 2}, Size{16, 4}})
+    {
+        EAGL::Image image;
+        image.width = size.width;
+        image.height = size.height;
+        for (int i = 0; i < size.width * size.height * 4; ++i)
+            image.pixels.push_back(static_cast<uint8_t>(i * 37));
+        for (const EAGL::PNGText& text : {EAGL::PNGText{}, EAGL::PNGText{{"GL_RENDERER", "llvmpipe"}, {"GL_VERSION", "OpenGL ES 3.2"}}})
+        {
+            std::vector<uint8_t> bytes;
+            std::string error;
+            if (EAGL::EncodePNG(image, text, bytes, error))
+                seeds.push_back(bytes);
+        }
+    }
+    return seeds;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakePNGSeeds(); });
+}
