@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (EAGL::DecodePNG(data, size, image, text, error))
     {
         KORVA_FUZZ_CHECK(image.width > 0 && image.height > 0, "a decoded image has a size");
-        KORVA_FUZZ_CHECK(static_cast<uint32_t>(image.width) <= EAGL::kPNGMaxSide && static_cast<uint32_t>(image.height) <= EAGL::kPNGMaxSide,
+        KORVA_FUZZ_CHECK(static_cast<uint32_t>(image.width) <= EAGL::kPNGMaxSide &&
+                             static_cast<uint32_t>(image.height) <= EAGL::kPNGMaxSide,
                          "sides within the limit");
         KORVA_FUZZ_CHECK(image.pixels.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4,
                          "pixels match the size");

@@ -42,6 +42,15 @@ const char* GetGLDeviceLevelName(GLDeviceLevel level);
 // rendering API (2, 3, 4, 5 → 1, 2, 3, 4, others 4), others 0.
 GLDeviceLevel GetRequestedGLDeviceLevel(int32_t deviceType, int32_t selectedRenderingAPI);
 
+class GfxDevice;
+// Makes and starts the OpenGL ES device at a level (null when its start fails);
+// the device installs it. Without one CreateGfxDeviceGLES answers null.
+using GfxDeviceGLESMaker = GfxDevice* (*)(GLDeviceLevel level);
+void SetGfxDeviceGLESMaker(GfxDeviceGLESMaker maker);
+// The OpenGL ES device for device type 8, 11 or 17 at its level (type 11 by
+// the shell's selected rendering API); null for other types or a failed start.
+GfxDevice* CreateGfxDeviceGLES(int32_t deviceType);
+
 // GL names 0 and all ones mean no object; a deleted name becomes all ones.
 constexpr uint32_t kGLESInvalidName = 0xFFFFFFFFu;
 // The context value meaning no context.

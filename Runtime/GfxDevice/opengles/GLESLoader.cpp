@@ -6,6 +6,7 @@
 
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 
 namespace
 {
@@ -399,6 +400,24 @@ GLDeviceLevel GetRequestedGLDeviceLevel(int32_t deviceType, int32_t selectedRend
     default:
         return 0;
     }
+}
+
+namespace
+{
+GfxDeviceGLESMaker s_GfxDeviceGLESMaker = nullptr;
+} // namespace
+
+void SetGfxDeviceGLESMaker(GfxDeviceGLESMaker maker)
+{
+    s_GfxDeviceGLESMaker = maker;
+}
+
+GfxDevice* CreateGfxDeviceGLES(int32_t deviceType)
+{
+    const GLDeviceLevel level = GetRequestedGLDeviceLevel(deviceType, GetGLESShellServices().GetSelectedRenderingAPI());
+    if (level == 0 || s_GfxDeviceGLESMaker == nullptr)
+        return nullptr;
+    return s_GfxDeviceGLESMaker(level);
 }
 
 namespace

@@ -22,7 +22,8 @@ bool GlesBenchQuiet(LogType, const char*, va_list)
 
 GLESTestContext& GlesBenchContext()
 {
-    static std::unique_ptr<GLESTestContext> context = [] {
+    static std::unique_ptr<GLESTestContext> context = []
+    {
         SetConsolePrintHook(&GlesBenchQuiet);
         auto made = std::make_unique<GLESTestContext>();
         std::string error;
@@ -47,7 +48,8 @@ struct GlesBenchObjects
 
 GlesBenchObjects& GlesBenchMakeObjects(GLESApi& api)
 {
-    static GlesBenchObjects objects = [&api] {
+    static GlesBenchObjects objects = [&api]
+    {
         GlesBenchObjects made{};
         for (uint32_t& buffer : made.buffers)
             buffer = api.CreateBuffer(1, 64, nullptr, GL_STATIC_DRAW);

@@ -81,32 +81,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     table.SetLogArguments(false);
     for (const char* name : {"glGetString", "glGetStringi", "glGetIntegerv"})
         table.AddName(name);
-    table.Script<kGLES_glGetString>([](GLenum name) -> const GLubyte* {
-        switch (name)
+    table.Script<kGLES_glGetString>(
+        [](GLenum name) -> const GLubyte*
         {
-        case GL_VERSION:
-            return reinterpret_cast<const GLubyte*>(s_GlesCapsFuzz->version.get());
-        case GL_RENDERER:
-        case GL_VENDOR:
-            return reinterpret_cast<const GLubyte*>(s_GlesCapsFuzz->renderer.get());
-        case GL_EXTENSIONS:
-            return reinterpret_cast<const GLubyte*>(s_GlesCapsFuzz->allExtensions.get());
-        default:
-            return nullptr;
-        }
-    });
-    table.Script<kGLES_glGetStringi>([](GLenum, GLuint index) -> const GLubyte* {
-        return index < s_GlesCapsFuzz->extensions.size() ? reinterpret_cast<const GLubyte*>(s_GlesCapsFuzz->extensions[index].get()) : nullptr;
-    });
+            switch (name)
+            {
+            case GL_VERSION:
+                return reinterpret_cast<const GLubyte*>(s_GlesCapsFuzz->version.get());
+            case GL_RENDERER:
+            case GL_VENDOR:
+                return reinterpret_cast<const GLubyte*>(s_GlesCapsFuzz->renderer.get());
+            case GL_EXTENSIONS:
+                return reinterpret_cast<const GLubyte*>(s_GlesCapsFuzz->allExtensions.get());
+            default:
+                return nullptr;
+            }
+        });
+    table.Script<kGLES_glGetStringi>(
+        [](GLenum, GLuint index) -> const GLubyte*
+        {
+            return index < s_GlesCapsFuzz->extensions.size() ? reinterpret_cast<const GLubyte*>(s_GlesCapsFuzz->extensions[index].get())
+                                                             : nullptr;
+        });
     const int major = data[0] >> 4;
-    table.Script<kGLES_glGetIntegerv>([major](GLenum name, GLint* value) {
-        if (name == GL_NUM_EXTENSIONS)
-            *value = static_cast<GLint>(s_GlesCapsFuzz->extensions.size());
-        else if (name == GL_MAJOR_VERSION)
-            *value = major;
-        else
-            *value = static_cast<GLint>(name & 0xFF);
-    });
+    table.Script<kGLES_glGetIntegerv>(
+        [major](GLenum name, GLint* value)
+        {
+            if (name == GL_NUM_EXTENSIONS)
+                *value = static_cast<GLint>(s_GlesCapsFuzz->extensions.size());
+            else if (name == GL_MAJOR_VERSION)
+                *value = major;
+            else
+                *value = static_cast<GLint>(name & 0xFF);
+        });
 
     auto caps = std::make_unique<GraphicsCaps>();
     GLESApi api;

@@ -26,7 +26,8 @@ SeedCorpus MakeGlesCapsSeeds()
         GLint count = 0;
         glGetIntegerv(GL_NUM_EXTENSIONS, &count);
         for (GLint i = 0; i < count; ++i)
-            extensions += std::string(i != 0 ? " " : "") + reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            extensions +=
+                std::string(i != 0 ? " " : "") + reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
         EAGL::SetCurrentContext(nullptr);
     }
     context.reset();

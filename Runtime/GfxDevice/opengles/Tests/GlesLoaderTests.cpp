@@ -6,6 +6,7 @@
 
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/GLESTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 
@@ -185,6 +186,42 @@ TEST_F(GlesLoaderTests, LevelsAndTheirNames)
     const char* arguments[] = {"korva", "-force-clamped"};
     ParseCommandLine(2, arguments);
     EXPECT_STREQ(GetGLDeviceLevelName(4), " <OpenGL ES 3.1 AEP (no extensions)>");
+}
+
+class GlesLevelShell : public GLESShellServices
+{
+public:
+    int32_t api = 0;
+    int32_t GetSelectedRenderingAPI() override { return api; }
+};
+GLDeviceLevel s_MadeLevel = -1;
+
+TEST(GlesCreateDeviceTests, TheDeviceTypeAndTheShellsAPIChooseTheLevel)
+{
+    GlesLevelShell shell;
+    SetGLESShellServices(&shell);
+    EXPECT_EQ(CreateGfxDeviceGLES(11), nullptr) << "no device maker installed";
+    SetGfxDeviceGLESMaker(
+        [](GLDeviceLevel level) -> GfxDevice*
+        {
+            s_MadeLevel = level;
+            return nullptr;
+        });
+    struct Case
+    {
+        int deviceType;
+        int api;
+        GLDeviceLevel level;
+    };
+    for (const Case& c : {Case{11, 3, 2}, Case{11, 2, 1}, Case{8, 3, 1}, Case{17, 2, 12}, Case{4, 3, -1}})
+    {
+        s_MadeLevel = -1;
+        shell.api = c.api;
+        EXPECT_EQ(CreateGfxDeviceGLES(c.deviceType), nullptr);
+        EXPECT_EQ(s_MadeLevel, c.level) << c.deviceType << " " << c.api;
+    }
+    SetGfxDeviceGLESMaker(nullptr);
+    SetGLESShellServices(nullptr);
 }
 
 TEST(GlesMesaLoaderTests, ProcessLookupAsksEGLOnlyForAdvertisedExtensions)
