@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/JSON/JsonReadTransfer.h"
+#include "Runtime/JSON/JsonWriteTransfer.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Lifecycle/LifecycleScripting.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -123,6 +125,14 @@ template <> struct ScriptFieldCallbackPolicy<ConvertingReadTransfer>
 {
     static bool Runs(bool isBefore, const ScriptFieldTarget&) { return !isBefore; }
 };
+template <> struct ScriptFieldCallbackPolicy<JsonWriteTransfer>
+{
+    static bool Runs(bool isBefore, const ScriptFieldTarget&) { return isBefore; }
+};
+template <> struct ScriptFieldCallbackPolicy<JsonReadTransfer>
+{
+    static bool Runs(bool isBefore, const ScriptFieldTarget&) { return !isBefore; }
+};
 template <> struct ScriptFieldCallbackPolicy<TypeTreeBuildTransfer>
 {
     static bool Runs(bool, const ScriptFieldTarget&) { return false; }
@@ -162,6 +172,14 @@ template <> constexpr int16_t ScriptTransferKindOf<ConvertingReadTransfer>()
 template <> constexpr int16_t ScriptTransferKindOf<TypeTreeBuildTransfer>()
 {
     return kScriptTransferTypeTreeBuild;
+}
+template <> constexpr int16_t ScriptTransferKindOf<JsonWriteTransfer>()
+{
+    return kScriptTransferJsonWrite;
+}
+template <> constexpr int16_t ScriptTransferKindOf<JsonReadTransfer>()
+{
+    return kScriptTransferJsonRead;
 }
 template <> constexpr int16_t ScriptTransferKindOf<PPtrRemapTransfer>()
 {
@@ -555,4 +573,6 @@ KORVA_SCRIPT_FIELD_KIND(StreamReadSwappedTransfer)
 KORVA_SCRIPT_FIELD_KIND(ConvertingReadTransfer)
 KORVA_SCRIPT_FIELD_KIND(TypeTreeBuildTransfer)
 KORVA_SCRIPT_FIELD_KIND(PPtrRemapTransfer)
+KORVA_SCRIPT_FIELD_KIND(JsonWriteTransfer)
+KORVA_SCRIPT_FIELD_KIND(JsonReadTransfer)
 #undef KORVA_SCRIPT_FIELD_KIND

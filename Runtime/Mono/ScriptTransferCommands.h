@@ -15,6 +15,8 @@
 
 struct CommonScriptingClasses;
 class ConvertingReadTransfer;
+class JsonReadTransfer;
+class JsonWriteTransfer;
 class PPtrRemapTransfer;
 class StreamReadSwappedTransfer;
 class StreamReadTransfer;
@@ -231,6 +233,9 @@ template <> void AddScriptFieldCommands<StreamReadSwappedTransfer>(ScriptFieldIn
 template <> void AddScriptFieldCommands<ConvertingReadTransfer>(ScriptFieldInfo& info, ScriptFieldCommandList& out);
 template <> void AddScriptFieldCommands<TypeTreeBuildTransfer>(ScriptFieldInfo& info, ScriptFieldCommandList& out);
 template <> void AddScriptFieldCommands<PPtrRemapTransfer>(ScriptFieldInfo& info, ScriptFieldCommandList& out);
+// The JSON kinds' in JsonScriptFieldCommands.cpp.
+template <> void AddScriptFieldCommands<JsonWriteTransfer>(ScriptFieldInfo& info, ScriptFieldCommandList& out);
+template <> void AddScriptFieldCommands<JsonReadTransfer>(ScriptFieldInfo& info, ScriptFieldCommandList& out);
 
 // Appends the callback command of the ISerializationCallbackReceiver method
 // when the class implements it.
