@@ -1,9 +1,10 @@
 // Script fields through the JSON kinds against what they stand for, in one run:
 // 10,000 probe objects written and read against hand-written JSON-library code
 // (its SAX writer and its DOM read of the same fields into a C++ struct), a
-// Vector3[1000] written against memcpy of its storage (with the memory
-// manager's live blocks while the document holds it, per element), and the
-// cache build of a class with the JSON module's hooks against without.
+// Vector3[1000] written against memcpy of its storage and against the same
+// values written from native storage (with the memory manager's live blocks
+// while the document holds them), and the cache build of a class with the JSON
+// module's hooks against without.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/JSON/JsonReadTransfer.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
@@ -310,14 +312,24 @@ void NativeProbeDomRead(benchmark::State& state)
 }
 BENCHMARK(NativeProbeDomRead)->Unit(benchmark::kMillisecond);
 
+// The blocks the memory manager's allocators hold now (the fallback allocator
+// serves everything until the manager is active).
 uint64_t LiveBlocks()
 {
     MemoryManager& memory = GetMemoryManager();
-    uint64_t blocks = 0;
+    std::vector<BaseAllocator*> allocators;
     for (int i = 0; i < memory.GetAllocatorCount(); ++i)
+        allocators.push_back(memory.GetAllocatorAt(i));
+    allocators.push_back(memory.GetFallbackAllocator());
+    allocators.push_back(memory.GetAllocator(MemLabel::TempAlloc));
+    uint64_t blocks = 0;
+    for (size_t i = 0; i < allocators.size(); ++i)
     {
-        if (BaseAllocator* allocator = memory.GetAllocatorAt(i))
-            blocks += allocator->GetNumberOfAllocations();
+        bool seen = allocators[i] == nullptr;
+        for (size_t j = 0; j < i && !seen; ++j)
+            seen = allocators[j] == allocators[i];
+        if (!seen)
+            blocks += allocators[i]->GetNumberOfAllocations();
     }
     return blocks;
 }
@@ -336,9 +348,32 @@ void ScriptVector3ArrayWrite(benchmark::State& state)
         benchmark::DoNotOptimize(transfer.GetRoot());
     }
     state.counters["live_blocks_per_element"] = blocksPerElement;
+    state.counters["live_blocks"] = blocksPerElement * kVectorCount;
     state.SetBytesProcessed(state.iterations() * int64_t(kVectorCount) * 12);
 }
 BENCHMARK(ScriptVector3ArrayWrite)->Unit(benchmark::kMicrosecond);
+
+// The same array from native storage through the same transfer: the document's
+// own blocks (one member block per element object), which the script write
+// should not exceed.
+void NativeVector3ArrayWrite(benchmark::State& state)
+{
+    dynamic_array<Vector3f> vectors(MemLabel::TempAlloc);
+    for (int32_t i = 0; i < kVectorCount; ++i)
+        vectors.push_back(Vector3f(float(i), 1.5f, -2.0f));
+    double blocks = 0;
+    for (auto _ : state)
+    {
+        const uint64_t before = LiveBlocks();
+        JsonWriteTransfer transfer(0);
+        transfer.TransferArray(vectors, "v");
+        blocks = double(LiveBlocks() - before);
+        benchmark::DoNotOptimize(transfer.GetRoot());
+    }
+    state.counters["live_blocks"] = blocks;
+    state.SetBytesProcessed(state.iterations() * int64_t(kVectorCount) * 12);
+}
+BENCHMARK(NativeVector3ArrayWrite)->Unit(benchmark::kMicrosecond);
 
 void MemcpyVector3Storage(benchmark::State& state)
 {
