@@ -843,6 +843,19 @@ TEST(JsonScriptFieldSingleTest, AStyleReadRunsItsAfterReadCallOnceWithTheDefault
     EXPECT_EQ(WriteJson(copy), text);
 }
 
+TEST(JsonScriptFieldSingleTest, AWriteLeavesNullWrappedAndArrayFieldsNullAndStoresTheNestedObjectsItMakes)
+{
+    ScriptingObjectPtr object = NewObject("JsonKinds");
+    WriteJson(object);
+    for (const char* name : {"curve", "gradient", "offset", "title", "v3s", "numberList", "titles", "items"})
+        EXPECT_EQ(GetField<ScriptingObjectPtr>(object, name), nullptr) << name;
+    EXPECT_NE(GetField<ScriptingObjectPtr>(object, "item"), nullptr) << "a null field of a serializable class is filled";
+    SetField(object, "items", ObjectArray(TestClass("JsonItem"), {nullptr}));
+    WriteJson(object);
+    EXPECT_NE(GetScriptingArrayObjectElement(GetField<ScriptingArrayPtr>(object, "items"), 0), nullptr)
+        << "a null element is replaced by the instance written";
+}
+
 TEST(JsonScriptFieldBuildTest, A64BitEnumLogsItsErrorOncePerBuildAndIsNeitherWrittenNorRead)
 {
     LogCapture log;
