@@ -164,3 +164,21 @@ TV_BODY(KorvaEngine_HumanBone_set_humanName)
     (void)method;
     self->m_HumanName = value;
 }
+
+TV_BODY(KorvaEngine_ComponentMenuPathAttribute_ctor_String)
+{
+    TV_METHOD_INIT(KorvaEngine_ComponentMenuPathAttribute_ctor_String);
+    (void)method;
+    System_Attribute_ctor(reinterpret_cast<System_Attribute*>(self), TV_METHOD(System.Attribute::.ctor()));
+    self->path = path;
+    self->order = 0;
+}
+
+TV_BODY(KorvaEngine_ComponentMenuPathAttribute_ctor_String_Int32)
+{
+    TV_METHOD_INIT(KorvaEngine_ComponentMenuPathAttribute_ctor_String_Int32);
+    (void)method;
+    System_Attribute_ctor(reinterpret_cast<System_Attribute*>(self), TV_METHOD(System.Attribute::.ctor()));
+    self->path = path;
+    self->order = order;
+}
