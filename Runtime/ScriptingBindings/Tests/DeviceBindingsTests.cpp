@@ -33,6 +33,7 @@
 #include "Runtime/Services/Shell.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 #include "tarvic-program.h"
+#include "tools/TestSupport/ServiceFakes/PrintingAnalyticsServices.h"
 
 namespace
 {
@@ -391,98 +392,6 @@ private:
     }
 };
 
-// A custom event that keeps its integer parameters and tells the test when it
-// is destroyed.
-class FakeCustomEvent : public UserCustomEvent
-{
-public:
-    FakeCustomEvent(std::vector<std::string>& journal, int& destroyed) : m_Journal(journal), m_Destroyed(destroyed) {}
-    ~FakeCustomEvent() override { ++m_Destroyed; }
-
-    bool AddInt(const EngineString& key, int32_t value) override
-    {
-        return Add("int " + std::string(key.c_str()) + "=" + std::to_string(value));
-    }
-    bool AddInt64(const EngineString& key, int64_t value) override
-    {
-        return Add("int64 " + std::string(key.c_str()) + "=" + std::to_string(value));
-    }
-
-    bool Add(const std::string& line)
-    {
-        m_Journal.push_back(line);
-        return line.find("repeated") == std::string::npos;
-    }
-
-private:
-    std::vector<std::string>& m_Journal;
-    int& m_Destroyed;
-};
-
-// The analytics service as tests see it. Its client is a counter of
-// references; the bindings see only its address.
-class FakeAnalytics : public AnalyticsServices
-{
-public:
-    bool IsAnalyticsEnabled() override { return enabled; }
-    Object* GetAnalyticsManager() override { return hasManager ? reinterpret_cast<Object*>(&managerToken) : nullptr; }
-    KorvaAnalytics* GetAnalyticsClient(Object& manager) override
-    {
-        EXPECT_EQ(reinterpret_cast<Object*>(&managerToken), &manager);
-        return hasClient ? reinterpret_cast<KorvaAnalytics*>(&references) : nullptr;
-    }
-    void RetainAnalyticsClient(KorvaAnalytics& client) override { ++Count(client); }
-    void AnalyticsHandlerDestroy(KorvaAnalytics& client) override { --Count(client); }
-    int32_t AnalyticsHandlerSendCustomEventName(KorvaAnalytics& client, const EngineString& name) override
-    {
-        EXPECT_EQ(&references, &Count(client));
-        journal.push_back("send " + std::string(name.c_str()));
-        return sendResult;
-    }
-    int32_t AnalyticsHandlerSendCustomEvent(KorvaAnalytics& client, UserCustomEvent& event) override
-    {
-        EXPECT_EQ(&references, &Count(client));
-        sentEvent = &event;
-        return sendResult;
-    }
-    UserCustomEvent* CustomEventDataCreate(const EngineString& name) override
-    {
-        journal.push_back("create " + std::string(name.c_str()));
-        return KORVA_NEW(FakeCustomEvent, MemLabel::Default, journal, destroyedEvents);
-    }
-    bool CustomEventDataAddString(UserCustomEvent& event, const EngineString& key, const EngineString& value) override
-    {
-        return Event(event).Add("string " + std::string(key.c_str()) + "=" + value.c_str());
-    }
-    bool CustomEventDataAddBool(UserCustomEvent& event, const EngineString& key, bool value) override
-    {
-        return Event(event).Add("bool " + std::string(key.c_str()) + "=" + (value ? "true" : "false"));
-    }
-    bool CustomEventDataAddUInt32(UserCustomEvent& event, const EngineString& key, uint32_t value) override
-    {
-        return Event(event).Add("uint32 " + std::string(key.c_str()) + "=" + std::to_string(value));
-    }
-    bool CustomEventDataAddDouble(UserCustomEvent& event, const EngineString& key, double value) override
-    {
-        return Event(event).Add("double " + std::string(key.c_str()) + "=" + std::to_string(value));
-    }
-
-    bool enabled = true;
-    bool hasManager = true;
-    bool hasClient = true;
-    int32_t sendResult = 0;
-    int references = 1;
-    // Stands for the manager object, which the bindings only pass back.
-    alignas(alignof(std::max_align_t)) int managerToken = 0;
-    int destroyedEvents = 0;
-    UserCustomEvent* sentEvent = nullptr;
-    std::vector<std::string> journal;
-
-private:
-    static int& Count(KorvaAnalytics& client) { return *reinterpret_cast<int*>(&client); }
-    static FakeCustomEvent& Event(UserCustomEvent& event) { return static_cast<FakeCustomEvent&>(event); }
-};
-
 int s_DeviceCrashHookCalls = 0;
 
 void RecordDeviceCrash()
@@ -509,7 +418,7 @@ protected:
     }
 
     FakeShellDevice m_Shell;
-    FakeAnalytics m_Analytics;
+    PrintingAnalyticsServices m_Analytics;
 };
 
 using Lines = std::vector<std::string>;
@@ -822,7 +731,7 @@ TEST_F(DeviceCustomEventTest, AddsReachTheEventWithIntegersWidenedByTheirSignedn
         {[&] { return KorvaEngine_Analytics_CustomEventData_AddInt64(data, Managed("l"), INT64_MIN, nullptr); },
          "int64 l=-9223372036854775808"},
         {[&] { return KorvaEngine_Analytics_CustomEventData_AddUInt64(data, Managed("ul"), UINT64_MAX, nullptr); }, "int64 ul=-1"},
-        {[&] { return KorvaEngine_Analytics_CustomEventData_AddDouble(data, Managed("d"), 0.5, nullptr); }, "double d=0.500000"},
+        {[&] { return KorvaEngine_Analytics_CustomEventData_AddDouble(data, Managed("d"), 0.5, nullptr); }, "double d=0.5"},
         {[&] { return korva::icalls::KorvaEngine::Analytics::CustomEventData::AddBool(data, Managed("flag"), 4) != 0; }, "bool flag=true"},
         {[&] { return KorvaEngine_Analytics_CustomEventData_AddString(data, Managed("level"), Managed("caf\xc3\xa9"), nullptr); },
          "string level=caf\xc3\xa9"},
@@ -838,7 +747,7 @@ TEST_F(DeviceCustomEventTest, AddsReachTheEventWithIntegersWidenedByTheirSignedn
         m_Analytics.journal.clear();
     }
     // The event's answer comes back: a key already there is not added.
-    EXPECT_FALSE(KorvaEngine_Analytics_CustomEventData_AddInt32(data, Managed("repeated"), 1, nullptr));
+    EXPECT_FALSE(KorvaEngine_Analytics_CustomEventData_AddInt32(data, Managed("i"), 1, nullptr));
     KorvaEngine_Analytics_CustomEventData_InternalDestroy(data, nullptr);
 }
 
@@ -912,12 +821,12 @@ TEST_F(DeviceCustomEventTest, HandlerHoldsOneClientReferenceOnlyWhenAnalyticsCan
     auto* handler = NewManaged<KorvaEngine_Analytics_KorvaAnalyticsHandler>("KorvaEngine.Analytics", "KorvaAnalyticsHandler");
     KorvaEngine_Analytics_KorvaAnalyticsHandler_InternalCreate(handler, nullptr);
     EXPECT_EQ(2, m_Analytics.references);
-    m_Analytics.sendResult = 4;
+    m_Analytics.maxEventsPerHour = 0;
     m_Analytics.journal.clear();
-    EXPECT_EQ(4, KorvaEngine_Analytics_KorvaAnalyticsHandler_SendCustomEventName(handler, Managed("level_caf\xc3\xa9"), nullptr));
+    EXPECT_EQ(5, KorvaEngine_Analytics_KorvaAnalyticsHandler_SendCustomEventName(handler, Managed("level_caf\xc3\xa9"), nullptr));
     EXPECT_EQ(Lines{"send level_caf\xc3\xa9"}, m_Analytics.journal);
     KorvaEngine_Analytics_CustomEventData* data = NewEvent("level");
-    EXPECT_EQ(4, KorvaEngine_Analytics_KorvaAnalyticsHandler_SendCustomEvent(handler, data, nullptr));
+    EXPECT_EQ(5, KorvaEngine_Analytics_KorvaAnalyticsHandler_SendCustomEvent(handler, data, nullptr));
     EXPECT_EQ(korva::bindings::RecordOrNull<void>(data), m_Analytics.sentEvent);
 
     KorvaEngine_Analytics_CustomEventData_InternalDestroy(data, nullptr);
