@@ -74,6 +74,7 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
 volatile std::sig_atomic_t s_Interrupted = 0;
 HeadlessScriptingRuntime s_ScriptingRuntime;
 void (*s_RunEnd)() = nullptr;
+AnalyticsServices* s_AnalyticsServices = nullptr;
 // "'<scene path>' (<file>)" of each scene that failed to load during the run.
 std::vector<std::string> s_FailedScenes;
 
@@ -446,12 +447,18 @@ void SetHeadlessPlayerRunEnd(void (*runEnd)())
     s_RunEnd = runEnd;
 }
 
+void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services)
+{
+    s_AnalyticsServices = services;
+}
+
 void InstallHeadlessPlayerModules()
 {
     EngineShellProviders shell;
     shell.application = &GetScriptingShellServices();
     shell.loadingScripting = &GetPlayerLoadingScriptingServices();
     shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop);
+    shell.analytics = s_AnalyticsServices;
     InstallEngineModules(shell);
 }
 

@@ -6,6 +6,8 @@
 
 #include "Runtime/Strings/EngineString.h"
 
+class AnalyticsServices;
+
 // The headless host of the engine: what the application shell does on the
 // device, in the shell's order, with the null graphics device and the headless
 // screen. One run per process.
@@ -66,6 +68,9 @@ void SetHeadlessPlayerScriptingRuntime(const HeadlessScriptingRuntime& runtime);
 // Called once the run's summary is printed, before the player quits, with the
 // world of the run still loaded (test programs inspect it); null for none.
 void SetHeadlessPlayerRunEnd(void (*runEnd)());
+
+// An analytics service for the run (test players' fakes); null for none.
+void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services);
 
 // Installs the providers a headless player has (InstallEngineModules with the
 // shell's), as RunHeadlessPlayer does at start-up. Main thread.

@@ -7,6 +7,9 @@
 //                              writes each script behaviour through the
 //                              engine's transfers and compares the bytes with
 //                              the stored ones.
+//   --fake-analytics           installs the printing analytics service with
+//                              analytics enabled: each accepted custom event
+//                              prints one line.
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,7 @@
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/ServiceFakes/PrintingAnalyticsServices.h"
 
 namespace
 {
@@ -81,10 +85,14 @@ void CheckStoredBehaviours()
 int main(int argc, char** argv)
 {
     std::vector<const char*> arguments;
+    PrintingAnalyticsServices analytics;
+    analytics.output = stdout;
     for (int i = 0; i < argc; ++i)
     {
         if (i > 0 && std::strcmp(argv[i], "--check-stored-behaviours") == 0)
             SetHeadlessPlayerRunEnd(&CheckStoredBehaviours);
+        else if (i > 0 && std::strcmp(argv[i], "--fake-analytics") == 0)
+            SetHeadlessPlayerAnalyticsServices(&analytics);
         else
             arguments.push_back(argv[i]);
     }

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -37,6 +38,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetLoadingScriptingServices(shell.loadingScripting);
     SetScriptingServices(shell.scripting);
     SetGLESShellServices(shell.gles);
+    SetAnalyticsServices(shell.analytics);
 }
 
 void RemoveEngineModules()
@@ -48,4 +50,5 @@ void RemoveEngineModules()
     SetLoadingScriptingServices(nullptr);
     SetScriptingServices(nullptr);
     SetGLESShellServices(nullptr);
+    SetAnalyticsServices(nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class AnalyticsServices;
 class ApplicationShellServices;
 class GLESShellServices;
 class ILoadingScriptingServices;
@@ -17,6 +18,8 @@ struct EngineShellProviders
     ScriptingServices* scripting = nullptr;
     // The GL contexts and displays of a shell that renders with OpenGL ES.
     GLESShellServices* gles = nullptr;
+    // The analytics service, for hosts that have one (test players' fakes).
+    AnalyticsServices* analytics = nullptr;
 };
 
 // The one install site of the provider interfaces (Runtime/Services): every

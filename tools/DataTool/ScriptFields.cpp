@@ -36,7 +36,8 @@ const char kFieldTypesHelp[] = "Script fields, one per line in the class's decla
                                "  }                       \"{\" ... \"}\" block per element\n"
                                "  ref <name> <target>     an object reference: a game object of the scene\n"
                                "                          by name, <name>:Transform or <name>:<Script class>\n"
-                               "                          for a component of it, or the path of a script asset\n";
+                               "                          for a component of it, the path of a script asset,\n"
+                               "                          or null\n";
 
 // The bytes a stream write makes.
 class FieldBytes
@@ -390,7 +391,7 @@ private:
     {
         int32_t fileID = 0;
         int64_t pathID = 0;
-        if (!m_Resolve || !m_Resolve(field.values[0], fileID, pathID))
+        if (field.values[0] != "null" && (!m_Resolve || !m_Resolve(field.values[0], fileID, pathID)))
             return Fail(field, "a game object of this scene (<name>[:<Component>]) or a script asset's path", field.values[0]);
         transfer.TransferBasicData(fileID);
         transfer.TransferBasicData(pathID);

@@ -533,6 +533,37 @@ TEST_F(FieldProbeTest, TheApiCoreProbeSaysItsLinesAndItsThirdUpdateThrowsOnce)
     EXPECT_EQ(exceptions[0].fileAndLine, "(Filename: currently not available on tarvic Line: -1)");
 }
 
+// Test.Button's stored listeners (one bound, one on a game object destroyed
+// before the first invocation, one turned off), its run-time listener, a custom
+// event of four kinds and Panel's tracker, with the printing analytics.
+TEST_F(FieldProbeTest, TheEventsProbeCallsItsListenersAndSendsThroughThePrintingAnalytics)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ReadDataDescription(KORVA_EVENTS_DESCRIPTION, description, error)) << error;
+    const std::string bundle = m_Folder.Path() + "/events";
+    DataBuildOptions options;
+    options.managedFolder = KORVA_PLAY_MANAGED;
+    std::string summary;
+    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--fake-analytics", "--frames", "1"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    const std::vector<std::string> expected = {
+        "take 7",
+        "runtime 3",
+        "analytics level_done level=int:3 time=double:0.10000000000000001 mode=string:Hard who=string:null",
+        "result 0",
+        "analytics panel_seen hp=string:5",
+        "tracker 0",
+        "Ran 1 frames; active scene 'Assets/Scenes/Events.korva' (build index 0), 2 root game objects",
+        "The null graphics device presented 1 frames",
+    };
+    EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out;
+    EXPECT_TRUE(exceptions.empty()) << result.out;
+}
+
 TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
 {
     // A description without scenes, built as data that must fail, builds
