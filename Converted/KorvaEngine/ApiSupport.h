@@ -24,17 +24,18 @@ inline System_Type* TypeObjectOf(TarvicClass* klass)
 }
 
 // A virtual or interface method called on an object: its class's
-// implementation, with that implementation's own method record. A null
-// object raises NullReferenceException.
+// implementation, with that implementation's own method record; a boxed value
+// goes to the entry that takes the box. A null object raises
+// NullReferenceException.
 template <typename R, typename... A> R CallVirtual(void* target, const TarvicMethodInfo* method, A... args)
 {
     auto* object = static_cast<TarvicObject*>(target);
     if (object == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    const TarvicMethodInfo* implementation = tarvic::vm::Object::GetVirtualMethod(object, method);
-    if (implementation->methodPointer == nullptr)
-        tarvic::vm::Runtime::RaiseMissingAotCode(implementation);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation->methodPointer)(object, args..., implementation);
+    const TarvicVirtualInvokeData implementation = tarvic::vm::Object::GetVirtualInvokeData(object, method);
+    if (implementation.methodPtr == nullptr)
+        tarvic::vm::Runtime::RaiseMissingAotCode(implementation.method);
+    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation.methodPtr)(object, args..., implementation.method);
 }
 
 inline bool IsInstance(const void* object, TarvicClass* klass)

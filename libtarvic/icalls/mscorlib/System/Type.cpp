@@ -1,5 +1,6 @@
 #include "libtarvic/icalls/mscorlib/System/Type.h"
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -125,13 +126,17 @@ bool NoInstanceOrStatic(int32_t flags)
 // The seen-flags of the virtual-table slots, one byte per slot, kept per
 // thread on the heap: too large for a caller's stack. The table is clear
 // between calls; a call clears the slots it marked when it ends, however it
-// ends, which costs less than clearing the whole table.
+// ends, which costs less than clearing the whole table. It comes from the C
+// heap: the main thread's copy is freed at exit, after the engine's
+// allocators are gone.
 class SeenSlots
 {
 public:
     SeenSlots()
     {
-        thread_local std::unique_ptr<uint8_t[]> s_Table(new uint8_t[kNoSlot]());
+        thread_local std::unique_ptr<uint8_t, decltype(&std::free)> s_Table(static_cast<uint8_t*>(std::calloc(kNoSlot, 1)), &std::free);
+        if (s_Table == nullptr)
+            std::abort();
         m_Table = s_Table.get();
     }
     ~SeenSlots()
