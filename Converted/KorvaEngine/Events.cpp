@@ -1461,7 +1461,11 @@ TV_BODY(KorvaEngine_Events_KorvaEventBase_FindInstanceMethod)
             type, functionName, kInstancePublicNonPublic, nullptr, argumentTypes, nullptr,
             TV_METHOD(System.Type::GetMethod(System.String, System.Reflection.BindingFlags, System.Reflection.Binder, System.Type[],
                                              System.Reflection.ParameterModifier[])));
-        if (found == nullptr)
+        // The lookup also sees inherited public methods: the root object
+        // type's own are never a listener's.
+        if (found == nullptr ||
+            System_Reflection_MethodBase_get_DeclaringType(reinterpret_cast<System_Reflection_MethodBase*>(found),
+                                                           TV_METHOD(System.Reflection.MethodBase::get_DeclaringType())) == root)
             continue;
         TarvicArray* parameters = System_Reflection_MethodBase_GetParameters(reinterpret_cast<System_Reflection_MethodBase*>(found),
                                                                              TV_METHOD(System.Reflection.MethodBase::GetParameters()));
