@@ -1,0 +1,19 @@
+// The stream read of stored listeners fed hostile bytes: a
+// Fixtures.Events.StoredListeners (an IntEvent's persistent calls and a
+// tracked-parameter list) read from the input, then the event invoked and the
+// list sent through a tracker (StoredListenersFuzzSupport.h).
+
+#include <cstdint>
+
+#include "Runtime/ScriptingBindings/Fuzz/StoredListenersFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    RunStoredListenersFuzzInput(data, size);
+    return 0;
+}
+
+extern "C" void KorvaFuzzCleanup()
+{
+    StopStoredListenersFuzzing();
+}
