@@ -74,7 +74,7 @@ TV_BODY(KorvaEngine_Analytics_TrackedField_set_TypeName)
 TV_BODY(KorvaEngine_Analytics_TrackedField_get_UseFixedValue)
 {
     (void)method;
-    return self->useFixedValue;
+    return korva_api::StoredBool(self->useFixedValue);
 }
 
 TV_BODY(KorvaEngine_Analytics_TrackedField_set_UseFixedValue)
@@ -137,7 +137,7 @@ TV_BODY(KorvaEngine_Analytics_TrackedField_GetValue)
 {
     TV_METHOD_INIT(KorvaEngine_Analytics_TrackedField_GetValue);
     (void)method;
-    if (self->useFixedValue)
+    if (korva_api::StoredBool(self->useFixedValue))
         return self->fixedValue;
     auto* current = reinterpret_cast<System_Object*>(self->target);
     if (self->fieldPath == nullptr)
@@ -310,7 +310,7 @@ TV_BODY(KorvaEngine_Analytics_AnalyticsTracker_BuildParameters)
             tarvic::vm::Exception::RaiseNullReferenceException();
         const bool alive = KorvaEngine_Object_op_Inequality(
             field->target, nullptr, TV_METHOD(KorvaEngine.Object::op_Inequality(KorvaEngine.Object, KorvaEngine.Object)));
-        if (!alive && !field->useFixedValue)
+        if (!alive && !korva_api::StoredBool(field->useFixedValue))
             continue;
         System_Object* value =
             KorvaEngine_Analytics_TrackedField_GetValue(field, TV_METHOD(KorvaEngine.Analytics.TrackedField::GetValue()));

@@ -3,6 +3,8 @@
 // Helpers of the engine API's hand-written bodies: type objects, the cast
 // step of the typed lookups and typed copies of object arrays.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "libtarvic/include/vm/Array.h"
@@ -67,5 +69,15 @@ inline TarvicArray* CastObjectArray(TarvicArray* objects, TarvicClass* element, 
         *reinterpret_cast<System_Object**>(tarvic::vm::Array::GetElementAddress(result, sizeof(void*), i)) = CastTo(item, element);
     }
     return result;
+}
+
+// A bool field that scene data fills: the stream read stores the data's byte as
+// it is (any byte but 0 is true), which a C++ bool cannot hold, so the byte is
+// read, not the bool.
+inline bool StoredBool(const bool& field)
+{
+    uint8_t byte = 0;
+    std::memcpy(&byte, &field, 1);
+    return byte != 0;
 }
 } // namespace korva_api

@@ -223,7 +223,7 @@ TV_BODY(KorvaEngine_Events_ArgumentCache_get_StringArgument)
 TV_BODY(KorvaEngine_Events_ArgumentCache_get_BoolArgument)
 {
     (void)method;
-    return self->boolArgument;
+    return korva_api::StoredBool(self->boolArgument);
 }
 
 // The first of ", Version=", ", Culture=" and ", PublicKeyToken=" ends the name.
@@ -1225,7 +1225,7 @@ TV_BODY(KorvaEngine_Events_PersistentCall_CreateRuntimeCall)
     {
         auto* call = EventsNew<KorvaEngine_Events_CachedInvokableCall_System_Boolean>(
             TV_CLASS(KorvaEngine.Events.CachedInvokableCall<System.Boolean>));
-        KorvaEngine_Events_CachedInvokableCall_System_Boolean_ctor(call, target, function, arguments->boolArgument,
+        KorvaEngine_Events_CachedInvokableCall_System_Boolean_ctor(call, target, function, korva_api::StoredBool(arguments->boolArgument),
                                                                    TV_METHOD(KorvaEngine.Events.CachedInvokableCall<System.Boolean>::.ctor(
                                                                        KorvaEngine.Object, System.Reflection.MethodInfo, System.Boolean)));
         return reinterpret_cast<KorvaEngine_Events_BaseInvokableCall*>(call);

@@ -1,6 +1,7 @@
 // Bodies of the events tests' listeners and probe calls, written as converted
 // code calls its callees.
 
+#include <cstring>
 #include <string>
 
 #include "libtarvic/include/vm/Exception.h"
@@ -57,6 +58,13 @@ TV_BODY(Fixtures_Events_Listener_Ping)
     (void)method;
     (void)self;
     EventJournal("ping", TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Events_Listener_Count)
+{
+    TV_METHOD_INIT(Fixtures_Events_Listener_Count);
+    (void)method;
+    self->hp += value;
 }
 
 TV_BODY(Fixtures_Events_Listener_TakeTransform)
@@ -152,6 +160,22 @@ TV_BODY(Fixtures_Events_EventProbe_AddTake)
     KorvaEngine_Events_KorvaAction_System_Int32_ctor(
         action, reinterpret_cast<System_Object*>(listener),
         reinterpret_cast<intptr_t>(TV_METHOD(Fixtures.Events.Listener::Take(System.Int32))),
+        TV_METHOD(KorvaEngine.Events.KorvaAction<System.Int32>::.ctor(System.Object, System.IntPtr)));
+    KorvaEngine_Events_KorvaEvent_System_Int32_AddListener(
+        reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Int32*>(e), action,
+        TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Int32>::AddListener(KorvaEngine.Events.KorvaAction<System.Int32>)));
+}
+
+// e.AddListener(listener.Count);
+TV_BODY(Fixtures_Events_EventProbe_AddCount)
+{
+    TV_METHOD_INIT(Fixtures_Events_EventProbe_AddCount);
+    (void)method;
+    auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Int32*>(
+        tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Events.KorvaAction<System.Int32>)));
+    KorvaEngine_Events_KorvaAction_System_Int32_ctor(
+        action, reinterpret_cast<System_Object*>(listener),
+        reinterpret_cast<intptr_t>(TV_METHOD(Fixtures.Events.Listener::Count(System.Int32))),
         TV_METHOD(KorvaEngine.Events.KorvaAction<System.Int32>::.ctor(System.Object, System.IntPtr)));
     KorvaEngine_Events_KorvaEvent_System_Int32_AddListener(
         reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Int32*>(e), action,
@@ -277,4 +301,14 @@ TV_BODY(Fixtures_Events_EventProbe_Rename)
         EventFixtureList(tracker->trackedParameters->fields), index,
         TV_METHOD(System.Collections.Generic.List<KorvaEngine.Analytics.TrackedField>::get_Item(System.Int32))));
     field->paramName = paramName;
+}
+
+TV_BODY(Fixtures_Events_EventProbe_StoreFixedFlag)
+{
+    TV_METHOD_INIT(Fixtures_Events_EventProbe_StoreFixedFlag);
+    (void)method;
+    auto* field = reinterpret_cast<KorvaEngine_Analytics_TrackedField*>(System_Collections_Generic_List_Shared_get_Item(
+        EventFixtureList(tracker->trackedParameters->fields), index,
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.Analytics.TrackedField>::get_Item(System.Int32))));
+    std::memcpy(&field->useFixedValue, &value, 1);
 }

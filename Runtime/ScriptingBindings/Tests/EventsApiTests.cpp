@@ -573,6 +573,12 @@ TEST_F(EventsApiAnalytics, TheTrackerReadsItsFieldsAndKeepsOrClearsItsParameters
     EventsAnalytics().sentEvent = nullptr;
     KorvaEngine_Analytics_AnalyticsTracker_Start(tracker, nullptr);
     EXPECT_EQ("analytics seen constant=string:42", SentLine());
+
+    // A stored flag byte of 2 (scene data's bytes are stored as they are) is true.
+    Fixtures_Events_EventProbe_Rename(tracker, 2, EventsText("fixed"), nullptr);
+    Fixtures_Events_EventProbe_StoreFixedFlag(tracker, 2, 2, nullptr);
+    EXPECT_EQ(0, KorvaEngine_Analytics_AnalyticsTracker_TriggerEvent(tracker, nullptr));
+    EXPECT_EQ("analytics seen fixed=string:42", SentLine());
 }
 
 TEST_F(EventsApiAnalytics, ATrackedNameThatIsNeitherPropertyNorFieldRaises)

@@ -1,6 +1,7 @@
-// Writes the stored-listeners entry's seed corpus: StoredListeners fields as
-// korva-data encodes them from descriptions (no calls, calls of each mode and
-// call state, a tracked list of each value kind). Needs nothing of the engine.
+// Writes the seed corpus of Runtime/ScriptingBindings' StoredListenersFuzzer:
+// Fixtures.Events.StoredListeners fields as korva-data encodes them from
+// descriptions (no calls, calls of each mode and call state, a tracked list of
+// each value kind, a fixed value alone). Needs nothing of the engine.
 
 #include <cstdio>
 #include <string>
