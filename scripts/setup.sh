@@ -6,7 +6,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev zlib1g-dev libmimalloc-dev
-  libsparsehash-dev libtbb-dev libglm-dev
+  libsparsehash-dev libtbb-dev libglm-dev libxxhash-dev
   libicu-dev libgc-dev unicode-data
   liblz4-dev lzma-dev rapidjson-dev
   clang-format lld python3

@@ -201,12 +201,15 @@ struct ComputeProgram;
 struct GfxDisplaySurfaces;
 struct SubProgram;
 
-// Per-stage programs for SetShadersMainThread and SetShadersThreadable.
+// Per-stage programs for SetShadersMainThread and SetShadersThreadable: the
+// sub-programs, and for the threadable form their GPU programs, parameters
+// and packed values (GraphicsHelper::SetShaders fills them).
 struct GfxShaderStages
 {
     SubProgram* programs[kShaderStageCount];
     const GpuProgramParameters* parameters[kShaderStageCount];
     const uint8_t* parameterData[kShaderStageCount];
+    GpuProgram* gpuPrograms[kShaderStageCount];
 };
 
 // One object of an ExecuteAsync batch: the callback runs with the device

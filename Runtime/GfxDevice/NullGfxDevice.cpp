@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace
@@ -347,19 +348,39 @@ bool NullGfxDevice::IsShaderActive(ShaderStage)
     return false;
 }
 
+GpuProgram* NullGfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationOutput& output)
+{
+    GpuProgram* program = GfxThreadableDevice::CreateGpuProgram(programType, source, output);
+    if (program != nullptr)
+        Name(program);
+    Record(GfxDeviceCall::CreateGpuProgram, programType, program);
+    return program;
+}
+
 void NullGfxDevice::DestroySubProgram(SubProgram* subProgram)
 {
+    // Logged before it is freed, while its number still stands for it.
     Record(GfxDeviceCall::DestroySubProgram, subProgram);
+    delete subProgram;
 }
 
 void NullGfxDevice::SetShadersThreadable(const GfxShaderStages& stages)
 {
+    // The six sub-programs (never this device's objects), then the six GPU programs.
     Record(GfxDeviceCall::SetShadersThreadable);
     if (m_LogEnabled)
     {
         for (SubProgram* program : stages.programs)
             AppendArgument(m_Log.back().arguments, program);
+        for (GpuProgram* program : stages.gpuPrograms)
+            AppendArgument(m_Log.back().arguments, program);
     }
+}
+
+void NullGfxDevice::NotifyApplyPass(const void* passArguments)
+{
+    GfxThreadableDevice::NotifyApplyPass(passArguments);
+    Record(GfxDeviceCall::NotifyApplyPass);
 }
 
 bool NullGfxDevice::Init(int32_t)

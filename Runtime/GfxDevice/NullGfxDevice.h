@@ -82,8 +82,10 @@ public:
                           bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     bool IsShaderActive(ShaderStage stage) override;
+    GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationOutput& output) override;
     void DestroySubProgram(SubProgram* subProgram) override;
     void SetShadersThreadable(const GfxShaderStages& stages) override;
+    void NotifyApplyPass(const void* passArguments) override;
     bool Init(int32_t apiLevel) override;
 
     // Buffers and draws.

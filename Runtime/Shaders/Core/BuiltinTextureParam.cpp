@@ -45,3 +45,9 @@ void SetShaderTextureQueries(const ShaderTextureQueries* queries)
 {
     s_ShaderTextureQueries = queries != nullptr ? queries : &s_DefaultShaderTextureQueries;
 }
+
+const ShaderTexEnv* ShaderTextureQueries::GetDefaultTexEnv(int32_t dimension) const
+{
+    static const ShaderTexEnv kUnboundTexEnvs[7] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}};
+    return &kUnboundTexEnvs[dimension >= 0 && dimension < 7 ? dimension : 0];
+}

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Shaders/Core/ShaderValueLookups.h"
+
 class Texture;
 
 // What property sheets ask of the textures they bind, and the HDR decode
@@ -27,6 +29,11 @@ public:
     virtual int32_t GetGPUHeight(const Texture& /*texture*/) const { return 0; }
     virtual int32_t GetUsageMode(const Texture& /*texture*/) const { return 0; }
     virtual int32_t GetColorSpace(const Texture& /*texture*/) const { return 0; }
+
+    // The default binding of a dimension code (0 to 6; others count as 0):
+    // the texture that stands in for an unbound one. The default has none.
+    virtual const ShaderTexEnv* GetDefaultTexEnv(int32_t dimension) const;
+    uint32_t GetDefaultTextureID(int32_t dimension) const { return static_cast<uint32_t>(GetDefaultTexEnv(dimension)->textureID); }
 
     // The "_HDR" vector for a usage mode and the linear flag.
     virtual void ComputeTextureDecodeValues(int32_t /*usageMode*/, bool /*linear*/, float out[4]) const

@@ -1,0 +1,36 @@
+#pragma once
+
+class Shader;
+struct ShaderPassContext;
+
+namespace Quenlar
+{
+class Pass;
+
+// What pass application needs of shader assets: the error shader's first
+// pass, which draws when a pass has no usable programs, and the end-of-frame
+// queues of shaders to reset or recheck. The default has no error pass and
+// drops the marks. Installed on the main thread; called from draw threads.
+class ShaderFallbackHooks
+{
+public:
+    virtual ~ShaderFallbackHooks() = default;
+    virtual const Pass* GetErrorPass() { return nullptr; }
+    virtual void MarkShaderForReset(Shader* /*shader*/) {}
+    virtual void MarkShaderForRecheck(Shader* /*shader*/) {}
+};
+ShaderFallbackHooks& GetShaderFallbackHooks();
+// Null restores the default.
+void SetShaderFallbackHooks(ShaderFallbackHooks* hooks);
+
+// The grab step of a grab pass; the default grabs nothing, as with no
+// current camera.
+class GrabPassHooks
+{
+public:
+    virtual ~GrabPassHooks() = default;
+    virtual void ApplyGrab(Pass& /*pass*/, const void* /*grabTarget*/, const ShaderPassContext& /*context*/) {}
+};
+GrabPassHooks& GetGrabPassHooks();
+void SetGrabPassHooks(GrabPassHooks* hooks);
+} // namespace Quenlar
