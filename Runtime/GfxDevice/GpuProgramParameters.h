@@ -149,7 +149,8 @@ private:
     int32_t ConstantBufferWord(int32_t constantBufferIndex) const;
 
     ValueList m_Values;
-    int32_t m_ValuesSizeBound = 0;
+    // The empty table's bound, so a table packed before it is sized stays in bounds.
+    int32_t m_ValuesSizeBound = 12;
     dynamic_array<TextureParameter> m_TextureParams{MemLabel::DynamicArray};
     dynamic_array<UAVParameter> m_UAVParams{MemLabel::DynamicArray};
     dynamic_array<BufferParameter> m_BufferParams{MemLabel::DynamicArray};
