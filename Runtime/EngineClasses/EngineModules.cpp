@@ -7,6 +7,8 @@
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Shaders/Core/ShaderValueLookups.h"
+#include "Runtime/Shaders/Quenlar/QuenlarValues.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
 namespace
@@ -35,6 +37,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     gfxHooks.setGraphicsJobs = &SetPlayerGraphicsJobs;
     gfxHooks.getGraphicsJobs = &GetPlayerGraphicsJobs;
     SetGfxDeviceHostHooks(gfxHooks);
+    SetShaderValueLookups(&Quenlar::GetValueLookups());
     SetLoadingScriptingServices(shell.loadingScripting);
     SetScriptingServices(shell.scripting);
     SetGLESShellServices(shell.gles);
@@ -47,6 +50,7 @@ void RemoveEngineModules()
     SetApplicationShellServices(nullptr);
     SetShellDeviceServices(nullptr);
     SetGfxDeviceHostHooks({});
+    SetShaderValueLookups(nullptr);
     SetLoadingScriptingServices(nullptr);
     SetScriptingServices(nullptr);
     SetGLESShellServices(nullptr);

@@ -182,7 +182,9 @@ void ParseKeywordString(const char* text, size_t length, ShaderKeywordSet& set)
     {
         const void* space = std::memchr(text + begin, ' ', length - begin);
         const size_t end = space != nullptr ? static_cast<size_t>(static_cast<const char*>(space) - text) : length;
-        if (end > begin)
+        // A word that starts with a zero byte would name the empty keyword,
+        // which the built text could not carry back.
+        if (end > begin && text[begin] != '\0')
         {
             std::memcpy(scratch, text + begin, end - begin);
             scratch[end - begin] = '\0';

@@ -66,13 +66,15 @@ protected:
         std::vector<std::thread> threads;
         for (int32_t t = 0; t < kThreadCount; ++t)
         {
-            threads.emplace_back([&, t] {
-                waiting.fetch_sub(1);
-                while (waiting.load() > 0)
+            threads.emplace_back(
+                [&, t]
                 {
-                }
-                body(t);
-            });
+                    waiting.fetch_sub(1);
+                    while (waiting.load() > 0)
+                    {
+                    }
+                    body(t);
+                });
         }
         for (std::thread& thread : threads)
             thread.join();
@@ -84,15 +86,17 @@ TEST_F(QuenlarThreadTest, ThreadsCreatingTheSameKeywordsAndTagsGetOneIndexEach)
     constexpr int32_t kNames = 64;
     std::vector<std::vector<int32_t>> keywordIndices(kThreadCount, std::vector<int32_t>(kNames));
     std::vector<std::vector<int32_t>> tagIDs(kThreadCount, std::vector<int32_t>(kNames));
-    RunTogether([&](int32_t t) {
-        for (int32_t i = 0; i < kNames; ++i)
+    RunTogether(
+        [&](int32_t t)
         {
-            // Every thread walks the names from another start.
-            const int32_t n = (i + t * 7) % kNames;
-            keywordIndices[t][n] = ShaderKeywordMap::Create(("THREAD_KEYWORD_" + std::to_string(n)).c_str());
-            tagIDs[t][n] = ShaderTagNameToID(((t % 2 == 0 ? "ThreadTag" : "THREADTAG") + std::to_string(n)).c_str());
-        }
-    });
+            for (int32_t i = 0; i < kNames; ++i)
+            {
+                // Every thread walks the names from another start.
+                const int32_t n = (i + t * 7) % kNames;
+                keywordIndices[t][n] = ShaderKeywordMap::Create(("THREAD_KEYWORD_" + std::to_string(n)).c_str());
+                tagIDs[t][n] = ShaderTagNameToID(((t % 2 == 0 ? "ThreadTag" : "THREADTAG") + std::to_string(n)).c_str());
+            }
+        });
     EXPECT_EQ(ShaderKeywordMap::GetCount(), 28 + kNames);
     EXPECT_EQ(GetShaderTagCount(), 13 + kNames);
     std::vector<int32_t> sorted = keywordIndices[0];
@@ -109,7 +113,8 @@ TEST_F(QuenlarThreadTest, ThreadsCreatingTheSameKeywordsAndTagsGetOneIndexEach)
 TEST_F(QuenlarThreadTest, ConcurrentLookupsMakeTheSingleThreadedChoices)
 {
     std::mt19937 random(1234);
-    auto randomSet = [&](int32_t keywords) {
+    auto randomSet = [&](int32_t keywords)
+    {
         ShaderKeywordSet set;
         for (int32_t k = 0; k < keywords; ++k)
             set.Enable(static_cast<int32_t>(random() % 12));
@@ -127,17 +132,19 @@ TEST_F(QuenlarThreadTest, ConcurrentLookupsMakeTheSingleThreadedChoices)
         expected.push_back(program->FindBestSubProgram(requests.back()));
     }
     std::vector<std::vector<Quenlar::SubProgram*>> chosen(kThreadCount, std::vector<Quenlar::SubProgram*>(requests.size()));
-    RunTogether([&](int32_t t) {
-        for (int32_t round = 0; round < 4; ++round)
+    RunTogether(
+        [&](int32_t t)
         {
-            for (size_t i = 0; i < requests.size(); ++i)
+            for (int32_t round = 0; round < 4; ++round)
             {
-                const size_t r = (i * 5 + static_cast<size_t>(t) * 11) % requests.size();
-                Quenlar::VariantStatus status;
-                chosen[t][r] = program->GetMatchingSubProgram(requests[r], nullptr, status);
+                for (size_t i = 0; i < requests.size(); ++i)
+                {
+                    const size_t r = (i * 5 + static_cast<size_t>(t) * 11) % requests.size();
+                    Quenlar::VariantStatus status;
+                    chosen[t][r] = program->GetMatchingSubProgram(requests[r], nullptr, status);
+                }
             }
-        }
-    });
+        });
     for (int32_t t = 0; t < kThreadCount; ++t)
         EXPECT_EQ(chosen[t], expected) << "thread " << t;
     EXPECT_LE(program->GetCachedVariantCount(), requests.size());
@@ -159,10 +166,12 @@ TEST_F(QuenlarThreadTest, RacingCreationsLeaveOneProgram)
         ThreadSafeProgramDevice::destroyed = 0;
         auto* sub = new Quenlar::SubProgram("Race", 4, "code", 4, &usedIDs, ShaderKeywordSet());
         std::vector<GpuProgram*> seen(kThreadCount);
-        RunTogether([&](int32_t t) {
-            sub->EnsureGpuProgram();
-            seen[t] = sub->GetGpuProgram();
-        });
+        RunTogether(
+            [&](int32_t t)
+            {
+                sub->EnsureGpuProgram();
+                seen[t] = sub->GetGpuProgram();
+            });
         ASSERT_NE(sub->GetGpuProgram(), nullptr);
         for (GpuProgram* program : seen)
             EXPECT_EQ(program, sub->GetGpuProgram());
