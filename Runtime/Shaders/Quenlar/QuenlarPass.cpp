@@ -25,6 +25,8 @@ constexpr uint32_t kPassHashSeed = 0x9747b28cu;
 constexpr int32_t kMaxSelectAttempts = 10;
 // Fewer ids than this hash from the stack.
 constexpr size_t kStateHashStackIDs = 500;
+// Parameter values of a draw's stages up to this size pack on the stack.
+constexpr size_t kStackPackingBytes = 2048;
 
 const char* const kLightModeTexts[13] = {
     "ALWAYS",       "VERTEX",       "VERTEXLM",        "VERTEXLMRGBM", "FORWARDBASE", "FORWARDADD",    "PREPASSBASE",
@@ -177,7 +179,10 @@ const uint32_t* PassState::Apply(uint32_t stateKey, const ShaderPropertySheet& m
         stages.programs[stage] = subs[stage];
     if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
     {
-        dynamic_array<uint8_t> values(MemLabel::TempAlloc);
+        // Packed on the stack while the values fit, so a draw does not allocate.
+        alignas(16) uint8_t stackValues[kStackPackingBytes];
+        dynamic_array<uint8_t> values(stackValues, sizeof(stackValues), MemLabel::TempAlloc);
+        values.resize(0);
         ::SubProgram* deviceSubs[kShaderStageCount];
         for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
             deviceSubs[stage] = subs[stage];

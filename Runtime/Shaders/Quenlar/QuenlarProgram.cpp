@@ -122,10 +122,11 @@ const KeywordVariantCache::Entry* KeywordVariantCache::Find(const ShaderKeywordS
     size_t index = hash & mask;
     for (size_t probe = 1;; ++probe)
     {
+        // The stored hash rejects most other keys before the 32 bytes are compared.
         const Entry& entry = m_Buckets[index];
-        if (entry.key == key)
+        if (entry.hash == hash && entry.key == key)
             return &entry;
-        if (entry.key == m_EmptyKey || probe > m_BucketCount)
+        if ((entry.hash == m_EmptyHash && entry.key == m_EmptyKey) || probe > m_BucketCount)
             return nullptr;
         index = (index + probe) & mask;
     }
