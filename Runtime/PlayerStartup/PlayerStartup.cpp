@@ -16,6 +16,7 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -230,7 +231,7 @@ bool InitializeEngineGraphics()
         GetShaderServices().SetGlobalMaximumShaderLOD(kMaximumShaderLOD);
         s_ShaderLODSet = true;
     }
-    GetShaderServices().CreateGlobalShaderPropertySheet();
+    CreateDefaultPassContext();
     PostInitializeEngineClasses();
     InitializeBuiltinResources();
     GetMeshServices().InitializeStaticVertexFormats();
@@ -412,7 +413,7 @@ void CleanupEngine()
         ReleaseErrorShader();
         if (BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr())
             builtins->DestroyAll();
-        GetShaderServices().DestroyGlobalShaderPropertySheet();
+        DestroyDefaultPassContext();
         s_EngineGraphicsInitialized = false;
     }
 

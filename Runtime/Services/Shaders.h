@@ -38,8 +38,6 @@ public:
 
     virtual void ShaderFrameCleanup() {}
     virtual void SetGlobalShaderTime() {}
-    virtual void CreateGlobalShaderPropertySheet() {}
-    virtual void DestroyGlobalShaderPropertySheet() {}
     virtual void SetGlobalMaximumShaderLOD(int32_t /*lod*/) {}
     virtual void PrepareAlwaysIncludedShaders() {}
     virtual void ForgetGrabPassTextures() {}

@@ -34,6 +34,7 @@
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 
@@ -89,10 +90,14 @@ void Check(bool condition, const std::string& what)
 }
 
 std::vector<std::string> s_Events;
+void RecordTeardown(const char* step);
 void RecordDestroy(void* userData, Object*, int32_t eventType)
 {
-    if (eventType == kWillDestroyEvent)
-        s_Events.push_back(static_cast<const char*>(userData));
+    if (eventType != kWillDestroyEvent)
+        return;
+    s_Events.push_back(static_cast<const char*>(userData));
+    if (std::string(static_cast<const char*>(userData)) == "error shader")
+        RecordTeardown("error shader");
 }
 void BeforeObjectsDestroyed()
 {
@@ -109,7 +114,8 @@ void RecordTeardown(const char* step)
 {
     BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr();
     const bool listed = builtins != nullptr && !builtins->GetResources().empty();
-    s_GraphicsTeardown.push_back(std::string(step) + (listed ? ", built-ins listed" : ", built-ins gone"));
+    s_GraphicsTeardown.push_back(std::string(step) + (listed ? ", built-ins listed" : ", built-ins gone") +
+                                 (GetDefaultPassContextPtr() != nullptr ? ", pass context" : ", no pass context"));
 }
 // The cameras', textures' and shaders' providers, each recording into the one list.
 class TeardownCameras : public CameraServices
@@ -121,11 +127,6 @@ class TeardownTextures : public TextureServices
 {
 public:
     void DestroyTemporaryRenderTexturePool() override { RecordTeardown("texture pool"); }
-};
-class TeardownShaders : public ShaderServices
-{
-public:
-    void DestroyGlobalShaderPropertySheet() override { RecordTeardown("property sheet"); }
 };
 
 std::vector<bool> s_Pauses;
@@ -181,10 +182,8 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
         {
             TeardownCameras cameras;
             TeardownTextures textures;
-            TeardownShaders shaders;
             SetCameraServices(&cameras);
             SetTextureServices(&textures);
-            SetShaderServices(&shaders);
             RuntimeInitialize();
             RuntimeInitialize();
             Check(IsRuntimeInitialized(), "initialised once");
@@ -252,10 +251,10 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
 
             if (!PlayerCleanup(false))
                 return 5;
+            RecordTeardown("shut down");
             DestroyGfxDevice();
             RuntimeCleanup();
             RuntimeCleanup();
-            SetShaderServices(nullptr);
             SetTextureServices(nullptr);
             SetCameraServices(nullptr);
             Check(!IsRuntimeInitialized(), "cleaned up once");
@@ -270,15 +269,17 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
                   "every game object and transform before the managers");
             // A loaded built-in asset is the engine's, not a scene's: it goes
             // after the scene objects, before the managers. The built-in table
-            // is emptied after the device buffers and the texture pool, before
-            // the property sheet.
+            // is emptied after the device buffers and the texture pool; the
+            // default pass context lives as long and is gone at the end.
             std::vector<std::string> afterScene(marker == s_Events.end() ? s_Events.end() : marker + 1, s_Events.end());
             std::vector<std::string> expectedAfterScene = {"error shader"};
             expectedAfterScene.insert(expectedAfterScene.end(), expectedManagers.begin(), expectedManagers.end());
             Check(afterScene == expectedAfterScene, "the error shader, then the managers from the last entry down");
-            const std::vector<std::string> graphicsTeardown = {"device buffers, built-ins listed", "texture pool, built-ins listed",
-                                                               "property sheet, built-ins gone"};
-            Check(s_GraphicsTeardown == graphicsTeardown, "the built-ins are destroyed between the pool and the property sheet");
+            const std::vector<std::string> graphicsTeardown = {
+                "error shader, built-ins listed, pass context", "device buffers, built-ins listed, pass context",
+                "texture pool, built-ins listed, pass context", "shut down, built-ins gone, no pass context"};
+            Check(s_GraphicsTeardown == graphicsTeardown,
+                  "the built-ins and the default pass context live through the pool and are gone at the end");
             for (const std::string& event : s_Events)
                 std::printf("%s\n", event.c_str());
             for (const std::string& step : s_GraphicsTeardown)
