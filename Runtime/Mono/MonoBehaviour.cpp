@@ -97,12 +97,31 @@ MonoBehaviour::~MonoBehaviour()
     Coroutine::DetachAll(*this);
 }
 
+namespace
+{
+// The behaviour's tree with its script's fields, whose offsets lie in the
+// managed instance (the second range).
+void GenerateMonoBehaviourTypeTree(Object& object, TypeTree& tree, uint32_t transferFlags)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    const size_t instanceSize = instance != nullptr ? scripting_class_instance_size(scripting_object_get_class(instance)) : 0;
+    tree.Reset();
+    TypeTreeBuildTransfer transfer(tree, transferFlags, &behaviour, sizeof(MonoBehaviour), instance, instanceSize);
+    transfer.BeginTransfer("Base", behaviour.GetClassRecord().className, nullptr, 0);
+    behaviour.Transfer(transfer);
+    transfer.EndTransfer();
+}
+} // namespace
+
 void MonoBehaviour::InitializeClass()
 {
     GetMessageHandler().SetClassDefaultHandlers(GetClassRecordStatic(), &SendMessageWithArgument, &CanHandleMessage);
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
-    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<MonoBehaviour>::Get());
+    ObjectTransferFunctions transfers = ObjectTransfersOf<MonoBehaviour>::Get();
+    transfers.generateTypeTree = &GenerateMonoBehaviourTypeTree;
+    RegisterObjectTransferFunctions(kClassID, transfers);
     RegisterMonoBehaviourPropertyBinding();
 }
 
@@ -1067,6 +1086,12 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
     }
 
     ScriptingObjectPtr instance = GetInstance();
+    // A tree describes the script's class even before its instance exists.
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeBuildTransfer>)
+    {
+        if (instance == nullptr && GetClass() != nullptr)
+            TransferScriptObject(transfer, nullptr, GetClass(), m_Cache);
+    }
     if (instance == nullptr)
         return;
     if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptFieldStreamCommands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Mono/ScriptFieldFamilies.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -214,7 +216,7 @@ ScriptingStringPtr ScriptStringFromStream(const EngineString& text)
 // A stored element count: negative, or more elements than the bytes left hold
 // (at the smallest element size; sizeless elements up to 65,536), is reported
 // as corruption and reads as 0.
-int32_t ReadScriptArrayCount(StreamReadTransfer& transfer, uint64_t minimumElementSize)
+template <class K> int32_t ReadScriptArrayCount(K& transfer, uint64_t minimumElementSize)
 {
     int32_t count = 0;
     transfer.TransferBasicData(count);
@@ -244,6 +246,25 @@ void EnsureScriptArray(ScriptingArrayWithCount& value, ScriptingClassPtr element
     value.count = value.array != nullptr ? count : 0;
 }
 
+// A 32-bit colour is four bytes in the stream, in r, g, b, a order whatever the
+// byte order of the rest: the swapped read undoes the swap of its packed value.
+template <class K, class Native> Native KeepStoredColorBytes(Native value)
+{
+    if constexpr (std::is_same_v<K, StreamReadSwappedTransfer> && std::is_same_v<Native, ColorRGBA32>)
+        return ColorRGBA32(value.a, value.b, value.g, value.r);
+    else
+        return value;
+}
+
+template <class T> void SwapScriptElements(void* elements, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        char* element = static_cast<char*>(elements) + static_cast<size_t>(i) * sizeof(T);
+        std::reverse(element, element + sizeof(T));
+    }
+}
+
 // ---- Single fields -----------------------------------------------------------------
 
 template <class K, class T, bool kAlign> void RunPlainField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -266,7 +287,7 @@ template <class K, class Native> void RunNativeValueField(const ScriptFieldComma
     Native value = LoadScriptValue<Native>(data);
     transfer.Transfer(value, command.fieldName);
     if constexpr (K::kIsReading)
-        StoreScriptValue(data, value);
+        StoreScriptValue(data, KeepStoredColorBytes<K>(value));
 }
 
 template <class K> void RunStringField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -363,8 +384,12 @@ template <class K, class T, bool kAlign> void RunPlainArray(const ScriptFieldCom
         const int32_t count = ReadScriptArrayCount(transfer, sizeof(T));
         EnsureScriptArray(value, command.valueClass, sizeof(T), count);
         if (value.count > 0)
-            transfer.GetCachedReader().Read(GetScriptingArrayElementPtr(value.array, 0, sizeof(T)),
-                                            static_cast<uint64_t>(value.count) * sizeof(T));
+        {
+            void* elements = GetScriptingArrayElementPtr(value.array, 0, sizeof(T));
+            transfer.GetCachedReader().Read(elements, static_cast<uint64_t>(value.count) * sizeof(T));
+            if constexpr (std::is_same_v<K, StreamReadSwappedTransfer> && sizeof(T) > 1)
+                SwapScriptElements<T>(elements, value.count);
+        }
     }
     else
     {
@@ -397,7 +422,7 @@ template <class K, class Native> void RunNativeValueArray(const ScriptFieldComma
         Native native = LoadScriptValue<Native>(element);
         transfer.Transfer(native, "data");
         if constexpr (K::kIsReading)
-            StoreScriptValue(element, native);
+            StoreScriptValue(element, KeepStoredColorBytes<K>(native));
     }
 }
 
@@ -825,6 +850,8 @@ template ScriptFieldRunFunction SelectScriptFieldCommand<StreamWriteTransfer>(Sc
 template ScriptFieldRunFunction SelectScriptFieldCommand<StreamReadTransfer>(ScriptFieldInfo&, bool&);
 template ScriptFieldRunFunction SelectArrayElementCommand<StreamWriteTransfer>(ScriptFieldInfo&, bool&);
 template ScriptFieldRunFunction SelectArrayElementCommand<StreamReadTransfer>(ScriptFieldInfo&, bool&);
+template ScriptFieldRunFunction SelectScriptFieldCommand<StreamReadSwappedTransfer>(ScriptFieldInfo&, bool&);
+template ScriptFieldRunFunction SelectArrayElementCommand<StreamReadSwappedTransfer>(ScriptFieldInfo&, bool&);
 
 template <> void AddScriptFieldCommands<StreamWriteTransfer>(ScriptFieldInfo& info, ScriptFieldCommandList& out)
 {
@@ -834,6 +861,24 @@ template <> void AddScriptFieldCommands<StreamWriteTransfer>(ScriptFieldInfo& in
 template <> void AddScriptFieldCommands<StreamReadTransfer>(ScriptFieldInfo& info, ScriptFieldCommandList& out)
 {
     AddStreamScriptFieldCommands<StreamReadTransfer>(info, out);
+}
+
+// The swapped read is the stream read with every value of 2, 4 or 8 bytes swapped.
+template <> void AddScriptFieldCommands<StreamReadSwappedTransfer>(ScriptFieldInfo& info, ScriptFieldCommandList& out)
+{
+    AddStreamScriptFieldCommands<StreamReadSwappedTransfer>(info, out);
+}
+
+static_assert(static_cast<int32_t>(ScriptFieldValueKind::kReference) == static_cast<int32_t>(ScriptValueKind::kReference) &&
+                  static_cast<int32_t>(ScriptFieldValueKind::kString) == static_cast<int32_t>(ScriptValueKind::kString) &&
+                  static_cast<int32_t>(ScriptFieldValueKind::kColor32) == static_cast<int32_t>(ScriptValueKind::kColor32),
+              "the families' kinds follow the selectors' order");
+
+ScriptFieldValueKind SelectScriptFieldValueKind(ScriptFieldInfo& info, bool element, bool& holdsReferences)
+{
+    const ScriptValueKind kind = element ? SelectScriptValueKind(info.elementTypeCode, info.elementClass, info, info.metaFlags, holdsReferences)
+                                         : SelectScriptValueKind(info.typeCode, info.typeClass, info, info.metaFlags, holdsReferences);
+    return static_cast<ScriptFieldValueKind>(kind);
 }
 
 void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style)

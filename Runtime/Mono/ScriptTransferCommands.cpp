@@ -457,19 +457,6 @@ void CollectScriptFieldCommands(const ScriptFieldCollectContext& context, Script
         AddSerializationCallbackCommand<TransferFunction>(classes.onAfterDeserialize, context.klass, out, true, false);
 }
 
-// The kinds whose field commands are not built yet: callback commands only.
-template <> void AddScriptFieldCommands<StreamReadSwappedTransfer>(ScriptFieldInfo&, ScriptFieldCommandList&)
-{
-}
-template <> void AddScriptFieldCommands<ConvertingReadTransfer>(ScriptFieldInfo&, ScriptFieldCommandList&)
-{
-}
-template <> void AddScriptFieldCommands<TypeTreeBuildTransfer>(ScriptFieldInfo&, ScriptFieldCommandList&)
-{
-}
-template <> void AddScriptFieldCommands<PPtrRemapTransfer>(ScriptFieldInfo&, ScriptFieldCommandList&)
-{
-}
 
 // ---- Running ------------------------------------------------------------------------------
 
@@ -534,9 +521,10 @@ ScriptCommandIterator TakeScriptFieldChildren(ScriptFieldTarget& target, int32_t
 template <class TransferFunction>
 void TransferScriptObject(TransferFunction& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
-    if (instance == nullptr || klass == nullptr)
-        return;
     constexpr int16_t kind = ScriptTransferKindOf<TransferFunction>();
+    // A type tree may describe a class without an object.
+    if (klass == nullptr || (instance == nullptr && kind != kScriptTransferTypeTreeBuild))
+        return;
     const ScriptFieldCommandList* list = nullptr;
     if (kind != kScriptTransferStreamReadSwapped)
     {

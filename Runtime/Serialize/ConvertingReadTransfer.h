@@ -159,6 +159,12 @@ public:
     TypeTreeIterator GetCurrentStoredNode() const;
     int64_t GetCurrentPosition() const;
 
+    // A stored count, made 0 (and reported) when it cannot fit in the object's bytes.
+    int32_t CheckedElementCount(int32_t count);
+    // With the first element stored as the same plain type of the same size, every
+    // element is read in one bulk copy; false when the elements need opening.
+    bool TryReadPlainElements(void* data, size_t elementSize, uint32_t count, const char* elementType);
+
     // Stored nodes visited by the skips, searches and size checks of this read
     // so far: the measure of its work, for tests and fuzzing.
     uint64_t GetWalkSteps() const { return m_WalkSteps; }
@@ -213,11 +219,6 @@ private:
     int64_t MinimumStoredSize(const TypeTreeIterator& node);
     void ReadStoredBytes(void* out, int width, int64_t position);
     void PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position);
-    // A stored count, made 0 (and reported) when it cannot fit in the object's bytes.
-    int32_t CheckedElementCount(int32_t count);
-    // With the first element stored as the same plain type of the same size, every
-    // element is read in one bulk copy; false when the elements need opening.
-    bool TryReadPlainElements(void* data, size_t elementSize, uint32_t count, const char* elementType);
     int64_t ObjectEnd() const { return m_BasePosition + m_BaseSize; }
 
     uint32_t m_Flags;

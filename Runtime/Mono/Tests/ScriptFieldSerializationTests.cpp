@@ -409,19 +409,19 @@ TEST(ScriptFieldCommandsTest, TheCacheHoldsFiveKindsWithTheSerializedFieldsBaseF
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_EQ(cache->entries[i].kind, kinds[i]);
     EXPECT_TRUE(state.hasCallbacks);
-    EXPECT_EQ(LogCapture::Count("Unsupported enum type 'Test.Wide' used for field 'wide' in class 'Everything'"), 2)
-        << "once per list of the stream kinds";
+    EXPECT_EQ(LogCapture::Count("Unsupported enum type 'Test.Wide' used for field 'wide' in class 'Everything'"), 5)
+        << "once per list of each kind";
 
     const std::vector<std::string> expected = {
         "<before>", "baseValue",   "flag",       "tiny",    "octet",  "shortValue", "ushortValue", "letter", "number",   "unsignedNumber",
         "big",      "unsignedBig", "ratio",      "precise", "title",  "v2",         "v3",          "v4",     "rotation", "area",
         "matrix",   "box",         "tint",       "tint32",  "mask",   "mode",       "path",        "names",  "weights",  "points",
         "stats",    "pair",        "statsArray", "pairs",   "target", "targets",    "kept",        "<after>"};
-    for (int16_t kind : {kScriptTransferStreamRead, kScriptTransferStreamWrite})
+    for (int16_t kind : {kScriptTransferStreamRead, kScriptTransferStreamWrite, kScriptTransferTypeTreeBuild, kScriptTransferConvertingRead})
         EXPECT_EQ(TopLevelFieldNames(*ScriptTransferCache::FindCommands(*cache, kind)), expected) << kind;
-    for (int16_t kind : {kScriptTransferTypeTreeBuild, kScriptTransferRemapPPtrs, kScriptTransferConvertingRead})
-        EXPECT_EQ(TopLevelFieldNames(*ScriptTransferCache::FindCommands(*cache, kind)), (std::vector<std::string>{"<before>", "<after>"}))
-            << kind;
+    // References only: the nested classes whose lists hold something (Stats its callbacks).
+    EXPECT_EQ(TopLevelFieldNames(*ScriptTransferCache::FindCommands(*cache, kScriptTransferRemapPPtrs)),
+              (std::vector<std::string>{"<before>", "stats", "statsArray", "target", "targets", "<after>"}));
 
     const ScriptFieldCommandList& write = *ScriptTransferCache::FindCommands(*cache, kScriptTransferStreamWrite);
     EXPECT_EQ(write[2].metaFlags, kScriptFieldMetaBoolAsByte) << "flag";
