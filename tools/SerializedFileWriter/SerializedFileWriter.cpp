@@ -1,5 +1,7 @@
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <numeric>
 
@@ -131,7 +133,10 @@ bool SwapField(const TypeTreeIterator& it, std::vector<uint8_t>& bytes, uint64_t
         const int32_t size = node.m_ByteSize;
         if (size < 0 || position + static_cast<uint64_t>(size) > bytes.size())
             return false;
-        if (size == 2 || size == 4 || size == 8)
+        // A 32-bit colour's four bytes are r, g, b, a in either byte order.
+        const TypeTreeIterator parent = it.Father();
+        const bool colorBytes = strcmp(it.Name(), "rgba") == 0 && !parent.IsNull() && strcmp(parent.Type(), "ColorRGBA") == 0;
+        if ((size == 2 || size == 4 || size == 8) && !colorBytes)
             std::reverse(bytes.begin() + position, bytes.begin() + position + size);
         position += static_cast<uint64_t>(size);
     }
