@@ -10,9 +10,13 @@
 //   --fake-analytics           installs the printing analytics service with
 //                              analytics enabled: each accepted custom event
 //                              prints one line.
+//   --field-rename <Type>.<old>=<new>  (repeatable) registers that the field
+//                              now called new of the type was stored as old,
+//                              before the engine starts.
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/ServiceFakes/PrintingAnalyticsServices.h"
@@ -80,6 +85,29 @@ void CheckStoredBehaviours()
     std::printf("Script behaviours of %s written as stored: %d of %d\n", kLevel, same, all);
     std::fflush(stdout);
 }
+// The rename table keeps the names it is given: they live to the end.
+std::deque<std::string>& RenameTexts()
+{
+    static std::deque<std::string> texts;
+    return texts;
+}
+
+// "<Type>.<old>=<new>" registered; false for any other form.
+bool RegisterFieldRenameOption(const char* option)
+{
+    const std::string text = option != nullptr ? option : "";
+    const size_t equals = text.find('=');
+    const size_t dot = text.rfind('.', equals);
+    if (equals == std::string::npos || dot == std::string::npos || dot == 0 || equals == dot + 1 || equals + 1 == text.size() ||
+        text.find('=', equals + 1) != std::string::npos)
+        return false;
+    std::deque<std::string>& texts = RenameTexts();
+    const std::string& type = texts.emplace_back(text.substr(0, dot));
+    const std::string& oldName = texts.emplace_back(text.substr(dot + 1, equals - dot - 1));
+    const std::string& newName = texts.emplace_back(text.substr(equals + 1));
+    RegisterFieldRename(type.c_str(), oldName.c_str(), newName.c_str());
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,6 +121,16 @@ int main(int argc, char** argv)
             SetHeadlessPlayerRunEnd(&CheckStoredBehaviours);
         else if (i > 0 && std::strcmp(argv[i], "--fake-analytics") == 0)
             SetHeadlessPlayerAnalyticsServices(&analytics);
+        else if (i > 0 && std::strcmp(argv[i], "--field-rename") == 0)
+        {
+            if (i + 1 >= argc || !RegisterFieldRenameOption(argv[i + 1]))
+            {
+                std::fprintf(stderr, "korva-player-play: error: --field-rename needs <Type>.<old>=<new>, found '%s'\n",
+                             i + 1 < argc ? argv[i + 1] : "");
+                return 2;
+            }
+            ++i;
+        }
         else
             arguments.push_back(argv[i]);
     }

@@ -45,6 +45,38 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// The class a reference target names: a script asset's script class, a
+// component's class (without namespace) or a game object.
+std::string ReferenceTargetClass(const DataDescription& description, const std::string& target)
+{
+    for (const DataScriptAsset& asset : description.scriptAssets)
+    {
+        if (asset.path == target)
+            return asset.script.className;
+    }
+    const size_t colon = target.find(':');
+    if (colon == std::string::npos)
+        return "GameObject";
+    const std::string component = target.substr(colon + 1);
+    const size_t dot = component.rfind('.');
+    return dot == std::string::npos ? component : component.substr(dot + 1);
+}
+
+// The tree of a script's typed lines, appended to its behaviour's.
+DataTrailingTree ScriptFieldsTree(const DataDescription& description, const DataScript& script)
+{
+    return [&description, &script](TypeTreeBuildTransfer& tree, std::string& error)
+    {
+        const DataReferenceClassNamer namer = [&description](const std::string& target) { return ReferenceTargetClass(description, target); };
+        return EncodeDataScriptFieldTree(script.fields, namer, description.fileName, tree, error);
+    };
+}
+
+std::string ScriptTypeKey(const DataScript& script)
+{
+    return script.classNamespace + "." + script.className + " in " + script.assembly;
+}
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 constexpr const char* kStagingName = ".korva-data-build";
 
@@ -442,7 +474,9 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             std::vector<uint8_t> fields;
             if (!EncodeDataScriptFields(scene.objects[i].scripts[k].fields, resolve, description.fileName, fields, error))
                 return false;
-            level.Add(*behaviours[i][k], references.behaviours[i][k], std::move(fields));
+            const DataScript& script = scene.objects[i].scripts[k];
+            level.Add(*behaviours[i][k], references.behaviours[i][k], std::move(fields), ScriptFieldsTree(description, script),
+                      ScriptTypeKey(script));
         }
     }
 
@@ -522,7 +556,9 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
         std::vector<uint8_t> fields;
         if (!EncodeDataScriptFields(description.scriptAssets[i].script.fields, resolve, description.fileName, fields, error))
             return false;
-        assets.Add(*resources.scriptAssets[i].behaviour, resources.scriptAssets[i].pathID, std::move(fields));
+        const DataScript& script = description.scriptAssets[i].script;
+        assets.Add(*resources.scriptAssets[i].behaviour, resources.scriptAssets[i].pathID, std::move(fields), ScriptFieldsTree(description, script),
+                   ScriptTypeKey(script));
     }
     PreloadData* preload = static_cast<PreloadData*>(pool.MakeWritable(PreloadData::GetClassRecordStatic()));
     for (Object* resource : resources.objects)
@@ -730,6 +766,7 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         {
             MakeDefaultResources(files, pool);
             DataFileWriteHooks hooks;
+            hooks.bigEndian = options.bigEndian;
             hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
             { return ApplySettings(description, className, tree, bytes, patchError); };
             built = files.WriteAll(staging.string(), hooks, written, error) && CheckScenes(description, options, error);

@@ -1,5 +1,6 @@
 #include "tools/DataTool/Internal/DataFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -9,6 +10,7 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "tools/ArchiveTool/ArchiveTool.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -58,14 +60,14 @@ Object* DataObjectPool::MakeWritable(const ClassRecord& record)
     return Make(record);
 }
 
-void DataFile::Add(Object& object, int64_t pathID, std::vector<uint8_t> trailing)
+void DataFile::Add(Object& object, int64_t pathID, std::vector<uint8_t> trailing, DataTrailingTree trailingTree, std::string typeKey)
 {
-    m_Entries.push_back(Entry{&object, nullptr, pathID, std::move(trailing)});
+    m_Entries.push_back(Entry{&object, nullptr, pathID, std::move(trailing), std::move(trailingTree), std::move(typeKey)});
 }
 
 void DataFile::AddWithoutFields(const ClassRecord& record, int64_t pathID)
 {
-    m_Entries.push_back(Entry{nullptr, &record, pathID, {}});
+    m_Entries.push_back(Entry{nullptr, &record, pathID, {}, {}, {}});
 }
 
 int32_t DataFile::GetExternalFileID(const std::string& file)
@@ -83,6 +85,47 @@ void DataFile::ReferToObjectIn(const std::string& file, const Object& object, in
     m_References.push_back(Reference{&object, GetExternalFileID(file), pathID});
 }
 
+namespace
+{
+// The trailing tree's nodes under the object tree's root, which takes their
+// byte size and alignment mark.
+bool AppendTrailingTree(const DataTrailingTree& trailingTree, TypeTree& tree, std::string& error)
+{
+    TypeTree trailing(MemLabel::TypeTree);
+    TypeTreeBuildTransfer build(trailing, kTransferFileIdentifiers, nullptr, 0);
+    build.BeginTransfer("Base", "Trailing", nullptr, 0);
+    if (!trailingTree(build, error))
+        return false;
+    build.EndTransfer();
+
+    int32_t nextIndex = 0;
+    for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
+        nextIndex = std::max(nextIndex, tree.GetNode(i).m_Index + 1);
+    std::vector<uint32_t> parents{0};
+    for (uint32_t i = 1; i < trailing.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& from = trailing.GetNode(i);
+        parents.resize(from.m_Level);
+        const uint32_t index = tree.AddChildNode(TypeTreeIterator(&tree, parents.back())).GetIndex();
+        const TypeTreeIterator source(&trailing, i);
+        tree.SetNodeType(index, source.Type());
+        tree.SetNodeName(index, source.Name());
+        TypeTreeNode& to = tree.GetNode(index);
+        to.m_Version = from.m_Version;
+        to.m_IsArray = from.m_IsArray;
+        to.m_ByteSize = from.m_ByteSize;
+        to.m_MetaFlag = from.m_MetaFlag;
+        to.m_Index = nextIndex++;
+        parents.push_back(index);
+    }
+    TypeTreeNode& root = tree.GetNode(0);
+    const TypeTreeNode& added = trailing.GetNode(0);
+    root.m_ByteSize = root.m_ByteSize == -1 || added.m_ByteSize == -1 ? -1 : root.m_ByteSize + added.m_ByteSize;
+    root.m_MetaFlag |= added.m_MetaFlag & kMetaFlagAnyChildAligns;
+    return true;
+}
+} // namespace
+
 bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, std::string& error) const
 {
     // Its own objects in file 0, those of other files by their external
@@ -96,8 +139,10 @@ bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, s
     for (const Reference& reference : m_References)
         references.Map(*reference.object, reference.fileID, reference.pathID);
 
-    SerializedFileWriter writer;
-    std::map<int32_t, uint32_t> types;
+    SerializedFileWriterSettings settings;
+    settings.bigEndian = hooks.bigEndian;
+    SerializedFileWriter writer(settings);
+    std::map<std::pair<int32_t, std::string>, uint32_t> types;
     {
         ReferenceScope scope(references);
         for (const Entry& entry : m_Entries)
@@ -115,6 +160,8 @@ bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, s
                     return false;
                 }
                 functions->generateTypeTree(*entry.object, tree, kTransferFileIdentifiers);
+                if (entry.trailingTree && !AppendTrailingTree(entry.trailingTree, tree, error))
+                    return false;
             }
             else
             {
@@ -124,12 +171,13 @@ bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, s
             if (hooks.patch && !hooks.patch(record.className, tree, bytes, error))
                 return false;
             bytes.insert(bytes.end(), entry.trailing.begin(), entry.trailing.end());
-            auto found = types.find(record.classID);
+            const std::pair<int32_t, std::string> key(record.classID, entry.typeKey);
+            auto found = types.find(key);
             if (found == types.end())
             {
                 SerializedFileWriterType type;
                 type.classID = record.classID;
-                found = types.emplace(record.classID, writer.AddType(type, &tree)).first;
+                found = types.emplace(key, writer.AddType(type, &tree)).first;
             }
             writer.AddObject(entry.pathID, found->second, bytes);
         }

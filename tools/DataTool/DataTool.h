@@ -129,6 +129,8 @@ struct DataBuildOptions
     // --managed: a converted program's Managed folder, whose metadata file is
     // copied into Data/Managed/Metadata; empty for none.
     std::string managedFolder;
+    // --big-endian: every serialized file in the other byte order.
+    bool bigEndian = false;
 };
 
 // Writes <bundleFolder>/Data: "globalgamemanagers" (every global manager, with

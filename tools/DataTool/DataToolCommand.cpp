@@ -10,7 +10,7 @@ constexpr int kExitBuildFailed = 1;
 constexpr int kExitUsage = 2;
 
 const char kUsage[] = "Usage:\n"
-                      "  korva-data build <description> <bundle folder> [--pack] [--managed <folder>]\n"
+                      "  korva-data build <description> <bundle folder> [--pack] [--managed <folder>] [--big-endian]\n"
                       "  korva-data scenes <description>\n"
                       "  korva-data --help | --version\n";
 
@@ -30,7 +30,8 @@ void PrintHelp(std::ostream& out)
            "       needs a scene; the same scene path twice is refused. --managed <folder>\n"
            "       copies the converted program's metadata file (<folder>/Metadata/\n"
            "       global-metadata.dat) loose into Data/Managed/Metadata, packed or not:\n"
-           "       the player's scripts start from it.\n"
+           "       the player's scripts start from it. --big-endian writes every file in\n"
+           "       the other byte order, its objects swapped through their type trees.\n"
            "scenes prints each scene of the description with its game objects and roots.\n"
            "\n"
         << DataDescriptionFormatHelp() << "\n"
@@ -96,6 +97,8 @@ int RunDataTool(const std::vector<std::string>& arguments, std::ostream& out, st
         const std::string& argument = arguments[i];
         if (argument == "--pack")
             options.pack = true;
+        else if (argument == "--big-endian")
+            options.bigEndian = true;
         else if (argument == "--managed")
         {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty())

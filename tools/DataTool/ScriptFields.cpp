@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Services/CanvasGUIText.h"
 
 namespace
@@ -472,6 +473,303 @@ private:
     const std::string& m_FileName;
     std::string& m_Error;
 };
+// The type tree of the typed lines: the stored layout they describe, in the
+// nodes the engine's type-tree commands give a script class.
+class ScriptFieldTreeEncoder
+{
+public:
+    ScriptFieldTreeEncoder(const DataReferenceClassNamer& referenceClass, const std::string& fileName, std::string& error)
+        : m_ReferenceClass(referenceClass), m_FileName(fileName), m_Error(error)
+    {
+    }
+
+    bool Fields(const std::vector<DataScriptField>& fields, TypeTreeBuildTransfer& tree)
+    {
+        for (const DataScriptField& field : fields)
+        {
+            if (!Field(field, tree))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static void Leaf(TypeTreeBuildTransfer& tree, const char* name, const char* type, int size, uint32_t meta = 0)
+    {
+        tree.BeginTransfer(name, type, nullptr, meta);
+        switch (size)
+        {
+        case 1:
+        {
+            uint8_t value = 0;
+            tree.TransferBasicData(value);
+            break;
+        }
+        case 2:
+        {
+            uint16_t value = 0;
+            tree.TransferBasicData(value);
+            break;
+        }
+        case 4:
+        {
+            uint32_t value = 0;
+            tree.TransferBasicData(value);
+            break;
+        }
+        default:
+        {
+            uint64_t value = 0;
+            tree.TransferBasicData(value);
+            break;
+        }
+        }
+        tree.EndTransfer();
+    }
+
+    static void Floats(TypeTreeBuildTransfer& tree, std::initializer_list<const char*> names, uint32_t meta = 0)
+    {
+        for (const char* name : names)
+            Leaf(tree, name, "float", 4, meta);
+    }
+
+    static void String(TypeTreeBuildTransfer& tree, const char* name, uint32_t meta)
+    {
+        tree.BeginTransfer(name, "string", nullptr, meta);
+        tree.BeginArrayTransfer("Array", "Array", nullptr, 0x1);
+        Leaf(tree, "data", "char", 1);
+        tree.EndArrayTransfer();
+        tree.Align();
+        tree.EndTransfer();
+    }
+
+    static void Reference(TypeTreeBuildTransfer& tree, const char* name, const std::string& type, uint32_t meta)
+    {
+        tree.BeginTransfer(name, type.c_str(), nullptr, meta);
+        Leaf(tree, "m_FileID", "int", 4, 0x1);
+        Leaf(tree, "m_PathID", "SInt64", 8, 0x1);
+        tree.EndTransfer();
+    }
+
+    static void Offset(TypeTreeBuildTransfer& tree, const char* name)
+    {
+        tree.BeginTransfer(name, "RectOffset", nullptr, 0);
+        for (const char* side : {"m_Left", "m_Right", "m_Top", "m_Bottom"})
+            Leaf(tree, side, "int", 4);
+        tree.EndTransfer();
+    }
+
+    static void Style(TypeTreeBuildTransfer& tree)
+    {
+        tree.BeginTransfer("m_Name", "string", nullptr, 0);
+        tree.BeginArrayTransfer("Array", "Array", nullptr, 0x1);
+        Leaf(tree, "data", "char", 1);
+        tree.EndArrayTransfer();
+        tree.Align();
+        tree.EndTransfer();
+        tree.Align();
+        for (const char* state : {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"})
+        {
+            tree.BeginTransfer(state, "GUIStyleState", nullptr, 0);
+            Reference(tree, "m_Background", "PPtr<Texture2D>", 0);
+            tree.BeginTransfer("m_TextColor", "ColorRGBA", nullptr, 0x200000);
+            Floats(tree, {"r", "g", "b", "a"}, 0x1);
+            tree.EndTransfer();
+            tree.EndTransfer();
+        }
+        for (const char* offset : {"m_Border", "m_Margin", "m_Padding", "m_Overflow"})
+            Offset(tree, offset);
+        Reference(tree, "m_Font", "PPtr<Font>", 0);
+        for (const char* member : {"m_FontSize", "m_FontStyle", "m_Alignment"})
+            Leaf(tree, member, "int", 4);
+        Leaf(tree, "m_WordWrap", "bool", 1);
+        Leaf(tree, "m_RichText", "bool", 1);
+        tree.Align();
+        Leaf(tree, "m_TextClipping", "int", 4);
+        Leaf(tree, "m_ImagePosition", "int", 4);
+        tree.BeginTransfer("m_ContentOffset", "Vector2f", nullptr, 0x200000);
+        Floats(tree, {"x", "y"});
+        tree.EndTransfer();
+        Leaf(tree, "m_FixedWidth", "float", 4);
+        Leaf(tree, "m_FixedHeight", "float", 4);
+        Leaf(tree, "m_StretchWidth", "bool", 1);
+        Leaf(tree, "m_StretchHeight", "bool", 1);
+        tree.Align();
+    }
+
+    // The nodes of one value of the type under the name; whether the field
+    // aligns after it (1- and 2-byte values).
+    static bool Value(TypeTreeBuildTransfer& tree, const std::string& type, const char* name, uint32_t meta)
+    {
+        struct Basic
+        {
+            const char* line;
+            const char* stored;
+            int size;
+            uint32_t meta;
+        };
+        static const Basic kBasics[] = {
+            {"bool", "UInt8", 1, 0x100},        {"sbyte", "SInt8", 1, 0},     {"byte", "UInt8", 1, 0},   {"short", "SInt16", 2, 0},
+            {"ushort", "UInt16", 2, 0},         {"char", "UInt16", 2, 0x2000000}, {"int", "int", 4, 0},   {"uint", "unsigned int", 4, 0},
+            {"long", "SInt64", 8, 0},           {"ulong", "UInt64", 8, 0},    {"float", "float", 4, 0}, {"double", "double", 8, 0},
+            {"LayerMask", nullptr, 4, 0},
+        };
+        for (const Basic& basic : kBasics)
+        {
+            if (type != basic.line || basic.stored == nullptr)
+                continue;
+            Leaf(tree, name, basic.stored, basic.size, meta | basic.meta);
+            return basic.size < 4;
+        }
+        if (type == "string")
+            String(tree, name, meta);
+        else if (type == "Vector2" || type == "Vector3" || type == "Vector4" || type == "Quaternion")
+        {
+            const std::string stored = type == "Quaternion" ? "Quaternionf" : type + "f";
+            tree.BeginTransfer(name, stored.c_str(), nullptr, meta | 0x200000);
+            const int count = type == "Vector2" ? 2 : type == "Vector3" ? 3 : 4;
+            const char* const names[] = {"x", "y", "z", "w"};
+            for (int i = 0; i < count; ++i)
+                Leaf(tree, names[i], "float", 4);
+            tree.EndTransfer();
+        }
+        else if (type == "Rect")
+        {
+            tree.BeginTransfer(name, "Rectf", nullptr, meta);
+            tree.SetVersion(2);
+            Floats(tree, {"x", "y", "width", "height"});
+            tree.EndTransfer();
+        }
+        else if (type == "Matrix4x4")
+        {
+            tree.BeginTransfer(name, "Matrix4x4f", nullptr, meta);
+            for (int row = 0; row < 4; ++row)
+            {
+                for (int column = 0; column < 4; ++column)
+                {
+                    const char element[] = {'e', static_cast<char>('0' + row), static_cast<char>('0' + column), '\0'};
+                    Leaf(tree, element, "float", 4);
+                }
+            }
+            tree.EndTransfer();
+        }
+        else if (type == "Bounds")
+        {
+            tree.BeginTransfer(name, "AABB", nullptr, meta);
+            for (const char* part : {"m_Center", "m_Extent"})
+            {
+                tree.BeginTransfer(part, "Vector3f", nullptr, 0x200000);
+                Floats(tree, {"x", "y", "z"});
+                tree.EndTransfer();
+            }
+            tree.EndTransfer();
+        }
+        else if (type == "Color")
+        {
+            tree.BeginTransfer(name, "ColorRGBA", nullptr, meta | 0x200000);
+            Floats(tree, {"r", "g", "b", "a"}, 0x1);
+            tree.EndTransfer();
+        }
+        else if (type == "Color32")
+        {
+            tree.BeginTransfer(name, "ColorRGBA", nullptr, meta);
+            tree.SetVersion(2);
+            Leaf(tree, "rgba", "unsigned int", 4, 0x1);
+            tree.EndTransfer();
+        }
+        else if (type == "LayerMask")
+        {
+            tree.BeginTransfer(name, "BitField", nullptr, meta);
+            tree.SetVersion(2);
+            Leaf(tree, "m_Bits", "unsigned int", 4, 0x400001);
+            tree.EndTransfer();
+        }
+        else if (type == "RectOffset")
+        {
+            tree.BeginTransfer(name, "RectOffset", nullptr, meta);
+            for (const char* side : {"m_Left", "m_Right", "m_Top", "m_Bottom"})
+                Leaf(tree, side, "int", 4);
+            tree.EndTransfer();
+        }
+        else if (type == "AnimationCurve")
+        {
+            tree.BeginTransfer(name, "AnimationCurve", nullptr, meta);
+            AnimationCurve curve;
+            curve.Transfer(tree);
+            tree.EndTransfer();
+        }
+        else if (type == "Gradient")
+        {
+            tree.BeginTransfer(name, "Gradient", nullptr, meta);
+            Gradient gradient;
+            gradient.Transfer(tree);
+            tree.EndTransfer();
+        }
+        else if (type == "GUIStyle")
+        {
+            tree.BeginTransfer(name, "GUIStyle", nullptr, meta);
+            Style(tree);
+            tree.EndTransfer();
+        }
+        return false;
+    }
+
+    bool Field(const DataScriptField& field, TypeTreeBuildTransfer& tree)
+    {
+        if (field.isReference)
+        {
+            const std::string className = m_ReferenceClass ? m_ReferenceClass(field.values[0]) : std::string("Object");
+            Reference(tree, field.name.c_str(), "PPtr<$" + className + ">", 0);
+            return true;
+        }
+        const std::string elementType = ElementTypeOf(field.type);
+        if (field.isNested)
+        {
+            const std::string className = elementType.empty() ? field.type : elementType;
+            tree.BeginTransfer(field.name.c_str(), className.c_str(), nullptr, 0);
+            bool good = true;
+            if (elementType.empty())
+                good = Fields(field.elements.front(), tree);
+            else
+            {
+                tree.BeginArrayTransfer("Array", "Array", nullptr, 0);
+                tree.BeginTransfer("data", className.c_str(), nullptr, 0);
+                if (!field.elements.empty())
+                    good = Fields(field.elements.front(), tree);
+                tree.EndTransfer();
+                tree.EndArrayTransfer();
+            }
+            tree.EndTransfer();
+            return good;
+        }
+        if (!elementType.empty())
+        {
+            uint32_t meta = elementType == "bool" ? 0x100u : elementType == "char" ? 0x2000000u : 0u;
+            tree.BeginTransfer(field.name.c_str(), "vector", nullptr, meta);
+            tree.BeginArrayTransfer("Array", "Array", nullptr, 0);
+            const bool small = Value(tree, elementType, "data", 0);
+            tree.EndArrayTransfer();
+            if (elementType == "bool" || elementType == "byte")
+                tree.Align();
+            tree.EndTransfer();
+            if (small)
+                tree.Align();
+            return true;
+        }
+        if (FindValueType(field.type) == nullptr)
+        {
+            m_Error = m_FileName + ":" + std::to_string(field.line) + ": expected a field type (see korva-data --help), found '" + field.type + "'";
+            return false;
+        }
+        if (Value(tree, field.type, field.name.c_str(), 0))
+            tree.Align();
+        return true;
+    }
+
+    const DataReferenceClassNamer& m_ReferenceClass;
+    const std::string& m_FileName;
+    std::string& m_Error;
+};
 } // namespace
 
 bool EncodeDataScriptFields(const std::vector<DataScriptField>& fields, const DataReferenceResolver& resolve, const std::string& fileName,
@@ -488,4 +786,11 @@ bool EncodeDataScriptFields(const std::vector<DataScriptField>& fields, const Da
 const char* DataScriptFieldTypesHelp()
 {
     return kFieldTypesHelp;
+}
+
+bool EncodeDataScriptFieldTree(const std::vector<DataScriptField>& fields, const DataReferenceClassNamer& referenceClass,
+                               const std::string& fileName, TypeTreeBuildTransfer& tree, std::string& error)
+{
+    ScriptFieldTreeEncoder encoder(referenceClass, fileName, error);
+    return encoder.Fields(fields, tree);
 }

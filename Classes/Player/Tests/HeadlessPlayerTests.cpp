@@ -374,14 +374,16 @@ class FieldProbeTest : public HeadlessPlayerTest
 {
 protected:
     // The field-probe description built with the given program's metadata.
-    std::string BuildProbe(const std::string& name, const char* managed, bool pack = false)
+    std::string BuildProbe(const std::string& name, const char* managed, bool pack = false, bool bigEndian = false,
+                           const char* descriptionPath = KORVA_FIELD_PROBE_DESCRIPTION)
     {
         DataDescription description;
         std::string error;
-        EXPECT_TRUE(ReadDataDescription(KORVA_FIELD_PROBE_DESCRIPTION, description, error)) << error;
+        EXPECT_TRUE(ReadDataDescription(descriptionPath, description, error)) << error;
         const std::string bundle = m_Folder.Path() + "/" + name;
         DataBuildOptions options;
         options.pack = pack;
+        options.bigEndian = bigEndian;
         options.managedFolder = managed;
         std::string summary;
         EXPECT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
@@ -396,16 +398,23 @@ protected:
     }
 };
 
-TEST_F(FieldProbeTest, StoredFieldsOfEveryKindReachTheScriptBeforeItStartsLooseAndPacked)
+TEST_F(FieldProbeTest, StoredFieldsOfEveryKindReachTheScriptBeforeItStartsLoosePackedAndBigEndian)
 {
     const std::vector<std::string> expected = {
         "after-deserialize stats", "after-deserialize probe", "hp 7",         "alive 1",           "title Ada", "spawn 1 2 3", "path 4 5 6",
         "stats.speed 2.5",         "stats.tags a b",          "target Crate", "big 1099511627776", "mode 2",    "unsaved 99",
     };
-    for (bool pack : {false, true})
+    struct Build
     {
-        const std::string label = pack ? "packed" : "loose";
-        const ProcessResult result = RunPlay({"--bundle", BuildProbe("probe-" + label, KORVA_PLAY_MANAGED, pack), "--frames", "1"});
+        const char* label;
+        bool pack;
+        bool bigEndian;
+    };
+    for (const Build& build : {Build{"loose", false, false}, Build{"packed", true, false}, Build{"big-endian", false, true}})
+    {
+        const std::string label = build.label;
+        const ProcessResult result =
+            RunPlay({"--bundle", BuildProbe("probe-" + label, KORVA_PLAY_MANAGED, build.pack, build.bigEndian), "--frames", "1"});
         EXPECT_EQ(result.exitCode, 0) << label << "\n" << result.out << result.err;
         EXPECT_EQ(LinesBeforeTheSummary(result.out), expected) << label << "\n" << result.out;
         EXPECT_NE(result.out.find(kFieldProbeSummary), std::string::npos) << label << "\n" << result.out;

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Object.h"
 
 class TypeTree;
+class TypeTreeBuildTransfer;
 struct ClassRecord;
 
 // The data folder's fixed file names.
@@ -46,7 +47,12 @@ private:
 struct DataFileWriteHooks
 {
     std::function<bool(const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& error)> patch;
+    // Every file in the other byte order (big-endian).
+    bool bigEndian = false;
 };
+
+// Appends the nodes of an object's trailing bytes to the open root of its tree.
+using DataTrailingTree = std::function<bool(TypeTreeBuildTransfer& tree, std::string& error)>;
 
 // One serialized file of the data folder, written with type trees through the
 // objects' registered transfers.
@@ -57,8 +63,11 @@ public:
 
     const std::string& GetName() const { return m_Name; }
     // The trailing bytes follow the object's own stored fields: a script
-    // behaviour's script fields.
-    void Add(Object& object, int64_t pathID, std::vector<uint8_t> trailing = {});
+    // behaviour's script fields, described by the trailing tree; objects of one
+    // class with different trailing trees have types of their own, told apart
+    // by the key (the script's class).
+    void Add(Object& object, int64_t pathID, std::vector<uint8_t> trailing = {}, DataTrailingTree trailingTree = {},
+             std::string typeKey = {});
     // An object of a class without stored fields of its own: an empty record.
     void AddWithoutFields(const ClassRecord& record, int64_t pathID);
     // References to an object written into another file of the folder.
@@ -75,6 +84,8 @@ private:
         const ClassRecord* emptyRecord;
         int64_t pathID;
         std::vector<uint8_t> trailing;
+        DataTrailingTree trailingTree;
+        std::string typeKey;
     };
     struct Reference
     {
