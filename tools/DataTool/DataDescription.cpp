@@ -375,6 +375,20 @@ bool ParseScriptLine(LineParser& parser, ScriptBlockState& state, int line)
     if (!parser.TakeNonEmpty("a field line (<type> <name> <values>, ref <name> <target>, '}' or end)", field.type) ||
         !parser.TakeNonEmpty("a field name", field.name))
         return false;
+    if (field.type == "refs")
+    {
+        // An array or list of references, one target a word.
+        field.isReference = true;
+        while (!parser.AtEnd())
+        {
+            std::string target;
+            if (!parser.TakeNonEmpty("a referenced object (<object>[:<Component>] or an asset path)", target))
+                return false;
+            field.values.push_back(target);
+        }
+        top.fields->push_back(std::move(field));
+        return true;
+    }
     if (field.type == "ref")
     {
         field.isReference = true;

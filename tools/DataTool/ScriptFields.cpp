@@ -38,7 +38,8 @@ const char kFieldTypesHelp[] = "Script fields, one per line in the class's decla
                                "  ref <name> <target>     an object reference: a game object of the scene\n"
                                "                          by name, <name>:Transform or <name>:<Script class>\n"
                                "                          for a component of it, the path of a script asset,\n"
-                               "                          or null\n";
+                               "                          or null\n"
+                               "  refs <name> <target>... an array or list of such references\n";
 
 // The bytes a stream write makes.
 class FieldBytes
@@ -388,21 +389,33 @@ private:
         return true;
     }
 
-    bool Reference(const DataScriptField& field, StreamWriteTransfer& transfer)
+    bool Reference(const DataScriptField& field, const std::string& target, StreamWriteTransfer& transfer)
     {
         int32_t fileID = 0;
         int64_t pathID = 0;
-        if (field.values[0] != "null" && (!m_Resolve || !m_Resolve(field.values[0], fileID, pathID)))
-            return Fail(field, "a game object of this scene (<name>[:<Component>]) or a script asset's path", field.values[0]);
+        if (target != "null" && (!m_Resolve || !m_Resolve(target, fileID, pathID)))
+            return Fail(field, "a game object of this scene (<name>[:<Component>]) or a script asset's path", target);
         transfer.TransferBasicData(fileID);
         transfer.TransferBasicData(pathID);
+        return true;
+    }
+
+    bool References(const DataScriptField& field, StreamWriteTransfer& transfer)
+    {
+        int32_t count = static_cast<int32_t>(field.values.size());
+        transfer.TransferBasicData(count);
+        for (const std::string& target : field.values)
+        {
+            if (!Reference(field, target, transfer))
+                return false;
+        }
         return true;
     }
 
     bool Field(const DataScriptField& field, StreamWriteTransfer& transfer)
     {
         if (field.isReference)
-            return Reference(field, transfer);
+            return field.type == "refs" ? References(field, transfer) : Reference(field, field.values[0], transfer);
         const std::string elementType = ElementTypeOf(field.type);
         if (field.isNested)
         {
@@ -718,8 +731,18 @@ private:
     {
         if (field.isReference)
         {
-            const std::string className = m_ReferenceClass ? m_ReferenceClass(field.values[0]) : std::string("Object");
-            Reference(tree, field.name.c_str(), "PPtr<$" + className + ">", 0);
+            const std::string className =
+                m_ReferenceClass && !field.values.empty() ? m_ReferenceClass(field.values[0]) : std::string("Object");
+            if (field.type != "refs")
+            {
+                Reference(tree, field.name.c_str(), "PPtr<$" + className + ">", 0);
+                return true;
+            }
+            tree.BeginTransfer(field.name.c_str(), "vector", nullptr, 0);
+            tree.BeginArrayTransfer("Array", "Array", nullptr, 0);
+            Reference(tree, "data", "PPtr<$" + className + ">", 0);
+            tree.EndArrayTransfer();
+            tree.EndTransfer();
             return true;
         }
         const std::string elementType = ElementTypeOf(field.type);

@@ -431,6 +431,37 @@ TEST_F(FieldProbeTest, TheEnginesWriteOfTheLoadedBehaviourIsTheDataToolsBytes)
     EXPECT_EQ(Run({"--bundle", m_Folder.Path() + "/probe-bytes", "--check-stored-behaviours"}).exitCode, 2);
 }
 
+TEST_F(FieldProbeTest, AnOlderStoredLayoutIsUpgradedWithAConverterARenameAndTheConstructorsValues)
+{
+    const std::string bundle = BuildProbe("upgrade", KORVA_PLAY_MANAGED, false, false, KORVA_UPGRADE_DESCRIPTION);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--field-rename", "Stats.names=m_Names", "--frames", "1"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(LinesBeforeTheSummary(result.out),
+              (std::vector<std::string>{"speed 3", "names a b", "tint 255 0 128 255", "weights count 0", "added 9"}))
+        << result.out;
+
+    // Without the rename the old name is not found; a malformed rename stops the start.
+    const ProcessResult unrenamed = RunPlay({"--bundle", bundle, "--frames", "1"});
+    EXPECT_EQ(LinesBeforeTheSummary(unrenamed.out)[1], "names") << unrenamed.out;
+    for (const char* bad : {"Stats.names", "names=m_Names", "Stats.=m_Names", ".names=m_Names", "Stats.names="})
+    {
+        const ProcessResult refused = RunPlay({"--bundle", bundle, "--field-rename", bad, "--frames", "1"});
+        EXPECT_EQ(refused.exitCode, 2) << bad;
+        EXPECT_NE(refused.err.find("--field-rename needs <Type>.<old>=<new>"), std::string::npos) << bad << "\n" << refused.err;
+    }
+}
+
+TEST_F(FieldProbeTest, AClonesScriptReferencesAreRemappedToTheClonedHierarchy)
+{
+    const std::string bundle = BuildProbe("remap", KORVA_PLAY_MANAGED, false, false, KORVA_REMAP_DESCRIPTION);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "1"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(LinesBeforeTheSummary(result.out),
+              (std::vector<std::string>{"original barrel in Turret", "clone barrel in Turret(Clone)", "clone other Crate",
+                                        "clone parts in Turret(Clone) Crate"}))
+        << result.out;
+}
+
 TEST_F(FieldProbeTest, MetadataOfAnotherProgramStopsTheStartWithExitOne)
 {
     const std::string other = BuildProbe("probe-other-program", KORVA_PLAYER_MANAGED);

@@ -15,11 +15,14 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Services/CanvasGUIText.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -184,7 +187,40 @@ void StopScriptFieldFuzzing()
     CleanupEngineClasses();
 }
 
-std::vector<uint8_t> WriteScriptFieldFuzzSeed(ScriptFieldFuzzSubject subject, bool filled)
+namespace
+{
+// The subject's script fields under a "Base" root.
+void BuildSubjectTree(ScriptingObjectPtr object, TypeTree& tree)
+{
+    ScriptingClassPtr klass = scripting_object_get_class(object);
+    TypeTreeBuildTransfer transfer(tree, 0, nullptr, 0);
+    transfer.BeginTransfer("Base", scripting_class_get_name(klass), nullptr, 0);
+    TransferScriptObject(transfer, object, klass, nullptr);
+    transfer.EndTransfer();
+}
+
+// The bytes in blocks of kBlockSize, as a file cache hands them out.
+struct BlockSource
+{
+    explicit BlockSource(std::vector<uint8_t> data) : bytes(std::move(data))
+    {
+        for (size_t at = 0; at < bytes.size() || blocks.empty(); at += kBlockSize)
+            blocks.push_back(bytes.data() + at);
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t*> blocks;
+};
+
+void ClearJournal()
+{
+    // The fixtures' callbacks journal each call; the journal starts empty for each input.
+    ScriptingInvocation clear(s_Manager->GetScriptingClass("BehaviourFixtures.dll", "Fixtures", "Journal"), "Clear");
+    ScriptingExceptionPtr exception = nullptr;
+    clear.Invoke(&exception);
+}
+} // namespace
+
+std::vector<uint8_t> WriteScriptFieldFuzzSeed(ScriptFieldFuzzSubject subject, bool filled, bool swapped)
 {
     StartScriptFieldFuzzing();
     NativeValues values;
@@ -202,27 +238,88 @@ std::vector<uint8_t> WriteScriptFieldFuzzSeed(ScriptFieldFuzzSubject subject, bo
     MemoryCacherReadBlocks source(memory.GetCacheBlocks(), memory.GetFileLength(), memory.GetCacheSize());
     if (!bytes.empty())
         ReadFileCache(source, bytes.data(), 0, bytes.size());
+    if (swapped)
+    {
+        TypeTree tree;
+        BuildSubjectTree(object, tree);
+        if (!SwapObjectBytes(tree, bytes, true))
+            abort();
+    }
     return bytes;
 }
 
-void ReadScriptFieldFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* data, size_t size)
+std::vector<uint8_t> WriteScriptFieldConvertingFuzzSeed(ScriptFieldFuzzSubject subject, bool filled)
 {
-    StartScriptFieldFuzzing();
-    std::vector<uint8_t> bytes(data, data + size);
-    std::vector<uint8_t*> blocks;
-    for (size_t at = 0; at < bytes.size() || blocks.empty(); at += kBlockSize)
-        blocks.push_back(bytes.data() + at);
-    MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlockSize);
+    const std::vector<uint8_t> bytes = WriteScriptFieldFuzzSeed(subject, filled);
     NativeValues values;
     ScriptingObjectPtr object = NewSubject(subject, values);
-    StreamReadTransfer transfer;
+    if (filled)
+        Fill(subject, object, values);
+    TypeTree tree;
+    BuildSubjectTree(object, tree);
+    dynamic_array<uint8_t> blob(MemLabel::TypeTree);
+    tree.WriteBlob(blob);
+    const uint32_t blobSize = static_cast<uint32_t>(blob.size());
+    std::vector<uint8_t> input(reinterpret_cast<const uint8_t*>(&blobSize), reinterpret_cast<const uint8_t*>(&blobSize) + 4);
+    input.insert(input.end(), blob.begin(), blob.end());
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return input;
+}
+
+void ReadScriptFieldConvertingFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* data, size_t size)
+{
+    StartScriptFieldFuzzing();
+    uint32_t blobSize = 0;
+    if (size < 4)
+        return;
+    std::memcpy(&blobSize, data, 4);
+    if (blobSize > size - 4)
+        return;
+    TypeTree tree;
+    const uint8_t* cursor = data + 4;
+    if (!tree.ReadBlob(cursor, data + 4 + blobSize, false))
+        return;
+    const uint8_t* objectBytes = data + 4 + blobSize;
+    BlockSource source(std::vector<uint8_t>(objectBytes, data + size));
+    MemoryCacherReadBlocks blocks(source.blocks.data(), source.bytes.size(), kBlockSize);
+    NativeValues values;
+    ScriptingObjectPtr object = NewSubject(subject, values);
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(tree, blocks, 0, source.bytes.size(), 0, MemLabel::Serialization);
+    if (transfer.BeginTransfer("Base", scripting_class_get_name(scripting_object_get_class(object)), nullptr, true) != 0)
+    {
+        transfer.SetCurrentTypeName(SubjectClassName(subject));
+        ScriptFields fields{object};
+        fields.Transfer(transfer);
+        transfer.EndTransfer();
+    }
+    transfer.EndRead();
+    ClearJournal();
+}
+
+namespace
+{
+template <class Read> void ReadSubject(ScriptFieldFuzzSubject subject, const uint8_t* data, size_t size)
+{
+    BlockSource bytes(std::vector<uint8_t>(data, data + size));
+    MemoryCacherReadBlocks source(bytes.blocks.data(), bytes.bytes.size(), kBlockSize);
+    NativeValues values;
+    ScriptingObjectPtr object = NewSubject(subject, values);
+    Read transfer;
     transfer.SetFlags(0);
-    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    transfer.GetCachedReader().InitRead(source, 0, bytes.bytes.size());
     ScriptFields fields{object};
     fields.Transfer(transfer);
     transfer.GetCachedReader().End();
-    // The fixtures' callbacks journal each call; the journal starts empty for each input.
-    ScriptingInvocation clear(s_Manager->GetScriptingClass("BehaviourFixtures.dll", "Fixtures", "Journal"), "Clear");
-    ScriptingExceptionPtr exception = nullptr;
-    clear.Invoke(&exception);
+}
+} // namespace
+
+void ReadScriptFieldFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* data, size_t size, bool swapped)
+{
+    StartScriptFieldFuzzing();
+    if (swapped)
+        ReadSubject<StreamReadSwappedTransfer>(subject, data, size);
+    else
+        ReadSubject<StreamReadTransfer>(subject, data, size);
+    ClearJournal();
 }

@@ -22,13 +22,26 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzCurve = 3,
 };
 constexpr size_t kScriptFieldFuzzSubjectCount = 4;
+// Set in the first input byte of the stream reader: the bytes are read as of
+// the other byte order.
+constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;
 
 void StartScriptFieldFuzzing();
 void StopScriptFieldFuzzing();
 
 // The stored fields of a subject our stream write makes, with its values
-// filled in when `filled` (otherwise those of a new object).
-std::vector<uint8_t> WriteScriptFieldFuzzSeed(ScriptFieldFuzzSubject subject, bool filled);
+// filled in when `filled` (otherwise those of a new object); swapped into the
+// other byte order through the subject's type tree.
+std::vector<uint8_t> WriteScriptFieldFuzzSeed(ScriptFieldFuzzSubject subject, bool filled, bool swapped = false);
 
-// The bytes read into a new object of the subject's class.
-void ReadScriptFieldFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* bytes, size_t size);
+// The bytes read into a new object of the subject's class, by the stream read
+// or the swapped one.
+void ReadScriptFieldFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* bytes, size_t size, bool swapped = false);
+
+// The converting reader's input after the subject byte: a u32 byte count, the
+// stored type tree in its compact form (TypeTree::WriteBlob) and the object's
+// bytes. A seed is a subject's tree and stream bytes.
+std::vector<uint8_t> WriteScriptFieldConvertingFuzzSeed(ScriptFieldFuzzSubject subject, bool filled);
+// The stored tree and bytes read into a new object of the subject's class
+// through the converting read; a tree the reader refuses reads nothing.
+void ReadScriptFieldConvertingFuzzInput(ScriptFieldFuzzSubject subject, const uint8_t* bytes, size_t size);
