@@ -65,6 +65,10 @@ ScriptingObjectPtr RemapStyle(Remap& transfer, ScriptingObjectPtr style, Scripti
     if (const GUIStyleRecord* native = ScriptFieldWrappedValue<GUIStyleRecord>(style))
         record = *native;
     TransferGUIStyleRemapPPtrs(record, transfer);
+    // A visit that stores nothing allocates nothing: the unused-asset walk runs
+    // with the world stopped.
+    if (style == nullptr && !transfer.IsApplying())
+        return nullptr;
     if (style == nullptr)
         style = NewConstructedScriptFieldObject(klass);
     if (GUIStyleRecord* native = ScriptFieldWrappedValue<GUIStyleRecord>(style))
@@ -126,7 +130,7 @@ void RunRemapNestedArray(const ScriptFieldCommand& command, ScriptFieldTarget& t
         else
         {
             ScriptingObjectPtr object = GetScriptingArrayObjectElement(value.array, i);
-            if (object == nullptr)
+            if (object == nullptr && transfer.IsApplying())
             {
                 object = NewConstructedScriptFieldObject(command.valueClass);
                 SetScriptingArrayObjectElement(value.array, i, object);
@@ -146,23 +150,31 @@ void RunRemapArrayField(const ScriptFieldCommand& command, ScriptFieldTarget& ta
     Remap& transfer = target.GetTransfer<Remap>();
     ScriptingArrayOrListField accessor(target.AsOwner(), command.field);
     ScriptingArrayWithCount value = target.base != nullptr ? accessor.GetArray() : ScriptingArrayWithCount{};
+    bool store = transfer.IsApplying();
     if (target.base == nullptr || value.count == -1)
     {
-        value.array = scripting_array_new(command.valueClass, ScriptFieldArrayElementSize(command.valueClass), 0);
+        // Only a visit that stores its answers makes the empty array; the
+        // element run still takes its nested commands off the list.
+        value.array = store ? scripting_array_new(command.valueClass, ScriptFieldArrayElementSize(command.valueClass), 0) : nullptr;
         value.count = 0;
+        store = store && value.array != nullptr;
     }
     ScriptFieldTarget withArray = target;
     withArray.arrayValue = &value;
     command.elementRun(command, withArray);
     // A null array ends empty only when the answers are stored back.
-    if (transfer.IsApplying() && value.count != -1)
+    if (store)
         accessor.SetArray(value);
 }
 
 void RunRemapNestedObject(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
     ScriptFieldTarget nested;
-    const bool resolved = ResolveNestedTarget<Remap>(command, target, nested);
+    // A null class field holds no references: without the apply flag it is
+    // left null rather than made.
+    const bool isNull = command.typeCode != kScriptTypeValueType && target.base != nullptr &&
+                        LoadScriptFieldValue<ScriptingObjectPtr>(target.FieldData(command.fieldOffset)) == nullptr;
+    const bool resolved = !(isNull && !target.GetTransfer<Remap>().IsApplying()) && ResolveNestedTarget<Remap>(command, target, nested);
     ScriptCommandIterator range = TakeScriptFieldChildren(target, command.childCount);
     if (!resolved)
         return;

@@ -596,6 +596,15 @@ TEST(ScriptFieldRemapTest, TheIdentityWithoutApplyStillReassignsSoADetachedWrapp
     ASSERT_FALSE(identity.seen.empty());
     EXPECT_EQ(identity.seen.front().first, 0) << "a detached wrapper passes 0";
     EXPECT_EQ(GetField<ScriptingObjectPtr>(object, "target"), nullptr);
+    // A visit that stores nothing makes nothing (the unused-asset walk runs
+    // with the world stopped); one that applies fills the null nested field.
+    EXPECT_EQ(GetField<ScriptingObjectPtr>(object, "holder"), nullptr);
+    EXPECT_EQ(GetField<ScriptingArrayPtr>(object, "spots"), nullptr);
+    PPtrRemapTransfer applying;
+    applying.SetFlagsAndFunctor(0, &identity, true);
+    TransferScriptObject(applying, object, TestClass("Remapped"), nullptr);
+    EXPECT_NE(GetField<ScriptingObjectPtr>(object, "holder"), nullptr);
+    EXPECT_NE(GetField<ScriptingArrayPtr>(object, "spots"), nullptr);
 }
 
 TEST(ScriptFieldRemapTest, OnlyFieldsThatCanHoldReferencesGetCommands)
