@@ -234,11 +234,12 @@ template <Kind K> void RunConvertingField(const ScriptFieldCommand& command, Scr
     char* data = target.FieldData(command.fieldOffset);
     if constexpr (K <= Kind::kDouble)
     {
-        constexpr size_t kSize = K == Kind::kUInt8 || K == Kind::kSInt8     ? 1
-                                 : K == Kind::kUInt16 || K == Kind::kSInt16 ? 2
+        constexpr size_t kSize = K == Kind::kUInt8 || K == Kind::kSInt8                           ? 1
+                                 : K == Kind::kUInt16 || K == Kind::kSInt16                       ? 2
                                  : K == Kind::kSInt64 || K == Kind::kUInt64 || K == Kind::kDouble ? 8
                                                                                                   : 4;
-        using Stored = std::conditional_t<kSize == 1, uint8_t, std::conditional_t<kSize == 2, uint16_t, std::conditional_t<kSize == 4, uint32_t, uint64_t>>>;
+        using Stored = std::conditional_t<kSize == 1, uint8_t,
+                                          std::conditional_t<kSize == 2, uint16_t, std::conditional_t<kSize == 4, uint32_t, uint64_t>>>;
         ReadMember<Stored>(transfer, command.fieldName, ExpectedTypeName(K), data);
     }
     else if constexpr (K == Kind::kString)
@@ -351,13 +352,16 @@ template <Kind K> void RunConvertingPlainArray(const ScriptFieldCommand& command
             elements.assign(static_cast<size_t>(count) * kSize, 0);
             bool direct = false;
             if constexpr (kPrimitive)
-                direct = count > 0 && transfer.TryReadPlainElements(elements.data(), kSize, static_cast<uint32_t>(count), ExpectedTypeName(K));
+                direct =
+                    count > 0 && transfer.TryReadPlainElements(elements.data(), kSize, static_cast<uint32_t>(count), ExpectedTypeName(K));
             for (int32_t i = 0; i < count && !direct; ++i)
             {
                 char* element = elements.data() + static_cast<size_t>(i) * kSize;
                 if constexpr (kPrimitive)
                 {
-                    using Stored = std::conditional_t<kSize == 1, uint8_t, std::conditional_t<kSize == 2, uint16_t, std::conditional_t<kSize == 4, uint32_t, uint64_t>>>;
+                    using Stored =
+                        std::conditional_t<kSize == 1, uint8_t,
+                                           std::conditional_t<kSize == 2, uint16_t, std::conditional_t<kSize == 4, uint32_t, uint64_t>>>;
                     ReadMember<Stored>(transfer, "data", ExpectedTypeName(K), element);
                 }
                 else if (transfer.BeginTransfer("data", ExpectedTypeName(K), nullptr, true) != Converting::kFieldNotStored)
@@ -409,8 +413,9 @@ void RunConvertingStringArray(const ScriptFieldCommand& command, ScriptFieldTarg
     for (int32_t i = 0; i < value.count; ++i)
     {
         const EngineString& text = strings[static_cast<size_t>(i)];
-        SetScriptingArrayObjectElement(value.array, i,
-                                       reinterpret_cast<ScriptingObjectPtr>(scripting_string_new_len(text.data(), static_cast<uint32_t>(strlen(text.c_str())))));
+        SetScriptingArrayObjectElement(
+            value.array, i,
+            reinterpret_cast<ScriptingObjectPtr>(scripting_string_new_len(text.data(), static_cast<uint32_t>(strlen(text.c_str())))));
     }
 }
 
@@ -432,7 +437,8 @@ void RunConvertingReferenceArray(const ScriptFieldCommand& command, ScriptFieldT
     transfer.EndTransfer();
     EnsureScriptFieldArray(value, command.valueClass, sizeof(void*), static_cast<int32_t>(ids.size()));
     for (int32_t i = 0; i < value.count; ++i)
-        SetScriptingArrayObjectElement(value.array, i, ReferenceOfClass(ids[static_cast<size_t>(i)], command.valueClass, transfer.GetFlags()));
+        SetScriptingArrayObjectElement(value.array, i,
+                                       ReferenceOfClass(ids[static_cast<size_t>(i)], command.valueClass, transfer.GetFlags()));
 }
 
 template <Kind K> void RunConvertingWrappedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -537,7 +543,8 @@ void RunConvertingNestedObject(const ScriptFieldCommand& command, ScriptFieldTar
     const bool resolved = ResolveNestedTarget<Converting>(command, target, nested);
     ScriptCommandIterator range = TakeScriptFieldChildren(target, command.childCount);
     Converting& transfer = target.GetTransfer<Converting>();
-    if (transfer.BeginTransfer(command.fieldName, scripting_class_get_name(command.valueClass), nullptr, true) == Converting::kFieldNotStored)
+    if (transfer.BeginTransfer(command.fieldName, scripting_class_get_name(command.valueClass), nullptr, true) ==
+        Converting::kFieldNotStored)
         return;
     if (resolved)
         RunScriptFieldCommandRange(range, target.transfer, nested);
@@ -569,9 +576,9 @@ template <Kind... Kinds> ScriptFieldRunFunction PickConverting(Kind kind, bool a
 
 ScriptFieldRunFunction SelectConvertingRun(Kind kind, bool array)
 {
-    return PickConverting<Kind::kUInt8, Kind::kUInt16, Kind::kSInt8, Kind::kSInt16, Kind::kSInt32, Kind::kUInt32, Kind::kSInt64, Kind::kUInt64,
-                          Kind::kFloat, Kind::kDouble, Kind::kString, Kind::kVector3, Kind::kVector2, Kind::kVector4, Kind::kRect,
-                          Kind::kQuaternion, Kind::kMatrix4x4, Kind::kBounds, Kind::kColor, Kind::kColor32, Kind::kLayerMask,
+    return PickConverting<Kind::kUInt8, Kind::kUInt16, Kind::kSInt8, Kind::kSInt16, Kind::kSInt32, Kind::kUInt32, Kind::kSInt64,
+                          Kind::kUInt64, Kind::kFloat, Kind::kDouble, Kind::kString, Kind::kVector3, Kind::kVector2, Kind::kVector4,
+                          Kind::kRect, Kind::kQuaternion, Kind::kMatrix4x4, Kind::kBounds, Kind::kColor, Kind::kColor32, Kind::kLayerMask,
                           Kind::kAnimationCurve, Kind::kGradient, Kind::kRectOffset, Kind::kGUIStyle, Kind::kReference>(kind, array);
 }
 
@@ -607,7 +614,8 @@ void TransferRectOffsetField(const char* name, RectOffsetRecord& offset, Convert
 
 void TransferGUIStyleConvertingRead(GUIStyleRecord& style, ConvertingReadTransfer& transfer)
 {
-    static const char* const kStates[] = {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    static const char* const kStates[] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                          "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
     static const char* const kOffsets[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
     {
         TypeConverter converter = nullptr;

@@ -105,7 +105,8 @@ bool ResolveNestedTarget(const ScriptFieldCommand& command, const ScriptFieldTar
 template <class F> void AddFamilyScriptFieldCommands(ScriptFieldInfo& info, ScriptFieldCommandList& out);
 
 template <class F>
-bool AddFamilyNestedCommands(ScriptingClassPtr klass, const ScriptFieldInfo& reached, ScriptFieldCommand command, ScriptFieldCommandList& out)
+bool AddFamilyNestedCommands(ScriptingClassPtr klass, const ScriptFieldInfo& reached, ScriptFieldCommand command,
+                             ScriptFieldCommandList& out)
 {
     ScriptFieldCollectContext context;
     context.klass = klass;

@@ -97,7 +97,8 @@ void RunRemapReferenceArray(const ScriptFieldCommand& command, ScriptFieldTarget
             transfer.TransferPPtr(id);
     }
     for (size_t i = 0; i < ids.size(); ++i)
-        SetScriptingArrayObjectElement(value.array, static_cast<int32_t>(i), ReferenceOfClass(ids[i], command.valueClass, transfer.GetFlags()));
+        SetScriptingArrayObjectElement(value.array, static_cast<int32_t>(i),
+                                       ReferenceOfClass(ids[i], command.valueClass, transfer.GetFlags()));
 }
 
 void RunRemapStyleArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -106,7 +107,8 @@ void RunRemapStyleArray(const ScriptFieldCommand& command, ScriptFieldTarget& ta
     ScriptingArrayWithCount& value = *target.arrayValue;
     MetaFlagScope scope(transfer, command.metaFlags);
     for (int32_t i = 0; i < value.count; ++i)
-        SetScriptingArrayObjectElement(value.array, i, RemapStyle(transfer, GetScriptingArrayObjectElement(value.array, i), command.valueClass));
+        SetScriptingArrayObjectElement(value.array, i,
+                                       RemapStyle(transfer, GetScriptingArrayObjectElement(value.array, i), command.valueClass));
 }
 
 void RunRemapNestedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)

@@ -876,8 +876,9 @@ static_assert(static_cast<int32_t>(ScriptFieldValueKind::kReference) == static_c
 
 ScriptFieldValueKind SelectScriptFieldValueKind(ScriptFieldInfo& info, bool element, bool& holdsReferences)
 {
-    const ScriptValueKind kind = element ? SelectScriptValueKind(info.elementTypeCode, info.elementClass, info, info.metaFlags, holdsReferences)
-                                         : SelectScriptValueKind(info.typeCode, info.typeClass, info, info.metaFlags, holdsReferences);
+    const ScriptValueKind kind = element
+                                     ? SelectScriptValueKind(info.elementTypeCode, info.elementClass, info, info.metaFlags, holdsReferences)
+                                     : SelectScriptValueKind(info.typeCode, info.typeClass, info, info.metaFlags, holdsReferences);
     return static_cast<ScriptFieldValueKind>(kind);
 }
 

@@ -243,7 +243,8 @@ constexpr bool AlignsAfterField(ScriptFieldValueKind kind)
 template <ScriptFieldValueKind Kind> void RunTreeField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
     TreeBuild& tree = target.GetTransfer<TreeBuild>();
-    constexpr bool kHasOffsets = Kind <= ScriptFieldValueKind::kDouble || (Kind >= ScriptFieldValueKind::kVector3 && Kind <= ScriptFieldValueKind::kLayerMask);
+    constexpr bool kHasOffsets =
+        Kind <= ScriptFieldValueKind::kDouble || (Kind >= ScriptFieldValueKind::kVector3 && Kind <= ScriptFieldValueKind::kLayerMask);
     const char* data = kHasOffsets && Kind != ScriptFieldValueKind::kString ? ScriptFieldDataOrNull(target, command.fieldOffset) : nullptr;
     KindTree(tree, Kind, command.fieldName, data, command.metaFlags,
              command.valueClass != nullptr ? scripting_class_get_name(command.valueClass) : "");
@@ -320,10 +321,10 @@ template <ScriptFieldValueKind... Kinds> ScriptFieldRunFunction PickTreeField(Sc
 ScriptFieldRunFunction SelectTreeRun(ScriptFieldValueKind kind, bool array)
 {
     using K = ScriptFieldValueKind;
-    return PickTreeField<K::kUInt8, K::kUInt16, K::kSInt8, K::kSInt16, K::kSInt32, K::kUInt32, K::kSInt64, K::kUInt64, K::kFloat, K::kDouble,
-                         K::kString, K::kVector3, K::kVector2, K::kVector4, K::kRect, K::kQuaternion, K::kMatrix4x4, K::kBounds, K::kColor,
-                         K::kColor32, K::kLayerMask, K::kAnimationCurve, K::kGradient, K::kRectOffset, K::kGUIStyle, K::kReference>(kind,
-                                                                                                                                    array);
+    return PickTreeField<K::kUInt8, K::kUInt16, K::kSInt8, K::kSInt16, K::kSInt32, K::kUInt32, K::kSInt64, K::kUInt64, K::kFloat,
+                         K::kDouble, K::kString, K::kVector3, K::kVector2, K::kVector4, K::kRect, K::kQuaternion, K::kMatrix4x4, K::kBounds,
+                         K::kColor, K::kColor32, K::kLayerMask, K::kAnimationCurve, K::kGradient, K::kRectOffset, K::kGUIStyle,
+                         K::kReference>(kind, array);
 }
 
 struct TypeTreeFamily
@@ -357,7 +358,8 @@ void TransferRectOffsetBuildTypeTree(TypeTreeBuildTransfer& tree)
 
 void TransferGUIStyleBuildTypeTree(TypeTreeBuildTransfer& tree)
 {
-    static const char* const kStates[] = {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    static const char* const kStates[] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                          "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
     static const char* const kOffsets[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
     tree.BeginTransfer("m_Name", "string", nullptr, 0);
     tree.BeginArrayTransfer("Array", "Array", nullptr, kMetaFlagHidden);

@@ -457,7 +457,6 @@ void CollectScriptFieldCommands(const ScriptFieldCollectContext& context, Script
         AddSerializationCallbackCommand<TransferFunction>(classes.onAfterDeserialize, context.klass, out, true, false);
 }
 
-
 // ---- Running ------------------------------------------------------------------------------
 
 void InvokeScriptFieldCallback(const ScriptFieldCommand& command, const ScriptFieldTarget& target)

@@ -68,7 +68,8 @@ DataTrailingTree ScriptFieldsTree(const DataDescription& description, const Data
 {
     return [&description, &script](TypeTreeBuildTransfer& tree, std::string& error)
     {
-        const DataReferenceClassNamer namer = [&description](const std::string& target) { return ReferenceTargetClass(description, target); };
+        const DataReferenceClassNamer namer = [&description](const std::string& target)
+        { return ReferenceTargetClass(description, target); };
         return EncodeDataScriptFieldTree(script.fields, namer, description.fileName, tree, error);
     };
 }
@@ -557,8 +558,8 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
         if (!EncodeDataScriptFields(description.scriptAssets[i].script.fields, resolve, description.fileName, fields, error))
             return false;
         const DataScript& script = description.scriptAssets[i].script;
-        assets.Add(*resources.scriptAssets[i].behaviour, resources.scriptAssets[i].pathID, std::move(fields), ScriptFieldsTree(description, script),
-                   ScriptTypeKey(script));
+        assets.Add(*resources.scriptAssets[i].behaviour, resources.scriptAssets[i].pathID, std::move(fields),
+                   ScriptFieldsTree(description, script), ScriptTypeKey(script));
     }
     PreloadData* preload = static_cast<PreloadData*>(pool.MakeWritable(PreloadData::GetClassRecordStatic()));
     for (Object* resource : resources.objects)

@@ -622,9 +622,9 @@ private:
             uint32_t meta;
         };
         static const Basic kBasics[] = {
-            {"bool", "UInt8", 1, 0x100},        {"sbyte", "SInt8", 1, 0},     {"byte", "UInt8", 1, 0},   {"short", "SInt16", 2, 0},
-            {"ushort", "UInt16", 2, 0},         {"char", "UInt16", 2, 0x2000000}, {"int", "int", 4, 0},   {"uint", "unsigned int", 4, 0},
-            {"long", "SInt64", 8, 0},           {"ulong", "UInt64", 8, 0},    {"float", "float", 4, 0}, {"double", "double", 8, 0},
+            {"bool", "UInt8", 1, 0x100},  {"sbyte", "SInt8", 1, 0},         {"byte", "UInt8", 1, 0},  {"short", "SInt16", 2, 0},
+            {"ushort", "UInt16", 2, 0},   {"char", "UInt16", 2, 0x2000000}, {"int", "int", 4, 0},     {"uint", "unsigned int", 4, 0},
+            {"long", "SInt64", 8, 0},     {"ulong", "UInt64", 8, 0},        {"float", "float", 4, 0}, {"double", "double", 8, 0},
             {"LayerMask", nullptr, 4, 0},
         };
         for (const Basic& basic : kBasics)
@@ -781,7 +781,8 @@ private:
         }
         if (FindValueType(field.type) == nullptr)
         {
-            m_Error = m_FileName + ":" + std::to_string(field.line) + ": expected a field type (see korva-data --help), found '" + field.type + "'";
+            m_Error = m_FileName + ":" + std::to_string(field.line) + ": expected a field type (see korva-data --help), found '" +
+                      field.type + "'";
             return false;
         }
         if (Value(tree, field.type, field.name.c_str(), 0))

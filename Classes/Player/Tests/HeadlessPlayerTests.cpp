@@ -456,9 +456,8 @@ TEST_F(FieldProbeTest, AClonesScriptReferencesAreRemappedToTheClonedHierarchy)
     const std::string bundle = BuildProbe("remap", KORVA_PLAY_MANAGED, false, false, KORVA_REMAP_DESCRIPTION);
     const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "1"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(LinesBeforeTheSummary(result.out),
-              (std::vector<std::string>{"original barrel in Turret", "clone barrel in Turret(Clone)", "clone other Crate",
-                                        "clone parts in Turret(Clone) Crate"}))
+    EXPECT_EQ(LinesBeforeTheSummary(result.out), (std::vector<std::string>{"original barrel in Turret", "clone barrel in Turret(Clone)",
+                                                                           "clone other Crate", "clone parts in Turret(Clone) Crate"}))
         << result.out;
 }
 

@@ -22,16 +22,16 @@ TV_BODY(Test_UpgradeProbe_Start)
     (void)method;
     const TarvicMethodInfo* sayInt = TV_METHOD(Test.Probe::SayInt(System.String, System.Int32));
     Test_Probe_SayFloat(TV_STR("speed"), self->speed, TV_METHOD(Test.Probe::SayFloat(System.String, System.Single)));
-    TarvicArray* names = self->stats != nullptr && self->stats->m_Names != nullptr
-                             ? reinterpret_cast<TarvicArray*>(self->stats->m_Names)
-                             : tarvic::vm::Array::New(TV_CLASS(System.String), 0);
+    TarvicArray* names = self->stats != nullptr && self->stats->m_Names != nullptr ? reinterpret_cast<TarvicArray*>(self->stats->m_Names)
+                                                                                   : tarvic::vm::Array::New(TV_CLASS(System.String), 0);
     Test_Probe_SayTexts(TV_STR("names"), reinterpret_cast<decltype(self->stats->m_Names)>(names),
                         TV_METHOD(Test.Probe::SayTexts(System.String, System.String[])));
     TarvicArray* tint = tarvic::vm::Array::New(TV_CLASS(System.Int32), 4);
     const int32_t channels[] = {self->tint.r, self->tint.g, self->tint.b, self->tint.a};
     std::memcpy(tarvic::vm::Array::GetFirstElementAddress(tint), channels, sizeof(channels));
     Test_Probe_SayInts(TV_STR("tint"), tint, TV_METHOD(Test.Probe::SayInts(System.String, System.Int32[])));
-    const int32_t weights = self->weights != nullptr ? static_cast<int32_t>(tarvic::vm::Array::GetLength(reinterpret_cast<TarvicArray*>(self->weights))) : -1;
+    const int32_t weights =
+        self->weights != nullptr ? static_cast<int32_t>(tarvic::vm::Array::GetLength(reinterpret_cast<TarvicArray*>(self->weights))) : -1;
     Test_Probe_SayInt(TV_STR("weights count"), weights, sayInt);
     Test_Probe_SayInt(TV_STR("added"), self->added, sayInt);
 }
@@ -77,8 +77,8 @@ TV_BODY(Test_Aim_Start)
             return NameOf(reinterpret_cast<KorvaEngine_Object*>(transform));
         return Concat(TV_STR("in "), NameOf(reinterpret_cast<KorvaEngine_Object*>(parent)));
     };
-    KorvaEngine_GameObject* gameObject =
-        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_gameObject()));
+    KorvaEngine_GameObject* gameObject = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                              TV_METHOD(KorvaEngine.Component::get_gameObject()));
     KorvaEngine_Object_Internal_CloneSingle(reinterpret_cast<KorvaEngine_Object*>(gameObject),
                                             TV_METHOD(KorvaEngine.Object::Internal_CloneSingle(KorvaEngine.Object)));
     Test_Probe_Say(Concat(TV_STR("original barrel "), WhereIs(self->barrel)), say);
@@ -95,9 +95,11 @@ TV_BODY(Test_Aim_Start)
     for (int32_t i = 0; i < count; ++i)
     {
         KorvaEngine_Transform* part = nullptr;
-        std::memcpy(&part, reinterpret_cast<char*>(tarvic::vm::Array::GetFirstElementAddress(reinterpret_cast<TarvicArray*>(clone->parts->items))) +
-                               sizeof(part) * static_cast<size_t>(i),
-                    sizeof(part));
+        std::memcpy(
+            &part,
+            reinterpret_cast<char*>(tarvic::vm::Array::GetFirstElementAddress(reinterpret_cast<TarvicArray*>(clone->parts->items))) +
+                sizeof(part) * static_cast<size_t>(i),
+            sizeof(part));
         parts = Concat(Concat(parts, TV_STR(" ")), WhereIs(part));
     }
     Test_Probe_Say(parts, say);

@@ -240,7 +240,8 @@ void Native64ConvertingRead(benchmark::State& state)
     stream.Fill(kObjectCount, [&](StreamWriteTransfer& transfer, int32_t i) { objects[static_cast<size_t>(i)].Transfer(transfer); });
     for (auto _ : state)
     {
-        stream.ConvertAll(tree, [&](ConvertingReadTransfer& transfer, int32_t i) { transfer.TransferRoot(objects[static_cast<size_t>(i)]); });
+        stream.ConvertAll(tree,
+                          [&](ConvertingReadTransfer& transfer, int32_t i) { transfer.TransferRoot(objects[static_cast<size_t>(i)]); });
         benchmark::DoNotOptimize(objects.data());
     }
     state.SetItemsProcessed(state.iterations() * kObjectCount);
@@ -290,7 +291,8 @@ template <class Read> void Script64StreamRead(benchmark::State& state)
     CacheOf cache(BenchClass("Fields64"));
     Stream stream;
     stream.Fill(kObjectCount, [&](StreamWriteTransfer& transfer, int32_t i) { cache.Transfer(transfer, ObjectAt(s_Objects, i)); });
-    const std::function<void(Read&, int32_t)> readOne = [&](Read& transfer, int32_t i) { cache.Transfer(transfer, ObjectAt(s_Objects, i)); };
+    const std::function<void(Read&, int32_t)> readOne = [&](Read& transfer, int32_t i)
+    { cache.Transfer(transfer, ObjectAt(s_Objects, i)); };
     for (auto _ : state)
         stream.ReadAll<Read>(0, readOne);
     state.SetItemsProcessed(state.iterations() * kObjectCount);
@@ -302,8 +304,8 @@ BENCHMARK(Script64StreamRead<StreamReadTransfer>)->Name("Script64PlainRead")->Un
 ScriptingArrayPtr MakeObjects(const char* className)
 {
     ScriptingClassPtr klass = BenchClass(className);
-    ScriptingArrayPtr objects = scripting_array_new(scripting_class_from_name(scripting_get_corlib(), "System", "Object"), sizeof(void*),
-                                                    kObjectCount);
+    ScriptingArrayPtr objects =
+        scripting_array_new(scripting_class_from_name(scripting_get_corlib(), "System", "Object"), sizeof(void*), kObjectCount);
     s_Handles.push_back(scripting_gchandle_new(reinterpret_cast<ScriptingObjectPtr>(objects)));
     for (int32_t i = 0; i < kObjectCount; ++i)
     {

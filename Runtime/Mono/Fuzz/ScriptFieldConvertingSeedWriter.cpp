@@ -15,8 +15,8 @@ int main(int argc, char** argv)
                                              for (bool filled : {false, true})
                                              {
                                                  SeedInput input(1, static_cast<uint8_t>(subject));
-                                                 const std::vector<uint8_t> bytes =
-                                                     WriteScriptFieldConvertingFuzzSeed(static_cast<ScriptFieldFuzzSubject>(subject), filled);
+                                                 const std::vector<uint8_t> bytes = WriteScriptFieldConvertingFuzzSeed(
+                                                     static_cast<ScriptFieldFuzzSubject>(subject), filled);
                                                  input.insert(input.end(), bytes.begin(), bytes.end());
                                                  seeds.push_back(input);
                                              }

@@ -7,26 +7,27 @@
 
 int main(int argc, char** argv)
 {
-    const int status = RunSeedWriter(argc, argv,
-                                     [](const std::vector<std::string>&)
-                                     {
-                                         SeedCorpus seeds;
-                                         for (size_t subject = 0; subject < kScriptFieldFuzzSubjectCount; ++subject)
-                                         {
-                                             for (bool swapped : {false, true})
-                                             {
-                                                 for (bool filled : {false, true})
-                                                 {
-                                                     SeedInput input(1, static_cast<uint8_t>(subject | (swapped ? kScriptFieldFuzzSwapped : 0)));
-                                                     const std::vector<uint8_t> bytes =
-                                                         WriteScriptFieldFuzzSeed(static_cast<ScriptFieldFuzzSubject>(subject), filled, swapped);
-                                                     input.insert(input.end(), bytes.begin(), bytes.end());
-                                                     seeds.push_back(input);
-                                                 }
-                                             }
-                                         }
-                                         return seeds;
-                                     });
+    const int status =
+        RunSeedWriter(argc, argv,
+                      [](const std::vector<std::string>&)
+                      {
+                          SeedCorpus seeds;
+                          for (size_t subject = 0; subject < kScriptFieldFuzzSubjectCount; ++subject)
+                          {
+                              for (bool swapped : {false, true})
+                              {
+                                  for (bool filled : {false, true})
+                                  {
+                                      SeedInput input(1, static_cast<uint8_t>(subject | (swapped ? kScriptFieldFuzzSwapped : 0)));
+                                      const std::vector<uint8_t> bytes =
+                                          WriteScriptFieldFuzzSeed(static_cast<ScriptFieldFuzzSubject>(subject), filled, swapped);
+                                      input.insert(input.end(), bytes.begin(), bytes.end());
+                                      seeds.push_back(input);
+                                  }
+                              }
+                          }
+                          return seeds;
+                      });
     StopScriptFieldFuzzing();
     return status;
 }

@@ -35,7 +35,8 @@ namespace
 {
 using behaviour_testing::FixtureClass;
 
-const char kLongClassName[] = "VeryLongReferenceTargetClassNameXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
+const char kLongClassName[] =
+    "VeryLongReferenceTargetClassNameXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
 
 ScriptingClassPtr TestClass(const char* name)
 {
@@ -99,9 +100,9 @@ std::vector<std::string> StringValues(ScriptingArrayPtr array)
 {
     std::vector<std::string> values;
     for (uint32_t i = 0; i < GetScriptingArraySize(array); ++i)
-        values.push_back(
-            ScriptingStringToEngineString(reinterpret_cast<ScriptingStringPtr>(GetScriptingArrayObjectElement(array, static_cast<int32_t>(i))))
-                .c_str());
+        values.push_back(ScriptingStringToEngineString(
+                             reinterpret_cast<ScriptingStringPtr>(GetScriptingArrayObjectElement(array, static_cast<int32_t>(i))))
+                             .c_str());
     return values;
 }
 
@@ -211,7 +212,9 @@ TEST(ScriptFieldTypeTreeTest, AClassOfEveryKindBuildsTheNodeTableOfItsStoredForm
     expected.push_back({1, "area", "Rectf", 16, 0, 2});
     Append(expected, FloatRows(2, {"x", "y", "width", "height"}, 0));
     expected.push_back({1, "matrix", "Matrix4x4f", 64, 0, 1});
-    Append(expected, FloatRows(2, {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13", "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"}, 0));
+    Append(
+        expected,
+        FloatRows(2, {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13", "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"}, 0));
     expected.push_back({1, "box", "AABB", 24, 0, 1});
     expected.push_back({2, "m_Center", "Vector3f", 12, 0x200000, 1});
     Append(expected, FloatRows(3, {"x", "y", "z"}, 0x200000));
@@ -353,7 +356,10 @@ struct ScriptFields
 struct RawBytes
 {
     std::string bytes;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.GetCachedWriter().Write(bytes.data(), bytes.size()); }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.GetCachedWriter().Write(bytes.data(), bytes.size());
+    }
 };
 
 StoredObject Store(ScriptingObjectPtr object)
@@ -446,7 +452,8 @@ TEST_F(ScriptFieldConvertingReadTest, AnOlderLayoutIsReadWithConvertersRenamesAn
         ScriptingArrayPtr weights = GetField<ScriptingArrayPtr>(read, "weights");
         ASSERT_NE(weights, nullptr);
         EXPECT_EQ(GetScriptingArraySize(weights), 0u) << "a missing float array is empty";
-        EXPECT_EQ(StringValues(GetField<ScriptingArrayPtr>(read, "kept")), std::vector<std::string>{"keep"}) << "a missing string array is kept";
+        EXPECT_EQ(StringValues(GetField<ScriptingArrayPtr>(read, "kept")), std::vector<std::string>{"keep"})
+            << "a missing string array is kept";
         EXPECT_EQ(GetField<int32_t>(read, "added"), 9);
     }
 }
@@ -502,7 +509,8 @@ TEST_F(ScriptFieldConvertingReadTest, TheSameLayoutReadsBackEveryKind)
         EXPECT_EQ(GetField<int64_t>(read, "big"), -(int64_t{1} << 40));
         EXPECT_EQ(GetField<double>(read, "precise"), 0.375);
         EXPECT_STREQ(ScriptingStringToEngineString(GetField<ScriptingStringPtr>(read, "title")).c_str(), "hello");
-        EXPECT_EQ((GetField<std::array<float, 16>>(read, "matrix")), (std::array<float, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+        EXPECT_EQ((GetField<std::array<float, 16>>(read, "matrix")),
+                  (std::array<float, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
         EXPECT_EQ((GetField<std::array<float, 6>>(read, "box")), (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(GetField<uint32_t>(read, "mask"), 0x8421u);
         EXPECT_EQ(GetField<ScriptingObjectPtr>(read, "target"), ScriptingWrapperFor(crate));

@@ -417,7 +417,8 @@ TEST(ScriptFieldCommandsTest, TheCacheHoldsFiveKindsWithTheSerializedFieldsBaseF
         "big",      "unsignedBig", "ratio",      "precise", "title",  "v2",         "v3",          "v4",     "rotation", "area",
         "matrix",   "box",         "tint",       "tint32",  "mask",   "mode",       "path",        "names",  "weights",  "points",
         "stats",    "pair",        "statsArray", "pairs",   "target", "targets",    "kept",        "<after>"};
-    for (int16_t kind : {kScriptTransferStreamRead, kScriptTransferStreamWrite, kScriptTransferTypeTreeBuild, kScriptTransferConvertingRead})
+    for (int16_t kind :
+         {kScriptTransferStreamRead, kScriptTransferStreamWrite, kScriptTransferTypeTreeBuild, kScriptTransferConvertingRead})
         EXPECT_EQ(TopLevelFieldNames(*ScriptTransferCache::FindCommands(*cache, kind)), expected) << kind;
     // References only: the nested classes whose lists hold something (Stats its callbacks).
     EXPECT_EQ(TopLevelFieldNames(*ScriptTransferCache::FindCommands(*cache, kScriptTransferRemapPPtrs)),
