@@ -6,7 +6,8 @@
 //                              persistent objects (their callbacks run again),
 //                              writes each script behaviour through the
 //                              engine's transfers and compares the bytes with
-//                              the stored ones.
+//                              the stored ones, and each one's type tree with
+//                              the stored tree.
 //   --fake-analytics           installs the printing analytics service with
 //                              analytics enabled: each accepted custom event
 //                              prints one line.
@@ -28,7 +29,9 @@
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/FieldRenames.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/ServiceFakes/PrintingAnalyticsServices.h"
 
@@ -55,6 +58,7 @@ void CheckStoredBehaviours()
     persistent.SetCurrentWritingFile(persistent.InsertPathName(file->GetPathName(), false));
     int same = 0;
     int all = 0;
+    int sameTrees = 0;
     for (const ObjectInfo& info : file->GetObjects())
     {
         const ClassRecord* record = file->GetClassRecord(info.pathID);
@@ -72,6 +76,16 @@ void CheckStoredBehaviours()
                         object == nullptr ? "not loaded" : (read ? "not written" : "not readable"));
             continue;
         }
+        // The stored tree (korva-data's) against the engine's of the loaded behaviour.
+        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(object->GetClassRecord().classID);
+        const TypeTree* storedTree = info.typeIndex < file->GetTypes().size() ? file->GetTypes()[info.typeIndex].typeTree : nullptr;
+        if (functions != nullptr && functions->generateTypeTree != nullptr && storedTree != nullptr)
+        {
+            TypeTree running(MemLabel::TypeTree);
+            functions->generateTypeTree(*object, running, kTransferFileIdentifiers);
+            if (TypeTree::EqualNodes(storedTree->Root(), running.Root()))
+                ++sameTrees;
+        }
         size_t at = 0;
         while (at < stored.size() && at < written.size() && stored[at] == written[at])
             ++at;
@@ -83,6 +97,7 @@ void CheckStoredBehaviours()
     }
     persistent.SetCurrentWritingFile(previous);
     std::printf("Script behaviours of %s written as stored: %d of %d\n", kLevel, same, all);
+    std::printf("Script behaviour trees of %s as stored: %d of %d\n", kLevel, sameTrees, all);
     std::fflush(stdout);
 }
 // The rename table keeps the names it is given: they live to the end.

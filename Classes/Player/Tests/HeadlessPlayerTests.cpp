@@ -427,6 +427,8 @@ TEST_F(FieldProbeTest, TheEnginesWriteOfTheLoadedBehaviourIsTheDataToolsBytes)
         RunPlay({"--bundle", BuildProbe("probe-bytes", KORVA_PLAY_MANAGED), "--frames", "1", "--check-stored-behaviours"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("\nScript behaviours of level0 written as stored: 1 of 1\n"), std::string::npos) << result.out;
+    // korva-data's tree of the typed lines is the engine's tree of Test.FieldProbe.
+    EXPECT_NE(result.out.find("\nScript behaviour trees of level0 as stored: 1 of 1\n"), std::string::npos) << result.out;
     // korva-player has no test options.
     EXPECT_EQ(Run({"--bundle", m_Folder.Path() + "/probe-bytes", "--check-stored-behaviours"}).exitCode, 2);
 }
