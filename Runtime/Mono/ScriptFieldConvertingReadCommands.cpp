@@ -112,8 +112,16 @@ void ReadValueMembers(Kind kind, Converting& transfer, char* data)
         return;
     }
     case Kind::kLayerMask:
-        ReadMember<uint32_t>(transfer, "m_Bits", "unsigned int", data);
+    {
+        // The older mask (node version 1) kept one bit, 5, for every layer above 15.
+        const bool older = transfer.IsVersionAtMost(1);
+        uint32_t bits = LoadScriptFieldValue<uint32_t>(data);
+        ReadMember<uint32_t>(transfer, "m_Bits", "unsigned int", &bits);
+        if (older && transfer.DidReadLastField() && (bits & 0x20u) != 0)
+            bits |= 0xFFFF0000u;
+        StoreScriptFieldValue(data, bits);
         return;
+    }
     default:
         return;
     }

@@ -521,6 +521,24 @@ TEST_F(ScriptFieldConvertingReadTest, TheSameLayoutReadsBackEveryKind)
     DestroyObjectHighLevel(crate, true);
 }
 
+TEST_F(ScriptFieldConvertingReadTest, AnOlderLayerMaskExtendsItsBitFiveToTheLayersAbove15)
+{
+    ScriptingObjectPtr source = NewObject("AllKinds");
+    SetField<uint32_t>(source, "mask", 0x21u);
+    StoredObject stored = Store(source);
+    for (const uint16_t version : {uint16_t{2}, uint16_t{1}})
+    {
+        for (uint32_t i = 0; i < stored.tree.GetNodeCount(); ++i)
+        {
+            if (std::strcmp(TypeTreeIterator(&stored.tree, i).Name(), "mask") == 0)
+                stored.tree.GetNode(i).m_Version = version;
+        }
+        ScriptingObjectPtr read = NewObject("AllKinds");
+        ConvertingRead(read, stored, "AllKinds");
+        EXPECT_EQ(GetField<uint32_t>(read, "mask"), version == 1 ? 0xFFFF0021u : 0x21u) << version;
+    }
+}
+
 // ---- Remap --------------------------------------------------------------------------
 
 TEST(ScriptFieldRemapTest, ReferencesInFieldsArraysAndNestedValuesGoThroughTheFunctor)
