@@ -454,10 +454,11 @@ TEST(DataToolCommand, RunsAsAUserWouldRunIt)
     {
         EXPECT_EQ(run(usage.arguments, out, err), 2);
         EXPECT_EQ(err.substr(0, strlen(usage.message)), usage.message);
-        EXPECT_EQ(err.substr(strlen(usage.message)), "Usage:\n"
-                                                     "  korva-data build <description> <bundle folder> [--pack] [--managed <folder>]\n"
-                                                     "  korva-data scenes <description>\n"
-                                                     "  korva-data --help | --version\n")
+        EXPECT_EQ(err.substr(strlen(usage.message)),
+                  "Usage:\n"
+                  "  korva-data build <description> <bundle folder> [--pack] [--managed <folder>] [--big-endian]\n"
+                  "  korva-data scenes <description>\n"
+                  "  korva-data --help | --version\n")
             << "the usage follows on stderr";
         EXPECT_TRUE(out.empty());
     }
