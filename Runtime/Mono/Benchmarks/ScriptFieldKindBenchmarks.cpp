@@ -2,7 +2,7 @@
 // one run: the type-tree build, the converting read (over the class's own
 // tree) and the reference remap (8 references an object) of 10,000 objects of
 // 64 fields against the same transfers of an equal C++ struct, and the swapped
-// stream read against the plain read of the same bytes.
+// stream read of big-endian bytes against the plain read of the same values.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -99,6 +100,27 @@ public:
         {
             m_Starts.push_back(transfer.GetCachedWriter().GetPosition());
             write(transfer, i);
+        }
+        m_Starts.push_back(transfer.GetCachedWriter().GetPosition());
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+
+    // The same objects' bytes in the other byte order, each swapped through the tree.
+    void FillSwappedFrom(Stream& source, const TypeTree& tree)
+    {
+        std::vector<uint8_t> all(source.m_Memory.GetFileLength());
+        MemoryCacherReadBlocks blocks(source.m_Memory.GetCacheBlocks(), source.m_Memory.GetFileLength(), source.m_Memory.GetCacheSize());
+        if (!all.empty())
+            ReadFileCache(blocks, all.data(), 0, all.size());
+        StreamWriteTransfer transfer;
+        transfer.GetCachedWriter().InitWrite(m_Memory);
+        for (size_t i = 0; i + 1 < source.m_Starts.size(); ++i)
+        {
+            std::vector<uint8_t> object(all.begin() + static_cast<std::ptrdiff_t>(source.m_Starts[i]),
+                                        all.begin() + static_cast<std::ptrdiff_t>(source.m_Starts[i + 1]));
+            SwapObjectBytes(tree, object, true);
+            m_Starts.push_back(transfer.GetCachedWriter().GetPosition());
+            transfer.GetCachedWriter().Write(object.data(), object.size());
         }
         m_Starts.push_back(transfer.GetCachedWriter().GetPosition());
         transfer.GetCachedWriter().CompleteWriting();
@@ -289,15 +311,20 @@ BENCHMARK(Native64Remap)->Unit(benchmark::kMillisecond);
 template <class Read> void Script64StreamRead(benchmark::State& state)
 {
     CacheOf cache(BenchClass("Fields64"));
-    Stream stream;
-    stream.Fill(kObjectCount, [&](StreamWriteTransfer& transfer, int32_t i) { cache.Transfer(transfer, ObjectAt(s_Objects, i)); });
+    Stream plain;
+    plain.Fill(kObjectCount, [&](StreamWriteTransfer& transfer, int32_t i) { cache.Transfer(transfer, ObjectAt(s_Objects, i)); });
+    Stream swapped;
+    TypeTree tree;
+    ScriptTree(cache, ObjectAt(s_Objects, 0), tree);
+    swapped.FillSwappedFrom(plain, tree);
+    Stream& stream = std::is_same_v<Read, StreamReadSwappedTransfer> ? swapped : plain;
     const std::function<void(Read&, int32_t)> readOne = [&](Read& transfer, int32_t i)
     { cache.Transfer(transfer, ObjectAt(s_Objects, i)); };
     for (auto _ : state)
         stream.ReadAll<Read>(0, readOne);
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
-// The same bytes both ways: the swapped read costs its swaps, not other work.
+// The same values both ways, the swapped read over their big-endian bytes.
 BENCHMARK(Script64StreamRead<StreamReadSwappedTransfer>)->Name("Script64SwappedRead")->Unit(benchmark::kMillisecond);
 BENCHMARK(Script64StreamRead<StreamReadTransfer>)->Name("Script64PlainRead")->Unit(benchmark::kMillisecond);
 
