@@ -1,8 +1,10 @@
 #pragma once
 
 // Helpers of the engine API's hand-written bodies: type objects, the cast
-// step of the typed lookups and typed copies of object arrays.
+// step of the typed lookups, typed copies of object arrays and the update
+// loop of static events.
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -79,5 +81,28 @@ inline bool StoredBool(const bool& field)
     uint8_t byte = 0;
     std::memcpy(&byte, &field, 1);
     return byte != 0;
+}
+
+// A static event's slot changes only through this loop: read it, combine or
+// remove (step), check the result's type, and store it with a compare-and-
+// swap against the value read, again from the value found when another
+// thread got there first. Acquire and release are named so that a firing
+// thread on another core that sees the new delegate also sees its fields.
+template <typename D, typename Step> void UpdateEventSlot(D** slot, TarvicClass* delegateClass, Step step)
+{
+    std::atomic_ref<D*> atomic(*slot);
+    D* seen = atomic.load(std::memory_order_acquire);
+    for (;;)
+    {
+        D* next = reinterpret_cast<D*>(CastTo(step(seen), delegateClass));
+        if (atomic.compare_exchange_weak(seen, next, std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
+    }
+}
+
+// The one read of a slot by a firing entry.
+template <typename D> D* ReadEventSlot(D** slot)
+{
+    return std::atomic_ref<D*>(*slot).load(std::memory_order_acquire);
 }
 } // namespace korva_api
