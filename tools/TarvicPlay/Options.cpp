@@ -33,6 +33,11 @@ bool ParseOptions(int argc, const char* const* argv, const char* defaultAssembli
             options.printImages = true;
             continue;
         }
+        if (option == "--fake-meshes")
+        {
+            options.fakeMeshes = true;
+            continue;
+        }
         if (option != "--data" && option != "--assemblies" && option != "--invoke" && option != "--instance-id" && option != "--object" &&
             option != "--child" && option != "--frames" && option != "--dt")
         {

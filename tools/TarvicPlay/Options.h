@@ -24,6 +24,8 @@ struct Options
     std::string dataFolder;
     std::vector<EngineString> assemblies;
     bool printImages = false;
+    // The test mesh module in place of the default.
+    bool fakeMeshes = false;
     std::string method;
     int32_t instanceID = 0;
     std::vector<ObjectRequest> objects;

@@ -37,6 +37,7 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "tools/TarvicPlay/Options.h"
+#include "tools/TestSupport/ServiceFakes/FakeMeshServices.h"
 #include "tools/TarvicRun/MethodName.h"
 #include "tools/ToolVersion/ToolVersion.h"
 
@@ -52,6 +53,7 @@ const char kUsage[] =
     "usage: tvplay --data <folder> [--assemblies <name,name,...>] [--print-images] [--invoke '<Namespace.Class::Method()>' "
     "[--instance-id N]]\n"
     "              [--object NAME=Ns.Class[,Ns.Class...]]... [--child NAME=PARENT]... [--frames N [--dt SECONDS]]\n"
+    "              [--fake-meshes]\n"
     "  --data          the player data folder; the runtime's folders are its \"Managed\" subfolder\n"
     "  --assemblies    the scripting manager's assembly names, comma-separated (empty names allowed);\n"
     "                  default: the assemblies of the program tvplay runs (" TVPLAY_DEFAULT_ASSEMBLIES ")\n"
@@ -64,6 +66,7 @@ const char kUsage[] =
     "  --frames        runs that many frames, printing \"-- frame N\" as each starts and at the end\n"
     "                  \"<name> position (x, y, z)\" for each game object made\n"
     "  --dt            the seconds the clock advances before each frame (default 0.02)\n"
+    "  --fake-meshes   a test mesh module that keeps what scripts give it (a new mesh has one submesh)\n"
     "  --help, --version  this text, the engine version\n"
     "example (from the repository root, after cmake --build --preset release --target tvplay):\n"
     "  build/release/tools/TarvicPlay/tvplay --data build/release/Converted/Play/Data --frames 3 --object Spinner=Game.Spinner\n";
@@ -251,6 +254,10 @@ int main(int argc, char** argv)
     }
 
     InstallEngineModules();
+    // A test tool's own mesh module, in place of the default that makes none.
+    FakeMeshServices fakeMeshes;
+    if (options.fakeMeshes)
+        SetMeshServices(&fakeMeshes);
     // Application.persistentDataPath: "KORVA_DOCUMENTS_PATH", as the player has it;
     // the folder is checked through the engine's file system.
     CreateFileSystem();
@@ -318,6 +325,8 @@ int main(int argc, char** argv)
     DestroySingleObject(manager);
     ShutdownScriptingRuntime();
     CleanupEngineClasses();
+    if (options.fakeMeshes)
+        SetMeshServices(nullptr);
     DestroyFileSystem();
     return status;
 }

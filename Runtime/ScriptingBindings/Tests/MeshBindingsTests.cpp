@@ -28,6 +28,7 @@
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/ScriptingBindings/Tests/UIBindingsTestSupport.h"
+#include "tools/TestSupport/ServiceFakes/FakeMeshServices.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 
 namespace
@@ -57,71 +58,15 @@ public:
     bool boundWhenWoken = false;
 };
 
-// One mesh's channels as the setter received them, and its indices.
-class FakeMeshes : public MeshServices
+// The shared mesh fake, making meshes with a name for the messages.
+class FakeMeshes : public FakeMeshServices
 {
 public:
-    struct Channel
+    Object* ConstructMesh(MemoryLabel label, ObjectCreationMode mode) override
     {
-        int32_t format;
-        int32_t dimension;
-        int32_t count;
-        std::vector<char> bytes;
-    };
-    struct IndexSet
-    {
-        int32_t submesh;
-        int32_t topology;
-        std::vector<uint32_t> indices;
-        bool calculateBounds;
-    };
-
-    Object* ConstructMesh(MemoryLabel label, ObjectCreationMode mode) override { return ProduceObject<NamedMesh>(label, mode); }
-    void MeshClear(Object&, bool keepVertexLayout) override { requests.push_back(keepVertexLayout ? "clear keep" : "clear"); }
-    bool MeshGetIsReadable(Object&) override { return readable; }
-    int32_t MeshGetSubMeshCount(Object&) override { return static_cast<int32_t>(submeshes.size()); }
-    void MeshRecalculateBounds(Object&) override { requests.push_back("bounds"); }
-
-    void MeshSetChannel(Object&, int32_t channel, int32_t format, int32_t dimension, const void* data, int32_t count) override
-    {
-        const uint32_t size = ChannelElementSize(channel, format, dimension);
-        const char* first = static_cast<const char*>(data);
-        channels[channel] = {format, dimension, count,
-                             data != nullptr ? std::vector<char>(first, first + size * count) : std::vector<char>()};
+        StartNewMesh();
+        return ProduceObject<NamedMesh>(label, mode);
     }
-    // The stored elements in the class the body asks for.
-    ScriptingArrayPtr MeshGetChannel(Object&, int32_t channel, int32_t format, int32_t dimension) override
-    {
-        const Channel& stored = channels[channel];
-        const uint32_t size = ChannelElementSize(channel, format, dimension);
-        ScriptingArrayPtr array = scripting_array_new(ChannelElementClass(channel, format, dimension), size, stored.count);
-        if (!stored.bytes.empty())
-            std::memcpy(GetScriptingArrayElementPtr(array, 0, size), stored.bytes.data(), stored.bytes.size());
-        return array;
-    }
-    MeshVertexLayout MeshGetVertexLayout(Object&) override
-    {
-        MeshVertexLayout layout;
-        for (const auto& [channel, stored] : channels)
-            layout.dimensions[channel] = static_cast<uint8_t>(stored.count > 0 ? stored.dimension : 0);
-        return layout;
-    }
-    void MeshGetIndices(Object&, dynamic_array<uint32_t>& out, int32_t submesh) override
-    {
-        if (submesh >= 0 && submesh < static_cast<int32_t>(submeshes.size()))
-            out.assign(submeshes[static_cast<size_t>(submesh)].data(),
-                       submeshes[static_cast<size_t>(submesh)].data() + submeshes[static_cast<size_t>(submesh)].size());
-    }
-    void MeshSetIndices(Object&, int32_t submesh, int32_t topology, const uint32_t* indices, int32_t count, bool calculateBounds) override
-    {
-        indexSets.push_back({submesh, topology, std::vector<uint32_t>(indices, indices + count), calculateBounds});
-    }
-
-    bool readable = true;
-    std::map<int32_t, Channel> channels;
-    std::vector<std::vector<uint32_t>> submeshes;
-    std::vector<IndexSet> indexSets;
-    std::vector<std::string> requests;
 };
 
 class MeshBindingsTest : public module_bindings_testing::ModuleBindingsTest
