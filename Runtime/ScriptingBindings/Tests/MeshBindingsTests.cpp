@@ -110,7 +110,7 @@ TEST_F(MeshBindingsTest, MeshBodiesOfGoneOrNullMeshesRaiseAnEmptyNullReference)
     auto* gone = DestroyedWrapper<NamedMesh, KorvaEngine_Mesh>();
     auto* values = reinterpret_cast<System_Array*>(NewArray<Vector3f>(GetCommonScriptingClasses().vector3, {Vector3f()}));
     const std::function<void(KorvaEngine_Mesh*)> calls[] = {
-        [](KorvaEngine_Mesh* m) { KorvaEngine_Mesh_Clear(m, false, nullptr); },
+        [](KorvaEngine_Mesh* m) { KorvaEngine_Mesh_Clear_Boolean(m, false, nullptr); },
         [](KorvaEngine_Mesh* m) { KorvaEngine_Mesh_get_canAccess(m, nullptr); },
         [](KorvaEngine_Mesh* m) { KorvaEngine_Mesh_PrintErrorCantAccessMesh(m, 0, nullptr); },
         [](KorvaEngine_Mesh* m) { KorvaEngine_Mesh_PrintErrorCantAccessMeshForIndices(m, nullptr); },
@@ -267,8 +267,8 @@ TEST_F(MeshBindingsTest, IndicesBoundsAndSubmeshesGoThroughTheMesh)
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), ArrayValues<int32_t>(read));
     EXPECT_EQ(0u, GetScriptingArraySize(KorvaEngine_Mesh_GetIndicesImpl(mesh, 1, nullptr))) << "an empty submesh gives an empty array";
 
-    KorvaEngine_Mesh_Clear(mesh, true, nullptr);
-    KorvaEngine_Mesh_Clear(mesh, false, nullptr);
+    KorvaEngine_Mesh_Clear_Boolean(mesh, true, nullptr);
+    KorvaEngine_Mesh_Clear_Boolean(mesh, false, nullptr);
     EXPECT_TRUE(KorvaEngine_Mesh_get_canAccess(mesh, nullptr));
     KorvaEngine_Mesh_RecalculateBounds(mesh, nullptr);
     m_Meshes.readable = false;

@@ -334,7 +334,7 @@ TEST_F(RenderingBindingsTest, BodiesOfGoneOrNullObjectsRaiseAnEmptyNullReference
          [&](bool gone) { KorvaEngine_Camera_INTERNAL_CALL_RaycastTry2D(gone ? camera : nullptr, &ray, 10.0f, 0, nullptr); }},
         {"Renderer.sortingOrder", [&](bool gone) { KorvaEngine_Renderer_get_sortingOrder(gone ? asRenderer : nullptr, nullptr); }},
         {"Renderer.sortingLayerID", [&](bool gone) { KorvaEngine_Renderer_get_sortingLayerID(gone ? asRenderer : nullptr, nullptr); }},
-        {"Material.GetTexture", [&](bool gone) { KorvaEngine_Material_GetTexture(gone ? material : nullptr, 70, nullptr); }},
+        {"Material.GetTexture", [&](bool gone) { KorvaEngine_Material_GetTexture_Int32(gone ? material : nullptr, 70, nullptr); }},
         {"Material.EnableKeyword", [&](bool gone) { KorvaEngine_Material_EnableKeyword(gone ? material : nullptr, nullptr, nullptr); }},
         {"Material copy source",
          [&](bool gone) { KorvaEngine_Material_Internal_CreateWithMaterial(nullptr, gone ? material : nullptr, nullptr); }},
@@ -625,11 +625,11 @@ TEST_F(RenderingBindingsTest, MaterialsCopyWithHideFlagsZeroAndPassPropertiesAnd
     const int32_t id = KorvaEngine_Shader_PropertyToID(RenderText("_MainTex"), nullptr);
     EXPECT_EQ(80, id);
     EXPECT_EQ(-1, KorvaEngine_Shader_PropertyToID(nullptr, nullptr));
-    EXPECT_EQ(WrapperAs<KorvaEngine_Texture>(texture), KorvaEngine_Material_GetTexture(material, 70, nullptr));
-    EXPECT_EQ(nullptr, KorvaEngine_Material_GetTexture(material, 71, nullptr));
-    EXPECT_TRUE(KorvaEngine_Material_HasProperty(material, 70, nullptr));
-    EXPECT_FALSE(KorvaEngine_Material_HasProperty(material, 71, nullptr));
-    KorvaEngine_Material_SetFloat(material, 70, 16777216.0f, nullptr);
+    EXPECT_EQ(WrapperAs<KorvaEngine_Texture>(texture), KorvaEngine_Material_GetTexture_Int32(material, 70, nullptr));
+    EXPECT_EQ(nullptr, KorvaEngine_Material_GetTexture_Int32(material, 71, nullptr));
+    EXPECT_TRUE(KorvaEngine_Material_HasProperty_Int32(material, 70, nullptr));
+    EXPECT_FALSE(KorvaEngine_Material_HasProperty_Int32(material, 71, nullptr));
+    KorvaEngine_Material_SetFloat_Int32_Single(material, 70, 16777216.0f, nullptr);
     EXPECT_EQ((std::vector<std::pair<int32_t, float>>{{70, 16777216.0f}}), m_Materials.floats);
     KorvaEngine_Material_EnableKeyword(material, RenderText("_\xc3\x89MISSION"), nullptr);
     KorvaEngine_Material_DisableKeyword(material, nullptr, nullptr);

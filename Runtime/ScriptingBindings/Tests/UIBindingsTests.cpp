@@ -585,8 +585,8 @@ TEST_F(UIStyleBindingsTest, CanvasRenderersPassTheirObjectsOnAndGoneArgumentsAsN
     KorvaEngine_CanvasRenderer_DisableRectClipping(self, nullptr);
     KorvaEngine_CanvasRenderer_set_hasPopInstruction(self, true, nullptr);
     KorvaEngine_CanvasRenderer_set_materialCount(self, 2, nullptr);
-    KorvaEngine_CanvasRenderer_SetMaterial(self, WrapperAs<KorvaEngine_Material>(material), 1, nullptr);
-    KorvaEngine_CanvasRenderer_SetMaterial(self, goneMaterial, 0, nullptr);
+    KorvaEngine_CanvasRenderer_SetMaterial_Material_Int32(self, WrapperAs<KorvaEngine_Material>(material), 1, nullptr);
+    KorvaEngine_CanvasRenderer_SetMaterial_Material_Int32(self, goneMaterial, 0, nullptr);
     KorvaEngine_CanvasRenderer_set_popMaterialCount(self, 1, nullptr);
     KorvaEngine_CanvasRenderer_SetPopMaterial(self, nullptr, 0, nullptr);
     KorvaEngine_CanvasRenderer_SetTexture(self, WrapperAs<KorvaEngine_Texture>(texture), nullptr);
@@ -665,7 +665,7 @@ TEST_F(UIStyleBindingsTest, CanvasRectTransformAndTextObjectsThatAreGoneRaiseAnE
         {"CanvasRenderer.SetColor",
          [&](bool gone) { KorvaEngine_CanvasRenderer_INTERNAL_CALL_SetColor(gone ? renderer : nullptr, &color, nullptr); }},
         {"CanvasRenderer.SetMaterial",
-         [&](bool gone) { KorvaEngine_CanvasRenderer_SetMaterial(gone ? renderer : nullptr, nullptr, 0, nullptr); }},
+         [&](bool gone) { KorvaEngine_CanvasRenderer_SetMaterial_Material_Int32(gone ? renderer : nullptr, nullptr, 0, nullptr); }},
         {"CanvasRenderer.absoluteDepth",
          [&](bool gone) { KorvaEngine_CanvasRenderer_get_absoluteDepth(gone ? renderer : nullptr, nullptr); }},
         {"RectTransform.pivot",
