@@ -42,6 +42,20 @@ template <typename R, typename... A> R CallVirtual(void* target, const TarvicMet
     return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation.methodPtr)(object, args..., implementation.method);
 }
 
+// Object.GetHashCode() of an object through its virtual slot: a box calls its
+// value type's own method through the unboxing entry. A null object raises
+// NullReferenceException.
+inline int32_t HashCodeOf(void* target, const TarvicMethodInfo* objectGetHashCode)
+{
+    auto* object = static_cast<TarvicObject*>(target);
+    if (object == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(object, objectGetHashCode);
+    if (entry.methodPtr == nullptr)
+        tarvic::vm::Runtime::RaiseMissingAotCode(entry.method);
+    return reinterpret_cast<int32_t (*)(void*, const TarvicMethodInfo*)>(entry.methodPtr)(object, entry.method);
+}
+
 inline bool IsInstance(const void* object, TarvicClass* klass)
 {
     return object != nullptr && tarvic::vm::Object::IsInst(static_cast<TarvicObject*>(const_cast<void*>(object)), klass) != nullptr;

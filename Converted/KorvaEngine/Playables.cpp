@@ -253,5 +253,5 @@ TV_BODY(KorvaEngine_Experimental_Director_Playable_Equals)
     (void)method;
     if (p == nullptr)
         return false;
-    return korva_api::CallVirtual<int32_t>(p, TV_METHOD(System.Object::GetHashCode())) == PlayablesHash(*self);
+    return korva_api::HashCodeOf(p, TV_METHOD(System.Object::GetHashCode())) == PlayablesHash(*self);
 }

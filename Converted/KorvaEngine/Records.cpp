@@ -433,7 +433,7 @@ TV_BODY(KorvaEngine_AnimationEvent_GetHashCode)
 {
     TV_METHOD_INIT(KorvaEngine_AnimationEvent_GetHashCode);
     (void)method;
-    const int32_t nameHash = korva_api::CallVirtual<int32_t>(self->m_FunctionName, TV_METHOD(System.Object::GetHashCode()));
+    const int32_t nameHash = korva_api::HashCodeOf(self->m_FunctionName, TV_METHOD(System.Object::GetHashCode()));
     int32_t timeBits = 0;
     std::memcpy(&timeBits, &self->m_Time, sizeof timeBits);
     return static_cast<int32_t>(static_cast<uint32_t>(nameHash) * 33u + static_cast<uint32_t>(timeBits));
