@@ -109,3 +109,21 @@ TV_BODY(Fixtures_Wrappers_Counter_NewIntList)
                                                          TV_METHOD(System.Collections.Generic.List<System.Int32>::Add(System.Int32)));
     return list;
 }
+
+TV_BODY(Fixtures_Wrappers_Counter_NewVertexList)
+{
+    TV_METHOD_INIT(Fixtures_Wrappers_Counter_NewVertexList);
+    (void)method;
+    auto* list = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Vector3*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Vector3>)));
+    System_Collections_Generic_List_KorvaEngine_Vector3_ctor_Int32(
+        list, count, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::.ctor(System.Int32)));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float f = static_cast<float>(i);
+        System_Collections_Generic_List_KorvaEngine_Vector3_Add(
+            list, KorvaEngine_Vector3{f, 2 * f, 3 * f},
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)));
+    }
+    return list;
+}
