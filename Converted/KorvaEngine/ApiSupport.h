@@ -42,18 +42,25 @@ template <typename R, typename... A> R CallVirtual(void* target, const TarvicMet
     return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation.methodPtr)(object, args..., implementation.method);
 }
 
-// Object.GetHashCode() of an object through its virtual slot: a box calls its
-// value type's own method through the unboxing entry. A null object raises
-// NullReferenceException.
-inline int32_t HashCodeOf(void* target, const TarvicMethodInfo* objectGetHashCode)
+// The same through the object's virtual slot, so that a box runs its value
+// type's method on the value (through the unboxing entry), as interface
+// calls on a boxed enumerator need.
+template <typename R, typename... A> R CallVirtualSlot(void* target, const TarvicMethodInfo* method, A... args)
 {
     auto* object = static_cast<TarvicObject*>(target);
     if (object == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(object, objectGetHashCode);
+    const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(object, method);
     if (entry.methodPtr == nullptr)
         tarvic::vm::Runtime::RaiseMissingAotCode(entry.method);
-    return reinterpret_cast<int32_t (*)(void*, const TarvicMethodInfo*)>(entry.methodPtr)(object, entry.method);
+    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(entry.methodPtr)(object, args..., entry.method);
+}
+
+// Object.GetHashCode() of any object, a box through its value type's own
+// method. A null object raises NullReferenceException.
+inline int32_t HashCodeOf(void* target, const TarvicMethodInfo* objectGetHashCode)
+{
+    return CallVirtualSlot<int32_t>(target, objectGetHashCode);
 }
 
 inline bool IsInstance(const void* object, TarvicClass* klass)

@@ -127,3 +127,20 @@ TV_BODY(Fixtures_Wrappers_Counter_NewVertexList)
     }
     return list;
 }
+
+TV_BODY(Fixtures_Wrappers_Counter_NewPlayableList)
+{
+    TV_METHOD_INIT(Fixtures_Wrappers_Counter_NewPlayableList);
+    (void)method;
+    auto* list = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Experimental_Director_Playable*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Experimental.Director.Playable>)));
+    System_Collections_Generic_List_KorvaEngine_Experimental_Director_Playable_ctor_0(
+        list, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Experimental.Director.Playable>::.ctor()));
+    const KorvaEngine_Experimental_Director_Playable items[] = {first, second, third};
+    for (int32_t i = 0; i < count && i < 3; ++i)
+        System_Collections_Generic_List_KorvaEngine_Experimental_Director_Playable_Add(
+            list, items[i],
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Experimental.Director.Playable>::Add(
+                KorvaEngine.Experimental.Director.Playable)));
+    return list;
+}

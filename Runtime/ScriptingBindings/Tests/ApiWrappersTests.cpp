@@ -126,11 +126,13 @@ private:
     static WrappersStream& Of(const BitStream& stream) { return *reinterpret_cast<WrappersStream*>(const_cast<BitStream*>(&stream)); }
 };
 
-// One node of the playable graph whose inputs are itself, and the weights set.
+// Nodes of the playable graph: each input a node or none (disconnected),
+// with its weight.
 struct WrappersNode
 {
     PlayableNode node;
-    int32_t inputs = 0;
+    std::vector<WrappersNode*> inputs;
+    std::vector<float> weights;
 };
 
 class WrappersAnimation : public VorbeltAnimation
@@ -149,11 +151,31 @@ public:
 
     // Every change allowed.
     uint32_t GetPermissionFlags(const Playable&) override { return 0; }
-    int32_t GetInputCount(const Playable& playable) override { return Of(playable).inputs; }
-    Playable* GetInput(const Playable& playable, int32_t) override { return const_cast<Playable*>(&playable); }
+    int32_t GetInputCount(const Playable& playable) override { return static_cast<int32_t>(Of(playable).inputs.size()); }
+    Playable* GetInput(const Playable& playable, int32_t index) override
+    {
+        return reinterpret_cast<Playable*>(Of(playable).inputs.at(static_cast<size_t>(index)));
+    }
     PlayableNode* GetNode(Playable& playable) override { return &Of(playable).node; }
-    void SetInputWeight(Playable&, int32_t index, float) override { weights.push_back(index); }
+    bool Connect(Playable* source, Playable& target, int32_t, int32_t inputPort) override
+    {
+        WrappersNode& node = Of(target);
+        WrappersNode* input = source != nullptr ? &Of(*source) : nullptr;
+        if (inputPort < 0)
+            node.inputs.push_back(input);
+        else
+            node.inputs.at(static_cast<size_t>(inputPort)) = input;
+        node.weights.resize(node.inputs.size());
+        return true;
+    }
+    void Disconnect(Playable& target, int32_t inputPort) override { Of(target).inputs.at(static_cast<size_t>(inputPort)) = nullptr; }
+    void SetInputWeight(Playable& playable, int32_t index, float weight) override
+    {
+        weights.push_back(index);
+        Of(playable).weights.at(static_cast<size_t>(index)) = weight;
+    }
 
+    // The indices weights were set at, in order.
     std::vector<int32_t> weights;
 
 private:
@@ -561,7 +583,8 @@ TEST_F(ApiWrappers, CullingEventsOfNoRecordsNeverReadThePointer)
 TEST_F(ApiWrappers, PlayableInputBoundsAndHashEquality)
 {
     WrappersNode node;
-    node.inputs = 2;
+    node.inputs = {&node, &node};
+    node.weights = {0.0f, 0.0f};
     KorvaEngine_Experimental_Director_Playable playable = m_Animation.HandleOf(node);
     const struct
     {
@@ -602,6 +625,67 @@ TEST_F(ApiWrappers, PlayableInputBoundsAndHashEquality)
     EXPECT_FALSE(KorvaEngine_Experimental_Director_Playable_Equals(
         &a, reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(intClass, &other)), nullptr));
     EXPECT_FALSE(KorvaEngine_Experimental_Director_Playable_Equals(&a, nullptr, nullptr));
+}
+
+TEST_F(ApiWrappers, AnimationPlayableInputsFollowTheSourcesAndExtraInputsGoQuiet)
+{
+    WrappersNode target;
+    WrappersNode x, y, z;
+    const KorvaEngine_Experimental_Director_Playable xs = m_Animation.HandleOf(x);
+    const KorvaEngine_Experimental_Director_Playable ys = m_Animation.HandleOf(y);
+    const KorvaEngine_Experimental_Director_Playable zs = m_Animation.HandleOf(z);
+    KorvaEngine_Experimental_Director_AnimationPlayable animation{m_Animation.HandleOf(target)};
+    const struct
+    {
+        int existing;
+        int32_t sources;
+        std::vector<WrappersNode*> inputs;
+        std::vector<float> weights;
+    } cases[] = {
+        {3, 1, {&x, nullptr, nullptr}, {1.0f, 0.0f, 0.0f}}, // fewer: the rest disconnected, weight 0
+        {1, 3, {&x, &y, &z}, {1.0f, 1.0f, 1.0f}},           // more: appended, weight 1
+        {0, 0, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.existing);
+        target.inputs.assign(static_cast<size_t>(c.existing), &z);
+        target.weights.assign(static_cast<size_t>(c.existing), 0.5f);
+        auto* list = Fixtures_Wrappers_Counter_NewPlayableList(xs, ys, zs, c.sources, nullptr);
+        EXPECT_EQ(c.sources > 0, KorvaEngine_Experimental_Director_AnimationPlayable_SetInputs(
+                                     &animation, reinterpret_cast<System_Object*>(list), nullptr));
+        EXPECT_EQ(c.inputs, target.inputs);
+        EXPECT_EQ(c.weights, target.weights);
+    }
+
+    // No inputs: nothing removed, true all the same.
+    m_Animation.weights.clear();
+    EXPECT_TRUE(KorvaEngine_Experimental_Director_AnimationPlayable_RemoveAllInputs(&animation, nullptr));
+    EXPECT_TRUE(target.inputs.empty());
+    EXPECT_EQ(1, KorvaEngine_Experimental_Director_AnimationPlayable_AddInput(&animation, xs, nullptr) +
+                     KorvaEngine_Experimental_Director_AnimationPlayable_AddInput(&animation, ys, nullptr));
+    EXPECT_EQ("NullReferenceException",
+              RaisedBy([&] { KorvaEngine_Experimental_Director_AnimationPlayable_SetInputs(&animation, nullptr, nullptr); }).className);
+}
+
+TEST_F(ApiWrappers, AnimationPlayablesCompareByHashOnly)
+{
+    KorvaEngine_Experimental_Director_AnimationPlayable a{{0x7000000012, 5}};
+    KorvaEngine_Experimental_Director_AnimationPlayable same{{0x7000000012, 5}};
+    KorvaEngine_Experimental_Director_AnimatorControllerPlayable controller{{0x12, 5}};
+    const int32_t hash = KorvaEngine_Experimental_Director_AnimationPlayable_GetHashCode(&a, nullptr);
+    EXPECT_EQ(0x12 ^ 5, hash);
+    EXPECT_EQ(hash, KorvaEngine_Experimental_Director_AnimationPlayable_GetHashCode(&same, nullptr));
+    TarvicClass* controllerClass = reinterpret_cast<TarvicClass*>(
+        GetMonoManager()->GetScriptingClass("KorvaEngine.dll", "KorvaEngine.Experimental.Director", "AnimatorControllerPlayable"));
+    TarvicClass* animationClass = reinterpret_cast<TarvicClass*>(
+        GetMonoManager()->GetScriptingClass("KorvaEngine.dll", "KorvaEngine.Experimental.Director", "AnimationPlayable"));
+    EXPECT_TRUE(KorvaEngine_Experimental_Director_AnimationPlayable_Equals(
+        &a, reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(animationClass, &same)), nullptr));
+    EXPECT_TRUE(KorvaEngine_Experimental_Director_AnimationPlayable_Equals(
+        &a, reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(controllerClass, &controller)), nullptr))
+        << "a different type of the same hash";
+    EXPECT_FALSE(KorvaEngine_Experimental_Director_AnimationPlayable_Equals(&a, nullptr, nullptr));
 }
 
 // ---- Record layouts ------------------------------------------------------------------------
