@@ -468,6 +468,42 @@ TV_BODY(KorvaEngine_AnimatorStateInfo_get_loop)
     return self->loopFlag != 0;
 }
 
+TV_BODY(KorvaEngine_AnimatorTransitionInfo_IsName)
+{
+    TV_METHOD_INIT(KorvaEngine_AnimatorTransitionInfo_IsName);
+    (void)method;
+    const int32_t hash = KorvaEngine_Animator_StringToHash(name, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String)));
+    return hash == self->transitionHash2 || hash == self->transitionHash0;
+}
+
+TV_BODY(KorvaEngine_AnimatorTransitionInfo_IsUserName)
+{
+    TV_METHOD_INIT(KorvaEngine_AnimatorTransitionInfo_IsUserName);
+    (void)method;
+    return KorvaEngine_Animator_StringToHash(name, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))) == self->transitionHash1;
+}
+
+TV_BODY(KorvaEngine_AnimatorTransitionInfo_get_anyState)
+{
+    TV_METHOD_INIT(KorvaEngine_AnimatorTransitionInfo_get_anyState);
+    (void)method;
+    return self->anyStateFlag;
+}
+
+TV_BODY(KorvaEngine_AnimatorTransitionInfo_get_entry)
+{
+    TV_METHOD_INIT(KorvaEngine_AnimatorTransitionInfo_get_entry);
+    (void)method;
+    return (self->transitionFlags & 0x2) != 0;
+}
+
+TV_BODY(KorvaEngine_AnimatorTransitionInfo_get_exit)
+{
+    TV_METHOD_INIT(KorvaEngine_AnimatorTransitionInfo_get_exit);
+    (void)method;
+    return (self->transitionFlags & 0x4) != 0;
+}
+
 // ---- Audio callbacks --------------------------------------------------------------------
 
 // The engine's calls from the audio thread; each reads its field once.

@@ -252,7 +252,8 @@ TEST_F(NetworkingBindingsTest, EveryBitStreamCallWithoutAStreamRaisesCheckPtr)
         {"Serializen", [&] { KorvaEngine_BitStream_INTERNAL_CALL_Serializen(empty, &id, nullptr); }, "NullReferenceException", "CHECK_PTR"},
         {"isReading", [&] { KorvaEngine_BitStream_get_isReading(empty, nullptr); }, "NullReferenceException", "CHECK_PTR"},
         {"isWriting", [&] { KorvaEngine_BitStream_get_isWriting(empty, nullptr); }, "NullReferenceException", "CHECK_PTR"},
-        {"Serialize(string)", [&] { KorvaEngine_BitStream_Serialize(empty, &text, nullptr); }, "NullReferenceException", "CHECK_PTR"},
+        {"Serialize(string)", [&] { KorvaEngine_BitStream_Serialize_StringRef(empty, &text, nullptr); }, "NullReferenceException",
+         "CHECK_PTR"},
         // The static forms take the stream as an argument, which may be null.
         {"Serializeq of null", [&] { KorvaEngine_BitStream_INTERNAL_CALL_Serializeq(nullptr, &rotation, 0.5f, nullptr); },
          "NullReferenceException", "CHECK_PTR"},
@@ -334,20 +335,20 @@ TEST_F(NetworkingBindingsTest, StringsAreSentAsTheyAreAndReplacedWhenRead)
     KorvaEngine_BitStream* stream = NewBitStream(&record);
     System_String* sent = ManagedString("hello");
     System_String* value = sent;
-    KorvaEngine_BitStream_Serialize(stream, &value, nullptr);
+    KorvaEngine_BitStream_Serialize_StringRef(stream, &value, nullptr);
     EXPECT_EQ("hello", std::string(record.text.c_str()));
     EXPECT_EQ(sent, value) << "a writing stream leaves the string alone";
 
     value = nullptr;
     record.text = "left";
-    KorvaEngine_BitStream_Serialize(stream, &value, nullptr);
+    KorvaEngine_BitStream_Serialize_StringRef(stream, &value, nullptr);
     EXPECT_EQ("", std::string(record.text.c_str())) << "null is sent as empty";
     EXPECT_EQ(nullptr, value);
 
     record.reading = true;
     record.text = "from the peer";
     value = sent;
-    KorvaEngine_BitStream_Serialize(stream, &value, nullptr);
+    KorvaEngine_BitStream_Serialize_StringRef(stream, &value, nullptr);
     EXPECT_EQ("from the peer", Utf8(value));
     EXPECT_EQ("hello", Utf8(sent));
 }
