@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,9 +256,9 @@ int main(int argc, char** argv)
 
     InstallEngineModules();
     // A test tool's own mesh module, in place of the default that makes none.
-    FakeMeshServices fakeMeshes;
+    std::optional<ScopedFakeMeshServices> fakeMeshes;
     if (options.fakeMeshes)
-        SetMeshServices(&fakeMeshes);
+        fakeMeshes.emplace();
     // Application.persistentDataPath: "KORVA_DOCUMENTS_PATH", as the player has it;
     // the folder is checked through the engine's file system.
     CreateFileSystem();
@@ -325,8 +326,6 @@ int main(int argc, char** argv)
     DestroySingleObject(manager);
     ShutdownScriptingRuntime();
     CleanupEngineClasses();
-    if (options.fakeMeshes)
-        SetMeshServices(nullptr);
     DestroyFileSystem();
     return status;
 }

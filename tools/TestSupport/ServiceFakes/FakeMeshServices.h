@@ -56,3 +56,19 @@ protected:
     // What a new mesh starts with: one empty submesh.
     void StartNewMesh();
 };
+
+// Installs a FakeMeshServices for its lifetime and the default after it: the
+// one install of a test tool (tvplay --fake-meshes).
+class ScopedFakeMeshServices
+{
+public:
+    ScopedFakeMeshServices() { SetMeshServices(&m_Services); }
+    ~ScopedFakeMeshServices() { SetMeshServices(nullptr); }
+    ScopedFakeMeshServices(const ScopedFakeMeshServices&) = delete;
+    ScopedFakeMeshServices& operator=(const ScopedFakeMeshServices&) = delete;
+
+    FakeMeshServices& Services() { return m_Services; }
+
+private:
+    FakeMeshServices m_Services;
+};
