@@ -16,7 +16,9 @@
 namespace
 {
 constexpr int kWrapperThreads = 4;
-constexpr int kWrapperRounds = 150;
+// Few enough that the rounds make little garbage: the collector's stop signals
+// reach threads spinning in the loop only late under ThreadSanitizer.
+constexpr int kWrapperRounds = 40;
 
 TEST(ApiWrappersThreads, CanvasHandlersAddedAndRemovedOnFourThreadsLoseNone)
 {
@@ -24,6 +26,14 @@ TEST(ApiWrappersThreads, CanvasHandlersAddedAndRemovedOnFourThreadsLoseNone)
         reinterpret_cast<TarvicClass*>(behaviour_testing::EngineClass("Canvas")));
     statics->willRenderCanvases = nullptr;
     Fixtures_Wrappers_Counter_TakeCalls(nullptr);
+
+    // One round on this thread first: each body's one-time metadata set-up
+    // (the runtime's own, unlocked by design) is done before the threads race.
+    {
+        KorvaEngine_Canvas_WillRenderCanvases* handler = Fixtures_Wrappers_Counter_NewCanvasHandler(false, nullptr);
+        KorvaEngine_Canvas_add_willRenderCanvases(handler, nullptr);
+        KorvaEngine_Canvas_remove_willRenderCanvases(handler, nullptr);
+    }
 
     // Each round adds the handler twice and removes it once: one more each.
     std::latch start(kWrapperThreads);
