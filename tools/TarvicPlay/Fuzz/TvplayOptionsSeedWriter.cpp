@@ -17,6 +17,7 @@ int main(int argc, char** argv)
                                  {"--data", "Data", "--frames", "3", "--object", "Spinner=Game.Spinner", "--object", "Boom=Game.Thrower"},
                                  {"--data", "Data", "--frames", "3", "--dt", "0.5", "--object", "Both=Game.Spinner,Test.Co"},
                                  {"--data", "Data", "--frames", "3", "--object", "Probe=Test.ApiCoreProbe", "--child", "Child=Probe"},
+                                 {"--data", "Data", "--frames", "1", "--object", "Probe=Test.WrapProbe", "--fake-meshes"},
                                  {"--data", "Data", "--object", "=Game.Spinner"},
                                  {"--help"},
                                  {"--version"},
