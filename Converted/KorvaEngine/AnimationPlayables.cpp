@@ -358,3 +358,30 @@ TV_BODY(KorvaEngine_Experimental_Director_CustomAnimationPlayable_RemoveAllInput
     return KorvaEngine_Experimental_Director_AnimationPlayable_RemoveAllInputs(
         &self->handle, TV_METHOD(KorvaEngine.Experimental.Director.AnimationPlayable::RemoveAllInputs()));
 }
+
+// The generic mixer's playable sits at the value's start, so the create call
+// fills the value in place.
+TV_BODY(KorvaEngine_Experimental_Director_GenericMixerPlayable_Create)
+{
+    TV_METHOD_INIT(KorvaEngine_Experimental_Director_GenericMixerPlayable_Create);
+    (void)method;
+    KorvaEngine_Experimental_Director_GenericMixerPlayable made{};
+    KorvaEngine_Experimental_Director_GenericMixerPlayable_InternalCreate(
+        &made.m_Playable,
+        TV_METHOD(KorvaEngine.Experimental.Director.GenericMixerPlayable::InternalCreate(KorvaEngine.Experimental.Director.Playable&)));
+    return made;
+}
+
+TV_BODY(KorvaEngine_Experimental_Director_GenericMixerPlayable_Destroy)
+{
+    TV_METHOD_INIT(KorvaEngine_Experimental_Director_GenericMixerPlayable_Destroy);
+    (void)method;
+    KorvaEngine_Experimental_Director_Playable_Destroy(&self->m_Playable, TV_METHOD(KorvaEngine.Experimental.Director.Playable::Destroy()));
+}
+
+TV_BODY(KorvaEngine_Experimental_Director_GenericMixerPlayable_op_Implicit)
+{
+    TV_METHOD_INIT(KorvaEngine_Experimental_Director_GenericMixerPlayable_op_Implicit);
+    (void)method;
+    return s.m_Playable;
+}

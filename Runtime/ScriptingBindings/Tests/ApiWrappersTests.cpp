@@ -157,6 +157,13 @@ public:
         return reinterpret_cast<Playable*>(Of(playable).inputs.at(static_cast<size_t>(index)));
     }
     PlayableNode* GetNode(Playable& playable) override { return &Of(playable).node; }
+    Playable* CreatePlayable(MemoryLabel, int32_t kind) override
+    {
+        createdKinds.push_back(kind);
+        HandleOf(made);
+        return made.node.playable;
+    }
+    void Destroy(Playable& playable) override { destroyed.push_back(&Of(playable)); }
     bool Connect(Playable* source, Playable& target, int32_t, int32_t inputPort) override
     {
         WrappersNode& node = Of(target);
@@ -177,6 +184,10 @@ public:
 
     // The indices weights were set at, in order.
     std::vector<int32_t> weights;
+    // The node creation hands out, the kinds asked for and the nodes destroyed.
+    WrappersNode made;
+    std::vector<int32_t> createdKinds;
+    std::vector<WrappersNode*> destroyed;
 
 private:
     static WrappersNode& Of(const Playable& playable) { return *reinterpret_cast<WrappersNode*>(const_cast<Playable*>(&playable)); }
@@ -686,6 +697,25 @@ TEST_F(ApiWrappers, AnimationPlayablesCompareByHashOnly)
         &a, reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(controllerClass, &controller)), nullptr))
         << "a different type of the same hash";
     EXPECT_FALSE(KorvaEngine_Experimental_Director_AnimationPlayable_Equals(&a, nullptr, nullptr));
+}
+
+TEST_F(ApiWrappers, GenericMixersAreMadeInPlaceAndGoStaleTogetherWhenDestroyed)
+{
+    const KorvaEngine_Experimental_Director_GenericMixerPlayable mixer =
+        KorvaEngine_Experimental_Director_GenericMixerPlayable_Create(nullptr);
+    EXPECT_EQ((std::vector<int32_t>{3}), m_Animation.createdKinds);
+    KorvaEngine_Experimental_Director_Playable playable =
+        KorvaEngine_Experimental_Director_GenericMixerPlayable_op_Implicit(mixer, nullptr);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(&m_Animation.made.node), playable.m_Handle);
+    EXPECT_EQ(1, playable.m_Version);
+
+    KorvaEngine_Experimental_Director_GenericMixerPlayable copy = mixer;
+    KorvaEngine_Experimental_Director_GenericMixerPlayable_Destroy(&copy, nullptr);
+    EXPECT_EQ((std::vector<WrappersNode*>{&m_Animation.made}), m_Animation.destroyed);
+    EXPECT_FALSE(KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_IsValidInternal(&playable, nullptr));
+    EXPECT_EQ("InvalidOperationException",
+              RaisedBy([&] { KorvaEngine_Experimental_Director_GenericMixerPlayable_Destroy(&copy, nullptr); }).className)
+        << "a stale mixer";
 }
 
 // ---- Record layouts ------------------------------------------------------------------------
