@@ -15,7 +15,6 @@ size_t RaiseTo16(size_t alignment)
 
 StackAllocator::StackAllocator(size_t size, MemoryLabel overflowLabel, const char* name)
     : BaseAllocator(name), m_Buffer(static_cast<char*>(LowLevelAllocator::Malloc(size))), m_Capacity(m_Buffer != nullptr ? size : 0),
-      m_InitialSize(size),
       // The overflow never goes back to the temporary stack allocators themselves.
       m_OverflowLabel(overflowLabel == MemLabel::TempAlloc ? MemoryLabel(MemLabel::TempOverflow) : overflowLabel), m_Top(nullptr)
 {

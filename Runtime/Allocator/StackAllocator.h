@@ -109,7 +109,6 @@ private:
 
     char* m_Buffer;
     size_t m_Capacity;
-    size_t m_InitialSize;
     MemoryLabel m_OverflowLabel;
     char* m_Top;
 };

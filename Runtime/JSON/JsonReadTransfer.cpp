@@ -146,10 +146,12 @@ JsonNode* JsonReadTransfer::Lookup(JsonNode* node, const char* name)
         if (name == nullptr)
             return nullptr;
         const size_t length = strlen(name);
-        for (auto member = node->MemberBegin(); member != node->MemberEnd(); ++member)
+        // Indexed rather than iterator-compared: the library's iterator comparisons are ambiguous under C++20.
+        for (rapidjson::SizeType i = 0, count = node->MemberCount(); i < count; ++i)
         {
-            if (member->name.GetStringLength() == length && memcmp(member->name.GetString(), name, length) == 0)
-                return &member->value;
+            auto& member = node->MemberBegin()[i];
+            if (member.name.GetStringLength() == length && memcmp(member.name.GetString(), name, length) == 0)
+                return &member.value;
         }
         return nullptr;
     }

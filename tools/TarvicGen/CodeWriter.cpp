@@ -691,12 +691,13 @@ private:
         out("namespace");
         out("{");
         // Array types and generic records come before the types that point to them.
-        out("const TarvicArrayType s_ArrayTypes[] = {");
-        for (const ArrayTypeRecord& a : m_Plan.arrayTypes)
-            out("    {&g_TarvicTypes[", a.elementType, "], ", a.rank, ", 0, 0, nullptr, nullptr},");
-        if (m_Plan.arrayTypes.empty())
-            out("    {nullptr, 0, 0, 0, nullptr, nullptr},");
-        out("};");
+        if (!m_Plan.arrayTypes.empty())
+        {
+            out("const TarvicArrayType s_ArrayTypes[] = {");
+            for (const ArrayTypeRecord& a : m_Plan.arrayTypes)
+                out("    {&g_TarvicTypes[", a.elementType, "], ", a.rank, ", 0, 0, nullptr, nullptr},");
+            out("};");
+        }
         for (size_t i = 0; i < m_Plan.genericInsts.size(); ++i)
         {
             std::string args;

@@ -13,8 +13,8 @@ namespace
 // assembled one at a time, no word loads.
 uint32_t ReferenceMurmur2A(const unsigned char* data, uint32_t length, uint32_t seed)
 {
-    const uint32_t m = 0x5BD1E995u;
-    auto mix = [m](uint32_t k)
+    constexpr uint32_t m = 0x5BD1E995u;
+    auto mix = [](uint32_t k)
     {
         k *= m;
         k ^= k >> 24;

@@ -153,7 +153,7 @@ TEST_F(DestroyTest, RefusedAtForbiddenMoments)
         Hooked* hooked = AttachComponent<Hooked>(*holder);
         LogRecorder log;
         hooked->onWillDestroy = [holder] { DestroyObjectHighLevel(holder); };
-        hooked->onDeactivate = [holder, camera] { DestroyObjectHighLevel(camera); };
+        hooked->onDeactivate = [camera] { DestroyObjectHighLevel(camera); };
         const InstanceID holderID = holder->GetInstanceID();
         // Deactivation comes first: the camera is refused while the holder deactivates.
         holder->Deactivate(0);

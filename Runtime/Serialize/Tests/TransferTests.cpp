@@ -387,7 +387,8 @@ TEST(TypeTree, InterningAndEquality)
     b.GetNode(2).m_MetaFlag |= kMetaFlagAlignAfter;
     EXPECT_FALSE(TypeTree::EqualNodes(a.Root(), b.Root()));
     TypeTree copy(a);
-    copy = copy;
+    TypeTree& alias = copy; // self-assignment must keep the tree
+    copy = alias;
     EXPECT_TRUE(TypeTree::EqualNodes(a.Root(), copy.Root()));
     copy.GetNode(10).m_ByteSize = 8;
     EXPECT_FALSE(TypeTree::EqualNodes(a.Root(), copy.Root()));

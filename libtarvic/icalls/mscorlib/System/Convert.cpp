@@ -29,9 +29,9 @@ constexpr auto kValues = []
     }
     for (int i = 0; i < 10; ++i)
         table.values['0' + i] = static_cast<uint8_t>(52 + i);
-    table.values['+'] = 62;
-    table.values['/'] = 63;
-    table.values['='] = 0;
+    table.values[uint8_t('+')] = 62;
+    table.values[uint8_t('/')] = 63;
+    table.values[uint8_t('=')] = 0;
     return table;
 }();
 
