@@ -88,16 +88,16 @@ TV_BODY(KorvaEngine_Experimental_Director_AnimationPlayable_SetInputs)
             self->handle, i,
             TV_METHOD(KorvaEngine.Experimental.Director.Playable::Disconnect(KorvaEngine.Experimental.Director.Playable, System.Int32)));
     }
-    System_Object* enumerator = korva_api::CallVirtualSlot<System_Object*>(
+    System_Object* enumerator = korva_api::CallVirtual<System_Object*>(
         sources, TV_METHOD(System.Collections.Generic.IEnumerable<KorvaEngine.Experimental.Director.Playable>::GetEnumerator()));
     const TarvicMethodInfo* dispose = TV_METHOD(System.IDisposable::Dispose());
     bool connected = false;
     int32_t i = 0;
     try
     {
-        while (korva_api::CallVirtualSlot<bool>(enumerator, TV_METHOD(System.Collections.IEnumerator::MoveNext())))
+        while (korva_api::CallVirtual<bool>(enumerator, TV_METHOD(System.Collections.IEnumerator::MoveNext())))
         {
-            const AnimationPlayablesValue source = korva_api::CallVirtualSlot<AnimationPlayablesValue>(
+            const AnimationPlayablesValue source = korva_api::CallVirtual<AnimationPlayablesValue>(
                 enumerator, TV_METHOD(System.Collections.Generic.IEnumerator<KorvaEngine.Experimental.Director.Playable>::get_Current()));
             connected |= i < KorvaEngine_Experimental_Director_Playable_get_inputCount(
                                  &self->handle, TV_METHOD(KorvaEngine.Experimental.Director.Playable::get_inputCount()))
@@ -121,11 +121,11 @@ TV_BODY(KorvaEngine_Experimental_Director_AnimationPlayable_SetInputs)
     catch (const TarvicExceptionWrapper&)
     {
         if (enumerator != nullptr)
-            korva_api::CallVirtualSlot<void>(enumerator, dispose);
+            korva_api::CallVirtual<void>(enumerator, dispose);
         throw;
     }
     if (enumerator != nullptr)
-        korva_api::CallVirtualSlot<void>(enumerator, dispose);
+        korva_api::CallVirtual<void>(enumerator, dispose);
     for (; i < KorvaEngine_Experimental_Director_Playable_get_inputCount(
                    &self->handle, TV_METHOD(KorvaEngine.Experimental.Director.Playable::get_inputCount()));
          ++i)
@@ -258,7 +258,7 @@ TV_BODY(KorvaEngine_Experimental_Director_CustomAnimationPlayable_ctor)
     if (KorvaEngine_Experimental_Director_Playable_IsValid(&self->handle.handle,
                                                            TV_METHOD(KorvaEngine.Experimental.Director.Playable::IsValid())))
         return;
-    System_String* type = korva_api::CallVirtualSlot<System_String*>(self, TV_METHOD(System.Object::ToString()));
+    System_String* type = korva_api::CallVirtual<System_String*>(self, TV_METHOD(System.Object::ToString()));
     TarvicArray* parts = tarvic::vm::Array::New(TV_CLASS(System.String), 6);
     System_String* texts[] = {type, TV_STR(" must be created by the playable graph, not with new. "),
                               type, TV_STR(" has no valid handle. "),

@@ -42,25 +42,11 @@ template <typename R, typename... A> R CallVirtual(void* target, const TarvicMet
     return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation.methodPtr)(object, args..., implementation.method);
 }
 
-// The same through the object's virtual slot, so that a box runs its value
-// type's method on the value (through the unboxing entry), as interface
-// calls on a boxed enumerator need.
-template <typename R, typename... A> R CallVirtualSlot(void* target, const TarvicMethodInfo* method, A... args)
-{
-    auto* object = static_cast<TarvicObject*>(target);
-    if (object == nullptr)
-        tarvic::vm::Exception::RaiseNullReferenceException();
-    const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(object, method);
-    if (entry.methodPtr == nullptr)
-        tarvic::vm::Runtime::RaiseMissingAotCode(entry.method);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(entry.methodPtr)(object, args..., entry.method);
-}
-
 // Object.GetHashCode() of any object, a box through its value type's own
 // method. A null object raises NullReferenceException.
 inline int32_t HashCodeOf(void* target, const TarvicMethodInfo* objectGetHashCode)
 {
-    return CallVirtualSlot<int32_t>(target, objectGetHashCode);
+    return CallVirtual<int32_t>(target, objectGetHashCode);
 }
 
 inline bool IsInstance(const void* object, TarvicClass* klass)
