@@ -1,7 +1,10 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Behaviours/Behaviour.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -19,6 +22,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -26,6 +31,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
@@ -69,6 +75,27 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         ClassID::kRectTransform, "RectTransform",
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
+    // The scene components held as data until their subsystems exist.
+    SetClassImplementation(Camera::kClassID, "Camera",
+                           MakeClassImplementation<Camera>({&Camera::InitializeClass, nullptr, &Camera::CleanupClass}));
+    SetClassImplementation(Rigidbody2D::kClassID, "Rigidbody2D",
+                           MakeClassImplementation<Rigidbody2D>({&Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass}));
+    SetClassImplementation(Collider2D::kClassID, "Collider2D",
+                           MakeClassImplementation<Collider2D>({&Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass}));
+    SetClassImplementation(BoxCollider2D::kClassID, "BoxCollider2D", MakeClassImplementation<BoxCollider2D>());
+    SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());
+    SetClassImplementation(
+        AudioListener::kClassID, "AudioListener",
+        MakeClassImplementation<AudioListener>({&AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass}));
+    SetClassImplementation(AudioSource::kClassID, "AudioSource",
+                           MakeClassImplementation<AudioSource>({&AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass}));
+    SetClassImplementation(SampleClip::kClassID, "SampleClip",
+                           MakeClassImplementation<SampleClip>({&SampleClip::InitializeClass, nullptr, &SampleClip::CleanupClass}));
+    SetClassImplementation(AudioClip::kClassID, "AudioClip",
+                           MakeClassImplementation<AudioClip>({&AudioClip::InitializeClass, nullptr, &AudioClip::CleanupClass}));
+    SetClassImplementation(TextRenderingPrivate::TextMesh::kClassID, "TextMesh",
+                           MakeClassImplementation<TextRenderingPrivate::TextMesh>(
+                               {&TextRenderingPrivate::TextMesh::InitializeClass, nullptr, &TextRenderingPrivate::TextMesh::CleanupClass}));
 }
 
 void RegisterEngineClasses(ExtraClassRegistration extra, void* userData)

@@ -1,0 +1,390 @@
+// The scene components held as data: registered under their own names and
+// bases, made, cloned and destroyed through the registry, and their stored
+// fields written and read back, plain and through type trees.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Text/TextMesh.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/TransferTestSupport.h"
+
+namespace
+{
+const ::testing::Environment* const s_SceneComponentsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineClassesTestEnvironment());
+
+Object* MakeByClassID(int32_t classID)
+{
+    return CreateObjectFromClassRecord(FindClassByClassID(classID), 0, MemLabel::BaseObject, kCreateObjectDefault);
+}
+
+// The tree's top-level field names and types, "name:type" each.
+std::vector<std::string> TopFields(const TypeTree& tree)
+{
+    std::vector<std::string> fields;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        fields.push_back(std::string(child.Name()) + ":" + child.Type());
+    return fields;
+}
+
+template <class T> std::string StreamBytes(T& object)
+{
+    MemoryStream stream;
+    stream.Write(object, kTransferSkipGameObjectReference);
+    return stream.Bytes();
+}
+
+// Written, then read into a fresh object plainly and through the written
+// tree: both copies write the same bytes again.
+template <class T> void ExpectRoundTrip(int32_t classID, const std::function<void(T&)>& change)
+{
+    SCOPED_TRACE(FindClassByClassID(classID)->className);
+    T& original = *static_cast<T*>(MakeByClassID(classID));
+    const std::string defaults = StreamBytes(original);
+    change(original);
+    MemoryStream stream;
+    stream.Write(original, kTransferSkipGameObjectReference);
+    EXPECT_NE(stream.Bytes(), defaults) << "the change is stored";
+
+    T& plain = *static_cast<T*>(MakeByClassID(classID));
+    EXPECT_EQ(stream.Read(plain, kTransferSkipGameObjectReference), stream.Bytes().size());
+    EXPECT_EQ(StreamBytes(plain), stream.Bytes());
+
+    TypeTree tree;
+    FindObjectTransferFunctions(classID)->generateTypeTree(original, tree, kTransferSkipGameObjectReference);
+    T& converted = *static_cast<T*>(MakeByClassID(classID));
+    stream.ConvertingRead(converted, tree, kTransferSkipGameObjectReference);
+    EXPECT_EQ(StreamBytes(converted), stream.Bytes());
+
+    DestroySingleObject(&original);
+    DestroySingleObject(&plain);
+    DestroySingleObject(&converted);
+}
+} // namespace
+
+TEST(SceneComponents, RegisteredUnderTheirNamesAndBases)
+{
+    struct Case
+    {
+        int32_t classID;
+        const char* name;
+        const char* base;
+        bool isAbstract;
+        const ClassRecord* record;
+    };
+    const Case cases[] = {
+        {20, "Camera", "Behaviour", false, &Camera::GetClassRecordStatic()},
+        {50, "Rigidbody2D", "Component", false, &Rigidbody2D::GetClassRecordStatic()},
+        {53, "Collider2D", "Behaviour", true, &Collider2D::GetClassRecordStatic()},
+        {61, "BoxCollider2D", "Collider2D", false, &BoxCollider2D::GetClassRecordStatic()},
+        {180, "AudioBehaviour", "Behaviour", true, &AudioBehaviour::GetClassRecordStatic()},
+        {81, "AudioListener", "AudioBehaviour", false, &AudioListener::GetClassRecordStatic()},
+        {82, "AudioSource", "AudioBehaviour", false, &AudioSource::GetClassRecordStatic()},
+        {271, "SampleClip", "NamedObject", false, &SampleClip::GetClassRecordStatic()},
+        {83, "AudioClip", "SampleClip", false, &AudioClip::GetClassRecordStatic()},
+        {102, "TextMesh", "Component", false, &TextRenderingPrivate::TextMesh::GetClassRecordStatic()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ClassRecord* record = FindClassByClassID(c.classID);
+        ASSERT_EQ(record, c.record) << "the real class is registered";
+        EXPECT_STREQ(record->className, c.name);
+        ASSERT_NE(record->base, nullptr);
+        EXPECT_STREQ(record->base->className, c.base);
+        EXPECT_EQ(record->isAbstract, c.isAbstract);
+        if (c.isAbstract)
+            continue;
+        Object* object = MakeByClassID(c.classID);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(&object->GetClassRecord(), c.record);
+        DestroySingleObject(object);
+    }
+    // The trigger messages carry the real collider.
+    EXPECT_EQ(kOnTriggerEnter2D.parameterClass, &Collider2D::GetClassRecordStatic());
+}
+
+TEST(SceneComponents, DefaultsAreTheOwnersDefaults)
+{
+    Camera& camera = *static_cast<Camera*>(MakeByClassID(Camera::kClassID));
+    EXPECT_EQ(camera.GetClearFlags(), 1u);
+    EXPECT_EQ(camera.GetBackgroundColor(), ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 0.0f));
+    EXPECT_EQ(camera.GetNormalizedViewportRect(), Rectf(0, 0, 1, 1));
+    EXPECT_FLOAT_EQ(camera.GetNear(), 0.3f);
+    EXPECT_FLOAT_EQ(camera.GetFar(), 1000.0f);
+    EXPECT_FLOAT_EQ(camera.GetFov(), 60.0f);
+    EXPECT_FLOAT_EQ(camera.GetOrthographicSize(), 5.0f);
+    EXPECT_FALSE(camera.GetOrthographic());
+    EXPECT_EQ(camera.GetDepth(), 0.0f);
+    EXPECT_EQ(camera.GetCullingMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(camera.GetEventMask(), 0xFFFFFFFFu);
+    EXPECT_TRUE(camera.GetTargetTexture().IsNull());
+
+    Rigidbody2D& body = *static_cast<Rigidbody2D*>(MakeByClassID(Rigidbody2D::kClassID));
+    EXPECT_EQ(body.GetBodyType(), Rigidbody2D::kDynamic);
+    EXPECT_TRUE(body.GetSimulated());
+    EXPECT_EQ(body.GetMass(), 1.0f);
+    EXPECT_EQ(body.GetGravityScale(), 1.0f);
+
+    BoxCollider2D& box = *static_cast<BoxCollider2D*>(MakeByClassID(BoxCollider2D::kClassID));
+    EXPECT_FALSE(box.GetIsTrigger());
+    EXPECT_EQ(box.GetOffset(), Vector2f(0, 0));
+    EXPECT_EQ(box.GetSize(), Vector2f(1, 1));
+    EXPECT_TRUE(box.GetEnabled());
+
+    AudioSource& source = *static_cast<AudioSource*>(MakeByClassID(AudioSource::kClassID));
+    EXPECT_TRUE(source.GetPlayOnAwake());
+    EXPECT_EQ(source.GetVolume(), 1.0f);
+    EXPECT_EQ(source.GetPitch(), 1.0f);
+    EXPECT_TRUE(source.GetClip().IsNull());
+
+    AudioClip& clip = *static_cast<AudioClip*>(MakeByClassID(AudioClip::kClassID));
+    EXPECT_EQ(clip.GetLoadType(), 0);
+    EXPECT_EQ(clip.GetChannels(), 0);
+    EXPECT_EQ(clip.GetFrequency(), 0);
+    EXPECT_EQ(clip.GetLength(), 0.0f);
+
+    auto& text = *static_cast<TextRenderingPrivate::TextMesh*>(MakeByClassID(TextRenderingPrivate::TextMesh::kClassID));
+    EXPECT_TRUE(text.GetText().empty());
+    EXPECT_EQ(text.GetFontSize(), 0);
+    EXPECT_EQ(text.GetColor(), ColorRGBA32(255, 255, 255, 255));
+
+    for (Object* object : std::initializer_list<Object*>{&camera, &body, &box, &source, &clip, &text})
+        DestroySingleObject(object);
+}
+
+TEST(SceneComponents, EachClassIsWrittenAndReadBackPlainAndThroughTypeTrees)
+{
+    ExpectRoundTrip<Camera>(Camera::kClassID,
+                            [](Camera& c)
+                            {
+                                c.SetClearFlags(2);
+                                c.SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+                                c.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+                                c.SetNear(0.5f);
+                                c.SetFar(50.0f);
+                                c.SetFov(45.0f);
+                                c.SetOrthographic(true);
+                                c.SetOrthographicSize(3.0f);
+                                c.SetDepth(-1.0f);
+                                c.SetCullingMask(0x5u);
+                            });
+    ExpectRoundTrip<Rigidbody2D>(Rigidbody2D::kClassID,
+                                 [](Rigidbody2D& b)
+                                 {
+                                     b.SetBodyType(Rigidbody2D::kKinematic);
+                                     b.SetSimulated(false);
+                                     b.SetMass(2.5f);
+                                     b.SetGravityScale(0.0f);
+                                 });
+    ExpectRoundTrip<BoxCollider2D>(BoxCollider2D::kClassID,
+                                   [](BoxCollider2D& b)
+                                   {
+                                       b.SetIsTrigger(true);
+                                       b.SetOffset(Vector2f(0.25f, -1.0f));
+                                       b.SetSize(Vector2f(0.4f, 0.4f));
+                                       b.SetEnabled(false);
+                                   });
+    ExpectRoundTrip<AudioListener>(AudioListener::kClassID, [](AudioListener& l) { l.SetEnabled(false); });
+    ExpectRoundTrip<AudioSource>(AudioSource::kClassID,
+                                 [](AudioSource& s)
+                                 {
+                                     s.SetClip(PPtr<AudioClip>(1234));
+                                     s.SetPlayOnAwake(false);
+                                     s.SetVolume(0.5f);
+                                     s.SetPitch(2.0f);
+                                 });
+    ExpectRoundTrip<AudioClip>(AudioClip::kClassID,
+                               [](AudioClip& c)
+                               {
+                                   c.SetName("Beep");
+                                   c.SetLoadType(1);
+                                   c.SetChannels(2);
+                                   c.SetFrequency(44100);
+                                   c.SetBitsPerSample(16);
+                                   c.SetLength(0.05f);
+                               });
+    ExpectRoundTrip<TextRenderingPrivate::TextMesh>(TextRenderingPrivate::TextMesh::kClassID,
+                                                    [](TextRenderingPrivate::TextMesh& t)
+                                                    {
+                                                        t.SetText("Score 12");
+                                                        t.SetFontSize(24);
+                                                        t.SetColor(ColorRGBA32(1, 2, 3, 4));
+                                                    });
+}
+
+TEST(SceneComponents, StoredNamesAndTypesAreTheOwnersOnes)
+{
+    struct Case
+    {
+        int32_t classID;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {Camera::kClassID,
+         {"m_Enabled:UInt8",
+          "m_ClearFlags:unsigned int",
+          "m_BackGroundColor:ColorRGBA",
+          "m_NormalizedViewPortRect:Rectf",
+          "near clip plane:float",
+          "far clip plane:float",
+          "field of view:float",
+          "orthographic:bool",
+          "orthographic size:float",
+          "m_Depth:float",
+          "m_CullingMask:BitField",
+          "m_RenderingPath:int",
+          "m_TargetTexture:PPtr<RenderTexture>",
+          "m_TargetDisplay:int",
+          "m_TargetEye:int",
+          "m_HDR:bool",
+          "m_OcclusionCulling:bool",
+          "m_StereoConvergence:float",
+          "m_StereoSeparation:float",
+          "m_StereoMirrorMode:bool"}},
+        {Rigidbody2D::kClassID,
+         {"m_BodyType:int", "m_Simulated:bool", "m_UseFullKinematicContacts:bool", "m_UseAutoMass:bool", "m_Mass:float",
+          "m_LinearDrag:float", "m_AngularDrag:float", "m_GravityScale:float"}},
+        {BoxCollider2D::kClassID,
+         {"m_Enabled:UInt8", "m_Density:float", "m_Material:PPtr<PhysicsMaterial2D>", "m_IsTrigger:bool", "m_UsedByEffector:bool",
+          "m_Offset:Vector2f", "m_Size:Vector2f"}},
+        {AudioListener::kClassID, {"m_Enabled:UInt8"}},
+        {AudioSource::kClassID,
+         {"m_Enabled:UInt8", "OutputAudioMixerGroup:PPtr<AudioMixerGroup>", "m_audioClip:PPtr<AudioClip>", "m_PlayOnAwake:bool",
+          "m_Volume:float", "m_Pitch:float"}},
+        {AudioClip::kClassID,
+         {"m_Name:string", "m_LoadType:int", "m_Channels:int", "m_Frequency:int", "m_BitsPerSample:int", "m_Length:float"}},
+        {TextRenderingPrivate::TextMesh::kClassID,
+         {"m_Text:string", "m_OffsetZ:float", "m_CharacterSize:float", "m_LineSpacing:float", "m_Anchor:SInt16", "m_Alignment:SInt16",
+          "m_TabSize:float", "m_FontSize:int", "m_FontStyle:int", "m_RichText:bool", "m_Font:PPtr<Font>", "m_Color:ColorRGBA"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.classID);
+        Object* object = MakeByClassID(c.classID);
+        TypeTree tree;
+        FindObjectTransferFunctions(c.classID)->generateTypeTree(*object, tree, kTransferSkipGameObjectReference);
+        EXPECT_EQ(TopFields(tree), c.fields);
+        DestroySingleObject(object);
+    }
+}
+
+namespace
+{
+// Data written before the later fields existed.
+struct EarlyCamera
+{
+    static const char* GetTypeString() { return "Camera"; }
+    uint8_t m_Enabled = 1;
+    uint32_t m_ClearFlags = 2;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        KORVA_TRANSFER(m_Enabled);
+        transfer.Align();
+        KORVA_TRANSFER(m_ClearFlags);
+    }
+};
+
+struct EarlyBoxCollider2D
+{
+    static const char* GetTypeString() { return "BoxCollider2D"; }
+    uint8_t m_Enabled = 1;
+    bool m_IsTrigger = true;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        KORVA_TRANSFER(m_Enabled);
+        transfer.Align();
+        KORVA_TRANSFER(m_IsTrigger);
+        transfer.Align();
+    }
+};
+
+struct EarlyAudioSource
+{
+    static const char* GetTypeString() { return "AudioSource"; }
+    uint8_t m_Enabled = 1;
+    float m_Volume = 0.25f;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        KORVA_TRANSFER(m_Enabled);
+        transfer.Align();
+        KORVA_TRANSFER(m_Volume);
+    }
+};
+
+template <class Early> void ReadEarly(Object& into)
+{
+    Early early;
+    TypeTree tree;
+    BuildObjectTypeTree(early, Early::GetTypeString(), tree, 0);
+    MemoryStream stream;
+    stream.Write(early);
+    switch (into.GetClassRecord().classID)
+    {
+    case Camera::kClassID:
+        stream.ConvertingRead(static_cast<Camera&>(into), tree, kTransferSkipGameObjectReference);
+        break;
+    case BoxCollider2D::kClassID:
+        stream.ConvertingRead(static_cast<BoxCollider2D&>(into), tree, kTransferSkipGameObjectReference);
+        break;
+    default:
+        stream.ConvertingRead(static_cast<AudioSource&>(into), tree, kTransferSkipGameObjectReference);
+        break;
+    }
+}
+} // namespace
+
+TEST(SceneComponents, DataWithoutTheLaterFieldsLoadsWithTheDefaults)
+{
+    Camera& camera = *static_cast<Camera*>(MakeByClassID(Camera::kClassID));
+    camera.SetNear(7.0f);
+    ReadEarly<EarlyCamera>(camera);
+    EXPECT_EQ(camera.GetClearFlags(), 2u) << "the stored field";
+    EXPECT_FLOAT_EQ(camera.GetNear(), 7.0f) << "a missing field keeps its value";
+    EXPECT_FLOAT_EQ(camera.GetFar(), 1000.0f);
+
+    BoxCollider2D& box = *static_cast<BoxCollider2D*>(MakeByClassID(BoxCollider2D::kClassID));
+    ReadEarly<EarlyBoxCollider2D>(box);
+    EXPECT_TRUE(box.GetIsTrigger());
+    EXPECT_EQ(box.GetSize(), Vector2f(1, 1));
+
+    AudioSource& source = *static_cast<AudioSource*>(MakeByClassID(AudioSource::kClassID));
+    ReadEarly<EarlyAudioSource>(source);
+    EXPECT_EQ(source.GetVolume(), 0.25f);
+    EXPECT_EQ(source.GetPitch(), 1.0f);
+    EXPECT_TRUE(source.GetPlayOnAwake());
+
+    for (Object* object : std::initializer_list<Object*>{&camera, &box, &source})
+        DestroySingleObject(object);
+}
+
+TEST(SceneComponents, EnteredCamerasAndCollidersAreListedUntilTheyLeave)
+{
+    GameObject& gameObject = *CreateGameObjectWithComponents("Holder", "Camera", "BoxCollider2D", nullptr);
+    Camera* camera = static_cast<Camera*>(gameObject.QueryComponentByType(Camera::GetClassRecordStatic()));
+    BoxCollider2D* box = static_cast<BoxCollider2D*>(gameObject.QueryComponentByType(BoxCollider2D::GetClassRecordStatic()));
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Camera::GetEnabledCameras(), std::vector<Camera*>{camera});
+    EXPECT_EQ(Collider2D::GetEnabledColliders(), std::vector<Collider2D*>{box});
+    box->SetEnabled(false);
+    EXPECT_TRUE(Collider2D::GetEnabledColliders().empty());
+    DestroyObjectHighLevel(&gameObject);
+    EXPECT_TRUE(Camera::GetEnabledCameras().empty());
+}
