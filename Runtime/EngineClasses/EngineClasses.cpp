@@ -122,6 +122,7 @@ void InitializeEngineClassCallbacks()
     ResourceManager::RegisterTransfers();
     Shader::RegisterTransfers();
     TextAsset::RegisterTransfers();
+    TagManager::RegisterTransfers();
     MonoScript::RegisterTransfers();
     MonoManager::RegisterTransfers();
     SetPreloadDataAssetQuery(&PreloadData::QueryAssets);
@@ -146,6 +147,7 @@ void CleanupEngineClassCallbacks()
     MonoManager::UnregisterTransfers();
     MonoScript::UnregisterTransfers();
     TextAsset::UnregisterTransfers();
+    TagManager::UnregisterTransfers();
     Shader::UnregisterTransfers();
     ResourceManager::UnregisterTransfers();
     AssetBundle::UnregisterTransfers();

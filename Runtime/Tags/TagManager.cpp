@@ -5,6 +5,12 @@
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Strings/Format.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(TagManager)
@@ -170,6 +176,16 @@ TagManager::NameList TagManager::GetUserTagsForWriting(bool skipEmpty) const
         tags.push_back(it->second);
     }
     return tags;
+}
+
+void TagManager::RegisterTransfers()
+{
+    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<TagManager>::Get());
+}
+
+void TagManager::UnregisterTransfers()
+{
+    UnregisterObjectTransferFunctions(kClassID);
 }
 
 TagManager* GetTagManagerPtr()

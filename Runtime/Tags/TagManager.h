@@ -50,6 +50,12 @@ public:
     TagManager(MemoryLabel label, ObjectCreationMode mode);
     ~TagManager() override;
 
+    static const char* GetTypeString() { return "TagManager"; }
+    // The class has no class callbacks: start-up registers its transfers, so
+    // that its stored tags and layers are read and written.
+    static void RegisterTransfers();
+    static void UnregisterTransfers();
+
     void ResetToDefaults() override { Reset(); }
     bool IgnoreInDependencyTracking() const override { return true; }
 

@@ -34,7 +34,9 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Strings/StringUtility.h"
+#include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/DataTool/Internal/ComponentFields.h"
 #include "tools/DataTool/Internal/DataFiles.h"
 #include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/DataTool/Internal/StoredFields.h"
@@ -260,7 +262,38 @@ std::string ScriptFullName(const DataScript& script)
     return script.classNamespace.empty() ? script.className : script.classNamespace + "." + script.className;
 }
 
-void MakeManagers(const DataDescription& description, const ResourceObjects& resources, DataFileSet& files, DataObjectPool& pool)
+// The tag numbers of the description: the built-in tags by their numbers, the
+// others from the first user tag on in the order they first appear.
+struct DataTags
+{
+    std::map<std::string, uint32_t> numbers;
+    std::vector<std::string> userTags;
+
+    void Collect(const DataDescription& description, DataObjectPool& pool)
+    {
+        const ClassRecord* record = FindClassByName("TagManager");
+        const TagManager* builtIn = record != nullptr ? dynamic_cast<TagManager*>(pool.Make(*record)) : nullptr;
+        for (const DataScene& scene : description.scenes)
+        {
+            for (const DataGameObject& object : scene.objects)
+            {
+                if (object.tag.empty() || numbers.count(object.tag) != 0)
+                    continue;
+                const int32_t known = builtIn != nullptr ? builtIn->StringToTag(EngineString(object.tag.c_str())) : -1;
+                if (known >= 0)
+                {
+                    numbers[object.tag] = static_cast<uint32_t>(known);
+                    continue;
+                }
+                numbers[object.tag] = TagManager::kFirstUserTag + static_cast<uint32_t>(userTags.size());
+                userTags.push_back(object.tag);
+            }
+        }
+    }
+};
+
+void MakeManagers(const DataDescription& description, const ResourceObjects& resources, const DataTags& tags, DataFileSet& files,
+                  DataObjectPool& pool)
 {
     DataFile& managers = files.Add(kGlobalManagersFile);
     for (int index = 0; index < ManagerContext::kGlobalManagerCount; ++index)
@@ -297,6 +330,12 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
                 monoManager->GetScripts().insert(PPtr<MonoScript>(script.script->GetInstanceID()));
                 managers.ReferToObjectIn(kGlobalManagersAssetsFile, *script.script, script.pathID);
             }
+        }
+        if (TagManager* tagManager = dynamic_cast<TagManager*>(manager))
+        {
+            for (size_t i = 0; i < tags.userTags.size(); ++i)
+                tagManager->RegisterDefaultTag(TagManager::kFirstUserTag + static_cast<uint32_t>(i),
+                                               EngineString(tags.userTags[i].c_str()));
         }
         if (ResourceManager* resourceManager = dynamic_cast<ResourceManager*>(manager))
         {
@@ -404,8 +443,25 @@ struct SceneReferences
     }
 };
 
+// The classes a component line may name: engine components with stored
+// fields of their own, other than the transform and script behaviours that
+// object and script lines make.
+bool IsDescribableComponent(const ClassRecord& record)
+{
+    static const char* const kMadeOtherwise[] = {"Transform", "MonoBehaviour", "RectTransform"};
+    for (const char* name : kMadeOtherwise)
+    {
+        if (std::strcmp(record.className, name) == 0)
+            return false;
+    }
+    const ClassRecord* component = FindClassByName("Component");
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(record.classID);
+    return component != nullptr && record.IsDerivedFrom(*component) && !record.isAbstract && functions != nullptr &&
+           functions->streamWrite != nullptr;
+}
+
 bool MakeScene(const DataDescription& description, const DataScene& scene, size_t buildIndex, const ResourceObjects& resources,
-               DataFileSet& files, DataObjectPool& pool, std::string& error)
+               const DataTags& tags, DataFileSet& files, DataObjectPool& pool, std::string& error)
 {
     DataFile& level = files.Add("level" + std::to_string(buildIndex));
     const ClassRecord& gameObjectClass = GameObject::GetClassRecordStatic();
@@ -420,6 +476,8 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         gameObject->SetName(description.name.c_str());
         gameObject->SetLayerInternal(static_cast<uint32_t>(description.layer));
         gameObject->SetSelfActiveInternal(description.active);
+        if (!description.tag.empty())
+            gameObject->SetTagInternal(static_cast<uint16_t>(tags.numbers.at(description.tag)));
         gameObject->GetComponentContainerInternal().push_back(ComponentPair{transformClass.runtimeTypeIndex, transform});
         transform->SetGameObjectInternal(gameObject);
         const Vector3f euler(description.rotation[0] * kDegreesToRadians, description.rotation[1] * kDegreesToRadians,
@@ -481,9 +539,71 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         }
     }
 
-    // The preload list of the scene's shared assets: nothing to preload yet.
-    DataFile& shared = files.Add("sharedassets" + std::to_string(buildIndex) + ".assets");
+    // The clips of the scene's shared assets, after its preload data; the
+    // scene refers to them by name.
+    const std::string sharedName = "sharedassets" + std::to_string(buildIndex) + ".assets";
+    DataFile& shared = files.Add(sharedName);
     shared.Add(*pool.MakeWritable(PreloadData::GetClassRecordStatic()), 1);
+    const ClassRecord* clipClass = FindClassByName("AudioClip");
+    // The patches run when the files are written, after this returns.
+    const int32_t sharedFileID = scene.assets.empty() ? 0 : level.GetExternalFileID(sharedName);
+    const DataScene* const clips = &scene;
+    const auto resolveClip = [clips, sharedFileID](const std::string& target, int32_t& fileID, int64_t& pathID)
+    {
+        for (size_t a = 0; a < clips->assets.size(); ++a)
+        {
+            if (clips->assets[a].name == target)
+            {
+                fileID = sharedFileID;
+                pathID = static_cast<int64_t>(a + 2);
+                return true;
+            }
+        }
+        return false;
+    };
+    const DataReferenceResolver noReferences = [](const std::string&, int32_t&, int64_t&) { return false; };
+    for (size_t a = 0; a < scene.assets.size(); ++a)
+    {
+        const DataComponent& asset = scene.assets[a];
+        Object* clip = clipClass != nullptr ? pool.MakeWritable(*clipClass) : nullptr;
+        if (clip == nullptr)
+        {
+            error = LineError(description, asset.line, "a class that can be written", asset.className);
+            return false;
+        }
+        clip->SetName(asset.name.c_str());
+        const std::string& fileName = description.fileName;
+        shared.AddPatched(*clip, static_cast<int64_t>(a + 2),
+                          [&asset, &fileName, noReferences](const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
+                          { return ApplyDataComponentFields(asset, tree, bytes, noReferences, fileName, patchError); });
+    }
+
+    // Engine components after the script behaviours.
+    for (size_t i = 0; i < scene.objects.size(); ++i)
+    {
+        for (const DataComponent& component : scene.objects[i].components)
+        {
+            const ClassRecord* record = FindClassByName(component.className.c_str());
+            if (record == nullptr || !IsDescribableComponent(*record))
+            {
+                error = LineError(description, component.line, "a component class with stored fields", component.className);
+                return false;
+            }
+            auto* made = static_cast<Korva::Component*>(pool.MakeWritable(*record));
+            if (made == nullptr)
+            {
+                error = LineError(description, component.line, "a component class that can be written", component.className);
+                return false;
+            }
+            made->SetGameObjectInternal(gameObjects[i]);
+            gameObjects[i]->GetComponentContainerInternal().push_back(ComponentPair{record->runtimeTypeIndex, made});
+            const std::string& fileName = description.fileName;
+            level.AddPatched(
+                *made, nextPathID++,
+                [&component, &fileName, resolveClip](const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
+                { return ApplyDataComponentFields(component, tree, bytes, resolveClip, fileName, patchError); });
+        }
+    }
     return true;
 }
 
@@ -758,11 +878,13 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         DataObjectPool pool;
         DataFileSet files;
         ResourceObjects resources;
+        DataTags tags;
+        tags.Collect(description, pool);
         built = MakePreloadFile(description, files, pool, resources, error);
         if (built)
-            MakeManagers(description, resources, files, pool);
+            MakeManagers(description, resources, tags, files, pool);
         for (size_t i = 0; built && i < description.scenes.size(); ++i)
-            built = MakeScene(description, description.scenes[i], i, resources, files, pool, error);
+            built = MakeScene(description, description.scenes[i], i, resources, tags, files, pool, error);
         if (built)
         {
             MakeDefaultResources(files, pool);

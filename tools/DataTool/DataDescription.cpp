@@ -215,14 +215,14 @@ bool ParseObject(LineParser& parser, DataScene& scene, int line)
     object.line = line;
     if (!parser.TakeNonEmpty("a game object name", object.name))
         return false;
-    bool seen[6] = {false, false, false, false, false, false};
-    static const char* const kOptions[6] = {"parent", "position", "rotation", "scale", "active", "layer"};
-    const char* const expectedOption = "an object option (parent, position, rotation, scale, active or layer)";
+    bool seen[7] = {false, false, false, false, false, false, false};
+    static const char* const kOptions[7] = {"parent", "position", "rotation", "scale", "active", "layer", "tag"};
+    const char* const expectedOption = "an object option (parent, position, rotation, scale, active, layer or tag)";
     while (!parser.AtEnd())
     {
         const Word* word = parser.Peek();
         int option = -1;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i)
         {
             if (!word->quoted && word->text == kOptions[i])
                 option = i;
@@ -267,8 +267,12 @@ bool ParseObject(LineParser& parser, DataScene& scene, int line)
             if (!parser.TakeBool("true or false", object.active))
                 return false;
             break;
-        default:
+        case 5:
             if (!parser.TakeInt("a layer from 0 to 31", 0, 31, object.layer))
+                return false;
+            break;
+        default:
+            if (!parser.TakeNonEmpty("a tag name", object.tag))
                 return false;
             break;
         }
@@ -443,7 +447,7 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         return ParseScriptLine(parser, state, line);
     const Word* statement = parser.Peek();
     std::string keyword = statement->quoted ? std::string() : statement->text;
-    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, object or script)";
+    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, object, script or component)";
     if (keyword == "set")
     {
         parser.Take(expectedStatement, keyword);
@@ -523,6 +527,61 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         state.open.push_back({&state.script->fields, nullptr, line});
         return true;
     }
+    if (keyword == "component")
+    {
+        if (out.scenes.empty() || out.scenes.back().objects.empty())
+            return parser.Fail("an object statement before its component", statement);
+        parser.Take(expectedStatement, keyword);
+        DataComponent component;
+        component.line = line;
+        component.fields.line = line;
+        if (!parser.TakeNonEmpty("a component class", component.className) || !parser.ExpectEnd())
+            return false;
+        component.fields.className = component.className;
+        std::vector<DataComponent>& components = out.scenes.back().objects.back().components;
+        components.push_back(std::move(component));
+        state.script = &components.back().fields;
+        state.open.push_back({&state.script->fields, nullptr, line});
+        return true;
+    }
+    if (keyword == "asset" && parser.Peek() != nullptr)
+    {
+        // "asset <name> clip": a clip of the scene above.
+        LineParser lookahead(out.fileName, line, error);
+        lookahead.Split(text);
+        std::string ignored;
+        lookahead.Take("asset", ignored);
+        lookahead.Take("an asset path", ignored);
+        const Word* kind = lookahead.Peek();
+        if (kind != nullptr && !kind->quoted && kind->text == "clip")
+        {
+            if (out.scenes.empty())
+                return parser.Fail("a scene statement before its clip", statement);
+            parser.Take(expectedStatement, keyword);
+            DataComponent clip;
+            clip.line = line;
+            clip.fields.line = line;
+            clip.className = "AudioClip";
+            clip.fields.className = "AudioClip";
+            if (!parser.TakeNonEmpty("an asset name", clip.name))
+                return false;
+            parser.Take("clip", ignored);
+            if (!parser.ExpectEnd())
+                return false;
+            DataScene& scene = out.scenes.back();
+            for (const DataComponent& earlier : scene.assets)
+            {
+                if (earlier.name == clip.name)
+                    return parser.Fail(
+                        ("an asset name not listed before in this scene (line " + std::to_string(earlier.line) + ")").c_str(), nullptr,
+                        clip.name);
+            }
+            scene.assets.push_back(std::move(clip));
+            state.script = &scene.assets.back().fields;
+            state.open.push_back({&state.script->fields, nullptr, line});
+            return true;
+        }
+    }
     if (keyword == "asset")
     {
         parser.Take(expectedStatement, keyword);
@@ -533,7 +592,7 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             return false;
         const Word* kind = parser.Peek();
         if (kind == nullptr || kind->quoted || kind->text != "script")
-            return parser.Fail("an asset kind (script)", kind);
+            return parser.Fail("an asset kind (script or clip)", kind);
         std::string ignored;
         parser.Take("script", ignored);
         if (!ParseScriptClass(parser, asset.script))

@@ -62,12 +62,17 @@ Object* DataObjectPool::MakeWritable(const ClassRecord& record)
 
 void DataFile::Add(Object& object, int64_t pathID, std::vector<uint8_t> trailing, DataTrailingTree trailingTree, std::string typeKey)
 {
-    m_Entries.push_back(Entry{&object, nullptr, pathID, std::move(trailing), std::move(trailingTree), std::move(typeKey)});
+    m_Entries.push_back(Entry{&object, nullptr, pathID, std::move(trailing), std::move(trailingTree), std::move(typeKey), nullptr});
+}
+
+void DataFile::AddPatched(Object& object, int64_t pathID, EntryPatch patch)
+{
+    m_Entries.push_back(Entry{&object, nullptr, pathID, {}, {}, {}, std::move(patch)});
 }
 
 void DataFile::AddWithoutFields(const ClassRecord& record, int64_t pathID)
 {
-    m_Entries.push_back(Entry{nullptr, &record, pathID, {}, {}, {}});
+    m_Entries.push_back(Entry{nullptr, &record, pathID, {}, {}, {}, nullptr});
 }
 
 int32_t DataFile::GetExternalFileID(const std::string& file)
@@ -169,6 +174,8 @@ bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, s
                 BuildObjectTypeTree(fields, record.className, tree, kTransferFileIdentifiers);
             }
             if (hooks.patch && !hooks.patch(record.className, tree, bytes, error))
+                return false;
+            if (entry.patch && !entry.patch(tree, bytes, error))
                 return false;
             bytes.insert(bytes.end(), entry.trailing.begin(), entry.trailing.end());
             const std::pair<int32_t, std::string> key(record.classID, entry.typeKey);

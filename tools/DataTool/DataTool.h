@@ -73,6 +73,19 @@ struct DataScriptAsset
     int line = 0;
 };
 
+// "component <Class>" ... "end": an engine component of the game object above,
+// its stored fields by name in script-field lines ("<type> <name> <values>",
+// "ref <name> <clip>"); or "asset <name> clip" ... "end": an audio clip in the
+// scene's shared assets, its stored fields the same way.
+struct DataComponent
+{
+    std::string className;
+    // The asset's name; empty for a component.
+    std::string name;
+    DataScript fields;
+    int line = 0;
+};
+
 struct DataGameObject
 {
     std::string name;
@@ -84,7 +97,10 @@ struct DataGameObject
     float scale[3] = {1.0f, 1.0f, 1.0f};
     bool active = true;
     int layer = 0;
+    // Empty for "Untagged".
+    std::string tag;
     std::vector<DataScript> scripts;
+    std::vector<DataComponent> components;
     int line = 0;
 };
 
@@ -93,6 +109,8 @@ struct DataScene
     // The path the build settings list ("Assets/Scenes/Level0.korva").
     std::string path;
     std::vector<DataGameObject> objects;
+    // The clips of "sharedassets<i>.assets", by name.
+    std::vector<DataComponent> assets;
     int line = 0;
 };
 

@@ -68,6 +68,9 @@ public:
     // by the key (the script's class).
     void Add(Object& object, int64_t pathID, std::vector<uint8_t> trailing = {}, DataTrailingTree trailingTree = {},
              std::string typeKey = {});
+    // The patch has the last word on this object's stream bytes, after the hooks.
+    using EntryPatch = std::function<bool(const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& error)>;
+    void AddPatched(Object& object, int64_t pathID, EntryPatch patch);
     // An object of a class without stored fields of its own: an empty record.
     void AddWithoutFields(const ClassRecord& record, int64_t pathID);
     // References to an object written into another file of the folder.
@@ -86,6 +89,7 @@ private:
         std::vector<uint8_t> trailing;
         DataTrailingTree trailingTree;
         std::string typeKey;
+        EntryPatch patch;
     };
     struct Reference
     {

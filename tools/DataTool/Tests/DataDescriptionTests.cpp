@@ -155,14 +155,14 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
     };
     const Case cases[] = {
         {"scene A\nobjekt Player\n",
-         "game.txt:2: expected a statement (set, omit, resource, asset, scene, object or script), found 'objekt'"},
+         "game.txt:2: expected a statement (set, omit, resource, asset, scene, object, script or component), found 'objekt'"},
         {"object Player\n", "game.txt:1: expected a scene statement before the first object, found 'object'"},
         {"scene\n", "game.txt:1: expected a scene path, found the end of the line"},
         {"scene A B\n", "game.txt:1: expected the end of the line, found 'B'"},
         {"scene A\nobject\n", "game.txt:2: expected a game object name, found the end of the line"},
         {"scene A\nobject \"\"\n", "game.txt:2: expected a game object name, found ''"},
         {"scene A\nobject P positon 1 2 3\n",
-         "game.txt:2: expected an object option (parent, position, rotation, scale, active or layer), found 'positon'"},
+         "game.txt:2: expected an object option (parent, position, rotation, scale, active, layer or tag), found 'positon'"},
         {"scene A\nobject P position 1 2\n", "game.txt:2: expected a number (z), found the end of the line"},
         {"scene A\nobject P position 1 x 3\n", "game.txt:2: expected a number (y), found 'x'"},
         {"scene A\nobject P scale 1 inf 3\n", "game.txt:2: expected a number (y), found 'inf'"},
@@ -193,10 +193,10 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"\n\nset A \"open\n", "game.txt:3: expected a closing '\"', found the end of the line"},
         {"set A \"b\"c d\n", "game.txt:1: expected a blank after the closing '\"', found 'c'"},
         {"set A b\"c\" d\n", "game.txt:1: expected a blank before the opening '\"', found 'b\"'"},
-        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, asset, scene, object or script), found 'scene'"},
+        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, asset, scene, object, script or component), found 'scene'"},
         {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
         {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n",
-         "game.txt:1: expected a statement (set, omit, resource, asset, scene, object or script), found '\xEF\xBB\xBFscene'"},
+         "game.txt:1: expected a statement (set, omit, resource, asset, scene, object, script or component), found '\xEF\xBB\xBFscene'"},
     };
     for (const Case& c : cases)
     {
