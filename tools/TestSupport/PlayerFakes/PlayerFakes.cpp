@@ -1,0 +1,696 @@
+#include "tools/TestSupport/PlayerFakes/PlayerFakes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Strings/Format.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+PlayerFakeOutput s_PlayerFakeOutput;
+
+// The world the 2D page hands out: the fake keeps no world of its own, but
+// the bindings need one to cast in.
+char s_FakeWorldToken;
+
+FakeCameraPage* s_FakeCameras = nullptr;
+FakePhysics2DPage* s_FakePhysics = nullptr;
+FakeAudioPage* s_FakeAudio = nullptr;
+
+Camera* AsCamera(Object& object)
+{
+    return object.IsDerivedFrom(Camera::GetClassRecordStatic()) ? static_cast<Camera*>(&object) : nullptr;
+}
+
+float ScreenWidth()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? static_cast<float>(screen->GetWidth()) : static_cast<float>(ScreenManager::kHeadlessWidth);
+}
+
+float ScreenHeight()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? static_cast<float>(screen->GetHeight()) : static_cast<float>(ScreenManager::kHeadlessHeight);
+}
+
+const char* HolderName(const Korva::Component& component)
+{
+    const GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+// Edges taken half up, the width the distance between the integer edges.
+Rectf IntegerPixelRect(const Rectf& r)
+{
+    const auto edge = [](float v) { return std::floor(v + 0.5f); };
+    const float x = edge(r.x);
+    const float y = edge(r.y);
+    return Rectf(x, y, std::trunc(r.x + r.width + 0.5f) - x, std::trunc(r.y + r.height + 0.5f) - y);
+}
+
+Vector3f Normalized(const Vector3f& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0.0f ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+struct CameraMatrices
+{
+    Matrix4x4f clipToWorld;
+    Matrix4x4f cameraToWorld;
+    Rectf rect;
+};
+
+bool UnProject(const CameraMatrices& m, const Vector2f& point, float distance, Vector3f& out)
+{
+    const Matrix4x4f& c = m.clipToWorld;
+    const float nx = (point.x - m.rect.x) * 2.0f / m.rect.width - 1.0f;
+    const float ny = (point.y - m.rect.y) * 2.0f / m.rect.height - 1.0f;
+    const float nz = 0.95f;
+    const float w = c.Get(3, 0) * nx + c.Get(3, 1) * ny + c.Get(3, 2) * nz + c.Get(3, 3);
+    if (std::fabs(w) <= 1e-7f)
+        return false;
+    const Vector3f p((c.Get(0, 0) * nx + c.Get(0, 1) * ny + c.Get(0, 2) * nz + c.Get(0, 3)) / w,
+                     (c.Get(1, 0) * nx + c.Get(1, 1) * ny + c.Get(1, 2) * nz + c.Get(1, 3)) / w,
+                     (c.Get(2, 0) * nx + c.Get(2, 1) * ny + c.Get(2, 2) * nz + c.Get(2, 3)) / w);
+    const Vector3f origin = m.cameraToWorld.GetPosition();
+    const Vector3f axis = m.cameraToWorld.GetAxisZ();
+    const Vector3f forward(-axis.x, -axis.y, -axis.z);
+    const Vector3f offset(p.x - origin.x, p.y - origin.y, p.z - origin.z);
+    const float along = Dot(offset, forward);
+    if (std::fabs(along) < 1e-6f)
+        return false;
+    const bool orthographic = c.Get(3, 0) == 0.0f && c.Get(3, 1) == 0.0f && c.Get(3, 2) == 0.0f && c.Get(3, 3) == 1.0f;
+    if (!orthographic)
+        out = Vector3f(origin.x + offset.x * distance / along, origin.y + offset.y * distance / along,
+                       origin.z + offset.z * distance / along);
+    else
+        out = Vector3f(p.x - (along - distance) * forward.x, p.y - (along - distance) * forward.y, p.z - (along - distance) * forward.z);
+    return true;
+}
+
+// The nearest enabled box the 3D ray meets in its box's plane, within the distance.
+Collider2D* NearestBoxOnRay(const Ray& ray, float distance)
+{
+    Collider2D* nearest = nullptr;
+    float nearestT = distance;
+    for (Collider2D* collider : Collider2D::GetEnabledColliders())
+    {
+        if (!collider->IsDerivedFrom(BoxCollider2D::GetClassRecordStatic()))
+            continue;
+        FakeBox2D box;
+        if (!FakeWorldBox(*static_cast<BoxCollider2D*>(collider), box) || ray.m_Direction.z == 0.0f)
+            continue;
+        const float t = (box.z - ray.m_Origin.z) / ray.m_Direction.z;
+        if (t < 0.0f || t > nearestT)
+            continue;
+        const Vector3f at = ray.GetPoint(t);
+        if (at.x >= box.min.x && at.x <= box.max.x && at.y >= box.min.y && at.y <= box.max.y)
+        {
+            nearest = collider;
+            nearestT = t;
+        }
+    }
+    return nearest;
+}
+} // namespace
+
+void SetPlayerFakeOutput(PlayerFakeOutput output)
+{
+    s_PlayerFakeOutput = std::move(output);
+}
+
+void PlayerFakeSay(const std::string& line)
+{
+    if (s_PlayerFakeOutput)
+    {
+        s_PlayerFakeOutput(line);
+        return;
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// ---- cameras ---------------------------------------------------------------------------
+
+std::vector<Camera*> OrderedCameras(bool offscreen)
+{
+    std::vector<Camera*> cameras;
+    for (Camera* camera : Camera::GetEnabledCameras())
+    {
+        if (camera->GetTargetTexture().IsNull() != offscreen)
+            cameras.push_back(camera);
+    }
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->GetDepth() < b->GetDepth(); });
+    return cameras;
+}
+
+Rectf CameraPixelRect(const Camera& camera, float screenWidth, float screenHeight)
+{
+    const Rectf& v = camera.GetNormalizedViewportRect();
+    float x = v.x * screenWidth;
+    float y = v.y * screenHeight;
+    float right = x + v.width * screenWidth;
+    float top = y + v.height * screenHeight;
+    x = std::max(x, 0.0f);
+    y = std::max(y, 0.0f);
+    right = std::min(right, screenWidth);
+    top = std::min(top, screenHeight);
+    return Rectf(x, y, std::max(right - x, 0.0f), std::max(top - y, 0.0f));
+}
+
+Ray CameraScreenPointToRay(const Camera& camera, const Vector2f& point, float screenWidth, float screenHeight)
+{
+    const GameObject* gameObject = camera.GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const Ray failed(position, Vector3f(0.0f, 0.0f, 1.0f));
+    if (transform == nullptr)
+        return failed;
+
+    const Rectf pixels = CameraPixelRect(camera, screenWidth, screenHeight);
+    const float aspect = pixels.height != 0.0f ? pixels.width / pixels.height : 1.0f;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    Matrix4x4f worldToCamera;
+    MultiplyMatrices4x4(&flip, &worldToLocal, &worldToCamera);
+    Matrix4x4f projection;
+    if (camera.GetOrthographic())
+    {
+        const float s = camera.GetOrthographicSize();
+        projection.SetOrtho(-s * aspect, s * aspect, -s, s, camera.GetNear(), camera.GetFar());
+    }
+    else
+    {
+        projection.SetPerspective(camera.GetFov(), aspect, camera.GetNear(), camera.GetFar());
+    }
+    Matrix4x4f worldToClip;
+    MultiplyMatrices4x4(&projection, &worldToCamera, &worldToClip);
+    CameraMatrices m;
+    InvertMatrix4x4_Full(worldToClip, m.clipToWorld);
+    InvertMatrix4x4_Full(worldToCamera, m.cameraToWorld);
+    m.rect = IntegerPixelRect(pixels);
+    if (m.rect.width == 0.0f || m.rect.height == 0.0f)
+        return failed;
+
+    Vector3f nearPoint;
+    if (!UnProject(m, point, camera.GetNear(), nearPoint))
+        return failed;
+    if (camera.GetOrthographic())
+    {
+        const Vector3f axis = Normalized(m.cameraToWorld.GetAxisZ());
+        return Ray(nearPoint, Vector3f(-axis.x, -axis.y, -axis.z));
+    }
+    Vector3f farPoint;
+    if (!UnProject(m, point, camera.GetNear() + 1000.0f, farPoint))
+        return failed;
+    return Ray(nearPoint, Normalized(Vector3f(farPoint.x - nearPoint.x, farPoint.y - nearPoint.y, farPoint.z - nearPoint.z)));
+}
+
+int32_t FakeCameraPage::GetOnscreenCameraCount()
+{
+    return static_cast<int32_t>(OrderedCameras(false).size());
+}
+
+Object* FakeCameraPage::GetOnscreenCamera(int32_t index)
+{
+    const std::vector<Camera*> cameras = OrderedCameras(false);
+    return index >= 0 && index < static_cast<int32_t>(cameras.size()) ? cameras[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t FakeCameraPage::GetOffscreenCameraCount()
+{
+    return static_cast<int32_t>(OrderedCameras(true).size());
+}
+
+Object* FakeCameraPage::GetOffscreenCamera(int32_t index)
+{
+    const std::vector<Camera*> cameras = OrderedCameras(true);
+    return index >= 0 && index < static_cast<int32_t>(cameras.size()) ? cameras[static_cast<size_t>(index)] : nullptr;
+}
+
+float FakeCameraPage::CameraGetNear(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? camera->GetNear() : 0.0f;
+}
+
+float FakeCameraPage::CameraGetFar(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? camera->GetFar() : 0.0f;
+}
+
+void FakeCameraPage::CameraSetOrthographicSize(Object& object, float size)
+{
+    if (Camera* camera = AsCamera(object))
+        camera->SetOrthographicSize(size);
+}
+
+Rectf FakeCameraPage::CameraGetPixelRect(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? CameraPixelRect(*camera, ScreenWidth(), ScreenHeight()) : Rectf();
+}
+
+Object* FakeCameraPage::CameraGetTargetTexture(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? static_cast<Object*>(camera->GetTargetTexture()) : nullptr;
+}
+
+Vector3f FakeCameraPage::CameraScreenToViewportPoint(Object& object, const Vector3f& screenPoint)
+{
+    const Camera* camera = AsCamera(object);
+    if (camera == nullptr)
+        return Vector3f();
+    const Rectf r = CameraPixelRect(*camera, ScreenWidth(), ScreenHeight());
+    return Vector3f(r.width != 0.0f ? (screenPoint.x - r.x) / r.width : 0.0f, r.height != 0.0f ? (screenPoint.y - r.y) / r.height : 0.0f,
+                    screenPoint.z);
+}
+
+Ray FakeCameraPage::CameraScreenPointToRay(Object& object, const Vector2f& screenPoint)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? ::CameraScreenPointToRay(*camera, screenPoint, ScreenWidth(), ScreenHeight()) : Ray();
+}
+
+float FakeCameraPage::CameraGetOrthographicSize(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? camera->GetOrthographicSize() : 0.0f;
+}
+
+float FakeCameraPage::CameraGetDepth(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? camera->GetDepth() : 0.0f;
+}
+
+uint32_t FakeCameraPage::CameraGetCullingMask(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? camera->GetCullingMask() : 0;
+}
+
+uint32_t FakeCameraPage::CameraGetEventMask(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? camera->GetEventMask() : 0;
+}
+
+int32_t FakeCameraPage::CameraGetClearFlags(Object& object)
+{
+    const Camera* camera = AsCamera(object);
+    return camera != nullptr ? static_cast<int32_t>(camera->GetClearFlags()) : 0;
+}
+
+Object* FakeCameraPage::CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask)
+{
+    return GetIPhysics2D().CameraRaycast2D(ray, distance, static_cast<int32_t>(layerMask));
+}
+
+// ---- physics2d -------------------------------------------------------------------------
+
+bool FakeWorldBox(const BoxCollider2D& box, FakeBox2D& out)
+{
+    const GameObject* gameObject = box.GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    if (transform == nullptr || !box.IsAddedToManager())
+        return false;
+    const Matrix4x4f localToWorld = transform->GetLocalToWorldMatrix();
+    const Vector2f& offset = box.GetOffset();
+    const Vector2f half(box.GetSize().x * 0.5f, box.GetSize().y * 0.5f);
+    out.collider = const_cast<BoxCollider2D*>(&box);
+    out.min = Vector2f(std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    out.max = Vector2f(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest());
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const Vector3f local(offset.x + ((corner & 1) != 0 ? half.x : -half.x), offset.y + ((corner & 2) != 0 ? half.y : -half.y), 0.0f);
+        const Vector3f world = localToWorld.MultiplyPoint3(local);
+        out.min = Vector2f(std::min(out.min.x, world.x), std::min(out.min.y, world.y));
+        out.max = Vector2f(std::max(out.max.x, world.x), std::max(out.max.y, world.y));
+    }
+    out.z = localToWorld.MultiplyPoint3(Vector3f(offset.x, offset.y, 0.0f)).z;
+    return true;
+}
+
+Rigidbody2D* FakeAttachedBody(const Collider2D& collider)
+{
+    const GameObject* gameObject = collider.GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    for (; transform != nullptr; transform = transform->GetParent())
+    {
+        const GameObject* holder = transform->GetGameObjectPtr();
+        if (holder == nullptr)
+            continue;
+        if (Korva::Component* body = holder->QueryComponentByType(Rigidbody2D::GetClassRecordStatic()))
+            return static_cast<Rigidbody2D*>(body);
+    }
+    return nullptr;
+}
+
+Physics2DWorld* FakePhysics2DPage::GetPhysics2DWorld()
+{
+    return reinterpret_cast<Physics2DWorld*>(&s_FakeWorldToken);
+}
+
+int32_t FakePhysics2DPage::Raycast2D(Physics2DWorld&, const Vector2f& origin, const Vector2f& direction, float distance, int32_t,
+                                     const ContactFilter2D*, RaycastHit2D* results, int32_t capacity, float, float)
+{
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    if (length == 0.0f || capacity <= 0 || results == nullptr)
+        return 0;
+    const Vector2f d(direction.x / length, direction.y / length);
+    float nearest = std::isfinite(distance) ? distance : std::numeric_limits<float>::max();
+    Collider2D* hit = nullptr;
+    for (Collider2D* collider : Collider2D::GetEnabledColliders())
+    {
+        FakeBox2D box;
+        if (!collider->IsDerivedFrom(BoxCollider2D::GetClassRecordStatic()) || !FakeWorldBox(*static_cast<BoxCollider2D*>(collider), box))
+            continue;
+        // Slabs: the entry is the latest of the two axes' entries.
+        float enter = 0.0f;
+        float leave = nearest;
+        bool misses = false;
+        const float o[2] = {origin.x, origin.y};
+        const float v[2] = {d.x, d.y};
+        const float lo[2] = {box.min.x, box.min.y};
+        const float hi[2] = {box.max.x, box.max.y};
+        for (int axis = 0; axis < 2 && !misses; ++axis)
+        {
+            if (v[axis] == 0.0f)
+            {
+                misses = o[axis] < lo[axis] || o[axis] > hi[axis];
+                continue;
+            }
+            float t0 = (lo[axis] - o[axis]) / v[axis];
+            float t1 = (hi[axis] - o[axis]) / v[axis];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            misses = enter > leave;
+        }
+        if (!misses && enter <= nearest && (hit == nullptr || enter < nearest))
+        {
+            nearest = enter;
+            hit = collider;
+        }
+    }
+    if (hit == nullptr)
+        return 0;
+    RaycastHit2D& result = results[0];
+    result = RaycastHit2D();
+    result.point = Vector2f(origin.x + d.x * nearest, origin.y + d.y * nearest);
+    result.centroid = result.point;
+    result.distance = nearest;
+    result.fraction = std::isfinite(distance) && distance > 0.0f ? nearest / distance : 0.0f;
+    result.collider = hit;
+    return 1;
+}
+
+void FakePhysics2DPage::MovePosition(Object& object, const Vector2f& position)
+{
+    if (!object.IsDerivedFrom(Rigidbody2D::GetClassRecordStatic()))
+        return;
+    Rigidbody2D& body = static_cast<Rigidbody2D&>(object);
+    if (body.IsStatic())
+    {
+        WarningStringObject("Cannot use 'MovePosition' on a static body.", body.GetInstanceID());
+        return;
+    }
+    m_PendingMoves[body.GetInstanceID()] = position;
+}
+
+Object* FakePhysics2DPage::CameraRaycast2D(const Ray& ray, float distance, int32_t)
+{
+    Collider2D* collider = NearestBoxOnRay(ray, distance);
+    return collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+}
+
+void FakePhysics2DPage::Step()
+{
+    for (const auto& [instanceID, position] : m_PendingMoves)
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(Rigidbody2D::GetClassRecordStatic()))
+            continue;
+        GameObject* gameObject = static_cast<Rigidbody2D*>(object)->GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+        if (transform == nullptr)
+            continue;
+        const Vector3f current = transform->GetPosition();
+        transform->SetPosition(Vector3f(position.x, position.y, current.z));
+    }
+    m_PendingMoves.clear();
+
+    std::vector<FakeBox2D> boxes;
+    for (Collider2D* collider : Collider2D::GetEnabledColliders())
+    {
+        FakeBox2D box;
+        if (collider->IsDerivedFrom(BoxCollider2D::GetClassRecordStatic()) && FakeWorldBox(*static_cast<BoxCollider2D*>(collider), box))
+            boxes.push_back(box);
+    }
+    std::sort(boxes.begin(), boxes.end(),
+              [](const FakeBox2D& a, const FakeBox2D& b) { return a.collider->GetInstanceID() < b.collider->GetInstanceID(); });
+    std::set<std::pair<int32_t, int32_t>> overlapping;
+    std::vector<std::pair<Collider2D*, Collider2D*>> entered;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        for (size_t k = i + 1; k < boxes.size(); ++k)
+        {
+            const FakeBox2D& a = boxes[i];
+            const FakeBox2D& b = boxes[k];
+            if (!(a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y))
+                continue;
+            if (!a.collider->GetIsTrigger() && !b.collider->GetIsTrigger())
+                continue;
+            Rigidbody2D* bodyA = FakeAttachedBody(*a.collider);
+            Rigidbody2D* bodyB = FakeAttachedBody(*b.collider);
+            if ((bodyA == nullptr && bodyB == nullptr) || bodyA == bodyB)
+                continue;
+            const std::pair<int32_t, int32_t> key(a.collider->GetInstanceID(), b.collider->GetInstanceID());
+            overlapping.insert(key);
+            if (m_Overlapping.count(key) == 0)
+                entered.emplace_back(a.collider, b.collider);
+        }
+    }
+    m_Overlapping = std::move(overlapping);
+    for (const auto& [a, b] : entered)
+    {
+        const InstanceID idA = a->GetInstanceID();
+        const InstanceID idB = b->GetInstanceID();
+        PlayerFakeSay(Format("trigger: '%s' and '%s'", HolderName(*a), HolderName(*b)).c_str());
+        // A receiver may destroy either side: each is looked up again.
+        const auto send = [](InstanceID receiver, InstanceID other)
+        {
+            Object* receiving = Object::IDToPointer(receiver);
+            Object* argument = Object::IDToPointer(other);
+            if (receiving == nullptr || argument == nullptr)
+                return;
+            GameObject* gameObject = static_cast<Collider2D*>(receiving)->GetGameObjectPtr();
+            if (gameObject == nullptr)
+                return;
+            MessageData data;
+            data.SetData<Object*>(argument, &Collider2D::GetClassRecordStatic());
+            gameObject->SendMessage(kOnTriggerEnter2D, data);
+        };
+        send(idA, idB);
+        send(idB, idA);
+    }
+}
+
+// ---- audio -----------------------------------------------------------------------------
+
+double FakeAudioPage::Now() const
+{
+    if (m_Clock)
+        return m_Clock();
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+bool FakeAudioPage::Runs(const Sound& sound, float pitch) const
+{
+    const float speed = std::fabs(pitch);
+    if (speed == 0.0f)
+        return true;
+    return Now() - sound.start < static_cast<double>(sound.length) / speed;
+}
+
+Object* FakeAudioPage::GetAudioManager()
+{
+    return GetManagerByIndex(ManagerContext::kAudioManager);
+}
+
+void FakeAudioPage::SetVolume(Object&, float volume)
+{
+    m_ListenerVolume = volume;
+    PlayerFakeSay(Format("audio: listener volume %g", volume).c_str());
+}
+
+void FakeAudioPage::SetPitch(Object& object, float pitch)
+{
+    if (object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
+        static_cast<AudioSource&>(object).SetPitch(pitch);
+}
+
+void FakeAudioPage::Stop(Object& object, int32_t)
+{
+    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
+        return;
+    m_Sources.erase(object.GetInstanceID());
+    PlayerFakeSay(Format("audio: stop '%s'", HolderName(static_cast<AudioSource&>(object))).c_str());
+}
+
+bool FakeAudioPage::IsPlaying(Object& object)
+{
+    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
+        return false;
+    const auto found = m_Sources.find(object.GetInstanceID());
+    if (found == m_Sources.end())
+        return false;
+    const float pitch = static_cast<AudioSource&>(object).GetPitch();
+    const SourceState& state = found->second;
+    if (state.hasMain && Runs(state.main, pitch))
+        return true;
+    return std::any_of(state.oneShots.begin(), state.oneShots.end(), [&](const Sound& sound) { return Runs(sound, pitch); });
+}
+
+void FakeAudioPage::PlayOneShot(Object& object, Object& clipObject, float)
+{
+    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()) || !clipObject.IsDerivedFrom(SampleClip::GetClassRecordStatic()))
+        return;
+    AudioSource& source = static_cast<AudioSource&>(object);
+    if (!source.GetEnabled())
+    {
+        WarningStringObject("Can not play a disabled audio source", source.GetInstanceID());
+        return;
+    }
+    const SampleClip& clip = static_cast<SampleClip&>(clipObject);
+    m_Sources[source.GetInstanceID()].oneShots.push_back(Sound{Now(), clip.GetLength()});
+    PlayerFakeSay(Format("audio: one-shot '%s' on '%s'", clip.GetName(), HolderName(source)).c_str());
+}
+
+void FakeAudioPage::Play(Object& object, double)
+{
+    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
+        return;
+    AudioSource& source = static_cast<AudioSource&>(object);
+    if (!source.GetEnabled())
+    {
+        WarningStringObject("Can not play a disabled audio source", source.GetInstanceID());
+        return;
+    }
+    const AudioClip* clip = source.GetClip();
+    SourceState& state = m_Sources[source.GetInstanceID()];
+    state.hasMain = clip != nullptr;
+    state.main = Sound{Now(), clip != nullptr ? clip->GetLength() : 0.0f};
+    PlayerFakeSay(Format("audio: play '%s' on '%s'", clip != nullptr ? clip->GetName() : "", HolderName(source)).c_str());
+}
+
+void FakeAudioPage::StopAllAudioSources()
+{
+    m_Sources.clear();
+}
+
+// ---- the selection ---------------------------------------------------------------------
+
+namespace
+{
+void FakePhysics2DStep()
+{
+    if (s_FakePhysics != nullptr)
+        s_FakePhysics->Step();
+}
+} // namespace
+
+bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error)
+{
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string name = text.substr(start, end - start);
+        if (name == "cameras")
+            out.cameras = true;
+        else if (name == "physics2d")
+            out.physics2d = true;
+        else if (name == "audio")
+            out.audio = true;
+        else
+        {
+            error = "unknown fake '" + name + "' (cameras, physics2d or audio)";
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void InstallPlayerFakes(const PlayerFakeSelection& selection)
+{
+    RemovePlayerFakes();
+    if (selection.cameras)
+    {
+        s_FakeCameras = new FakeCameraPage();
+        SetCameraServices(s_FakeCameras);
+    }
+    if (selection.physics2d)
+    {
+        s_FakePhysics = new FakePhysics2DPage();
+        SetIPhysics2D(s_FakePhysics);
+        GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] = &FakePhysics2DStep;
+    }
+    if (selection.audio)
+    {
+        s_FakeAudio = new FakeAudioPage();
+        SetAudioModule(s_FakeAudio);
+    }
+}
+
+void RemovePlayerFakes()
+{
+    if (s_FakeCameras != nullptr)
+    {
+        SetCameraServices(nullptr);
+        delete s_FakeCameras;
+        s_FakeCameras = nullptr;
+    }
+    if (s_FakePhysics != nullptr)
+    {
+        if (GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] == &FakePhysics2DStep)
+            GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] = nullptr;
+        SetIPhysics2D(nullptr);
+        delete s_FakePhysics;
+        s_FakePhysics = nullptr;
+    }
+    if (s_FakeAudio != nullptr)
+    {
+        SetAudioModule(nullptr);
+        delete s_FakeAudio;
+        s_FakeAudio = nullptr;
+    }
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Geometry/Rectf.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Services/Audio.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Physics2D.h"
+
+class BoxCollider2D;
+class Camera;
+class Collider2D;
+class Rigidbody2D;
+
+// The player's test fakes: service pages that answer scripts from the scene's
+// data-only components, as far as the game relies on them. Only the test
+// build of the player (korva-player-play) and tests link them. Each fake
+// prints what it does through the fakes' output (stdout by default), one line
+// each. Main thread only.
+
+// Where the fakes' lines go.
+using PlayerFakeOutput = std::function<void(const std::string& line)>;
+void SetPlayerFakeOutput(PlayerFakeOutput output);
+void PlayerFakeSay(const std::string& line);
+
+// ---- cameras ---------------------------------------------------------------------------
+//
+// The camera page from the real Camera records of the entered cameras:
+//   - on-screen cameras are those without a target texture, off-screen ones
+//     those with one; each list by ascending depth, equal depths in the order
+//     the cameras entered;
+//   - the pixel rect is the normalized viewport times the screen, its edges
+//     clipped to the screen;
+//   - ScreenPointToRay unprojects the point on the near plane through the
+//     camera's projection (orthographic: along the view axis; perspective:
+//     towards the same point 1000 further), the camera's transform without
+//     scale giving its view; a point that cannot be unprojected gives the
+//     camera's position and direction (0, 0, 1).
+std::vector<Camera*> OrderedCameras(bool offscreen);
+Rectf CameraPixelRect(const Camera& camera, float screenWidth, float screenHeight);
+Ray CameraScreenPointToRay(const Camera& camera, const Vector2f& point, float screenWidth, float screenHeight);
+
+class FakeCameraPage : public CameraServices
+{
+public:
+    int32_t GetOnscreenCameraCount() override;
+    Object* GetOnscreenCamera(int32_t index) override;
+    int32_t GetOffscreenCameraCount() override;
+    Object* GetOffscreenCamera(int32_t index) override;
+    float CameraGetNear(Object& camera) override;
+    float CameraGetFar(Object& camera) override;
+    void CameraSetOrthographicSize(Object& camera, float size) override;
+    Rectf CameraGetPixelRect(Object& camera) override;
+    Object* CameraGetTargetTexture(Object& camera) override;
+    Vector3f CameraScreenToViewportPoint(Object& camera, const Vector3f& screenPoint) override;
+    Ray CameraScreenPointToRay(Object& camera, const Vector2f& screenPoint) override;
+    float CameraGetOrthographicSize(Object& camera) override;
+    float CameraGetDepth(Object& camera) override;
+    uint32_t CameraGetCullingMask(Object& camera) override;
+    uint32_t CameraGetEventMask(Object& camera) override;
+    int32_t CameraGetClearFlags(Object& camera) override;
+    // Through the 2D page (the fake when it is installed).
+    Object* CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask) override;
+};
+
+// ---- physics2d -------------------------------------------------------------------------
+//
+// 2D bodies and box triggers, stepped in the frame's fixed slot 40
+// (Physics2DSimulation) while the fake is installed:
+//   - MovePosition of a dynamic or kinematic body is applied at the next step
+//     (x and y of its transform's position); a static body logs "Cannot use
+//     'MovePosition' on a static body." and does not move;
+//   - an enabled box collider is a world box: its offset and size through the
+//     transform's local-to-world matrix (scale, and a rotation about z giving
+//     the bounds of the turned box);
+//   - a pair of boxes overlaps when their interiors meet (touching edges do
+//     not); a pair that newly overlaps, with at least one trigger and at least
+//     one body (a Rigidbody2D on either side's game object or an ancestor),
+//     says "trigger: '<a>' and '<b>'" and sends "OnTriggerEnter2D" to a's game
+//     object with b's collider, then to b's with a's. Pairs go in
+//     instance-identifier order (a is the lower);
+//   - Raycast2D and CameraRaycast2D hit the nearest enabled box.
+struct FakeBox2D
+{
+    Collider2D* collider = nullptr;
+    Vector2f min;
+    Vector2f max;
+    float z = 0.0f;
+};
+// The world box of an enabled box collider; false for others.
+bool FakeWorldBox(const BoxCollider2D& box, FakeBox2D& out);
+Rigidbody2D* FakeAttachedBody(const Collider2D& collider);
+
+class FakePhysics2DPage : public IPhysics2D
+{
+public:
+    Physics2DWorld* GetPhysics2DWorld() override;
+    int32_t Raycast2D(Physics2DWorld& world, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
+                      const ContactFilter2D* filter, RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override;
+    void MovePosition(Object& body, const Vector2f& position) override;
+    Object* CameraRaycast2D(const Ray& ray, float distance, int32_t layerMask) override;
+
+    // The fixed step: pending moves, then the new trigger pairs.
+    void Step();
+
+private:
+    std::map<int32_t, Vector2f> m_PendingMoves;
+    std::set<std::pair<int32_t, int32_t>> m_Overlapping;
+};
+
+// ---- audio -----------------------------------------------------------------------------
+//
+// Sources on the time manager's clock of game time: Play starts the source's
+// clip, PlayOneShot adds a one-shot of another clip, Stop ends both. A source
+// plays while its clip or any of its one-shots has run less than the clip's
+// m_Length divided by the source's pitch (its absolute value; pitch 0 never
+// ends). Each says "audio: play '<clip>' on '<object>'", "audio: one-shot
+// '<clip>' on '<object>'" or "audio: stop '<object>'"; a disabled source logs
+// "Can not play a disabled audio source". The listener volume is recorded and
+// says "audio: listener volume <v>".
+class FakeAudioPage : public AudioModule
+{
+public:
+    Object* GetAudioManager() override;
+    void SetVolume(Object& manager, float volume) override;
+    void SetPitch(Object& source, float pitch) override;
+    void Stop(Object& source, int32_t mode) override;
+    bool IsPlaying(Object& source) override;
+    void PlayOneShot(Object& source, Object& clip, float volumeScale) override;
+    void Play(Object& source, double time) override;
+    void StopAllAudioSources() override;
+
+    float GetListenerVolume() const { return m_ListenerVolume; }
+    // The game time the page reads; null for the time manager's.
+    void SetClock(std::function<double()> clock) { m_Clock = std::move(clock); }
+
+private:
+    struct Sound
+    {
+        double start;
+        float length;
+    };
+    struct SourceState
+    {
+        bool hasMain = false;
+        Sound main{0.0, 0.0f};
+        std::vector<Sound> oneShots;
+    };
+    double Now() const;
+    bool Runs(const Sound& sound, float pitch) const;
+
+    std::map<int32_t, SourceState> m_Sources;
+    float m_ListenerVolume = 1.0f;
+    std::function<double()> m_Clock;
+};
+
+// ---- the selection ---------------------------------------------------------------------
+
+// The fakes one run chooses, by name: cameras, physics2d, audio.
+struct PlayerFakeSelection
+{
+    bool cameras = false;
+    bool physics2d = false;
+    bool audio = false;
+};
+// "NAME[,NAME...]"; false with "unknown fake '<name>' (cameras, physics2d or audio)".
+bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
+// Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
+// defaults back. Main thread, after the engine's modules were installed.
+void InstallPlayerFakes(const PlayerFakeSelection& selection);
+void RemovePlayerFakes();
