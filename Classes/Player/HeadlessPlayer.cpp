@@ -73,6 +73,7 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
 
 volatile std::sig_atomic_t s_Interrupted = 0;
 HeadlessScriptingRuntime s_ScriptingRuntime;
+void (*s_RunStart)() = nullptr;
 void (*s_RunEnd)() = nullptr;
 AnalyticsServices* s_AnalyticsServices = nullptr;
 // "'<scene path>' (<file>)" of each scene that failed to load during the run.
@@ -442,6 +443,11 @@ void SetHeadlessPlayerScriptingRuntime(const HeadlessScriptingRuntime& runtime)
     s_ScriptingRuntime = runtime;
 }
 
+void SetHeadlessPlayerRunStart(void (*runStart)())
+{
+    s_RunStart = runStart;
+}
+
 void SetHeadlessPlayerRunEnd(void (*runEnd)())
 {
     s_RunEnd = runEnd;
@@ -497,6 +503,8 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
         status = kHeadlessPlayerExitStartFailed;
         return false;
     }
+    if (s_RunStart != nullptr)
+        s_RunStart();
     GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
     const bool firstSceneStarted = PlayerStartFirstScene(false);
     if (!firstSceneStarted)

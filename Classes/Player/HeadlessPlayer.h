@@ -65,6 +65,10 @@ struct HeadlessScriptingRuntime
 };
 void SetHeadlessPlayerScriptingRuntime(const HeadlessScriptingRuntime& runtime);
 
+// Called once the engine and its graphics started, before the first scene
+// loads (test programs install their fakes over the modules); null for none.
+void SetHeadlessPlayerRunStart(void (*runStart)());
+
 // Called once the run's summary is printed, before the player quits, with the
 // world of the run still loaded (test programs inspect it); null for none.
 void SetHeadlessPlayerRunEnd(void (*runEnd)());

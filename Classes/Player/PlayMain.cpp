@@ -14,6 +14,9 @@
 //   --field-rename <Type>.<old>=<new>  (repeatable) registers that the field
 //                              now called new of the type was stored as old,
 //                              before the engine starts.
+//   --fake NAME[,NAME...]      installs the player's test fakes (cameras,
+//                              physics2d, audio) over the service pages.
+//   --screen WxH               the headless screen's size (default 1024x768).
 
 #include <cstdio>
 #include <cstring>
@@ -31,13 +34,52 @@
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/ServiceFakes/PrintingAnalyticsServices.h"
+#include "tools/TestSupport/PlayerFakes/PlayerFakes.h"
 
 namespace
 {
 const char kLevel[] = "level0";
+
+PlayerFakeSelection s_PlayFakes;
+int32_t s_PlayScreenWidth = 0;
+int32_t s_PlayScreenHeight = 0;
+bool s_PlayCheckStoredBehaviours = false;
+
+// "WxH" with both sides from 1 to 16384.
+bool ParseScreenSize(const char* text, int32_t& width, int32_t& height)
+{
+    int w = 0;
+    int h = 0;
+    char end = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &end) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+void StartPlayRun()
+{
+    if (s_PlayScreenWidth > 0)
+    {
+        GetScreenManager().RequestResolution(s_PlayScreenWidth, s_PlayScreenHeight);
+        GetScreenManager().ApplyPendingResolutionRequest();
+    }
+    InstallPlayerFakes(s_PlayFakes);
+}
+
+void CheckStoredBehaviours();
+
+void EndPlayRun()
+{
+    if (s_PlayCheckStoredBehaviours)
+        CheckStoredBehaviours();
+    RemovePlayerFakes();
+}
 
 // "Script behaviours of level0 written as stored: <same> of <all>", and a line
 // naming each one that differs with its first differing byte.
@@ -133,9 +175,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
     {
         if (i > 0 && std::strcmp(argv[i], "--check-stored-behaviours") == 0)
-            SetHeadlessPlayerRunEnd(&CheckStoredBehaviours);
+        {
+            s_PlayCheckStoredBehaviours = true;
+        }
         else if (i > 0 && std::strcmp(argv[i], "--fake-analytics") == 0)
+        {
             SetHeadlessPlayerAnalyticsServices(&analytics);
+        }
         else if (i > 0 && std::strcmp(argv[i], "--field-rename") == 0)
         {
             if (i + 1 >= argc || !RegisterFieldRenameOption(argv[i + 1]))
@@ -146,9 +192,30 @@ int main(int argc, char** argv)
             }
             ++i;
         }
+        else if (i > 0 && (std::strcmp(argv[i], "--fake") == 0 || std::strcmp(argv[i], "--screen") == 0))
+        {
+            const bool fake = std::strcmp(argv[i], "--fake") == 0;
+            std::string error;
+            if (i + 1 >= argc)
+                error = std::string(argv[i]) + " needs a value";
+            else if (fake)
+                ParsePlayerFakeList(argv[i + 1], s_PlayFakes, error);
+            else if (!ParseScreenSize(argv[i + 1], s_PlayScreenWidth, s_PlayScreenHeight))
+                error = std::string("--screen takes WxH (1 to 16384 each), not '") + argv[i + 1] + "'";
+            if (!error.empty())
+            {
+                std::fprintf(stderr, "korva-player-play: %s\n", error.c_str());
+                return 2;
+            }
+            ++i;
+        }
         else
+        {
             arguments.push_back(argv[i]);
+        }
     }
+    SetHeadlessPlayerRunStart(&StartPlayRun);
+    SetHeadlessPlayerRunEnd(&EndPlayRun);
     HeadlessScriptingRuntime runtime;
     runtime.start = &InitializeScriptingRuntime;
     runtime.stop = &ShutdownScriptingRuntime;

@@ -605,6 +605,50 @@ TEST_F(FieldProbeTest, TheEventsProbeCallsItsListenersAndSendsThroughThePrinting
     EXPECT_TRUE(exceptions.empty()) << result.out;
 }
 
+TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTheFakes)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ReadDataDescription(KORVA_COMPONENTS_DESCRIPTION, description, error)) << error;
+    const std::string bundle = m_Folder.Path() + "/components";
+    DataBuildOptions options;
+    options.managedFolder = KORVA_PLAY_MANAGED;
+    std::string summary;
+    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "cameras,physics2d,audio"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    const std::vector<std::string> expected = {
+        "cameras 1",
+        "ray Ray(origin (0.00, 0.00, -9.70), direction (0.00, 0.00, 1.00))",
+        "audio: play 'Beep' on 'Piece'",
+        "trigger: 'Piece' and 'Pickup'",
+        "enter Pickup",
+        "playing 1",
+        "playing 1",
+        "playing 1",
+        "playing 0",
+        "Ran 4 frames; active scene 'Assets/Scenes/Components.korva' (build index 0), 3 root game objects",
+        "The null graphics device presented 4 frames",
+    };
+    EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
+    EXPECT_TRUE(exceptions.empty()) << result.out;
+
+    // Without the fakes the null pages answer: no camera, nothing plays, no trigger.
+    const ProcessResult plain = RunPlay({"--bundle", bundle, "--frames", "1", "--dt", "0.02"});
+    EXPECT_NE(plain.out.find("cameras 0\n"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find("trigger:"), std::string::npos) << plain.out;
+
+    // The test options' own mistakes are usage errors.
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--bundle", bundle, "--fake", "radio"}, {"--bundle", bundle, "--screen", "0x10"}, {"--bundle", bundle, "--fake"}})
+    {
+        const ProcessResult refused = RunPlay(arguments);
+        EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+    }
+}
+
 TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
 {
     // A description without scenes, built as data that must fail, builds

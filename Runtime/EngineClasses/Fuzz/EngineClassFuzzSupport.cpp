@@ -22,7 +22,6 @@
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
@@ -71,7 +70,6 @@ void StartEngineClassFuzzing()
     RegisterDefaultTypeConverters();
     RegisterObjectTransferFunctions(kFuzzBehaviourClassID, ObjectTransfersOf<FuzzBehaviour>::Get());
     RegisterObjectTransferFunctions(kFuzzAssetClassID, ObjectTransfersOf<FuzzAsset>::Get());
-    RegisterObjectTransferFunctions(TagManager::kClassID, ObjectTransfersOf<TagManager>::Get());
     RegisterGameManagerTransferFunctions();
 
     dynamic_array<const ClassRecord*> all(MemLabel::TempAlloc);
@@ -96,7 +94,6 @@ void StopEngineClassFuzzing()
         return;
     s_Classes.clear();
     UnregisterGameManagerTransferFunctions();
-    UnregisterObjectTransferFunctions(TagManager::kClassID);
     UnregisterObjectTransferFunctions(kFuzzAssetClassID);
     UnregisterObjectTransferFunctions(kFuzzBehaviourClassID);
     ClearTypeConverters();

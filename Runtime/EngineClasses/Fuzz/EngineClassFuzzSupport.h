@@ -70,7 +70,7 @@ public:
 
 // Once per process: the engine classes (with FuzzBehaviour), the transfers of
 // the classes that do not register their own (Behaviour through FuzzBehaviour,
-// TagManager, the managers) and the default converters.
+// the managers) and the default converters.
 void StartEngineClassFuzzing();
 void StopEngineClassFuzzing();
 

@@ -78,6 +78,24 @@ SeedInput SceneLoadSeed(uint8_t role, const std::vector<uint8_t>& file)
     return seed;
 }
 
+// One file of a bundle the data tool builds from the description; empty, with
+// the reason on stderr, when the build fails. Built before the fuzzing classes
+// start: the build starts and stops its own.
+SeedInput BuildDataToolFile(const char* text, const char* file)
+{
+    DataDescription description;
+    std::string error, summary;
+    const std::string folder = MakeFuzzFolder("scene-load-seeds");
+    SeedInput bytes;
+    if (!ParseDataDescription(text, "seed.txt", description, error) ||
+        !BuildDataBundle(description, folder, DataBuildOptions(), summary, error) || !ReadWholeFile(folder + "/Data/" + file, bytes))
+    {
+        fprintf(stderr, "PersistentManagerLoadSeedWriter: the data tool's %s was not built: %s\n", file, error.c_str());
+        return {};
+    }
+    return bytes;
+}
+
 // A scene the data tool builds with script behaviours: a script block's
 // fields of several kinds after the behaviour's own, a reference among them.
 // Built before the fuzzing classes start: the build starts and stops its own.
@@ -95,17 +113,25 @@ SeedInput MakeScriptBehaviourScene()
                                 "ref target Crate\n"
                                 "end\n"
                                 "object Crate\n";
-    DataDescription description;
-    std::string error, summary;
-    const std::string folder = MakeFuzzFolder("scene-load-seeds");
-    SeedInput level;
-    if (!ParseDataDescription(kDescription, "seed.txt", description, error) ||
-        !BuildDataBundle(description, folder, DataBuildOptions(), summary, error) || !ReadWholeFile(folder + "/Data/level0", level))
-    {
-        fprintf(stderr, "PersistentManagerLoadSeedWriter: the script scene was not built: %s\n", error.c_str());
-        return {};
-    }
-    return level;
+    return BuildDataToolFile(kDescription, "level0");
+}
+
+// A scene of the data tool's component lines: every scene component with
+// stored fields, a clip in the shared assets and a tag; the file is the level
+// or its shared assets.
+SeedInput MakeComponentScene(const char* file)
+{
+    const char kDescription[] = "scene Assets/Scenes/Components.korva\n"
+                                "asset Beep clip\nfloat m_Length 0.05\nint m_Frequency 44100\nend\n"
+                                "object Main position 0 0 -10 tag MainCamera\n"
+                                "component Camera\nbool orthographic true\nRect m_NormalizedViewPortRect 0.5 0 0.5 1\nend\n"
+                                "component AudioListener\nend\n"
+                                "object Piece tag Pickup\n"
+                                "component Rigidbody2D\nint m_BodyType 1\nend\n"
+                                "component BoxCollider2D\nbool m_IsTrigger true\nVector2 m_Size 0.4 0.4\nend\n"
+                                "component AudioSource\nref m_audioClip Beep\nfloat m_Pitch 0.5\nend\n"
+                                "component TextMesh\nstring m_Text \"12 points\"\nint m_FontSize 24\nend\n";
+    return BuildDataToolFile(kDescription, file);
 }
 
 SeedCorpus MakeSceneLoadSeeds()
@@ -114,6 +140,12 @@ SeedCorpus MakeSceneLoadSeeds()
     const SeedInput scripted = MakeScriptBehaviourScene();
     if (!scripted.empty())
         seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, scripted));
+    const SeedInput components = MakeComponentScene("level0");
+    if (!components.empty())
+        seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, components));
+    const SeedInput clips = MakeComponentScene("sharedassets0.assets");
+    if (!clips.empty())
+        seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSharedAssets, clips));
     seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzScene()));
     for (bool withPreloadData : {true, false})
         seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSharedAssets, MakeSceneLoadFuzzSharedAssets(withPreloadData)));

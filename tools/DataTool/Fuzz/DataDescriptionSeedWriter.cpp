@@ -52,6 +52,15 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
     for (const char* line : {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
                              "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n"})
         seeds.emplace_back(line, line + strlen(line));
+    // Component, clip and tag lines.
+    for (const char* text :
+         {"scene A\nasset Beep clip\nfloat m_Length 0.05\nint m_Channels 1\nend\nobject Main tag MainCamera\ncomponent Camera\n"
+          "bool orthographic true\nfloat \"near clip plane\" 0.3\nRect m_NormalizedViewPortRect 0 0 1 1\nColor m_BackGroundColor 0 0 0 1\n"
+          "uint m_CullingMask 5\nend\nobject P tag Pickup\ncomponent Rigidbody2D\nint m_BodyType 2\nend\ncomponent BoxCollider2D\n"
+          "bool m_IsTrigger true\nVector2 m_Size 0.4 0.4\nend\ncomponent AudioSource\nref m_audioClip Beep\nend\ncomponent TextMesh\n"
+          "string m_Text hi\nColor32 m_Color 1 0 0 1\nend\ncomponent AudioListener\nend\n",
+          "scene A\nobject P\ncomponent Widget\nfloat m_Nothing 1\nend\n"})
+        seeds.emplace_back(text, text + strlen(text));
     // Script blocks with a field of each kind the builder encodes.
     for (const char* text : {"set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n",
                              "scene A\nobject P\nscript Game.Probe\nint hp 7\nbool alive true\nstring title \"Ada\"\nVector3 spawn 1 2 3\n"
