@@ -1,14 +1,18 @@
 #include "Classes/Korva/ScriptingShellServices.h"
 
 #include "Classes/Korva/PlayerPrefs.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Shell.h"
 
 namespace
 {
-// The rest stays on the defaults: this shell has no screen of its own.
+// The integer preferences, and URLs said, never opened; the rest stays on the defaults: this shell has no screen of its own.
 class ShellApplicationServices final : public ApplicationShellServices
 {
 public:
+    // The text comes from scene data: a headless host starts no browser or
+    // process for it, it only says what it was asked.
+    void OpenURL(const EngineString& url) override { LogString("OpenURL: " + url); }
     bool SetPlayerPrefsInt(const EngineString& key, int32_t value) override { return PlayerPrefs::SetInt(key, value); }
     int32_t GetPlayerPrefsInt(const EngineString& key, int32_t defaultValue) override { return PlayerPrefs::GetInt(key, defaultValue); }
 };

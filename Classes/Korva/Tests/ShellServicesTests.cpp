@@ -88,6 +88,15 @@ TEST(ShellServices, ConsoleHookCopiesTheTextToTheSystemLogAndLetsItThrough)
     EXPECT_EQ(ReadFile(logFile), expected);
 }
 
+TEST(ShellServices, OpenURLOnlySaysTheTextItWasGiven)
+{
+    testing::internal::CaptureStdout();
+    GetScriptingShellServices().OpenURL("https://example.org/?q=1; touch /tmp/korva-never");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.substr(0, printed.find('\n')), "OpenURL: https://example.org/?q=1; touch /tmp/korva-never");
+    EXPECT_FALSE(fs::exists("/tmp/korva-never"));
+}
+
 TEST(ShellServices, ParseCommandLineReachesTheCommandLineModule)
 {
     const char* args[] = {"/app/korva", "-batchmode", "-logFile", "out.txt"};

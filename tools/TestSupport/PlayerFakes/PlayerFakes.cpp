@@ -8,7 +8,11 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Loading/KorvaScene.h"
+#include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -33,6 +37,13 @@ char s_FakeWorldToken;
 FakeCameraPage* s_FakeCameras = nullptr;
 FakePhysics2DPage* s_FakePhysics = nullptr;
 FakeAudioPage* s_FakeAudio = nullptr;
+FakeAnalyticsPage* s_FakeAnalytics = nullptr;
+FakeUrlPage* s_FakeUrls = nullptr;
+ApplicationShellServices* s_ReplacedShellPage = nullptr;
+bool s_FakeScenes = false;
+bool s_FakeLog = false;
+// The analytics client the fake hands out: the handlers only hold it.
+char s_FakeAnalyticsClientToken;
 
 Camera* AsCamera(Object& object)
 {
@@ -614,16 +625,75 @@ void FakeAudioPage::StopAllAudioSources()
     m_Sources.clear();
 }
 
-// ---- the selection ---------------------------------------------------------------------
+// ---- analytics, urls, scenes, log --------------------------------------------------------
 
 namespace
 {
+// A custom event that keeps its name for the send.
+class FakeCustomEvent : public UserCustomEvent
+{
+public:
+    explicit FakeCustomEvent(const EngineString& name) : m_Name(name) {}
+    const EngineString& GetName() const { return m_Name; }
+
+private:
+    EngineString m_Name;
+};
+
 void FakePhysics2DStep()
 {
     if (s_FakePhysics != nullptr)
         s_FakePhysics->Step();
 }
+
+void FakeSceneLoaded(SceneHandle handle, LoadedObjectQueue&, int32_t)
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    const KorvaScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(handle) : nullptr;
+    PlayerFakeSay(Format("scene: loaded '%s'", scene != nullptr ? scene->GetName().c_str() : "").c_str());
+}
+
+void FakeLogEntry(const char* message, const char*, LogType, bool)
+{
+    PlayerFakeSay(std::string("log: ") + (message != nullptr ? message : ""));
+}
 } // namespace
+
+Object* FakeAnalyticsPage::GetAnalyticsManager()
+{
+    return GetManagerByIndex(ManagerContext::kKorvaAnalyticsManager);
+}
+
+KorvaAnalytics* FakeAnalyticsPage::GetAnalyticsClient(Object&)
+{
+    return reinterpret_cast<KorvaAnalytics*>(&s_FakeAnalyticsClientToken);
+}
+
+int32_t FakeAnalyticsPage::AnalyticsHandlerSendCustomEventName(KorvaAnalytics&, const EngineString& name)
+{
+    PlayerFakeSay(std::string("analytics: ") + name.c_str());
+    return 0;
+}
+
+int32_t FakeAnalyticsPage::AnalyticsHandlerSendCustomEvent(KorvaAnalytics&, UserCustomEvent& event)
+{
+    // Every event this page made is one of its own.
+    PlayerFakeSay(std::string("analytics: ") + static_cast<FakeCustomEvent&>(event).GetName().c_str());
+    return 0;
+}
+
+UserCustomEvent* FakeAnalyticsPage::CustomEventDataCreate(const EngineString& name)
+{
+    // The managed owner deletes it as a UserCustomEvent under the same label.
+    return KORVA_NEW(FakeCustomEvent, MemLabel::Default, name);
+}
+
+void FakeUrlPage::OpenURL(const EngineString& url)
+{
+    PlayerFakeSay(std::string("url: ") + url.c_str());
+}
+
+// ---- the selection ---------------------------------------------------------------------
 
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error)
 {
@@ -640,9 +710,17 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
             out.physics2d = true;
         else if (name == "audio")
             out.audio = true;
+        else if (name == "analytics")
+            out.analytics = true;
+        else if (name == "urls")
+            out.urls = true;
+        else if (name == "scenes")
+            out.scenes = true;
+        else if (name == "log")
+            out.log = true;
         else
         {
-            error = "unknown fake '" + name + "' (cameras, physics2d or audio)";
+            error = "unknown fake '" + name + "' (cameras, physics2d, audio, analytics, urls, scenes or log)";
             return false;
         }
         start = end + 1;
@@ -669,6 +747,21 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
         s_FakeAudio = new FakeAudioPage();
         SetAudioModule(s_FakeAudio);
     }
+    if (selection.analytics)
+    {
+        s_FakeAnalytics = new FakeAnalyticsPage();
+        SetAnalyticsServices(s_FakeAnalytics);
+    }
+    if (selection.urls)
+    {
+        s_ReplacedShellPage = IsDefaultApplicationShellServices() ? nullptr : &GetApplicationShellServices();
+        s_FakeUrls = new FakeUrlPage(GetApplicationShellServices());
+        SetApplicationShellServices(s_FakeUrls);
+    }
+    if (selection.scenes)
+        s_FakeScenes = GetGlobalCallbacks().sceneLoaded.Register(&FakeSceneLoaded);
+    if (selection.log)
+        s_FakeLog = GetGlobalCallbacks().logMessage.Register(&FakeLogEntry);
 }
 
 void RemovePlayerFakes()
@@ -693,4 +786,23 @@ void RemovePlayerFakes()
         delete s_FakeAudio;
         s_FakeAudio = nullptr;
     }
+    if (s_FakeAnalytics != nullptr)
+    {
+        SetAnalyticsServices(nullptr);
+        delete s_FakeAnalytics;
+        s_FakeAnalytics = nullptr;
+    }
+    if (s_FakeUrls != nullptr)
+    {
+        SetApplicationShellServices(s_ReplacedShellPage);
+        delete s_FakeUrls;
+        s_FakeUrls = nullptr;
+        s_ReplacedShellPage = nullptr;
+    }
+    if (s_FakeScenes)
+        GetGlobalCallbacks().sceneLoaded.Unregister(&FakeSceneLoaded);
+    if (s_FakeLog)
+        GetGlobalCallbacks().logMessage.Unregister(&FakeLogEntry);
+    s_FakeScenes = false;
+    s_FakeLog = false;
 }

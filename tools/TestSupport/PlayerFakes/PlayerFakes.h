@@ -13,7 +13,9 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Physics2D.h"
+#include "Runtime/Services/Shell.h"
 
 class BoxCollider2D;
 class Camera;
@@ -162,16 +164,74 @@ private:
     std::function<double()> m_Clock;
 };
 
+// ---- analytics, urls, scenes, log --------------------------------------------------------
+//
+// analytics: enabled, with a client, every custom event sent says "analytics:
+// <event name>" and succeeds. urls: "url: <text>" for each URL opened, which
+// is never opened; the rest of the shell's page is the page it replaced.
+// scenes: "scene: loaded '<name>'" when a scene load completes. log: "log:
+// <message>" for every log entry.
+class FakeAnalyticsPage : public AnalyticsServices
+{
+public:
+    bool IsAnalyticsEnabled() override { return true; }
+    Object* GetAnalyticsManager() override;
+    KorvaAnalytics* GetAnalyticsClient(Object& manager) override;
+    int32_t AnalyticsHandlerSendCustomEventName(KorvaAnalytics& client, const EngineString& name) override;
+    int32_t AnalyticsHandlerSendCustomEvent(KorvaAnalytics& client, UserCustomEvent& event) override;
+    UserCustomEvent* CustomEventDataCreate(const EngineString& name) override;
+};
+
+class FakeUrlPage : public ApplicationShellServices
+{
+public:
+    explicit FakeUrlPage(ApplicationShellServices& replaced) : m_Replaced(replaced) {}
+
+    void OpenURL(const EngineString& url) override;
+
+    float GetScreenDPI() override { return m_Replaced.GetScreenDPI(); }
+    int32_t GetScreenOrientation() override { return m_Replaced.GetScreenOrientation(); }
+    void RequestScreenOrientation(int32_t orientation) override { m_Replaced.RequestScreenOrientation(orientation); }
+    void GetDisplaySystemExtents(intptr_t display, int32_t& width, int32_t& height) override
+    {
+        m_Replaced.GetDisplaySystemExtents(display, width, height);
+    }
+    void GetDisplayRenderingExtents(intptr_t display, int32_t& width, int32_t& height) override
+    {
+        m_Replaced.GetDisplayRenderingExtents(display, width, height);
+    }
+    bool SetPlayerPrefsInt(const EngineString& key, int32_t value) override { return m_Replaced.SetPlayerPrefsInt(key, value); }
+    int32_t GetPlayerPrefsInt(const EngineString& key, int32_t defaultValue) override
+    {
+        return m_Replaced.GetPlayerPrefsInt(key, defaultValue);
+    }
+    int32_t GetDisplayCount() override { return m_Replaced.GetDisplayCount(); }
+    void DeliverApplicationEvents() override { m_Replaced.DeliverApplicationEvents(); }
+    void CompleteDownloadStreams() override { m_Replaced.CompleteDownloadStreams(); }
+    void InputResumed() override { m_Replaced.InputResumed(); }
+    void InputFocusLost() override { m_Replaced.InputFocusLost(); }
+    void ShutdownPlatformInput() override { m_Replaced.ShutdownPlatformInput(); }
+    void SyncPlayerPrefs() override { m_Replaced.SyncPlayerPrefs(); }
+
+private:
+    ApplicationShellServices& m_Replaced;
+};
+
 // ---- the selection ---------------------------------------------------------------------
 
-// The fakes one run chooses, by name: cameras, physics2d, audio.
+// The fakes one run chooses, by name.
 struct PlayerFakeSelection
 {
     bool cameras = false;
     bool physics2d = false;
     bool audio = false;
+    bool analytics = false;
+    bool urls = false;
+    bool scenes = false;
+    bool log = false;
 };
-// "NAME[,NAME...]"; false with "unknown fake '<name>' (cameras, physics2d or audio)".
+// "NAME[,NAME...]"; false with "unknown fake '<name>' (cameras, physics2d,
+// audio, analytics, urls, scenes or log)".
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
 // defaults back. Main thread, after the engine's modules were installed.

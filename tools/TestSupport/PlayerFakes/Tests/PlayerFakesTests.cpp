@@ -12,7 +12,9 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Math/Quaternion.h"
@@ -340,6 +342,38 @@ TEST_F(PlayerFakesTest, SourcesPlayForTheClipsLengthOverThePitch)
     DestroySingleObject(clip);
 }
 
+TEST_F(PlayerFakesTest, UrlsAnalyticsAndLogSayWhatTheyWereAskedAndTheShellKeepsTheRest)
+{
+    // A shell page of its own whose preferences the URL fake leaves to it.
+    struct Shell : ApplicationShellServices
+    {
+        int32_t GetPlayerPrefsInt(const EngineString&, int32_t) override { return 42; }
+        void OpenURL(const EngineString&) override { ++opened; }
+        int opened = 0;
+    } shell;
+    SetApplicationShellServices(&shell);
+    PlayerFakeSelection selection;
+    selection.urls = true;
+    selection.analytics = true;
+    selection.log = true;
+    InstallPlayerFakes(selection);
+    GetApplicationShellServices().OpenURL("https://example.org/a b");
+    EXPECT_EQ(GetApplicationShellServices().GetPlayerPrefsInt("k", 0), 42);
+    AnalyticsServices& analytics = GetAnalyticsServices();
+    EXPECT_TRUE(analytics.IsAnalyticsEnabled());
+    UserCustomEvent* event = analytics.CustomEventDataCreate("levelWon");
+    EXPECT_EQ(analytics.AnalyticsHandlerSendCustomEvent(*analytics.GetAnalyticsClient(Make("Holder", "BoxCollider2D")), *event), 0);
+    KORVA_DELETE(event, MemLabel::Default);
+    LogString("hello");
+    RemovePlayerFakes();
+    EXPECT_EQ(&GetApplicationShellServices(), &shell) << "the replaced page is back";
+    EXPECT_TRUE(IsDefaultAnalyticsServices());
+    LogString("after");
+    SetApplicationShellServices(nullptr);
+    EXPECT_EQ(shell.opened, 0) << "the URL was never opened";
+    EXPECT_EQ(lines, (std::vector<std::string>{"url: https://example.org/a b", "analytics: levelWon", "log: hello"}));
+}
+
 TEST(PlayerFakeSelection, NamesAreParsedAndUnknownOnesRefused)
 {
     PlayerFakeSelection selection;
@@ -348,7 +382,10 @@ TEST(PlayerFakeSelection, NamesAreParsedAndUnknownOnesRefused)
     EXPECT_TRUE(selection.cameras && selection.physics2d && selection.audio);
     PlayerFakeSelection none;
     EXPECT_FALSE(ParsePlayerFakeList("cameras,radio", none, error));
-    EXPECT_EQ(error, "unknown fake 'radio' (cameras, physics2d or audio)");
+    EXPECT_EQ(error, "unknown fake 'radio' (cameras, physics2d, audio, analytics, urls, scenes or log)");
     EXPECT_FALSE(ParsePlayerFakeList("", none, error));
-    EXPECT_EQ(error, "unknown fake '' (cameras, physics2d or audio)");
+    EXPECT_EQ(error, "unknown fake '' (cameras, physics2d, audio, analytics, urls, scenes or log)");
+    PlayerFakeSelection rest;
+    EXPECT_TRUE(ParsePlayerFakeList("analytics,urls,scenes,log", rest, error));
+    EXPECT_TRUE(rest.analytics && rest.urls && rest.scenes && rest.log && !rest.cameras);
 }
