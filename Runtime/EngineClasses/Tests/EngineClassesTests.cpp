@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Runtime/Behaviours/Behaviour.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GameObject/Component.h"
@@ -133,12 +134,13 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
         {141, [](Object* o) { return dynamic_cast<BuildSettings*>(o) != nullptr; }},
         {2, [](Object* o) { return dynamic_cast<Korva::Component*>(o) != nullptr && dynamic_cast<Transform*>(o) == nullptr; }},
         {114, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }},
+        {20, [](Object* o) { return dynamic_cast<Camera*>(o) != nullptr; }},
         // Abstract.
         {8, nullptr},
         {130, nullptr},
         // Stand-ins below a real class: their C++ bases are other stand-ins, so
         // an object of them would pass type tests its C++ type fails.
-        {20, nullptr},
+        {92, nullptr},
         {23, nullptr},
         {21, nullptr},
     };

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -319,8 +321,8 @@ TEST_F(AnimationAudioBindingsTest, TheControllerComesBackAsItsWrapperOrNull)
 TEST_F(AnimationAudioBindingsTest, DestroyedAnimatorsAndSourcesRaiseAnEmptyNullReferenceException)
 {
     auto* animator = DestroyedWrapper<ObjectStandIns::Animator, KorvaEngine_Animator>();
-    auto* source = DestroyedWrapper<ObjectStandIns::AudioSource, KorvaEngine_AudioSource>();
-    auto* clip = WrapperAs<KorvaEngine_AudioClip>(NewStandIn<ObjectStandIns::AudioClip>());
+    auto* source = DestroyedWrapper<::AudioSource, KorvaEngine_AudioSource>();
+    auto* clip = WrapperAs<KorvaEngine_AudioClip>(NewStandIn<::AudioClip>());
     const RaiseCase cases[] = {
         {"Animator.runtimeAnimatorController", [&] { KorvaEngine_Animator_get_runtimeAnimatorController(animator, nullptr); },
          "NullReferenceException", ""},
@@ -350,7 +352,7 @@ TEST_F(AnimationAudioBindingsTest, DestroyedAnimatorsAndSourcesRaiseAnEmptyNullR
 
 TEST_F(AnimationAudioBindingsTest, PitchesThatAreNoNumberAreRefusedWithTheirOwnWarning)
 {
-    Object& source = NewStandIn<ObjectStandIns::AudioSource>();
+    Object& source = NewStandIn<::AudioSource>();
     auto* wrapper = WrapperAs<KorvaEngine_AudioSource>(source);
     KorvaEngine_AudioSource_set_pitch(wrapper, 1.5f, nullptr);
     EXPECT_EQ(1.5f, audio.pitch);
@@ -383,7 +385,7 @@ TEST_F(AnimationAudioBindingsTest, PitchesThatAreNoNumberAreRefusedWithTheirOwnW
 
 TEST_F(AnimationAudioBindingsTest, ADelayedPlayWarnsAndStartsAtTheNegatedDelayInSeconds)
 {
-    Object& source = NewStandIn<ObjectStandIns::AudioSource>();
+    Object& source = NewStandIn<::AudioSource>();
     auto* wrapper = WrapperAs<KorvaEngine_AudioSource>(source);
     struct Case
     {
@@ -424,8 +426,8 @@ TEST_F(AnimationAudioBindingsTest, ADelayedPlayWarnsAndStartsAtTheNegatedDelayIn
 
 TEST_F(AnimationAudioBindingsTest, SourcesStopPlayOneShotsAndReportWhetherTheyPlay)
 {
-    Object& source = NewStandIn<ObjectStandIns::AudioSource>();
-    Object& clip = NewStandIn<ObjectStandIns::AudioClip>();
+    Object& source = NewStandIn<::AudioSource>();
+    Object& clip = NewStandIn<::AudioClip>();
     auto* wrapper = WrapperAs<KorvaEngine_AudioSource>(source);
 
     KorvaEngine_AudioSource_Stop(wrapper, nullptr);
@@ -439,7 +441,7 @@ TEST_F(AnimationAudioBindingsTest, SourcesStopPlayOneShotsAndReportWhetherTheyPl
 
     KorvaEngine_AudioSource_PlayOneShot_AudioClip_Single(wrapper, WrapperAs<KorvaEngine_AudioClip>(clip), 0.25f, nullptr);
     KorvaEngine_AudioSource_PlayOneShot_AudioClip(wrapper, WrapperAs<KorvaEngine_AudioClip>(clip), nullptr);
-    KorvaEngine_AudioSource_PlayOneShot_AudioClip(wrapper, DestroyedWrapper<ObjectStandIns::AudioClip, KorvaEngine_AudioClip>(), nullptr);
+    KorvaEngine_AudioSource_PlayOneShot_AudioClip(wrapper, DestroyedWrapper<::AudioClip, KorvaEngine_AudioClip>(), nullptr);
     ASSERT_EQ(2u, audio.oneShots.size()) << "a destroyed clip plays nothing";
     EXPECT_EQ(&source, audio.oneShots[0].source);
     EXPECT_EQ(&clip, audio.oneShots[0].clip);

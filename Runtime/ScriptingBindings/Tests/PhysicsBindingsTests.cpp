@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Services/Physics.h"
@@ -140,7 +142,7 @@ protected:
         hit.normal = Vector2f(0.0f, -1.0f);
         hit.distance = 2.0f;
         hit.fraction = fraction;
-        hit.collider = &NewStandIn<ObjectStandIns::BoxCollider2D>();
+        hit.collider = &NewStandIn<::BoxCollider2D>();
         return hit;
     }
 
@@ -261,7 +263,7 @@ TEST_F(PhysicsBindingsTest, AColliderGivesItsRigidbodysWrapperOrNull)
     auto* wrapper = WrapperAs<KorvaEngine_Collider>(collider);
     EXPECT_EQ(nullptr, KorvaEngine_Collider_get_attachedRigidbody(wrapper, nullptr));
     EXPECT_EQ(&collider, physics.asked);
-    Object& body = NewStandIn<ObjectStandIns::Rigidbody2D>();
+    Object& body = NewStandIn<::Rigidbody2D>();
     physics.rigidbody = &body;
     EXPECT_EQ(ScriptingWrapperFor(&body),
               reinterpret_cast<ScriptingObjectPtr>(KorvaEngine_Collider_get_attachedRigidbody(wrapper, nullptr)));
@@ -340,7 +342,7 @@ TEST_F(PhysicsBindingsTest, RayIntersectionsComeBackAsAnArrayEmptyWhenNothingIsH
 
 TEST_F(PhysicsBindingsTest, MovePositionMovesALiveBodyAndRaisesForAGoneOne)
 {
-    Object& body = NewStandIn<ObjectStandIns::Rigidbody2D>();
+    Object& body = NewStandIn<::Rigidbody2D>();
     auto* wrapper = WrapperAs<KorvaEngine_Rigidbody2D>(body);
     KorvaEngine_Vector2 position{3.0f, -4.0f};
     KorvaEngine_Rigidbody2D_MovePosition(wrapper, position, nullptr);
@@ -348,7 +350,7 @@ TEST_F(PhysicsBindingsTest, MovePositionMovesALiveBodyAndRaisesForAGoneOne)
     EXPECT_EQ(&body, physics.moves[0].first);
     EXPECT_EQ(Vector2f(3.0f, -4.0f), physics.moves[0].second);
 
-    auto* gone = DestroyedWrapper<ObjectStandIns::Rigidbody2D, KorvaEngine_Rigidbody2D>();
+    auto* gone = DestroyedWrapper<::Rigidbody2D, KorvaEngine_Rigidbody2D>();
     auto* goneCollider = DestroyedWrapper<ObjectStandIns::Collider, KorvaEngine_Collider>();
     const module_bindings_testing::RaiseCase cases[] = {
         {"MovePosition of a destroyed body", [&] { KorvaEngine_Rigidbody2D_INTERNAL_CALL_MovePosition(gone, &position, nullptr); },

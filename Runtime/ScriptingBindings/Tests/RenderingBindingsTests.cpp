@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
@@ -295,7 +296,7 @@ TEST_F(RenderingBindingsTest, FullSignatureNamesResolveToTheBodiesRegisteredWith
 // a null wrapper and for one whose object is gone, and asks no module.
 TEST_F(RenderingBindingsTest, BodiesOfGoneOrNullObjectsRaiseAnEmptyNullReference)
 {
-    auto* camera = DestroyedWrapper<ObjectStandIns::Camera, KorvaEngine_Camera>();
+    auto* camera = DestroyedWrapper<::Camera, KorvaEngine_Camera>();
     auto* texture = DestroyedWrapper<ObjectStandIns::Texture2D, KorvaEngine_Texture2D>();
     auto* renderTexture = DestroyedWrapper<ObjectStandIns::RenderTexture, KorvaEngine_RenderTexture>();
     auto* sprite = DestroyedWrapper<ObjectStandIns::Sprite, KorvaEngine_Sprite>();
@@ -373,7 +374,7 @@ TEST_F(RenderingBindingsTest, BodiesOfGoneOrNullObjectsRaiseAnEmptyNullReference
 
 TEST_F(RenderingBindingsTest, CameraValuesAndConversionsComeFromTheCamera)
 {
-    auto& camera = NewStandIn<ObjectStandIns::Camera>();
+    auto& camera = NewStandIn<::Camera>();
     auto& target = NewStandIn<ObjectStandIns::RenderTexture>();
     auto* wrapper = WrapperAs<KorvaEngine_Camera>(camera);
     m_Cameras.cullingMask = 0x30u;
@@ -416,9 +417,9 @@ TEST_F(RenderingBindingsTest, CameraValuesAndConversionsComeFromTheCamera)
 
 TEST_F(RenderingBindingsTest, CameraListsFillTheArrayOnscreenFirstAndNullTheRest)
 {
-    auto& a = NewStandIn<ObjectStandIns::Camera>();
-    auto& b = NewStandIn<ObjectStandIns::Camera>();
-    auto& c = NewStandIn<ObjectStandIns::Camera>();
+    auto& a = NewStandIn<::Camera>();
+    auto& b = NewStandIn<::Camera>();
+    auto& c = NewStandIn<::Camera>();
     m_Cameras.onscreen = {&a, &b};
     m_Cameras.offscreen = {&c};
     EXPECT_EQ(3, KorvaEngine_Camera_get_allCamerasCount(nullptr));
@@ -451,8 +452,8 @@ TEST_F(RenderingBindingsTest, CameraListsFillTheArrayOnscreenFirstAndNullTheRest
 
 TEST_F(RenderingBindingsTest, CameraRaycastsUseTheCamerasMasksAndAUnitRay)
 {
-    auto& camera = NewStandIn<ObjectStandIns::Camera>();
-    auto& hitObject = NewStandIn<ObjectStandIns::Camera>();
+    auto& camera = NewStandIn<::Camera>();
+    auto& hitObject = NewStandIn<::Camera>();
     auto* wrapper = WrapperAs<KorvaEngine_Camera>(camera);
     m_Cameras.cullingMask = 0x0Fu;
     m_Cameras.eventMask = 0x0Du;

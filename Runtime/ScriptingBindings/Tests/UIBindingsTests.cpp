@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -544,7 +546,7 @@ TEST_F(UIStyleBindingsTest, NestedCanvasesAnswerFromTheirRootOrTheNearestOverrid
 TEST_F(UIStyleBindingsTest, CanvasCamerasMaterialsAndGroupsComeFromTheCanvasUI)
 {
     auto& canvas = NewLabelled<ObjectStandIns::UI::Canvas>("canvas");
-    auto& camera = NewLabelled<ObjectStandIns::Camera>("camera");
+    auto& camera = NewLabelled<::Camera>("camera");
     auto& material = NewLabelled<ObjectStandIns::Material>("material");
     auto& group = NewLabelled<ObjectStandIns::UI::CanvasGroup>("group");
     auto* canvasWrapper = WrapperAs<KorvaEngine_Canvas>(canvas);
@@ -646,7 +648,7 @@ TEST_F(UIStyleBindingsTest, CanvasRectTransformAndTextObjectsThatAreGoneRaiseAnE
     auto* group = DestroyedWrapper<ObjectStandIns::UI::CanvasGroup, KorvaEngine_CanvasGroup>();
     auto* renderer = DestroyedWrapper<ObjectStandIns::UI::CanvasRenderer, KorvaEngine_CanvasRenderer>();
     auto* font = DestroyedWrapper<ObjectStandIns::TextRendering::Font, KorvaEngine_Font>();
-    auto* textMesh = DestroyedWrapper<ObjectStandIns::TextRenderingPrivate::TextMesh, KorvaEngine_TextMesh>();
+    auto* textMesh = DestroyedWrapper<TextRenderingPrivate::TextMesh, KorvaEngine_TextMesh>();
     auto* layer = DestroyedWrapper<ObjectStandIns::GUILayer, KorvaEngine_GUILayer>();
     UI::RectTransform& doomed = NewRectTransform("doomed");
     auto* rectTransform = WrapperAs<KorvaEngine_RectTransform>(doomed);
@@ -926,7 +928,7 @@ TEST_F(UIStyleBindingsTest, RectTransformUtilitiesTakeEveryObjectAsOptional)
 {
     UI::RectTransform& rectTransform = NewRectTransform("panel");
     auto& canvas = NewLabelled<ObjectStandIns::UI::Canvas>("canvas");
-    auto* goneCamera = DestroyedWrapper<ObjectStandIns::Camera, KorvaEngine_Camera>();
+    auto* goneCamera = DestroyedWrapper<::Camera, KorvaEngine_Camera>();
     auto* self = WrapperAs<KorvaEngine_RectTransform>(rectTransform);
     KorvaEngine_Vector2 point{3.0f, 4.0f};
     KorvaEngine_Vector2 adjusted{};
@@ -980,7 +982,7 @@ TEST_F(UIStyleBindingsTest, FontsAnswerFromTheirGlyphData)
     EXPECT_EQ(WrapperAs<KorvaEngine_Material>(material), KorvaEngine_Font_get_material(WrapperAs<KorvaEngine_Font>(fixedFont), nullptr));
     EXPECT_EQ(nullptr, KorvaEngine_Font_get_material(WrapperAs<KorvaEngine_Font>(bare), nullptr));
 
-    auto& textMesh = NewLabelled<ObjectStandIns::TextRenderingPrivate::TextMesh>("mesh");
+    auto& textMesh = NewLabelled<TextRenderingPrivate::TextMesh>("mesh");
     KorvaEngine_TextMesh_set_text(WrapperAs<KorvaEngine_TextMesh>(textMesh), ManagedString("Hi"), nullptr);
     KorvaEngine_TextMesh_set_text(WrapperAs<KorvaEngine_TextMesh>(textMesh), nullptr, nullptr);
     EXPECT_EQ((std::vector<std::string>{"SetText mesh 'Hi'", "SetText mesh ''"}), services.log);
