@@ -30,7 +30,9 @@ TimeManagerLookup s_TimeManagerLookup = nullptr;
 TimeManager::TimeManager(RealClock* clock) : m_Clock(clock != nullptr ? clock : &GetSystemRealClock())
 {
     m_FixedRecord.deltaTime = kDefaultFixedTimestep;
-    ResetTime();
+    // Made on the loading thread too, when a file holds a time manager, so the
+    // constructor resets without the main-thread entry check.
+    ResetRecords();
 }
 
 TimeManager::~TimeManager() = default;
@@ -75,6 +77,11 @@ void TimeManager::AwakeAfterLoad(int32_t)
 void TimeManager::ResetTime()
 {
     KORVA_ASSERT_MAIN_THREAD();
+    ResetRecords();
+}
+
+void TimeManager::ResetRecords()
+{
     m_FrameRecord.time = 0.0;
     m_FrameRecord.lastTime = 0.0;
     m_FrameRecord.deltaTime = kNominalFrameDelta;

@@ -81,6 +81,8 @@ public:
     float GetMaximumParticleTimestep() const { return m_MaximumParticleTimestep; }
 
 private:
+    // ResetTime's work, without its main-thread check.
+    void ResetRecords();
     // The frame time at which the next fixed step is due.
     double FixedStepDueTime() const;
 

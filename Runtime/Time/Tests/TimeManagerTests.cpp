@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -363,4 +364,24 @@ TEST(TimeManager, StoredFieldsInOrderWithTheirDefaults)
     const std::vector<std::pair<std::string, float>> expected = {
         {"Fixed Timestep", 0.02f}, {"Maximum Allowed Timestep", 0.33333334f}, {"m_TimeScale", 1.0f}, {"Maximum Particle Timestep", 0.03f}};
     EXPECT_EQ(recorder.fields, expected);
+}
+
+// A file holding a time manager makes it on the loading thread: the
+// constructor's reset must not take the main-thread check (the scene-load fuzz
+// entry aborted there), while a later ResetTime is the main thread's.
+TEST(TimeManager, IsMadeOffTheMainThreadWithItsResetValues)
+{
+    FakeRealClock clock;
+    double time = -1.0;
+    int frames = -1;
+    std::thread loader(
+        [&]
+        {
+            TimeManager manager(&clock);
+            time = manager.GetCurTime();
+            frames = manager.GetFrameCount();
+        });
+    loader.join();
+    EXPECT_EQ(time, 0.0);
+    EXPECT_EQ(frames, 0);
 }
