@@ -34,7 +34,7 @@ constexpr BuiltInName kBuiltInLayers[] = {
 
 TagManager::TagManager(MemoryLabel label, ObjectCreationMode mode) : TagManagerBase(label, mode), m_DefaultSortingLayerIndex(0)
 {
-    Reset();
+    ResetNames();
 }
 
 TagManager::~TagManager() = default;
@@ -42,6 +42,11 @@ TagManager::~TagManager() = default;
 void TagManager::Reset()
 {
     KORVA_ASSERT_MAIN_THREAD();
+    ResetNames();
+}
+
+void TagManager::ResetNames()
+{
     m_TagsByName.clear();
     m_TagsByNumber.clear();
     m_LayersByName.clear();
@@ -54,14 +59,19 @@ void TagManager::Reset()
     m_DefaultSortingLayerIndex = 0;
 
     for (const BuiltInName& tag : kBuiltInTags)
-        RegisterDefaultTag(tag.number, tag.name);
+        AddTag(tag.number, tag.name);
     for (const BuiltInName& layer : kBuiltInLayers)
-        RegisterDefaultLayer(layer.number, layer.name);
+        AddLayer(layer.number, layer.name);
 }
 
 void TagManager::RegisterDefaultTag(uint32_t tag, const EngineString& name)
 {
     KORVA_ASSERT_MAIN_THREAD();
+    AddTag(tag, name);
+}
+
+void TagManager::AddTag(uint32_t tag, const EngineString& name)
+{
     if (!m_TagsByName.emplace(name, tag).second && !name.empty())
         LogMessage("Default GameObject Tag: " + name + " already registered", 0, "", __LINE__, kLogLog, GetInstanceID());
     if (!m_TagsByNumber.emplace(tag, name).second)
@@ -71,6 +81,11 @@ void TagManager::RegisterDefaultTag(uint32_t tag, const EngineString& name)
 void TagManager::RegisterDefaultLayer(uint32_t layer, const EngineString& name)
 {
     KORVA_ASSERT_MAIN_THREAD();
+    AddLayer(layer, name);
+}
+
+void TagManager::AddLayer(uint32_t layer, const EngineString& name)
+{
     if (layer >= kLayerCount)
     {
         ErrorStringObject("Layer index out of bounds", GetInstanceID());
@@ -136,22 +151,19 @@ EngineString TagManager::GetVersion1LayerFieldName(uint32_t layer)
 
 void TagManager::ApplyStoredTags(const NameList& tags)
 {
-    KORVA_ASSERT_MAIN_THREAD();
     for (size_t i = 0; i < tags.size(); ++i)
-        RegisterDefaultTag(kFirstUserTag + static_cast<uint32_t>(i), tags[i]);
+        AddTag(kFirstUserTag + static_cast<uint32_t>(i), tags[i]);
 }
 
 void TagManager::ApplyStoredLayers(const NameList& layers)
 {
-    KORVA_ASSERT_MAIN_THREAD();
     const size_t count = std::min<size_t>(layers.size(), kLayerCount);
     for (size_t i = kFirstUserLayer; i < count; ++i)
-        RegisterDefaultLayer(static_cast<uint32_t>(i), layers[i]);
+        AddLayer(static_cast<uint32_t>(i), layers[i]);
 }
 
 void TagManager::ApplyStoredSortingLayers(std::vector<SortingLayerEntry>& sortingLayers)
 {
-    KORVA_ASSERT_MAIN_THREAD();
     m_SortingLayers.swap(sortingLayers);
     const auto isDefault = [](const SortingLayerEntry& entry) { return entry.uniqueID == 0; };
     auto found = std::find_if(m_SortingLayers.begin(), m_SortingLayers.end(), isDefault);

@@ -80,7 +80,8 @@ public:
 
     // Version 2: "tags" (the user tags in ascending number), "layers" (all 32
     // names) and "m_SortingLayers". Reading resets first and registers what it
-    // read through the two Register functions.
+    // read as the two Register functions do, without their main-thread check
+    // (a file's read runs on the loading thread).
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
@@ -89,6 +90,12 @@ private:
     using NameList = std::vector<EngineString, stl_allocator<EngineString, MemLabel::String>>;
 
     static EngineString GetVersion1LayerFieldName(uint32_t layer);
+    // The work of Reset and the two Register functions without their
+    // main-thread check: the constructor and a read run on the loading thread
+    // too, when a file holds the tag manager.
+    void ResetNames();
+    void AddTag(uint32_t tag, const EngineString& name);
+    void AddLayer(uint32_t layer, const EngineString& name);
     void ApplyStoredTags(const NameList& tags);
     void ApplyStoredLayers(const NameList& layers);
     void ApplyStoredSortingLayers(std::vector<SortingLayerEntry>& sortingLayers);
@@ -109,7 +116,7 @@ template <class TransferFunction> void TagManager::Transfer(TransferFunction& tr
     transfer.SetVersion(2);
     if constexpr (TransferFunction::kIsReading)
     {
-        Reset();
+        ResetNames();
         NameList tags;
         transfer.Transfer(tags, "tags");
         ApplyStoredTags(tags);
@@ -127,7 +134,7 @@ template <class TransferFunction> void TagManager::Transfer(TransferFunction& tr
                     EngineString name = m_LayerNames[i];
                     transfer.Transfer(name, GetVersion1LayerFieldName(i).c_str());
                     if (i >= kFirstUserLayer && transfer.DidReadLastField())
-                        RegisterDefaultLayer(i, name);
+                        AddLayer(i, name);
                 }
                 layersRead = true;
             }

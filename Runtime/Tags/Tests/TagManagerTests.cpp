@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Objects/ClassIDs.h"
@@ -246,6 +247,29 @@ TEST_F(TagManagerTest, Version1LayersAreReadFieldByField)
     TypeTree expected;
     GenerateTypeTree(plain, expected, 0);
     EXPECT_EQ(current.GetNodeCount(), expected.GetNodeCount());
+}
+
+// A file holding the tag manager makes and reads it on the loading thread:
+// neither may take the main-thread check of Reset and the Register functions.
+TEST_F(TagManagerTest, IsMadeAndReadOffTheMainThread)
+{
+    StoredTags stored;
+    stored.tags = {"Pickup"};
+    stored.layers.assign(32, "");
+    stored.layers[8] = "Pieces";
+    TagManager* made = nullptr;
+    std::thread loader(
+        [&]
+        {
+            made = NewTestObject<TagManager>();
+            Copy(stored, *made);
+        });
+    loader.join();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->StringToTag("Pickup"), 20000);
+    EXPECT_EQ(made->StringToTag("Player"), 6);
+    EXPECT_EQ(made->LayerToName(8), "Pieces");
+    DestroySingleObject(made);
 }
 
 TEST(NamedObjectTest, NameIsInternedOnceAndStored)
