@@ -30,15 +30,15 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFile.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
-#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
-#include "tools/TestSupport/ServiceFakes/PrintingAnalyticsServices.h"
 #include "tools/TestSupport/PlayerFakes/PlayerFakes.h"
+#include "tools/TestSupport/ServiceFakes/PrintingAnalyticsServices.h"
 
 namespace
 {
