@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -257,7 +260,7 @@ protected:
 TEST_F(ApiWrappers, CanvasGroupsAnswerTheirRaycastFlagWhateverThePointAndCamera)
 {
     auto* group = WrapperAs<KorvaEngine_CanvasGroup>(NewStandIn<ObjectStandIns::UI::CanvasGroup>());
-    auto* camera = WrapperAs<KorvaEngine_Camera>(NewStandIn<ObjectStandIns::Camera>());
+    auto* camera = WrapperAs<KorvaEngine_Camera>(NewStandIn<::Camera>());
     for (const bool blocks : {false, true})
     {
         m_Canvas.blocksRaycasts = blocks;
@@ -289,7 +292,7 @@ TEST_F(ApiWrappers, RendererSetMaterialKeepsAtLeastOneSlotAndReplacesTheFirst)
 
 TEST_F(ApiWrappers, EventsFireTheirHandlersInOrderAndNothingWithoutThem)
 {
-    auto* camera = WrapperAs<KorvaEngine_Camera>(NewStandIn<ObjectStandIns::Camera>());
+    auto* camera = WrapperAs<KorvaEngine_Camera>(NewStandIn<::Camera>());
     // No handlers: nothing runs and nothing is logged.
     KorvaEngine_Camera_FireOnPreCull(camera, nullptr);
     KorvaEngine_Camera_FireOnPostRender(nullptr, nullptr);
@@ -335,7 +338,7 @@ TEST_F(ApiWrappers, EventsFireTheirHandlersInOrderAndNothingWithoutThem)
 TEST_F(ApiWrappers, ByAddressResultsStartZeroed)
 {
     // Without a camera module the engine fills nothing: the results are zero.
-    auto* camera = WrapperAs<KorvaEngine_Camera>(NewStandIn<ObjectStandIns::Camera>());
+    auto* camera = WrapperAs<KorvaEngine_Camera>(NewStandIn<::Camera>());
     const KorvaEngine_Rect rect = KorvaEngine_Camera_get_pixelRect(camera, nullptr);
     EXPECT_EQ(0.0f, rect.m_XMin + rect.m_YMin + rect.m_Width + rect.m_Height);
     const KorvaEngine_Vector3 point = KorvaEngine_Camera_ScreenToViewportPoint(camera, KorvaEngine_Vector3{5, 6, 7}, nullptr);
@@ -349,8 +352,8 @@ TEST_F(ApiWrappers, ByAddressResultsStartZeroed)
 
 TEST_F(ApiWrappers, AudioDefaultsPassExactValuesAndPlayNeverWarns)
 {
-    auto* source = WrapperAs<KorvaEngine_AudioSource>(NewStandIn<ObjectStandIns::AudioSource>());
-    auto* clip = WrapperAs<KorvaEngine_AudioClip>(NewStandIn<ObjectStandIns::AudioClip>());
+    auto* source = WrapperAs<KorvaEngine_AudioSource>(NewStandIn<::AudioSource>());
+    auto* clip = WrapperAs<KorvaEngine_AudioClip>(NewStandIn<::AudioClip>());
     KorvaEngine_AudioSource_PlayOneShot_AudioClip(source, clip, nullptr);
     KorvaEngine_AudioSource_Play_0(source, nullptr);
     EXPECT_EQ((std::vector<float>{1.0f}), m_Audio.volumes);
