@@ -19,37 +19,6 @@ using TreeBuild = TypeTreeBuildTransfer;
 constexpr uint32_t kCompactValueFlag = 0x200000;
 constexpr uint32_t kBitFieldBitsFlags = 0x400001;
 
-void SetLeafSize(TreeBuild& tree, int32_t size)
-{
-    switch (size)
-    {
-    case 1:
-    {
-        uint8_t value = 0;
-        tree.TransferBasicData(value);
-        break;
-    }
-    case 2:
-    {
-        uint16_t value = 0;
-        tree.TransferBasicData(value);
-        break;
-    }
-    case 4:
-    {
-        uint32_t value = 0;
-        tree.TransferBasicData(value);
-        break;
-    }
-    default:
-    {
-        uint64_t value = 0;
-        tree.TransferBasicData(value);
-        break;
-    }
-    }
-}
-
 const char* At(const char* data, int32_t offset)
 {
     return data != nullptr ? data + offset : nullptr;
@@ -58,7 +27,7 @@ const char* At(const char* data, int32_t offset)
 void Leaf(TreeBuild& tree, const char* name, const char* type, int32_t size, const char* data, uint32_t metaFlags = 0)
 {
     tree.BeginTransfer(name, type, data, metaFlags);
-    SetLeafSize(tree, size);
+    tree.TransferBasicDataOfSize(size);
     tree.EndTransfer();
 }
 

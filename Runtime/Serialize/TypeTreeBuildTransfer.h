@@ -34,6 +34,8 @@ public:
     }
 
     template <class T> void TransferBasicData(T&) { m_Tree.GetNode(m_Current).m_ByteSize = static_cast<int32_t>(sizeof(T)); }
+    // The open leaf as a basic value of 1, 2 or 4 bytes, any other size as 8.
+    void TransferBasicDataOfSize(int32_t size) { m_Tree.GetNode(m_Current).m_ByteSize = size == 1 || size == 2 || size == 4 ? size : 8; }
 
     template <class Container> void TransferSTLStyleArray(Container&, uint32_t metaFlags)
     {

@@ -510,33 +510,7 @@ private:
     static void Leaf(TypeTreeBuildTransfer& tree, const char* name, const char* type, int size, uint32_t meta = 0)
     {
         tree.BeginTransfer(name, type, nullptr, meta);
-        switch (size)
-        {
-        case 1:
-        {
-            uint8_t value = 0;
-            tree.TransferBasicData(value);
-            break;
-        }
-        case 2:
-        {
-            uint16_t value = 0;
-            tree.TransferBasicData(value);
-            break;
-        }
-        case 4:
-        {
-            uint32_t value = 0;
-            tree.TransferBasicData(value);
-            break;
-        }
-        default:
-        {
-            uint64_t value = 0;
-            tree.TransferBasicData(value);
-            break;
-        }
-        }
+        tree.TransferBasicDataOfSize(size);
         tree.EndTransfer();
     }
 
