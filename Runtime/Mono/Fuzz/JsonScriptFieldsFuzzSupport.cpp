@@ -12,6 +12,7 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/JSON/JsonReadTransfer.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
+#include "Runtime/Mono/Fuzz/ScriptFieldFuzzRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
@@ -24,32 +25,18 @@
 
 namespace
 {
-MonoManager* s_Manager = nullptr;
-
-ScriptingClassPtr FixtureClass(const char* name)
-{
-    ScriptingClassPtr klass = s_Manager->GetScriptingClass("BehaviourFixtures.dll", "Test", name);
-    if (klass == nullptr)
-        abort();
-    return klass;
-}
-
-ScriptingClassPtr EngineClass(const char* name)
-{
-    return s_Manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", name);
-}
+using ScriptFieldFuzz::EngineClass;
+using ScriptFieldFuzz::FixtureClass;
+using ScriptFieldFuzz::SetField;
+using ScriptFieldFuzz::Wrapper;
 
 ScriptingClassPtr CoreClass(const char* name)
 {
     return scripting_class_from_name(scripting_get_corlib(), "System", name);
 }
 
-class FuzzIMGUI final : public IIMGUI
-{
-public:
-    TarvicClass* GetGUIStyleClass() override { return FixtureClass("FakeStyle"); }
-};
-FuzzIMGUI s_IMGUI;
+// The fixtures' stand-in names the style class.
+ScriptFieldFuzz::StyleClassIMGUI s_IMGUI([] { return FixtureClass("FakeStyle"); });
 
 const char* SubjectClassName(JsonScriptFieldsFuzzSubject subject)
 {
@@ -62,26 +49,6 @@ const char* SubjectClassName(JsonScriptFieldsFuzzSubject subject)
     default:
         return "JsonProbe";
     }
-}
-
-void* FieldAddress(ScriptingObjectPtr object, const char* name)
-{
-    ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
-    if (field == nullptr)
-        abort();
-    return reinterpret_cast<char*>(object) + scripting_field_get_offset(field);
-}
-
-template <class T> void SetField(ScriptingObjectPtr object, const char* name, const T& value)
-{
-    std::memcpy(FieldAddress(object, name), &value, sizeof(T));
-}
-
-template <class Record> ScriptingObjectPtr Wrapper(ScriptingClassPtr klass, Record* record)
-{
-    ScriptingObjectPtr wrapper = scripting_object_new(klass);
-    std::memcpy(reinterpret_cast<char*>(wrapper) + 16, &record, sizeof(record));
-    return wrapper;
 }
 
 ScriptingArrayPtr ObjectArray(ScriptingClassPtr elementClass, std::initializer_list<ScriptingObjectPtr> values)
@@ -222,29 +189,13 @@ std::string ReadAndWrite(JsonScriptFieldsFuzzSubject subject, const char* text)
 
 void StartJsonScriptFieldsFuzzing()
 {
-    if (s_Manager != nullptr)
-        return;
-    SilenceEngineConsole();
-    InitializeEngineClasses();
     static const char* const kArguments[] = {"JsonScriptFieldsFuzzer"};
-    if (!InitializeScriptingRuntime(KORVA_SCRIPT_FIELD_FUZZ_DATA "/Managed", KORVA_SCRIPT_FIELD_FUZZ_DATA "/Managed", 1, kArguments))
-        abort();
-    s_Manager = static_cast<MonoManager*>(
-        CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    s_Manager->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
-    s_Manager->AwakeAfterLoad(kDidLoadFromDisk);
-    SetIIMGUI(&s_IMGUI);
+    ScriptFieldFuzz::StartRuntime(kArguments, &s_IMGUI);
 }
 
 void StopJsonScriptFieldsFuzzing()
 {
-    if (s_Manager == nullptr)
-        return;
-    SetIIMGUI(nullptr);
-    DestroySingleObject(s_Manager);
-    s_Manager = nullptr;
-    ShutdownScriptingRuntime();
-    CleanupEngineClasses();
+    ScriptFieldFuzz::StopRuntime();
 }
 
 std::string WriteJsonScriptFieldsFuzzSeed(JsonScriptFieldsFuzzSubject subject, bool filled)
@@ -269,8 +220,5 @@ void RunJsonScriptFieldsFuzzInput(JsonScriptFieldsFuzzSubject subject, const uin
         std::fprintf(stderr, "The JSON of script fields changed from the second write on:\n%s\n%s\n", second.c_str(), third.c_str());
         abort();
     }
-    // The fixtures' callbacks journal each call; the journal starts empty for each input.
-    ScriptingInvocation clear(s_Manager->GetScriptingClass("BehaviourFixtures.dll", "Fixtures", "Journal"), "Clear");
-    ScriptingExceptionPtr exception = nullptr;
-    clear.Invoke(&exception);
+    ScriptFieldFuzz::ClearJournal();
 }

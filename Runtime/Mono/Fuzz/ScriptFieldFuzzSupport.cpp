@@ -7,6 +7,7 @@
 #include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/Mono/Fuzz/ScriptFieldFuzzRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -27,28 +28,13 @@
 namespace
 {
 constexpr uint64_t kBlockSize = 256;
-MonoManager* s_Manager = nullptr;
 
-ScriptingClassPtr FixtureClass(const char* name)
-{
-    ScriptingClassPtr klass = s_Manager->GetScriptingClass("BehaviourFixtures.dll", "Test", name);
-    if (klass == nullptr)
-        abort();
-    return klass;
-}
+using ScriptFieldFuzz::EngineClass;
+using ScriptFieldFuzz::FixtureClass;
+using ScriptFieldFuzz::SetField;
+using ScriptFieldFuzz::Wrapper;
 
-ScriptingClassPtr EngineClass(const char* name)
-{
-    return s_Manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", name);
-}
-
-// The GUI module as far as the serialization asks: its GUIStyle class.
-class FuzzIMGUI final : public IIMGUI
-{
-public:
-    TarvicClass* GetGUIStyleClass() override { return EngineClass("GUIStyle"); }
-};
-FuzzIMGUI s_IMGUI;
+ScriptFieldFuzz::StyleClassIMGUI s_IMGUI([] { return EngineClass("GUIStyle"); });
 
 const char* SubjectClassName(ScriptFieldFuzzSubject subject)
 {
@@ -65,27 +51,6 @@ const char* SubjectClassName(ScriptFieldFuzzSubject subject)
     }
 }
 
-void* FieldAddress(ScriptingObjectPtr object, const char* name)
-{
-    ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
-    if (field == nullptr)
-        abort();
-    return reinterpret_cast<char*>(object) + scripting_field_get_offset(field);
-}
-
-template <class T> void SetField(ScriptingObjectPtr object, const char* name, const T& value)
-{
-    std::memcpy(FieldAddress(object, name), &value, sizeof(T));
-}
-
-// A managed wrapper of the engine class whose first field points at the record.
-template <class Record> ScriptingObjectPtr Wrapper(const char* engineClass, Record* record)
-{
-    ScriptingObjectPtr wrapper = scripting_object_new(EngineClass(engineClass));
-    std::memcpy(reinterpret_cast<char*>(wrapper) + 16, &record, sizeof(record));
-    return wrapper;
-}
-
 // The native values a subject's wrappers point at, alive for one write or read.
 struct NativeValues
 {
@@ -97,9 +62,9 @@ ScriptingObjectPtr NewSubject(ScriptFieldFuzzSubject subject, NativeValues& valu
 {
     ScriptingObjectPtr object = scripting_object_new(FixtureClass(SubjectClassName(subject)));
     if (subject == kScriptFieldFuzzStyle)
-        SetField(object, "style", Wrapper("GUIStyle", &values.style));
+        SetField(object, "style", Wrapper(EngineClass("GUIStyle"), &values.style));
     else if (subject == kScriptFieldFuzzCurve)
-        SetField(object, "curve", Wrapper("AnimationCurve", &values.curve));
+        SetField(object, "curve", Wrapper(EngineClass("AnimationCurve"), &values.curve));
     return object;
 }
 
@@ -162,29 +127,13 @@ struct ScriptFields
 
 void StartScriptFieldFuzzing()
 {
-    if (s_Manager != nullptr)
-        return;
-    SilenceEngineConsole();
-    InitializeEngineClasses();
     static const char* const kArguments[] = {"ScriptFieldReadFuzzer"};
-    if (!InitializeScriptingRuntime(KORVA_SCRIPT_FIELD_FUZZ_DATA "/Managed", KORVA_SCRIPT_FIELD_FUZZ_DATA "/Managed", 1, kArguments))
-        abort();
-    s_Manager = static_cast<MonoManager*>(
-        CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    s_Manager->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
-    s_Manager->AwakeAfterLoad(kDidLoadFromDisk);
-    SetIIMGUI(&s_IMGUI);
+    ScriptFieldFuzz::StartRuntime(kArguments, &s_IMGUI);
 }
 
 void StopScriptFieldFuzzing()
 {
-    if (s_Manager == nullptr)
-        return;
-    SetIIMGUI(nullptr);
-    DestroySingleObject(s_Manager);
-    s_Manager = nullptr;
-    ShutdownScriptingRuntime();
-    CleanupEngineClasses();
+    ScriptFieldFuzz::StopRuntime();
 }
 
 namespace
@@ -211,13 +160,7 @@ struct BlockSource
     std::vector<uint8_t*> blocks;
 };
 
-void ClearJournal()
-{
-    // The fixtures' callbacks journal each call; the journal starts empty for each input.
-    ScriptingInvocation clear(s_Manager->GetScriptingClass("BehaviourFixtures.dll", "Fixtures", "Journal"), "Clear");
-    ScriptingExceptionPtr exception = nullptr;
-    clear.Invoke(&exception);
-}
+using ScriptFieldFuzz::ClearJournal;
 } // namespace
 
 std::vector<uint8_t> WriteScriptFieldFuzzSeed(ScriptFieldFuzzSubject subject, bool filled, bool swapped)
