@@ -6,187 +6,27 @@
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/JSON/JsonReadTransfer.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptFieldFamilies.h"
+#include "Runtime/Mono/ScriptFieldRunOfKind.h"
 #include "Runtime/Mono/ScriptFieldStreamCommands.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 
 namespace
 {
-// What a field or an array element holds, as the choosers decide it.
-enum class JsonValueKind
-{
-    kNone,
-    kUInt8,
-    kUInt16,
-    kSInt8,
-    kSInt16,
-    kSInt32,
-    kUInt32,
-    kSInt64,
-    kUInt64,
-    kFloat,
-    kDouble,
-    kString,
-    kVector3,
-    kVector2,
-    kVector4,
-    kRect,
-    kQuaternion,
-    kMatrix4x4,
-    kBounds,
-    kColor,
-    kColor32,
-    kLayerMask,
-    kAnimationCurve,
-    kGradient,
-    kRectOffset,
-    kGUIStyle,
-    kReference,
-};
-
 // Temporaries of the array commands.
 template <class T> using TempVector = std::vector<T, stl_allocator<T, MemLabel::TempAlloc>>;
 
 constexpr const char* kGenericTypeName = "Generic Mono";
 
-JsonValueKind KindByTypeCode(int32_t typeCode, uint32_t& metaFlags)
-{
-    switch (typeCode)
-    {
-    case kScriptTypeBool:
-        metaFlags |= kScriptFieldMetaBoolAsByte;
-        return JsonValueKind::kUInt8;
-    case kScriptTypeUInt8:
-        return JsonValueKind::kUInt8;
-    case kScriptTypeChar:
-        metaFlags |= kScriptFieldMetaCharAsUInt16;
-        return JsonValueKind::kUInt16;
-    case kScriptTypeUInt16:
-        return JsonValueKind::kUInt16;
-    case kScriptTypeSInt8:
-        return JsonValueKind::kSInt8;
-    case kScriptTypeSInt16:
-        return JsonValueKind::kSInt16;
-    case kScriptTypeSInt32:
-        return JsonValueKind::kSInt32;
-    case kScriptTypeUInt32:
-        return JsonValueKind::kUInt32;
-    case kScriptTypeSInt64:
-        return JsonValueKind::kSInt64;
-    case kScriptTypeUInt64:
-        return JsonValueKind::kUInt64;
-    case kScriptTypeFloat:
-        return JsonValueKind::kFloat;
-    case kScriptTypeDouble:
-        return JsonValueKind::kDouble;
-    case kScriptTypeString:
-        return JsonValueKind::kString;
-    default:
-        return JsonValueKind::kNone;
-    }
-}
-
-ScriptingClassPtr GUIStyleClassOfModule()
-{
-    IIMGUI* module = GetIIMGUI();
-    return module != nullptr ? module->GetGUIStyleClass() : nullptr;
-}
-
-// The choosers' steps after the type code: the engine value classes, the
-// wrapped kinds, the GUI style, enums, engine-object references.
-JsonValueKind KindByClass(int32_t typeCode, ScriptingClassPtr klass, const ScriptFieldInfo& info, uint32_t& metaFlags)
-{
-    if (klass == nullptr)
-        return JsonValueKind::kNone;
-    const CommonScriptingClasses& classes = info.classes != nullptr ? *info.classes : GetCommonScriptingClasses();
-    const std::pair<ScriptingClassPtr, JsonValueKind> valueClasses[] = {
-        {classes.vector3, JsonValueKind::kVector3},
-        {classes.vector2, JsonValueKind::kVector2},
-        {classes.vector4, JsonValueKind::kVector4},
-        {classes.rect, JsonValueKind::kRect},
-        {classes.quaternion, JsonValueKind::kQuaternion},
-        {classes.matrix4x4, JsonValueKind::kMatrix4x4},
-        {classes.bounds, JsonValueKind::kBounds},
-        {classes.color, JsonValueKind::kColor},
-        {classes.color32, JsonValueKind::kColor32},
-        {classes.layerMask, JsonValueKind::kLayerMask},
-        {classes.animationCurve, JsonValueKind::kAnimationCurve},
-        {classes.gradient, JsonValueKind::kGradient},
-        {classes.rectOffset, JsonValueKind::kRectOffset},
-    };
-    for (const auto& [valueClass, kind] : valueClasses)
-    {
-        if (valueClass != nullptr && klass == valueClass)
-            return kind;
-    }
-    if (ScriptingClassPtr guiStyle = GUIStyleClassOfModule(); guiStyle != nullptr && klass == guiStyle)
-        return JsonValueKind::kGUIStyle;
-    if (scripting_class_is_enum(klass))
-    {
-        ScriptingTypePtr baseType = scripting_class_enum_basetype(klass);
-        const int32_t baseCode = baseType != nullptr ? scripting_type_get_type(baseType) : 0;
-        const JsonValueKind kind =
-            baseCode == kScriptTypeSInt64 || baseCode == kScriptTypeUInt64 ? JsonValueKind::kNone : KindByTypeCode(baseCode, metaFlags);
-        if (kind == JsonValueKind::kNone || kind == JsonValueKind::kString)
-        {
-            LogMessage(FormatUnsupportedEnumFieldError(info.field), 0, "", 0, 1);
-            return JsonValueKind::kNone;
-        }
-        return kind;
-    }
-    if (typeCode == kScriptTypeClass && classes.object != nullptr && scripting_class_is_subclass_of(klass, classes.object))
-        return JsonValueKind::kReference;
-    return JsonValueKind::kNone;
-}
-
 // ---- Field data ------------------------------------------------------------------
-
-template <class T> T LoadValue(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof(T));
-    return value;
-}
-
-template <class T> void StoreValue(void* data, const T& value)
-{
-    std::memcpy(data, &value, sizeof(T));
-}
-
-ScriptingObjectPtr NewConstructedObject(ScriptingClassPtr klass)
-{
-    ScriptingObjectPtr object = klass != nullptr ? scripting_object_new(klass) : nullptr;
-    RunDefaultConstructorLogged(object);
-    return object;
-}
-
-// The native value a wrapper's first field points at; null without one.
-template <class Native> Native* WrappedNative(ScriptingObjectPtr wrapper)
-{
-    if (wrapper == nullptr)
-        return nullptr;
-    return LoadValue<Native*>(reinterpret_cast<const char*>(wrapper) + 16);
-}
-
-// A wrapper of another class is not stored.
-ScriptingObjectPtr ReferencedObject(InstanceID instanceID, ScriptingClassPtr klass, uint32_t transferFlags)
-{
-    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(instanceID, nullptr, nullptr, transferFlags);
-    if (object == nullptr || klass == nullptr || !scripting_class_is_subclass_of(scripting_object_get_class(object), klass))
-        return nullptr;
-    return object;
-}
 
 uint32_t ArrayElementSize(ScriptingClassPtr elementClass)
 {
-    ScriptingClassPtr arrayClass = elementClass != nullptr ? scripting_array_class_get(elementClass, 1) : nullptr;
-    return arrayClass != nullptr ? scripting_array_element_size(arrayClass) : 0;
+    return elementClass != nullptr ? ScriptFieldArrayElementSize(elementClass) : 0;
 }
 
 // Reuses the current array when the counts agree, else makes one of the count.
@@ -211,10 +51,10 @@ template <class K> constexpr bool kIsJsonRead = std::is_same_v<K, JsonReadTransf
 template <class K, class T> void RunJsonValueField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
     char* data = target.FieldData(command.fieldOffset);
-    T value = LoadValue<T>(data);
+    T value = LoadScriptFieldValue<T>(data);
     target.GetTransfer<K>().Transfer(value, command.fieldName, command.metaFlags);
     if constexpr (kIsJsonRead<K>)
-        StoreValue(data, value);
+        StoreScriptFieldValue(data, value);
 }
 
 template <class K> void RunJsonStringField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -226,11 +66,11 @@ template <class K> void RunJsonStringField(const ScriptFieldCommand& command, Sc
         EngineString text;
         transfer.TransferString(text, command.fieldName, command.metaFlags);
         if (transfer.DidReadLastProperty())
-            StoreValue(data, scripting_string_new_wrapper(text.c_str()));
+            StoreScriptFieldValue(data, scripting_string_new_wrapper(text.c_str()));
     }
     else
     {
-        const EngineString text = ScriptingStringToEngineString(LoadValue<ScriptingStringPtr>(data));
+        const EngineString text = ScriptingStringToEngineString(LoadScriptFieldValue<ScriptingStringPtr>(data));
         transfer.TransferString(text, command.fieldName, command.metaFlags);
     }
 }
@@ -244,11 +84,11 @@ template <class K> void RunJsonReferenceField(const ScriptFieldCommand& command,
         PPtr<Object> reference(0);
         transfer.Transfer(reference, command.fieldName, command.metaFlags);
         if (transfer.DidReadLastProperty())
-            StoreValue(data, ReferencedObject(reference.GetInstanceID(), command.valueClass, transfer.GetFlags()));
+            StoreScriptFieldValue(data, ScriptFieldReferenceOfClass(reference.GetInstanceID(), command.valueClass, transfer.GetFlags()));
     }
     else
     {
-        PPtr<Object> reference(GetInstanceIDFromScriptingWrapper(LoadValue<ScriptingObjectPtr>(data)));
+        PPtr<Object> reference(GetInstanceIDFromScriptingWrapper(LoadScriptFieldValue<ScriptingObjectPtr>(data)));
         transfer.Transfer(reference, command.fieldName, command.metaFlags);
     }
 }
@@ -260,27 +100,21 @@ template <class K, class Native> void RunJsonWrappedField(const ScriptFieldComma
 {
     K& transfer = target.GetTransfer<K>();
     char* data = target.FieldData(command.fieldOffset);
-    ScriptingObjectPtr wrapper = LoadValue<ScriptingObjectPtr>(data);
+    ScriptingObjectPtr wrapper = LoadScriptFieldValue<ScriptingObjectPtr>(data);
     Native value;
     if constexpr (kIsJsonRead<K>)
     {
         transfer.Transfer(value, command.fieldName, command.metaFlags);
         if (!transfer.DidReadLastProperty())
             return;
-        if (wrapper == nullptr)
-            wrapper = NewConstructedObject(command.valueClass);
-        if (Native* native = WrappedNative<Native>(wrapper))
-            *native = value;
-        StoreValue(data, wrapper);
+        wrapper = StoreScriptFieldWrappedValue(wrapper, command.valueClass, value);
+        StoreScriptFieldValue(data, wrapper);
         if constexpr (std::is_same_v<Native, GUIStyleRecord>)
             InvokeGUIStyleAfterDeserialize(wrapper);
     }
     else
     {
-        if (wrapper == nullptr)
-            wrapper = NewConstructedObject(command.valueClass);
-        if (const Native* native = WrappedNative<Native>(wrapper))
-            value = *native;
+        CopyScriptFieldWrappedValue(wrapper, command.valueClass, value);
         transfer.Transfer(value, command.fieldName, command.metaFlags);
     }
 }
@@ -383,7 +217,8 @@ template <class K> void RunJsonReferenceElements(const ScriptFieldCommand& comma
             return;
         EnsureArray(value, command.valueClass, sizeof(void*), references.size());
         for (int32_t i = 0; i < value.count; ++i)
-            SetScriptingArrayObjectElement(value.array, i, ReferencedObject(references[i].GetInstanceID(), command.valueClass, flags));
+            SetScriptingArrayObjectElement(value.array, i,
+                                           ScriptFieldReferenceOfClass(references[i].GetInstanceID(), command.valueClass, flags));
     }
     else
     {
@@ -409,13 +244,9 @@ template <class K, class Native> void RunJsonWrappedElements(const ScriptFieldCo
         for (int32_t i = 0; i < value.count; ++i)
         {
             ScriptingObjectPtr element = GetScriptingArrayObjectElement(value.array, i);
+            ScriptingObjectPtr stored = StoreScriptFieldWrappedValue(element, command.valueClass, natives[static_cast<size_t>(i)]);
             if (element == nullptr)
-            {
-                element = NewConstructedObject(command.valueClass);
-                SetScriptingArrayObjectElement(value.array, i, element);
-            }
-            if (Native* native = WrappedNative<Native>(element))
-                *native = natives[static_cast<size_t>(i)];
+                SetScriptingArrayObjectElement(value.array, i, stored);
         }
         if constexpr (std::is_same_v<Native, GUIStyleRecord>)
         {
@@ -429,36 +260,11 @@ template <class K, class Native> void RunJsonWrappedElements(const ScriptFieldCo
         natives.resize(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i)
         {
-            if (const Native* native = WrappedNative<Native>(GetScriptingArrayObjectElement(value.array, i)))
+            if (const Native* native = ScriptFieldWrappedValue<Native>(GetScriptingArrayObjectElement(value.array, i)))
                 natives[static_cast<size_t>(i)] = *native;
         }
         transfer.TransferArray(natives, command.fieldName, command.metaFlags);
     }
-}
-
-// The target of element i of an array of a nested class: in place for a
-// struct; for a class its object, a null one replaced by a new stored instance.
-ScriptFieldTarget NestedElementTarget(const ScriptFieldCommand& command, ScriptingArrayWithCount& value, int32_t i, bool isValue,
-                                      uint32_t elementSize)
-{
-    ScriptFieldTarget element;
-    element.klass = command.valueClass;
-    if (isValue)
-    {
-        element.isObject = false;
-        element.base = value.array;
-        element.adjust = static_cast<int32_t>(kScriptingArrayDataOffset + static_cast<size_t>(i) * elementSize);
-        return element;
-    }
-    ScriptingObjectPtr object = GetScriptingArrayObjectElement(value.array, i);
-    if (object == nullptr)
-    {
-        object = NewConstructedObject(command.valueClass);
-        SetScriptingArrayObjectElement(value.array, i, object);
-    }
-    element.base = object;
-    element.adjust = -1;
-    return element;
 }
 
 template <class K> void RunJsonNestedArrayElements(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -490,7 +296,8 @@ template <class K> void RunJsonNestedArrayElements(const ScriptFieldCommand& com
                                     const int32_t count = std::min(value.count, static_cast<int32_t>(node.Size()));
                                     for (int32_t i = 0; i < count; ++i)
                                     {
-                                        ScriptFieldTarget element = NestedElementTarget(command, value, i, isValue, elementSize);
+                                        ScriptFieldTarget element =
+                                            ScriptFieldArrayElementTarget(command.valueClass, value, i, isValue, elementSize);
                                         transfer.SetCurrentNode(&node[static_cast<rapidjson::SizeType>(i)]);
                                         transfer.SetCurrentTypeName(typeName);
                                         ScriptCommandIterator range = children;
@@ -508,7 +315,8 @@ template <class K> void RunJsonNestedArrayElements(const ScriptFieldCommand& com
                                     node.SetArray();
                                     for (int32_t i = 0; i < value.count; ++i)
                                     {
-                                        ScriptFieldTarget element = NestedElementTarget(command, value, i, isValue, elementSize);
+                                        ScriptFieldTarget element =
+                                            ScriptFieldArrayElementTarget(command.valueClass, value, i, isValue, elementSize);
                                         transfer.TransferMember("data", 0,
                                                                 [&](JsonNode&)
                                                                 {
@@ -522,203 +330,70 @@ template <class K> void RunJsonNestedArrayElements(const ScriptFieldCommand& com
 
 // ---- The choosers' run functions -------------------------------------------------
 
-template <class K> ScriptFieldRunFunction FieldRunFunction(JsonValueKind kind)
+// Numbers and engine values alike move as their bytes.
+template <class K> struct JsonFieldRuns
 {
-    switch (kind)
-    {
-    case JsonValueKind::kUInt8:
-        return &RunJsonValueField<K, uint8_t>;
-    case JsonValueKind::kSInt8:
-        return &RunJsonValueField<K, int8_t>;
-    case JsonValueKind::kUInt16:
-        return &RunJsonValueField<K, uint16_t>;
-    case JsonValueKind::kSInt16:
-        return &RunJsonValueField<K, int16_t>;
-    case JsonValueKind::kSInt32:
-        return &RunJsonValueField<K, int32_t>;
-    case JsonValueKind::kUInt32:
-        return &RunJsonValueField<K, uint32_t>;
-    case JsonValueKind::kSInt64:
-        return &RunJsonValueField<K, int64_t>;
-    case JsonValueKind::kUInt64:
-        return &RunJsonValueField<K, uint64_t>;
-    case JsonValueKind::kFloat:
-        return &RunJsonValueField<K, float>;
-    case JsonValueKind::kDouble:
-        return &RunJsonValueField<K, double>;
-    case JsonValueKind::kString:
-        return &RunJsonStringField<K>;
-    case JsonValueKind::kVector3:
-        return &RunJsonValueField<K, Vector3f>;
-    case JsonValueKind::kVector2:
-        return &RunJsonValueField<K, Vector2f>;
-    case JsonValueKind::kVector4:
-        return &RunJsonValueField<K, Vector4f>;
-    case JsonValueKind::kRect:
-        return &RunJsonValueField<K, Rectf>;
-    case JsonValueKind::kQuaternion:
-        return &RunJsonValueField<K, Quaternionf>;
-    case JsonValueKind::kMatrix4x4:
-        return &RunJsonValueField<K, Matrix4x4f>;
-    case JsonValueKind::kBounds:
-        return &RunJsonValueField<K, AABB>;
-    case JsonValueKind::kColor:
-        return &RunJsonValueField<K, ColorRGBAf>;
-    case JsonValueKind::kColor32:
-        return &RunJsonValueField<K, ColorRGBA32>;
-    case JsonValueKind::kLayerMask:
-        return &RunJsonValueField<K, BitField>;
-    case JsonValueKind::kAnimationCurve:
-        return &RunJsonWrappedField<K, AnimationCurve>;
-    case JsonValueKind::kGradient:
-        return &RunJsonWrappedField<K, Gradient>;
-    case JsonValueKind::kRectOffset:
-        return &RunJsonWrappedField<K, RectOffsetRecord>;
-    case JsonValueKind::kGUIStyle:
-        return &RunJsonWrappedField<K, GUIStyleRecord>;
-    case JsonValueKind::kReference:
-        return &RunJsonReferenceField<K>;
-    case JsonValueKind::kNone:
-        break;
-    }
-    return nullptr;
+    template <class T, bool> static ScriptFieldRunFunction Number() { return &RunJsonValueField<K, T>; }
+    template <class Native> static ScriptFieldRunFunction Value() { return &RunJsonValueField<K, Native>; }
+    static ScriptFieldRunFunction String() { return &RunJsonStringField<K>; }
+    template <class Native> static ScriptFieldRunFunction Wrapped() { return &RunJsonWrappedField<K, Native>; }
+    static ScriptFieldRunFunction Reference() { return &RunJsonReferenceField<K>; }
+};
+
+template <class K> struct JsonElementRuns
+{
+    template <class T, bool> static ScriptFieldRunFunction Number() { return &RunJsonBlockElements<K, T>; }
+    template <class Native> static ScriptFieldRunFunction Value() { return &RunJsonBlockElements<K, Native>; }
+    static ScriptFieldRunFunction String() { return &RunJsonStringElements<K>; }
+    template <class Native> static ScriptFieldRunFunction Wrapped() { return &RunJsonWrappedElements<K, Native>; }
+    static ScriptFieldRunFunction Reference() { return &RunJsonReferenceElements<K>; }
+};
+
+template <class K> ScriptFieldRunFunction FieldRunFunction(ScriptFieldValueKind kind)
+{
+    return ScriptFieldRunOfKind<JsonFieldRuns<K>>(kind);
 }
 
-template <class K> ScriptFieldRunFunction ElementRunFunction(JsonValueKind kind)
+template <class K> ScriptFieldRunFunction ElementRunFunction(ScriptFieldValueKind kind)
 {
-    switch (kind)
-    {
-    case JsonValueKind::kUInt8:
-        return &RunJsonBlockElements<K, uint8_t>;
-    case JsonValueKind::kSInt8:
-        return &RunJsonBlockElements<K, int8_t>;
-    case JsonValueKind::kUInt16:
-        return &RunJsonBlockElements<K, uint16_t>;
-    case JsonValueKind::kSInt16:
-        return &RunJsonBlockElements<K, int16_t>;
-    case JsonValueKind::kSInt32:
-        return &RunJsonBlockElements<K, int32_t>;
-    case JsonValueKind::kUInt32:
-        return &RunJsonBlockElements<K, uint32_t>;
-    case JsonValueKind::kSInt64:
-        return &RunJsonBlockElements<K, int64_t>;
-    case JsonValueKind::kUInt64:
-        return &RunJsonBlockElements<K, uint64_t>;
-    case JsonValueKind::kFloat:
-        return &RunJsonBlockElements<K, float>;
-    case JsonValueKind::kDouble:
-        return &RunJsonBlockElements<K, double>;
-    case JsonValueKind::kString:
-        return &RunJsonStringElements<K>;
-    case JsonValueKind::kVector3:
-        return &RunJsonBlockElements<K, Vector3f>;
-    case JsonValueKind::kVector2:
-        return &RunJsonBlockElements<K, Vector2f>;
-    case JsonValueKind::kVector4:
-        return &RunJsonBlockElements<K, Vector4f>;
-    case JsonValueKind::kRect:
-        return &RunJsonBlockElements<K, Rectf>;
-    case JsonValueKind::kQuaternion:
-        return &RunJsonBlockElements<K, Quaternionf>;
-    case JsonValueKind::kMatrix4x4:
-        return &RunJsonBlockElements<K, Matrix4x4f>;
-    case JsonValueKind::kBounds:
-        return &RunJsonBlockElements<K, AABB>;
-    case JsonValueKind::kColor:
-        return &RunJsonBlockElements<K, ColorRGBAf>;
-    case JsonValueKind::kColor32:
-        return &RunJsonBlockElements<K, ColorRGBA32>;
-    case JsonValueKind::kLayerMask:
-        return &RunJsonBlockElements<K, BitField>;
-    case JsonValueKind::kAnimationCurve:
-        return &RunJsonWrappedElements<K, AnimationCurve>;
-    case JsonValueKind::kGradient:
-        return &RunJsonWrappedElements<K, Gradient>;
-    case JsonValueKind::kRectOffset:
-        return &RunJsonWrappedElements<K, RectOffsetRecord>;
-    case JsonValueKind::kGUIStyle:
-        return &RunJsonWrappedElements<K, GUIStyleRecord>;
-    case JsonValueKind::kReference:
-        return &RunJsonReferenceElements<K>;
-    case JsonValueKind::kNone:
-        break;
-    }
-    return nullptr;
-}
-
-ScriptFieldCommand CommandFromInfo(const ScriptFieldInfo& info)
-{
-    ScriptFieldCommand command;
-    command.field = info.field;
-    command.fieldName = info.name;
-    command.typeClass = info.typeClass;
-    command.typeClassName = info.typeClass != nullptr ? scripting_class_get_name(info.typeClass) : nullptr;
-    command.typeCode = info.typeCode;
-    command.fieldOffset = scripting_field_get_offset(info.field);
-    command.metaFlags = info.metaFlags;
-    command.valueClass = info.typeClass;
-    command.valueTypeCode = info.typeCode;
-    return command;
-}
-
-// Collects the nested class into a temporary list; its commands follow the
-// nested command that counts them.
-template <class K>
-void AppendNestedCommands(ScriptingClassPtr klass, const ScriptFieldInfo& reached, ScriptFieldCommand command, ScriptFieldCommandList& out)
-{
-    ScriptFieldCollectContext context;
-    context.klass = klass;
-    context.classes = reached.classes;
-    // An array's copy already counts the step into its elements.
-    context.depth = reached.elementClass != nullptr ? reached.depth : reached.depth + 1;
-    context.kind = reached.kind;
-    ScriptFieldCommandList children;
-    children.depthLimitReported = out.depthLimitReported;
-    CollectScriptFieldCommands<K>(context, children, false, &reached);
-    out.depthLimitReported = out.depthLimitReported || children.depthLimitReported;
-    command.childCount = static_cast<int32_t>(children.size());
-    out.push_back(command);
-    for (const ScriptFieldCommand& child : children)
-        out.push_back(child);
+    return ScriptFieldRunOfKind<JsonElementRuns<K>>(kind);
 }
 
 template <class K> ScriptFieldRunFunction ChooseFieldByTypeCode(int32_t typeCode, ScriptFieldCommand& command)
 {
-    return FieldRunFunction<K>(KindByTypeCode(typeCode, command.metaFlags));
+    return FieldRunFunction<K>(ScriptFieldValueKindByTypeCode(typeCode, command.metaFlags));
 }
 
 template <class K> ScriptFieldRunFunction ChooseElementByTypeCode(int32_t typeCode, ScriptFieldCommand& command)
 {
-    return ElementRunFunction<K>(KindByTypeCode(typeCode, command.metaFlags));
+    return ElementRunFunction<K>(ScriptFieldValueKindByTypeCode(typeCode, command.metaFlags));
 }
 
 template <class K> ScriptFieldRunFunction ChooseField(const ScriptFieldInfo& info, ScriptFieldCommand& command)
 {
     if (ScriptFieldRunFunction run = ChooseFieldByTypeCode<K>(info.typeCode, command))
         return run;
-    return FieldRunFunction<K>(KindByClass(info.typeCode, info.typeClass, info, command.metaFlags));
+    bool holdsReferences = false;
+    return FieldRunFunction<K>(ScriptFieldValueKindByClass(info.typeCode, info.typeClass, info, command.metaFlags, holdsReferences));
 }
 
 template <class K> ScriptFieldRunFunction ChooseElement(const ScriptFieldInfo& info, ScriptFieldCommand& command)
 {
     if (ScriptFieldRunFunction run = ChooseElementByTypeCode<K>(info.elementTypeCode, command))
         return run;
-    return ElementRunFunction<K>(KindByClass(info.elementTypeCode, info.elementClass, info, command.metaFlags));
+    bool holdsReferences = false;
+    return ElementRunFunction<K>(
+        ScriptFieldValueKindByClass(info.elementTypeCode, info.elementClass, info, command.metaFlags, holdsReferences));
 }
 
 template <class K> void RunJsonArrayCommand(const ScriptFieldCommand& command, ScriptFieldTarget& target);
 
 template <class K> void BuildArrayCommand(ScriptFieldInfo& info, ScriptFieldCommand& command, ScriptFieldCommandList& out)
 {
-    ScriptingArrayOrListField accessor(ScriptFieldOwner{true, nullptr, nullptr, -1}, info.field);
-    ScriptingClassPtr elementClass = accessor.GetElementClass();
-    if (elementClass == nullptr)
+    ScriptFieldInfo element;
+    if (!MakeScriptFieldElementInfo(info, element))
         return;
-    ScriptFieldInfo element = info;
-    element.elementClass = elementClass;
-    ScriptingTypePtr elementType = scripting_class_get_type(elementClass);
-    element.elementTypeCode = elementType != nullptr ? scripting_type_get_type(elementType) : 0;
-    element.depth = info.depth + 1;
+    ScriptingClassPtr elementClass = element.elementClass;
     command.valueClass = elementClass;
     command.valueTypeCode = element.elementTypeCode;
     command.run = &RunJsonArrayCommand<K>;
@@ -734,13 +409,13 @@ template <class K> void BuildArrayCommand(ScriptFieldInfo& info, ScriptFieldComm
         command.elementRun = &RunJsonNestedArrayElements<K>;
         command.elementClassName = scripting_class_get_name(elementClass);
         // The copy is the parent of the element class's fields.
-        AppendNestedCommands<K>(elementClass, element, command, out);
+        AddScriptFieldNestedCommands<K>(elementClass, element, command, out, false);
     }
 }
 
 template <class K> void BuildFieldCommands(ScriptFieldInfo& info, ScriptFieldCommandList& out)
 {
-    ScriptFieldCommand command = CommandFromInfo(info);
+    ScriptFieldCommand command = MakeScriptFieldCommand(info);
     if (info.typeCode == kScriptTypeArray || IsGenericListClass(info.typeClass))
     {
         BuildArrayCommand<K>(info, command, out);
@@ -755,7 +430,7 @@ template <class K> void BuildFieldCommands(ScriptFieldInfo& info, ScriptFieldCom
     if ((info.typeCode == kScriptTypeValueType || info.typeCode == kScriptTypeClass) && IsNestedSerializableClass(info.typeClass))
     {
         command.run = &RunJsonNestedObjectCommand<K>;
-        AppendNestedCommands<K>(info.typeClass, info, command, out);
+        AddScriptFieldNestedCommands<K>(info.typeClass, info, command, out, false);
     }
 }
 
@@ -866,20 +541,7 @@ ScriptFieldTarget ResolveJsonNestedTarget(const ScriptFieldCommand& command, con
     nested.klass = command.valueClass;
     nested.iterator = target.iterator;
     nested.transfer = target.transfer;
-    if (target.base == nullptr)
-        return nested;
-    if (command.typeCode == kScriptTypeValueType)
-    {
-        nested.isObject = false;
-        nested.base = target.base;
-        nested.adjust = command.fieldOffset + (target.isObject ? 0 : target.adjust - 16);
-    }
-    else
-    {
-        const ScriptFieldOwner owner = GetOrCreateFieldObject(command.field, target.AsOwner(), true);
-        nested.isObject = true;
-        nested.base = owner.data;
-        nested.adjust = -1;
-    }
+    if (target.base != nullptr)
+        AddressScriptFieldNestedTarget(command, target, nested);
     return nested;
 }

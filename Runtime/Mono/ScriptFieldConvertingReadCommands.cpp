@@ -40,6 +40,25 @@ template <class T> void ReadMember(Converting& transfer, const char* name, const
     transfer.EndTransfer();
 }
 
+// A "string" member of the open node into text, through the converter when
+// stored as another type; false, text kept, when not stored.
+bool ReadStringMember(Converting& transfer, const char* name, EngineString& text)
+{
+    TypeConverter converter = nullptr;
+    const int32_t match = transfer.BeginTransfer(name, "string", &converter, false);
+    if (match == Converting::kFieldNotStored)
+        return false;
+    if (match == Converting::kFieldTypeDiffers)
+    {
+        if (converter != nullptr)
+            converter(&text, transfer);
+    }
+    else
+        SerializeTraits<EngineString>::Transfer(text, transfer);
+    transfer.EndTransfer();
+    return true;
+}
+
 void ReadFloats(Converting& transfer, const char* const* names, int32_t count, char* data)
 {
     for (int32_t i = 0; i < count; ++i)
@@ -217,23 +236,6 @@ template <class Native> void ReadWrappedContents(Native& value, Converting& tran
         value.Transfer(transfer);
 }
 
-// Copies the native value into the wrapper (made when missing); the wrapper.
-template <class Native> ScriptingObjectPtr StoreWrapped(ScriptingObjectPtr wrapper, ScriptingClassPtr klass, const Native& value)
-{
-    if (wrapper == nullptr)
-        wrapper = NewConstructedScriptFieldObject(klass);
-    if (Native* native = ScriptFieldWrappedValue<Native>(wrapper))
-        *native = value;
-    return wrapper;
-}
-
-ScriptingObjectPtr ReferenceOfClass(InstanceID instanceID, ScriptingClassPtr klass, uint32_t flags)
-{
-    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(instanceID, nullptr, nullptr, flags);
-    // A wrapper of another class is not stored.
-    return IsScriptFieldInstanceOf(object, klass) ? object : nullptr;
-}
-
 // ---- Single fields -----------------------------------------------------------------
 
 template <Kind K> void RunConvertingField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -252,19 +254,9 @@ template <Kind K> void RunConvertingField(const ScriptFieldCommand& command, Scr
     }
     else if constexpr (K == Kind::kString)
     {
-        TypeConverter converter = nullptr;
-        const int32_t match = transfer.BeginTransfer(command.fieldName, "string", &converter, false);
-        if (match == Converting::kFieldNotStored)
-            return;
         EngineString text;
-        if (match == Converting::kFieldTypeDiffers)
-        {
-            if (converter != nullptr)
-                converter(&text, transfer);
-        }
-        else
-            SerializeTraits<EngineString>::Transfer(text, transfer);
-        transfer.EndTransfer();
+        if (!ReadStringMember(transfer, command.fieldName, text))
+            return;
         if (transfer.DidReadLastField())
             StoreScriptFieldValue(data, scripting_string_new_len(text.data(), static_cast<uint32_t>(strlen(text.c_str()))));
     }
@@ -275,7 +267,7 @@ template <Kind K> void RunConvertingField(const ScriptFieldCommand& command, Scr
             return;
         transfer.TransferPPtr(instanceID);
         transfer.EndTransfer();
-        StoreScriptFieldValue(data, ReferenceOfClass(instanceID, command.valueClass, transfer.GetFlags()));
+        StoreScriptFieldValue(data, ScriptFieldReferenceOfClass(instanceID, command.valueClass, transfer.GetFlags()));
     }
     else if constexpr (K >= Kind::kAnimationCurve && K <= Kind::kGUIStyle)
     {
@@ -285,7 +277,8 @@ template <Kind K> void RunConvertingField(const ScriptFieldCommand& command, Scr
         Native value;
         ReadWrappedContents(value, transfer);
         transfer.EndTransfer();
-        ScriptingObjectPtr wrapper = StoreWrapped(LoadScriptFieldValue<ScriptingObjectPtr>(data), command.valueClass, value);
+        ScriptingObjectPtr wrapper =
+            StoreScriptFieldWrappedValue(LoadScriptFieldValue<ScriptingObjectPtr>(data), command.valueClass, value);
         StoreScriptFieldValue(data, wrapper);
         if constexpr (K == Kind::kGUIStyle)
             InvokeGUIStyleAfterDeserialize(wrapper);
@@ -309,6 +302,25 @@ int32_t BeginStoredArray(Converting& transfer)
     if (!transfer.BeginArrayTransfer("Array", "Array", size))
         return -1;
     return transfer.CheckedElementCount(size);
+}
+
+// Reads the field's stored "vector" into elements, each through readElement on
+// its open array; false, elements untouched, when the field is not stored.
+template <class T, class ReadElement>
+bool ReadStoredVector(Converting& transfer, const char* fieldName, std::vector<T>& elements, ReadElement readElement)
+{
+    if (transfer.BeginTransfer(fieldName, "vector", nullptr, true) == Converting::kFieldNotStored)
+        return false;
+    const int32_t count = BeginStoredArray(transfer);
+    if (count >= 0)
+    {
+        elements.resize(static_cast<size_t>(count));
+        for (T& element : elements)
+            readElement(element);
+        transfer.EndArrayTransfer();
+    }
+    transfer.EndTransfer();
+    return true;
 }
 
 constexpr size_t ValueSize(Kind kind)
@@ -392,31 +404,9 @@ void RunConvertingStringArray(const ScriptFieldCommand& command, ScriptFieldTarg
 {
     Converting& transfer = target.GetTransfer<Converting>();
     ScriptingArrayWithCount& value = *target.arrayValue;
-    if (transfer.BeginTransfer(command.fieldName, "vector", nullptr, true) == Converting::kFieldNotStored)
-        return;
     std::vector<EngineString> strings;
-    const int32_t count = BeginStoredArray(transfer);
-    if (count >= 0)
-    {
-        strings.resize(static_cast<size_t>(count));
-        for (EngineString& text : strings)
-        {
-            TypeConverter converter = nullptr;
-            const int32_t match = transfer.BeginTransfer("data", "string", &converter, false);
-            if (match == Converting::kFieldNotStored)
-                continue;
-            if (match == Converting::kFieldTypeDiffers)
-            {
-                if (converter != nullptr)
-                    converter(&text, transfer);
-            }
-            else
-                SerializeTraits<EngineString>::Transfer(text, transfer);
-            transfer.EndTransfer();
-        }
-        transfer.EndArrayTransfer();
-    }
-    transfer.EndTransfer();
+    if (!ReadStoredVector(transfer, command.fieldName, strings, [&](EngineString& text) { ReadStringMember(transfer, "data", text); }))
+        return;
     EnsureScriptFieldArray(value, command.valueClass, sizeof(void*), static_cast<int32_t>(strings.size()));
     for (int32_t i = 0; i < value.count; ++i)
     {
@@ -431,22 +421,13 @@ void RunConvertingReferenceArray(const ScriptFieldCommand& command, ScriptFieldT
 {
     Converting& transfer = target.GetTransfer<Converting>();
     ScriptingArrayWithCount& value = *target.arrayValue;
-    if (transfer.BeginTransfer(command.fieldName, "vector", nullptr, true) == Converting::kFieldNotStored)
-        return;
     std::vector<InstanceID> ids;
-    const int32_t count = BeginStoredArray(transfer);
-    if (count >= 0)
-    {
-        ids.assign(static_cast<size_t>(count), 0);
-        for (InstanceID& id : ids)
-            ReadReference(transfer, "data", "PPtr<$>", id);
-        transfer.EndArrayTransfer();
-    }
-    transfer.EndTransfer();
+    if (!ReadStoredVector(transfer, command.fieldName, ids, [&](InstanceID& id) { ReadReference(transfer, "data", "PPtr<$>", id); }))
+        return;
     EnsureScriptFieldArray(value, command.valueClass, sizeof(void*), static_cast<int32_t>(ids.size()));
     for (int32_t i = 0; i < value.count; ++i)
         SetScriptingArrayObjectElement(value.array, i,
-                                       ReferenceOfClass(ids[static_cast<size_t>(i)], command.valueClass, transfer.GetFlags()));
+                                       ScriptFieldReferenceOfClass(ids[static_cast<size_t>(i)], command.valueClass, transfer.GetFlags()));
 }
 
 template <Kind K> void RunConvertingWrappedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -454,29 +435,25 @@ template <Kind K> void RunConvertingWrappedArray(const ScriptFieldCommand& comma
     using Native = typename NativeOf<K>::Type;
     Converting& transfer = target.GetTransfer<Converting>();
     ScriptingArrayWithCount& value = *target.arrayValue;
-    if (transfer.BeginTransfer(command.fieldName, "vector", nullptr, true) == Converting::kFieldNotStored)
-        return;
     std::vector<Native> natives;
-    const int32_t count = BeginStoredArray(transfer);
-    if (count >= 0)
-    {
-        natives.resize(static_cast<size_t>(count));
-        for (Native& native : natives)
-        {
-            if (transfer.BeginTransfer("data", ExpectedTypeName(K), nullptr, true) == Converting::kFieldNotStored)
-                continue;
-            ReadWrappedContents(native, transfer);
-            transfer.EndTransfer();
-        }
-        transfer.EndArrayTransfer();
-    }
-    transfer.EndTransfer();
+    const bool stored =
+        ReadStoredVector(transfer, command.fieldName, natives,
+                         [&](Native& native)
+                         {
+                             if (transfer.BeginTransfer("data", ExpectedTypeName(K), nullptr, true) == Converting::kFieldNotStored)
+                                 return;
+                             ReadWrappedContents(native, transfer);
+                             transfer.EndTransfer();
+                         });
+    if (!stored)
+        return;
     const bool kept = value.array != nullptr && value.count == static_cast<int32_t>(natives.size());
     EnsureScriptFieldArray(value, command.valueClass, sizeof(void*), static_cast<int32_t>(natives.size()));
     for (int32_t i = 0; i < value.count; ++i)
     {
         ScriptingObjectPtr element = kept ? GetScriptingArrayObjectElement(value.array, i) : nullptr;
-        SetScriptingArrayObjectElement(value.array, i, StoreWrapped(element, command.valueClass, natives[static_cast<size_t>(i)]));
+        SetScriptingArrayObjectElement(value.array, i,
+                                       StoreScriptFieldWrappedValue(element, command.valueClass, natives[static_cast<size_t>(i)]));
     }
     if constexpr (K == Kind::kGUIStyle)
     {
@@ -501,25 +478,7 @@ void RunConvertingNestedArray(const ScriptFieldCommand& command, ScriptFieldTarg
         EnsureScriptFieldArray(value, command.valueClass, elementSize, count);
         for (int32_t i = 0; i < value.count; ++i)
         {
-            ScriptFieldTarget element;
-            element.klass = command.valueClass;
-            if (isValue)
-            {
-                element.isObject = false;
-                element.base = value.array;
-                element.adjust = static_cast<int32_t>(kScriptingArrayDataOffset + static_cast<size_t>(i) * elementSize);
-            }
-            else
-            {
-                ScriptingObjectPtr object = GetScriptingArrayObjectElement(value.array, i);
-                if (object == nullptr)
-                {
-                    object = NewConstructedScriptFieldObject(command.valueClass);
-                    SetScriptingArrayObjectElement(value.array, i, object);
-                }
-                element.base = object;
-                element.adjust = -1;
-            }
+            ScriptFieldTarget element = ScriptFieldArrayElementTarget(command.valueClass, value, i, isValue, elementSize);
             if (transfer.BeginTransfer("data", elementName, nullptr, true) == Converting::kFieldNotStored)
                 continue;
             if (element.base != nullptr)

@@ -1,6 +1,121 @@
 #include "Runtime/Mono/ScriptFieldFamilies.h"
 
+#include <utility>
+
+#include "Runtime/Callbacks/IMGUIModule.h"
+#include "Runtime/Callbacks/ModuleInterfaces.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+
+ScriptingClassPtr GetScriptFieldGUIStyleClass()
+{
+    IIMGUI* module = GetIIMGUI();
+    return module != nullptr ? module->GetGUIStyleClass() : nullptr;
+}
+
+ScriptFieldValueKind ScriptFieldValueKindByTypeCode(int32_t typeCode, uint32_t& metaFlags)
+{
+    switch (typeCode)
+    {
+    case kScriptTypeBool:
+        metaFlags |= kScriptFieldMetaBoolAsByte;
+        return ScriptFieldValueKind::kUInt8;
+    case kScriptTypeUInt8:
+        return ScriptFieldValueKind::kUInt8;
+    case kScriptTypeChar:
+        metaFlags |= kScriptFieldMetaCharAsUInt16;
+        return ScriptFieldValueKind::kUInt16;
+    case kScriptTypeUInt16:
+        return ScriptFieldValueKind::kUInt16;
+    case kScriptTypeSInt8:
+        return ScriptFieldValueKind::kSInt8;
+    case kScriptTypeSInt16:
+        return ScriptFieldValueKind::kSInt16;
+    case kScriptTypeSInt32:
+        return ScriptFieldValueKind::kSInt32;
+    case kScriptTypeUInt32:
+        return ScriptFieldValueKind::kUInt32;
+    case kScriptTypeSInt64:
+        return ScriptFieldValueKind::kSInt64;
+    case kScriptTypeUInt64:
+        return ScriptFieldValueKind::kUInt64;
+    case kScriptTypeFloat:
+        return ScriptFieldValueKind::kFloat;
+    case kScriptTypeDouble:
+        return ScriptFieldValueKind::kDouble;
+    case kScriptTypeString:
+        return ScriptFieldValueKind::kString;
+    default:
+        return ScriptFieldValueKind::kNone;
+    }
+}
+
+ScriptFieldValueKind ScriptFieldValueKindByClass(int32_t typeCode, ScriptingClassPtr klass, const ScriptFieldInfo& info,
+                                                 uint32_t& enumMetaFlags, bool& holdsReferences)
+{
+    if (klass == nullptr)
+        return ScriptFieldValueKind::kNone;
+    const CommonScriptingClasses& classes = info.classes != nullptr ? *info.classes : GetCommonScriptingClasses();
+    const std::pair<ScriptingClassPtr, ScriptFieldValueKind> valueClasses[] = {
+        {classes.vector3, ScriptFieldValueKind::kVector3},
+        {classes.vector2, ScriptFieldValueKind::kVector2},
+        {classes.vector4, ScriptFieldValueKind::kVector4},
+        {classes.rect, ScriptFieldValueKind::kRect},
+        {classes.quaternion, ScriptFieldValueKind::kQuaternion},
+        {classes.matrix4x4, ScriptFieldValueKind::kMatrix4x4},
+        {classes.bounds, ScriptFieldValueKind::kBounds},
+        {classes.color, ScriptFieldValueKind::kColor},
+        {classes.color32, ScriptFieldValueKind::kColor32},
+        {classes.layerMask, ScriptFieldValueKind::kLayerMask},
+        {classes.animationCurve, ScriptFieldValueKind::kAnimationCurve},
+        {classes.gradient, ScriptFieldValueKind::kGradient},
+        {classes.rectOffset, ScriptFieldValueKind::kRectOffset},
+    };
+    for (const auto& [valueClass, kind] : valueClasses)
+    {
+        if (valueClass != nullptr && klass == valueClass)
+            return kind;
+    }
+    if (ScriptingClassPtr guiStyle = GetScriptFieldGUIStyleClass(); guiStyle != nullptr && klass == guiStyle)
+    {
+        holdsReferences = true;
+        return ScriptFieldValueKind::kGUIStyle;
+    }
+    if (scripting_class_is_enum(klass))
+    {
+        ScriptingTypePtr baseType = scripting_class_enum_basetype(klass);
+        const int32_t baseCode = baseType != nullptr ? scripting_type_get_type(baseType) : 0;
+        const ScriptFieldValueKind kind = baseCode == kScriptTypeSInt64 || baseCode == kScriptTypeUInt64
+                                              ? ScriptFieldValueKind::kNone
+                                              : ScriptFieldValueKindByTypeCode(baseCode, enumMetaFlags);
+        if (kind == ScriptFieldValueKind::kNone || kind == ScriptFieldValueKind::kString)
+        {
+            LogMessage(FormatUnsupportedEnumFieldError(info.field), 0, "", 0, 1);
+            return ScriptFieldValueKind::kNone;
+        }
+        return kind;
+    }
+    if (typeCode == kScriptTypeClass && classes.object != nullptr && scripting_class_is_subclass_of(klass, classes.object))
+    {
+        holdsReferences = true;
+        return ScriptFieldValueKind::kReference;
+    }
+    return ScriptFieldValueKind::kNone;
+}
+
+// The stream selectors' order: type code, then class.
+ScriptFieldValueKind SelectScriptFieldValueKind(ScriptFieldInfo& info, bool element, bool& holdsReferences)
+{
+    holdsReferences = false;
+    const int32_t typeCode = element ? info.elementTypeCode : info.typeCode;
+    const ScriptFieldValueKind byCode = ScriptFieldValueKindByTypeCode(typeCode, info.metaFlags);
+    if (byCode != ScriptFieldValueKind::kNone)
+        return byCode;
+    // An enum's base type leaves the field's meta flags as they are.
+    uint32_t ignored = 0;
+    return ScriptFieldValueKindByClass(typeCode, element ? info.elementClass : info.typeClass, info, ignored, holdsReferences);
+}
 
 ScriptingObjectPtr NewConstructedScriptFieldObject(ScriptingClassPtr klass)
 {
@@ -43,6 +158,64 @@ bool IsScriptFieldInstanceOf(ScriptingObjectPtr object, ScriptingClassPtr klass)
     return object != nullptr && klass != nullptr && scripting_class_is_subclass_of(scripting_object_get_class(object), klass);
 }
 
+ScriptingObjectPtr ScriptFieldReferenceOfClass(InstanceID instanceID, ScriptingClassPtr klass, uint32_t transferFlags)
+{
+    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(instanceID, nullptr, nullptr, transferFlags);
+    return IsScriptFieldInstanceOf(object, klass) ? object : nullptr;
+}
+
+bool MakeScriptFieldElementInfo(const ScriptFieldInfo& info, ScriptFieldInfo& element)
+{
+    ScriptingArrayOrListField accessor(ScriptFieldOwner{true, nullptr, nullptr, -1}, info.field);
+    ScriptingClassPtr elementClass = accessor.GetElementClass();
+    if (elementClass == nullptr)
+        return false;
+    element = info;
+    element.elementClass = elementClass;
+    ScriptingTypePtr elementType = scripting_class_get_type(elementClass);
+    element.elementTypeCode = elementType != nullptr ? scripting_type_get_type(elementType) : 0;
+    element.depth = info.depth + 1;
+    return true;
+}
+
+ScriptFieldTarget ScriptFieldArrayElementTarget(ScriptingClassPtr klass, ScriptingArrayWithCount& value, int32_t i, bool isValue,
+                                                uint32_t elementSize, bool construct)
+{
+    ScriptFieldTarget element;
+    element.klass = klass;
+    if (isValue)
+    {
+        element.isObject = false;
+        element.base = value.array;
+        element.adjust = static_cast<int32_t>(kScriptingArrayDataOffset + static_cast<size_t>(i) * elementSize);
+        return element;
+    }
+    ScriptingObjectPtr object = GetScriptingArrayObjectElement(value.array, i);
+    if (object == nullptr && construct)
+    {
+        object = NewConstructedScriptFieldObject(klass);
+        SetScriptingArrayObjectElement(value.array, i, object);
+    }
+    element.base = object;
+    element.adjust = -1;
+    return element;
+}
+
+void AddressScriptFieldNestedTarget(const ScriptFieldCommand& command, const ScriptFieldTarget& target, ScriptFieldTarget& nested)
+{
+    if (command.typeCode == kScriptTypeValueType)
+    {
+        nested.isObject = false;
+        nested.base = target.base;
+        nested.adjust = command.fieldOffset + (target.isObject ? 0 : target.adjust - 16);
+        return;
+    }
+    const ScriptFieldOwner owner = GetOrCreateFieldObject(command.field, target.AsOwner(), true);
+    nested.isObject = true;
+    nested.base = owner.data;
+    nested.adjust = -1;
+}
+
 bool ResolveScriptFieldNestedTarget(const ScriptFieldCommand& command, const ScriptFieldTarget& target, ScriptFieldTarget& nested)
 {
     nested.klass = command.valueClass;
@@ -55,16 +228,6 @@ bool ResolveScriptFieldNestedTarget(const ScriptFieldCommand& command, const Scr
         nested.adjust = -1;
         return true;
     }
-    if (isValue)
-    {
-        nested.isObject = false;
-        nested.base = target.base;
-        nested.adjust = command.fieldOffset + (target.isObject ? 0 : target.adjust - 16);
-        return true;
-    }
-    const ScriptFieldOwner owner = GetOrCreateFieldObject(command.field, target.AsOwner(), true);
-    nested.isObject = true;
-    nested.base = owner.data;
-    nested.adjust = -1;
+    AddressScriptFieldNestedTarget(command, target, nested);
     return nested.base != nullptr;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the type-tree, converting-read and reference-remap command families
-// share: the field kinds the selectors tell apart, the builder of a family's
-// commands (the same shape for every kind) and the nested-target resolver.
+// What the script-field command families share: the field kinds the selectors
+// tell apart and their classification, the field-data helpers, the builder of
+// a family's commands (the same shape for every kind) and the nested-target
+// resolvers. The stream and JSON commands use the helpers too.
 
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,19 @@ enum class ScriptFieldValueKind : int32_t
     kReference,
 };
 
+// The GUI module's style class; null without a GUI module.
+ScriptingClassPtr GetScriptFieldGUIStyleClass();
+
+// The kind of a type code alone (meta flags set for bool and char); kNone for
+// any other code.
+ScriptFieldValueKind ScriptFieldValueKindByTypeCode(int32_t typeCode, uint32_t& metaFlags);
+// The kind by class, the step after the type code: the engine value classes, the
+// GUI style, enums (their base code's flags set in enumMetaFlags; an unsupported
+// enum logged), engine-object references. holdsReferences is set for the style
+// and references, never cleared.
+ScriptFieldValueKind ScriptFieldValueKindByClass(int32_t typeCode, ScriptingClassPtr klass, const ScriptFieldInfo& info,
+                                                 uint32_t& enumMetaFlags, bool& holdsReferences);
+
 // The stream selectors' decision for a field (or, with element, for an array's
 // elements): meta flags set for bool and char, holdsReferences for references
 // and styles; kNone (an unsupported enum logged) when no command moves it.
@@ -57,6 +71,17 @@ void EnsureScriptFieldArray(ScriptingArrayWithCount& value, ScriptingClassPtr el
 ScriptFieldCommand MakeScriptFieldCommand(const ScriptFieldInfo& info);
 // Whether the object is of the class or derives from it.
 bool IsScriptFieldInstanceOf(ScriptingObjectPtr object, ScriptingClassPtr klass);
+// The object a stored reference names for a field of the class; null for a
+// wrapper of another class, which is not stored.
+ScriptingObjectPtr ScriptFieldReferenceOfClass(InstanceID instanceID, ScriptingClassPtr klass, uint32_t transferFlags);
+// The array descriptor's copy for its elements; false when the field has no
+// element class.
+bool MakeScriptFieldElementInfo(const ScriptFieldInfo& info, ScriptFieldInfo& element);
+// The target of element i of an array of a nested class: in place for a struct;
+// for a class its object, a null one replaced by a new stored instance when
+// construct is set.
+ScriptFieldTarget ScriptFieldArrayElementTarget(ScriptingClassPtr klass, ScriptingArrayWithCount& value, int32_t i, bool isValue,
+                                                uint32_t elementSize, bool construct = true);
 
 template <class T> T LoadScriptFieldValue(const void* data)
 {
@@ -78,6 +103,28 @@ template <class Native> Native* ScriptFieldWrappedValue(ScriptingObjectPtr wrapp
     return LoadScriptFieldValue<Native*>(reinterpret_cast<const char*>(wrapper) + 16);
 }
 
+// Copies the native value into the wrapper (made when missing); the wrapper.
+template <class Native>
+ScriptingObjectPtr StoreScriptFieldWrappedValue(ScriptingObjectPtr wrapper, ScriptingClassPtr klass, const Native& value)
+{
+    if (wrapper == nullptr)
+        wrapper = NewConstructedScriptFieldObject(klass);
+    if (Native* native = ScriptFieldWrappedValue<Native>(wrapper))
+        *native = value;
+    return wrapper;
+}
+
+// Copies the wrapper's native value out, from a constructed wrapper's defaults
+// when missing; the wrapper (not stored anywhere).
+template <class Native> ScriptingObjectPtr CopyScriptFieldWrappedValue(ScriptingObjectPtr wrapper, ScriptingClassPtr klass, Native& value)
+{
+    if (wrapper == nullptr)
+        wrapper = NewConstructedScriptFieldObject(klass);
+    if (const Native* native = ScriptFieldWrappedValue<Native>(wrapper))
+        value = *native;
+    return wrapper;
+}
+
 // The field's data in the target; null for a target without data.
 inline char* ScriptFieldDataOrNull(const ScriptFieldTarget& target, int32_t fieldOffset)
 {
@@ -91,6 +138,9 @@ inline char* ScriptFieldDataOrNull(const ScriptFieldTarget& target, int32_t fiel
 // it, and a struct field is addressed in place. False when there is nothing to
 // run over.
 bool ResolveScriptFieldNestedTarget(const ScriptFieldCommand& command, const ScriptFieldTarget& target, ScriptFieldTarget& nested);
+// The nested target of a target with data: a struct field in place, a class
+// field's object (a null one receives a constructed object stored in it).
+void AddressScriptFieldNestedTarget(const ScriptFieldCommand& command, const ScriptFieldTarget& target, ScriptFieldTarget& nested);
 template <class TransferFunction>
 bool ResolveNestedTarget(const ScriptFieldCommand& command, const ScriptFieldTarget& target, ScriptFieldTarget& nested)
 {
@@ -104,9 +154,12 @@ bool ResolveNestedTarget(const ScriptFieldCommand& command, const ScriptFieldTar
 // and nested classes whose own list is not empty.
 template <class F> void AddFamilyScriptFieldCommands(ScriptFieldInfo& info, ScriptFieldCommandList& out);
 
-template <class F>
-bool AddFamilyNestedCommands(ScriptingClassPtr klass, const ScriptFieldInfo& reached, ScriptFieldCommand command,
-                             ScriptFieldCommandList& out)
+// Collects the nested class into a temporary list: its commands follow the
+// nested command that counts them. With referencesOnly a class whose own list
+// is empty adds nothing (false).
+template <class Transfer>
+bool AddScriptFieldNestedCommands(ScriptingClassPtr klass, const ScriptFieldInfo& reached, ScriptFieldCommand command,
+                                  ScriptFieldCommandList& out, bool referencesOnly)
 {
     ScriptFieldCollectContext context;
     context.klass = klass;
@@ -116,9 +169,9 @@ bool AddFamilyNestedCommands(ScriptingClassPtr klass, const ScriptFieldInfo& rea
     context.kind = reached.kind;
     ScriptFieldCommandList children;
     children.depthLimitReported = out.depthLimitReported;
-    CollectScriptFieldCommands<typename F::Transfer>(context, children, false, &reached);
+    CollectScriptFieldCommands<Transfer>(context, children, false, &reached);
     out.depthLimitReported = out.depthLimitReported || children.depthLimitReported;
-    if (F::kReferencesOnly && children.empty())
+    if (referencesOnly && children.empty())
         return false;
     command.childCount = static_cast<int32_t>(children.size());
     out.push_back(command);
@@ -127,17 +180,19 @@ bool AddFamilyNestedCommands(ScriptingClassPtr klass, const ScriptFieldInfo& rea
     return true;
 }
 
+template <class F>
+bool AddFamilyNestedCommands(ScriptingClassPtr klass, const ScriptFieldInfo& reached, ScriptFieldCommand command,
+                             ScriptFieldCommandList& out)
+{
+    return AddScriptFieldNestedCommands<typename F::Transfer>(klass, reached, command, out, F::kReferencesOnly);
+}
+
 template <class F> void AddFamilyArrayFieldCommands(ScriptFieldInfo& info, ScriptFieldCommandList& out)
 {
-    ScriptingArrayOrListField accessor(ScriptFieldOwner{true, nullptr, nullptr, -1}, info.field);
-    ScriptingClassPtr elementClass = accessor.GetElementClass();
-    if (elementClass == nullptr)
+    ScriptFieldInfo element;
+    if (!MakeScriptFieldElementInfo(info, element))
         return;
-    ScriptFieldInfo element = info;
-    element.elementClass = elementClass;
-    ScriptingTypePtr elementType = scripting_class_get_type(elementClass);
-    element.elementTypeCode = elementType != nullptr ? scripting_type_get_type(elementType) : 0;
-    element.depth = info.depth + 1;
+    ScriptingClassPtr elementClass = element.elementClass;
     ScriptFieldCommand command = MakeScriptFieldCommand(info);
     command.valueClass = elementClass;
     command.valueTypeCode = element.elementTypeCode;

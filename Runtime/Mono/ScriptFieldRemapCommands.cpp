@@ -36,13 +36,6 @@ private:
     bool m_Pushed;
 };
 
-// The wrapper of the remapped instance ID; a wrapper of another class is not stored.
-ScriptingObjectPtr ReferenceOfClass(InstanceID instanceID, ScriptingClassPtr klass, uint32_t flags)
-{
-    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(instanceID, nullptr, nullptr, flags);
-    return IsScriptFieldInstanceOf(object, klass) ? object : nullptr;
-}
-
 void RunRemapReference(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
     Remap& transfer = target.GetTransfer<Remap>();
@@ -54,7 +47,7 @@ void RunRemapReference(const ScriptFieldCommand& command, ScriptFieldTarget& tar
     }
     // Reassigned even when the answer is not applied: the same ID gives the
     // wrapper of the same object.
-    StoreScriptFieldValue(data, ReferenceOfClass(instanceID, command.valueClass, transfer.GetFlags()));
+    StoreScriptFieldValue(data, ScriptFieldReferenceOfClass(instanceID, command.valueClass, transfer.GetFlags()));
 }
 
 // Copies a managed style through a native one the functor sees; the style,
@@ -98,7 +91,7 @@ void RunRemapReferenceArray(const ScriptFieldCommand& command, ScriptFieldTarget
     }
     for (size_t i = 0; i < ids.size(); ++i)
         SetScriptingArrayObjectElement(value.array, static_cast<int32_t>(i),
-                                       ReferenceOfClass(ids[i], command.valueClass, transfer.GetFlags()));
+                                       ScriptFieldReferenceOfClass(ids[i], command.valueClass, transfer.GetFlags()));
 }
 
 void RunRemapStyleArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -121,25 +114,8 @@ void RunRemapNestedArray(const ScriptFieldCommand& command, ScriptFieldTarget& t
     MetaFlagScope scope(transfer, command.metaFlags);
     for (int32_t i = 0; i < value.count; ++i)
     {
-        ScriptFieldTarget element;
-        element.klass = command.valueClass;
-        if (isValue)
-        {
-            element.isObject = false;
-            element.base = value.array;
-            element.adjust = static_cast<int32_t>(kScriptingArrayDataOffset + static_cast<size_t>(i) * elementSize);
-        }
-        else
-        {
-            ScriptingObjectPtr object = GetScriptingArrayObjectElement(value.array, i);
-            if (object == nullptr && transfer.IsApplying())
-            {
-                object = NewConstructedScriptFieldObject(command.valueClass);
-                SetScriptingArrayObjectElement(value.array, i, object);
-            }
-            element.base = object;
-            element.adjust = -1;
-        }
+        ScriptFieldTarget element =
+            ScriptFieldArrayElementTarget(command.valueClass, value, i, isValue, elementSize, transfer.IsApplying());
         if (element.base == nullptr)
             continue;
         ScriptCommandIterator range = children;

@@ -4,22 +4,19 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Rectf.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/ScriptFieldFamilies.h"
+#include "Runtime/Mono/ScriptFieldRunOfKind.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
@@ -29,176 +26,10 @@
 
 namespace
 {
-// What a field or an array element holds, as the selectors decide it.
-enum class ScriptValueKind
-{
-    kNone,
-    kUInt8,
-    kUInt16,
-    kSInt8,
-    kSInt16,
-    kSInt32,
-    kUInt32,
-    kSInt64,
-    kUInt64,
-    kFloat,
-    kDouble,
-    kString,
-    kVector3,
-    kVector2,
-    kVector4,
-    kRect,
-    kQuaternion,
-    kMatrix4x4,
-    kBounds,
-    kColor,
-    kColor32,
-    kLayerMask,
-    kAnimationCurve,
-    kGradient,
-    kRectOffset,
-    kGUIStyle,
-    kReference,
-};
-
 // Without a known size, a stored count of elements is limited to this many.
 constexpr int32_t kScriptFieldMaxSizelessElements = 65536;
 
-ScriptingClassPtr GetGUIStyleClassOfModule()
-{
-    IIMGUI* module = GetIIMGUI();
-    return module != nullptr ? module->GetGUIStyleClass() : nullptr;
-}
-
-ScriptValueKind SelectByTypeCode(int32_t typeCode, uint32_t& metaFlags)
-{
-    switch (typeCode)
-    {
-    case kScriptTypeBool:
-        metaFlags |= kScriptFieldMetaBoolAsByte;
-        return ScriptValueKind::kUInt8;
-    case kScriptTypeUInt8:
-        return ScriptValueKind::kUInt8;
-    case kScriptTypeChar:
-        metaFlags |= kScriptFieldMetaCharAsUInt16;
-        return ScriptValueKind::kUInt16;
-    case kScriptTypeUInt16:
-        return ScriptValueKind::kUInt16;
-    case kScriptTypeSInt8:
-        return ScriptValueKind::kSInt8;
-    case kScriptTypeSInt16:
-        return ScriptValueKind::kSInt16;
-    case kScriptTypeSInt32:
-        return ScriptValueKind::kSInt32;
-    case kScriptTypeUInt32:
-        return ScriptValueKind::kUInt32;
-    case kScriptTypeSInt64:
-        return ScriptValueKind::kSInt64;
-    case kScriptTypeUInt64:
-        return ScriptValueKind::kUInt64;
-    case kScriptTypeFloat:
-        return ScriptValueKind::kFloat;
-    case kScriptTypeDouble:
-        return ScriptValueKind::kDouble;
-    case kScriptTypeString:
-        return ScriptValueKind::kString;
-    default:
-        return ScriptValueKind::kNone;
-    }
-}
-
-// The selectors' order: type code, the engine value classes, the GUI style,
-// enums, engine-object references.
-ScriptValueKind SelectScriptValueKind(int32_t typeCode, ScriptingClassPtr klass, const ScriptFieldInfo& info, uint32_t& metaFlags,
-                                      bool& holdsReferences)
-{
-    holdsReferences = false;
-    const ScriptValueKind byCode = SelectByTypeCode(typeCode, metaFlags);
-    if (byCode != ScriptValueKind::kNone)
-        return byCode;
-    if (klass == nullptr)
-        return ScriptValueKind::kNone;
-    const CommonScriptingClasses& classes = info.classes != nullptr ? *info.classes : GetCommonScriptingClasses();
-    const std::pair<ScriptingClassPtr, ScriptValueKind> valueClasses[] = {
-        {classes.vector3, ScriptValueKind::kVector3},
-        {classes.vector2, ScriptValueKind::kVector2},
-        {classes.vector4, ScriptValueKind::kVector4},
-        {classes.rect, ScriptValueKind::kRect},
-        {classes.quaternion, ScriptValueKind::kQuaternion},
-        {classes.matrix4x4, ScriptValueKind::kMatrix4x4},
-        {classes.bounds, ScriptValueKind::kBounds},
-        {classes.color, ScriptValueKind::kColor},
-        {classes.color32, ScriptValueKind::kColor32},
-        {classes.layerMask, ScriptValueKind::kLayerMask},
-        {classes.animationCurve, ScriptValueKind::kAnimationCurve},
-        {classes.gradient, ScriptValueKind::kGradient},
-        {classes.rectOffset, ScriptValueKind::kRectOffset},
-    };
-    for (const auto& [valueClass, kind] : valueClasses)
-    {
-        if (valueClass != nullptr && klass == valueClass)
-            return kind;
-    }
-    if (ScriptingClassPtr guiStyle = GetGUIStyleClassOfModule(); guiStyle != nullptr && klass == guiStyle)
-    {
-        holdsReferences = true;
-        return ScriptValueKind::kGUIStyle;
-    }
-    if (scripting_class_is_enum(klass))
-    {
-        ScriptingTypePtr baseType = scripting_class_enum_basetype(klass);
-        const int32_t baseCode = baseType != nullptr ? scripting_type_get_type(baseType) : 0;
-        uint32_t ignored = 0;
-        const ScriptValueKind kind =
-            baseCode == kScriptTypeSInt64 || baseCode == kScriptTypeUInt64 ? ScriptValueKind::kNone : SelectByTypeCode(baseCode, ignored);
-        if (kind == ScriptValueKind::kNone || kind == ScriptValueKind::kString)
-        {
-            LogMessage(FormatUnsupportedEnumFieldError(info.field), 0, "", 0, 1);
-            return ScriptValueKind::kNone;
-        }
-        return kind;
-    }
-    if (typeCode == kScriptTypeClass && classes.object != nullptr && scripting_class_is_subclass_of(klass, classes.object))
-    {
-        holdsReferences = true;
-        return ScriptValueKind::kReference;
-    }
-    return ScriptValueKind::kNone;
-}
-
 // ---- Field data ------------------------------------------------------------------
-
-template <class T> T LoadScriptValue(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof(T));
-    return value;
-}
-
-template <class T> void StoreScriptValue(void* data, const T& value)
-{
-    std::memcpy(data, &value, sizeof(T));
-}
-
-ScriptingObjectPtr NewConstructedScriptObject(ScriptingClassPtr klass)
-{
-    ScriptingObjectPtr object = klass != nullptr ? scripting_object_new(klass) : nullptr;
-    RunDefaultConstructorLogged(object);
-    return object;
-}
-
-// The native value a wrapper's first field points at; null without one.
-template <class Native> Native* WrappedNativeValue(ScriptingObjectPtr wrapper)
-{
-    if (wrapper == nullptr)
-        return nullptr;
-    return LoadScriptValue<Native*>(reinterpret_cast<const char*>(wrapper) + 16);
-}
-
-bool IsInstanceOfScriptClass(ScriptingObjectPtr object, ScriptingClassPtr klass)
-{
-    return object != nullptr && klass != nullptr && scripting_class_is_subclass_of(scripting_object_get_class(object), klass);
-}
 
 // The engine string of a managed string up to its first NUL character.
 EngineString ScriptStringForStream(ScriptingStringPtr string)
@@ -231,21 +62,6 @@ template <class K> int32_t ReadScriptArrayCount(K& transfer, uint64_t minimumEle
     return count;
 }
 
-uint32_t ScriptArrayElementSize(ScriptingClassPtr elementClass)
-{
-    ScriptingClassPtr arrayClass = scripting_array_class_get(elementClass, 1);
-    return arrayClass != nullptr ? scripting_array_element_size(arrayClass) : 0;
-}
-
-// Reuses the current array when the counts agree, else makes one of the count.
-void EnsureScriptArray(ScriptingArrayWithCount& value, ScriptingClassPtr elementClass, uint32_t elementSize, int32_t count)
-{
-    if (value.array != nullptr && value.count == count)
-        return;
-    value.array = scripting_array_new(elementClass, elementSize, count);
-    value.count = value.array != nullptr ? count : 0;
-}
-
 // A 32-bit colour is four bytes in the stream, in r, g, b, a order whatever the
 // byte order of the rest: the swapped read undoes the swap of its packed value.
 template <class K, class Native> Native KeepStoredColorBytes(Native value)
@@ -271,10 +87,10 @@ template <class K, class T, bool kAlign> void RunPlainField(const ScriptFieldCom
 {
     K& transfer = target.GetTransfer<K>();
     char* data = target.FieldData(command.fieldOffset);
-    T value = LoadScriptValue<T>(data);
+    T value = LoadScriptFieldValue<T>(data);
     transfer.TransferBasicData(value);
     if constexpr (K::kIsReading)
-        StoreScriptValue(data, value);
+        StoreScriptFieldValue(data, value);
     if constexpr (kAlign)
         transfer.Align();
 }
@@ -284,10 +100,10 @@ template <class K, class Native> void RunNativeValueField(const ScriptFieldComma
 {
     K& transfer = target.GetTransfer<K>();
     char* data = target.FieldData(command.fieldOffset);
-    Native value = LoadScriptValue<Native>(data);
+    Native value = LoadScriptFieldValue<Native>(data);
     transfer.Transfer(value, command.fieldName);
     if constexpr (K::kIsReading)
-        StoreScriptValue(data, KeepStoredColorBytes<K>(value));
+        StoreScriptFieldValue(data, KeepStoredColorBytes<K>(value));
 }
 
 template <class K> void RunStringField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
@@ -298,11 +114,11 @@ template <class K> void RunStringField(const ScriptFieldCommand& command, Script
     {
         EngineString text;
         transfer.Transfer(text, command.fieldName);
-        StoreScriptValue(data, ScriptStringFromStream(text));
+        StoreScriptFieldValue(data, ScriptStringFromStream(text));
     }
     else
     {
-        EngineString text = ScriptStringForStream(LoadScriptValue<ScriptingStringPtr>(data));
+        EngineString text = ScriptStringForStream(LoadScriptFieldValue<ScriptingStringPtr>(data));
         transfer.Transfer(text, command.fieldName);
     }
 }
@@ -315,10 +131,7 @@ template <class K> ScriptingObjectPtr TransferScriptReference(K& transfer, Scrip
     transfer.Transfer(reference, "data");
     if constexpr (K::kIsReading)
     {
-        ScriptingObjectPtr object =
-            InstanceIDToScriptingObjectForTransfer(reference.GetInstanceID(), nullptr, nullptr, transfer.GetFlags());
-        // A wrapper of another class is not stored.
-        return IsInstanceOfScriptClass(object, klass) ? object : nullptr;
+        return ScriptFieldReferenceOfClass(reference.GetInstanceID(), klass, transfer.GetFlags());
     }
     else
         return current;
@@ -328,9 +141,9 @@ template <class K> void RunReferenceField(const ScriptFieldCommand& command, Scr
 {
     char* data = target.FieldData(command.fieldOffset);
     ScriptingObjectPtr object =
-        TransferScriptReference(target.GetTransfer<K>(), LoadScriptValue<ScriptingObjectPtr>(data), command.valueClass);
+        TransferScriptReference(target.GetTransfer<K>(), LoadScriptFieldValue<ScriptingObjectPtr>(data), command.valueClass);
     if constexpr (K::kIsReading)
-        StoreScriptValue(data, object);
+        StoreScriptFieldValue(data, object);
 }
 
 // A wrapped value: the native value behind the managed object, moved through
@@ -342,19 +155,12 @@ template <class K, class Native> ScriptingObjectPtr TransferWrappedValue(K& tran
     {
         Native value;
         transfer.Transfer(value, "data");
-        if (wrapper == nullptr)
-            wrapper = NewConstructedScriptObject(klass);
-        if (Native* native = WrappedNativeValue<Native>(wrapper))
-            *native = value;
-        return wrapper;
+        return StoreScriptFieldWrappedValue(wrapper, klass, value);
     }
     else
     {
-        if (wrapper == nullptr)
-            wrapper = NewConstructedScriptObject(klass);
         Native value;
-        if (const Native* native = WrappedNativeValue<Native>(wrapper))
-            value = *native;
+        wrapper = CopyScriptFieldWrappedValue(wrapper, klass, value);
         transfer.Transfer(value, "data");
         return wrapper;
     }
@@ -364,10 +170,10 @@ template <class K, class Native> void RunWrappedField(const ScriptFieldCommand& 
 {
     char* data = target.FieldData(command.fieldOffset);
     ScriptingObjectPtr wrapper =
-        TransferWrappedValue<K, Native>(target.GetTransfer<K>(), LoadScriptValue<ScriptingObjectPtr>(data), command.valueClass);
+        TransferWrappedValue<K, Native>(target.GetTransfer<K>(), LoadScriptFieldValue<ScriptingObjectPtr>(data), command.valueClass);
     if constexpr (K::kIsReading)
     {
-        StoreScriptValue(data, wrapper);
+        StoreScriptFieldValue(data, wrapper);
         if constexpr (std::is_same_v<Native, GUIStyleRecord>)
             InvokeGUIStyleAfterDeserialize(wrapper);
     }
@@ -382,7 +188,7 @@ template <class K, class T, bool kAlign> void RunPlainArray(const ScriptFieldCom
     if constexpr (K::kIsReading)
     {
         const int32_t count = ReadScriptArrayCount(transfer, sizeof(T));
-        EnsureScriptArray(value, command.valueClass, sizeof(T), count);
+        EnsureScriptFieldArray(value, command.valueClass, sizeof(T), count);
         if (value.count > 0)
         {
             void* elements = GetScriptingArrayElementPtr(value.array, 0, sizeof(T));
@@ -411,7 +217,7 @@ template <class K, class Native> void RunNativeValueArray(const ScriptFieldComma
     if constexpr (K::kIsReading)
     {
         count = ReadScriptArrayCount(transfer, sizeof(Native));
-        EnsureScriptArray(value, command.valueClass, sizeof(Native), count);
+        EnsureScriptFieldArray(value, command.valueClass, sizeof(Native), count);
         count = value.count;
     }
     else
@@ -419,10 +225,10 @@ template <class K, class Native> void RunNativeValueArray(const ScriptFieldComma
     for (int32_t i = 0; i < count; ++i)
     {
         void* element = GetScriptingArrayElementPtr(value.array, i, sizeof(Native));
-        Native native = LoadScriptValue<Native>(element);
+        Native native = LoadScriptFieldValue<Native>(element);
         transfer.Transfer(native, "data");
         if constexpr (K::kIsReading)
-            StoreScriptValue(element, KeepStoredColorBytes<K>(native));
+            StoreScriptFieldValue(element, KeepStoredColorBytes<K>(native));
     }
 }
 
@@ -433,7 +239,7 @@ template <class K> void RunStringArray(const ScriptFieldCommand& command, Script
     if constexpr (K::kIsReading)
     {
         const int32_t count = ReadScriptArrayCount(transfer, 4);
-        EnsureScriptArray(value, command.valueClass, sizeof(void*), count);
+        EnsureScriptFieldArray(value, command.valueClass, sizeof(void*), count);
         for (int32_t i = 0; i < value.count; ++i)
         {
             EngineString text;
@@ -461,7 +267,7 @@ template <class K> void RunReferenceArray(const ScriptFieldCommand& command, Scr
     if constexpr (K::kIsReading)
     {
         count = ReadScriptArrayCount(transfer, 12);
-        EnsureScriptArray(value, command.valueClass, sizeof(void*), count);
+        EnsureScriptFieldArray(value, command.valueClass, sizeof(void*), count);
         count = value.count;
     }
     else
@@ -482,7 +288,7 @@ template <class K, class Native, uint64_t kMinimumSize> void RunWrappedArray(con
     if constexpr (K::kIsReading)
     {
         count = ReadScriptArrayCount(transfer, kMinimumSize);
-        EnsureScriptArray(value, command.valueClass, sizeof(void*), count);
+        EnsureScriptFieldArray(value, command.valueClass, sizeof(void*), count);
         count = value.count;
     }
     else
@@ -498,7 +304,7 @@ template <class K, class Native, uint64_t kMinimumSize> void RunWrappedArray(con
         else
         {
             Native native;
-            if (const Native* wrapped = WrappedNativeValue<Native>(element))
+            if (const Native* wrapped = ScriptFieldWrappedValue<Native>(element))
                 native = *wrapped;
             transfer.Transfer(native, "data");
         }
@@ -532,37 +338,19 @@ template <class K> void RunNestedArray(const ScriptFieldCommand& command, Script
     ScriptingArrayWithCount& value = *target.arrayValue;
     const ScriptCommandIterator children = TakeScriptFieldChildren(target, command.childCount);
     const bool isValue = scripting_class_is_valuetype(command.valueClass);
-    const uint32_t elementSize = ScriptArrayElementSize(command.valueClass);
+    const uint32_t elementSize = ScriptFieldArrayElementSize(command.valueClass);
     int32_t count = value.count;
     if constexpr (K::kIsReading)
     {
         count = ReadScriptArrayCount(transfer, NestedElementMinimumSize<K>(children));
-        EnsureScriptArray(value, command.valueClass, elementSize, count);
+        EnsureScriptFieldArray(value, command.valueClass, elementSize, count);
         count = value.count;
     }
     else
         transfer.TransferBasicData(count);
     for (int32_t i = 0; i < count; ++i)
     {
-        ScriptFieldTarget element;
-        element.klass = command.valueClass;
-        if (isValue)
-        {
-            element.isObject = false;
-            element.base = value.array;
-            element.adjust = static_cast<int32_t>(kScriptingArrayDataOffset + static_cast<size_t>(i) * elementSize);
-        }
-        else
-        {
-            ScriptingObjectPtr object = GetScriptingArrayObjectElement(value.array, i);
-            if (object == nullptr)
-            {
-                object = NewConstructedScriptObject(command.valueClass);
-                SetScriptingArrayObjectElement(value.array, i, object);
-            }
-            element.base = object;
-            element.adjust = -1;
-        }
+        ScriptFieldTarget element = ScriptFieldArrayElementTarget(command.valueClass, value, i, isValue, elementSize);
         ScriptCommandIterator range = children;
         RunScriptFieldCommandRange(range, target.transfer, element);
     }
@@ -576,7 +364,7 @@ template <class K> void RunArrayFieldCommand(const ScriptFieldCommand& command, 
     {
         if (value.array == nullptr)
         {
-            value.array = scripting_array_new(command.valueClass, ScriptArrayElementSize(command.valueClass), 0);
+            value.array = scripting_array_new(command.valueClass, ScriptFieldArrayElementSize(command.valueClass), 0);
             value.count = 0;
         }
     }
@@ -595,19 +383,7 @@ template <class K> void RunNestedObjectCommand(const ScriptFieldCommand& command
     ScriptCommandIterator range = TakeScriptFieldChildren(target, command.childCount);
     ScriptFieldTarget nested;
     nested.klass = command.valueClass;
-    if (command.typeCode == kScriptTypeValueType)
-    {
-        nested.isObject = false;
-        nested.base = target.base;
-        nested.adjust = command.fieldOffset + (target.isObject ? 0 : target.adjust - 16);
-    }
-    else
-    {
-        const ScriptFieldOwner owner = GetOrCreateFieldObject(command.field, target.AsOwner(), true);
-        nested.isObject = true;
-        nested.base = owner.data;
-        nested.adjust = -1;
-    }
+    AddressScriptFieldNestedTarget(command, target, nested);
     if (nested.base == nullptr)
         return;
     RunScriptFieldCommandRange(range, target.transfer, nested);
@@ -615,235 +391,65 @@ template <class K> void RunNestedObjectCommand(const ScriptFieldCommand& command
 
 // ---- The selectors' run functions -------------------------------------------------
 
-template <class K> ScriptFieldRunFunction SingleRunFunction(ScriptValueKind kind)
+template <class K> struct StreamFieldRuns
 {
-    switch (kind)
-    {
-    case ScriptValueKind::kUInt8:
-        return &RunPlainField<K, uint8_t, true>;
-    case ScriptValueKind::kSInt8:
-        return &RunPlainField<K, int8_t, true>;
-    case ScriptValueKind::kUInt16:
-        return &RunPlainField<K, uint16_t, true>;
-    case ScriptValueKind::kSInt16:
-        return &RunPlainField<K, int16_t, true>;
-    case ScriptValueKind::kSInt32:
-        return &RunPlainField<K, int32_t, false>;
-    case ScriptValueKind::kUInt32:
-        return &RunPlainField<K, uint32_t, false>;
-    case ScriptValueKind::kSInt64:
-        return &RunPlainField<K, int64_t, false>;
-    case ScriptValueKind::kUInt64:
-        return &RunPlainField<K, uint64_t, false>;
-    case ScriptValueKind::kFloat:
-        return &RunPlainField<K, float, false>;
-    case ScriptValueKind::kDouble:
-        return &RunPlainField<K, double, false>;
-    case ScriptValueKind::kString:
-        return &RunStringField<K>;
-    case ScriptValueKind::kVector3:
-        return &RunNativeValueField<K, Vector3f>;
-    case ScriptValueKind::kVector2:
-        return &RunNativeValueField<K, Vector2f>;
-    case ScriptValueKind::kVector4:
-        return &RunNativeValueField<K, Vector4f>;
-    case ScriptValueKind::kRect:
-        return &RunNativeValueField<K, Rectf>;
-    case ScriptValueKind::kQuaternion:
-        return &RunNativeValueField<K, Quaternionf>;
-    case ScriptValueKind::kMatrix4x4:
-        return &RunNativeValueField<K, Matrix4x4f>;
-    case ScriptValueKind::kBounds:
-        return &RunNativeValueField<K, AABB>;
-    case ScriptValueKind::kColor:
-        return &RunNativeValueField<K, ColorRGBAf>;
-    case ScriptValueKind::kColor32:
-        return &RunNativeValueField<K, ColorRGBA32>;
-    case ScriptValueKind::kLayerMask:
-        return &RunNativeValueField<K, BitField>;
-    case ScriptValueKind::kAnimationCurve:
-        return &RunWrappedField<K, AnimationCurve>;
-    case ScriptValueKind::kGradient:
-        return &RunWrappedField<K, Gradient>;
-    case ScriptValueKind::kRectOffset:
-        return &RunWrappedField<K, RectOffsetRecord>;
-    case ScriptValueKind::kGUIStyle:
-        return &RunWrappedField<K, GUIStyleRecord>;
-    case ScriptValueKind::kReference:
-        return &RunReferenceField<K>;
-    case ScriptValueKind::kNone:
-        break;
-    }
-    return nullptr;
+    template <class T, bool kAlign> static ScriptFieldRunFunction Number() { return &RunPlainField<K, T, kAlign>; }
+    template <class Native> static ScriptFieldRunFunction Value() { return &RunNativeValueField<K, Native>; }
+    static ScriptFieldRunFunction String() { return &RunStringField<K>; }
+    template <class Native> static ScriptFieldRunFunction Wrapped() { return &RunWrappedField<K, Native>; }
+    static ScriptFieldRunFunction Reference() { return &RunReferenceField<K>; }
+};
+
+// The fewest bytes a stored value of the wrapped kind takes.
+template <class Native>
+constexpr uint64_t kWrappedMinimumSize = std::is_same_v<Native, Gradient>         ? 84
+                                         : std::is_same_v<Native, GUIStyleRecord> ? 4
+                                                                                  : 16;
+
+template <class K> struct StreamElementRuns
+{
+    template <class T, bool kAlign> static ScriptFieldRunFunction Number() { return &RunPlainArray<K, T, kAlign>; }
+    template <class Native> static ScriptFieldRunFunction Value() { return &RunNativeValueArray<K, Native>; }
+    static ScriptFieldRunFunction String() { return &RunStringArray<K>; }
+    template <class Native> static ScriptFieldRunFunction Wrapped() { return &RunWrappedArray<K, Native, kWrappedMinimumSize<Native>>; }
+    static ScriptFieldRunFunction Reference() { return &RunReferenceArray<K>; }
+};
+
+template <class K> ScriptFieldRunFunction SingleRunFunction(ScriptFieldValueKind kind)
+{
+    return ScriptFieldRunOfKind<StreamFieldRuns<K>>(kind);
 }
 
-template <class K> ScriptFieldRunFunction ElementRunFunction(ScriptValueKind kind)
+template <class K> ScriptFieldRunFunction ElementRunFunction(ScriptFieldValueKind kind)
 {
-    switch (kind)
-    {
-    case ScriptValueKind::kUInt8:
-        return &RunPlainArray<K, uint8_t, true>;
-    case ScriptValueKind::kSInt8:
-        return &RunPlainArray<K, int8_t, true>;
-    case ScriptValueKind::kUInt16:
-        return &RunPlainArray<K, uint16_t, true>;
-    case ScriptValueKind::kSInt16:
-        return &RunPlainArray<K, int16_t, true>;
-    case ScriptValueKind::kSInt32:
-        return &RunPlainArray<K, int32_t, false>;
-    case ScriptValueKind::kUInt32:
-        return &RunPlainArray<K, uint32_t, false>;
-    case ScriptValueKind::kSInt64:
-        return &RunPlainArray<K, int64_t, false>;
-    case ScriptValueKind::kUInt64:
-        return &RunPlainArray<K, uint64_t, false>;
-    case ScriptValueKind::kFloat:
-        return &RunPlainArray<K, float, false>;
-    case ScriptValueKind::kDouble:
-        return &RunPlainArray<K, double, false>;
-    case ScriptValueKind::kString:
-        return &RunStringArray<K>;
-    case ScriptValueKind::kVector3:
-        return &RunNativeValueArray<K, Vector3f>;
-    case ScriptValueKind::kVector2:
-        return &RunNativeValueArray<K, Vector2f>;
-    case ScriptValueKind::kVector4:
-        return &RunNativeValueArray<K, Vector4f>;
-    case ScriptValueKind::kRect:
-        return &RunNativeValueArray<K, Rectf>;
-    case ScriptValueKind::kQuaternion:
-        return &RunNativeValueArray<K, Quaternionf>;
-    case ScriptValueKind::kMatrix4x4:
-        return &RunNativeValueArray<K, Matrix4x4f>;
-    case ScriptValueKind::kBounds:
-        return &RunNativeValueArray<K, AABB>;
-    case ScriptValueKind::kColor:
-        return &RunNativeValueArray<K, ColorRGBAf>;
-    case ScriptValueKind::kColor32:
-        return &RunNativeValueArray<K, ColorRGBA32>;
-    case ScriptValueKind::kLayerMask:
-        return &RunNativeValueArray<K, BitField>;
-    case ScriptValueKind::kAnimationCurve:
-        return &RunWrappedArray<K, AnimationCurve, 16>;
-    case ScriptValueKind::kGradient:
-        return &RunWrappedArray<K, Gradient, 84>;
-    case ScriptValueKind::kRectOffset:
-        return &RunWrappedArray<K, RectOffsetRecord, 16>;
-    case ScriptValueKind::kGUIStyle:
-        return &RunWrappedArray<K, GUIStyleRecord, 4>;
-    case ScriptValueKind::kReference:
-        return &RunReferenceArray<K>;
-    case ScriptValueKind::kNone:
-        break;
-    }
-    return nullptr;
+    return ScriptFieldRunOfKind<StreamElementRuns<K>>(kind);
 }
 
-ScriptFieldCommand ScriptFieldCommandFromInfo(const ScriptFieldInfo& info)
+template <class K> struct StreamFamily
 {
-    ScriptFieldCommand command;
-    command.field = info.field;
-    command.fieldName = info.name;
-    command.typeClass = info.typeClass;
-    command.typeClassName = info.typeClass != nullptr ? scripting_class_get_name(info.typeClass) : nullptr;
-    command.typeCode = info.typeCode;
-    command.fieldOffset = scripting_field_get_offset(info.field);
-    command.metaFlags = info.metaFlags;
-    command.valueClass = info.typeClass;
-    command.valueTypeCode = info.typeCode;
-    return command;
-}
-
-// Collects the nested class into a temporary list: its commands follow the
-// nested command that counts them.
-template <class K>
-bool AddNestedScriptCommands(ScriptingClassPtr klass, const ScriptFieldInfo& reached, ScriptFieldCommand command,
-                             ScriptFieldCommandList& out)
-{
-    ScriptFieldCollectContext context;
-    context.klass = klass;
-    context.classes = reached.classes;
-    // An array's copy already counts the step into its elements.
-    context.depth = reached.elementClass != nullptr ? reached.depth : reached.depth + 1;
-    context.kind = reached.kind;
-    ScriptFieldCommandList children;
-    children.depthLimitReported = out.depthLimitReported;
-    CollectScriptFieldCommands<K>(context, children, false, &reached);
-    out.depthLimitReported = out.depthLimitReported || children.depthLimitReported;
-    command.childCount = static_cast<int32_t>(children.size());
-    out.push_back(command);
-    for (const ScriptFieldCommand& child : children)
-        out.push_back(child);
-    return true;
-}
-
-template <class K> void AddScriptArrayFieldCommands(ScriptFieldInfo& info, ScriptFieldCommandList& out)
-{
-    ScriptingArrayOrListField accessor(ScriptFieldOwner{true, nullptr, nullptr, -1}, info.field);
-    ScriptingClassPtr elementClass = accessor.GetElementClass();
-    if (elementClass == nullptr)
-        return;
-    ScriptFieldInfo element = info;
-    element.elementClass = elementClass;
-    ScriptingTypePtr elementType = scripting_class_get_type(elementClass);
-    element.elementTypeCode = elementType != nullptr ? scripting_type_get_type(elementType) : 0;
-    element.depth = info.depth + 1;
-    ScriptFieldCommand command = ScriptFieldCommandFromInfo(info);
-    command.valueClass = elementClass;
-    command.valueTypeCode = element.elementTypeCode;
-    command.run = &RunArrayFieldCommand<K>;
-    bool holdsReferences = false;
-    if (ScriptFieldRunFunction elementRun = SelectArrayElementCommand<K>(element, holdsReferences))
-    {
-        command.metaFlags = element.metaFlags;
-        command.elementRun = elementRun;
-        out.push_back(command);
-        return;
-    }
-    if ((element.elementTypeCode == kScriptTypeValueType || element.elementTypeCode == kScriptTypeClass) &&
-        IsNestedSerializableClass(elementClass))
-    {
-        command.elementRun = &RunNestedArray<K>;
-        command.elementClassName = scripting_class_get_name(elementClass);
-        // The copy is the parent of the element class's fields.
-        AddNestedScriptCommands<K>(elementClass, element, command, out);
-    }
-}
+    using Transfer = K;
+    static constexpr bool kReferencesOnly = false;
+    static ScriptFieldRunFunction Single(ScriptFieldValueKind kind) { return SingleRunFunction<K>(kind); }
+    static ScriptFieldRunFunction Element(ScriptFieldValueKind kind) { return ElementRunFunction<K>(kind); }
+    static constexpr ScriptFieldRunFunction ArrayRun = &RunArrayFieldCommand<K>;
+    static constexpr ScriptFieldRunFunction NestedObjectRun = &RunNestedObjectCommand<K>;
+    static constexpr ScriptFieldRunFunction NestedArrayRun = &RunNestedArray<K>;
+};
 
 template <class K> void AddStreamScriptFieldCommands(ScriptFieldInfo& info, ScriptFieldCommandList& out)
 {
-    if (info.typeCode == kScriptTypeArray || IsGenericListClass(info.typeClass))
-    {
-        AddScriptArrayFieldCommands<K>(info, out);
-        return;
-    }
-    bool holdsReferences = false;
-    if (ScriptFieldRunFunction run = SelectScriptFieldCommand<K>(info, holdsReferences))
-    {
-        ScriptFieldCommand command = ScriptFieldCommandFromInfo(info);
-        command.run = run;
-        out.push_back(command);
-        return;
-    }
-    if ((info.typeCode == kScriptTypeValueType || info.typeCode == kScriptTypeClass) && IsNestedSerializableClass(info.typeClass))
-    {
-        ScriptFieldCommand command = ScriptFieldCommandFromInfo(info);
-        command.run = &RunNestedObjectCommand<K>;
-        AddNestedScriptCommands<K>(info.typeClass, info, command, out);
-    }
+    AddFamilyScriptFieldCommands<StreamFamily<K>>(info, out);
 }
 } // namespace
 
 template <class TransferFunction> ScriptFieldRunFunction SelectScriptFieldCommand(ScriptFieldInfo& info, bool& holdsReferences)
 {
-    const ScriptValueKind kind = SelectScriptValueKind(info.typeCode, info.typeClass, info, info.metaFlags, holdsReferences);
-    return SingleRunFunction<TransferFunction>(kind);
+    return SingleRunFunction<TransferFunction>(SelectScriptFieldValueKind(info, false, holdsReferences));
 }
 
 template <class TransferFunction> ScriptFieldRunFunction SelectArrayElementCommand(ScriptFieldInfo& info, bool& holdsReferences)
 {
-    const ScriptValueKind kind = SelectScriptValueKind(info.elementTypeCode, info.elementClass, info, info.metaFlags, holdsReferences);
-    return ElementRunFunction<TransferFunction>(kind);
+    return ElementRunFunction<TransferFunction>(SelectScriptFieldValueKind(info, true, holdsReferences));
 }
 
 template ScriptFieldRunFunction SelectScriptFieldCommand<StreamWriteTransfer>(ScriptFieldInfo&, bool&);
@@ -869,22 +475,9 @@ template <> void AddScriptFieldCommands<StreamReadSwappedTransfer>(ScriptFieldIn
     AddStreamScriptFieldCommands<StreamReadSwappedTransfer>(info, out);
 }
 
-static_assert(static_cast<int32_t>(ScriptFieldValueKind::kReference) == static_cast<int32_t>(ScriptValueKind::kReference) &&
-                  static_cast<int32_t>(ScriptFieldValueKind::kString) == static_cast<int32_t>(ScriptValueKind::kString) &&
-                  static_cast<int32_t>(ScriptFieldValueKind::kColor32) == static_cast<int32_t>(ScriptValueKind::kColor32),
-              "the families' kinds follow the selectors' order");
-
-ScriptFieldValueKind SelectScriptFieldValueKind(ScriptFieldInfo& info, bool element, bool& holdsReferences)
-{
-    const ScriptValueKind kind = element
-                                     ? SelectScriptValueKind(info.elementTypeCode, info.elementClass, info, info.metaFlags, holdsReferences)
-                                     : SelectScriptValueKind(info.typeCode, info.typeClass, info, info.metaFlags, holdsReferences);
-    return static_cast<ScriptFieldValueKind>(kind);
-}
-
 void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style)
 {
-    ScriptingClassPtr guiStyle = GetGUIStyleClassOfModule();
+    ScriptingClassPtr guiStyle = GetScriptFieldGUIStyleClass();
     if (style == nullptr || guiStyle == nullptr)
         return;
     ScriptingMethodPtr method = FindScriptingMethodInHierarchy(guiStyle, "InternalOnAfterDeserialize", kScriptingSearchInstanceOnly);
