@@ -415,12 +415,12 @@ template <class K> struct StreamElementRuns
     static ScriptFieldRunFunction Reference() { return &RunReferenceArray<K>; }
 };
 
-template <class K> ScriptFieldRunFunction SingleRunFunction(ScriptFieldValueKind kind)
+template <class K> ScriptFieldRunFunction StreamSingleRunFunction(ScriptFieldValueKind kind)
 {
     return ScriptFieldRunOfKind<StreamFieldRuns<K>>(kind);
 }
 
-template <class K> ScriptFieldRunFunction ElementRunFunction(ScriptFieldValueKind kind)
+template <class K> ScriptFieldRunFunction StreamElementRunFunction(ScriptFieldValueKind kind)
 {
     return ScriptFieldRunOfKind<StreamElementRuns<K>>(kind);
 }
@@ -429,8 +429,8 @@ template <class K> struct StreamFamily
 {
     using Transfer = K;
     static constexpr bool kReferencesOnly = false;
-    static ScriptFieldRunFunction Single(ScriptFieldValueKind kind) { return SingleRunFunction<K>(kind); }
-    static ScriptFieldRunFunction Element(ScriptFieldValueKind kind) { return ElementRunFunction<K>(kind); }
+    static ScriptFieldRunFunction Single(ScriptFieldValueKind kind) { return StreamSingleRunFunction<K>(kind); }
+    static ScriptFieldRunFunction Element(ScriptFieldValueKind kind) { return StreamElementRunFunction<K>(kind); }
     static constexpr ScriptFieldRunFunction ArrayRun = &RunArrayFieldCommand<K>;
     static constexpr ScriptFieldRunFunction NestedObjectRun = &RunNestedObjectCommand<K>;
     static constexpr ScriptFieldRunFunction NestedArrayRun = &RunNestedArray<K>;
@@ -444,12 +444,12 @@ template <class K> void AddStreamScriptFieldCommands(ScriptFieldInfo& info, Scri
 
 template <class TransferFunction> ScriptFieldRunFunction SelectScriptFieldCommand(ScriptFieldInfo& info, bool& holdsReferences)
 {
-    return SingleRunFunction<TransferFunction>(SelectScriptFieldValueKind(info, false, holdsReferences));
+    return StreamSingleRunFunction<TransferFunction>(SelectScriptFieldValueKind(info, false, holdsReferences));
 }
 
 template <class TransferFunction> ScriptFieldRunFunction SelectArrayElementCommand(ScriptFieldInfo& info, bool& holdsReferences)
 {
-    return ElementRunFunction<TransferFunction>(SelectScriptFieldValueKind(info, true, holdsReferences));
+    return StreamElementRunFunction<TransferFunction>(SelectScriptFieldValueKind(info, true, holdsReferences));
 }
 
 template ScriptFieldRunFunction SelectScriptFieldCommand<StreamWriteTransfer>(ScriptFieldInfo&, bool&);
