@@ -24,7 +24,7 @@ bool EAGLShellServices::InitGLESContextFromPlatform(int32_t renderingAPI)
         PrintConsoleError("%s\n", m_Error.c_str());
         return false;
     }
-    if (!EAGL::SetCurrentContext(m_Context.get()) || !m_Layer.Create(kDefaultDisplayWidth, kDefaultDisplayHeight))
+    if (!EAGL::SetCurrentContext(m_Context.get()) || !m_Layer.Create(m_Width, m_Height))
     {
         m_Error = "EGL: the main display's context or framebuffer could not be made";
         PrintConsoleError("%s\n", m_Error.c_str());
@@ -57,8 +57,19 @@ void EAGLShellServices::PresentMainDisplayGLES()
 {
     if (m_Context == nullptr)
         return;
-    if (m_Layer.Present(m_Image))
-        ++m_Presents;
+    if (!m_Layer.Present(m_Image))
+        return;
+    ++m_Presents;
+    if (m_PresentListener != nullptr)
+        m_PresentListener(m_Image, m_PresentUser);
+}
+
+bool EAGLShellServices::GetMainDisplaySurface(uint32_t& framebuffer, int32_t& width, int32_t& height)
+{
+    framebuffer = m_Layer.GetFramebuffer();
+    width = m_Layer.GetWidth();
+    height = m_Layer.GetHeight();
+    return m_Context != nullptr;
 }
 
 void EAGLShellServices::ReleasePlatformBlitter()

@@ -23,11 +23,28 @@ public:
     void MakeEAGLContextCurrent(void* context) override;
     void* GetCurrentEAGLContext() override;
     void PresentMainDisplayGLES() override;
+    bool GetMainDisplaySurface(uint32_t& framebuffer, int32_t& width, int32_t& height) override;
     void ReleasePlatformBlitter() override;
     int32_t KorvaQueryDeviceGeneration() override { return 0; }
     int32_t GetGraphicsMemoryMB() override;
-    int32_t GetSelectedRenderingAPI() override { return m_RenderingAPI; }
+    // The API the shell selected at start-up, else the running context's.
+    int32_t GetSelectedRenderingAPI() override { return m_SelectedAPI != 0 ? m_SelectedAPI : m_RenderingAPI; }
+    void SetSelectedRenderingAPI(int32_t api) { m_SelectedAPI = api; }
     bool CheckGLESContext(bool& recreated) override;
+
+    // The main display's size for the next InitGLESContextFromPlatform.
+    void SetDisplaySize(int32_t width, int32_t height)
+    {
+        m_Width = width;
+        m_Height = height;
+    }
+    // Called with each presented image; null for none.
+    using PresentListener = void (*)(const EAGL::Image& image, void* user);
+    void SetPresentListener(PresentListener listener, void* user)
+    {
+        m_PresentListener = listener;
+        m_PresentUser = user;
+    }
 
     // Drops the main display (its context current first); a later
     // InitGLESContextFromPlatform makes a new one.
@@ -56,6 +73,11 @@ private:
     EAGL::Layer m_Layer;
     EAGL::Image m_Image;
     int32_t m_RenderingAPI = 0;
+    int32_t m_SelectedAPI = 0;
+    int32_t m_Width = kDefaultDisplayWidth;
+    int32_t m_Height = kDefaultDisplayHeight;
+    PresentListener m_PresentListener = nullptr;
+    void* m_PresentUser = nullptr;
     int32_t m_Presents = 0;
     std::string m_Error;
     ContextCheck m_Check;

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Services/Analytics.h"
@@ -36,6 +37,8 @@ void InstallEngineModules(const EngineShellProviders& shell)
     gfxHooks.frameStepSlot = &GetPlayerLoopCallbacks().steps[PlayerLoopSlot::GfxDeviceFrame];
     gfxHooks.setGraphicsJobs = &SetPlayerGraphicsJobs;
     gfxHooks.getGraphicsJobs = &GetPlayerGraphicsJobs;
+    gfxHooks.createGLESDevice = &CreateGfxDeviceGLES;
+    RegisterGfxDeviceGLES();
     SetGfxDeviceHostHooks(gfxHooks);
     SetShaderValueLookups(&Quenlar::GetValueLookups());
     SetLoadingScriptingServices(shell.loadingScripting);

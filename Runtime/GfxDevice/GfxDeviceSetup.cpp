@@ -101,8 +101,10 @@ GfxDevice* CreateGfxDeviceOfType(int32_t deviceType)
         if (GfxDevice* device = s_FactoryOverride(deviceType))
             return device;
     }
-    // No OpenGL ES or Metal back end in this build; the null device comes only
-    // from an override.
+    // No Metal back end in this build; the null device comes only from an override.
+    if ((deviceType == kGfxRendererOpenGLES2 || deviceType == kGfxRendererOpenGLES3 || deviceType == kGfxRendererOpenGLES31) &&
+        s_HostHooks.createGLESDevice != nullptr)
+        return s_HostHooks.createGLESDevice(deviceType);
     return nullptr;
 }
 

@@ -98,6 +98,9 @@ struct GfxDeviceHostHooks
     // The player setting for graphics jobs.
     void (*setGraphicsJobs)(bool enabled) = nullptr;
     bool (*getGraphicsJobs)() = nullptr;
+    // The OpenGL ES back end's creation for types 8, 11 and 17, which sits in a
+    // module above this one.
+    GfxDevice* (*createGLESDevice)(int32_t deviceType) = nullptr;
 };
 void SetGfxDeviceHostHooks(const GfxDeviceHostHooks& hooks);
 bool GetGfxGraphicsJobsEnabled();

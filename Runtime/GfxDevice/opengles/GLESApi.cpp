@@ -739,8 +739,10 @@ void GLESContextRegistry::Reset()
     for (auto& entry : m_States)
     {
         GLESContextState& state = entry.second;
+        // A released manager is replaced at once, so no context keeps a freed one.
         if (m_Release != nullptr && state.framebuffers != nullptr)
             m_Release(state.framebuffers, true);
+        state.framebuffers = m_Maker != nullptr && state.api != nullptr ? m_Maker(*state.api, state.context) : nullptr;
         if (state.api != nullptr && state.api->GetCaps() != nullptr && state.api->GetCaps()->gles.hasVertexArrayObject)
             state.api->BindVertexArray(state.defaultVertexArray);
     }

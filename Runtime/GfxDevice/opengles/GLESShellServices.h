@@ -21,6 +21,15 @@ public:
     // The current context, or the sentinel GLESNoContext() when there is none.
     virtual void* GetCurrentEAGLContext();
     virtual void PresentMainDisplayGLES() {}
+    // The main display's framebuffer object and size, which the device's back
+    // buffer stands for; false without a display.
+    virtual bool GetMainDisplaySurface(uint32_t& framebuffer, int32_t& width, int32_t& height)
+    {
+        framebuffer = 0;
+        width = 0;
+        height = 0;
+        return false;
+    }
     virtual void ReleasePlatformBlitter() {}
     // The device generation from the hardware model string.
     virtual int32_t KorvaQueryDeviceGeneration() { return 0; }

@@ -1,0 +1,344 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/GfxDevice/opengles/GLESBlitter.h"
+#include "Runtime/GfxDevice/opengles/GLESTranslationTables.h"
+
+// The OpenGL ES form of a render surface: the common record, then the GL side.
+// The back-buffer flag of the common record keeps DestroyRenderSurface away
+// from the shell's surfaces.
+struct RenderSurfaceGLES : RenderSurfaceBase
+{
+    // 0 load, 2 clear on first use.
+    uint8_t glLoadAction;
+    uint8_t discardPending;
+    uint8_t defaultFormat;
+    uint8_t spare;
+    // Shared by the aliases of one surface.
+    uint32_t* sharedCount;
+    uint32_t renderbuffer;
+    uint32_t formatIndex;
+    uint32_t stencilRenderbuffer;
+    uint32_t spare2;
+};
+static_assert(sizeof(RenderSurfaceGLES) == 64);
+
+// Surface flags the back end reads.
+constexpr uint32_t kSurfaceHasMips = 0x2;
+constexpr uint32_t kSurfaceSRGB = 0x4;
+constexpr uint32_t kSurfaceNoStorage = 0x40;
+
+// The device's record of one texture id.
+struct TextureRecordGLES
+{
+    uint32_t name = 0;
+    uint64_t writeTime = 0;
+    int32_t dimension = 2;
+    uint32_t formatIndex = 3;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t depth = 1;
+    int32_t mipCount = 1;
+    uint32_t internalFormat = 0;
+};
+
+// The key of a framebuffer: the surfaces and the parts of a setup that decide
+// its attachments.
+struct GLESFramebufferKey
+{
+    RenderSurfaceBase* color[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceBase* depth = nullptr;
+    int32_t colorCount = 0;
+    int32_t mipLevel = 0;
+    int32_t cubemapFace = -1;
+    int32_t depthSlice = -1;
+    bool operator<(const GLESFramebufferKey& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
+    bool operator==(const GLESFramebufferKey& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+};
+
+class GfxDeviceGLES;
+
+// One context's render targets: framebuffers per setup, the pending and
+// applied setups, the deferred viewport and scissor, and the shell's back
+// buffer. Framebuffers are not shared between contexts.
+class GLESFramebufferState
+{
+public:
+    GLESFramebufferState(GLESApi& api, void* context) : m_Api(api), m_Context(context) {}
+    ~GLESFramebufferState() = default;
+
+    // The shell's surfaces and the framebuffer that stands for them.
+    void SetBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer);
+    void Activate(const GLESFramebufferKey& key);
+    void ActivateBackBuffer();
+    // Makes a pending setup effective: bind, viewport, scissor, load actions.
+    void Prepare(GfxDeviceGLES& device);
+    void Clear(GfxDeviceGLES& device, uint32_t flags, const float color[4], float depth, int32_t stencil);
+    void SetViewport(const RectInt& rect);
+    void SetScissor(const RectInt& rect);
+    // Deletes the framebuffers that use the surface and falls back to the back
+    // buffer when it was active.
+    void DestroySurface(RenderSurfaceBase* surface, bool deleteObjects);
+    // Forget what GL holds (after a context reset).
+    void Invalidate();
+    void DeleteAll(bool deleteObjects);
+
+    GLESHandle GetFramebuffer(const GLESFramebufferKey& key);
+    const GLESFramebufferKey& GetPending() const { return m_Pending; }
+    GLESHandle GetDefaultFramebuffer() const { return {m_BackBufferFramebuffer, m_Context}; }
+    RenderSurfaceGLES* GetBackBufferColor() const { return m_BackColor; }
+    RenderSurfaceGLES* GetBackBufferDepth() const { return m_BackDepth; }
+    size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
+    uint32_t GetCounter() const { return m_Counter; }
+    bool NeedsApply() const { return m_NeedsApply; }
+
+private:
+    GLESApi& m_Api;
+    void* m_Context;
+    std::map<GLESFramebufferKey, uint32_t> m_Framebuffers;
+    uint32_t m_Counter = 0;
+    GLESFramebufferKey m_Pending;
+    GLESFramebufferKey m_Applied;
+    bool m_AppliedValid = false;
+    bool m_NeedsApply = true;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_ScissorSet = false;
+    RenderSurfaceGLES* m_BackColor = nullptr;
+    RenderSurfaceGLES* m_BackDepth = nullptr;
+    uint32_t m_BackBufferFramebuffer = 0;
+};
+
+// Interned state objects.
+struct DeviceDepthState
+{
+    GfxDepthState description;
+    uint16_t glFunction;
+};
+struct DeviceStencilState
+{
+    GfxStencilState description;
+    GLESStencilStateRecord record;
+};
+struct DeviceBlendState
+{
+    GfxBlendState description;
+    GLESBlendStateRecord record;
+};
+struct DeviceRasterState
+{
+    GfxRasterState description;
+};
+
+// The device of the OpenGL ES back end: interned state objects over the GL
+// shadow, textures and samplers, render targets through the per-context
+// framebuffer managers, frames presented through the shell. Main thread only.
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // GL tables the device's calls go through; the process's by default.
+    void SetProcLookup(GLESProcLookup lookup, void* user)
+    {
+        m_Lookup = lookup;
+        m_LookupUser = user;
+    }
+    GLESApi& GetApi() { return m_Api; }
+    GLESContextRegistry& GetRegistry() { return *m_Registry; }
+    GLESFramebufferState* GetFramebufferState() const { return m_Registry != nullptr ? m_Registry->GetFramebufferState() : nullptr; }
+    const TextureRecordGLES* FindTexture(TextureID texture) const;
+    int32_t GetLevel() const { return m_Level; }
+    uint32_t GetCurrentContext() const;
+    int64_t GetPresentCount() const { return m_Presents; }
+    // The surfaces that stand for the shell's back buffer.
+    RenderSurfaceGLES* GetShellColorSurface() const { return m_ShellColor; }
+    RenderSurfaceGLES* GetShellDepthSurface() const { return m_ShellDepth; }
+    int32_t GetContextReleaseCount() const { return m_ContextReleases; }
+    // The back end's blitter, made on first use.
+    GLESBlitter& GetBlitter();
+
+    // Draws the whole texture into the rectangle of the active target with the
+    // blitter, whose fixed state the device then forgets.
+    void BlitTexture(TextureID texture, const RectInt& destination);
+
+    // The clear the framebuffer layer ends in.
+    void ClearTargetsGLES(uint32_t flags, const float color[4], float depth, int32_t stencil);
+    void BindTextureUnit(uint32_t name, int32_t dimension, int32_t unit, int32_t samplerKind);
+
+    bool Init(int32_t apiLevel) override;
+    void InvalidateState() override;
+    void BeginPluginEvent() override;
+    void EndPluginEvent() override;
+    int32_t GetApiLevel() override;
+
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void SetOddNegativeScale(bool oddNegativeScale) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override;
+    RectInt GetScissorRect() override;
+    void SetTextures(ShaderStage stage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrap, int32_t anisoLevel, float mipBias,
+                          bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(ShaderStage stage) override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+    void SetShadersThreadable(const GfxShaderStages& stages) override;
+
+    GfxBuffer* CreateIndexBuffer() override;
+    GfxBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data, uint32_t uploadFlags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+                     int32_t rangeCount, VertexDeclaration* declaration, uint32_t channelMask) override;
+
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    size_t RenderSurfaceStructMemorySize(bool colorSurface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetSurfaceLoadStoreAction(RenderSurfaceHandle surface, int32_t bits, int32_t keepMask) override;
+    void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
+
+    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t mipLevel, int32_t x, int32_t y,
+                                int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size, int32_t format,
+                           int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height, int32_t depth,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    bool IsReadyToBeginFrame() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void Flush() override;
+    void Finish() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void ResetDeviceState(bool full) override;
+    void ReleaseContextObjects() override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
+    void BeforeDrawCall() override;
+    void SetTextureName(TextureID texture, const char* name) override;
+
+private:
+    template <class Description, class State> struct StateCache
+    {
+        struct Less
+        {
+            bool operator()(const Description& a, const Description& b) const { return std::memcmp(&a, &b, sizeof(Description)) < 0; }
+        };
+        std::map<Description, std::unique_ptr<State>, Less> states;
+    };
+    struct TextureUnitRecord
+    {
+        uint32_t name = kGLESInvalidName;
+        int32_t samplerKind = 4;
+        int32_t dimension = 0;
+    };
+
+    TextureRecordGLES& GetOrCreateTexture(TextureID texture, int32_t dimension);
+    void UploadTextureLevels(TextureID texture, TextureRecordGLES& record, int32_t format, const uint8_t* data, size_t dataSize,
+                             size_t faceSize, int32_t width, int32_t height, int32_t depth, int32_t mipCount, bool sRGB);
+    void ApplyFrontFace();
+    void ResetTextureUnits();
+    void ResetStateObjects();
+    void CreateBackBuffer();
+    static GLESFramebufferState* MakeFramebufferState(GLESApi& api, void* context);
+    static void ReleaseFramebufferState(GLESFramebufferState* state, bool deleteObjects);
+
+    std::unique_ptr<GLESContextRegistry> m_Registry;
+    GLESApi m_Api;
+    GLESProcLookup m_Lookup = nullptr;
+    void* m_LookupUser = nullptr;
+    int32_t m_Level = 0;
+
+    uint32_t m_MatrixDirty = 0;
+    TextureUnitRecord m_Units[GLESApi::kTextureUnits];
+    int32_t m_UnitCount = 0;
+    int32_t m_ActiveUnit = -1;
+    uint32_t m_Samplers[4] = {};
+
+    const DeviceBlendState* m_CurrentBlend = nullptr;
+    const DeviceDepthState* m_CurrentDepth = nullptr;
+    const DeviceStencilState* m_CurrentStencil = nullptr;
+    const DeviceRasterState* m_CurrentRaster = nullptr;
+    int32_t m_StencilRef = 0;
+    StateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
+    StateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
+    StateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
+    StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    const DeviceDepthState* m_NoDepth = nullptr;
+    const DeviceBlendState* m_NoColor = nullptr;
+    const DeviceRasterState* m_DefaultRaster = nullptr;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_ScissorEnabled = false;
+    bool m_OddNegativeScale = false;
+    bool m_SRGBWrite = false;
+    bool m_Initialised = false;
+
+    std::unordered_map<TextureID, TextureRecordGLES> m_Textures;
+    RenderTargetSetup m_ActiveSetup = {};
+    bool m_ActiveSetupValid = false;
+    RenderSurfaceGLES* m_ShellColor = nullptr;
+    RenderSurfaceGLES* m_ShellDepth = nullptr;
+    std::unique_ptr<GLESBlitter> m_Blitter;
+    int64_t m_Presents = 0;
+    int32_t m_ContextReleases = 0;
+    std::vector<RenderSurfaceBase*> m_PendingMips;
+};
+
+// Installs the device's maker for CreateGfxDeviceGLES.
+void RegisterGfxDeviceGLES();
+// The maker: a device started at the level, or null.
+GfxDevice* MakeGfxDeviceGLES(GLDeviceLevel level);
