@@ -34,9 +34,9 @@ roots=$(sed -n 's/.*, \([0-9][0-9]*\) root game objects$/\1/p' <<<"$first")
 [ -n "$scene" ] && [ -n "$roots" ] || fail "korva-data scenes $description named no first scene (it printed '$first')"
 
 for sample in "$loose" "$packed"; do
-  echo "== korva-player --bundle $sample --frames $frames"
+  echo "== korva-player --bundle $sample --frames $frames --gfx none"
   status=0
-  output=$("$player" --bundle "$sample" --frames "$frames" 2>&1) || status=$?
+  output=$("$player" --bundle "$sample" --frames "$frames" --gfx none 2>&1) || status=$?
   echo "$output"
   [ "$status" = 0 ] || fail "korva-player on $sample exited $status, not 0"
   starts=$(grep -c '^Initialize engine version: 5\.5\.1p1 (' <<<"$output" || true)
@@ -52,6 +52,32 @@ for sample in "$loose" "$packed"; do
   [ "$greetings" = 1 ] || fail "korva-player on $sample printed \"Hello from Player\" $greetings times, not once"
 done
 
+# Ten frames on the OpenGL ES device (Mesa, no display), each written as PNG.
+gles_frames=10
+frames_out=$release/main-job/frames
+rm -rf "$frames_out"
+echo "== korva-player --bundle $loose --frames $gles_frames --gfx gles --frames-out $frames_out"
+status=0
+output=$("$player" --bundle "$loose" --frames "$gles_frames" --gfx gles --frames-out "$frames_out" 2>&1) || status=$?
+grep -v '^ GL_' <<<"$output" || true
+[ "$status" = 0 ] || fail "korva-player --gfx gles exited $status, not 0"
+for line in "GLES:     2" "Ran $gles_frames frames; active scene '$scene' (build index 0), $roots root game objects" \
+  "The OpenGL ES graphics device presented $gles_frames frames"; do
+  grep -qxF "$line" <<<"$output" || fail "korva-player --gfx gles did not print \"$line\""
+done
+grep -q '^OPENGL LOG: Creating OpenGL ES 3\.2 graphics device ; Context level  <OpenGL ES 3\.0> ; Context handle ' <<<"$output" ||
+  fail "korva-player --gfx gles printed no device start-up line"
+written=$(find "$frames_out" -name 'frame-*.png' | wc -l)
+[ "$written" = "$gles_frames" ] || fail "korva-player --gfx gles wrote $written frames into $frames_out, not $gles_frames"
+for i in $(seq 1 "$gles_frames"); do
+  file=$(printf '%s/frame-%05d.png' "$frames_out" "$i")
+  # The PNG header's width and height (bytes 17 to 24) are 1024 and 768.
+  size=$(od -An -tx1 -j16 -N8 "$file" | tr -d ' \n')
+  [ "$size" = "0000040000000300" ] || fail "$file is not 1024 x 768"
+  [ "$(grep -c -a 'GL_RENDERER' "$file")" -ge 1 ] && [ "$(grep -c -a 'GL_VERSION' "$file")" -ge 1 ] ||
+    fail "$file does not name GL_RENDERER and GL_VERSION"
+done
+
 # The packed archive holds the loose files byte for byte.
 extracted=$release/main-job/extracted
 rm -rf "$extracted"
@@ -63,4 +89,4 @@ for file in "$loose/Data/"*; do
   cmp -s "$file" "$extracted/$(basename "$file")" ||
     fail "the packed sample's $(basename "$file") differs from the loose one (or is missing from the archive)"
 done
-echo "Ran the sample game for $frames frames loose ($(pwd)/$loose) and packed (sample-packed) on the null graphics device."
+echo "Ran the sample game for $frames frames loose ($(pwd)/$loose) and packed (sample-packed) on the null graphics device, and for $gles_frames frames on the OpenGL ES device (frames in $frames_out)."

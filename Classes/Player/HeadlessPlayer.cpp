@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 
+#include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
@@ -27,18 +29,22 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Platform/EAGL/PNGImage.h"
+#include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/Mono/PlayerScriptingServices.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/PlayerStartup/PlayerStartup.h"
 #include "Runtime/Time/RealClock.h"
 #include "Runtime/Time/TimeManager.h"
 
 namespace
 {
-const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [engine flags]\n"
+const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
+                      "                    [--frames-out <dir>] [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
-                      "the first scene of the build settings, renders every frame to the null graphics\n"
+                      "the first scene of the build settings, renders every frame to the graphics\n"
                       "device, then quits and cleans up. The data may be loose files or one packed\n"
                       "\"data.korva3d\"; <folder>/AssetCatalog holds what \"res:\" paths read.\n"
                       "\n"
@@ -54,8 +60,14 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     Without it frames are paced as the display link paces them:\n"
                       "                     60 a second, or the game's target frame rate (every\n"
                       "                     60/rate-th refresh)\n"
-                      "  --device-lost      start with the null graphics device lost, never to recover:\n"
-                      "                     every frame is skipped with a message (to try that path)\n"
+                      "  --gfx none|gles    the graphics device: gles (the default) is OpenGL ES on Mesa\n"
+                      "                     without a display (a 1024 x 768 back buffer read back at\n"
+                      "                     each present); none is the null device, which draws nothing\n"
+                      "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
+                      "                     frame-00002.png, ... (the folder is made when missing; each\n"
+                      "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
+                      "  --device-lost      with --gfx none: start with the null graphics device lost,\n"
+                      "                     never to recover: every frame is skipped with a message\n"
                       "  --help             show this text\n"
                       "  --version          print the engine version\n"
                       "  engine flags       passed to the engine as its command line, each with one dash,\n"
@@ -64,9 +76,11 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "\n"
                       "At the end it prints the frame count, the active scene and its root game objects,\n"
                       "the wall time of the frames (\"Frame time: min X ms, median Y ms, max Z ms over N\n"
-                      "frames\"), the fixed steps, and the frames the null device presented and skipped.\n"
-                      "Exit status: 0 after a normal quit, 1 when the engine could not start or a scene\n"
-                      "or the built-in resource file could not be loaded (one line on stderr names it),\n"
+                      "frames\"), the fixed steps, and the frames the device presented (and, for the\n"
+                      "null device, skipped).\n"
+                      "Exit status: 0 after a normal quit, 1 when the engine could not start, a scene\n"
+                      "or the built-in resource file could not be loaded, or a frame could not be\n"
+                      "written (one line on stderr names it),\n"
                       "2 for a usage error.\n"
                       "\n"
                       "Example: build/release/Classes/Player/korva-player --bundle build/release/tools/DataTool/sample --frames 120\n";
@@ -226,7 +240,7 @@ int64_t FixedStepsBetween(double before, double after, float step)
     return step > 0.0f ? static_cast<int64_t>(std::llround((after - before) / static_cast<double>(step))) : 0;
 }
 
-void PrintRunSummary(const FrameCounts& counts)
+void PrintRunSummary(const FrameCounts& counts, bool nullDevice)
 {
     const KorvaScene* scene = nullptr;
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr())
@@ -240,7 +254,8 @@ void PrintRunSummary(const FrameCounts& counts)
                 time != nullptr ? static_cast<double>(time->GetFixedDeltaTime()) : 0.0,
                 static_cast<long long>(std::max<int64_t>(counts.fewestFixedSteps, 0)),
                 static_cast<long long>(std::max<int64_t>(counts.mostFixedSteps, 0)));
-    std::printf("The null graphics device presented %lld frames\n", static_cast<long long>(counts.presented));
+    std::printf("The %s graphics device presented %lld frames\n", nullDevice ? "null" : "OpenGL ES",
+                static_cast<long long>(counts.presented));
     if (counts.skipped > 0)
         std::printf("The null graphics device skipped %lld frames (device lost)\n", static_cast<long long>(counts.skipped));
     std::fflush(stdout);
@@ -262,7 +277,42 @@ bool RunEnded(const HeadlessPlayerOptions& options, const FrameCounts& counts, s
 
 // Runs frames until the run ends; paced to the target frame rate unless the
 // clock is stepped.
-void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice& device, SteppedClock* clock, FrameCounts& counts)
+// --frames-out: each presented image as the next numbered PNG. The first
+// failure is reported once and ends the run.
+struct FrameWriter
+{
+    std::string folder;
+    int64_t written = 0;
+    bool failed = false;
+};
+FrameWriter s_FrameWriter;
+
+void WritePresentedFrame(const EAGL::Image& image, void*)
+{
+    if (s_FrameWriter.folder.empty() || s_FrameWriter.failed)
+        return;
+    char name[32];
+    std::snprintf(name, sizeof(name), "/frame-%05lld.png", static_cast<long long>(s_FrameWriter.written + 1));
+    const std::string path = s_FrameWriter.folder + name;
+    EAGL::PNGText text;
+    if (GLESApi* api = GetGLESApi())
+        text = {{"GL_RENDERER", api->GetDriverString(1)}, {"GL_VERSION", api->GetDriverString(2)}};
+    std::string error;
+    if (!EAGL::WritePNGFile(path, image, text, error))
+    {
+        std::fprintf(stderr, "korva-player: cannot write %s: %s\n", path.c_str(), error.c_str());
+        s_FrameWriter.failed = true;
+        return;
+    }
+    ++s_FrameWriter.written;
+}
+
+int64_t GetDevicePresentCount(HeadlessGfxDevice* nullDevice)
+{
+    return nullDevice != nullptr ? nullDevice->GetPresentCount() : GetEAGLShellServices().GetPresentCount();
+}
+
+void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice* nullDevice, SteppedClock* clock, FrameCounts& counts)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -288,16 +338,18 @@ void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice& device, 
         }
         const TimeManager* time = GetTimeManager();
         const double fixedBefore = time != nullptr ? time->GetFixedTime() : 0.0;
-        const int64_t presentsBefore = device.GetPresentCount();
+        const int64_t presentsBefore = GetDevicePresentCount(nullDevice);
         const Clock::time_point frameStart = Clock::now();
         SetIsRenderingThisFrame(true);
         PlayerLoop();
         counts.seconds.push_back(std::chrono::duration<double>(Clock::now() - frameStart).count());
         ++counts.frames;
-        if (device.TakeSkippedThisFrame())
+        if (nullDevice != nullptr && nullDevice->TakeSkippedThisFrame())
             ++counts.skipped;
-        else if (device.GetPresentCount() > presentsBefore)
+        else if (GetDevicePresentCount(nullDevice) > presentsBefore)
             ++counts.presented;
+        if (s_FrameWriter.failed)
+            break;
         time = GetTimeManager();
         if (time != nullptr)
         {
@@ -362,6 +414,33 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
         {
             out.version = true;
             return true;
+        }
+        if (std::strcmp(argument, "--gfx") == 0 || std::strcmp(argument, "--frames-out") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue)
+            {
+                error = std::string(argument) + " needs a value";
+                return false;
+            }
+            const char* value = argv[++i];
+            if (argument[2] == 'f')
+            {
+                if (value[0] == '\0')
+                {
+                    error = "--frames-out needs a folder";
+                    return false;
+                }
+                out.framesOut = value;
+            }
+            else if (std::strcmp(value, "none") == 0 || std::strcmp(value, "gles") == 0)
+                out.nullDevice = value[0] == 'n';
+            else
+            {
+                error = "--gfx needs none or gles, not '" + std::string(value) + "'";
+                return false;
+            }
+            continue;
         }
         if (std::strcmp(argument, "--bundle") == 0 || std::strcmp(argument, "--frames") == 0 || std::strcmp(argument, "--seconds") == 0 ||
             std::strcmp(argument, "--dt") == 0)
@@ -430,6 +509,16 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
         error = "give --frames or --seconds, not both";
         return false;
     }
+    if (out.deviceLost && !out.nullDevice)
+    {
+        error = "--device-lost needs --gfx none";
+        return false;
+    }
+    if (!out.framesOut.empty() && out.nullDevice)
+    {
+        error = "--frames-out needs --gfx gles";
+        return false;
+    }
     if (out.bundleFolder.empty())
     {
         error = "--bundle <folder> is required";
@@ -461,6 +550,7 @@ void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services)
 void InstallHeadlessPlayerModules()
 {
     EngineShellProviders shell;
+    shell.gles = &GetEAGLShellServices();
     shell.application = &GetScriptingShellServices();
     shell.loadingScripting = &GetPlayerLoadingScriptingServices();
     shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop);
@@ -490,12 +580,12 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
         return false;
     }
 
-    if (!StartHeadlessGfxDevice(true, options.deviceLost))
+    if (!StartHeadlessGfxDevice(options.nullDevice, options.deviceLost))
     {
         status = kHeadlessPlayerExitStartFailed;
         return false;
     }
-    HeadlessGfxDevice& device = static_cast<HeadlessGfxDevice&>(GetGfxDevice());
+    HeadlessGfxDevice* nullDevice = options.nullDevice ? static_cast<HeadlessGfxDevice*>(&GetGfxDevice()) : nullptr;
     if (!PlayerInitEngineGraphics())
     {
         PrintConsole("gfx intialization failed\n");
@@ -527,8 +617,10 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
     std::signal(SIGINT, &OnInterrupt);
     std::signal(SIGTERM, &OnInterrupt);
     FrameCounts counts;
-    RunFrames(options, device, stepped ? &steppedClock : nullptr, counts);
-    PrintRunSummary(counts);
+    RunFrames(options, nullDevice, stepped ? &steppedClock : nullptr, counts);
+    PrintRunSummary(counts, options.nullDevice);
+    if (s_FrameWriter.failed)
+        status = kHeadlessPlayerExitStartFailed;
     if (s_RunEnd != nullptr)
         s_RunEnd();
 
@@ -555,6 +647,11 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
     if (!PlayerCleanup(false))
         PlayerCleanup(true);
     DestroyGfxDevice();
+    if (!options.nullDevice)
+    {
+        GetEAGLShellServices().SetPresentListener(nullptr, nullptr);
+        GetEAGLShellServices().Shutdown();
+    }
     return true;
 }
 } // namespace
@@ -577,6 +674,17 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
     RuntimeInitialize();
     InstallApplicationFolders();
     InstallHeadlessPlayerModules();
+    if (!options.nullDevice)
+    {
+        // OpenGL ES 3 on the headless screen, its frames read back at each present.
+        EAGLShellServices& gles = GetEAGLShellServices();
+        gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
+        gles.SetSelectedRenderingAPI(EAGL::kRenderingAPIOpenGLES3);
+        SetSelectedRenderingAPI(EAGL::kRenderingAPIOpenGLES3);
+        s_FrameWriter = FrameWriter();
+        s_FrameWriter.folder = options.framesOut;
+        gles.SetPresentListener(&WritePresentedFrame, nullptr);
+    }
     int status = kHeadlessPlayerExitSuccess;
     if (!RunEngine(options, status))
         return status;
@@ -621,6 +729,17 @@ int HeadlessPlayerMain(int argc, const char* const* argv)
     {
         std::fprintf(stderr, "korva-player: the bundle folder '%s' holds no \"Data\" folder\n", options.bundleFolder.c_str());
         return kHeadlessPlayerExitUsage;
+    }
+    if (!options.framesOut.empty())
+    {
+        std::error_code failure;
+        std::filesystem::create_directories(options.framesOut, failure);
+        if (!IsDirectory(options.framesOut))
+        {
+            std::fprintf(stderr, "korva-player: cannot make the folder '%s' for --frames-out: %s\n", options.framesOut.c_str(),
+                         failure ? failure.message().c_str() : "not a folder");
+            return kHeadlessPlayerExitUsage;
+        }
     }
     // The engine joins relative paths to its current directory, which start-up
     // makes the data folder, so the bundle is passed on as an absolute path.

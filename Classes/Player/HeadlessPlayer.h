@@ -27,6 +27,10 @@ struct HeadlessPlayerOptions
     bool version = false;
     // The null device starts lost and never recovers, so every frame is skipped.
     bool deviceLost = false;
+    // --gfx none: the null device; otherwise the OpenGL ES device on Mesa.
+    bool nullDevice = false;
+    // --frames-out: the folder each presented frame is written into as PNG.
+    std::string framesOut;
     // The engine's own flags (such as -batchmode), handed to its command line.
     std::vector<std::string> engineArguments;
 };

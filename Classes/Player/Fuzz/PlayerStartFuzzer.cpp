@@ -66,6 +66,7 @@ void ChildExit(int exitCode)
     options.bundleFolder = bundle;
     options.frames = 3;
     options.frameStep = 0.02;
+    options.nullDevice = true;
     const int status = RunHeadlessPlayer("korva-player", options);
     std::fflush(nullptr);
     _exit(status);

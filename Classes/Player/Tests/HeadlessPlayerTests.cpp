@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Platform/EAGL/PNGImage.h"
 #include "tools/DataTool/DataTool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -83,9 +86,12 @@ protected:
         return bundle;
     }
 
+    // On the null device unless the arguments choose one.
     ProcessResult Run(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> command = {KORVA_PLAYER_PATH};
+        if (std::find(arguments.begin(), arguments.end(), "--gfx") == arguments.end())
+            command.insert(command.end(), {"--gfx", "none"});
         command.insert(command.end(), arguments.begin(), arguments.end());
         return RunProcess(command, m_Folder.Path() + "/run" + std::to_string(m_Runs++));
     }
@@ -392,7 +398,7 @@ protected:
 
     ProcessResult RunPlay(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> command = {KORVA_PLAYER_PLAY_PATH};
+        std::vector<std::string> command = {KORVA_PLAYER_PLAY_PATH, "--gfx", "none"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         return RunProcess(command, m_Folder.Path() + "/play" + std::to_string(m_Runs++));
     }
@@ -700,8 +706,8 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option :
-         {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--device-lost", "--help", "--version", "-batchmode", "Example:"})
+    for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>",
+                               "--device-lost", "--help", "--version", "-batchmode", "Example:"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.err.empty());
 
@@ -722,4 +728,79 @@ TEST(HeadlessPlayerGraphicsStart, WithoutTheNullDeviceOverrideNoDeviceStartsAndT
     EXPECT_FALSE(GetGfxDevice().IsValidState()) << "lost when asked";
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
+}
+
+TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)
+{
+    const std::string frames = m_Folder.Path() + "/frames/made";
+    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "10", "--gfx", "gles", "--frames-out", frames});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    for (const char* line : {"\nRenderer: ", "\nGLES:     2\n",
+                             "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0> ; Context handle ",
+                             "Ran 10 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 3 root game objects\n",
+                             "The OpenGL ES graphics device presented 10 frames\n"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    for (int i = 1; i <= 11; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame-%05d.png", i);
+        EAGL::Image image;
+        EAGL::PNGText text;
+        std::string error;
+        const bool read = EAGL::ReadPNGFile(frames + name, image, text, error);
+        if (i == 11)
+        {
+            EXPECT_FALSE(read) << "only the presented frames are written";
+            continue;
+        }
+        ASSERT_TRUE(read) << name << ": " << error;
+        EXPECT_EQ(image.width, 1024);
+        EXPECT_EQ(image.height, 768);
+        ASSERT_EQ(text.size(), 2u) << name;
+        EXPECT_EQ(text[0].first, "GL_RENDERER");
+        EXPECT_EQ(text[1].first, "GL_VERSION");
+        EXPECT_NE(result.out.find("Renderer: " + text[0].second + "\n"), std::string::npos) << text[0].second;
+    }
+}
+
+TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceFailsCleanlyWithoutItsDriverAndRefusesWrongOptions)
+{
+    const ProcessResult missing =
+        RunProcess({"/usr/bin/env", "LIBGL_DRIVERS_PATH=/nonexistent", KORVA_PLAYER_PATH, "--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "3"},
+                   m_Folder.Path() + "/nodriver");
+    EXPECT_EQ(missing.exitCode, 1) << missing.out << missing.err;
+    EXPECT_NE((missing.out + missing.err).find("EGL: "), std::string::npos) << missing.out << missing.err;
+    EXPECT_NE(missing.out.find("gfx device intialization failed"), std::string::npos) << missing.out;
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const std::string blocked = m_Folder.Path() + "/a-file";
+    std::fclose(std::fopen(blocked.c_str(), "w"));
+    const Case cases[] = {
+        {{"--gfx", "gles", "--device-lost"}, "--device-lost needs --gfx none"},
+        {{"--gfx", "none", "--frames-out", m_Folder.Path() + "/out"}, "--frames-out needs --gfx gles"},
+        {{"--gfx", "vulkan"}, "--gfx needs none or gles, not 'vulkan'"},
+        {{"--gfx", "gles", "--frames-out", blocked + "/inside"}, "cannot make the folder"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> arguments = {"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.message << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(HeadlessPlayerTest, AFrameThatCannotBeWrittenEndsTheRunOnce)
+{
+    const std::string frames = m_Folder.Path() + "/blocked";
+    ASSERT_TRUE(std::filesystem::create_directories(frames + "/frame-00002.png"));
+    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "5", "--gfx", "gles", "--frames-out", frames});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_EQ(Occurrences(result.err, "korva-player: cannot write " + frames + "/frame-00002.png: "), 1u) << result.err;
+    EXPECT_NE(result.out.find("The OpenGL ES graphics device presented 2 frames\n"), std::string::npos) << result.out;
 }

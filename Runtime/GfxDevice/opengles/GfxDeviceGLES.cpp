@@ -321,6 +321,12 @@ GfxDeviceGLES::~GfxDeviceGLES()
         }
     }
     m_Registry.reset();
+    // The base's copies of the back-buffer records.
+    if (m_BackBufferColor != nullptr)
+        DeallocRenderSurface(m_BackBufferColor);
+    if (m_BackBufferDepth != nullptr)
+        DeallocRenderSurface(m_BackBufferDepth);
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
     KORVA_DELETE(m_ShellColor, MemLabel::GfxDevice);
     KORVA_DELETE(m_ShellDepth, MemLabel::GfxDevice);
     if (GetGLESApi() == &m_Api)
