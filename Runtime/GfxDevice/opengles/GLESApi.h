@@ -179,6 +179,21 @@ public:
     void SetWireframe(bool wireframe);
     void ActiveTextureUnit(int unit);
     void BindTexture(int unit, uint32_t texture, int dimension);
+    // ---- Textures: each binds on the active unit and restores what was bound ----
+    // The usable mip count of the chain after the format's block rule.
+    static int GetUsableMipCount(uint32_t formatIndex, int dimension, int mipCount);
+    // Storage for the texture; answers the usable mip count.
+    int AllocateTexture(uint32_t name, int dimension, uint32_t formatIndex, int mipCount, int width, int height, int depth);
+    // One level of one face (cube) or layer (arrays); 3D textures over the whole depth.
+    void UploadTextureLevel(uint32_t name, int dimension, int face, uint32_t formatIndex, int level, int width, int height, int depth,
+                            size_t byteSize, const void* data);
+    void UploadTextureSubRect(uint32_t name, int dimension, uint32_t formatIndex, int level, int x, int y, int z, int width, int height,
+                              int depth, size_t byteSize, const void* data);
+    // A sparse texture whose size fits the format's tile; the mip tail is committed at once.
+    bool CreateSparseTexture(uint32_t name, int dimension, uint32_t formatIndex, int mipCount, int width, int height, int& tileWidth,
+                             int& tileHeight, int& sparseLevels);
+    // Binds texture 0 on every unit that shows the name, then deletes it; the name becomes all ones.
+    void DeleteTexture(uint32_t& name);
     void BindSampler(int unit, uint32_t sampler);
 
     void DrawArrays(int topology, int first, int count, int instances);

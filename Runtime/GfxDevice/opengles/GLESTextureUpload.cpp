@@ -3,219 +3,213 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESTranslationTables.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Strings/Format.h"
 
-namespace GLESTextureFormats
-{
-uint32_t GetBytesPerPixel(int32_t format)
-{
-    switch (format)
-    {
-    case 1: // Alpha8
-        return 1;
-    case 2:  // ARGB4444
-    case 7:  // RGB565
-    case 13: // RGBA4444
-        return 2;
-    case 3: // RGB24
-        return 3;
-    case 4:  // RGBA32
-    case 5:  // ARGB32
-    case 14: // BGRA32
-        return 4;
-    case 17: // RGBAHalf
-        return 8;
-    case 20: // RGBAFloat
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-size_t CalculateImageSize(int32_t width, int32_t height, int32_t format)
-{
-    if (width <= 0 || height <= 0)
-        return 0;
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * GetBytesPerPixel(format);
-}
-
-bool IsCompressed(int32_t format)
-{
-    return (format >= 10 && format <= 12) || (format >= 24 && format <= 36) || (format >= 41 && format <= 59);
-}
-
-int32_t GetUploadFormat(int32_t format, bool desktop)
-{
-    switch (format)
-    {
-    case 1:
-        return desktop ? 4 : 1;
-    case 2:
-        return 13;
-    case 5:
-        return 4;
-    default:
-        return format;
-    }
-}
-
-bool ConvertTextureData(int32_t sourceFormat, int32_t destinationFormat, int32_t width, int32_t height, const uint8_t* source,
-                        uint8_t* destination)
-{
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (sourceFormat == 2 && destinationFormat == 13)
-    {
-        // A in the top nibble becomes A in the bottom one.
-        for (size_t i = 0; i < pixels; ++i)
-        {
-            const uint16_t value = static_cast<uint16_t>(source[2 * i] | (source[2 * i + 1] << 8));
-            const uint16_t moved = static_cast<uint16_t>((value << 4) | (value >> 12));
-            destination[2 * i] = static_cast<uint8_t>(moved & 0xFF);
-            destination[2 * i + 1] = static_cast<uint8_t>(moved >> 8);
-        }
-        return true;
-    }
-    if ((sourceFormat == 5 && destinationFormat == 4) || (sourceFormat == 1 && destinationFormat == 4))
-    {
-        for (size_t i = 0; i < pixels; ++i)
-        {
-            if (sourceFormat == 1)
-            {
-                destination[4 * i] = destination[4 * i + 1] = destination[4 * i + 2] = 255;
-                destination[4 * i + 3] = source[i];
-                continue;
-            }
-            destination[4 * i] = source[4 * i + 1];
-            destination[4 * i + 1] = source[4 * i + 2];
-            destination[4 * i + 2] = source[4 * i + 3];
-            destination[4 * i + 3] = source[4 * i];
-        }
-        return true;
-    }
-    return false;
-}
-} // namespace GLESTextureFormats
-
 namespace
 {
-int32_t LevelSide(int32_t side, int32_t level)
+int32_t UploadLevelSide(int32_t side, int32_t level)
 {
     return std::max(side >> level, 1);
 }
 
-void UploadLevel(GLESApi& api, const GLESFormatRecord& record, GLenum target, int32_t level, int32_t width, int32_t height,
-                 const uint8_t* data, bool immutable)
+bool FormatSupported(const GraphicsCaps& caps, int32_t format)
 {
-    if (immutable)
-        api.glTexSubImage2D(target, level, 0, 0, width, height, record.externalFormat, record.type, data);
-    else
+    return format >= 0 && format < kTextureFormatCount && caps.supportsTextureFormat[format];
+}
+
+int32_t FaceCount(const GLESTextureUploadRequest& request)
+{
+    switch (request.dimension)
     {
-        const GLint internal = static_cast<GLint>(api.GetLevel() == kGLLevelES2 ? record.externalFormat : record.internalFormat);
-        api.glTexImage2D(target, level, internal, width, height, 0, record.externalFormat, record.type, data);
+    case 4:
+        return 6;
+    case 5:
+    case 6:
+        return std::max(request.depth, 1);
+    default:
+        return 1;
     }
+}
+
+int32_t LevelDepth(const GLESTextureUploadRequest& request, int32_t level)
+{
+    return request.dimension == 3 ? UploadLevelSide(request.depth, level) : 1;
+}
+
+void ReportShortUpload(TextureID texture, size_t given, size_t needed)
+{
+    ErrorString(Format("Texture upload of %d: %u bytes given, %u needed", static_cast<int>(texture), static_cast<unsigned>(given),
+                       static_cast<unsigned>(needed)));
 }
 } // namespace
 
+int32_t GetGLESUploadFormat(const GLESApi& api, int32_t format, GLESUploadMode& mode)
+{
+    const GraphicsCaps& caps = *api.GetCaps();
+    if (GetTextureFormatServices().NeedsSoftwareDecompression(format))
+    {
+        mode = kGLESUploadDecompress;
+        return format == 24 && FormatSupported(caps, 17) ? 17 : 4;
+    }
+    int32_t uploaded = format;
+    switch (format)
+    {
+    case 1:
+        uploaded = caps.gles.textureSwizzleMode != 2 && IsGLLevelDesktop(api.GetLevel()) ? 4 : 1;
+        break;
+    case 2:
+        uploaded = 13;
+        break;
+    case 5:
+        uploaded = 4;
+        break;
+    case 6:
+        uploaded = FormatSupported(caps, 6) ? 6 : (FormatSupported(caps, 20) ? 20 : 4);
+        break;
+    case 8:
+        uploaded = 3;
+        break;
+    case 14:
+        uploaded = caps.gles.textureSwizzleMode != 0 ? 14 : 4;
+        break;
+    default:
+        break;
+    }
+    mode = uploaded == format ? kGLESUploadDirect : kGLESUploadConvert;
+    return uploaded;
+}
+
+size_t GetGLESUploadNeededSize(const GLESTextureUploadRequest& request)
+{
+    TextureFormatServices& formats = GetTextureFormatServices();
+    size_t faceBytes = 0;
+    for (int32_t level = 0; level < std::max(request.mipCount, 1); ++level)
+    {
+        const size_t size =
+            formats.CalculateImageSize(UploadLevelSide(request.width, level), UploadLevelSide(request.height, level), request.format);
+        if (size == 0)
+            return 0;
+        faceBytes += size * static_cast<size_t>(LevelDepth(request, level));
+    }
+    const int32_t faces = FaceCount(request);
+    if (faces == 1)
+        return faceBytes;
+    // Faces are read at their stride, which must hold a whole face.
+    if (request.faceSize < faceBytes)
+        return request.faceSize == 0 ? faceBytes * static_cast<size_t>(faces) : SIZE_MAX;
+    return request.faceSize * static_cast<size_t>(faces - 1) + faceBytes;
+}
+
 bool UploadTextureGLES(GLESApi& api, const GLESTextureUploadRequest& request, GLESTextureUploadResult& result)
 {
-    using namespace GLESTextureFormats;
-    const int32_t faces = request.dimension == 4 ? 6 : 1;
-    const int32_t mipCount = std::max(request.mipCount, 1);
-    if (request.width <= 0 || request.height <= 0 || request.depth <= 0 || GetBytesPerPixel(request.format) == 0 ||
-        request.dimension == 3 || request.dimension == 5 || request.dimension == 6)
+    TextureFormatServices& formats = GetTextureFormatServices();
+    const size_t needed = request.width > 0 && request.height > 0 && request.depth > 0 ? GetGLESUploadNeededSize(request) : 0;
+    const size_t given = request.data != nullptr ? request.dataSize : 0;
+    if (needed == 0 || needed == SIZE_MAX || given < needed)
     {
-        ErrorString(Format("Texture upload of %d: format %d of %d x %d x %d is not supported", static_cast<int>(request.texture),
-                           request.format, request.width, request.height, request.depth));
-        return false;
-    }
-    // What the faces and levels read; a shortfall uploads nothing.
-    size_t faceBytes = 0;
-    for (int32_t level = 0; level < mipCount; ++level)
-        faceBytes += CalculateImageSize(LevelSide(request.width, level), LevelSide(request.height, level), request.format);
-    const size_t stride = request.faceSize != 0 ? request.faceSize : faceBytes;
-    const size_t needed = faces > 1 ? stride * static_cast<size_t>(faces - 1) + faceBytes : faceBytes;
-    if (request.data == nullptr || request.dataSize < needed || (faces > 1 && request.faceSize < faceBytes))
-    {
-        ErrorString(Format("Texture upload of %d: %u bytes given, %u needed", static_cast<int>(request.texture),
-                           static_cast<unsigned>(request.data != nullptr ? request.dataSize : 0), static_cast<unsigned>(needed)));
+        ReportShortUpload(request.texture, given, needed == SIZE_MAX ? 0 : needed);
         return false;
     }
 
-    const GraphicsCaps& caps = *api.GetCaps();
-    const int32_t uploadFormat = GetUploadFormat(request.format, IsGLLevelDesktop(api.GetLevel()));
+    GLESUploadMode mode = kGLESUploadDirect;
+    const int32_t uploaded = GetGLESUploadFormat(api, request.format, mode);
+    if (mode == kGLESUploadDecompress)
+        formats.PrintSoftwareDecompressionWarning(request.format);
     const GLESTranslationTables& tables = api.GetTables();
-    result.formatIndex = tables.GetTextureFormatIndex(uploadFormat, request.sRGB);
+    result.formatIndex = tables.GetTextureFormatIndex(uploaded, request.sRGB);
     const GLESFormatRecord& record = tables.GetFormat(result.formatIndex);
     result.internalFormat = record.internalFormat;
-    const bool immutable = (record.flags & kGLESFormatImmutable) != 0 && caps.gles.hasTextureStorage;
-    const GLenum baseTarget = tables.GetTextureTarget(request.dimension);
-    api.glTexParameteri(baseTarget, GL_TEXTURE_MIN_FILTER, mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    api.glTexParameteri(baseTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    if (api.GetLevel() != kGLLevelES2)
-    {
-        api.glTexParameteri(baseTarget, GL_TEXTURE_BASE_LEVEL, 0);
-        api.glTexParameteri(baseTarget, GL_TEXTURE_MAX_LEVEL, mipCount - 1);
-    }
-    GLint already = 0;
-    if (immutable)
-    {
-        api.glGetTexParameteriv(baseTarget, GL_TEXTURE_IMMUTABLE_FORMAT, &already);
-        if (already == 0)
-            api.glTexStorage2D(baseTarget, mipCount, record.internalFormat, request.width, request.height);
-    }
-    result.mipCount = mipCount;
+    result.mipCount = std::max(request.mipCount, 1);
+    if (request.dimension == 5 || request.dimension == 6 || (record.flags & kGLESFormatImmutable) != 0)
+        result.mipCount = api.AllocateTexture(request.name, request.dimension, result.formatIndex, result.mipCount, request.width,
+                                              request.height, request.depth);
 
-    std::vector<uint8_t> converted;
-    if (uploadFormat != request.format)
-        converted.resize(CalculateImageSize(request.width, request.height, uploadFormat));
+    // One scratch level serves every face and level.
+    std::vector<uint8_t> scratch;
+    if (mode != kGLESUploadDirect)
+    {
+        const int32_t minimum = std::max(formats.GetMinimumTextureSize(uploaded), 1);
+        scratch.resize(formats.CalculateImageSize(std::max(request.width, minimum), std::max(request.height, minimum), uploaded) *
+                       static_cast<size_t>(request.dimension == 3 ? request.depth : 1));
+    }
+    const int32_t faces = FaceCount(request);
+    const size_t stride = request.faceSize;
     api.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int32_t face = 0; face < faces; ++face)
     {
         const uint8_t* source = request.data + static_cast<size_t>(face) * stride;
-        const GLenum target = request.dimension == 4 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face) : baseTarget;
-        for (int32_t level = 0; level < mipCount; ++level)
+        for (int32_t level = 0; level < result.mipCount; ++level)
         {
-            const int32_t width = LevelSide(request.width, level), height = LevelSide(request.height, level);
+            const int32_t width = UploadLevelSide(request.width, level), height = UploadLevelSide(request.height, level);
+            const int32_t depth = LevelDepth(request, level);
+            const size_t sourceSize = formats.CalculateImageSize(width, height, request.format);
+            const size_t uploadSize = formats.CalculateImageSize(width, height, uploaded);
             const uint8_t* pixels = source;
-            if (uploadFormat != request.format)
+            if (mode == kGLESUploadConvert)
             {
-                ConvertTextureData(request.format, uploadFormat, width, height, source, converted.data());
-                pixels = converted.data();
+                for (int32_t slice = 0; slice < depth; ++slice)
+                    formats.BlitImage(request.format, source + sourceSize * static_cast<size_t>(slice), uploaded,
+                                      scratch.data() + uploadSize * static_cast<size_t>(slice), width, height);
+                pixels = scratch.data();
             }
-            UploadLevel(api, record, target, level, width, height, pixels, immutable);
-            source += CalculateImageSize(width, height, request.format);
-            result.uploadedBytes += CalculateImageSize(width, height, uploadFormat);
+            else if (mode == kGLESUploadDecompress)
+            {
+                for (int32_t slice = 0; slice < depth; ++slice)
+                    formats.DecompressNativeTextureFormat(request.format, uploaded, width, height,
+                                                          source + sourceSize * static_cast<size_t>(slice), width, height,
+                                                          scratch.data() + uploadSize * static_cast<size_t>(slice));
+                // These two decode with their bytes the other way round.
+                if (request.format == 11 || request.format == 12)
+                {
+                    for (size_t i = 0; i + 3 < uploadSize * static_cast<size_t>(depth); i += 4)
+                        std::reverse(scratch.begin() + static_cast<std::ptrdiff_t>(i),
+                                     scratch.begin() + static_cast<std::ptrdiff_t>(i + 4));
+                }
+                pixels = scratch.data();
+            }
+            api.UploadTextureLevel(request.name, request.dimension, face, result.formatIndex, level, width, height, depth,
+                                   uploadSize * static_cast<size_t>(depth), pixels);
+            source += sourceSize * static_cast<size_t>(depth);
+            result.uploadedBytes += uploadSize * static_cast<size_t>(depth);
         }
     }
     return true;
 }
 
-bool UploadTextureSubRectGLES(GLESApi& api, TextureID texture, uint32_t, int32_t format, const uint8_t* data, size_t dataSize,
+bool UploadTextureSubRectGLES(GLESApi& api, TextureID texture, uint32_t name, int32_t format, const uint8_t* data, size_t dataSize,
                               int32_t mipLevel, int32_t x, int32_t y, int32_t width, int32_t height, bool sRGB)
 {
-    using namespace GLESTextureFormats;
-    const size_t needed = CalculateImageSize(width, height, format);
-    if (needed == 0 || data == nullptr || dataSize < needed || mipLevel < 0 || x < 0 || y < 0)
+    TextureFormatServices& formats = GetTextureFormatServices();
+    const size_t needed = formats.CalculateImageSize(width, height, format);
+    const size_t given = data != nullptr ? dataSize : 0;
+    if (needed == 0 || given < needed || mipLevel < 0 || x < 0 || y < 0)
     {
-        ErrorString(Format("Texture upload of %d: %u bytes given, %u needed", static_cast<int>(texture),
-                           static_cast<unsigned>(data != nullptr ? dataSize : 0), static_cast<unsigned>(needed)));
+        ReportShortUpload(texture, given, needed);
         return false;
     }
-    const int32_t uploadFormat = GetUploadFormat(format, IsGLLevelDesktop(api.GetLevel()));
-    const GLESFormatRecord& record = api.GetTables().GetTextureFormat(uploadFormat, sRGB);
+    GLESUploadMode mode = kGLESUploadDirect;
+    int32_t uploaded = GetGLESUploadFormat(api, format, mode);
+    // A rectangle is converted, never decompressed: a compressed one goes as it is.
+    if (mode == kGLESUploadDecompress)
+        uploaded = format;
+    const uint32_t formatIndex = api.GetTables().GetTextureFormatIndex(uploaded, sRGB);
     std::vector<uint8_t> converted;
     const uint8_t* pixels = data;
-    if (uploadFormat != format)
+    size_t size = needed;
+    if (uploaded != format)
     {
-        converted.resize(CalculateImageSize(width, height, uploadFormat));
-        ConvertTextureData(format, uploadFormat, width, height, data, converted.data());
+        size = formats.CalculateImageSize(width, height, uploaded);
+        converted.resize(size);
+        if (!formats.BlitImage(format, data, uploaded, converted.data(), width, height))
+            return false;
         pixels = converted.data();
     }
     api.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    api.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, record.externalFormat, record.type, pixels);
+    api.UploadTextureSubRect(name, 2, formatIndex, mipLevel, x, y, 0, width, height, 1, size, pixels);
     return true;
 }

@@ -10,10 +10,12 @@
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESErrors.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GLESTextureUpload.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Strings/Format.h"
 
 namespace
 {
@@ -996,19 +998,15 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     auto found = m_Textures.find(texture);
     if (found == m_Textures.end())
         return;
-    const uint32_t name = found->second.name;
+    uint32_t name = found->second.name;
     for (TextureUnitRecord& unit : m_Units)
     {
         if (unit.name == name)
-            unit = TextureUnitRecord{};
+            unit.name = 0;
     }
     m_Textures.erase(found);
-    if (name == 0 || name == kGLESInvalidName)
-        return;
-    // Units that show the texture get texture 0, with the active unit kept.
-    m_Api.glDeleteTextures(1, &name);
-    m_ActiveUnit = -1;
-    InvalidateState();
+    // Units that show the texture get texture 0, the active unit kept.
+    m_Api.DeleteTexture(name);
 }
 
 void GfxDeviceGLES::UploadTextureLevels(TextureID texture, TextureRecordGLES& record, int32_t format, const uint8_t* data, size_t dataSize,
@@ -1037,8 +1035,6 @@ void GfxDeviceGLES::UploadTextureLevels(TextureID texture, TextureRecordGLES& re
     record.height = height;
     record.depth = record.dimension == 4 ? 6 : depth;
     record.mipCount = result.mipCount;
-    // The upload bound the texture on the active unit itself.
-    m_Units[0].name = record.name;
 }
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t dataSize, int32_t width,
@@ -1068,6 +1064,58 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
 {
     TextureRecordGLES& record = GetOrCreateTexture(texture, 3);
     UploadTextureLevels(texture, record, format, data, dataSize, 0, width, height, depth, mipCount, false);
+}
+
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceDataSize, int32_t width, int32_t height,
+                                         int32_t sliceCount, int32_t format, int32_t mipCount, uint32_t, int32_t colorSpace)
+{
+    TextureRecordGLES& record = GetOrCreateTexture(texture, 5);
+    const size_t total = sliceDataSize * static_cast<size_t>(std::max(sliceCount, 0));
+    UploadTextureLevels(texture, record, format, data, total, sliceDataSize, width, height, sliceCount, mipCount, colorSpace != 0);
+}
+
+void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int32_t size, int32_t cubeCount,
+                                           int32_t format, int32_t mipCount, uint32_t, int32_t colorSpace)
+{
+    TextureRecordGLES& record = GetOrCreateTexture(texture, 6);
+    const int32_t faces = std::max(cubeCount, 0) * 6;
+    UploadTextureLevels(texture, record, format, data, faceDataSize * static_cast<size_t>(faces), faceDataSize, size, size, faces, mipCount,
+                        colorSpace != 0);
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+{
+    const TextureRecordGLES* from = FindTexture(source);
+    const TextureRecordGLES* to = FindTexture(destination);
+    if (from == nullptr || from->name == 0 || from->name == kGLESInvalidName)
+    {
+        ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that is not created yet?");
+        return;
+    }
+    if (to == nullptr || to->name == 0 || to->name == kGLESInvalidName)
+    {
+        ErrorString(
+            "Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture that is not created yet?");
+        return;
+    }
+    const GLESFormatRecord& fromFormat = m_Api.GetTables().GetFormat(from->formatIndex);
+    const GLESFormatRecord& toFormat = m_Api.GetTables().GetFormat(to->formatIndex);
+    if (fromFormat.bytes != toFormat.bytes)
+    {
+        ErrorString(Format("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: src=%i, "
+                           "blockSize=%i ; dst=%i, blockSize=%i)",
+                           static_cast<int>(fromFormat.internalFormat), static_cast<int>(fromFormat.bytes),
+                           static_cast<int>(toFormat.internalFormat), static_cast<int>(toFormat.bytes)));
+        return;
+    }
+    if (m_Api.glCopyImageSubData == nullptr)
+        return;
+    const GLenum fromTarget = m_Api.GetTables().GetTextureTarget(from->dimension);
+    const GLenum toTarget = m_Api.GetTables().GetTextureTarget(to->dimension);
+    const int32_t layers = from->dimension == 3 ? from->depth : (from->dimension == 2 ? 1 : from->depth);
+    for (int32_t mip = 0; mip < std::min(from->mipCount, to->mipCount); ++mip)
+        m_Api.glCopyImageSubData(from->name, fromTarget, mip, 0, 0, 0, to->name, toTarget, mip, 0, 0, 0, std::max(from->width >> mip, 1),
+                                 std::max(from->height >> mip, 1), from->dimension == 3 ? std::max(layers >> mip, 1) : layers);
 }
 
 void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
@@ -1189,10 +1237,10 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, in
     record.internalFormat = format.internalFormat;
     BindTextureUnit(record.name, record.dimension, 0, 4);
     const GLenum target = m_Api.GetTables().GetTextureTarget(record.dimension);
+    record.mipCount =
+        m_Api.AllocateTexture(record.name, record.dimension, surface->formatIndex, 1, surface->width, surface->height, surface->depth);
     if (record.dimension == 2)
     {
-        m_Api.glTexImage2D(target, 0, static_cast<GLint>(format.internalFormat), surface->width, surface->height, 0, format.externalFormat,
-                           format.type, nullptr);
         m_Api.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         m_Api.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         m_Api.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1201,7 +1249,6 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, in
     record.width = surface->width;
     record.height = surface->height;
     record.depth = record.dimension == 4 ? 6 : surface->depth;
-    record.mipCount = 1;
     // The framebuffer layer attaches the texture by this name.
     surface->stencilRenderbuffer = record.name;
     return true;

@@ -247,6 +247,10 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height, int32_t depth,
                          int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceDataSize, int32_t width, int32_t height,
+                              int32_t sliceCount, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int32_t size, int32_t cubeCount,
+                                int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
 
     bool IsReadyToBeginFrame() override;
     void BeginFrame() override;
@@ -269,6 +273,7 @@ public:
                                int32_t height) override;
     void BeforeDrawCall() override;
     void SetTextureName(TextureID texture, const char* name) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
 
 private:
     template <class Description, class State> struct StateCache
