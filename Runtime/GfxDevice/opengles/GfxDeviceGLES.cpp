@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/PluginCallbacks.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESErrors.h"
@@ -1137,8 +1138,10 @@ bool GfxDeviceGLES::IsShaderActive(ShaderStage)
     return false;
 }
 
-void GfxDeviceGLES::DestroySubProgram(SubProgram*)
+void GfxDeviceGLES::DestroySubProgram(SubProgram* subProgram)
 {
+    // Sub-programs are made with plain new by the shader code and end here.
+    delete subProgram;
 }
 
 void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages&)

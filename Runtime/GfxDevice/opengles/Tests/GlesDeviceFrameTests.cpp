@@ -13,6 +13,7 @@
 #include "Platform/EAGL/PNGImage.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -214,4 +215,18 @@ TEST(GlesDeviceCreation, FactoryMakesTheDeviceForTheSelectedAPI)
     SetGfxDeviceGLESMaker(nullptr);
     SetGfxDeviceHostHooks({});
     GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+}
+
+TEST_F(GlesDeviceFrame, DestroySubProgramFreesIt)
+{
+    struct CountedSubProgram : SubProgram
+    {
+        explicit CountedSubProgram(int& destroyed) : m_Destroyed(destroyed) {}
+        ~CountedSubProgram() override { ++m_Destroyed; }
+        int& m_Destroyed;
+    };
+    int destroyed = 0;
+    m_Device->DestroySubProgram(new CountedSubProgram(destroyed));
+    EXPECT_EQ(destroyed, 1);
+    m_Device->DestroySubProgram(nullptr);
 }
