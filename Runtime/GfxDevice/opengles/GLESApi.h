@@ -321,6 +321,12 @@ public:
             m_CurrentState->defaultFramebuffer = {name, m_CurrentState->context};
     }
     size_t GetContextCount() const { return m_States.size(); }
+    // Every context's state, the current one included.
+    template <class F> void ForEachState(F visit)
+    {
+        for (auto& entry : m_States)
+            visit(entry.second);
+    }
 
 private:
     std::map<void*, GLESContextState> m_States;

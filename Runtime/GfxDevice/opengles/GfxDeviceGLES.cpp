@@ -75,6 +75,8 @@ void GLESFramebufferState::Activate(const GLESFramebufferKey& key)
 
 GLESHandle GLESFramebufferState::GetFramebuffer(const GLESFramebufferKey& key)
 {
+    // A stale key of a surface freed elsewhere must not match a new one at its address.
+    FlushDestroyedElsewhere();
     const bool backBuffer = key.colorCount <= 1 && (key.color[0] == nullptr || key.color[0] == m_BackColor) &&
                             (key.depth == nullptr || key.depth == m_BackDepth || !HasStorage(key.depth));
     if (backBuffer && !HasStorage(key.color[0]))
@@ -277,8 +279,19 @@ void GLESFramebufferState::DestroySurface(RenderSurfaceBase* surface, bool delet
         m_Api.BindFramebuffer(0, m_AppliedValid ? GetFramebuffer(m_Applied) : GLESHandle{m_BackBufferFramebuffer, m_Context});
 }
 
+void GLESFramebufferState::FlushDestroyedElsewhere()
+{
+    if (m_DestroyedElsewhere.empty())
+        return;
+    std::vector<RenderSurfaceBase*> destroyed;
+    destroyed.swap(m_DestroyedElsewhere);
+    for (RenderSurfaceBase* surface : destroyed)
+        DestroySurface(surface, true);
+}
+
 void GLESFramebufferState::Invalidate()
 {
+    FlushDestroyedElsewhere();
     m_NeedsApply = true;
 }
 
@@ -1273,8 +1286,18 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, in
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
 {
     auto* surface = static_cast<RenderSurfaceGLES*>(base);
-    if (GLESFramebufferState* state = GetFramebufferState())
-        state->DestroySurface(surface, true);
+    GLESFramebufferState* current = GetFramebufferState();
+    if (m_Registry != nullptr)
+    {
+        m_Registry->ForEachState(
+            [current, surface](GLESContextState& state)
+            {
+                if (state.framebuffers != nullptr && state.framebuffers != current)
+                    state.framebuffers->OnSurfaceDestroyedElsewhere(surface);
+            });
+    }
+    if (current != nullptr)
+        current->DestroySurface(surface, true);
     if (m_ActiveSetupValid)
     {
         for (int32_t i = 0; i < kMaxSupportedRenderTargets; ++i)

@@ -87,7 +87,11 @@ public:
     // Deletes the framebuffers that use the surface and falls back to the back
     // buffer when it was active.
     void DestroySurface(RenderSurfaceBase* surface, bool deleteObjects);
-    // Forget what GL holds (after a context reset).
+    // A surface destroyed while another context was current: its framebuffers
+    // here are deleted when this context is next reset or used.
+    void OnSurfaceDestroyedElsewhere(RenderSurfaceBase* surface) { m_DestroyedElsewhere.push_back(surface); }
+    // Forget what GL holds (after a context reset); deletes what other
+    // contexts destroyed.
     void Invalidate();
     void DeleteAll(bool deleteObjects);
 
@@ -115,6 +119,9 @@ private:
     RenderSurfaceGLES* m_BackColor = nullptr;
     RenderSurfaceGLES* m_BackDepth = nullptr;
     uint32_t m_BackBufferFramebuffer = 0;
+    std::vector<RenderSurfaceBase*> m_DestroyedElsewhere;
+
+    void FlushDestroyedElsewhere();
 };
 
 // Interned state objects.

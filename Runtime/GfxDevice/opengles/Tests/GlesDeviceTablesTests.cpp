@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/EAGL/EAGL.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GLESTextureUpload.h"
@@ -419,4 +420,38 @@ TEST_F(GlesDeviceTables, UploadRows)
     EXPECT_EQ(m_Record->Count("glTexImage2D") + m_Record->Count("glTexSubImage2D"), 0);
     EXPECT_EQ(LogCapture::Count("bytes given, " + std::to_string(stride * 5 + 64) + " needed"), 1) << LogCapture::AllText();
     m_Device->DeleteTexture(shortCube);
+}
+
+TEST_F(GlesDeviceTables, ASurfaceDestroyedUnderAnotherContextLosesItsFramebuffersThereAtThatContextsReset)
+{
+    std::string error;
+    std::unique_ptr<EAGL::Context> other(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, m_Shell.GetMainContext(), error));
+    ASSERT_NE(other, nullptr) << error;
+    RenderSurfaceHandle surface = MakeSurface(8, 8, 1, 2);
+    m_Surfaces.pop_back();
+
+    // The other context renders into the surface: one framebuffer there.
+    ASSERT_TRUE(EAGL::SetCurrentContext(other.get()));
+    m_Device->GetRegistry().MakeCurrent(Api(), other.get());
+    GLESFramebufferState* there = m_Device->GetFramebufferState();
+    SetTargets({surface});
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(there->GetFramebufferCount(), 1u);
+
+    // Destroyed while the main context is current: nothing happens there yet.
+    m_Shell.MakeMainDisplayContextCurrent();
+    m_Device->GetRegistry().MakeCurrent(Api(), reinterpret_cast<void*>(1));
+    m_Device->DestroyRenderSurface(surface);
+    EXPECT_EQ(there->GetFramebufferCount(), 1u);
+
+    // That context's next reset deletes it in that context.
+    ASSERT_TRUE(EAGL::SetCurrentContext(other.get()));
+    m_Device->GetRegistry().MakeCurrent(Api(), other.get());
+    m_Record->Clear();
+    m_Device->InvalidateState();
+    EXPECT_EQ(there->GetFramebufferCount(), 0u);
+    EXPECT_EQ(m_Record->Count("glDeleteFramebuffers"), 1) << AllCalls();
+
+    m_Shell.MakeMainDisplayContextCurrent();
+    m_Device->GetRegistry().MakeCurrent(Api(), reinterpret_cast<void*>(1));
 }
