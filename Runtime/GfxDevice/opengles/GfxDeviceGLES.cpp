@@ -20,6 +20,10 @@
 
 namespace
 {
+// The label namespaces of the translation table's order.
+constexpr int kGLESLabelTexture = 7;
+constexpr int kGLESLabelRenderbuffer = 8;
+
 class GLESHostBuffer final : public GfxBuffer
 {
 public:
@@ -1135,9 +1139,20 @@ void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
 void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
 {
     const TextureRecordGLES* record = FindTexture(texture);
-    if (record == nullptr || name == nullptr || !m_Api.GetCaps()->gles.hasDebugLabels)
+    if (record == nullptr || name == nullptr)
         return;
-    m_Api.SetObjectLabel(0, record->name, -1, name);
+    m_Api.SetObjectLabel(kGLESLabelTexture, record->name, -1, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* base, const char* name)
+{
+    auto* surface = static_cast<RenderSurfaceGLES*>(base);
+    if (surface == nullptr || name == nullptr || !m_Api.GetCaps()->gles.hasDebugLabels)
+        return;
+    if (surface->renderbuffer != 0 && surface->renderbuffer != kGLESInvalidName)
+        m_Api.SetObjectLabel(kGLESLabelRenderbuffer, surface->renderbuffer, -1, name);
+    else if (const TextureRecordGLES* record = FindTexture(surface->textureID))
+        m_Api.SetObjectLabel(kGLESLabelTexture, record->name, -1, name);
 }
 
 // ---- Programs (the GLSL layer is not built yet) ----

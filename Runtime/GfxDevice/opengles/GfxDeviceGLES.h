@@ -280,6 +280,7 @@ public:
                                int32_t height) override;
     void BeforeDrawCall() override;
     void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void CopyTexture(TextureID source, TextureID destination) override;
 
 private:

@@ -278,6 +278,21 @@ TEST_F(GlesDeviceTables, TextureRows)
     m_Record->Unscript(kGLES_glGetTexParameteriv);
     m_Record->Unscript(kGLES_glTexStorage2D);
     Api().glDeleteTextures(1, &name);
+
+    // Debug names go to the texture and renderbuffer namespaces.
+    const TextureID labelled = m_Device->CreateTextureID();
+    const uint8_t texel[4] = {};
+    m_Device->UploadTexture2D(labelled, 2, texel, 4, 1, 1, 4, 1, 0, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 1, 0);
+    m_Surfaces.push_back(depth);
+    m_Record->Clear();
+    m_Device->SetTextureName(labelled, "sky");
+    m_Device->SetRenderSurfaceName(depth, "shadow depth");
+    const std::string labels = AllCalls();
+    EXPECT_NE(labels.find("(5890, " + std::to_string(m_Device->FindTexture(labelled)->name) + ", -1, "), std::string::npos) << labels;
+    EXPECT_NE(labels.find("(36161, " + std::to_string(static_cast<RenderSurfaceGLES*>(depth)->renderbuffer) + ", -1, "), std::string::npos)
+        << labels;
+    m_Device->DeleteTexture(labelled);
 }
 
 TEST_F(GlesDeviceTables, AtES2UncompressedTexturesUseTheExternalFormat)
