@@ -9,7 +9,6 @@ namespace
 {
 constexpr int32_t kMeshMembersFirstUVChannel = 3;
 constexpr uint32_t kMeshMembersUVSetCount = 4;
-constexpr int32_t kMeshMembersFloatFormat = 0;
 constexpr int32_t kMeshMembersColorFormat = 2;
 constexpr int32_t kMeshMembersUVDimension = 2;
 } // namespace

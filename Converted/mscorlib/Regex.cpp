@@ -20,9 +20,12 @@ namespace
 const uint8_t* s_RegexCategoryTable = nullptr;
 constexpr uint32_t kRegexCategoryLength = 0x11800;
 
+// The table covers every UTF-16 unit, so no bound check is needed.
+static_assert(kRegexCategoryLength > 0xFFFF);
+
 uint8_t RegexCategory(char16_t c)
 {
-    return c < kRegexCategoryLength ? s_RegexCategoryTable[c] : 29;
+    return s_RegexCategoryTable[c];
 }
 
 void UseCharacterTables()

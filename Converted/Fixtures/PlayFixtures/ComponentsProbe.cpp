@@ -47,6 +47,7 @@ TV_BODY(Test_ComponentsProbe_OnTriggerEnter2D)
 {
     TV_METHOD_INIT(Test_ComponentsProbe_OnTriggerEnter2D);
     (void)method;
+    (void)self;
     Test_Probe_Say(System_String_Concat_String_String(
                        TV_STR("enter "),
                        KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(other), TV_METHOD(KorvaEngine.Object::get_name())),

@@ -36,6 +36,7 @@
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Transform/Transform.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
