@@ -267,30 +267,30 @@ TV_BODY(KorvaEngine_MonoBehaviour_print)
     KorvaEngine_DebugLog_Log(message, TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
 }
 
-// PolledYieldInstruction ------------------------------------------------------------
+// ScriptedYield ------------------------------------------------------------
 
-TV_BODY(KorvaEngine_PolledYieldInstruction_ctor)
+TV_BODY(KorvaEngine_ScriptedYield_ctor)
 {
-    TV_METHOD_INIT(KorvaEngine_PolledYieldInstruction_ctor);
+    TV_METHOD_INIT(KorvaEngine_ScriptedYield_ctor);
     (void)method;
     System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
 }
 
-TV_BODY(KorvaEngine_PolledYieldInstruction_get_Current)
+TV_BODY(KorvaEngine_ScriptedYield_get_Current)
 {
     (void)self;
     (void)method;
     return nullptr;
 }
 
-TV_BODY(KorvaEngine_PolledYieldInstruction_MoveNext)
+TV_BODY(KorvaEngine_ScriptedYield_MoveNext)
 {
-    TV_METHOD_INIT(KorvaEngine_PolledYieldInstruction_MoveNext);
+    TV_METHOD_INIT(KorvaEngine_ScriptedYield_MoveNext);
     (void)method;
-    return korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.PolledYieldInstruction::get_stillWaiting()));
+    return korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.ScriptedYield::get_stillWaiting()));
 }
 
-TV_BODY(KorvaEngine_PolledYieldInstruction_Reset)
+TV_BODY(KorvaEngine_ScriptedYield_Reset)
 {
     (void)self;
     (void)method;

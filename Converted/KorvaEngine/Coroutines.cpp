@@ -253,3 +253,18 @@ TV_BODY(KorvaEngine_SetupCoroutine_InvokeMember)
     const std::string message = "Method '" + InvokeMemberClassName(targetClass) + "." + memberName + "' not found.";
     tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetMissingMethodException(message.c_str()));
 }
+
+TV_BODY(KorvaEngine_WaitForRealtimeSeconds_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_WaitForRealtimeSeconds_ctor);
+    (void)method;
+    KorvaEngine_ScriptedYield_ctor(reinterpret_cast<KorvaEngine_ScriptedYield*>(self), TV_METHOD(KorvaEngine.ScriptedYield::.ctor()));
+    self->waitTime = KorvaEngine_Time_get_realtimeSinceStartup(TV_METHOD(KorvaEngine.Time::get_realtimeSinceStartup())) + time;
+}
+
+TV_BODY(KorvaEngine_WaitForRealtimeSeconds_get_stillWaiting)
+{
+    TV_METHOD_INIT(KorvaEngine_WaitForRealtimeSeconds_get_stillWaiting);
+    (void)method;
+    return KorvaEngine_Time_get_realtimeSinceStartup(TV_METHOD(KorvaEngine.Time::get_realtimeSinceStartup())) < self->waitTime;
+}

@@ -1,5 +1,6 @@
 // Managed members of the object classes that forward to their internal calls.
 
+#include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
 
 TV_BODY(KorvaEngine_Object_Destroy_Object)
@@ -149,10 +150,18 @@ TV_BODY(KorvaEngine_Transform_get_parent)
     return KorvaEngine_Transform_get_parentInternal(self, TV_METHOD(KorvaEngine.Transform::get_parentInternal()));
 }
 
+// A rect transform keeps its world pose here too, which rarely keeps its
+// layout; the warning says so, and the reparenting happens anyway.
 TV_BODY(KorvaEngine_Transform_set_parent)
 {
     TV_METHOD_INIT(KorvaEngine_Transform_set_parent);
     (void)method;
+    if (self != nullptr && tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(self)) == TV_CLASS(KorvaEngine.RectTransform))
+        KorvaEngine_DebugLog_LogWarning_Object_Object(
+            reinterpret_cast<System_Object*>(
+                TV_STR("Setting the parent of a RectTransform through the parent property keeps its world pose; call "
+                       "SetParent(parent, false) to keep its layout.")),
+            reinterpret_cast<KorvaEngine_Object*>(self), TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object, KorvaEngine.Object)));
     KorvaEngine_Transform_set_parentInternal(self, value, TV_METHOD(KorvaEngine.Transform::set_parentInternal(KorvaEngine.Transform)));
 }
 

@@ -655,6 +655,86 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
     }
 }
 
+namespace
+{
+// The lines after the engine's version line without the wall-time, fixed-step
+// and asset-unloading figures, and without the log entry of each given
+// message (its line through the entry's file-and-line line and the empty line
+// after it); a message that is not found is named in the result.
+std::vector<std::string> LinesWithoutLogEntries(const std::string& output, const std::vector<std::string>& messages)
+{
+    std::vector<std::string> all;
+    const std::string kept = WithoutWallTimes(output);
+    size_t start = kept.find("Initialize engine version: ");
+    if (start == std::string::npos)
+        return {"(no version line)"};
+    start = kept.find('\n', start) + 1;
+    while (start < kept.size())
+    {
+        const size_t end = kept.find('\n', start);
+        all.push_back(kept.substr(start, end - start));
+        start = end == std::string::npos ? kept.size() : end + 1;
+    }
+    std::vector<std::string> missing;
+    for (const std::string& message : messages)
+    {
+        auto at = std::find(all.begin(), all.end(), message);
+        if (at == all.end())
+        {
+            missing.push_back("(no log entry '" + message + "')");
+            continue;
+        }
+        auto end = std::find_if(at, all.end(), [](const std::string& line) { return line.rfind("(Filename:", 0) == 0; });
+        all.erase(at, end == all.end() ? end : std::min(end + 2, all.end()));
+    }
+    std::vector<std::string> lines;
+    for (const std::string& line : all)
+        if (!line.empty() && line.rfind("Fixed steps: ", 0) != 0 && line.rfind("Unloading ", 0) != 0 && line.rfind("Total: ", 0) != 0)
+            lines.push_back(line);
+    lines.insert(lines.end(), missing.begin(), missing.end());
+    return lines;
+}
+} // namespace
+
+// Test.ScenesProbe on "Probe" (children "A", "B") in "First" with a fixed step
+// of 0.125 s, under the stepped clock of the same step: the children walk,
+// Euler angles, resources by path in any case, a built-in shader, scriptable
+// objects made with new and by an unknown name, the fixed step's delta, a
+// 0.2 s wait of two frames and the fourth Update's load of "Second".
+TEST_F(FieldProbeTest, TheScenesProbeWalksItsChildrenWaitsTwoFramesAndLoadsTheSecondScene)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ReadDataDescription(KORVA_SCENES_DESCRIPTION, description, error)) << error;
+    const std::string bundle = m_Folder.Path() + "/scenes";
+    DataBuildOptions options;
+    options.managedFolder = KORVA_PLAY_MANAGED;
+    std::string summary;
+    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "6", "--dt", "0.125"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::vector<std::string> expected = {
+        "children A B",
+        "euler 90.00",
+        "resources 1 1",
+        "builtin 1",
+        "nope 1",
+        "fixed dt 0.125",
+        "waited 2 frames",
+        "loaded Second 0",
+        "Ran 6 frames; active scene 'Assets/Scenes/Second.korva' (build index 1), 1 root game objects",
+        "The null graphics device presented 6 frames",
+    };
+    EXPECT_EQ(
+        LinesWithoutLogEntries(
+            result.out, {"Test.Settings must be instantiated using the ScriptableObject.CreateInstance method instead of new Settings.",
+                         "Instance of Nope couldn't be created because there is no script with that name."}),
+        expected)
+        << result.out;
+    EXPECT_EQ(Occurrences(result.out, "must be instantiated using the ScriptableObject.CreateInstance method"), 1u) << result.out;
+}
+
 TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
 {
     // A description without scenes, built as data that must fail, builds
