@@ -268,3 +268,15 @@ TV_BODY(KorvaEngine_ScriptableObject_CreateInstance_Object_0)
                                                             TV_METHOD(KorvaEngine.ScriptableObject::CreateInstanceFromType(System.Type))),
         TV_GENERIC_CLASS(T));
 }
+
+// RemoteSettings --------------------------------------------------------------------
+
+TV_BODY(KorvaEngine_RemoteSettings_CallOnUpdate)
+{
+    TV_METHOD_INIT(KorvaEngine_RemoteSettings_CallOnUpdate);
+    (void)method;
+    KorvaEngine_RemoteSettingsUpdatedHandler* handler =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_RemoteSettings_StaticFields>(TV_CLASS(KorvaEngine.RemoteSettings))->updated;
+    if (handler != nullptr)
+        korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.RemoteSettingsUpdatedHandler::Invoke()));
+}

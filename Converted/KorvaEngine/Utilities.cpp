@@ -450,6 +450,7 @@ TV_BODY(KorvaEngine_Events_BaseInvokableCall_CheckArgumentType_Object)
                        TV_METHOD(System.ArgumentException::.ctor(System.String)), TV_CLASS(System.ArgumentException));
 }
 
+// AppDomain.CurrentDomain.UnhandledException += s_Catcher ??= OnUnhandledException;
 TV_BODY(KorvaEngine_UnhandledExceptionHandler_RegisterUECatcher)
 {
     TV_METHOD_INIT(KorvaEngine_UnhandledExceptionHandler_RegisterUECatcher);
@@ -457,23 +458,50 @@ TV_BODY(KorvaEngine_UnhandledExceptionHandler_RegisterUECatcher)
     TarvicObject* domain = tarvic::vm::Domain::GetCurrent()->domain;
     if (domain == nullptr)
         return;
-    auto* handler =
-        reinterpret_cast<System_UnhandledExceptionEventHandler*>(tarvic::vm::Object::New(TV_CLASS(System.UnhandledExceptionEventHandler)));
-    System_UnhandledExceptionEventHandler_ctor(
-        handler, nullptr,
-        reinterpret_cast<intptr_t>(
-            TV_METHOD(KorvaEngine.UnhandledExceptionHandler::HandleUnhandledException(System.Object, System.UnhandledExceptionEventArgs))),
-        TV_METHOD(System.UnhandledExceptionEventHandler::.ctor(System.Object, System.IntPtr)));
-    reinterpret_cast<System_AppDomain*>(domain)->UnhandledException = handler;
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UnhandledExceptionHandler_StaticFields>(
+        TV_CLASS(KorvaEngine.UnhandledExceptionHandler));
+    if (statics->s_Catcher == nullptr)
+    {
+        auto* handler = reinterpret_cast<System_UnhandledExceptionEventHandler*>(
+            tarvic::vm::Object::New(TV_CLASS(System.UnhandledExceptionEventHandler)));
+        System_UnhandledExceptionEventHandler_ctor(
+            handler, nullptr,
+            reinterpret_cast<intptr_t>(
+                TV_METHOD(KorvaEngine.UnhandledExceptionHandler::OnUnhandledException(System.Object, System.UnhandledExceptionEventArgs))),
+            TV_METHOD(System.UnhandledExceptionEventHandler::.ctor(System.Object, System.IntPtr)));
+        statics->s_Catcher = handler;
+    }
+    System_AppDomain_add_UnhandledException(reinterpret_cast<System_AppDomain*>(domain), statics->s_Catcher,
+                                            TV_METHOD(System.AppDomain::add_UnhandledException(System.UnhandledExceptionEventHandler)));
 }
 
-TV_BODY(KorvaEngine_UnhandledExceptionHandler_HandleUnhandledException)
+// var e = args.ExceptionObject as Exception; if (e != null) LogExceptionChain(e);
+// NativeUnhandledExceptionHandler();
+TV_BODY(KorvaEngine_UnhandledExceptionHandler_OnUnhandledException)
 {
-    // Reporting the exception belongs to the engine API's log calls; catching
-    // it here keeps the runtime from treating it as unhandled.
-    (void)sender;
-    (void)args;
+    TV_METHOD_INIT(KorvaEngine_UnhandledExceptionHandler_OnUnhandledException);
     (void)method;
+    (void)sender;
+    if (args == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    System_Object* thrown =
+        System_UnhandledExceptionEventArgs_get_ExceptionObject(args, TV_METHOD(System.UnhandledExceptionEventArgs::get_ExceptionObject()));
+    if (thrown != nullptr && tarvic::vm::Object::IsInst(reinterpret_cast<TarvicObject*>(thrown), TV_CLASS(System.Exception)) != nullptr)
+        KorvaEngine_UnhandledExceptionHandler_LogExceptionChain(
+            reinterpret_cast<System_Exception*>(thrown),
+            TV_METHOD(KorvaEngine.UnhandledExceptionHandler::LogExceptionChain(System.Exception)));
+    KorvaEngine_UnhandledExceptionHandler_NativeUnhandledExceptionHandler(
+        TV_METHOD(KorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()));
+}
+
+// for (; exception != null; exception = exception.InnerException) DebugLog.LogException(exception);
+TV_BODY(KorvaEngine_UnhandledExceptionHandler_LogExceptionChain)
+{
+    TV_METHOD_INIT(KorvaEngine_UnhandledExceptionHandler_LogExceptionChain);
+    (void)method;
+    for (System_Exception* current = exception; current != nullptr;
+         current = System_Exception_get_InnerException(current, TV_METHOD(System.Exception::get_InnerException())))
+        KorvaEngine_DebugLog_LogException_Exception(current, TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
 }
 
 TV_BODY(KorvaEngine_AttributeHelperEngine_cctor)

@@ -16,3 +16,33 @@ TV_BODY(System_UnhandledExceptionEventArgs_ctor)
     self->exception = exception;
     self->m_isTerminating = isTerminating;
 }
+
+TV_BODY(System_UnhandledExceptionEventArgs_get_ExceptionObject)
+{
+    (void)method;
+    return self->exception;
+}
+
+TV_BODY(System_UnhandledExceptionEventArgs_get_IsTerminating)
+{
+    (void)method;
+    return self->m_isTerminating;
+}
+
+TV_BODY(System_AppDomain_add_UnhandledException)
+{
+    TV_METHOD_INIT(System_AppDomain_add_UnhandledException);
+    (void)method;
+    self->UnhandledException = reinterpret_cast<System_UnhandledExceptionEventHandler*>(
+        System_Delegate_Combine(reinterpret_cast<System_Delegate*>(self->UnhandledException), reinterpret_cast<System_Delegate*>(value),
+                                TV_METHOD(System.Delegate::Combine(System.Delegate, System.Delegate))));
+}
+
+TV_BODY(System_AppDomain_remove_UnhandledException)
+{
+    TV_METHOD_INIT(System_AppDomain_remove_UnhandledException);
+    (void)method;
+    self->UnhandledException = reinterpret_cast<System_UnhandledExceptionEventHandler*>(
+        System_Delegate_Remove(reinterpret_cast<System_Delegate*>(self->UnhandledException), reinterpret_cast<System_Delegate*>(value),
+                               TV_METHOD(System.Delegate::Remove(System.Delegate, System.Delegate))));
+}
