@@ -648,11 +648,11 @@ TEST_F(ApplicationResourcesTest, LoadFindsTheResourceOfTheTypeOrAComponentOfItsG
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.path << " as " << c.type);
-        EXPECT_EQ(c.expected,
-                  reinterpret_cast<ScriptingObjectPtr>(KorvaEngine_Resources_Load(AppString(c.path), AppTypeOf(c.type), nullptr)));
+        EXPECT_EQ(c.expected, reinterpret_cast<ScriptingObjectPtr>(
+                                  KorvaEngine_Resources_Load_String_Type(AppString(c.path), AppTypeOf(c.type), nullptr)));
     }
 
-    const RaisedException raised = RaisedBy([&] { KorvaEngine_Resources_Load(AppString("prefabs/hero"), nullptr, nullptr); });
+    const RaisedException raised = RaisedBy([&] { KorvaEngine_Resources_Load_String_Type(AppString("prefabs/hero"), nullptr, nullptr); });
     EXPECT_EQ("NullReferenceException", raised.className);
     EXPECT_EQ("(null)", raised.message);
 }
@@ -662,7 +662,7 @@ TEST_F(ApplicationResourcesTest, LoadWaitsForTheQueuedProceduralTextures)
     FakeProceduralTextures textures;
     textures.queued = 3;
     SetLoadingTextureServices(&textures);
-    EXPECT_EQ(nullptr, KorvaEngine_Resources_Load(AppString("nothing"), AppTypeOf("Object"), nullptr));
+    EXPECT_EQ(nullptr, KorvaEngine_Resources_Load_String_Type(AppString("nothing"), AppTypeOf("Object"), nullptr));
     EXPECT_EQ(0, textures.queued);
     EXPECT_EQ(3, textures.updates);
 }
@@ -677,12 +677,12 @@ TEST_F(ApplicationResourcesTest, BuiltinResourcesNeedATypeAndAPath)
         const char* message;
     };
     const Case cases[] = {
-        {"null type", [] { KorvaEngine_Resources_GetBuiltinResource(nullptr, AppString("Arial.ttf"), nullptr); }, "NullReferenceException",
-         "(null)"},
-        {"empty path", [] { KorvaEngine_Resources_GetBuiltinResource(AppTypeOf("Object"), AppString(""), nullptr); }, "ArgumentException",
-         "Invalid path"},
-        {"null path", [] { KorvaEngine_Resources_GetBuiltinResource(AppTypeOf("Object"), nullptr, nullptr); }, "ArgumentException",
-         "Invalid path"},
+        {"null type", [] { KorvaEngine_Resources_GetBuiltinResource_Type_String(nullptr, AppString("Arial.ttf"), nullptr); },
+         "NullReferenceException", "(null)"},
+        {"empty path", [] { KorvaEngine_Resources_GetBuiltinResource_Type_String(AppTypeOf("Object"), AppString(""), nullptr); },
+         "ArgumentException", "Invalid path"},
+        {"null path", [] { KorvaEngine_Resources_GetBuiltinResource_Type_String(AppTypeOf("Object"), nullptr, nullptr); },
+         "ArgumentException", "Invalid path"},
     };
     for (const Case& c : cases)
     {
@@ -691,7 +691,7 @@ TEST_F(ApplicationResourcesTest, BuiltinResourcesNeedATypeAndAPath)
         EXPECT_EQ(c.className, raised.className);
         EXPECT_EQ(c.message, raised.message);
     }
-    EXPECT_EQ(nullptr, KorvaEngine_Resources_GetBuiltinResource(AppTypeOf("Object"), AppString("No such resource"), nullptr));
+    EXPECT_EQ(nullptr, KorvaEngine_Resources_GetBuiltinResource_Type_String(AppTypeOf("Object"), AppString("No such resource"), nullptr));
 }
 
 // ---- Scenes --------------------------------------------------------------------------

@@ -510,7 +510,7 @@ TEST_F(BindingsTest, SetParentKeepsTheWorldPoseInMode1AndTheLocalValuesInMode2)
         GameObject& child = NewGameObject("Child");
         child.GetTransform().SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
         auto* transform = WrapperOf<KorvaEngine_Transform>(child.GetTransform());
-        KorvaEngine_Transform_SetParent(transform, parentWrapper, c.worldPositionStays, nullptr);
+        KorvaEngine_Transform_SetParent_Transform_Boolean(transform, parentWrapper, c.worldPositionStays, nullptr);
         EXPECT_EQ(parentWrapper, KorvaEngine_Transform_get_parent(transform, nullptr));
         ExpectVector(c.position, KorvaEngine_Transform_get_position(transform, nullptr));
         ExpectVector(c.localPosition, KorvaEngine_Transform_get_localPosition(transform, nullptr));
