@@ -706,8 +706,7 @@ TEST_F(ScenesApi, NetworkValuesCompareTextAndLogTheUnassignedViewOnEveryRead)
     EXPECT_EQ(-1, KorvaEngine_NetworkPlayer_get_unassigned(nullptr).index);
     EXPECT_EQ("3", Text(KorvaEngine_NetworkPlayer_ToString(&player, nullptr)));
 
-    const std::string unassigned =
-        "No NetworkView is assigned to this NetworkMessageInfo object. Note that this is expected in OnNetworkInstantiate().";
+    const std::string unassigned = "The network message info has no network view assigned.";
     KorvaEngine_NetworkMessageInfo info{};
     KorvaEngine_NetworkMessageInfo_get_networkView(&info, nullptr);
     KorvaEngine_NetworkMessageInfo_get_networkView(&info, nullptr);
