@@ -374,7 +374,9 @@ TEST(MonoScriptCache, SlotsSetAtStartAreResolvedThroughTheirChecks)
 {
     SetScriptMessageSlot(kScriptMessageOnStateEnter, &CheckStateEnterForTest, "OnStateEnter");
     SetScriptMessageSlot(kScriptMessageOnStateExit, &CheckStateExitForTest, "OnStateExit");
-    SetScriptMessageSlot(kScriptMessageOnStateUpdate, nullptr, "OnStateUpdate");
+    // The engine's base class has the callbacks too, empty: what a script does
+    // not override resolves to them.
+    SetScriptMessageSlot(kScriptMessageOnStateUpdate, &CheckStateEnterForTest, "OnStateUpdate");
     EXPECT_STREQ(GetScriptMessageTable().slots[kScriptMessageOnStateEnter].name, "OnStateEnter");
     EXPECT_EQ(GetScriptMessageTable().slots[kScriptMessageOnStateEnter].check, &CheckStateEnterForTest);
     {
@@ -384,7 +386,7 @@ TEST(MonoScriptCache, SlotsSetAtStartAreResolvedThroughTheirChecks)
         ASSERT_EQ(cache->scriptType, kScriptKindScriptableObject);
         EXPECT_STREQ(DeclaringClassName(cache->methods[kScriptMessageOnStateEnter]), "StateMachine");
         EXPECT_EQ(cache->methods[kScriptMessageOnStateExit], ScriptingMethodPtr());
-        EXPECT_EQ(cache->methods[kScriptMessageOnStateUpdate], ScriptingMethodPtr());
+        EXPECT_STREQ(DeclaringClassName(cache->methods[kScriptMessageOnStateUpdate]), "StateMachineBehaviour");
         EXPECT_EQ(log.Messages(), std::vector<std::string>{"Script error(StateMachine): OnStateExit.\nThe function parameters have to be "
                                                            "of type: Animator and AnimatorStateInfo.\nThe function will be ignored."});
         ExpectCacheErrors(log, context.InstanceID());
