@@ -26,6 +26,8 @@
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Strings/Format.h"
+#include "Runtime/Time/RealClock.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "libtarvic/include/vm/Array.h"
@@ -442,6 +444,56 @@ TEST_F(ScenesApi, ScriptableObjectsByNewNameAndTypeAndResourceLookups)
     request->m_Path = ManagedString("Nothing/Here");
     request->m_Type = TypeOfClass(EngineClassNamed("Object"));
     EXPECT_EQ(nullptr, KorvaEngine_ResourceRequest_get_asset(request, nullptr));
+}
+
+// ---- Time ---------------------------------------------------------------------------
+
+class SteppedRealClock : public RealClock
+{
+public:
+    double GetTimeSinceStartup() override { return now; }
+    double now = 0.0;
+};
+
+TEST_F(ScenesApi, TheClocksReadTheActiveRecordAndTheLiveRealTime)
+{
+    SteppedRealClock clock;
+    TimeManager time(&clock);
+    time.ResetToDefaults();
+    SetGlobalTimeManager(&time);
+    // Frames 0.05 s apart; after a reset the first advances nothing and the
+    // second the nominal step.
+    for (double now : {0.0, 0.05, 0.1})
+    {
+        clock.now = now;
+        time.Update();
+    }
+    const float frameDelta = KorvaEngine_Time_get_deltaTime(nullptr);
+    EXPECT_NEAR(0.05f, frameDelta, 1e-6f) << "outside the fixed step: the frame delta";
+    ASSERT_TRUE(time.StepFixedTime());
+    EXPECT_EQ(time.GetFixedDeltaTime(), KorvaEngine_Time_get_deltaTime(nullptr)) << "inside the fixed step: the fixed step";
+    EXPECT_NEAR(0.02f, KorvaEngine_Time_get_deltaTime(nullptr), 1e-6f);
+    while (time.StepFixedTime())
+    {
+    }
+    EXPECT_EQ(frameDelta, KorvaEngine_Time_get_deltaTime(nullptr)) << "after the fixed phase: the frame delta again";
+
+    // Within one frame the real time moves on, the frame's unscaled time does not.
+    const float unscaled = KorvaEngine_Time_get_unscaledTime(nullptr);
+    const float first = KorvaEngine_Time_get_realtimeSinceStartup(nullptr);
+    clock.now = 0.125;
+    const float second = KorvaEngine_Time_get_realtimeSinceStartup(nullptr);
+    EXPECT_GT(second, first);
+    EXPECT_NEAR(0.025f, second - first, 1e-6f);
+    EXPECT_EQ(unscaled, KorvaEngine_Time_get_unscaledTime(nullptr));
+
+    // A real-time wait of 0.01 s is over once the real clock has passed it.
+    auto* wait = reinterpret_cast<KorvaEngine_WaitForRealtimeSeconds*>(tarvic::vm::Object::New(EngineClassNamed("WaitForRealtimeSeconds")));
+    KorvaEngine_WaitForRealtimeSeconds_ctor(wait, 0.01f, nullptr);
+    EXPECT_TRUE(KorvaEngine_WaitForRealtimeSeconds_get_stillWaiting(wait, nullptr));
+    clock.now = 0.2;
+    EXPECT_FALSE(KorvaEngine_WaitForRealtimeSeconds_get_stillWaiting(wait, nullptr));
+    SetGlobalTimeManager(nullptr);
 }
 
 // ---- Waits and the coroutine set-up ----------------------------------------------------
