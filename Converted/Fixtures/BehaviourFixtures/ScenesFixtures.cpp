@@ -160,3 +160,22 @@ TV_BODY(Fixtures_Scenes_Listener_Unsubscribe)
                      KorvaEngine.Events.KorvaAction<KorvaEngine.SceneManagement.Scene, KorvaEngine.SceneManagement.Scene>)));
     tarvic::codegen::StaticFieldsOf<KorvaEngine_RemoteSettings_StaticFields>(TV_CLASS(KorvaEngine.RemoteSettings))->updated = nullptr;
 }
+
+TV_BODY(Fixtures_Scenes_Waiter_MoveNext)
+{
+    (void)self;
+    (void)method;
+    return true;
+}
+
+TV_BODY(Fixtures_Scenes_Waiter_get_Current)
+{
+    (void)method;
+    return self->wait;
+}
+
+TV_BODY(Fixtures_Scenes_Waiter_Reset)
+{
+    (void)self;
+    (void)method;
+}
