@@ -173,7 +173,9 @@ bool MakeObjects(const MonoManager& manager, const Options& options, std::vector
     }
     for (const auto& [child, parent] : options.children)
     {
-        const auto found = std::find_if(made.begin(), made.end(), [&](GameObject* m) { return parent == m->GetName(); });
+        // Some compilers cannot capture a structured binding in a lambda yet.
+        const std::string& parentName = parent;
+        const auto found = std::find_if(made.begin(), made.end(), [&](GameObject* m) { return parentName == m->GetName(); });
         if (found == made.end())
         {
             error = "--child names no --object '" + parent + "'";

@@ -332,7 +332,6 @@ private:
     StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     const DeviceDepthState* m_NoDepth = nullptr;
     const DeviceBlendState* m_NoColor = nullptr;
-    const DeviceRasterState* m_DefaultRaster = nullptr;
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;

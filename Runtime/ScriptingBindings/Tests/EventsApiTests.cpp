@@ -21,6 +21,7 @@
 #include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Analytics.h"
+#include "Runtime/Transform/Transform.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"

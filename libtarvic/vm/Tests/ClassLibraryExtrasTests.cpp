@@ -44,7 +44,6 @@ constexpr int32_t kCreateNew = 1;
 constexpr int32_t kCreate = 2;
 constexpr int32_t kOpen = 3;
 constexpr int32_t kRead = 1;
-constexpr int32_t kWrite = 2;
 constexpr int32_t kReadWrite = 3;
 constexpr int32_t kShareNone = 0;
 constexpr int32_t kShareRead = 1;
