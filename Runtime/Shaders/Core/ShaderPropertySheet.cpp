@@ -442,8 +442,9 @@ void ShaderPropertySheet::CopyToFlat(void* destination) const
 
 bool ShaderPropertySheet::IsValidFlatBlock(const void* block, size_t size)
 {
-    // The arrays are used in place: the block must be word-aligned.
-    if (block == nullptr || size < kFlatOverheadBytes || (reinterpret_cast<uintptr_t>(block) & 3) != 0)
+    // The arrays are used in place: the block must be word-aligned, and whole
+    // words long so that a property added later lands on a word too.
+    if (block == nullptr || size < kFlatOverheadBytes || (reinterpret_cast<uintptr_t>(block) & 3) != 0 || (size & 3) != 0)
         return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(block);
     int32_t bounds[kShaderPropertyTypeCount + 1];

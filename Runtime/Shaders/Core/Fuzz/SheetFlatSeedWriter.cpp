@@ -1,6 +1,7 @@
 // Writes the flat-sheet entry's seed corpus: the flat forms our sheets write
 // (empty, each property type, arrays, textures with derived vectors, gamma
-// colours, committed pending properties), each also cut short by 4 bytes.
+// colours, committed pending properties), each also cut short by 4 bytes and
+// grown by 2.
 
 #include <vector>
 
@@ -67,6 +68,10 @@ SeedCorpus MakeSeeds()
         seeds.push_back(flat);
         if (flat.size() > 4)
             seeds.emplace_back(flat.begin(), flat.end() - 4);
+        // Not whole words long: refused, where a later write once landed off a word.
+        SeedInput ragged = flat;
+        ragged.insert(ragged.end(), {0, 0});
+        seeds.push_back(ragged);
         sheet->Release();
     }
     FastPropertyName::CleanupRegistry();

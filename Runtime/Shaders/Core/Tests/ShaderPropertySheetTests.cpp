@@ -277,11 +277,14 @@ TEST_F(ShaderPropertySheetTest, CorruptBlocksLeaveTheSheetEmpty)
         {"descriptor past the values", 6 + 2 + 1, 0x10, size},
         {"array past the values", 6 + 2 + 0, (6u << 20), size},
         {"unaligned offset", 6 + 2 + 1, 2, size},
+        // A property added later would land off a word.
+        {"not whole words long", 0, 0, size + 2},
     };
     for (const Case& c : cases)
     {
         LogCapture capture;
         std::vector<uint32_t> block = good;
+        block.push_back(0);
         if (c.size == size)
             block[c.word] = c.value;
         ShaderPropertySheet sheet(MemLabel::TempAlloc);
