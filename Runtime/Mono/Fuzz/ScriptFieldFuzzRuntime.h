@@ -99,11 +99,16 @@ template <class T> void SetField(ScriptingObjectPtr object, const char* name, co
     std::memcpy(FieldAddress(object, name), &value, sizeof(T));
 }
 
-// A managed wrapper of the class whose first field points at the record.
+// A managed wrapper of the class whose first field points at the record. The
+// record is the caller's, so the wrapper's finalizer must not free it.
 template <class Record> ScriptingObjectPtr Wrapper(ScriptingClassPtr klass, Record* record)
 {
     ScriptingObjectPtr wrapper = scripting_object_new(klass);
     std::memcpy(reinterpret_cast<char*>(wrapper) + 16, &record, sizeof(record));
+    ScriptingInvocation keep(Manager()->GetScriptingClass("mscorlib.dll", "System", "GC"), "SuppressFinalize");
+    keep.AddObject(wrapper);
+    ScriptingExceptionPtr exception = nullptr;
+    keep.Invoke(&exception);
     return wrapper;
 }
 // The fixtures' callbacks journal each call; the journal starts empty for each input.
