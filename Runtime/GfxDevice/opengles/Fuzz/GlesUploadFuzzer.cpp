@@ -162,5 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!subRect && valid)
         KORVA_FUZZ_CHECK(record->width == width && record->height == height && record->mipCount == mips, "the record holds the upload");
     device.DeleteTexture(texture);
+    // The table logs every call; a long run would otherwise hold all of them.
+    s_GlesUploadFuzz->record->Clear();
     return 0;
 }
