@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < names.size(); ++i)
     {
         KORVA_FUZZ_CHECK(IsBuildOutputName(names[i]), "a listed name is one of the tool's");
-        KORVA_FUZZ_CHECK(names[i].find('/') == std::string::npos, "a listed name stays in the folder");
+        // The metadata file sits in a subfolder: a name may hold '/', never climb out.
+        KORVA_FUZZ_CHECK(names[i].front() != '/' && names[i].find("..") == std::string::npos, "a listed name stays in the folder");
         KORVA_FUZZ_CHECK(std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) ==
                              names.begin() + static_cast<std::ptrdiff_t>(i),
                          "a name is listed once");
