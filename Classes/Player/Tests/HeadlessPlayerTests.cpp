@@ -543,14 +543,7 @@ std::vector<std::string> LinesAfterTheVersion(const std::string& output, std::ve
 // Update's exception as one log entry.
 TEST_F(FieldProbeTest, TheApiCoreProbeSaysItsLinesAndItsThirdUpdateThrowsOnce)
 {
-    DataDescription description;
-    std::string error;
-    ASSERT_TRUE(ReadDataDescription(KORVA_API_CORE_DESCRIPTION, description, error)) << error;
-    const std::string bundle = m_Folder.Path() + "/api-core";
-    DataBuildOptions options;
-    options.managedFolder = KORVA_PLAY_MANAGED;
-    std::string summary;
-    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+    const std::string bundle = BuildProbe("api-core", KORVA_PLAY_MANAGED, false, false, KORVA_API_CORE_DESCRIPTION);
 
     const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "3"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -585,14 +578,7 @@ TEST_F(FieldProbeTest, TheApiCoreProbeSaysItsLinesAndItsThirdUpdateThrowsOnce)
 // event of four kinds and Panel's tracker, with the printing analytics.
 TEST_F(FieldProbeTest, TheEventsProbeCallsItsListenersAndSendsThroughThePrintingAnalytics)
 {
-    DataDescription description;
-    std::string error;
-    ASSERT_TRUE(ReadDataDescription(KORVA_EVENTS_DESCRIPTION, description, error)) << error;
-    const std::string bundle = m_Folder.Path() + "/events";
-    DataBuildOptions options;
-    options.managedFolder = KORVA_PLAY_MANAGED;
-    std::string summary;
-    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+    const std::string bundle = BuildProbe("events", KORVA_PLAY_MANAGED, false, false, KORVA_EVENTS_DESCRIPTION);
 
     const ProcessResult result = RunPlay({"--bundle", bundle, "--fake-analytics", "--frames", "1"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -613,14 +599,7 @@ TEST_F(FieldProbeTest, TheEventsProbeCallsItsListenersAndSendsThroughThePrinting
 
 TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTheFakes)
 {
-    DataDescription description;
-    std::string error;
-    ASSERT_TRUE(ReadDataDescription(KORVA_COMPONENTS_DESCRIPTION, description, error)) << error;
-    const std::string bundle = m_Folder.Path() + "/components";
-    DataBuildOptions options;
-    options.managedFolder = KORVA_PLAY_MANAGED;
-    std::string summary;
-    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+    const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, KORVA_COMPONENTS_DESCRIPTION);
 
     const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "cameras,physics2d,audio"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -703,14 +682,7 @@ std::vector<std::string> LinesWithoutLogEntries(const std::string& output, const
 // 0.2 s wait of two frames and the fourth Update's load of "Second".
 TEST_F(FieldProbeTest, TheScenesProbeWalksItsChildrenWaitsTwoFramesAndLoadsTheSecondScene)
 {
-    DataDescription description;
-    std::string error;
-    ASSERT_TRUE(ReadDataDescription(KORVA_SCENES_DESCRIPTION, description, error)) << error;
-    const std::string bundle = m_Folder.Path() + "/scenes";
-    DataBuildOptions options;
-    options.managedFolder = KORVA_PLAY_MANAGED;
-    std::string summary;
-    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+    const std::string bundle = BuildProbe("scenes", KORVA_PLAY_MANAGED, false, false, KORVA_SCENES_DESCRIPTION);
 
     const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "6", "--dt", "0.125"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
