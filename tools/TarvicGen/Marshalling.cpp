@@ -33,6 +33,18 @@ std::string FirstUnmarshalable(const Method& method)
     return std::string();
 }
 
+// As FirstUnmarshalable, with by-reference parameters of such values passed
+// as their address.
+std::string FirstWithoutNativeForm(const Method& method)
+{
+    if (method.returnByRef || !CrossesUnchanged(method.returnType, true))
+        return "its return type";
+    for (const Param& p : method.params)
+        if (!CrossesUnchanged(p.type, false))
+            return "parameter '" + p.name + "'";
+    return std::string();
+}
+
 bool IsMarkedCallback(const Method& method)
 {
     for (const CustomAttribute& attribute : method.attributes)
@@ -76,6 +88,16 @@ void PlanMarshalling(Plan& plan)
     {
         const CodeMethod& cm = plan.methods[i];
         const Method& m = *cm.method;
+        // A platform call hands its arguments over as they stand, so each must
+        // already be in its native form: a string or a record with references
+        // would reach native code as managed memory.
+        if (cm.code == MethodCode::PInvoke)
+        {
+            const std::string refused = FirstWithoutNativeForm(m);
+            if (!refused.empty())
+                Fail(m.location, "'" + m.name + "' cannot call native code: " + refused + " has no native form");
+            continue;
+        }
         // Instance and generic methods get none: the runtime refuses them by name.
         if (cm.isInstance || !m.IsStatic() || m.IsGenericMethod() || cm.code == MethodCode::NoCode || cm.code == MethodCode::Abstract ||
             !IsMarkedCallback(m))

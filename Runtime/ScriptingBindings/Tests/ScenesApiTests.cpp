@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptingBindings/ResourceRequestMarshal.h"
 #include "Runtime/ScriptingBindings/SkeletonBoneMarshal.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Networking.h"
@@ -444,6 +446,27 @@ TEST_F(ScenesApi, ScriptableObjectsByNewNameAndTypeAndResourceLookups)
     request->m_Path = ManagedString("Nothing/Here");
     request->m_Type = TypeOfClass(EngineClassNamed("Object"));
     EXPECT_EQ(nullptr, KorvaEngine_ResourceRequest_get_asset(request, nullptr));
+
+    // The request's type field has no native form: both conversions refuse and
+    // write nothing, the clean-up frees nothing.
+    const std::string refused =
+        "Cannot marshal field 'm_Type' of type 'ResourceRequest': Reference type field marshaling is not supported.";
+    char path[] = "kept";
+    korva::bindings::ResourceRequestNative native{7, path, nullptr};
+    const std::function<void()> conversions[] = {
+        [&] { korva::bindings::ResourceRequestToNative(request, native); },
+        [&] { korva::bindings::ResourceRequestFromNative(native, request); },
+    };
+    for (const auto& convert : conversions)
+    {
+        const behaviour_testing::RaisedException raised = RaisedBy(convert);
+        EXPECT_EQ("MarshalDirectiveException", raised.className);
+        EXPECT_EQ(refused, raised.message);
+    }
+    EXPECT_EQ(7, native.operation);
+    EXPECT_EQ("Nothing/Here", Text(request->m_Path)) << "the way back wrote nothing";
+    korva::bindings::CleanUpResourceRequest(native);
+    EXPECT_EQ(path, native.path);
 }
 
 // ---- Time ---------------------------------------------------------------------------

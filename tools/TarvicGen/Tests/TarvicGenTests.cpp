@@ -135,6 +135,17 @@ const BrokenCase kBrokenCases[] = {
      "'M' cannot be called from native code: parameter 's' has no native form"},
     {"a body in a declaration", "namespace B\n{\n    public class C\n    {\n        public int M() { return 1; }\n    }\n}\n", nullptr,
      "decl", 5, "declarations have no bodies"},
+    {"a platform call of a string",
+     "namespace B\n{\n    public static class C\n    {\n        [DllImport(\"__Internal\")] public static extern int Length(string s);\n   "
+     " }\n}\n",
+     nullptr, "decl", 5, "'Length' cannot call native code: parameter 's' has no native form"},
+    {"a platform call of a record with a reference",
+     "namespace B\n{\n    public struct R\n    {\n        public string name;\n    }\n    public static class C\n    {\n"
+     "        [DllImport(\"__Internal\")] public static extern void Take(R r);\n    }\n}\n",
+     nullptr, "decl", 9, "'Take' cannot call native code: parameter 'r' has no native form"},
+    {"a platform call returning a boolean",
+     "namespace B\n{\n    public static class C\n    {\n        [DllImport(\"__Internal\")] public static extern bool Ready();\n    }\n}\n",
+     nullptr, "decl", 5, "'Ready' cannot call native code: its return type has no native form"},
 };
 
 TEST(TarvicGen, BrokenDeclarationsFailWithFileAndLine)
