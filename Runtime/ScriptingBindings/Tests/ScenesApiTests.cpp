@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/ResourceRequestMarshal.h"
 #include "Runtime/ScriptingBindings/SkeletonBoneMarshal.h"
@@ -408,6 +409,12 @@ TEST_F(ScenesApi, TheEngineEntriesCallTheSubscribedHandlersInOrder)
     Fixtures_Scenes_Listener_Subscribe(nullptr);
     notify();
     EXPECT_EQ("loaded 3 1\nloaded 3 1\nunloaded 3\nactive 0 3\nremote\n", behaviour_testing::TakeJournal());
+    // The cloud services call the remote-settings entry by its names, not
+    // through the common-method table.
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocation("KorvaEngine.dll", "KorvaEngine", "RemoteSettings", "CallOnUpdate").InvokeNoArgsCheck(&exception);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ("remote\n", behaviour_testing::TakeJournal());
     Fixtures_Scenes_Listener_Unsubscribe(nullptr);
     notify();
     EXPECT_EQ("loaded 3 1\n", behaviour_testing::TakeJournal()) << "one of the two loaded handlers stays";
