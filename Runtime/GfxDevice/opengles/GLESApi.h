@@ -194,6 +194,10 @@ public:
                              int& tileHeight, int& sparseLevels);
     // Binds texture 0 on every unit that shows the name, then deletes it; the name becomes all ones.
     void DeleteTexture(uint32_t& name);
+    // A renderbuffer of the record's format, multisampled from 2 samples when
+    // multisampling exists; renderbuffer 0 is bound afterwards.
+    uint32_t CreateRenderbuffer(int samples, uint32_t formatIndex, int width, int height);
+    void DeleteRenderbuffer(uint32_t& name);
     void BindSampler(int unit, uint32_t sampler);
 
     void DrawArrays(int topology, int first, int count, int instances);

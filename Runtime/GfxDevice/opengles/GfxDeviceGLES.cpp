@@ -73,6 +73,7 @@ void GLESFramebufferState::Activate(const GLESFramebufferKey& key)
 {
     if (m_AppliedValid && key == m_Applied && !m_NeedsApply)
         return;
+    FlushDiscards();
     m_Pending = key;
     m_NeedsApply = true;
 }
@@ -118,7 +119,7 @@ GLESHandle GLESFramebufferState::GetFramebuffer(const GLESFramebufferKey& key)
             s_Warned = true;
             level = 0;
         }
-        const uint32_t glName = surface->stencilRenderbuffer; // the colour surface keeps its GL texture name here
+        const uint32_t glName = surface->glTexture;
         if (surface->dimension == 3 || surface->dimension == 5 || surface->dimension == 6)
         {
             if (key.depthSlice == -1 && m_Api.glFramebufferTexture != nullptr)
@@ -135,13 +136,8 @@ GLESHandle GLESFramebufferState::GetFramebuffer(const GLESFramebufferKey& key)
         else
             m_Api.glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, glName, level);
     }
-    if (auto* depth = static_cast<RenderSurfaceGLES*>(key.depth); HasStorage(depth) && depth->renderbuffer != 0)
-    {
-        m_Api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
-        const bool stencil = m_Api.GetTables().IsDepthStencilFormat(depth->formatIndex);
-        m_Api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                        depth->stencilRenderbuffer != 0 ? depth->stencilRenderbuffer : (stencil ? depth->renderbuffer : 0));
-    }
+    if (auto* depth = static_cast<RenderSurfaceGLES*>(key.depth); HasStorage(depth))
+        AttachDepth(*depth);
     if (key.colorCount == 0 && caps.gles.hasDrawBuffers)
     {
         const GLenum none = GL_NONE;
@@ -163,6 +159,8 @@ void GLESFramebufferState::Prepare(GfxDeviceGLES& device)
     m_Applied = m_Pending;
     m_AppliedValid = true;
     m_Api.BindFramebuffer(0, GetFramebuffer(m_Applied));
+    // Discards marked before the setup was bound drop its old contents now.
+    FlushDiscards();
     m_Api.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
     if (m_ScissorSet)
         m_Api.glScissor(m_Scissor.x, m_Scissor.y, m_Scissor.width, m_Scissor.height);
@@ -485,6 +483,11 @@ void GfxDeviceGLES::BlitTexture(TextureID texture, const RectInt& destination)
     const int source[4] = {0, 0, record->width, record->height};
     const int target[4] = {destination.x, destination.y, destination.width, destination.height};
     GetBlitter().BlitRect(m_Api, record->name, record->width, record->height, source, target);
+    ForgetBlitterState();
+}
+
+void GfxDeviceGLES::ForgetBlitterState()
+{
     for (TextureUnitRecord& unit : m_Units)
         unit = TextureUnitRecord{};
     m_UnitCount = 0;
@@ -520,6 +523,8 @@ void GfxDeviceGLES::ResetStateObjects()
     m_CurrentStencil = nullptr;
     m_CurrentRaster = nullptr;
     m_SRGBWrite = false;
+    // The GL shadow was reset with the capability off.
+    m_SRGBWriteActive = false;
 }
 
 void GfxDeviceGLES::BeginPluginEvent()
@@ -789,6 +794,27 @@ void GfxDeviceGLES::SetForceCullMode(int32_t cullMode)
 void GfxDeviceGLES::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
+    ApplySRGBWrite();
+}
+
+void GfxDeviceGLES::ApplySRGBWrite()
+{
+    const GraphicsCaps* caps = m_Api.GetCaps();
+    if (caps == nullptr || !caps->hasSRGBReadWrite)
+        return;
+    // The write control keeps linear targets linear; the same capability
+    // says that GL_FRAMEBUFFER_SRGB can be switched at all.
+    const bool control = caps->gles.hasSRGBWriteControl;
+    const bool effective = m_SRGBWrite && !(control && m_TargetsStayLinear);
+    if (effective == m_SRGBWriteActive)
+        return;
+    m_SRGBWriteActive = effective;
+    if (!control)
+        return;
+    if (effective)
+        m_Api.Enable(kGLESEnableFramebufferSRGB);
+    else
+        m_Api.Disable(kGLESEnableFramebufferSRGB);
 }
 
 bool GfxDeviceGLES::GetSRGBWrite()
@@ -1023,6 +1049,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
             unit.name = 0;
     }
     m_Textures.erase(found);
+    m_SparseTextures.erase(texture);
     // Units that show the texture get texture 0, the active unit kept.
     m_Api.DeleteTexture(name);
 }
@@ -1249,53 +1276,13 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, in
 {
     auto* surface = static_cast<RenderSurfaceGLES*>(base);
     const bool sRGB = (surface->flags & kSurfaceSRGB) != 0;
-    surface->formatIndex = m_Api.GetTables().GetRenderTextureFormatIndex(colorFormat, sRGB);
-    surface->samples = std::clamp(surface->samples, 1, std::max(m_Api.GetCaps()->gles.maxSamples, 1));
-    if ((surface->flags & kSurfaceNoStorage) != 0)
-        return true;
-    if (surface->textureID == 0)
-    {
-        const GLESFormatRecord& format = m_Api.GetTables().GetFormat(surface->formatIndex);
-        m_Api.glGenRenderbuffers(1, &surface->renderbuffer);
-        m_Api.glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
-        m_Api.glRenderbufferStorage(GL_RENDERBUFFER, format.internalFormat, surface->width, surface->height);
-        return true;
-    }
-    TextureRecordGLES& record = GetOrCreateTexture(surface->textureID, surface->dimension);
-    record.dimension = surface->dimension;
-    record.formatIndex = surface->formatIndex;
-    const GLESFormatRecord& format = m_Api.GetTables().GetFormat(surface->formatIndex);
-    record.internalFormat = format.internalFormat;
-    BindTextureUnit(record.name, record.dimension, 0, 4);
-    const GLenum target = m_Api.GetTables().GetTextureTarget(record.dimension);
-    record.mipCount =
-        m_Api.AllocateTexture(record.name, record.dimension, surface->formatIndex, 1, surface->width, surface->height, surface->depth);
-    if (record.dimension == 2)
-    {
-        m_Api.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        m_Api.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        m_Api.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        m_Api.glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    record.width = surface->width;
-    record.height = surface->height;
-    record.depth = record.dimension == 4 ? 6 : surface->depth;
-    // The framebuffer layer attaches the texture by this name.
-    surface->stencilRenderbuffer = record.name;
-    return true;
+    return CreateColorSurfaceGLES(surface, m_Api.GetTables().GetRenderTextureFormatIndex(colorFormat, sRGB));
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, int32_t depthFormat)
 {
     auto* surface = static_cast<RenderSurfaceGLES*>(base);
-    surface->formatIndex = m_Api.GetTables().GetDepthFormatIndex(depthFormat);
-    if ((surface->flags & kSurfaceNoStorage) != 0 || surface->formatIndex == GLESTranslationTables::kNoFormat)
-        return true;
-    const GLESFormatRecord& format = m_Api.GetTables().GetFormat(surface->formatIndex);
-    m_Api.glGenRenderbuffers(1, &surface->renderbuffer);
-    m_Api.glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
-    m_Api.glRenderbufferStorage(GL_RENDERBUFFER, format.internalFormat, surface->width, surface->height);
-    return true;
+    return CreateDepthSurfaceGLES(surface, m_Api.GetTables().GetDepthFormatIndex(depthFormat));
 }
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
@@ -1321,13 +1308,13 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
                 m_ActiveSetupValid = false;
         }
     }
-    if (surface->renderbuffer != 0 && surface->renderbuffer != kGLESInvalidName)
-        m_Api.glDeleteRenderbuffers(1, &surface->renderbuffer);
-    surface->renderbuffer = kGLESInvalidName;
-    if (surface->colorSurface != 0 && surface->textureID != 0)
+    m_Api.DeleteRenderbuffer(surface->renderbuffer);
+    m_Api.DeleteRenderbuffer(surface->stencilRenderbuffer);
+    // Only a texture this layer made is deleted with the surface.
+    if (surface->textureID != 0 && surface->glTexture != 0)
     {
         DeleteTexture(surface->textureID);
-        surface->stencilRenderbuffer = 0;
+        surface->glTexture = 0;
     }
 }
 
@@ -1340,6 +1327,13 @@ void GfxDeviceGLES::SetRenderTargetsImpl(const RenderTargetSetup& setup)
     ++m_Stats.renderTargetSwitches;
     if (GLESFramebufferState* state = GetFramebufferState())
         state->Activate(KeyOfSetup(setup));
+    if (m_Api.GetCaps() != nullptr && m_Api.GetCaps()->gles.hasSRGBWriteControl)
+    {
+        // Targets without the sRGB flag are written linearly.
+        const RenderSurfaceBase* first = setup.colorCount > 0 ? setup.color[0] : nullptr;
+        m_TargetsStayLinear = first != nullptr && first->backBuffer == 0 && (first->flags & kSurfaceSRGB) == 0;
+        ApplySRGBWrite();
+    }
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
@@ -1360,23 +1354,6 @@ int32_t GfxDeviceGLES::GetActiveRenderTargetCount()
 {
     const GLESFramebufferState* state = GetFramebufferState();
     return state != nullptr ? state->GetPending().colorCount : 0;
-}
-
-void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
-{
-    if (source == nullptr || destination == nullptr)
-    {
-        WarningString("RenderTexture: Resolving NULL buffers.");
-        return;
-    }
-    if (source->colorSurface == 0 || destination->colorSurface == 0)
-        WarningString("RenderTexture: Resolving non-color surfaces.");
-}
-
-void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface)
-{
-    if (surface != nullptr)
-        static_cast<RenderSurfaceGLES*>(surface)->discardPending = 1;
 }
 
 void GfxDeviceGLES::SetSurfaceLoadStoreAction(RenderSurfaceHandle, int32_t, int32_t)
@@ -1507,22 +1484,6 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32
     m_Api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
-}
-
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
-{
-    if (GLESFramebufferState* state = GetFramebufferState())
-        state->Prepare(*this);
-    // Images come with the texture-format services; without them nothing is read.
-    return false;
-}
-
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int32_t, int32_t, int32_t, int32_t)
-{
-    if (color == nullptr || color->backBuffer != 0)
-        return;
-    if (GLESFramebufferState* state = GetFramebufferState())
-        state->Prepare(*this);
 }
 
 // ---- Creation ----

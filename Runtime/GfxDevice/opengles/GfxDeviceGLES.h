@@ -27,14 +27,19 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     uint32_t renderbuffer;
     uint32_t formatIndex;
     uint32_t stencilRenderbuffer;
-    uint32_t spare2;
+    // The GL texture of a texture surface (colour or depth), read by the
+    // framebuffer layer, which has no device texture map.
+    uint32_t glTexture;
 };
 static_assert(sizeof(RenderSurfaceGLES) == 64);
 
 // Surface flags the back end reads.
 constexpr uint32_t kSurfaceHasMips = 0x2;
 constexpr uint32_t kSurfaceSRGB = 0x4;
+constexpr uint32_t kSurfaceShadowCompare = 0x8;
 constexpr uint32_t kSurfaceNoStorage = 0x40;
+constexpr uint32_t kSurfaceAutoMips = 0x80;
+constexpr uint32_t kSurfaceNativeTexture = 0x400;
 
 // The device's record of one texture id.
 struct TextureRecordGLES
@@ -96,7 +101,19 @@ public:
     void DeleteAll(bool deleteObjects);
 
     GLESHandle GetFramebuffer(const GLESFramebufferKey& key);
+    // The framebuffer of a setup with only that surface.
+    GLESHandle GetColorFramebuffer(RenderSurfaceBase* color);
+    // Its contents may be dropped: invalidated at the next flush when the
+    // surface is in the activated setup, and cleared on its next use.
+    void MarkDiscard(RenderSurfaceGLES* surface);
+    // Invalidates the discard-pending surfaces of the bound setup.
+    void FlushDiscards();
     const GLESFramebufferKey& GetPending() const { return m_Pending; }
+    // The setup bound in GL, valid once a pending one was made effective.
+    const GLESFramebufferKey& GetApplied() const { return m_Applied; }
+    bool IsAppliedValid() const { return m_AppliedValid; }
+    // The framebuffer bound for the applied setup.
+    GLESHandle GetAppliedFramebuffer() { return m_AppliedValid ? GetFramebuffer(m_Applied) : GetDefaultFramebuffer(); }
     GLESHandle GetDefaultFramebuffer() const { return {m_BackBufferFramebuffer, m_Context}; }
     RenderSurfaceGLES* GetBackBufferColor() const { return m_BackColor; }
     RenderSurfaceGLES* GetBackBufferDepth() const { return m_BackDepth; }
@@ -122,6 +139,8 @@ private:
     std::vector<RenderSurfaceBase*> m_DestroyedElsewhere;
 
     void FlushDestroyedElsewhere();
+    // The depth surface's renderbuffer or texture, and its stencil.
+    void AttachDepth(const RenderSurfaceGLES& depth);
 };
 
 // Interned state objects.
@@ -282,6 +301,23 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void CopyTexture(TextureID source, TextureID destination) override;
+    RectInt CreateSparseTexture(TextureID texture, int32_t dimension, int32_t width, int32_t height, int32_t format,
+                                int32_t mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data, size_t size,
+                                 int32_t rowPitch) override;
+
+    // The render-target layer (GLESRenderTargets.cpp).
+    // The GL objects of a colour or depth surface of a GL format record.
+    bool CreateColorSurfaceGLES(RenderSurfaceGLES* surface, uint32_t formatIndex);
+    bool CreateDepthSurfaceGLES(RenderSurfaceGLES* surface, uint32_t formatIndex);
+    // The format record a surface renders in (the default render-texture
+    // format's for default-format surfaces).
+    uint32_t GetSurfaceGLFormat(const RenderSurfaceGLES* surface);
+    // Whether reading the multisampled source needs a resolve first.
+    bool NeedsResolve(const RenderSurfaceGLES* source, const RenderSurfaceGLES* destination);
+    // Resolves the multisampled source into the destination's texture.
+    void ResolveInto(RenderSurfaceGLES* destination, RenderSurfaceGLES* source);
+    int32_t GetSparseLevelCount(TextureID texture) const;
 
 private:
     template <class Description, class State> struct StateCache
@@ -306,6 +342,13 @@ private:
     void ResetTextureUnits();
     void ResetStateObjects();
     void CreateBackBuffer();
+    // A single-sample copy of the source, resolved and bound for reading; null
+    // when no resolve is needed.
+    RenderSurfaceGLES* CreateResolvedCopy(RenderSurfaceGLES* source, RenderSurfaceGLES* destination);
+    void ReleaseResolvedCopy(RenderSurfaceGLES* copy, GLESHandle draw);
+    // The device forgets the units and state objects a blitter draw changed.
+    void ForgetBlitterState();
+    void ApplySRGBWrite();
     static GLESFramebufferState* MakeFramebufferState(GLESApi& api, void* context);
     static void ReleaseFramebufferState(GLESFramebufferState* state, bool deleteObjects);
 
@@ -337,6 +380,9 @@ private:
     bool m_ScissorEnabled = false;
     bool m_OddNegativeScale = false;
     bool m_SRGBWrite = false;
+    bool m_SRGBWriteActive = false;
+    // The active colour targets are linear, so sRGB writes stay off.
+    bool m_TargetsStayLinear = false;
     bool m_Initialised = false;
 
     std::unordered_map<TextureID, TextureRecordGLES> m_Textures;
@@ -348,6 +394,15 @@ private:
     int64_t m_Presents = 0;
     int32_t m_ContextReleases = 0;
     std::vector<RenderSurfaceBase*> m_PendingMips;
+    struct SparseTextureRecord
+    {
+        int32_t tileWidth;
+        int32_t tileHeight;
+        int32_t sparseLevels;
+        uint32_t formatIndex;
+        int32_t format;
+    };
+    std::unordered_map<TextureID, SparseTextureRecord> m_SparseTextures;
 };
 
 // Installs the device's maker for CreateGfxDeviceGLES.
