@@ -1,0 +1,159 @@
+// The device's UploadSparseTextureTile with the tile, level, format and data
+// from the input, on a device loaded through the recording table over Mesa
+// whose sparse queries, storage, page commitment and texture-data calls are
+// scripted: the data call reads every byte GL would read, from the input's
+// exact-size copy, so a read past the data is caught. Data shorter than a tile
+// must give the upload error and no upload.
+// Input: format selector, tile x, tile y, level, flags (bit 0: no data), then
+// the tile's bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/TextureFormatServices.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "tools/FuzzSupport/FuzzCheck.h"
+
+namespace
+{
+// Uncompressed formats with a known size, and one compressed format without.
+constexpr int32_t kGlesSparseFuzzFormats[] = {1, 4, 13, 17, 20, 24};
+// The scripted tile, the texture's side and its sparse levels.
+constexpr int32_t kGlesSparseFuzzTile = 8;
+constexpr int32_t kGlesSparseFuzzSide = 32;
+constexpr int32_t kGlesSparseFuzzLevels = 2;
+
+struct GlesSparseFuzzDevice
+{
+    GLESTestShell shell;
+    std::unique_ptr<GLESRecordingTable> record;
+    std::unique_ptr<GfxDeviceGLES> device;
+    volatile uint8_t sink = 0;
+    int uploads = 0;
+};
+GlesSparseFuzzDevice* s_GlesSparseFuzz = nullptr;
+bool s_GlesSparseFuzzError = false;
+
+bool GlesSparseFuzzQuiet(LogType type, const char*, va_list)
+{
+    if (type == kLogTypeError)
+        s_GlesSparseFuzzError = true;
+    return false;
+}
+
+size_t GlesSparseFuzzPixelBytes(GLenum format, GLenum type)
+{
+    const size_t channels = format == GL_ALPHA || format == GL_RED ? 1 : format == GL_RGB ? 3 : 4;
+    switch (type)
+    {
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_5_6_5:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+        return 2;
+    case GL_HALF_FLOAT:
+    case GL_HALF_FLOAT_OES:
+        return channels * 2;
+    case GL_FLOAT:
+        return channels * 4;
+    default:
+        return channels;
+    }
+}
+
+GlesSparseFuzzDevice* GlesSparseFuzzStart()
+{
+    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+    auto* fuzz = new GlesSparseFuzzDevice();
+    fuzz->shell.SetDisplaySize(16, 16);
+    SetGLESShellServices(&fuzz->shell);
+    fuzz->record = std::make_unique<GLESRecordingTable>(true);
+    fuzz->record->SetLogArguments(false);
+    fuzz->device = std::make_unique<GfxDeviceGLES>();
+    fuzz->record->SetApi(&fuzz->device->GetApi());
+    fuzz->device->SetProcLookup(&GLESRecordingTable::Lookup, fuzz->record.get());
+    if (!fuzz->device->Init(kGLLevelES3))
+        std::abort();
+    // Mesa has no sparse textures: everything sparse is scripted.
+    GetGraphicsCaps()->hasSparseTextures = 1;
+    GLESRecordingTable& table = *fuzz->record;
+    table.AddName("glTexPageCommitmentEXT");
+    table.Script<kGLES_glTexPageCommitment>([](GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean) {});
+    GLESApi& api = fuzz->device->GetApi();
+    api.glTexPageCommitment = reinterpret_cast<PFNGLTEXPAGECOMMITMENTEXTPROC>(GLESRecordingTable::Lookup("glTexPageCommitmentEXT", &table));
+    table.Script<kGLES_glGetInternalformativ>([](GLenum, GLenum, GLenum, GLsizei, GLint* value) { *value = kGlesSparseFuzzTile; });
+    table.Script<kGLES_glGetTexParameteriv>([](GLenum, GLenum, GLint* value) { *value = kGlesSparseFuzzLevels; });
+    table.Script<kGLES_glTexStorage2D>([](GLenum, GLsizei, GLenum, GLsizei, GLsizei) {});
+    table.Script<kGLES_glTexParameteri>([](GLenum, GLenum, GLint) {});
+    table.Script<kGLES_glTexSubImage2D>(
+        [](GLenum, GLint, GLint, GLint, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels)
+        {
+            ++s_GlesSparseFuzz->uploads;
+            if (pixels == nullptr || width <= 0 || height <= 0)
+                return;
+            const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * GlesSparseFuzzPixelBytes(format, type);
+            const auto* data = static_cast<const uint8_t*>(pixels);
+            uint8_t sum = 0;
+            for (size_t i = 0; i < bytes; ++i)
+                sum = static_cast<uint8_t>(sum + data[i]);
+            s_GlesSparseFuzz->sink = sum;
+        });
+    table.Script<kGLES_glCompressedTexSubImage2D>(
+        [](GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei size, const void* pixels)
+        {
+            ++s_GlesSparseFuzz->uploads;
+            const auto* data = static_cast<const uint8_t*>(pixels);
+            uint8_t sum = 0;
+            for (GLsizei i = 0; data != nullptr && i < size; ++i)
+                sum = static_cast<uint8_t>(sum + data[i]);
+            s_GlesSparseFuzz->sink = sum;
+        });
+    return fuzz;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 5)
+        return 0;
+    if (s_GlesSparseFuzz == nullptr)
+        s_GlesSparseFuzz = GlesSparseFuzzStart();
+    GfxDeviceGLES& device = *s_GlesSparseFuzz->device;
+    const int32_t format = kGlesSparseFuzzFormats[data[0] % (sizeof(kGlesSparseFuzzFormats) / sizeof(kGlesSparseFuzzFormats[0]))];
+    const int32_t tileX = data[1] % 8;
+    const int32_t tileY = data[2] % 8;
+    const int32_t mip = data[3] % 4;
+    const bool withData = (data[4] & 1) == 0;
+    const size_t tileSize = size - 5;
+    // An exact-size heap copy, so that a read one past its end is caught.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[tileSize == 0 ? 1 : tileSize]);
+    if (tileSize != 0)
+        std::memcpy(exact.get(), data + 5, tileSize);
+    const size_t needed = GetTextureFormatServices().CalculateImageSize(kGlesSparseFuzzTile, kGlesSparseFuzzTile, format);
+    const bool valid = needed != 0 && tileSize >= needed;
+
+    SetConsolePrintHook(&GlesSparseFuzzQuiet);
+    const TextureID texture = device.CreateTextureID();
+    const RectInt tile = device.CreateSparseTexture(texture, 2, kGlesSparseFuzzSide, kGlesSparseFuzzSide, format, 6);
+    s_GlesSparseFuzzError = false;
+    s_GlesSparseFuzz->uploads = 0;
+    device.UploadSparseTextureTile(texture, tileX, tileY, mip, withData ? exact.get() : nullptr, tileSize, kGlesSparseFuzzTile * 4);
+    SetConsolePrintHook(nullptr);
+    KORVA_FUZZ_CHECK(tile.width == kGlesSparseFuzzTile && tile.height == kGlesSparseFuzzTile, "the scripted tile is the texture's");
+    if (withData)
+    {
+        KORVA_FUZZ_CHECK(s_GlesSparseFuzzError == !valid, "short data, and only short data, gets the upload error");
+        KORVA_FUZZ_CHECK(s_GlesSparseFuzz->uploads == (valid ? 1 : 0), "a tile is uploaded only from enough data");
+    }
+    else
+        KORVA_FUZZ_CHECK(s_GlesSparseFuzz->uploads == 0 && !s_GlesSparseFuzzError, "freeing a tile uploads nothing");
+    device.DeleteTexture(texture);
+    // The table logs every call; a long run would otherwise hold all of them.
+    s_GlesSparseFuzz->record->Clear();
+    return 0;
+}
