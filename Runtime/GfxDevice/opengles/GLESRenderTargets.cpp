@@ -637,3 +637,154 @@ int32_t GfxDeviceGLES::GetSparseLevelCount(TextureID texture) const
     auto found = m_SparseTextures.find(texture);
     return found != m_SparseTextures.end() ? found->second.sparseLevels : -1;
 }
+
+// ---- Depth resolves, mips, native textures and copies ----
+
+GLESHandle GLESFramebufferState::GetDepthFramebuffer(RenderSurfaceBase* depth)
+{
+    GLESFramebufferKey key;
+    key.depth = depth;
+    return GetFramebuffer(key);
+}
+
+void GLESFramebufferState::ReapplyViewport()
+{
+    if (m_NeedsApply)
+        return;
+    m_Api.glViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
+    if (m_ScissorSet)
+        m_Api.glScissor(m_Scissor.x, m_Scissor.y, m_Scissor.width, m_Scissor.height);
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle destination)
+{
+    GLESFramebufferState* state = GetFramebufferState();
+    auto* depth = static_cast<RenderSurfaceGLES*>(destination);
+    if (state == nullptr || depth == nullptr || !m_Api.GetCaps()->gles.hasFramebufferBlit || m_Api.glBlitFramebuffer == nullptr)
+        return;
+    state->Prepare(*this);
+    // Depth and stencil of the bound target into a depth-only framebuffer of the surface.
+    const GLESHandle bound = state->GetAppliedFramebuffer();
+    const GLESHandle into = state->GetDepthFramebuffer(depth);
+    m_Api.BindFramebuffer(1, bound);
+    m_Api.BindFramebuffer(0, into);
+    m_Api.glBlitFramebuffer(0, 0, depth->width, depth->height, 0, 0, depth->width, depth->height,
+                            GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    m_Api.BindFramebuffer(0, bound);
+    m_Api.BindFramebuffer(1, bound);
+    state->ReapplyViewport();
+}
+
+void GfxDeviceGLES::QueueMipGeneration(RenderSurfaceBase* surface)
+{
+    if (std::find(m_PendingMips.begin(), m_PendingMips.end(), surface) == m_PendingMips.end())
+        m_PendingMips.push_back(surface);
+}
+
+void GfxDeviceGLES::GeneratePendingMips(const RenderTargetSetup* keep)
+{
+    for (auto it = m_PendingMips.begin(); it != m_PendingMips.end();)
+    {
+        bool rendering = false;
+        for (int32_t i = 0; keep != nullptr && i < keep->colorCount && i < kMaxSupportedRenderTargets; ++i)
+            rendering |= keep->color[i] == *it;
+        if (rendering)
+        {
+            ++it;
+            continue;
+        }
+        GenerateMips(*it);
+        it = m_PendingMips.erase(it);
+    }
+}
+
+void GfxDeviceGLES::GenerateMips(RenderSurfaceHandle surface)
+{
+    const TextureRecordGLES* record = surface != nullptr ? FindTexture(surface->textureID) : nullptr;
+    if (record == nullptr || !IsNamed(record->name))
+        return;
+    BindTextureUnit(record->name, record->dimension, 0, 4);
+    m_Api.glGenerateMipmap(m_Api.GetTables().GetTextureTarget(record->dimension));
+}
+
+void GfxDeviceGLES::RebindRenderSurfaceTexture(RenderSurfaceBase* surface, TextureID previous)
+{
+    if (surface == nullptr || surface->textureID == previous)
+        return;
+    auto found = m_Textures.find(previous);
+    if (found == m_Textures.end())
+        return;
+    // The GL objects now belong to the surface's new id.
+    const TextureRecordGLES record = found->second;
+    m_Textures.erase(found);
+    m_Textures[surface->textureID] = record;
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t dimension)
+{
+    GfxThreadableDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
+    TextureRecordGLES& record = m_Textures[texture];
+    record.name = static_cast<uint32_t>(nativeTexture);
+    record.dimension = dimension >= 2 && dimension <= 6 ? dimension : 2;
+    record.native = true;
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    GfxThreadableDevice::UnregisterNativeTexture(texture);
+    auto found = m_Textures.find(texture);
+    if (found == m_Textures.end())
+        return;
+    for (TextureUnitRecord& unit : m_Units)
+    {
+        if (unit.name == found->second.name)
+            unit.name = kGLESInvalidName;
+    }
+    m_Textures.erase(found);
+}
+
+void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
+{
+    const TextureRecordGLES* record = FindTexture(texture);
+    return record != nullptr ? reinterpret_cast<void*>(static_cast<uintptr_t>(record->name)) : nullptr;
+}
+
+void GfxDeviceGLES::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t, TextureID destination,
+                                       int32_t destinationElement, int32_t destinationMip, int32_t)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to) || m_Api.glCopyImageSubData == nullptr)
+        return;
+    const int32_t width = std::max(from->width >> std::max(sourceMip, 0), 1);
+    const int32_t height = std::max(from->height >> std::max(sourceMip, 0), 1);
+    CopyTextureRegion(source, sourceElement, sourceMip, 0, 0, 0, width, height, destination, destinationElement, destinationMip, 0, 0, 0);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t, int32_t sourceX, int32_t sourceY,
+                                      int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
+                                      int32_t destinationMip, int32_t, int32_t destinationX, int32_t destinationY)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to) || m_Api.glCopyImageSubData == nullptr)
+        return;
+    // The region must lie inside both levels and elements.
+    auto fits = [](const TextureRecordGLES& record, int32_t element, int32_t mip, int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        if (mip < 0 || mip >= record.mipCount || element < 0 || x < 0 || y < 0 || w <= 0 || h <= 0)
+            return false;
+        const int32_t elements = record.dimension == 3 ? std::max(record.depth >> mip, 1) : record.depth;
+        return element < elements && w <= std::max(record.width >> mip, 1) - x && h <= std::max(record.height >> mip, 1) - y;
+    };
+    if (!fits(*from, sourceElement, sourceMip, sourceX, sourceY, width, height) ||
+        !fits(*to, destinationElement, destinationMip, destinationX, destinationY, width, height))
+    {
+        ErrorString(Format("Graphics.CopyTexture region %dx%d does not fit the source or destination texture", width, height));
+        return;
+    }
+    const GLESTranslationTables& tables = m_Api.GetTables();
+    m_Api.glCopyImageSubData(from->name, tables.GetTextureTarget(from->dimension), sourceMip, sourceX, sourceY, sourceElement, to->name,
+                             tables.GetTextureTarget(to->dimension), destinationMip, destinationX, destinationY, destinationElement, width,
+                             height, 1);
+}

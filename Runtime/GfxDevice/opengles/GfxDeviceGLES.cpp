@@ -181,6 +181,12 @@ void GLESFramebufferState::Prepare(GfxDeviceGLES& device)
         depth->glLoadAction = 0;
         clearFlags |= kGfxClearDepth | kGfxClearStencil;
     }
+    for (int32_t i = 0; i < m_Applied.colorCount; ++i)
+    {
+        const RenderSurfaceBase* surface = m_Applied.color[i];
+        if (surface != nullptr && (surface->flags & (kSurfaceAutoMips | kSurfaceHasMips)) == (kSurfaceAutoMips | kSurfaceHasMips))
+            device.QueueMipGeneration(m_Applied.color[i]);
+    }
     if (clearFlags != 0)
     {
         const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -326,7 +332,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
             m_Blitter->Release(m_Api);
         for (auto& entry : m_Textures)
         {
-            if (entry.second.name != 0 && entry.second.name != kGLESInvalidName)
+            if (entry.second.name != 0 && entry.second.name != kGLESInvalidName && !entry.second.native)
                 m_Api.glDeleteTextures(1, &entry.second.name);
         }
         if (m_Api.GetCaps() != nullptr && m_Api.GetCaps()->gles.hasSamplerObjects)
@@ -1043,6 +1049,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     if (found == m_Textures.end())
         return;
     uint32_t name = found->second.name;
+    const bool native = found->second.native;
     for (TextureUnitRecord& unit : m_Units)
     {
         if (unit.name == name)
@@ -1050,6 +1057,9 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     }
     m_Textures.erase(found);
     m_SparseTextures.erase(texture);
+    // An outside texture belongs to its maker.
+    if (native)
+        return;
     // Units that show the texture get texture 0, the active unit kept.
     m_Api.DeleteTexture(name);
 }
@@ -1128,20 +1138,20 @@ void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* dat
                         colorSpace != 0);
 }
 
-void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+bool GfxDeviceGLES::FindCopyTextures(TextureID source, TextureID destination, const TextureRecordGLES*& from, const TextureRecordGLES*& to)
 {
-    const TextureRecordGLES* from = FindTexture(source);
-    const TextureRecordGLES* to = FindTexture(destination);
+    from = FindTexture(source);
+    to = FindTexture(destination);
     if (from == nullptr || from->name == 0 || from->name == kGLESInvalidName)
     {
         ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that is not created yet?");
-        return;
+        return false;
     }
     if (to == nullptr || to->name == 0 || to->name == kGLESInvalidName)
     {
         ErrorString(
             "Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture that is not created yet?");
-        return;
+        return false;
     }
     const GLESFormatRecord& fromFormat = m_Api.GetTables().GetFormat(from->formatIndex);
     const GLESFormatRecord& toFormat = m_Api.GetTables().GetFormat(to->formatIndex);
@@ -1151,9 +1161,16 @@ void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
                            "blockSize=%i ; dst=%i, blockSize=%i)",
                            static_cast<int>(fromFormat.internalFormat), static_cast<int>(fromFormat.bytes),
                            static_cast<int>(toFormat.internalFormat), static_cast<int>(toFormat.bytes)));
-        return;
+        return false;
     }
-    if (m_Api.glCopyImageSubData == nullptr)
+    return true;
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+{
+    const TextureRecordGLES* from = nullptr;
+    const TextureRecordGLES* to = nullptr;
+    if (!FindCopyTextures(source, destination, from, to) || m_Api.glCopyImageSubData == nullptr)
         return;
     const GLenum fromTarget = m_Api.GetTables().GetTextureTarget(from->dimension);
     const GLenum toTarget = m_Api.GetTables().GetTextureTarget(to->dimension);
@@ -1300,6 +1317,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
     }
     if (current != nullptr)
         current->DestroySurface(surface, true);
+    m_PendingMips.erase(std::remove(m_PendingMips.begin(), m_PendingMips.end(), base), m_PendingMips.end());
     if (m_ActiveSetupValid)
     {
         for (int32_t i = 0; i < kMaxSupportedRenderTargets; ++i)
@@ -1327,6 +1345,8 @@ void GfxDeviceGLES::SetRenderTargetsImpl(const RenderTargetSetup& setup)
     ++m_Stats.renderTargetSwitches;
     if (GLESFramebufferState* state = GetFramebufferState())
         state->Activate(KeyOfSetup(setup));
+    // Rendering to the surfaces left behind has ended.
+    GeneratePendingMips(&setup);
     if (m_Api.GetCaps() != nullptr && m_Api.GetCaps()->gles.hasSRGBWriteControl)
     {
         // Targets without the sRGB flag are written linearly.
@@ -1370,6 +1390,7 @@ bool GfxDeviceGLES::IsReadyToBeginFrame()
 void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
+    GeneratePendingMips(nullptr);
     if (m_ShellColor != nullptr)
     {
         m_ShellColor->glLoadAction = 2;
@@ -1445,15 +1466,7 @@ void GfxDeviceGLES::ResetDeviceState(bool)
     m_Registry->MakeCurrent(m_Api, reinterpret_cast<void*>(1));
     if (GLESFramebufferState* state = GetFramebufferState())
         state->Invalidate();
-    for (RenderSurfaceBase* surface : m_PendingMips)
-    {
-        if (const TextureRecordGLES* record = FindTexture(surface->textureID))
-        {
-            BindTextureUnit(record->name, record->dimension, 0, 4);
-            m_Api.glGenerateMipmap(m_Api.GetTables().GetTextureTarget(record->dimension));
-        }
-    }
-    m_PendingMips.clear();
+    GeneratePendingMips(nullptr);
 }
 
 void GfxDeviceGLES::ReleaseContextObjects()

@@ -53,6 +53,8 @@ struct TextureRecordGLES
     int32_t depth = 1;
     int32_t mipCount = 1;
     uint32_t internalFormat = 0;
+    // An outside GL texture: the device never deletes it.
+    bool native = false;
 };
 
 // The key of a framebuffer: the surfaces and the parts of a setup that decide
@@ -103,6 +105,9 @@ public:
     GLESHandle GetFramebuffer(const GLESFramebufferKey& key);
     // The framebuffer of a setup with only that surface.
     GLESHandle GetColorFramebuffer(RenderSurfaceBase* color);
+    GLESHandle GetDepthFramebuffer(RenderSurfaceBase* depth);
+    // GL's viewport and scissor again from the requests (after a draw elsewhere).
+    void ReapplyViewport();
     // Its contents may be dropped: invalidated at the next flush when the
     // surface is in the activated setup, and cleared on its next use.
     void MarkDiscard(RenderSurfaceGLES* surface);
@@ -318,6 +323,20 @@ public:
     // Resolves the multisampled source into the destination's texture.
     void ResolveInto(RenderSurfaceGLES* destination, RenderSurfaceGLES* source);
     int32_t GetSparseLevelCount(TextureID texture) const;
+    // A surface whose mips the device generates once rendering to it ends.
+    void QueueMipGeneration(RenderSurfaceBase* surface);
+    size_t GetPendingMipCount() const { return m_PendingMips.size(); }
+    void ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void GenerateMips(RenderSurfaceHandle surface) override;
+    void RebindRenderSurfaceTexture(RenderSurfaceBase* surface, TextureID previous) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceReserved, TextureID destination,
+                            int32_t destinationElement, int32_t destinationMip, int32_t destinationReserved) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceReserved, int32_t sourceX,
+                           int32_t sourceY, int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
+                           int32_t destinationMip, int32_t destinationReserved, int32_t destinationX, int32_t destinationY) override;
 
 private:
     template <class Description, class State> struct StateCache
@@ -348,6 +367,10 @@ private:
     void ReleaseResolvedCopy(RenderSurfaceGLES* copy, GLESHandle draw);
     // The device forgets the units and state objects a blitter draw changed.
     void ForgetBlitterState();
+    // The mip chains of queued surfaces, except those of the setup still rendered to.
+    void GeneratePendingMips(const RenderTargetSetup* keep);
+    // Both textures of a copy with equal block sizes, or null after the error.
+    bool FindCopyTextures(TextureID source, TextureID destination, const TextureRecordGLES*& from, const TextureRecordGLES*& to);
     void ApplySRGBWrite();
     static GLESFramebufferState* MakeFramebufferState(GLESApi& api, void* context);
     static void ReleaseFramebufferState(GLESFramebufferState* state, bool deleteObjects);

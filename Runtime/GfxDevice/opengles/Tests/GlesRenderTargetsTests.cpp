@@ -558,3 +558,116 @@ TEST_F(GlesRenderTargets, SparseTexturesCommitAndUploadTiles)
         m_Record->Unscript(index);
     Api().glTexPageCommitment = nullptr;
 }
+
+TEST_F(GlesRenderTargets, DepthResolvesAndMipChainsOfRenderTextures)
+{
+    // The bound target's depth and stencil are blitted into the depth texture's own framebuffer.
+    RenderSurfaceGLES* color = Color(false, 1);
+    RenderSurfaceGLES* depth = Depth(false, 1);
+    RenderSurfaceGLES* into = Depth(true, 1);
+    SetTarget(color, depth);
+    m_Device->SetViewport({0, 0, kSide, kSide});
+    m_Device->Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0, 0, 0, 1), 0.25f, 3);
+    while (Api().glGetError() != GL_NO_ERROR)
+    {
+    }
+    m_Record->Clear();
+    m_Device->ResolveDepthIntoTexture(color, into);
+    EXPECT_EQ(Api().glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "Mesa accepted the blit";
+    EXPECT_TRUE(
+        Called("glBlitFramebuffer(0, 0, 16, 16, 0, 0, 16, 16, " + std::to_string(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) + ", 9728)"))
+        << AllCalls();
+    EXPECT_TRUE(Called("glViewport(0, 0, 16, 16)")) << "the viewport again after the blit\n" << AllCalls();
+    Caps().gles.hasFramebufferBlit = false;
+    m_Record->Clear();
+    m_Device->ResolveDepthIntoTexture(color, into);
+    EXPECT_EQ(m_Record->Count("glBlitFramebuffer"), 0);
+    Caps().gles.hasFramebufferBlit = true;
+
+    // A texture with mips gets the whole chain; with automatic mips, the chain is made when rendering to it ends.
+    struct MipCase
+    {
+        uint32_t flags;
+        int32_t mips;
+        int generated;
+    };
+    for (const MipCase& c : {MipCase{0, 1, 0}, MipCase{kSurfaceHasMips, 5, 0}, MipCase{kSurfaceHasMips | kSurfaceAutoMips, 5, 1}})
+    {
+        RenderSurfaceGLES* surface = Color(true, 1, kRGBA8, c.flags);
+        EXPECT_EQ(m_Device->FindTexture(surface->textureID)->mipCount, c.mips) << c.flags;
+        ClearTo(surface, ColorRGBAf(1, 0, 0, 1));
+        m_Record->Clear();
+        ClearTo(surface, ColorRGBAf(0, 1, 0, 1));
+        EXPECT_EQ(m_Record->Count("glGenerateMipmap"), 0) << "still rendering to it";
+        BackBuffer();
+        EXPECT_EQ(m_Record->Count("glGenerateMipmap"), c.generated) << c.flags << "\n" << AllCalls();
+        EXPECT_EQ(m_Device->GetPendingMipCount(), 0u);
+    }
+
+    // A queued surface destroyed before its chain was made leaves the queue.
+    RenderSurfaceGLES* doomed = Color(true, 1, kRGBA8, kSurfaceHasMips | kSurfaceAutoMips);
+    ClearTo(doomed, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(m_Device->GetPendingMipCount(), 1u);
+    RenderSurfaceHandle handle = doomed;
+    m_Surfaces.erase(std::find(m_Surfaces.begin(), m_Surfaces.end(), handle));
+    m_Device->DestroyRenderSurface(handle);
+    EXPECT_EQ(m_Device->GetPendingMipCount(), 0u);
+    m_Device->BeginFrame();
+    m_Device->EndFrame();
+}
+
+TEST_F(GlesRenderTargets, NativeTexturesAndCopiesBetweenTextures)
+{
+    // An outside texture is known by its GL name and never deleted by the device.
+    GLuint outside = 0;
+    Api().glGenTextures(1, &outside);
+    const TextureID native = m_Device->CreateTextureID();
+    m_Device->RegisterNativeTexture(native, static_cast<intptr_t>(outside), 2);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(native), reinterpret_cast<void*>(static_cast<uintptr_t>(outside)));
+    m_Record->Clear();
+    m_Device->DeleteTexture(native);
+    EXPECT_EQ(m_Record->Count("glDeleteTextures"), 0) << AllCalls();
+    EXPECT_EQ(m_Device->FindTexture(native), nullptr);
+    m_Device->RegisterNativeTexture(native, static_cast<intptr_t>(outside), 2);
+    m_Device->UnregisterNativeTexture(native);
+    EXPECT_EQ(m_Device->FindTexture(native), nullptr);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(native), nullptr);
+    Api().glDeleteTextures(1, &outside);
+
+    // A surface's GL texture follows it to a new texture id.
+    RenderSurfaceGLES* moved = Color(true, 1);
+    const TextureID previous = moved->textureID;
+    const uint32_t name = m_Device->FindTexture(previous)->name;
+    moved->textureID = m_Device->CreateTextureID();
+    m_Device->RebindRenderSurfaceTexture(moved, previous);
+    EXPECT_EQ(m_Device->FindTexture(previous), nullptr);
+    ASSERT_NE(m_Device->FindTexture(moved->textureID), nullptr);
+    EXPECT_EQ(m_Device->FindTexture(moved->textureID)->name, name);
+
+    // One element copied between two render textures, then a region of it; Mesa holds the pixels.
+    RenderSurfaceGLES* source = Color(true, 1);
+    RenderSurfaceGLES* destination = Color(true, 1);
+    ClearTo(source, ColorRGBAf(1, 0, 0, 1));
+    ClearTo(destination, ColorRGBAf(0, 0, 1, 1));
+    m_Record->Clear();
+    m_Device->CopyTextureElement(source->textureID, 0, 0, 0, destination->textureID, 0, 0, 0);
+    EXPECT_TRUE(CalledWithPrefix("glCopyImageSubData(" + std::to_string(source->glTexture) + ", 3553, 0, 0, 0, 0, " +
+                                 std::to_string(destination->glTexture) + ", 3553, 0, 0, 0, 0, 16, 16, 1)"))
+        << AllCalls();
+    SetTarget(destination);
+    EXPECT_EQ(ReadPixel(8, 8), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    ClearTo(source, ColorRGBAf(0, 1, 0, 1));
+    m_Device->CopyTextureRegion(source->textureID, 0, 0, 0, 0, 0, 4, 4, destination->textureID, 0, 0, 0, 12, 12);
+    SetTarget(destination);
+    EXPECT_EQ(ReadPixel(13, 13), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(ReadPixel(8, 8), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+
+    // Regions outside either texture copy nothing.
+    LogCapture log;
+    m_Record->Clear();
+    m_Device->CopyTextureRegion(source->textureID, 0, 0, 0, 0, 0, 8, 8, destination->textureID, 0, 0, 0, 12, 0);
+    m_Device->CopyTextureRegion(source->textureID, 0, 1, 0, 0, 0, 4, 4, destination->textureID, 0, 0, 0, 0, 0);
+    m_Device->CopyTextureRegion(source->textureID, 1, 0, 0, 0, 0, 4, 4, destination->textureID, 0, 0, 0, 0, 0);
+    EXPECT_EQ(m_Record->Count("glCopyImageSubData"), 0) << AllCalls();
+    EXPECT_EQ(LogCapture::Count("Graphics.CopyTexture region"), 3) << LogCapture::AllText();
+}
