@@ -555,7 +555,16 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int32_t left, int32_t b
     const size_t readBytes = floats ? 16 : 4;
     m_Api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     bool converted = true;
-    if (image.format == readFormat && image.width == width && image.rowBytes == width * bytes)
+    const bool wholeRows = image.width == width && image.rowBytes == width * bytes;
+    // The implementation's own read pair may be the image's layout (RGB565 targets).
+    bool native = false;
+    if (image.format == 7 && wholeRows && m_Api.GetCaps()->gles.hasReadFormatQuery)
+        native = m_Api.GetInteger(GL_IMPLEMENTATION_COLOR_READ_FORMAT) == GL_RGB &&
+                 m_Api.GetInteger(GL_IMPLEMENTATION_COLOR_READ_TYPE) == GL_UNSIGNED_SHORT_5_6_5;
+    if (native)
+        m_Api.glReadPixels(left, bottom, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                           image.data + static_cast<size_t>(destY) * image.rowBytes);
+    else if (image.format == readFormat && wholeRows)
         m_Api.glReadPixels(left, bottom, width, height, GL_RGBA, type, image.data + static_cast<size_t>(destY) * image.rowBytes);
     else
     {

@@ -420,6 +420,16 @@ TEST_F(GlesRenderTargets, ReadbackFillsImagesOfEachFormat)
     EXPECT_EQ(empty.data, nullptr);
     EXPECT_FALSE(m_Device->ReadbackImage(empty, 0, 0, 1, 1, 0, 0));
 
+    // An RGB565 target is read in its own layout when the implementation offers it.
+    RenderSurfaceGLES* rgb565 = Color(true, 1, 4);
+    ClearTo(rgb565, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f));
+    std::array<uint8_t, 4> packed = {};
+    ImageReference packedImage(2, 1, 4, 7, packed.data());
+    m_Record->Clear();
+    ASSERT_TRUE(m_Device->ReadbackImage(packedImage, 0, 0, 2, 1, 0, 0));
+    EXPECT_TRUE(CalledWithPrefix("glReadPixels(0, 0, 2, 1, 6407, 33635, ")) << AllCalls();
+    EXPECT_EQ(packed, (std::array<uint8_t, 4>{0x1F, 0xF8, 0x1F, 0xF8}));
+
     // A float target keeps values beyond 0 to 1 in a float image.
     RenderSurfaceGLES* hdr = Color(true, 1, kRGBAHalf);
     ClearTo(hdr, ColorRGBAf(2.0f, -1.0f, 0.5f, 1.0f));
