@@ -204,6 +204,8 @@ void GLESFramebufferState::MarkDiscard(RenderSurfaceGLES* surface)
 
 void GLESFramebufferState::FlushDiscards()
 {
+    // The applied setup may name a surface another context freed.
+    FlushDestroyedElsewhere();
     if (!m_AppliedValid)
         return;
     GLenum attachments[kMaxSupportedRenderTargets + 2];
@@ -242,6 +244,8 @@ bool GfxDeviceGLES::CreateColorSurfaceGLES(RenderSurfaceGLES* surface, uint32_t 
 {
     const GraphicsCaps& caps = *m_Api.GetCaps();
     surface->formatIndex = formatIndex;
+    if (surface->sharedCount == nullptr)
+        surface->sharedCount = KORVA_NEW(uint32_t, MemLabel::GfxDevice, 1u);
     surface->samples = std::clamp(surface->samples, 1, std::max(caps.gles.maxSamples, 1));
     if ((surface->flags & kSurfaceNoStorage) != 0)
         return true;
@@ -286,6 +290,8 @@ bool GfxDeviceGLES::CreateDepthSurfaceGLES(RenderSurfaceGLES* surface, uint32_t 
 {
     const GraphicsCaps& caps = *m_Api.GetCaps();
     surface->formatIndex = formatIndex;
+    if (surface->sharedCount == nullptr)
+        surface->sharedCount = KORVA_NEW(uint32_t, MemLabel::GfxDevice, 1u);
     surface->samples = std::clamp(surface->samples, 1, std::max(caps.gles.maxSamples, 1));
     if ((surface->flags & kSurfaceNoStorage) != 0 || formatIndex == GLESTranslationTables::kNoFormat)
         return true;
@@ -718,14 +724,18 @@ void GfxDeviceGLES::GenerateMips(RenderSurfaceHandle surface)
 
 void GfxDeviceGLES::RebindRenderSurfaceTexture(RenderSurfaceBase* surface, TextureID previous)
 {
-    if (surface == nullptr || surface->textureID == previous)
+    if (surface == nullptr || surface->textureID == previous || surface->textureID == 0)
         return;
     auto found = m_Textures.find(previous);
     if (found == m_Textures.end())
         return;
-    // The GL objects now belong to the surface's new id.
+    // The new id names the same GL objects. An alias's source keeps the
+    // previous id; a surface of its own moves to the new one.
     const TextureRecordGLES record = found->second;
-    m_Textures.erase(found);
+    const bool aliased =
+        static_cast<RenderSurfaceGLES*>(surface)->sharedCount != nullptr && *static_cast<RenderSurfaceGLES*>(surface)->sharedCount > 1;
+    if (!aliased)
+        m_Textures.erase(found);
     m_Textures[surface->textureID] = record;
 }
 

@@ -155,6 +155,8 @@ void GLESFramebufferState::Prepare(GfxDeviceGLES& device)
 {
     if (!m_NeedsApply)
         return;
+    // A setup may still name a surface another context freed.
+    FlushDestroyedElsewhere();
     m_NeedsApply = false;
     m_Applied = m_Pending;
     m_AppliedValid = true;
@@ -1326,6 +1328,17 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
                 m_ActiveSetupValid = false;
         }
     }
+    // An alias gives up its texture id only; the last reference frees the GL objects.
+    if (surface->sharedCount != nullptr && --*surface->sharedCount > 0)
+    {
+        if (surface->textureID != 0 && surface->glTexture != 0)
+            m_Textures.erase(surface->textureID);
+        surface->sharedCount = nullptr;
+        return;
+    }
+    if (surface->sharedCount != nullptr)
+        KORVA_DELETE(surface->sharedCount, MemLabel::GfxDevice);
+    surface->sharedCount = nullptr;
     m_Api.DeleteRenderbuffer(surface->renderbuffer);
     m_Api.DeleteRenderbuffer(surface->stencilRenderbuffer);
     // Only a texture this layer made is deleted with the surface.
@@ -1334,6 +1347,15 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
         DeleteTexture(surface->textureID);
         surface->glTexture = 0;
     }
+}
+
+void GfxDeviceGLES::AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source)
+{
+    GfxThreadableDevice::AliasRenderSurfacePlatform(destination, source);
+    auto* alias = static_cast<RenderSurfaceGLES*>(destination);
+    // The back buffer's records copy the shell's surfaces, which count nothing.
+    if (alias->sharedCount != nullptr && destination->backBuffer == 0)
+        ++*alias->sharedCount;
 }
 
 void GfxDeviceGLES::SetRenderTargetsImpl(const RenderTargetSetup& setup)

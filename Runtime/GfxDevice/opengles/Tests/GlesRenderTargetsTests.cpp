@@ -654,6 +654,26 @@ TEST_F(GlesRenderTargets, NativeTexturesAndCopiesBetweenTextures)
     ASSERT_NE(m_Device->FindTexture(moved->textureID), nullptr);
     EXPECT_EQ(m_Device->FindTexture(moved->textureID)->name, name);
 
+    // An alias shares the GL objects: destroying it leaves the source whole; the last one frees them.
+    RenderSurfaceGLES* original = Color(true, 1);
+    m_Surfaces.pop_back();
+    RenderSurfaceHandle alias = m_Device->CreateAliasedRenderSurface(m_Device->CreateTextureID(), original);
+    const TextureID aliasID = alias->textureID;
+    EXPECT_EQ(*original->sharedCount, 2u);
+    ASSERT_NE(m_Device->FindTexture(aliasID), nullptr);
+    EXPECT_EQ(m_Device->FindTexture(aliasID)->name, original->glTexture);
+    m_Record->Clear();
+    m_Device->DestroyRenderSurface(alias);
+    EXPECT_EQ(m_Record->Count("glDeleteTextures") + m_Record->Count("glDeleteRenderbuffers"), 0) << AllCalls();
+    EXPECT_EQ(m_Device->FindTexture(aliasID), nullptr);
+    ASSERT_NE(m_Device->FindTexture(original->textureID), nullptr);
+    ClearTo(original, ColorRGBAf(0, 1, 1, 1));
+    EXPECT_EQ(ReadPixel(1, 1), (std::array<uint8_t, 4>{0, 255, 255, 255}));
+    m_Record->Clear();
+    RenderSurfaceHandle last = original;
+    m_Device->DestroyRenderSurface(last);
+    EXPECT_EQ(m_Record->Count("glDeleteTextures"), 1) << AllCalls();
+
     // One element copied between two render textures, then a region of it; Mesa holds the pixels.
     RenderSurfaceGLES* source = Color(true, 1);
     RenderSurfaceGLES* destination = Color(true, 1);
