@@ -531,7 +531,7 @@ void GLESApi::SetObjectLabel(int labelNamespace, uint32_t name, int length, cons
     if (m_Caps->gles.hasDebugOutput && glObjectLabel != nullptr)
         glObjectLabel(identifier, name, length, text);
     else if (glLabelObjectEXT != nullptr)
-        glLabelObjectEXT(identifier, name, length, text);
+        glLabelObjectEXT(identifier, name, length < 0 ? 0 : length, text); // the extension's terminated text has length 0
 }
 
 void GLESApi::GetObjectLabel(int labelNamespace, uint32_t name, int bufferSize, int* length, char* text)

@@ -2,6 +2,7 @@
 // renderbuffers), discards, resolves, grabs into render textures, readback
 // into CPU images and the sparse-texture slots of the OpenGL ES device.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -16,6 +17,10 @@ namespace
 {
 constexpr uint32_t kStencilIndex8Record = 32;
 constexpr uint32_t kRGBA8Record = 3;
+// The label namespaces of the translation table's order, and the longest label read.
+constexpr int kLabelTexture = 7;
+constexpr int kLabelFramebuffer = 9;
+constexpr int kLabelLength = 128;
 
 bool IsNamed(uint32_t name)
 {
@@ -183,6 +188,36 @@ void GLESFramebufferState::AttachDepth(const RenderSurfaceGLES& depth)
         m_Api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth.stencilRenderbuffer);
     else
         m_Api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth.glTexture, 0);
+}
+
+void GLESFramebufferState::LabelLikeItsTextures(uint32_t framebuffer, const GLESFramebufferKey& key)
+{
+    if (!m_Api.GetCaps()->gles.hasDebugLabels)
+        return;
+    std::string shared;
+    bool any = false;
+    auto agrees = [&](const RenderSurfaceBase* base)
+    {
+        const auto* surface = static_cast<const RenderSurfaceGLES*>(base);
+        if (surface == nullptr || (surface->flags & kSurfaceNoStorage) != 0 || !IsNamed(surface->glTexture))
+            return true;
+        char text[kLabelLength + 1] = {};
+        int length = 0;
+        m_Api.GetObjectLabel(kLabelTexture, surface->glTexture, kLabelLength + 1, &length, text);
+        const std::string label(text, static_cast<size_t>(std::clamp(length, 0, kLabelLength)));
+        if (label.empty() || (any && label != shared))
+            return false;
+        shared = label;
+        any = true;
+        return true;
+    };
+    for (int32_t i = 0; i < key.colorCount; ++i)
+    {
+        if (!agrees(key.color[i]))
+            return;
+    }
+    if (agrees(key.depth) && any)
+        m_Api.SetObjectLabel(kLabelFramebuffer, framebuffer, static_cast<int>(shared.size()), shared.c_str());
 }
 
 GLESHandle GLESFramebufferState::GetColorFramebuffer(RenderSurfaceBase* color)

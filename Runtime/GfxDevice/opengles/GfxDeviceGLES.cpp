@@ -133,6 +133,8 @@ GLESHandle GLESFramebufferState::GetFramebuffer(const GLESFramebufferKey& key)
             m_Api.glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), glName,
                                          level);
         }
+        else if (surface->samples > 1 && caps.hasMultiSampleAutoResolve && m_Api.glFramebufferTexture2DMultisampleEXT != nullptr)
+            m_Api.glFramebufferTexture2DMultisampleEXT(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, glName, level, surface->samples);
         else
             m_Api.glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, glName, level);
     }
@@ -145,6 +147,7 @@ GLESHandle GLESFramebufferState::GetFramebuffer(const GLESFramebufferKey& key)
     }
     else if (!drawBuffers.empty() && caps.gles.hasDrawBuffers)
         m_Api.glDrawBuffers(static_cast<GLsizei>(drawBuffers.size()), drawBuffers.data());
+    LabelLikeItsTextures(name, key);
     m_Framebuffers[key] = name;
     ++m_Counter;
     m_Api.BindFramebuffer(0, m_AppliedValid ? GetFramebuffer(m_Applied) : GLESHandle{m_BackBufferFramebuffer, m_Context});

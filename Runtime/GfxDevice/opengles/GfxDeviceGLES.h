@@ -146,6 +146,8 @@ private:
     void FlushDestroyedElsewhere();
     // The depth surface's renderbuffer or texture, and its stencil.
     void AttachDepth(const RenderSurfaceGLES& depth);
+    // A framebuffer whose attached textures all carry one label gets it too.
+    void LabelLikeItsTextures(uint32_t framebuffer, const GLESFramebufferKey& key);
 };
 
 // Interned state objects.

@@ -289,9 +289,24 @@ TEST_F(GlesDeviceTables, TextureRows)
     m_Device->SetTextureName(labelled, "sky");
     m_Device->SetRenderSurfaceName(depth, "shadow depth");
     const std::string labels = AllCalls();
-    EXPECT_NE(labels.find("(5890, " + std::to_string(m_Device->FindTexture(labelled)->name) + ", -1, "), std::string::npos) << labels;
-    EXPECT_NE(labels.find("(36161, " + std::to_string(static_cast<RenderSurfaceGLES*>(depth)->renderbuffer) + ", -1, "), std::string::npos)
+    // The extension's entry takes length 0 for terminated text; Mesa refuses -1.
+    EXPECT_NE(labels.find("(5890, " + std::to_string(m_Device->FindTexture(labelled)->name) + ", 0, "), std::string::npos) << labels;
+    EXPECT_NE(labels.find("(36161, " + std::to_string(static_cast<RenderSurfaceGLES*>(depth)->renderbuffer) + ", 0, "), std::string::npos)
         << labels;
+    struct LabelCase
+    {
+        int labelNamespace;
+        uint32_t name;
+        std::string text;
+    };
+    for (const LabelCase& c : {LabelCase{7, m_Device->FindTexture(labelled)->name, "sky"},
+                               LabelCase{8, static_cast<RenderSurfaceGLES*>(depth)->renderbuffer, "shadow depth"}})
+    {
+        char text[64] = {};
+        int length = 0;
+        Api().GetObjectLabel(c.labelNamespace, c.name, sizeof(text), &length, text);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(std::max(length, 0))), c.text) << "Mesa holds the label";
+    }
     m_Device->DeleteTexture(labelled);
 }
 

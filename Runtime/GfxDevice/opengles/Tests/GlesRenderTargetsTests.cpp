@@ -701,3 +701,37 @@ TEST_F(GlesRenderTargets, NativeTexturesAndCopiesBetweenTextures)
     EXPECT_EQ(m_Record->Count("glCopyImageSubData"), 0) << AllCalls();
     EXPECT_EQ(LogCapture::Count("Graphics.CopyTexture region"), 3) << LogCapture::AllText();
 }
+
+TEST_F(GlesRenderTargets, FramebuffersTakeTheLabelTheirTexturesShare)
+{
+    ASSERT_TRUE(Caps().gles.hasDebugLabels) << "Mesa labels objects";
+    struct LabelCase
+    {
+        const char* first;
+        const char* second;
+        std::string framebuffer; // empty: none
+    };
+    for (const LabelCase& c : {LabelCase{"bloom", "bloom", "bloom"}, LabelCase{"bloom", "blur", ""}, LabelCase{"bloom", nullptr, ""}})
+    {
+        RenderSurfaceGLES* first = Color(true, 1);
+        RenderSurfaceGLES* second = Color(true, 1);
+        m_Device->SetRenderSurfaceName(first, c.first);
+        if (c.second != nullptr)
+            m_Device->SetRenderSurfaceName(second, c.second);
+        RenderTargetSetup setup = {};
+        setup.color[0] = first;
+        setup.color[1] = second;
+        setup.colorCount = 2;
+        setup.cubemapFace = -1;
+        setup.depthSlice = -1;
+        m_Device->SetRenderTargets(setup);
+        m_Device->BeforeDrawCall();
+        GLint bound = 0;
+        Api().glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        char text[129] = {};
+        int length = 0;
+        Api().GetObjectLabel(9, static_cast<uint32_t>(bound), sizeof(text), &length, text);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(std::max(length, 0))), c.framebuffer)
+            << c.first << " / " << (c.second ? c.second : "-") << "\n" << AllCalls();
+    }
+}
