@@ -583,13 +583,16 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int32_t left, int32_t b
             Format("ReadbackImage: %dx%d at (%d, %d) does not fit a %dx%d image", width, height, destX, destY, image.width, image.height));
         return false;
     }
+    // A depth-only target has no colour to read.
     auto* source = static_cast<RenderSurfaceGLES*>(state->GetApplied().color[0]);
+    if (source == nullptr)
+        return false;
     const GLESHandle bound = state->GetAppliedFramebuffer();
     m_Api.BindFramebuffer(1, bound);
-    RenderSurfaceGLES* copy = source != nullptr ? CreateResolvedCopy(source, nullptr) : nullptr;
+    RenderSurfaceGLES* copy = CreateResolvedCopy(source, nullptr);
     // ES reads normalized targets as bytes and float targets as floats.
     const bool floatImage = image.format == 6 || image.format == 17 || image.format == 20;
-    const bool floatSource = source != nullptr && m_Api.GetTables().IsFloatFormat(GetSurfaceGLFormat(source));
+    const bool floatSource = m_Api.GetTables().IsFloatFormat(GetSurfaceGLFormat(source));
     const bool floats = floatImage && floatSource;
     const GLenum type = floats ? GL_FLOAT : GL_UNSIGNED_BYTE;
     const int32_t readFormat = floats ? 20 : 4;

@@ -420,6 +420,13 @@ TEST_F(GlesRenderTargets, ReadbackFillsImagesOfEachFormat)
     EXPECT_EQ(empty.data, nullptr);
     EXPECT_FALSE(m_Device->ReadbackImage(empty, 0, 0, 1, 1, 0, 0));
 
+    // A depth-only target has no colour to read.
+    SetTarget(nullptr, Depth(true, 1));
+    std::array<uint8_t, 4> untouched = {1, 2, 3, 4};
+    ImageReference depthOnly(1, 1, 4, 4, untouched.data());
+    EXPECT_FALSE(m_Device->ReadbackImage(depthOnly, 0, 0, 1, 1, 0, 0));
+    EXPECT_EQ(untouched, (std::array<uint8_t, 4>{1, 2, 3, 4}));
+
     // An RGB565 target is read in its own layout when the implementation offers it.
     RenderSurfaceGLES* rgb565 = Color(true, 1, 4);
     ClearTo(rgb565, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f));
@@ -732,6 +739,7 @@ TEST_F(GlesRenderTargets, FramebuffersTakeTheLabelTheirTexturesShare)
         int length = 0;
         Api().GetObjectLabel(9, static_cast<uint32_t>(bound), sizeof(text), &length, text);
         EXPECT_EQ(std::string(text, static_cast<size_t>(std::max(length, 0))), c.framebuffer)
-            << c.first << " / " << (c.second ? c.second : "-") << "\n" << AllCalls();
+            << c.first << " / " << (c.second ? c.second : "-") << "\n"
+            << AllCalls();
     }
 }
