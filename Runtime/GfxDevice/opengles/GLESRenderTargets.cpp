@@ -404,7 +404,9 @@ void GfxDeviceGLES::ResolveInto(RenderSurfaceGLES* destination, RenderSurfaceGLE
     const GLESHandle draw = state->GetColorFramebuffer(destination);
     m_Api.BindFramebuffer(1, read);
     m_Api.BindFramebuffer(0, draw);
-    if (m_Level == kGLLevelES2 && destination->samples >= 2 && m_Api.glResolveMultisampleFramebufferAPPLE != nullptr)
+    // ES2 resolves the multisampled read framebuffer into the draw one with
+    // its extension's call; the destination is the single-sample side.
+    if (m_Level == kGLLevelES2 && m_Api.glResolveMultisampleFramebufferAPPLE != nullptr)
         m_Api.glResolveMultisampleFramebufferAPPLE();
     else if (m_Api.glBlitFramebuffer != nullptr)
     {

@@ -30,7 +30,8 @@ constexpr int32_t kDepthStencil = 2; // depth format
 class GlesRenderTargets : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(kGLLevelES3); }
+    void Start(GLDeviceLevel level)
     {
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         m_Shell.SetDisplaySize(64, 64);
@@ -39,13 +40,16 @@ protected:
         m_Device = std::make_unique<GfxDeviceGLES>();
         m_Record->SetApi(&m_Device->GetApi());
         m_Device->SetProcLookup(&GLESRecordingTable::Lookup, m_Record.get());
-        ASSERT_TRUE(m_Device->Init(kGLLevelES3));
+        ASSERT_TRUE(m_Device->Init(level));
         m_Record->Clear();
     }
     void TearDown() override
     {
+        if (m_Device == nullptr)
+            return;
         for (RenderSurfaceHandle& surface : m_Surfaces)
             m_Device->DestroyRenderSurface(surface);
+        m_Surfaces.clear();
         m_Device.reset();
         m_Record.reset();
         m_Shell.Shutdown();
@@ -742,4 +746,28 @@ TEST_F(GlesRenderTargets, FramebuffersTakeTheLabelTheirTexturesShare)
             << c.first << " / " << (c.second ? c.second : "-") << "\n"
             << AllCalls();
     }
+}
+
+TEST_F(GlesRenderTargets, AtES2AMultisampledSourceResolvesThroughTheExtensionCall)
+{
+    TearDown();
+    Start(kGLLevelES2);
+    // Mesa's ES2 level has no multisampling extension: its resolve call is scripted.
+    Caps().hasMultiSample = true;
+    Caps().hasMultiSampleAutoResolve = false;
+    Caps().gles.maxSamples = 4;
+    m_Record->AddName("glResolveMultisampleFramebufferAPPLE");
+    m_Record->Script<kGLES_glResolveMultisampleFramebufferAPPLE>([] {});
+    Api().glResolveMultisampleFramebufferAPPLE = reinterpret_cast<PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC>(
+        GLESRecordingTable::Lookup("glResolveMultisampleFramebufferAPPLE", m_Record.get()));
+    ASSERT_NE(Api().glResolveMultisampleFramebufferAPPLE, nullptr);
+    RenderSurfaceGLES* multisampled = Color(false, 4);
+    RenderSurfaceGLES* destination = Color(true, 1);
+    ClearTo(multisampled, ColorRGBAf(1, 0, 0, 1));
+    m_Record->Clear();
+    m_Device->GrabIntoRenderTexture(destination, nullptr, 0, 0, kSide, kSide);
+    EXPECT_EQ(m_Record->Count("glResolveMultisampleFramebufferAPPLE"), 1) << AllCalls();
+    EXPECT_EQ(m_Record->Count("glBlitFramebuffer") + m_Record->Count("glCopyTexSubImage2D"), 0) << AllCalls();
+    m_Record->Unscript(kGLES_glResolveMultisampleFramebufferAPPLE);
+    Api().glResolveMultisampleFramebufferAPPLE = nullptr;
 }
