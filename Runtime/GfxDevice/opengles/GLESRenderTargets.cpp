@@ -539,7 +539,12 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         else if (caps.gles.hasFramebufferBlit && sameKind && m_Api.glBlitFramebuffer != nullptr)
         {
             m_Api.BindFramebuffer(0, state->GetColorFramebuffer(destination));
+            const bool sRGB = m_SRGBWriteActive && caps.gles.hasSRGBWriteControl;
+            if (sRGB)
+                m_Api.Disable(kGLESEnableFramebufferSRGB);
             m_Api.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (sRGB)
+                m_Api.Enable(kGLESEnableFramebufferSRGB);
             m_Api.BindFramebuffer(0, bound);
         }
         else if (destinationFormat == kRGBA8Record)

@@ -496,6 +496,19 @@ TEST_F(GlesRenderTargets, SRGBWritesFollowTheTargetWithTheWriteControl)
     }
     m_Device->SetSRGBWrite(true);
     EXPECT_TRUE(m_Device->GetSRGBWrite());
+
+    // A resolve copies the texels as they are: sRGB writes pause around its blit.
+    RenderSurfaceGLES* multisampled = Color(false, 4, kRGBA8, kSurfaceSRGB);
+    ClearTo(multisampled, ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    m_Record->Clear();
+    m_Device->ResolveColorSurface(multisampled, Color(true, 1, kRGBA8, kSurfaceSRGB));
+    std::vector<std::string> order;
+    for (const std::string& call : m_Record->Calls())
+    {
+        if (call == enable || call == disable || call.rfind("glBlitFramebuffer(", 0) == 0)
+            order.push_back(call.substr(0, call.find('(')) + (call == enable ? "+" : call == disable ? "-" : ""));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"glDisable-", "glBlitFramebuffer", "glEnable+"})) << AllCalls();
 }
 
 TEST_F(GlesRenderTargets, SparseTexturesCommitAndUploadTiles)
