@@ -10,6 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/PlatformQueries/Screenshot.h"
@@ -504,7 +505,7 @@ void RenderFrame(bool present)
     {
         if (device->WantsAsyncJobSyncAtFrameEnd())
             device->SyncAsyncJobs();
-        device->DynamicVBOFrameEnd(GetMeshServices().NewDynamicVBOFrame());
+        device->DynamicVBOFrameEnd(DynamicVBO::NewFrame());
     }
     SetBackBufferActive();
     SetFramePendingPresent(true);

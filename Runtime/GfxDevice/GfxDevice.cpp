@@ -6,9 +6,11 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceInternal.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/PluginCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
@@ -93,10 +95,20 @@ GfxDevice::GfxDevice()
         table = m_DefaultPerDrawMatrixParams;
     m_LiveBuffers[0] = MakeListHead();
     m_LiveBuffers[1] = MakeListHead();
+    m_Immediate = CreateImmediateState(*this);
+    m_DynamicGeometry = CreateDynamicGeometryState();
 }
 
 GfxDevice::~GfxDevice()
 {
+    GfxDevice::SyncAllGeometryJobs();
+    // The back ends release it while their buffers still exist; this is the
+    // last resort.
+    KORVA_DELETE(m_DynamicVBO.exchange(nullptr), MemLabel::GfxDevice);
+    DestroyDynamicGeometryState(m_DynamicGeometry);
+    m_DynamicGeometry = nullptr;
+    DestroyImmediateState(m_Immediate);
+    m_Immediate = nullptr;
     // Buffers still linked belong to the back end; they only leave the lists.
     for (GfxBuffer* head : m_LiveBuffers)
     {
@@ -113,10 +125,7 @@ void GfxDevice::InvalidateState()
 {
     m_UserBackfaceMode = 0;
     m_ForceCullMode = -1;
-    std::memset(m_ImmediatePosition, 0, sizeof(m_ImmediatePosition));
-    std::memset(m_ImmediateNormal, 0, sizeof(m_ImmediateNormal));
-    std::fill(std::begin(m_ImmediateColor), std::end(m_ImmediateColor), 1.0f);
-    std::memset(m_ImmediateTexCoords, 0, sizeof(m_ImmediateTexCoords));
+    ResetImmediateVertex(m_Immediate);
 }
 
 void GfxDevice::BeginPluginEvent()
@@ -310,48 +319,6 @@ VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelLayout&)
 }
 
 void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t, VertexDeclaration*, uint32_t)
-{
-}
-
-void GfxDevice::ScheduleGeometryJobs(GeometryJobFunction, const GeometryJobDescription*, int32_t)
-{
-    // The geometry job table comes with dynamic geometry.
-}
-
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunction, void (*release)(void*), void* jobData, int32_t, int32_t,
-                                               void** outChunk)
-{
-    // No dynamic-geometry buffer yet: nothing is reserved, the data is released.
-    if (outChunk != nullptr)
-        *outChunk = nullptr;
-    if (release != nullptr)
-        release(jobData);
-}
-
-void GfxDevice::SyncGeometryJob(uint32_t)
-{
-}
-
-void GfxDevice::SyncAllGeometryJobs()
-{
-}
-
-void GfxDevice::SyncAsyncJobs()
-{
-    if (GetGfxGraphicsJobsEnabled())
-        ClearVertexDeclarationCache();
-}
-
-bool GfxDevice::BeginDynamicBatch(uint32_t, uint32_t, uint32_t, VertexDeclaration*, size_t, size_t, int32_t)
-{
-    return false;
-}
-
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const void*, uint32_t, uint32_t, const uint16_t*, uint32_t, uint32_t)
-{
-}
-
-void GfxDevice::EndDynamicBatch(uint32_t)
 {
 }
 
@@ -613,10 +580,6 @@ void GfxDevice::PresentFrameWithFlags(uint32_t)
     PresentFrame();
 }
 
-void GfxDevice::DynamicVBOFrameEnd(uint64_t)
-{
-}
-
 bool GfxDevice::HandleInvalidState()
 {
     return true;
@@ -649,64 +612,6 @@ void GfxDevice::AcquireThreadOwnership()
 }
 
 void GfxDevice::ReleaseThreadOwnership()
-{
-}
-
-// Immediate mode: the current vertex is kept here; drawing comes with the
-// immediate-mode state.
-
-void GfxDevice::ImmediateShape(int32_t shape, float, float, float, float)
-{
-    if (shape != 0 && shape != 1)
-        ErrorString("Unknown ImmediateShape");
-}
-
-void GfxDevice::ImmediateVertex(float x, float y, float z)
-{
-    m_ImmediatePosition[0] = x;
-    m_ImmediatePosition[1] = y;
-    m_ImmediatePosition[2] = z;
-}
-
-void GfxDevice::ImmediateNormal(float x, float y, float z)
-{
-    m_ImmediateNormal[0] = x;
-    m_ImmediateNormal[1] = y;
-    m_ImmediateNormal[2] = z;
-}
-
-void GfxDevice::ImmediateColor(float r, float g, float b, float a)
-{
-    m_ImmediateColor[0] = r;
-    m_ImmediateColor[1] = g;
-    m_ImmediateColor[2] = b;
-    m_ImmediateColor[3] = a;
-}
-
-void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
-{
-    for (float* coords : m_ImmediateTexCoords)
-    {
-        coords[0] = x;
-        coords[1] = y;
-        coords[2] = z;
-    }
-}
-
-void GfxDevice::ImmediateTexCoord(int32_t unit, float x, float y, float z)
-{
-    if (unit < 0 || unit > 3)
-        return;
-    m_ImmediateTexCoords[unit][0] = x;
-    m_ImmediateTexCoords[unit][1] = y;
-    m_ImmediateTexCoords[unit][2] = z;
-}
-
-void GfxDevice::ImmediateBegin(int32_t, const void*)
-{
-}
-
-void GfxDevice::ImmediateEnd()
 {
 }
 
@@ -1083,18 +988,14 @@ GfxBuffer* GfxDevice::GetScratchVertexBuffer(int32_t kind, int32_t minimumElemen
 
 void GfxDevice::CleanupSharedResources()
 {
+    DestroyImmediateState(m_Immediate);
+    m_Immediate = nullptr;
     for (GfxBuffer*& buffer : m_ScratchVertexBuffers)
     {
         if (buffer != nullptr)
             DeleteBuffer(buffer);
         buffer = nullptr;
     }
-}
-
-void GfxDevice::ReleaseDynamicVBO()
-{
-    // The dynamic-geometry buffer comes with dynamic geometry.
-    m_DynamicVBO = nullptr;
 }
 
 // GfxThreadableDevice.

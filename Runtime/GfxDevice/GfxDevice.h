@@ -10,6 +10,9 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+struct GfxImmediateState;
+struct GfxDynamicGeometryState;
+
 // The one interface through which rendering reaches the GPU. The base keeps
 // the state every device shares and the bodies that do not depend on a
 // graphics API; back ends override what their API needs. Its virtual
@@ -38,7 +41,13 @@ public:
     // minimumElements elements of kScratchVertexStride bytes.
     GfxBuffer* GetScratchVertexBuffer(int32_t kind, int32_t minimumElements);
     void CleanupSharedResources();
+    // The device's dynamic geometry, created on first use (from any thread)
+    // through CreateDynamicVBO; null when the back end has none.
+    DynamicVBO* GetDynamicVBO();
+    DynamicVBO* GetDynamicVBOIfCreated() const { return m_DynamicVBO.load(std::memory_order_acquire); }
     void ReleaseDynamicVBO();
+    // A fence id for geometry jobs; SyncGeometryJob frees it.
+    uint32_t CreateGeometryJobFence();
 
     static constexpr uint32_t kScratchVertexStride = 8;
 
@@ -172,12 +181,11 @@ protected:
     int32_t m_FurtherInt = 0;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
-    // The immediate-mode current vertex.
-    float m_ImmediatePosition[3] = {};
-    float m_ImmediateNormal[3] = {};
-    float m_ImmediateColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_ImmediateTexCoords[4][3] = {};
-    DynamicVBO* m_DynamicVBO = nullptr;
+    // Immediate mode (GfxDeviceImmediate.cpp); gone after CleanupSharedResources.
+    GfxImmediateState* m_Immediate = nullptr;
+    // Geometry job slots, their fences and the dynamic batch (GfxDeviceDynamicGeometry.cpp).
+    GfxDynamicGeometryState* m_DynamicGeometry = nullptr;
+    std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
     // The heads of the two live-buffer lists (vertex, index).
     GfxBuffer* m_LiveBuffers[2] = {};
 };

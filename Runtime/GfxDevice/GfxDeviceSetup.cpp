@@ -5,7 +5,7 @@
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Services/Meshes.h"
+#include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
@@ -231,7 +231,7 @@ void GfxDeviceFrameStep()
     if (s_MainDevice == nullptr || s_MainDevice->IsFrameEndInRenderStep())
         return;
     s_MainDevice->SyncAsyncJobs();
-    s_MainDevice->DynamicVBOFrameEnd(GetMeshServices().NewDynamicVBOFrame());
+    s_MainDevice->DynamicVBOFrameEnd(DynamicVBO::NewFrame());
 }
 
 void SetGfxDeviceHostHooks(const GfxDeviceHostHooks& hooks)

@@ -226,5 +226,10 @@ using GfxAsyncCallback = void (*)(GfxAsyncArgument* argument, void* userData);
 using GfxAsyncFence = void (*)();
 
 using GfxPluginCallback = void (*)(int32_t eventID);
+// Geometry jobs (GfxGeometryJobs.h): a mapped-buffer job gets its output
+// record; a dynamic-geometry job its job set and index.
 struct GeometryJobDescription;
-using GeometryJobFunction = void (*)(const GeometryJobDescription* job);
+struct DynamicGeometryJobSet;
+using GeometryJobFunction = void (*)(void* output);
+using DynamicGeometryJobFunction = void (*)(DynamicGeometryJobSet* jobs, int32_t index);
+struct DynamicVBOChunkHandle;

@@ -7,6 +7,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
+#include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace
@@ -61,6 +62,8 @@ NullGfxDevice::NullGfxDevice()
 
 NullGfxDevice::~NullGfxDevice()
 {
+    SyncAllGeometryJobs();
+    ReleaseDynamicVBO();
     CleanupSharedResources();
     // Buffers the caller did not delete are the device's to free.
     for (GfxBuffer* head : m_LiveBuffers)
@@ -475,6 +478,7 @@ void NullGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
 void NullGfxDevice::SyncAllGeometryJobs()
 {
     Count(GfxDeviceCall::SyncAllGeometryJobs);
+    GfxThreadableDevice::SyncAllGeometryJobs();
 }
 
 // Render surfaces.
@@ -610,6 +614,7 @@ void NullGfxDevice::PresentFrameWithFlags(uint32_t flags)
 void NullGfxDevice::DynamicVBOFrameEnd(uint64_t frameNumber)
 {
     Record(GfxDeviceCall::DynamicVBOFrameEnd, frameNumber);
+    GfxThreadableDevice::DynamicVBOFrameEnd(frameNumber);
 }
 
 bool NullGfxDevice::IsValidState()
@@ -681,7 +686,7 @@ void NullGfxDevice::ReleaseContextObjects()
 DynamicVBO* NullGfxDevice::CreateDynamicVBO()
 {
     Count(GfxDeviceCall::CreateDynamicVBO);
-    return nullptr;
+    return KORVA_NEW(GenericDynamicVBO, MemLabel::GfxDevice, *this, m_DynamicVBOMode, m_DynamicVBOMinSizes[0], m_DynamicVBOMinSizes[1]);
 }
 
 GfxDevice* CreateNullGfxDevice(int32_t)

@@ -36,6 +36,14 @@ public:
     void SetReadyToBeginFrame(bool ready) { m_Ready = ready; }
     // The type the device reports, so tests can stand in for a back end.
     void SetRenderer(int32_t renderer) { m_Renderer = renderer; }
+    // The buffer mode and minimum sizes of the DynamicVBO it creates next
+    // (by default those of a back end with buffer mapping: mode 2, 1 MiB, 64 KiB).
+    void SetDynamicVBOSettings(int32_t bufferMode, uint32_t minVertexBufferSize, uint32_t minIndexBufferSize)
+    {
+        m_DynamicVBOMode = bufferMode;
+        m_DynamicVBOMinSizes[0] = minVertexBufferSize;
+        m_DynamicVBOMinSizes[1] = minIndexBufferSize;
+    }
 
     int64_t GetCallCount(GfxDeviceCall call) const { return m_Calls[static_cast<int32_t>(call)]; }
     int64_t GetPresentCount() const { return GetCallCount(GfxDeviceCall::PresentFrameWithFlags); }
@@ -168,6 +176,8 @@ private:
     bool m_Wireframe = false;
     bool m_ScissorEnabled = false;
     bool m_LogEnabled = false;
+    int32_t m_DynamicVBOMode = 2;
+    uint32_t m_DynamicVBOMinSizes[2] = {1024 * 1024, 64 * 1024};
     RectInt m_Viewport;
     RectInt m_ScissorRect;
     RenderTargetSetup m_ActiveTargets = {};

@@ -119,8 +119,6 @@ public:
     // ---- Frame loop and start-up ----
 
     virtual void UpdateMeshes() {}
-    // Starts a dynamic-geometry frame; the value goes to the device.
-    virtual uint64_t NewDynamicVBOFrame() { return 0; }
     virtual void InitializeStaticVertexFormats() {}
 };
 

@@ -6,6 +6,7 @@
 #include "Runtime/Strings/EngineString.h"
 
 class Object;
+class ShaderPropertySheet;
 
 // What the internal calls of the shader and material classes need of shader
 // property names and of materials, until the shader and material module
@@ -33,6 +34,17 @@ public:
     // Set or clear the shader keyword; the material's shared data is unshared first.
     virtual void MaterialEnableKeyword(Object& /*material*/, const EngineString& /*keyword*/) {}
     virtual void MaterialDisableKeyword(Object& /*material*/, const EngineString& /*keyword*/) {}
+
+    // ---- The built-in clear shader ----
+
+    // "Internal-Clear.shader", loaded once and kept; null without it.
+    virtual Object* GetClearShader() { return nullptr; }
+    // The number of passes of the shader's active sub-shader.
+    virtual int32_t GetActiveSubShaderPassCount(Object& /*shader*/) { return 0; }
+    // Applies the pass with the sheet (telling the device first) and gives the
+    // vertex channel description immediate drawing with it needs (its first
+    // word the channel mask); null when nothing was applied.
+    virtual const void* ApplyPass(Object& /*shader*/, int32_t /*passIndex*/, const ShaderPropertySheet* /*properties*/) { return nullptr; }
 
     // ---- Frame loop, start-up and shutdown ----
 

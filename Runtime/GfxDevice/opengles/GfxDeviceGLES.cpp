@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GLESTextureUpload.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Strings/Format.h"
@@ -1507,7 +1508,11 @@ void GfxDeviceGLES::ReleaseContextObjects()
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return nullptr;
+    // Without mapping every chunk gets a buffer of its own.
+    const GraphicsCaps* caps = m_Api.GetCaps();
+    if (caps != nullptr && (caps->gles.hasMapBuffer || caps->gles.hasMapBufferRange))
+        return KORVA_NEW(GenericDynamicVBO, MemLabel::GfxDevice, *this, 2, 1024 * 1024, 64 * 1024);
+    return KORVA_NEW(GenericDynamicVBO, MemLabel::GfxDevice, *this, 1, 0, 0);
 }
 
 // ---- Read-back ----
