@@ -44,7 +44,10 @@ public:
     // The device's dynamic geometry, created on first use (from any thread)
     // through CreateDynamicVBO; null when the back end has none.
     DynamicVBO* GetDynamicVBO();
-    DynamicVBO* GetDynamicVBOIfCreated() const { return m_DynamicVBO.load(std::memory_order_acquire); }
+    DynamicVBO* GetDynamicVBOIfCreated() const
+    {
+        return m_DynamicVBO.load(std::memory_order_acquire);
+    }
     void ReleaseDynamicVBO();
     // A fence id for geometry jobs; SyncGeometryJob frees it.
     uint32_t CreateGeometryJobFence();

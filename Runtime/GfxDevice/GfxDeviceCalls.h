@@ -86,7 +86,7 @@ struct ColorRGBAf;
       Base, 1)                                                                                                                             \
     X(ScheduleGeometryJobs, void, (GeometryJobFunction function, const GeometryJobDescription* jobs, int32_t count), Base, 1)              \
     X(ScheduleDynamicVBOGeometryJobs, void,                                                                                                \
-      (DynamicGeometryJobFunction function, void (*release)(void*), DynamicGeometryJobSet* jobs, int32_t count, int32_t topology,        \
+      (DynamicGeometryJobFunction function, void (*release)(void*), DynamicGeometryJobSet* jobs, int32_t count, int32_t topology,          \
        DynamicVBOChunkHandle* outChunk),                                                                                                   \
       Base, 1)                                                                                                                             \
     X(SyncGeometryJob, void, (uint32_t fence), Base, 1)                                                                                    \

@@ -375,9 +375,8 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const void* vertices,
         sourceCount = ExpandQuadIndices(expanded.data(), indices, indexCount);
         source = expanded.data();
     }
-    const uint32_t written = sourceCount != 0 ? AppendRebasedIndices(batch.indexWrite, source, sourceCount, firstVertex,
-                                                                     batch.verticesWritten, strip)
-                                              : 0;
+    const uint32_t written =
+        sourceCount != 0 ? AppendRebasedIndices(batch.indexWrite, source, sourceCount, firstVertex, batch.verticesWritten, strip) : 0;
     const auto& vertexSource = *static_cast<const BatchVertexSource*>(vertices);
     TransformBatchVertices(batch.vertexWrite, matrix, vertexSource, firstVertex, vertexCount, channels);
     batch.vertexWrite += static_cast<size_t>(vertexCount) * batch.stride;

@@ -146,8 +146,7 @@ template <size_t N> void EmitFace(GfxDevice& device, const float (&corners)[N][3
     normal[0] = a[1] * b[2] - a[2] * b[1];
     normal[1] = a[2] * b[0] - a[0] * b[2];
     normal[2] = a[0] * b[1] - a[1] * b[0];
-    const float outward =
-        normal[0] * (middle[0] - centre[0]) + normal[1] * (middle[1] - centre[1]) + normal[2] * (middle[2] - centre[2]);
+    const float outward = normal[0] * (middle[0] - centre[0]) + normal[1] * (middle[1] - centre[1]) + normal[2] * (middle[2] - centre[2]);
     for (size_t c = 0; c < N; ++c)
     {
         const float* corner = corners[outward >= 0.0f ? c : (N - c) % N];
@@ -183,19 +182,37 @@ void EmitBox(GfxDevice& device, float x, float y, float z, float size)
 void EmitSphere(GfxDevice& device, float x, float y, float z, float size)
 {
     static const float kRings[4][5][3] = {
-        {{0.607f, 0.0f, 0.795f}, {0.188f, 0.577f, 0.795f}, {-0.491f, 0.357f, 0.795f}, {-0.491f, -0.357f, 0.795f}, {0.188f, -0.577f, 0.795f}},
-        {{0.982f, 0.0f, 0.188f}, {0.304f, 0.934f, 0.188f}, {-0.795f, 0.577f, 0.188f}, {-0.795f, -0.577f, 0.188f}, {0.304f, -0.934f, 0.188f}},
-        {{0.795f, 0.577f, -0.188f}, {-0.304f, 0.934f, -0.188f}, {-0.982f, 0.0f, -0.188f}, {-0.304f, -0.934f, -0.188f}, {0.795f, -0.577f, -0.188f}},
-        {{0.491f, 0.357f, -0.795f}, {-0.188f, 0.577f, -0.795f}, {-0.607f, 0.0f, -0.795f}, {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f}},
+        {{0.607f, 0.0f, 0.795f},
+         {0.188f, 0.577f, 0.795f},
+         {-0.491f, 0.357f, 0.795f},
+         {-0.491f, -0.357f, 0.795f},
+         {0.188f, -0.577f, 0.795f}},
+        {{0.982f, 0.0f, 0.188f},
+         {0.304f, 0.934f, 0.188f},
+         {-0.795f, 0.577f, 0.188f},
+         {-0.795f, -0.577f, 0.188f},
+         {0.304f, -0.934f, 0.188f}},
+        {{0.795f, 0.577f, -0.188f},
+         {-0.304f, 0.934f, -0.188f},
+         {-0.982f, 0.0f, -0.188f},
+         {-0.304f, -0.934f, -0.188f},
+         {0.795f, -0.577f, -0.188f}},
+        {{0.491f, 0.357f, -0.795f},
+         {-0.188f, 0.577f, -0.795f},
+         {-0.607f, 0.0f, -0.795f},
+         {-0.188f, -0.577f, -0.795f},
+         {0.491f, -0.357f, -0.795f}},
     };
     const float radius = 1.258408f * size;
     const float centre[3] = {x, y, z};
-    auto at = [&](int32_t ring, int32_t k, float (&out)[3]) {
+    auto at = [&](int32_t ring, int32_t k, float(&out)[3])
+    {
         const float* unit = kRings[ring][((k % 5) + 5) % 5];
         for (int32_t i = 0; i < 3; ++i)
             out[i] = centre[i] + unit[i] * radius;
     };
-    auto emitPentagon = [&](const int32_t (&ringAndIndex)[5][2]) {
+    auto emitPentagon = [&](const int32_t(&ringAndIndex)[5][2])
+    {
         float pentagon[5][3];
         for (int32_t c = 0; c < 5; ++c)
             at(ringAndIndex[c][0], ringAndIndex[c][1], pentagon[c]);

@@ -63,7 +63,8 @@ void RenderStaticBatch(GfxDevice& device, MeshNodeBatchSource& source, const Mes
     {
         const MeshBatchSubMesh sub = source.GetSubMesh(node);
         DrawBuffersRange range = {sub.topology, sub.firstIndexByte, sub.indexCount, 0, sub.firstVertex, sub.vertexCount, 0};
-        const bool useTriangles = (sub.topology == kPrimitiveQuads && !tessellation) || (sub.topology == kPrimitiveTriangleStrip && tessellation);
+        const bool useTriangles =
+            (sub.topology == kPrimitiveQuads && !tessellation) || (sub.topology == kPrimitiveTriangleStrip && tessellation);
         if (useTriangles)
         {
             range.topology = kPrimitiveTriangles;
@@ -73,7 +74,8 @@ void RenderStaticBatch(GfxDevice& device, MeshNodeBatchSource& source, const Mes
         if (rangeCount > 0)
         {
             DrawBuffersRange& last = ranges[rangeCount - 1];
-            const bool mergeable = last.topology == range.topology && (range.topology == kPrimitiveTriangles || range.topology == kPrimitiveQuads);
+            const bool mergeable =
+                last.topology == range.topology && (range.topology == kPrimitiveTriangles || range.topology == kPrimitiveQuads);
             if (mergeable && range.firstIndex == last.firstIndex + 2 * last.indexCount)
             {
                 const uint32_t end = std::max(last.firstVertex + last.vertexCount, range.firstVertex + range.vertexCount);
@@ -177,7 +179,8 @@ void DynamicBatchMeshNodes(GfxDevice& device, MeshNodeBatchSource& source, const
     const uint32_t layoutChannels = GetAvailableChannels(layout);
     VertexDeclaration* declaration = device.GetVertexDeclaration(BuildDeclarationLayout(layout, channels));
     const int32_t workers = GetJobQueueThreadCount();
-    const uint32_t budget = std::max<uint32_t>(4000, workers > 0 ? kDynamicBatchMaxIndices / static_cast<uint32_t>(workers) : kDynamicBatchMaxIndices);
+    const uint32_t budget =
+        std::max<uint32_t>(4000, workers > 0 ? kDynamicBatchMaxIndices / static_cast<uint32_t>(workers) : kDynamicBatchMaxIndices);
     const bool strip = run.topology == kPrimitiveTriangleStrip;
     const bool quads = run.topology == kPrimitiveQuads;
 
@@ -304,10 +307,11 @@ void RenderMeshNodes(GfxDevice& device, MeshNodeBatchSource& source, int32_t nod
                 MeshBuffers nextBuffers;
                 uint32_t nextAvailable = 0;
                 if (next.staticBatch != info.staticBatch || nextSub.topology != sub.topology || !IsMeshNode(next) ||
-                    !source.SetupMeshBuffers(runEnd, channels, nextBuffers, nextAvailable) || nextBuffers.indexBuffer != buffers.indexBuffer ||
-                    nextBuffers.vertexStreamCount != buffers.vertexStreamCount ||
+                    !source.SetupMeshBuffers(runEnd, channels, nextBuffers, nextAvailable) ||
+                    nextBuffers.indexBuffer != buffers.indexBuffer || nextBuffers.vertexStreamCount != buffers.vertexStreamCount ||
                     !std::equal(nextBuffers.vertexStreams, nextBuffers.vertexStreams + nextBuffers.vertexStreamCount, buffers.vertexStreams,
-                                [](const VertexStreamSource& a, const VertexStreamSource& b) { return a.buffer == b.buffer && a.stride == b.stride; }))
+                                [](const VertexStreamSource& a, const VertexStreamSource& b)
+                                { return a.buffer == b.buffer && a.stride == b.stride; }))
                     break;
                 const uint32_t added = nextSub.indexCount + StripExtra(nextSub.topology);
                 if (indices + added > kStaticBatchMaxIndices)

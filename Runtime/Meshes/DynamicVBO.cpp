@@ -258,8 +258,7 @@ DynamicVBOChunk* DynamicVBO::GetChunkRecord(const DynamicVBOChunkHandle&, bool)
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int32_t bufferMode, uint32_t minVertexBufferSize, uint32_t minIndexBufferSize)
     : m_Device(device),
-      m_BufferMode(bufferMode),
-      m_Buffers{dynamic_array<GfxBuffer*>(MemLabel::Renderer), dynamic_array<GfxBuffer*>(MemLabel::Renderer)},
+      m_BufferMode(bufferMode), m_Buffers{dynamic_array<GfxBuffer*>(MemLabel::Renderer), dynamic_array<GfxBuffer*>(MemLabel::Renderer)},
       m_MinSize{minVertexBufferSize, minIndexBufferSize}
 {
     m_Buffers[kVertices].reserve(8);

@@ -27,6 +27,12 @@ public:
         NullGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channelMask);
     }
 
+    void SetRenderTargetsImpl(const RenderTargetSetup& setup) override
+    {
+        setups.push_back(setup);
+        NullGfxDevice::SetRenderTargetsImpl(setup);
+    }
+
     // The bytes of the buffer from the offset on.
     template <class T> std::vector<T> Read(GfxBuffer* buffer, size_t byteOffset, size_t count)
     {
@@ -40,4 +46,5 @@ public:
     }
 
     std::vector<Draw> draws;
+    std::vector<RenderTargetSetup> setups;
 };
