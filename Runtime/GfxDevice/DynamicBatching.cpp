@@ -80,25 +80,43 @@ uint32_t BuildBatchChannels(uint32_t channelMask, const VertexChannelLayout& sou
 
 namespace
 {
-void TransformFloats(const Matrix4x4f& m, const float* in, float* out, bool point, bool normalise)
+// What one channel of a batch vertex takes: moved as a point, turned as a
+// direction (and kept unit length), or copied.
+enum class BatchChannelOp : uint8_t
 {
-    const float w = point ? 1.0f : 0.0f;
-    float x = m[0] * in[0] + m[4] * in[1] + m[8] * in[2] + m[12] * w;
-    float y = m[1] * in[0] + m[5] * in[1] + m[9] * in[2] + m[13] * w;
-    float z = m[2] * in[0] + m[6] * in[1] + m[10] * in[2] + m[14] * w;
-    if (normalise)
+    Point,
+    Direction,
+    Copy,
+};
+struct BatchChannelStep
+{
+    BatchChannelOp op;
+    uint8_t sourceOffset;
+    uint8_t destinationOffset;
+    uint8_t bytes;
+};
+
+// Fixed sizes for the common channels, so the copies are plain moves.
+inline void CopyChannel(void* to, const void* from, uint32_t bytes)
+{
+    switch (bytes)
     {
-        const float length = std::sqrt(x * x + y * y + z * z);
-        if (length > 0.0f)
-        {
-            x /= length;
-            y /= length;
-            z /= length;
-        }
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    case 8:
+        std::memcpy(to, from, 8);
+        break;
+    case 12:
+        std::memcpy(to, from, 12);
+        break;
+    case 16:
+        std::memcpy(to, from, 16);
+        break;
+    default:
+        std::memcpy(to, from, bytes);
+        break;
     }
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
 }
 } // namespace
 
@@ -107,35 +125,59 @@ uint32_t TransformBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const Ba
 {
     VertexChannelLayout out;
     const uint32_t stride = BuildBatchChannels(channelFlags, source.channels, out);
-    const ChannelInfo& position = source.channels.channels[0];
-    const bool transformPosition = (channelFlags & 1u) != 0 && position.format == 0 && position.dimension >= 3;
-    for (uint32_t v = 0; v < vertexCount; ++v)
+    // The steps are worked out once; the vertex loop only runs them.
+    BatchChannelStep steps[kVertexChannelCount];
+    int32_t stepCount = 0;
+    for (int32_t channel = 0; channel < kVertexChannelCount; ++channel)
     {
-        const uint8_t* in = source.data + static_cast<size_t>(firstVertex + v) * source.stride;
-        uint8_t* vertex = dst + static_cast<size_t>(v) * stride;
-        for (int32_t channel = 0; channel < kVertexChannelCount; ++channel)
+        const ChannelInfo& to = out.channels[channel];
+        if (to.dimension == 0)
+            continue;
+        const ChannelInfo& from = source.channels.channels[channel];
+        const bool floats3 = from.format == 0 && from.dimension >= 3;
+        BatchChannelStep& step = steps[stepCount++];
+        step.op = !floats3                         ? BatchChannelOp::Copy
+                  : channel == 0                   ? BatchChannelOp::Point
+                  : (channel == 1 || channel == 7) ? BatchChannelOp::Direction
+                                                   : BatchChannelOp::Copy;
+        step.sourceOffset = from.offset;
+        step.destinationOffset = to.offset;
+        step.bytes = static_cast<uint8_t>(GetVertexFormatSize(from.format) * from.dimension);
+    }
+    // A local copy: the vertex writes cannot alias it, so it stays in registers.
+    float m[16];
+    std::memcpy(m, matrix.GetPtr(), sizeof(m));
+    const uint8_t* in = source.data + static_cast<size_t>(firstVertex) * source.stride;
+    for (uint32_t v = 0; v < vertexCount; ++v, in += source.stride, dst += stride)
+    {
+        for (int32_t i = 0; i < stepCount; ++i)
         {
-            const ChannelInfo& to = out.channels[channel];
-            if (to.dimension == 0)
+            const BatchChannelStep& step = steps[i];
+            const uint8_t* src = in + step.sourceOffset;
+            uint8_t* target = dst + step.destinationOffset;
+            if (step.op == BatchChannelOp::Copy)
+            {
+                CopyChannel(target, src, step.bytes);
                 continue;
-            const ChannelInfo& from = source.channels.channels[channel];
-            const uint8_t* src = in + from.offset;
-            uint8_t* target = vertex + to.offset;
-            const bool vectorChannel = (channel == 1 || channel == 7) && from.format == 0 && from.dimension >= 3;
-            if ((channel == 0 && transformPosition) || vectorChannel)
-            {
-                float values[4];
-                std::memcpy(values, src, sizeof(float) * from.dimension);
-                float result[4] = {0, 0, 0, values[3]};
-                TransformFloats(matrix, values, result, channel == 0, channel != 0);
-                if (channel == 0 && from.dimension == 4)
-                    result[3] = values[3];
-                std::memcpy(target, result, sizeof(float) * from.dimension);
             }
-            else
+            float value[4];
+            CopyChannel(value, src, step.bytes);
+            const float w = step.op == BatchChannelOp::Point ? 1.0f : 0.0f;
+            float result[4] = {m[0] * value[0] + m[4] * value[1] + m[8] * value[2] + m[12] * w,
+                               m[1] * value[0] + m[5] * value[1] + m[9] * value[2] + m[13] * w,
+                               m[2] * value[0] + m[6] * value[1] + m[10] * value[2] + m[14] * w, value[3]};
+            if (step.op == BatchChannelOp::Direction)
             {
-                std::memcpy(target, src, GetVertexFormatSize(from.format) * from.dimension);
+                const float length = std::sqrt(result[0] * result[0] + result[1] * result[1] + result[2] * result[2]);
+                if (length > 0.0f)
+                {
+                    const float inverse = 1.0f / length;
+                    result[0] *= inverse;
+                    result[1] *= inverse;
+                    result[2] *= inverse;
+                }
             }
+            CopyChannel(target, result, step.bytes);
         }
     }
     return vertexCount;
