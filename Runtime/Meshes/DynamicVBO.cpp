@@ -139,6 +139,9 @@ bool DynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexC
     if (!ok)
     {
         FinishChunkWrite(*chunk, 0, 0);
+        // Ended here; a later release must not end them again.
+        chunk->vertexBuffer = nullptr;
+        chunk->indexBuffer = nullptr;
         chunk->vertexCount = 0;
         chunk->indexCount = 0;
         handle.vertexPointer = nullptr;
