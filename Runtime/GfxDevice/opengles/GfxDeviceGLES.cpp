@@ -7,8 +7,10 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/PluginCallbacks.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESErrors.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/TextureFormatServices.h"
@@ -25,12 +27,6 @@ namespace
 constexpr int kGLESLabelTexture = 7;
 constexpr int kGLESLabelRenderbuffer = 8;
 
-class GLESHostBuffer final : public GfxBuffer
-{
-public:
-    using GfxBuffer::GfxBuffer;
-    std::vector<uint8_t> bytes;
-};
 
 GLESFramebufferKey KeyOfSetup(const RenderTargetSetup& setup)
 {
@@ -333,6 +329,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     {
         CleanupSharedResources();
         ReleaseDynamicVBO();
+        m_ConstantBuffers.Clear();
+        m_VertexDeclarations.reset();
         DestroyBufferPoolGLES();
         if (m_Blitter != nullptr)
             m_Blitter->Release(m_Api);
@@ -407,6 +405,8 @@ bool GfxDeviceGLES::Init(int32_t apiLevel)
     else
         m_Api.Init(*m_Registry, caps, m_Level);
     m_Registry->MakeCurrent(m_Api, reinterpret_cast<void*>(1));
+    // A new element-array binding sends the built-in matrices again.
+    m_Api.SetElementArrayChangedHook([](void* user) { static_cast<GfxDeviceGLES*>(user)->m_MatrixDirty |= 7; }, this);
     CreateBackBuffer();
     // 4.
     ResetDeviceState(true);
@@ -866,15 +866,6 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_MatrixDirty |= 4;
 }
 
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    if (GLESFramebufferState* state = GetFramebufferState())
-        state->Prepare(*this);
-    // No GLSL program is bound until the program layer exists, so the
-    // per-draw matrices have no locations yet.
-    m_MatrixDirty = 0;
-}
-
 // ---- Viewport and scissor ----
 
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
@@ -1205,87 +1196,12 @@ void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* base, const char* na
         m_Api.SetObjectLabel(kGLESLabelTexture, record->name, -1, name);
 }
 
-// ---- Programs (the GLSL layer is not built yet) ----
-
-void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet&)
-{
-}
-
-bool GfxDeviceGLES::IsShaderActive(ShaderStage)
-{
-    return false;
-}
+// ---- Sub-programs ----
 
 void GfxDeviceGLES::DestroySubProgram(SubProgram* subProgram)
 {
     // Sub-programs are made with plain new by the shader code and end here.
     delete subProgram;
-}
-
-void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages&)
-{
-}
-
-// ---- Buffers and draws: host copies until the draw path exists ----
-
-GfxBuffer* GfxDeviceGLES::CreateIndexBuffer()
-{
-    auto* buffer = KORVA_NEW(GLESHostBuffer, MemLabel::GfxDevice, GfxBuffer::Kind::Index);
-    RegisterGfxBuffer(buffer);
-    return buffer;
-}
-
-GfxBuffer* GfxDeviceGLES::CreateVertexBuffer()
-{
-    auto* buffer = KORVA_NEW(GLESHostBuffer, MemLabel::GfxDevice, GfxBuffer::Kind::Vertex);
-    RegisterGfxBuffer(buffer);
-    return buffer;
-}
-
-void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int32_t, int32_t, size_t size, const void* data, uint32_t)
-{
-    if (buffer == nullptr)
-        return;
-    auto* host = static_cast<GLESHostBuffer*>(buffer);
-    host->bytes.resize(size);
-    if (data != nullptr && size > 0)
-        std::memcpy(host->bytes.data(), data, size);
-    buffer->SetBufferSize(size);
-}
-
-void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
-{
-    if (buffer == nullptr || offset > buffer->GetBufferSize() || size > buffer->GetBufferSize() - offset)
-        return nullptr;
-    return static_cast<GLESHostBuffer*>(buffer)->bytes.data() + offset;
-}
-
-void GfxDeviceGLES::EndBufferWrite(GfxBuffer*, size_t)
-{
-}
-
-void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
-{
-    if (buffer == nullptr)
-        return;
-    UnregisterGfxBuffer(buffer);
-    for (GfxBuffer*& scratch : m_ScratchVertexBuffers)
-    {
-        if (scratch == buffer)
-            scratch = nullptr;
-    }
-    KORVA_DELETE(static_cast<GLESHostBuffer*>(buffer), MemLabel::GfxDevice);
-}
-
-VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout&)
-{
-    return nullptr;
-}
-
-void GfxDeviceGLES::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t, VertexDeclaration*,
-                                uint32_t)
-{
-    BeforeDrawCall();
 }
 
 // ---- Render surfaces ----
@@ -1545,4 +1461,7 @@ GfxDevice* MakeGfxDeviceGLES(GLDeviceLevel level)
 void RegisterGfxDeviceGLES()
 {
     SetGfxDeviceGLESMaker(&MakeGfxDeviceGLES);
+    GpuProgramMakers makers;
+    makers.glsl = &MakeGlslGpuProgramGLES;
+    SetGpuProgramMakers(makers);
 }

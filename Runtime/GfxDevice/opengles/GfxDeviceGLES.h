@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitter.h"
 #include "Runtime/GfxDevice/opengles/GLESTranslationTables.h"
@@ -72,6 +74,8 @@ struct GLESFramebufferKey
 };
 
 class GfxDeviceGLES;
+class GlslGpuProgramGLES;
+class VertexDeclarationCacheGLES;
 
 // One context's render targets: framebuffers per setup, the pending and
 // applied setups, the deferred viewport and scissor, and the shell's back
@@ -208,6 +212,14 @@ public:
     void ClearTargetsGLES(uint32_t flags, const float color[4], float depth, int32_t stencil);
     void BindTextureUnit(uint32_t name, int32_t dimension, int32_t unit, int32_t samplerKind);
 
+    // Makes the GL program current (only a change reaches GL); the next draw
+    // sends the built-in matrices again.
+    void SetProgram(uint32_t program, bool hasTessellation, int32_t patchVertices);
+    ConstantBuffersGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+    GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
+    // Attribute bindings made by DrawBuffers since start (tests).
+    int64_t GetAttributeBindCount() const { return m_AttributeBinds; }
+
     bool Init(int32_t apiLevel) override;
     void InvalidateState() override;
     void BeginPluginEvent() override;
@@ -247,6 +259,12 @@ public:
     bool IsShaderActive(ShaderStage stage) override;
     void DestroySubProgram(SubProgram* subProgram) override;
     void SetShadersThreadable(const GfxShaderStages& stages) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t fifth) override;
 
     GfxBuffer* CreateIndexBuffer() override;
     GfxBuffer* CreateVertexBuffer() override;
@@ -375,6 +393,8 @@ private:
     // Both textures of a copy with equal block sizes, or null after the error.
     bool FindCopyTextures(TextureID source, TextureID destination, const TextureRecordGLES*& from, const TextureRecordGLES*& to);
     void ApplySRGBWrite();
+    void DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange);
+    void UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix);
     static GLESFramebufferState* MakeFramebufferState(GLESApi& api, void* context);
     static void ReleaseFramebufferState(GLESFramebufferState* state, bool deleteObjects);
 
@@ -429,9 +449,18 @@ private:
         int32_t format;
     };
     std::unordered_map<TextureID, SparseTextureRecord> m_SparseTextures;
+
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    const GpuProgramParameters* m_CurrentParameters = nullptr;
+    ConstantBuffersGLES m_ConstantBuffers;
+    std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
+    dynamic_array<uint8_t> m_SheetValues{MemLabel::GfxDevice};
+    int64_t m_AttributeBinds = 0;
 };
 
 // Installs the device's maker for CreateGfxDeviceGLES.
 void RegisterGfxDeviceGLES();
 // The maker: a device started at the level, or null.
 GfxDevice* MakeGfxDeviceGLES(GLDeviceLevel level);
+// The GLSL program maker of the program factory, on the real device.
+GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, GpuProgramCreationOutput& output);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+
+class DataBufferGLES;
+class GLESApi;
+
+// A vertex or index buffer of the device: its contents live in a pooled GL
+// buffer; without buffer mapping writes go through a CPU staging array.
+class DrawBufferGLES final : public GfxBuffer
+{
+public:
+    explicit DrawBufferGLES(Kind kind);
+    ~DrawBufferGLES() override;
+
+    // The pool usage of a caller's usage mode for this kind of buffer.
+    static int PoolUsageOf(Kind kind, int32_t usageMode);
+
+    // Replaces the whole contents.
+    void Update(int32_t usageMode, int32_t strideValue, size_t size, const void* data);
+    void* BeginWrite(size_t offset, size_t size);
+    void EndWrite(size_t bytesWritten);
+    void MarkUsedByDraw();
+
+    uint32_t GetGLName() const;
+    DataBufferGLES* GetDataBuffer() const { return m_Data; }
+    int32_t GetUsageMode() const { return m_UsageMode; }
+    int GetPoolUsage() const { return m_PoolUsage; }
+    int32_t GetStrideValue() const { return m_StrideValue; }
+    size_t GetContentSize() const { return m_ContentSize; }
+    bool IsMapped() const { return m_Mapped; }
+    bool HasStaging() const { return !m_Staging.empty(); }
+
+private:
+    // Takes a GL buffer of at least size bytes that the GPU is done with.
+    void EnsureStorage(size_t size);
+    void ReleaseData();
+
+    int32_t m_UsageMode = 0;
+    int32_t m_StrideValue = 0;
+    size_t m_ContentSize = 0;
+    DataBufferGLES* m_Data = nullptr;
+    int m_PoolUsage;
+    dynamic_array<uint8_t> m_Staging{MemLabel::DynamicArray};
+    bool m_Mapped = false;
+    size_t m_WriteOffset = 0;
+};
+
+// The GL form of a vertex declaration: the channel layout it was made from.
+struct VertexDeclarationGLES
+{
+    VertexChannelLayout layout;
+};
+inline const VertexDeclarationGLES* AsGLES(const VertexDeclaration* declaration)
+{
+    return reinterpret_cast<const VertexDeclarationGLES*>(declaration);
+}
+
+class VertexDeclarationCacheGLES final : public VertexDeclarationCache
+{
+public:
+    ~VertexDeclarationCacheGLES() override { Clear(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) override;
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+};
+
+class GfxDevice;
+// Binds the channels the mask names to consecutive attribute locations from
+// the streams (a stream index equal to the stream count means the device's
+// scratch data), offsets moved by the base vertex; disables the other
+// locations from 1 up. Also used by transform-feedback skinning.
+void BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask, const VertexDeclarationGLES& declaration,
+                          const VertexStreamSource* streams, int32_t baseVertex, int32_t streamCount, int32_t vertexCount);

@@ -1,0 +1,520 @@
+// The device's buffers, vertex declarations and draws, and its GLSL programs
+// with the per-draw matrices.
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Logging/Assert.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+
+namespace
+{
+constexpr int kGLESLabelBuffer = 0;
+constexpr int kGLESLabelProgram = 2;
+
+constexpr GLbitfield kMapDiscardingWrite = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+constexpr GLbitfield kMapAppendingWrite = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+
+bool HasMapBufferRange()
+{
+    GLESApi* api = GetGLESApi();
+    return api != nullptr && api->GetCaps() != nullptr && api->GetCaps()->gles.hasMapBufferRange;
+}
+} // namespace
+
+// ---- Draw buffers ----
+
+DrawBufferGLES::DrawBufferGLES(Kind kind) : GfxBuffer(kind), m_PoolUsage(PoolUsageOf(kind, 0))
+{
+}
+
+DrawBufferGLES::~DrawBufferGLES()
+{
+    ReleaseData();
+}
+
+int DrawBufferGLES::PoolUsageOf(Kind kind, int32_t usageMode)
+{
+    static constexpr int kIndex[] = {4, 5, 6, 5};
+    static constexpr int kVertex[] = {0, 1, 2, 3};
+    if (usageMode < 0 || usageMode > 3)
+        return kind == Kind::Index ? 5 : 1;
+    return kind == Kind::Index ? kIndex[usageMode] : kVertex[usageMode];
+}
+
+void DrawBufferGLES::ReleaseData()
+{
+    if (m_Data != nullptr)
+        GetBufferPoolGLES().ReleaseBuffer(m_Data);
+    m_Data = nullptr;
+}
+
+uint32_t DrawBufferGLES::GetGLName() const
+{
+    return m_Data != nullptr ? m_Data->GetName() : 0;
+}
+
+void DrawBufferGLES::EnsureStorage(size_t size)
+{
+    if (m_Data != nullptr && (m_Data->GetSize() < size || m_Data->IsInFlight()))
+        ReleaseData();
+    if (m_Data == nullptr)
+        m_Data = GetBufferPoolGLES().AcquireBuffer(static_cast<uint32_t>(size), m_PoolUsage, false);
+    if (m_PoolUsage == 3)
+        m_Data->EnsureStorage(static_cast<uint32_t>(size));
+}
+
+void DrawBufferGLES::Update(int32_t usageMode, int32_t strideValue, size_t size, const void* data)
+{
+    m_StrideValue = strideValue;
+    if (usageMode != m_UsageMode)
+    {
+        m_UsageMode = usageMode;
+        m_PoolUsage = PoolUsageOf(GetKind(), usageMode);
+        ReleaseData();
+    }
+    m_ContentSize = size;
+    SetBufferSize(size);
+    if (size == 0)
+        return;
+    EnsureStorage(size);
+    m_Data->Upload(0, static_cast<uint32_t>(size), data);
+}
+
+void* DrawBufferGLES::BeginWrite(size_t offset, size_t size)
+{
+    if (offset > m_ContentSize && size == 0)
+        return nullptr;
+    if (size == 0)
+        size = m_ContentSize - offset;
+    if (size == 0 || offset + size < offset)
+        return nullptr;
+    if (HasMapBufferRange())
+    {
+        GLbitfield access = 0;
+        if (m_UsageMode == 1)
+        {
+            EnsureStorage(offset + size);
+            access = kMapDiscardingWrite;
+        }
+        else if (m_UsageMode == 2)
+        {
+            // A write from the start takes a fresh buffer rather than wait for the GPU.
+            if (offset == 0 || m_Data == nullptr || m_Data->GetSize() < offset + size)
+                EnsureStorage(offset == 0 ? size : offset + size);
+            access = kMapAppendingWrite;
+        }
+        else
+            return nullptr;
+        void* pointer = m_Data->Map(static_cast<uint32_t>(offset), static_cast<uint32_t>(size), access);
+        if (pointer == nullptr)
+            return nullptr;
+        m_WriteOffset = offset;
+        m_Mapped = true;
+        return pointer;
+    }
+    // The staging array covers the range asked for, also past the contents.
+    m_Staging.resize(std::max(m_ContentSize, offset + size));
+    m_WriteOffset = offset;
+    return m_Staging.data() + offset;
+}
+
+void DrawBufferGLES::EndWrite(size_t bytesWritten)
+{
+    if (m_Mapped)
+    {
+        m_Data->FlushMappedRange(0, static_cast<uint32_t>(bytesWritten));
+        m_Data->Unmap();
+        m_Mapped = false;
+        return;
+    }
+    if (m_Staging.empty() || m_WriteOffset + bytesWritten > m_Staging.size())
+        return;
+    if (bytesWritten != 0)
+    {
+        EnsureStorage(m_WriteOffset + bytesWritten);
+        m_Data->Upload(static_cast<uint32_t>(m_WriteOffset), static_cast<uint32_t>(bytesWritten), m_Staging.data() + m_WriteOffset);
+    }
+    if (m_UsageMode == 0)
+        m_Staging = dynamic_array<uint8_t>(MemLabel::DynamicArray);
+}
+
+void DrawBufferGLES::MarkUsedByDraw()
+{
+    if (m_Data != nullptr)
+        m_Data->MarkUsedByDraw();
+}
+
+// ---- Vertex declarations ----
+
+VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelLayout& layout)
+{
+    auto* declaration = KORVA_NEW(VertexDeclarationGLES, MemLabel::VertexData);
+    declaration->layout = layout;
+    return reinterpret_cast<VertexDeclaration*>(declaration);
+}
+
+void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration)
+{
+    KORVA_DELETE(reinterpret_cast<VertexDeclarationGLES*>(declaration), MemLabel::VertexData);
+}
+
+void BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask, const VertexDeclarationGLES& declaration,
+                          const VertexStreamSource* streams, int32_t baseVertex, int32_t streamCount, int32_t vertexCount)
+{
+    const int32_t maximum = std::min(api.GetCaps()->gles.maxVertexAttributes, GLESApi::kVertexAttributes);
+    uint32_t bound = 0;
+    int32_t location = 0;
+    for (int32_t channel = 0; channel < kVertexChannelCount && (channelMask >> channel) != 0; ++channel)
+    {
+        if ((channelMask & (1u << channel)) == 0)
+            continue;
+        const int32_t at = location++;
+        const ChannelInfo& info = declaration.layout.channels[channel];
+        if (info.dimension == 0 || info.stream > streamCount)
+            continue;
+        GfxBuffer* buffer = nullptr;
+        uint32_t stride = 0;
+        size_t offset = info.offset;
+        if (info.stream == streamCount)
+        {
+            if (vertexCount == 0)
+                continue;
+            // Every scratch element is the same, so the base vertex does not move it.
+            buffer = device.GetScratchVertexBuffer(channel == 1 || channel == 7 ? 1 : 0, vertexCount);
+            stride = GfxDevice::kScratchVertexStride;
+        }
+        else
+        {
+            buffer = streams[info.stream].buffer;
+            stride = streams[info.stream].stride;
+            offset += static_cast<size_t>(baseVertex) * stride;
+        }
+        if (buffer == nullptr)
+            continue;
+        if (at >= maximum)
+        {
+            PrintConsole("OpenGL warning: Trying to bind too many vertex attributes (got %i max is %i).\n", at, maximum);
+            continue;
+        }
+        int kind = 0;
+        int components = info.dimension;
+        if (info.format == 2)
+        {
+            kind = 1;
+            components = 4;
+        }
+        else if (info.format == 4)
+            kind = 2;
+        api.SetVertexAttrib(at, static_cast<DrawBufferGLES*>(buffer)->GetGLName(), kind, components, info.format, static_cast<int>(stride),
+                            offset);
+        bound |= 1u << at;
+    }
+    for (int32_t at = 1; at < maximum; ++at)
+    {
+        if ((bound & (1u << at)) == 0)
+            api.DisableVertexAttrib(at);
+    }
+}
+
+// ---- Device buffer slots ----
+
+GfxBuffer* GfxDeviceGLES::CreateIndexBuffer()
+{
+    auto* buffer = KORVA_NEW(DrawBufferGLES, MemLabel::GfxDevice, GfxBuffer::Kind::Index);
+    RegisterGfxBuffer(buffer);
+    return buffer;
+}
+
+GfxBuffer* GfxDeviceGLES::CreateVertexBuffer()
+{
+    auto* buffer = KORVA_NEW(DrawBufferGLES, MemLabel::GfxDevice, GfxBuffer::Kind::Vertex);
+    RegisterGfxBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data, uint32_t)
+{
+    if (buffer != nullptr)
+        static_cast<DrawBufferGLES*>(buffer)->Update(usage, mode, size, data);
+}
+
+void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    return buffer != nullptr ? static_cast<DrawBufferGLES*>(buffer)->BeginWrite(offset, size) : nullptr;
+}
+
+void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (buffer != nullptr)
+        static_cast<DrawBufferGLES*>(buffer)->EndWrite(bytesWritten);
+}
+
+void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnregisterGfxBuffer(buffer);
+    for (GfxBuffer*& scratch : m_ScratchVertexBuffers)
+    {
+        if (scratch == buffer)
+            scratch = nullptr;
+    }
+    KORVA_DELETE(static_cast<DrawBufferGLES*>(buffer), MemLabel::GfxDevice);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (buffer == nullptr || name == nullptr)
+        return;
+    const uint32_t glName = static_cast<DrawBufferGLES*>(buffer)->GetGLName();
+    if (glName != 0)
+        m_Api.SetObjectLabel(kGLESLabelBuffer, glName, -1, name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program == nullptr || name == nullptr || program->m_BackEndKind != GlslGpuProgramGLES::kKind)
+        return;
+    const uint32_t glName = static_cast<GlslGpuProgramGLES*>(program)->GetProgramName();
+    if (glName != 0 && glName != kGLESInvalidName)
+        m_Api.SetObjectLabel(kGLESLabelProgram, glName, -1, name);
+}
+
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout& layout)
+{
+    if (m_VertexDeclarations == nullptr)
+        m_VertexDeclarations = std::make_unique<VertexDeclarationCacheGLES>();
+    return m_VertexDeclarations->GetVertexDeclaration(layout);
+}
+
+// ---- Draws ----
+
+void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange)
+{
+    if (range.topology == kPrimitiveQuads)
+    {
+        // Quads have no GL mode: the caller expands them before drawing.
+        KORVA_ASSERT_MSG(range.topology != kPrimitiveQuads, "A quad range reached the OpenGL ES draw path");
+        LogMessageOnce("A draw range of quads reached the OpenGL ES device and was skipped", kLogError);
+        return;
+    }
+    if (m_CurrentProgram != nullptr && m_CurrentProgram->HasStage(ShaderStage::Geometry) &&
+        m_CurrentProgram->GetGeometryInputTopology() != range.topology)
+        LogMessageOnce("The given primitive topology does not match with the topology expected by the geometry shader", kLogError);
+    const bool points = range.topology == kPrimitivePoints && m_Api.GetCaps()->gles.isDesktopOrES3;
+    if (points)
+        m_Api.Enable(kGLESEnableProgramPointSize);
+    const int32_t instances = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
+    if (indexBuffer != nullptr)
+    {
+        m_Api.BindElementArrayBuffer(static_cast<DrawBufferGLES*>(indexBuffer)->GetGLName());
+        m_Api.DrawElements(range.topology, range.firstIndex, static_cast<int>(range.indexCount), baseVertex, instances);
+    }
+    else
+        m_Api.DrawArrays(range.topology, static_cast<int>(range.firstVertex), static_cast<int>(range.vertexCount), instances);
+    if (points)
+        m_Api.Disable(kGLESEnableProgramPointSize);
+
+    const int32_t count = static_cast<int32_t>(indexBuffer != nullptr ? range.indexCount : range.vertexCount);
+    const int32_t primitives = GetPrimitiveCount(count, range.topology) * instances;
+    ++m_Stats.drawCalls;
+    m_Stats.primitives += primitives;
+    m_Stats.primitivesAlt += primitives;
+    m_Stats.vertices += static_cast<int32_t>(range.vertexCount) * instances;
+    if (firstRange)
+        ++m_Stats.batches;
+}
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                                const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration, uint32_t channelMask)
+{
+    if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
+        return;
+    const VertexDeclarationGLES& layout = *AsGLES(declaration);
+    uint32_t vertexCount = 0;
+    for (int32_t i = 0; i < rangeCount; ++i)
+        vertexCount = std::max(vertexCount, ranges[i].vertexCount);
+    const bool baseVertexDraws = m_Api.GetCaps()->gles.hasDrawBaseVertex;
+    if (baseVertexDraws)
+        BindVertexAttributes(m_Api, *this, channelMask, layout, streams, 0, streamCount, static_cast<int32_t>(vertexCount));
+    BeforeDrawCall();
+    bool boundOnce = false;
+    uint32_t boundBase = 0;
+    for (int32_t i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        int32_t baseVertex = static_cast<int32_t>(range.baseVertex);
+        if (!baseVertexDraws)
+        {
+            if (!boundOnce || range.baseVertex != boundBase)
+            {
+                BindVertexAttributes(m_Api, *this, channelMask, layout, streams, static_cast<int32_t>(range.baseVertex), streamCount,
+                                     static_cast<int32_t>(vertexCount));
+                boundOnce = true;
+                boundBase = range.baseVertex;
+                ++m_AttributeBinds;
+            }
+            baseVertex = 0;
+        }
+        DrawRangeGLES(indexBuffer, range, baseVertex, i == 0);
+    }
+    if (baseVertexDraws)
+        ++m_AttributeBinds;
+    if (indexBuffer != nullptr)
+        static_cast<DrawBufferGLES*>(indexBuffer)->MarkUsedByDraw();
+    m_ConstantBuffers.MarkUsedByDraw();
+    for (int32_t i = 0; i < streamCount; ++i)
+    {
+        if (streams[i].buffer != nullptr)
+            static_cast<DrawBufferGLES*>(streams[i].buffer)->MarkUsedByDraw();
+    }
+}
+
+void GfxDeviceGLES::DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    BeforeDrawCall();
+    DrawBuffersRange range = {};
+    range.topology = topology;
+    range.vertexCount = static_cast<uint32_t>(std::max(vertexCount, 0));
+    range.instanceCount = static_cast<uint32_t>(std::max(instanceCount, 0));
+    DrawRangeGLES(nullptr, range, 0, true);
+}
+
+void GfxDeviceGLES::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t)
+{
+    if (indexBuffer == nullptr)
+        return;
+    BeforeDrawCall();
+    DrawBuffersRange range = {};
+    range.topology = topology;
+    range.indexCount = static_cast<uint32_t>(std::max(indexCount, 0));
+    range.instanceCount = static_cast<uint32_t>(std::max(instanceCount, 0));
+    DrawRangeGLES(indexBuffer, range, 0, true);
+    static_cast<DrawBufferGLES*>(indexBuffer)->MarkUsedByDraw();
+}
+
+// ---- Programs ----
+
+GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, GpuProgramCreationOutput& output)
+{
+    if (!IsGfxDevice())
+        return nullptr;
+    auto& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    return CreateGlslGpuProgramGLES(device.GetApi(), &device, programType,
+                                    source != nullptr ? std::string_view(source) : std::string_view(), output, nullptr);
+}
+
+void GfxDeviceGLES::SetProgram(uint32_t program, bool hasTessellation, int32_t patchVertices)
+{
+    if (m_Api.GetCurrentProgram() != program)
+        m_Api.UseProgram(program, hasTessellation);
+    if (hasTessellation && m_Api.GetCaps()->gles.hasTessellationShaders)
+        m_Api.SetPatchVertices(patchVertices);
+    m_MatrixDirty |= 7;
+}
+
+void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
+{
+    const int vertex = static_cast<int>(ShaderStage::Vertex);
+    GpuProgram* program = stages.gpuPrograms[vertex];
+    if (program == nullptr || program->m_BackEndKind != GlslGpuProgramGLES::kKind || stages.parameters[vertex] == nullptr)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParameters = nullptr;
+        return;
+    }
+    m_CurrentProgram = static_cast<GlslGpuProgramGLES*>(program);
+    m_CurrentParameters = stages.parameters[vertex];
+    m_CurrentProgram->ApplyGpuProgram(*this, *m_CurrentParameters, stages.parameterData[vertex]);
+}
+
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr)
+        return;
+    m_SheetValues.clear();
+    m_CurrentParameters->PrepareSheetValues(properties, m_SheetValues);
+    m_CurrentProgram->ApplyGpuProgram(*this, *m_CurrentParameters, m_SheetValues.data());
+}
+
+bool GfxDeviceGLES::IsShaderActive(ShaderStage stage)
+{
+    return m_CurrentProgram != nullptr && m_CurrentProgram->HasStage(stage);
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == m_CurrentProgram && program != nullptr)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParameters = nullptr;
+    }
+    GfxThreadableDevice::DestroyGpuProgram(program);
+}
+
+void GfxDeviceGLES::UpdateConstantBuffer(int32_t id, size_t size, const void* data)
+{
+    m_ConstantBuffers.SetBuffer(id, static_cast<int>(size), data);
+}
+
+void GfxDeviceGLES::UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix)
+{
+    if (parameter.location < 0)
+        return;
+    if (parameter.constantBuffer != 0)
+    {
+        const int identifier = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) & 0xFFFFu);
+        const int size = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) >> 16);
+        const int record = m_ConstantBuffers.SetBinding(identifier, size, -1);
+        m_ConstantBuffers.SetValue(record, parameter.location, matrix.m_Data, 64);
+        return;
+    }
+    if (parameter.flag != 0)
+        m_Api.glUniform4fv(parameter.location, 4, matrix.m_Data);
+    else
+        m_Api.glUniformMatrix4fv(parameter.location, 1, GL_FALSE, matrix.m_Data);
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    if (GLESFramebufferState* state = GetFramebufferState())
+        state->Prepare(*this);
+    const Matrix4x4f& modelView = GetWorldViewMatrix();
+    if (m_CurrentParameters != nullptr && m_MatrixDirty != 0)
+    {
+        // The table order: mvp, model-view, object-to-world, world-to-object,
+        // transposed model-view, inverse-transposed model-view.
+        const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
+        Matrix4x4f product;
+        MultiplyMatrices4x4(&m_BuiltinMatrices[kBuiltinMatrixProjection], &modelView, &product);
+        UploadPerDrawMatrix(table[0], product);
+        if ((m_MatrixDirty & 3) != 0)
+        {
+            UploadPerDrawMatrix(table[1], modelView);
+            Matrix4x4f transposed = modelView;
+            transposed.Transpose();
+            UploadPerDrawMatrix(table[4], transposed);
+            Matrix4x4f inverse;
+            InvertMatrix4x4_Full(modelView, inverse);
+            inverse.Transpose();
+            UploadPerDrawMatrix(table[5], inverse);
+        }
+        if ((m_MatrixDirty & 1) != 0)
+        {
+            UploadPerDrawMatrix(table[2], m_WorldMatrix);
+            Matrix4x4f inverse;
+            InvertMatrix4x4_Full(m_WorldMatrix, inverse);
+            UploadPerDrawMatrix(table[3], inverse);
+        }
+    }
+    m_MatrixDirty = 0;
+    m_ConstantBuffers.Commit(m_Api);
+}
