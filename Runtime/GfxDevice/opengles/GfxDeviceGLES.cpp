@@ -27,7 +27,6 @@ namespace
 constexpr int kGLESLabelTexture = 7;
 constexpr int kGLESLabelRenderbuffer = 8;
 
-
 GLESFramebufferKey KeyOfSetup(const RenderTargetSetup& setup)
 {
     GLESFramebufferKey key;

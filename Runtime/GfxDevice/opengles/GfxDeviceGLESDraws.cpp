@@ -19,7 +19,8 @@ namespace
 constexpr int kGLESLabelBuffer = 0;
 constexpr int kGLESLabelProgram = 2;
 
-constexpr GLbitfield kMapDiscardingWrite = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+constexpr GLbitfield kMapDiscardingWrite =
+    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
 constexpr GLbitfield kMapAppendingWrite = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
 
 bool HasMapBufferRange()

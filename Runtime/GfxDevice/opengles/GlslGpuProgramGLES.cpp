@@ -15,10 +15,10 @@
 #include "Runtime/Strings/Format.h"
 
 const GlslAttributeName kGlslAttributeNames[kGlslAttributeNameCount] = {
-    {"_glesVertex", 0},         {"in_POSITION0", 0},        {"_glesInternalTessPos", 0}, {"in_INTERNALTESSPOS0", 0},
-    {"_glesNormal", 1},         {"in_NORMAL0", 1},          {"_glesColor", 2},           {"in_COLOR0", 2},
-    {"_glesMultiTexCoord0", 3}, {"in_TEXCOORD0", 3},        {"_glesMultiTexCoord1", 4},  {"in_TEXCOORD1", 4},
-    {"_glesMultiTexCoord2", 5}, {"in_TEXCOORD2", 5},        {"_glesMultiTexCoord3", 6},  {"in_TEXCOORD3", 6},
+    {"_glesVertex", 0},         {"in_POSITION0", 0}, {"_glesInternalTessPos", 0}, {"in_INTERNALTESSPOS0", 0},
+    {"_glesNormal", 1},         {"in_NORMAL0", 1},   {"_glesColor", 2},           {"in_COLOR0", 2},
+    {"_glesMultiTexCoord0", 3}, {"in_TEXCOORD0", 3}, {"_glesMultiTexCoord1", 4},  {"in_TEXCOORD1", 4},
+    {"_glesMultiTexCoord2", 5}, {"in_TEXCOORD2", 5}, {"_glesMultiTexCoord3", 6},  {"in_TEXCOORD3", 6},
     {"_glesTANGENT", 7},        {"in_TANGENT0", 7},
 };
 
@@ -102,16 +102,35 @@ bool MatrixShapeOf(GLenum type, MatrixShape& shape)
 {
     switch (type)
     {
-    case GL_FLOAT_MAT2: shape = {2, 2}; return true;
-    case GL_FLOAT_MAT2x3: shape = {2, 3}; return true;
-    case GL_FLOAT_MAT2x4: shape = {2, 4}; return true;
-    case GL_FLOAT_MAT3x2: shape = {3, 2}; return true;
-    case GL_FLOAT_MAT3: shape = {3, 3}; return true;
-    case GL_FLOAT_MAT3x4: shape = {3, 4}; return true;
-    case GL_FLOAT_MAT4x2: shape = {4, 2}; return true;
-    case GL_FLOAT_MAT4x3: shape = {4, 3}; return true;
-    case GL_FLOAT_MAT4: shape = {4, 4}; return true;
-    default: return false;
+    case GL_FLOAT_MAT2:
+        shape = {2, 2};
+        return true;
+    case GL_FLOAT_MAT2x3:
+        shape = {2, 3};
+        return true;
+    case GL_FLOAT_MAT2x4:
+        shape = {2, 4};
+        return true;
+    case GL_FLOAT_MAT3x2:
+        shape = {3, 2};
+        return true;
+    case GL_FLOAT_MAT3:
+        shape = {3, 3};
+        return true;
+    case GL_FLOAT_MAT3x4:
+        shape = {3, 4};
+        return true;
+    case GL_FLOAT_MAT4x2:
+        shape = {4, 2};
+        return true;
+    case GL_FLOAT_MAT4x3:
+        shape = {4, 3};
+        return true;
+    case GL_FLOAT_MAT4:
+        shape = {4, 4};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -124,23 +143,56 @@ bool VectorShapeOf(GLenum type, VectorShape& shape)
 {
     switch (type)
     {
-    case GL_FLOAT: shape = {0, 1}; return true;
-    case GL_FLOAT_VEC2: shape = {0, 2}; return true;
-    case GL_FLOAT_VEC3: shape = {0, 3}; return true;
-    case GL_FLOAT_VEC4: shape = {0, 4}; return true;
-    case GL_INT: shape = {1, 1}; return true;
-    case GL_INT_VEC2: shape = {1, 2}; return true;
-    case GL_INT_VEC3: shape = {1, 3}; return true;
-    case GL_INT_VEC4: shape = {1, 4}; return true;
-    case GL_BOOL: shape = {2, 1}; return true;
-    case GL_BOOL_VEC2: shape = {2, 2}; return true;
-    case GL_BOOL_VEC3: shape = {2, 3}; return true;
-    case GL_BOOL_VEC4: shape = {2, 4}; return true;
-    case GL_UNSIGNED_INT: shape = {5, 1}; return true;
-    case GL_UNSIGNED_INT_VEC2: shape = {5, 2}; return true;
-    case GL_UNSIGNED_INT_VEC3: shape = {5, 3}; return true;
-    case GL_UNSIGNED_INT_VEC4: shape = {5, 4}; return true;
-    default: return false;
+    case GL_FLOAT:
+        shape = {0, 1};
+        return true;
+    case GL_FLOAT_VEC2:
+        shape = {0, 2};
+        return true;
+    case GL_FLOAT_VEC3:
+        shape = {0, 3};
+        return true;
+    case GL_FLOAT_VEC4:
+        shape = {0, 4};
+        return true;
+    case GL_INT:
+        shape = {1, 1};
+        return true;
+    case GL_INT_VEC2:
+        shape = {1, 2};
+        return true;
+    case GL_INT_VEC3:
+        shape = {1, 3};
+        return true;
+    case GL_INT_VEC4:
+        shape = {1, 4};
+        return true;
+    case GL_BOOL:
+        shape = {2, 1};
+        return true;
+    case GL_BOOL_VEC2:
+        shape = {2, 2};
+        return true;
+    case GL_BOOL_VEC3:
+        shape = {2, 3};
+        return true;
+    case GL_BOOL_VEC4:
+        shape = {2, 4};
+        return true;
+    case GL_UNSIGNED_INT:
+        shape = {5, 1};
+        return true;
+    case GL_UNSIGNED_INT_VEC2:
+        shape = {5, 2};
+        return true;
+    case GL_UNSIGNED_INT_VEC3:
+        shape = {5, 3};
+        return true;
+    case GL_UNSIGNED_INT_VEC4:
+        shape = {5, 4};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -155,17 +207,23 @@ int SamplerDimension(GLenum type)
     case GL_UNSIGNED_INT_SAMPLER_2D:
     case GL_SAMPLER_2D_MULTISAMPLE:
     case GL_INT_SAMPLER_2D_MULTISAMPLE:
-    case GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE: return 2;
+    case GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE:
+        return 2;
     case GL_SAMPLER_3D:
     case GL_INT_SAMPLER_3D:
-    case GL_UNSIGNED_INT_SAMPLER_3D: return 3;
+    case GL_UNSIGNED_INT_SAMPLER_3D:
+        return 3;
     case GL_SAMPLER_CUBE:
     case GL_SAMPLER_CUBE_SHADOW:
     case GL_INT_SAMPLER_CUBE:
-    case GL_UNSIGNED_INT_SAMPLER_CUBE: return 4;
-    case GL_SAMPLER_2D_ARRAY: return 5;
-    case GL_SAMPLER_CUBE_MAP_ARRAY: return 6;
-    default: return 0;
+    case GL_UNSIGNED_INT_SAMPLER_CUBE:
+        return 4;
+    case GL_SAMPLER_2D_ARRAY:
+        return 5;
+    case GL_SAMPLER_CUBE_MAP_ARRAY:
+        return 6;
+    default:
+        return 0;
     }
 }
 
@@ -184,8 +242,10 @@ bool IsImageType(GLenum type)
     case GL_UNSIGNED_INT_IMAGE_2D:
     case GL_UNSIGNED_INT_IMAGE_3D:
     case GL_UNSIGNED_INT_IMAGE_CUBE:
-    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY: return true;
-    default: return false;
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -298,8 +358,7 @@ EngineString PatchGlslFragment(std::string_view text, const GraphicsCaps& caps, 
         result = InsertAfterHead(View(result), kAdrenoDefine);
     // Only the retry after a failed compile asks for the workaround; no
     // capability rule of this back end asks for that retry.
-    if (retry &&
-        (Contains(View(result), "textureCubeLodEXT") || Contains(View(result), "textureCubeGradEXT")))
+    if (retry && (Contains(View(result), "textureCubeLodEXT") || Contains(View(result), "textureCubeGradEXT")))
     {
         PrintConsole("textureCubeLodEXT or textureCubeGradEXT usage detected.\n");
         PrintConsole("GL_EXT_shader_texture_lod extension is buggy on PowerVR drivers.\n");
@@ -416,11 +475,21 @@ bool GlslGpuProgramGLES::Compile(const GlslStageTexts& texts, uint32_t& channelM
         m_Api.glGetProgramiv(m_Program, GL_GEOMETRY_INPUT_TYPE, &input);
         switch (input)
         {
-        case GL_POINTS: m_GeometryTopology = 5; break;
-        case GL_LINES: m_GeometryTopology = 3; break;
-        case GL_LINE_STRIP: m_GeometryTopology = 4; break;
-        case GL_TRIANGLES: m_GeometryTopology = 0; break;
-        case GL_TRIANGLE_STRIP: m_GeometryTopology = 1; break;
+        case GL_POINTS:
+            m_GeometryTopology = 5;
+            break;
+        case GL_LINES:
+            m_GeometryTopology = 3;
+            break;
+        case GL_LINE_STRIP:
+            m_GeometryTopology = 4;
+            break;
+        case GL_TRIANGLES:
+            m_GeometryTopology = 0;
+            break;
+        case GL_TRIANGLE_STRIP:
+            m_GeometryTopology = 1;
+            break;
         default:
             LogMessage("GLSL shader program has a geometry shader with unsupported primitive input type", 0, __FILE__, __LINE__, kLogError);
             m_Api.DeleteProgram(m_Program);
@@ -731,20 +800,36 @@ void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList&
                     ints[w] = static_cast<int32_t>(floats[w]);
                 switch (components)
                 {
-                case 1: m_Api.glUniform1iv(location, count, ints); break;
-                case 2: m_Api.glUniform2iv(location, count, ints); break;
-                case 3: m_Api.glUniform3iv(location, count, ints); break;
-                default: m_Api.glUniform4iv(location, count, ints); break;
+                case 1:
+                    m_Api.glUniform1iv(location, count, ints);
+                    break;
+                case 2:
+                    m_Api.glUniform2iv(location, count, ints);
+                    break;
+                case 3:
+                    m_Api.glUniform3iv(location, count, ints);
+                    break;
+                default:
+                    m_Api.glUniform4iv(location, count, ints);
+                    break;
                 }
             }
             else
             {
                 switch (components)
                 {
-                case 1: m_Api.glUniform1fv(location, count, floats); break;
-                case 2: m_Api.glUniform2fv(location, count, floats); break;
-                case 3: m_Api.glUniform3fv(location, count, floats); break;
-                default: m_Api.glUniform4fv(location, count, floats); break;
+                case 1:
+                    m_Api.glUniform1fv(location, count, floats);
+                    break;
+                case 2:
+                    m_Api.glUniform2fv(location, count, floats);
+                    break;
+                case 3:
+                    m_Api.glUniform3fv(location, count, floats);
+                    break;
+                default:
+                    m_Api.glUniform4fv(location, count, floats);
+                    break;
                 }
             }
             continue;

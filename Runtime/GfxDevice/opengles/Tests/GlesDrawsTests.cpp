@@ -1,0 +1,223 @@
+// The draw path of the OpenGL ES device on Mesa: buffer usages, writes,
+// attribute binding with its base-vertex fallback, scratch data and limit,
+// instancing and the statistics.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+constexpr uint32_t kStride = 20;
+
+class GlesDraws : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Gles.Start(kGLLevelES3, 32, 32));
+        m_Vertices = m_Gles.Device().CreateVertexBuffer();
+        m_Indices = m_Gles.Device().CreateIndexBuffer();
+        std::vector<uint8_t> vertices(200 * kStride, 0);
+        m_Gles.Device().UpdateBuffer(m_Vertices, 0, 0, vertices.size(), vertices.data(), 0);
+        std::vector<uint16_t> indices(16);
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<uint16_t>(i);
+        m_Gles.Device().UpdateBuffer(m_Indices, 0, 0, indices.size() * 2, indices.data(), 0);
+    }
+    void TearDown() override
+    {
+        m_Gles.Device().DeleteBuffer(m_Vertices);
+        m_Gles.Device().DeleteBuffer(m_Indices);
+    }
+
+    // Position (3 floats) and texcoord0 (2 floats) in stream 0; the channels
+    // of extra are added at offset 0 in the stream given.
+    VertexDeclaration* Declaration(uint32_t extraChannels = 0, uint8_t extraStream = 0)
+    {
+        VertexChannelLayout layout = {};
+        layout.channels[0] = {0, 0, 0, 3};
+        layout.channels[3] = {0, 12, 0, 2};
+        for (int channel = 0; channel < kVertexChannelCount; ++channel)
+        {
+            if ((extraChannels & (1u << channel)) != 0)
+                layout.channels[channel] = {extraStream, 0, 0, 2};
+        }
+        return m_Gles.Device().GetVertexDeclaration(layout);
+    }
+    void Draw(const std::vector<DrawBuffersRange>& ranges, VertexDeclaration* declaration, uint32_t mask, bool indexed = true)
+    {
+        const VertexStreamSource stream = {m_Vertices, kStride};
+        m_Gles.Device().DrawBuffers(indexed ? m_Indices : nullptr, &stream, 1, ranges.data(), static_cast<int32_t>(ranges.size()),
+                                    declaration, mask);
+    }
+    static DrawBuffersRange Range(int32_t topology, uint32_t indexCount, uint32_t baseVertex, uint32_t instances)
+    {
+        return {topology, 0, indexCount, baseVertex, 0, indexCount, instances};
+    }
+
+    GlesRecordedDevice m_Gles;
+    GfxBuffer* m_Vertices = nullptr;
+    GfxBuffer* m_Indices = nullptr;
+};
+} // namespace
+
+TEST(GlesDrawBuffer, UsageModesMapToPoolUsages)
+{
+    struct Case
+    {
+        int32_t mode;
+        int index;
+        int vertex;
+    };
+    const Case cases[] = {{0, 4, 0}, {1, 5, 1}, {2, 6, 2}, {3, 5, 3}, {7, 5, 1}, {-1, 5, 1}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(DrawBufferGLES::PoolUsageOf(GfxBuffer::Kind::Index, c.mode), c.index) << c.mode;
+        EXPECT_EQ(DrawBufferGLES::PoolUsageOf(GfxBuffer::Kind::Vertex, c.mode), c.vertex) << c.mode;
+    }
+}
+
+TEST_F(GlesDraws, BufferWritesByMode)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        bool mapping;
+        bool pointer;
+        bool staged;
+    };
+    const Case cases[] = {
+        {"static with mapping", 0, true, false, false}, {"dynamic with mapping", 1, true, true, false},
+        {"stream with mapping", 2, true, true, false},  {"static staged", 0, false, true, false},
+        {"dynamic staged", 1, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Gles.Caps().gles.hasMapBufferRange = c.mapping;
+        GfxBuffer* buffer = m_Gles.Device().CreateVertexBuffer();
+        const uint8_t bytes[64] = {};
+        m_Gles.Device().UpdateBuffer(buffer, c.mode, 0, sizeof(bytes), bytes, 0);
+        void* pointer = m_Gles.Device().BeginBufferWrite(buffer, 16, 0);
+        EXPECT_EQ(pointer != nullptr, c.pointer) << c.name;
+        if (pointer != nullptr)
+        {
+            std::memset(pointer, 7, 48);
+            EXPECT_EQ(static_cast<DrawBufferGLES*>(buffer)->IsMapped(), c.mapping) << c.name;
+            m_Gles.Device().EndBufferWrite(buffer, 48);
+            EXPECT_FALSE(static_cast<DrawBufferGLES*>(buffer)->IsMapped()) << c.name;
+            EXPECT_EQ(static_cast<DrawBufferGLES*>(buffer)->HasStaging(), c.staged) << "a static buffer frees its staging: " << c.name;
+        }
+        EXPECT_NE(static_cast<DrawBufferGLES*>(buffer)->GetGLName(), 0u) << c.name;
+        m_Gles.Device().DeleteBuffer(buffer);
+    }
+}
+
+TEST_F(GlesDraws, BaseVerticesWithAndWithoutBaseVertexDraws)
+{
+    struct Case
+    {
+        bool baseVertexDraws;
+        int64_t binds;
+        int plainDraws;
+        int baseVertexCalls;
+    };
+    const Case cases[] = {{false, 2, 2, 0}, {true, 1, 1, 1}};
+    for (const Case& c : cases)
+    {
+        m_Gles.Caps().gles.hasDrawBaseVertex = c.baseVertexDraws;
+        m_Gles.Api().ResetState(m_Gles.Device().GetRegistry());
+        m_Gles.Record().Clear();
+        const int64_t before = m_Gles.Device().GetAttributeBindCount();
+        Draw({Range(kPrimitiveTriangles, 3, 0, 0), Range(kPrimitiveTriangles, 3, 100, 0)}, Declaration(), 1u | 8u);
+        EXPECT_EQ(m_Gles.Device().GetAttributeBindCount() - before, c.binds) << c.baseVertexDraws;
+        EXPECT_EQ(m_Gles.CountPrefix("glDrawElements("), c.plainDraws) << m_Gles.AllCalls();
+        EXPECT_EQ(m_Gles.CountPrefix("glDrawElementsBaseVertex("), c.baseVertexCalls) << m_Gles.AllCalls();
+        // The second binding moves the offsets by 100 strides.
+        const std::string moved = "glVertexAttribPointer(0, 3, 5126, 0, 20, 0x7d0)";
+        EXPECT_EQ(m_Gles.CountPrefix(moved), c.baseVertexDraws ? 0 : 1) << m_Gles.AllCalls();
+        if (c.baseVertexDraws)
+        {
+            EXPECT_EQ(m_Gles.CountPrefix("glDrawElementsBaseVertex(4, 3, 5123, (nil), 100)"), 1) << m_Gles.AllCalls();
+        }
+    }
+}
+
+TEST_F(GlesDraws, AMissingChannelReadsTheScratchBuffer)
+{
+    Draw({Range(kPrimitiveTriangles, 3, 0, 0)}, Declaration(1u << 4, 1), 1u | (1u << 4));
+    GfxBuffer* scratch = m_Gles.Device().GetScratchVertexBuffer(0, 3);
+    ASSERT_NE(scratch, nullptr);
+    GLint binding = 0;
+    ::glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<uint32_t>(binding), static_cast<DrawBufferGLES*>(scratch)->GetGLName());
+    GLint stride = 0;
+    ::glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+    EXPECT_EQ(stride, static_cast<GLint>(GfxDevice::kScratchVertexStride));
+}
+
+TEST_F(GlesDraws, AttributesPastTheMaximumWarnAndTheDrawRuns)
+{
+    m_Gles.Caps().gles.maxVertexAttributes = 6;
+    LogCapture log;
+    m_Gles.Record().Clear();
+    Draw({Range(kPrimitiveTriangles, 3, 0, 0)}, Declaration(0xF6u), 0xFFu);
+    const std::string text = LogCapture::AllText();
+    for (const char* warning : {"OpenGL warning: Trying to bind too many vertex attributes (got 6 max is 6).\n",
+                                "OpenGL warning: Trying to bind too many vertex attributes (got 7 max is 6).\n"})
+        EXPECT_NE(text.find(warning), std::string::npos) << warning << text;
+    EXPECT_EQ(m_Gles.CountPrefix("glVertexAttribPointer("), 6);
+    EXPECT_EQ(m_Gles.CountPrefix("glDrawElements("), 1);
+}
+
+TEST_F(GlesDraws, InstancesCallsAndStatistics)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t topology;
+        uint32_t indices;
+        uint32_t instances;
+        bool indexed;
+        const char* call;
+        int32_t primitives;
+    };
+    const Case cases[] = {
+        {"strip of 10 with 3 instances", kPrimitiveTriangleStrip, 10, 3, true, "glDrawElementsInstanced(", 24},
+        {"one instance", kPrimitiveTriangleStrip, 10, 1, true, "glDrawElements(", 8},
+        {"no instance count", kPrimitiveTriangles, 9, 0, true, "glDrawElements(", 3},
+        {"lines", kPrimitiveLines, 8, 1, false, "glDrawArrays(", 4},
+        {"line strip of 2 instances", kPrimitiveLineStrip, 5, 2, false, "glDrawArraysInstanced(", 8},
+        {"points", kPrimitivePoints, 7, 1, false, "glDrawArrays(", 7},
+    };
+    for (const Case& c : cases)
+    {
+        m_Gles.Record().Clear();
+        const GfxDeviceStats before = m_Gles.Device().GetFrameStats();
+        Draw({Range(c.topology, c.indices, 0, c.instances)}, Declaration(), 1u, c.indexed);
+        const GfxDeviceStats& after = m_Gles.Device().GetFrameStats();
+        EXPECT_EQ(m_Gles.CountPrefix(c.call), 1) << c.name << "\n" << m_Gles.AllCalls();
+        EXPECT_EQ(after.primitives - before.primitives, c.primitives) << c.name;
+        EXPECT_EQ(after.drawCalls - before.drawCalls, 1) << c.name;
+        EXPECT_EQ(after.batches - before.batches, 1) << c.name;
+        EXPECT_EQ(after.vertices - before.vertices, static_cast<int32_t>(c.indices * std::max(c.instances, 1u))) << c.name;
+    }
+}
+
+TEST_F(GlesDraws, ProceduralDrawsAndANullDeclaration)
+{
+    m_Gles.Record().Clear();
+    Draw({Range(kPrimitiveTriangles, 3, 0, 0)}, nullptr, 1u);
+    EXPECT_EQ(m_Gles.CountPrefix("glDraw"), 0) << "nothing without a declaration";
+    m_Gles.Device().DrawProcedural(kPrimitiveTriangles, 6, 2);
+    EXPECT_EQ(m_Gles.CountPrefix("glDrawArraysInstanced(4, 0, 6, 2)"), 1) << m_Gles.AllCalls();
+    m_Gles.Device().DrawProceduralIndexed(kPrimitiveTriangleStrip, m_Indices, 4, 1, 0);
+    EXPECT_EQ(m_Gles.CountPrefix("glDrawElements(5, 4, 5123, (nil))"), 1) << m_Gles.AllCalls();
+}

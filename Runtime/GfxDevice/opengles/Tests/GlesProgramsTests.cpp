@@ -1,0 +1,295 @@
+// GLSL programs of the OpenGL ES back end on Mesa: the stage split, the text
+// patches, attribute locations, the cross-compiled names of the discovery and
+// the value cache of ApplyGpuProgram.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+class GlesPrograms : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_Gles.Start(kGLLevelES3, 32, 32)); }
+    void TearDown() override
+    {
+        for (GpuProgram* program : m_Programs)
+            m_Gles.Device().DestroyGpuProgram(program);
+        m_Programs.clear();
+        m_Outputs.clear();
+    }
+    GlslGpuProgramGLES* Make(const std::string& source)
+    {
+        m_Outputs.push_back(std::make_unique<GpuProgramCreationOutput>());
+        GlslGpuProgramGLES* program = m_Gles.MakeProgram(source, *m_Outputs.back());
+        m_Programs.push_back(program);
+        return program;
+    }
+    GpuProgramCreationOutput& LastOutput() { return *m_Outputs.back(); }
+    static int32_t Id(const char* name)
+    {
+        FastPropertyName property;
+        property.Init(name);
+        return property.index;
+    }
+    static const GpuProgramParameters::ValueParameter* Find(const GpuProgramParameters::ValueList& list, const char* name)
+    {
+        const int32_t id = Id(name);
+        for (const GpuProgramParameters::ValueParameter& parameter : list.params)
+        {
+            if (parameter.name == id)
+                return &parameter;
+        }
+        return nullptr;
+    }
+
+    GlesRecordedDevice m_Gles;
+    std::vector<GpuProgram*> m_Programs;
+    std::vector<std::unique_ptr<GpuProgramCreationOutput>> m_Outputs;
+};
+
+const char* const kPlainFragment = "#ifdef FRAGMENT\nout highp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n";
+} // namespace
+
+TEST(GlesProgramText, SplitWithoutGeometryPutsTheSharedPartAtTheTopOfBothStages)
+{
+    const std::string source =
+        "  #version 300 es\n#ifdef VERTEX\nvoid v();\n#endif\n#ifdef FRAGMENT\nvoid f();\n#endif\nuniform vec4 _Shared;\n";
+    GlslStageTexts texts;
+    SplitGlslStages(source, texts);
+    const std::string vertex(texts.vertex.c_str());
+    const std::string fragment(texts.fragment.c_str());
+    EXPECT_EQ(vertex.rfind("#version 300 es\n", 0), 0u) << vertex;
+    EXPECT_NE(vertex.find("uniform vec4 _Shared;"), std::string::npos);
+    EXPECT_LT(vertex.find("_Shared"), vertex.find("void v();"));
+    EXPECT_EQ(fragment.rfind("#version 300 es\n", 0), 0u) << fragment;
+    EXPECT_NE(fragment.find("void f();"), std::string::npos);
+    EXPECT_EQ(fragment.find("void v();"), std::string::npos);
+    EXPECT_TRUE(texts.geometry.empty());
+    EXPECT_TRUE(texts.hull.empty());
+    EXPECT_TRUE(texts.domain.empty());
+}
+
+TEST(GlesProgramText, FragmentPatchesFollowTheDirectiveHead)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        GLDeviceLevel level;
+        bool highp;
+        bool adreno;
+        bool retry;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"declared mediump", "precision mediump float;\nvoid main(){}", kGLLevelES3, true, false, false,
+         "precision mediump float;\nvoid main(){}"},
+        {"declared highp", "precision highp float;\nvoid main(){}", kGLLevelES3, false, false, false,
+         "precision highp float;\nvoid main(){}"},
+        {"after #version", "#version 300 es\nvoid main(){}", kGLLevelES3, true, false, false,
+         "#version 300 es\nprecision highp float;\nvoid main(){}"},
+        {"mediump without highp fragments", "#version 300 es\r\n#extension GL_EXT_x : enable\nvoid main(){}", kGLLevelES3, false, false,
+         false, "#version 300 es\r\n#extension GL_EXT_x : enable\nprecision mediump float;\nvoid main(){}"},
+        {"desktop level", "#version 150\nvoid main(){}", kGLLevelDesktopFirst, true, false, false, "#version 150\nvoid main(){}"},
+        {"adreno", "#version 300 es\nvoid main(){}", kGLLevelES3, true, true, false,
+         "#version 300 es\n#define KORVA_ADRENO_ES3 1\nprecision highp float;\nvoid main(){}"},
+        {"texture-LOD retry", "precision highp float;\nx = textureCubeLodEXT(s) + textureCubeGradEXT(s) + textureCube(s);", kGLLevelES3,
+         true, false, true, "precision highp float;\nx = textureCubeLod   (s) + textureCubeGradARB(s) + textureCube(s);"},
+    };
+    for (const Case& c : cases)
+    {
+        GraphicsCaps caps;
+        caps.gles.hasHighpFragment = c.highp;
+        caps.gles.isAdreno = c.adreno;
+        LogCapture log;
+        const EngineString patched = PatchGlslFragment(c.text, caps, c.level, c.retry);
+        EXPECT_EQ(std::string(patched.c_str()), c.expected) << c.name;
+        EXPECT_EQ(LogCapture::AllText().find("usage detected") != std::string::npos, c.retry) << c.name;
+    }
+}
+
+TEST_F(GlesPrograms, WithoutAGeometryBlockOnlyVertexAndFragmentExist)
+{
+    GlslGpuProgramGLES* program =
+        Make(std::string("#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n") +
+             kPlainFragment);
+    ASSERT_TRUE(program->IsSupported());
+    EXPECT_NE(program->GetProgramName(), 0u);
+    EXPECT_TRUE(program->HasStage(ShaderStage::Vertex));
+    EXPECT_TRUE(program->HasStage(ShaderStage::Fragment));
+    for (ShaderStage stage : {ShaderStage::Geometry, ShaderStage::Hull, ShaderStage::Domain})
+        EXPECT_FALSE(program->HasStage(stage)) << static_cast<int>(stage);
+    EXPECT_EQ(m_Gles.CountPrefix("glCreateShader("), 2);
+}
+
+TEST_F(GlesPrograms, AttributesTakeTableOrderLocationsAndChannelBits)
+{
+    GlslGpuProgramGLES* program = Make(std::string("#version 300 es\n#ifdef VERTEX\nin vec3 in_NORMAL0;\nin vec4 _glesVertex;\n"
+                                                   "void main() { gl_Position = _glesVertex + vec4(in_NORMAL0, 0.0); }\n#endif\n") +
+                                       kPlainFragment);
+    ASSERT_TRUE(program->IsSupported());
+    ASSERT_NE(LastOutput().GetExtraValue(), nullptr);
+    EXPECT_EQ(*LastOutput().GetExtraValue(), 3);
+    EXPECT_EQ(m_Gles.Api().glGetAttribLocation(program->GetProgramName(), "_glesVertex"), 0);
+    EXPECT_EQ(m_Gles.Api().glGetAttribLocation(program->GetProgramName(), "in_NORMAL0"), 1);
+}
+
+TEST_F(GlesPrograms, FailuresReportTheirTexts)
+{
+    struct Case
+    {
+        const char* name;
+        std::string source;
+        int32_t maxAttributes;
+        int32_t vertexTextures;
+        const char* message;
+    };
+    const std::string twoAttributes = "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesColor;\n"
+                                      "void main() { gl_Position = _glesVertex + _glesColor; }\n#endif\n";
+    const Case cases[] = {
+        {"too many attributes", twoAttributes + kPlainFragment, 1, 1,
+         "Shader uses too many vertex attributes for this platform (max is 1)"},
+        {"vertex texture by a LOD name", "#ifdef VERTEX\nvoid main() { tex2DlodLike(); }\n#endif\n" + std::string(kPlainFragment), 15, 0,
+         "GLES20: vprog textures are used, but not supported."},
+        {"compile error", "#version 300 es\n#ifdef VERTEX\nvoid main() { nonsense }\n#endif\n" + std::string(kPlainFragment), 15, 1,
+         "Creation of internal variant of shader 'test' failed"},
+    };
+    for (const Case& c : cases)
+    {
+        m_Gles.Caps().gles.maxVertexAttributes = c.maxAttributes;
+        m_Gles.Caps().gles.hasVertexTextures = c.vertexTextures;
+        LogCapture log;
+        GlslGpuProgramGLES* program = Make(c.source);
+        EXPECT_FALSE(program->IsSupported()) << c.name;
+        EXPECT_TRUE(LogCapture::Count(c.message) == 1 || LogCapture::AllText().find(c.message) != std::string::npos)
+            << c.name << "\n"
+            << LogCapture::AllText();
+    }
+}
+
+TEST_F(GlesPrograms, CrossCompiledNamesAreUnderstood)
+{
+    const std::string source = "#version 300 es\n"
+                               "#ifdef VERTEX\n"
+                               "in vec4 _glesVertex;\n"
+                               "uniform vec4 hlslcc_mtx4x4korva_ObjectToWorld[4];\n"
+                               "uniform vec4 hlslcc_mtx4x4_Bones[8];\n"
+                               "uniform vec4 hlslcc_mtx3x3_Normal[3];\n"
+                               "void main() {\n"
+                               "  int i = int(_glesVertex.w) & 7;\n"
+                               "  gl_Position = hlslcc_mtx4x4korva_ObjectToWorld[i & 3] * _glesVertex.x + hlslcc_mtx4x4_Bones[i]"
+                               " + vec4(hlslcc_mtx3x3_Normal[i % 3].xyz, 0.0);\n"
+                               "}\n"
+                               "#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "layout(std140) uniform KorvaInstancingProps { vec4 _InstA; };\n"
+                               "layout(std140) uniform KorvaDrawCallInfo { vec4 _DrawB; };\n"
+                               "layout(std140) uniform PlainBlock { vec4 _PlainC; };\n"
+                               "uniform sampler2D hlslcc_zcmp_Shadow;\n"
+                               "out highp vec4 color;\n"
+                               "void main() { color = _InstA + _DrawB + _PlainC + texture(hlslcc_zcmp_Shadow, vec2(0.5)); }\n"
+                               "#endif\n";
+    GlslGpuProgramGLES* program = Make(source);
+    ASSERT_TRUE(program->IsSupported());
+    const GpuProgramParameters& parameters = *LastOutput().GetParameters();
+
+    const BuiltinPerDrawMatrixParam& world = parameters.GetPerDrawMatrixParams()[2];
+    EXPECT_GE(world.location, 0) << "korva_ObjectToWorld of 4 vectors is one matrix";
+    EXPECT_EQ(world.rowCount, 4);
+    EXPECT_EQ(world.columnCount, 4);
+    EXPECT_EQ(world.flag, 1) << "sent as vectors";
+
+    struct MatrixCase
+    {
+        const char* name;
+        int32_t arraySize;
+        int rows;
+    };
+    for (const MatrixCase& c : {MatrixCase{"_Bones", 2, 4}, MatrixCase{"_Normal", 0, 3}})
+    {
+        const GpuProgramParameters::ValueParameter* found = Find(parameters.GetValueList(), c.name);
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->arraySize, c.arraySize) << c.name;
+        EXPECT_EQ(found->rowCount, c.rows) << c.name;
+        EXPECT_EQ(found->columnCount, c.rows) << c.name;
+        EXPECT_EQ(found->flags, GpuProgramParameters::kValueMatrix | GpuProgramParameters::kValuePerDraw) << c.name;
+    }
+
+    ASSERT_EQ(parameters.GetTextureParams().size(), 1u);
+    EXPECT_EQ(parameters.GetTextureParams()[0].name, Id("_Shadow"));
+    EXPECT_EQ(parameters.GetTextureParams()[0].dimension, 2);
+
+    struct BlockCase
+    {
+        const char* name;
+        uint8_t kind;
+    };
+    const BlockCase blocks[] = {{"KorvaInstancingProps", GpuProgramParameters::kConstantBufferInstancing},
+                                {"KorvaDrawCallInfo", GpuProgramParameters::kConstantBufferInstancing},
+                                {"PlainBlock", GpuProgramParameters::kConstantBufferOrdinary}};
+    ASSERT_EQ(parameters.GetConstantBuffers().size(), 3u);
+    for (const BlockCase& c : blocks)
+    {
+        bool found = false;
+        for (const GpuProgramParameters::ConstantBuffer& block : parameters.GetConstantBuffers())
+        {
+            if (block.name != Id(c.name))
+                continue;
+            found = true;
+            EXPECT_EQ(block.kind, c.kind) << c.name;
+            EXPECT_EQ(block.size, 16) << c.name;
+            ASSERT_EQ(block.values.params.size(), 1u) << c.name;
+            EXPECT_EQ(block.values.params[0].index, 0) << "an offset inside the block";
+        }
+        EXPECT_TRUE(found) << c.name;
+    }
+    EXPECT_EQ(m_Gles.Device().GetConstantBuffers().GetCount(), 3u) << "each block announced to the device";
+}
+
+TEST_F(GlesPrograms, ArraysUpToSixtyFourWordsAreSentOnlyWhenChanged)
+{
+    const std::string source = "#version 300 es\n"
+                               "#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "uniform vec4 _Ten[10];\nuniform vec4 _Twenty[20];\nuniform float _Scalar;\n"
+                               "out highp vec4 color;\n"
+                               "void main() { int i = int(gl_FragCoord.x) % 10; color = _Ten[i] + _Twenty[i * 2] + vec4(_Scalar); }\n"
+                               "#endif\n";
+    GlslGpuProgramGLES* program = Make(source);
+    ASSERT_TRUE(program->IsSupported());
+    const GpuProgramParameters& parameters = *LastOutput().GetParameters();
+    m_Gles.Apply(program, &parameters, nullptr);
+
+    ShaderPropertySheet sheet(MemLabel::Material);
+    std::vector<ShaderVector4f> ten(10, ShaderVector4f{1, 2, 3, 4});
+    std::vector<ShaderVector4f> twenty(20, ShaderVector4f{5, 6, 7, 8});
+    sheet.SetArray(Id("_Ten"), 1, ten.data(), sizeof(ShaderVector4f), ten.size());
+    sheet.SetArray(Id("_Twenty"), 1, twenty.data(), sizeof(ShaderVector4f), twenty.size());
+    sheet.SetFloat(Id("_Scalar"), 0, 0.5f);
+
+    const GLint tenLocation = m_Gles.Api().glGetUniformLocation(program->GetProgramName(), "_Ten");
+    const GLint twentyLocation = m_Gles.Api().glGetUniformLocation(program->GetProgramName(), "_Twenty");
+    m_Gles.Record().Clear();
+    m_Gles.Device().SetShaderPropertiesCopied(sheet);
+    m_Gles.Device().SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(m_Gles.CountPrefix("glUniform4fv(" + std::to_string(tenLocation) + ", 10,"), 1) << m_Gles.AllCalls();
+    EXPECT_EQ(m_Gles.CountPrefix("glUniform4fv(" + std::to_string(twentyLocation) + ", 20,"), 2) << m_Gles.AllCalls();
+    EXPECT_EQ(m_Gles.CountPrefix("glUniform1fv("), 1);
+
+    ten[3].y = 9;
+    sheet.SetArray(Id("_Ten"), 1, ten.data(), sizeof(ShaderVector4f), ten.size());
+    m_Gles.Record().Clear();
+    m_Gles.Device().SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(m_Gles.CountPrefix("glUniform4fv(" + std::to_string(tenLocation) + ", 10,"), 1) << "a changed value is sent";
+    GLfloat read[4] = {};
+    ::glGetUniformfv(program->GetProgramName(), tenLocation + 3, read);
+    EXPECT_EQ(read[1], 9.0f);
+}
