@@ -128,6 +128,8 @@ public:
     GLESFramebufferBits GetFramebufferBits() const;
     const GLESTranslationTables& GetTables() const { return *m_Tables; }
     GraphicsCaps* GetCaps() const { return m_Caps; }
+    // Capabilities without a started context, for a scripted function table.
+    void SetCapsWithoutContext(GraphicsCaps* caps) { m_Caps = caps; }
 
     // ---- Errors, shaders, programs ----
     bool CheckErrors(const char* prefix, const char* file, int line) const;
