@@ -332,6 +332,21 @@ void GLESApi::DisableVertexAttrib(int index)
     glDisableVertexAttribArray(static_cast<GLuint>(index));
 }
 
+void GLESApi::DisableVertexAttribsExcept(uint32_t keep, int count)
+{
+    const int limit = count < kVertexAttributes ? count : kVertexAttributes;
+    const uint32_t range = limit <= 0 ? 0u : (limit >= 32 ? ~0u : (1u << limit) - 1u);
+    // With the cache only the enabled ones need a call.
+    uint32_t pending = (m_CacheEnabled ? m_EnabledAttributes : ~0u) & range & ~keep;
+    while (pending != 0)
+    {
+        const int index = __builtin_ctz(pending);
+        pending &= pending - 1;
+        m_EnabledAttributes &= ~(1u << index);
+        glDisableVertexAttribArray(static_cast<GLuint>(index));
+    }
+}
+
 void GLESApi::SetPatchVertices(int count)
 {
     if (m_CacheEnabled && m_PatchVertices == count)

@@ -175,6 +175,8 @@ public:
     void BindFramebuffer(int which, const GLESHandle& framebuffer);
     void SetVertexAttrib(int index, uint32_t buffer, int kind, int componentCount, int vertexFormat, int stride, size_t offset);
     void DisableVertexAttrib(int index);
+    // Disables the arrays below the count whose bit is not in the mask.
+    void DisableVertexAttribsExcept(uint32_t keep, int count);
     void SetPatchVertices(int count);
     void SetStencilState(const GLESStencilStateRecord* record, int reference);
     void SetCullMode(int mode);

@@ -218,11 +218,7 @@ void BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask,
                             offset);
         bound |= 1u << at;
     }
-    for (int32_t at = 1; at < maximum; ++at)
-    {
-        if ((bound & (1u << at)) == 0)
-            api.DisableVertexAttrib(at);
-    }
+    api.DisableVertexAttribsExcept(bound | 1u, maximum);
 }
 
 // ---- Device buffer slots ----
@@ -277,7 +273,7 @@ void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
         return;
     const uint32_t glName = static_cast<DrawBufferGLES*>(buffer)->GetGLName();
     if (glName != 0)
-        m_Api.SetObjectLabel(kGLESLabelBuffer, glName, -1, name);
+        m_Api.SetObjectLabel(kGLESLabelBuffer, glName, static_cast<int>(std::strlen(name)), name);
 }
 
 void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
@@ -286,7 +282,7 @@ void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
         return;
     const uint32_t glName = static_cast<GlslGpuProgramGLES*>(program)->GetProgramName();
     if (glName != 0 && glName != kGLESInvalidName)
-        m_Api.SetObjectLabel(kGLESLabelProgram, glName, -1, name);
+        m_Api.SetObjectLabel(kGLESLabelProgram, glName, static_cast<int>(std::strlen(name)), name);
 }
 
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout& layout)
@@ -494,26 +490,39 @@ void GfxDeviceGLES::BeforeDrawCall()
         // The table order: mvp, model-view, object-to-world, world-to-object,
         // transposed model-view, inverse-transposed model-view.
         const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
-        Matrix4x4f product;
-        MultiplyMatrices4x4(&m_BuiltinMatrices[kBuiltinMatrixProjection], &modelView, &product);
-        UploadPerDrawMatrix(table[0], product);
+        // Only what the program reads is computed.
+        if (table[0].location >= 0)
+        {
+            Matrix4x4f product;
+            MultiplyMatrices4x4(&m_BuiltinMatrices[kBuiltinMatrixProjection], &modelView, &product);
+            UploadPerDrawMatrix(table[0], product);
+        }
         if ((m_MatrixDirty & 3) != 0)
         {
             UploadPerDrawMatrix(table[1], modelView);
-            Matrix4x4f transposed = modelView;
-            transposed.Transpose();
-            UploadPerDrawMatrix(table[4], transposed);
-            Matrix4x4f inverse;
-            InvertMatrix4x4_Full(modelView, inverse);
-            inverse.Transpose();
-            UploadPerDrawMatrix(table[5], inverse);
+            if (table[4].location >= 0)
+            {
+                Matrix4x4f transposed = modelView;
+                transposed.Transpose();
+                UploadPerDrawMatrix(table[4], transposed);
+            }
+            if (table[5].location >= 0)
+            {
+                Matrix4x4f inverse;
+                InvertMatrix4x4_Full(modelView, inverse);
+                inverse.Transpose();
+                UploadPerDrawMatrix(table[5], inverse);
+            }
         }
         if ((m_MatrixDirty & 1) != 0)
         {
             UploadPerDrawMatrix(table[2], m_WorldMatrix);
-            Matrix4x4f inverse;
-            InvertMatrix4x4_Full(m_WorldMatrix, inverse);
-            UploadPerDrawMatrix(table[3], inverse);
+            if (table[3].location >= 0)
+            {
+                Matrix4x4f inverse;
+                InvertMatrix4x4_Full(m_WorldMatrix, inverse);
+                UploadPerDrawMatrix(table[3], inverse);
+            }
         }
     }
     m_MatrixDirty = 0;

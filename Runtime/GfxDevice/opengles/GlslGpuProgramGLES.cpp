@@ -742,8 +742,13 @@ void GlslGpuProgramGLES::ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgram
     device.SetProgram(m_Program, HasTessellation(), m_PatchVertices);
     ConstantBuffersGLES& buffers = device.GetConstantBuffers();
     buffers.ResetBindings();
+    // The blocks are bound also when no values come, so that the draw still finds them.
     if (values == nullptr)
+    {
+        for (const GpuProgramParameters::ConstantBuffer& block : parameters.GetConstantBuffers())
+            buffers.SetBinding(block.name, block.size, block.bindIndex);
         return;
+    }
     const uint8_t* stream = values;
     SendDefaultBlock(parameters.GetValueList(), stream);
     for (const GpuProgramParameters::ConstantBuffer& block : parameters.GetConstantBuffers())
@@ -776,12 +781,17 @@ void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList&
         {
             const int components = kind == 0 ? 1 : parameter.columnCount;
             const size_t words = static_cast<size_t>(count) * static_cast<size_t>(components);
-            PackingBuffer packed(words * 4);
-            float* floats = packed.Floats();
-            const size_t stride = kind == 0 ? 1 : 4;
-            for (int32_t element = 0; element < count; ++element)
-                std::memcpy(floats + static_cast<size_t>(element) * components, data + element * stride * 4,
-                            static_cast<size_t>(components) * 4);
+            // Scalars and 4-component vectors are tightly packed in the stream already.
+            const bool tight = kind == 0 || components == 4;
+            PackingBuffer packed(tight && !integer ? 0 : words * 4);
+            const float* floats = reinterpret_cast<const float*>(data);
+            if (!tight)
+            {
+                for (int32_t element = 0; element < count; ++element)
+                    std::memcpy(packed.Floats() + static_cast<size_t>(element) * components, data + element * 16,
+                                static_cast<size_t>(components) * 4);
+                floats = packed.Floats();
+            }
             // The cache holds one program's values; arrays longer than it are always sent.
             const size_t cached = cache != nullptr ? static_cast<size_t>(parameter.rowCount * parameter.columnCount) *
                                                          static_cast<size_t>(std::max(parameter.arraySize, 1))
@@ -839,12 +849,10 @@ void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList&
         {
             ++m_UniformCalls;
             const auto* floats = reinterpret_cast<const float*>(data);
-            PackingBuffer aligned(static_cast<size_t>(count) * 64);
-            std::memcpy(aligned.Floats(), floats, static_cast<size_t>(count) * 64);
             if (vectorArray)
-                m_Api.glUniform4fv(location, 4 * count, aligned.Floats());
+                m_Api.glUniform4fv(location, 4 * count, floats);
             else
-                m_Api.glUniformMatrix4fv(location, count, GL_FALSE, aligned.Floats());
+                m_Api.glUniformMatrix4fv(location, count, GL_FALSE, floats);
         }
         else if (parameter.rowCount == 3 && parameter.columnCount == 3)
         {

@@ -221,3 +221,31 @@ TEST_F(GlesDraws, ProceduralDrawsAndANullDeclaration)
     m_Gles.Device().DrawProceduralIndexed(kPrimitiveTriangleStrip, m_Indices, 4, 1, 0);
     EXPECT_EQ(m_Gles.CountPrefix("glDrawElements(5, 4, 5123, (nil))"), 1) << m_Gles.AllCalls();
 }
+
+TEST_F(GlesDraws, BuffersAndProgramsCarryTheirLabels)
+{
+    ASSERT_TRUE(m_Gles.Caps().gles.hasDebugLabels) << "Mesa names GL_EXT_debug_label";
+    GpuProgramCreationOutput output;
+    GlslGpuProgramGLES* program = m_Gles.MakeProgram("#version 300 es\n#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+                                                     "#ifdef FRAGMENT\nout highp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n",
+                                                     output);
+    ASSERT_TRUE(program->IsSupported());
+    m_Gles.Device().SetBufferName(m_Vertices, "scene vertices");
+    m_Gles.Device().SetGpuProgramName(program, "scene program");
+    struct Case
+    {
+        int labelNamespace;
+        uint32_t name;
+        const char* label;
+    };
+    const Case cases[] = {{0, static_cast<DrawBufferGLES*>(m_Vertices)->GetGLName(), "scene vertices"},
+                          {2, program->GetProgramName(), "scene program"}};
+    for (const Case& c : cases)
+    {
+        char text[64] = {};
+        int length = 0;
+        m_Gles.Api().GetObjectLabel(c.labelNamespace, c.name, sizeof(text), &length, text);
+        EXPECT_STREQ(text, c.label);
+    }
+    m_Gles.Device().DestroyGpuProgram(program);
+}

@@ -3,6 +3,7 @@
 // the value cache of ApplyGpuProgram.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -292,4 +293,72 @@ TEST_F(GlesPrograms, ArraysUpToSixtyFourWordsAreSentOnlyWhenChanged)
     GLfloat read[4] = {};
     ::glGetUniformfv(program->GetProgramName(), tenLocation + 3, read);
     EXPECT_EQ(read[1], 9.0f);
+}
+
+TEST_F(GlesPrograms, DrawsSendTheBuiltInMatricesTheirProgramReads)
+{
+    const std::string source = "#version 300 es\n"
+                               "#ifdef VERTEX\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                               "uniform vec4 hlslcc_mtx4x4korva_ObjectToWorld[4];\n"
+                               "layout(std140) uniform PerDraw { mat4 korva_WorldToObject; };\n"
+                               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex + hlslcc_mtx4x4korva_ObjectToWorld[1]"
+                               " + korva_WorldToObject[2]; }\n#endif\n" +
+                               std::string(kPlainFragment);
+    GlslGpuProgramGLES* program = Make(source);
+    ASSERT_TRUE(program->IsSupported());
+    const GpuProgramParameters& parameters = *LastOutput().GetParameters();
+    GfxDeviceGLES& device = m_Gles.Device();
+    m_Gles.Apply(program, &parameters, nullptr);
+
+    GfxBuffer* vertices = device.CreateVertexBuffer();
+    const float positions[9] = {};
+    device.UpdateBuffer(vertices, 0, 0, sizeof(positions), positions, 0);
+    VertexChannelLayout layout = {};
+    layout.channels[0] = {0, 0, 0, 3};
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    const VertexStreamSource stream = {vertices, 12};
+    const DrawBuffersRange range = {kPrimitiveTriangles, 0, 0, 0, 0, 3, 0};
+    const GLint mvp = m_Gles.Api().glGetUniformLocation(program->GetProgramName(), "glstate_matrix_mvp");
+    const GLint world = m_Gles.Api().glGetUniformLocation(program->GetProgramName(), "hlslcc_mtx4x4korva_ObjectToWorld");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        int mvpCalls;
+        int worldCalls;
+    };
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved.Get(0, 3) = 0.5f;
+    const Case cases[] = {
+        {"first draw", [] {}, 1, 1},
+        {"nothing changed", [] {}, 0, 0},
+        {"world moved", [&] { device.SetWorldMatrix(moved); }, 1, 1},
+        {"projection changed", [&] { device.SetProjectionMatrix(moved); }, 1, 0},
+        {"program made current again", [&] { m_Gles.Apply(program, &parameters, nullptr); }, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        m_Gles.Record().Clear();
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1u);
+        EXPECT_EQ(m_Gles.CountPrefix("glUniformMatrix4fv(" + std::to_string(mvp) + ", 1, 0,"), c.mvpCalls) << c.name << "\n"
+                                                                                                           << m_Gles.AllCalls();
+        EXPECT_EQ(m_Gles.CountPrefix("glUniform4fv(" + std::to_string(world) + ", 4,"), c.worldCalls) << c.name;
+    }
+    // The inverse world goes into the block, which the draw binds.
+    const int record = device.GetConstantBuffers().SetBinding(Id("PerDraw"), 64, -1);
+    ASSERT_GE(record, 0);
+    EXPECT_NE(device.GetConstantBuffers().GetBuffer(record), nullptr);
+    m_Gles.Record().Clear();
+    Matrix4x4f scaled = moved;
+    scaled.Get(1, 1) = 2.0f;
+    device.SetWorldMatrix(scaled);
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1u);
+    EXPECT_EQ(m_Gles.CountPrefix("glBufferSubData(") + m_Gles.CountPrefix("glBufferData("), 1) << m_Gles.AllCalls();
+    GLint bound = 0;
+    ::glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), device.GetConstantBuffers().GetBuffer(record)->GetName()) << "the block's slot";
+    device.DeleteBuffer(vertices);
 }

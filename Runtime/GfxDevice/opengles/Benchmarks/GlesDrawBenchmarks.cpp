@@ -1,0 +1,290 @@
+// A frame of 1000 draws over 10 GLSL programs (100 objects each, every object
+// with its own world matrix and colour), in one run:
+// - on llvmpipe, through the device (SetShadersThreadable per program,
+//   SetShaderPropertiesCopied, SetWorldMatrix and DrawBuffers per object)
+//   against the same GL calls made raw, each frame ended by glFinish;
+// - with the device's function table replaced by counting stubs (CPU alone),
+//   against the minimal raw sequence through the same stubs.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESRecordingTable.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+
+namespace
+{
+constexpr int kPrograms = 10;
+constexpr int kObjectsPerProgram = 100;
+constexpr int kSide = 128;
+constexpr uint32_t kStride = 20;
+
+bool DrawBenchQuiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+std::string ProgramSource(int variant)
+{
+    return "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+           "out highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy * " +
+           std::to_string(variant + 1) +
+           ".0; }\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform vec4 _Color;\nin highp vec2 uv;\nout vec4 color;\n"
+           "void main() { color = texture(_MainTex, uv) * _Color; }\n#endif\n";
+}
+
+// Counting stubs for every member of the function table.
+uint64_t s_StubCalls = 0;
+template <int Index, typename Pointer> struct CountingEntry;
+template <int Index, typename R, typename... A> struct CountingEntry<Index, R (*)(A...)>
+{
+    static R Call(A...)
+    {
+        ++s_StubCalls;
+        return R();
+    }
+};
+GLESFunctions CountingTable()
+{
+    GLESFunctions table;
+#define KORVA_COUNTING_ENTRY(name, pointer) table.name = &CountingEntry<kGLES_##name, pointer>::Call;
+    KORVA_GLES_FUNCTIONS(KORVA_COUNTING_ENTRY)
+#undef KORVA_COUNTING_ENTRY
+    return table;
+}
+
+struct DrawBench
+{
+    GLESTestShell shell;
+    std::unique_ptr<GfxDeviceGLES> device;
+    std::vector<std::unique_ptr<GpuProgramCreationOutput>> outputs;
+    std::vector<GlslGpuProgramGLES*> programs;
+    std::vector<dynamic_array<uint8_t>> materialValues;
+    std::vector<std::unique_ptr<ShaderPropertySheet>> objects;
+    std::vector<Matrix4x4f> worlds;
+    std::vector<std::array<float, 4>> colors;
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    TextureID texture = 0;
+    GLESFunctions realTable;
+    // What the raw paths read: GL names and locations.
+    std::vector<uint32_t> programNames;
+    std::vector<GLint> mvpLocations;
+    std::vector<GLint> colorLocations;
+    uint32_t textureName = 0;
+    Matrix4x4f viewProjection;
+};
+
+DrawBench& Bench()
+{
+    static std::unique_ptr<DrawBench> bench = []
+    {
+        SetConsolePrintHook(&DrawBenchQuiet);
+        FastPropertyName::InitializeRegistry();
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        auto made = std::make_unique<DrawBench>();
+        made->shell.SetDisplaySize(kSide, kSide);
+        SetGLESShellServices(&made->shell);
+        made->device = std::make_unique<GfxDeviceGLES>();
+        GfxDeviceGLES& device = *made->device;
+        if (!device.Init(kGLLevelES3))
+        {
+            std::fprintf(stderr, "%s\n", made->shell.GetLastError().c_str());
+            std::abort();
+        }
+        FastPropertyName color;
+        color.Init("_Color");
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+
+        const float quad[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
+        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+        made->vertices = device.CreateVertexBuffer();
+        made->indices = device.CreateIndexBuffer();
+        device.UpdateBuffer(made->vertices, 0, 0, sizeof(quad), quad, 0);
+        device.UpdateBuffer(made->indices, 0, 0, sizeof(indices), indices, 0);
+        VertexChannelLayout layout = {};
+        layout.channels[0] = {0, 0, 0, 3};
+        layout.channels[3] = {0, 12, 0, 2};
+        made->declaration = device.GetVertexDeclaration(layout);
+        made->texture = device.CreateTextureID();
+        const uint8_t texels[16] = {255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+        device.UploadTexture2D(made->texture, 2, texels, sizeof(texels), 2, 2, 4, 1, 0, 0, 0);
+        device.SetTextureParams(made->texture, 2, 0, 1, 0, 0.0f, false, 0, 0);
+        made->textureName = device.FindTexture(made->texture)->name;
+
+        ShaderPropertySheet material(MemLabel::Material);
+        material.SetTextureWithID(mainTex.index, static_cast<int32_t>(made->texture), 2, 0);
+        material.SetVector(color.index, {1, 1, 1, 1}, 0);
+        for (int p = 0; p < kPrograms; ++p)
+        {
+            made->outputs.push_back(std::make_unique<GpuProgramCreationOutput>());
+            GlslGpuProgramGLES* program =
+                CreateGlslGpuProgramGLES(device.GetApi(), &device, 2, ProgramSource(p), *made->outputs.back(), "bench");
+            if (!program->IsSupported())
+                std::abort();
+            made->programs.push_back(program);
+            made->materialValues.emplace_back(MemLabel::GfxDevice);
+            made->outputs.back()->GetParameters()->PrepareSheetValues(material, made->materialValues.back());
+            made->programNames.push_back(program->GetProgramName());
+            made->mvpLocations.push_back(device.GetApi().glGetUniformLocation(program->GetProgramName(), "glstate_matrix_mvp"));
+            made->colorLocations.push_back(device.GetApi().glGetUniformLocation(program->GetProgramName(), "_Color"));
+        }
+        for (int i = 0; i < kPrograms * kObjectsPerProgram; ++i)
+        {
+            Matrix4x4f world;
+            world.SetIdentity();
+            world.Get(0, 0) = world.Get(1, 1) = 0.04f;
+            world.Get(0, 3) = -0.95f + 0.06f * static_cast<float>(i % 32);
+            world.Get(1, 3) = -0.95f + 0.06f * static_cast<float>(i / 32);
+            made->worlds.push_back(world);
+            const float shade = static_cast<float>(i % 97) / 96.0f;
+            made->colors.push_back({shade, 1.0f - shade, 0.5f, 1.0f});
+            auto sheet = std::make_unique<ShaderPropertySheet>(MemLabel::Material);
+            sheet->SetVector(color.index, {shade, 1.0f - shade, 0.5f, 1.0f}, 0);
+            made->objects.push_back(std::move(sheet));
+        }
+        Matrix4x4f projection;
+        projection.SetOrtho(-1, 1, -1, 1, -10, 10);
+        device.SetProjectionMatrix(projection);
+        Matrix4x4f view;
+        view.SetIdentity();
+        device.SetViewMatrix(view);
+        made->viewProjection = device.GetBuiltinMatrix(kBuiltinMatrixProjection);
+        made->realTable = static_cast<GLESFunctions&>(device.GetApi());
+        SetConsolePrintHook(nullptr);
+        return made;
+    }();
+    return *bench;
+}
+
+void DeviceFrame(DrawBench& bench)
+{
+    GfxDeviceGLES& device = *bench.device;
+    const VertexStreamSource stream = {bench.vertices, kStride};
+    const DrawBuffersRange range = {kPrimitiveTriangles, 0, 6, 0, 0, 4, 0};
+    for (int p = 0; p < kPrograms; ++p)
+    {
+        GfxShaderStages stages = {};
+        stages.gpuPrograms[1] = bench.programs[static_cast<size_t>(p)];
+        stages.parameters[1] = bench.outputs[static_cast<size_t>(p)]->GetParameters();
+        stages.parameterData[1] = bench.materialValues[static_cast<size_t>(p)].data();
+        device.SetShadersThreadable(stages);
+        for (int o = 0; o < kObjectsPerProgram; ++o)
+        {
+            const size_t object = static_cast<size_t>(p * kObjectsPerProgram + o);
+            device.SetShaderPropertiesCopied(*bench.objects[object]);
+            device.SetWorldMatrix(bench.worlds[object]);
+            device.DrawBuffers(bench.indices, &stream, 1, &range, 1, bench.declaration, 1u | 8u);
+        }
+    }
+}
+
+// The raw path's state, set once: the vertex layout, the index buffer and
+// the texture.
+void RawSetup(DrawBench& bench)
+{
+    GLESFunctions& gl = bench.device->GetApi();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<DrawBufferGLES*>(bench.vertices)->GetGLName());
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(12));
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<DrawBufferGLES*>(bench.indices)->GetGLName());
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, bench.textureName);
+}
+
+// The same GL work without the device: per program its use, per object its
+// matrix, colour and draw.
+void RawFrame(DrawBench& bench)
+{
+    GLESFunctions& gl = bench.device->GetApi();
+    for (int p = 0; p < kPrograms; ++p)
+    {
+        gl.glUseProgram(bench.programNames[static_cast<size_t>(p)]);
+        for (int o = 0; o < kObjectsPerProgram; ++o)
+        {
+            const size_t object = static_cast<size_t>(p * kObjectsPerProgram + o);
+            Matrix4x4f mvp;
+            MultiplyMatrices4x4(&bench.viewProjection, &bench.worlds[object], &mvp);
+            gl.glUniformMatrix4fv(bench.mvpLocations[static_cast<size_t>(p)], 1, GL_FALSE, mvp.m_Data);
+            gl.glUniform4fv(bench.colorLocations[static_cast<size_t>(p)], 1, bench.colors[object].data());
+            gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+    }
+}
+
+void UseTable(DrawBench& bench, const GLESFunctions& table)
+{
+    static_cast<GLESFunctions&>(bench.device->GetApi()) = table;
+}
+
+void BM_DeviceFrameLlvmpipe(benchmark::State& state)
+{
+    DrawBench& bench = Bench();
+    bench.device->InvalidateState();
+    for (auto _ : state)
+    {
+        DeviceFrame(bench);
+        bench.device->GetApi().glFinish();
+    }
+}
+BENCHMARK(BM_DeviceFrameLlvmpipe)->Unit(benchmark::kMillisecond);
+
+void BM_RawFrameLlvmpipe(benchmark::State& state)
+{
+    DrawBench& bench = Bench();
+    RawSetup(bench);
+    for (auto _ : state)
+    {
+        RawFrame(bench);
+        bench.device->GetApi().glFinish();
+    }
+    bench.device->InvalidateState();
+}
+BENCHMARK(BM_RawFrameLlvmpipe)->Unit(benchmark::kMillisecond);
+
+void BM_DeviceFrameStubs(benchmark::State& state)
+{
+    DrawBench& bench = Bench();
+    UseTable(bench, CountingTable());
+    bench.device->InvalidateState();
+    s_StubCalls = 0;
+    for (auto _ : state)
+        DeviceFrame(bench);
+    state.counters["gl_calls_per_frame"] = static_cast<double>(s_StubCalls) / static_cast<double>(state.iterations());
+    UseTable(bench, bench.realTable);
+    bench.device->InvalidateState();
+}
+BENCHMARK(BM_DeviceFrameStubs)->Unit(benchmark::kMicrosecond);
+
+void BM_RawFrameStubs(benchmark::State& state)
+{
+    DrawBench& bench = Bench();
+    UseTable(bench, CountingTable());
+    RawSetup(bench);
+    s_StubCalls = 0;
+    for (auto _ : state)
+        RawFrame(bench);
+    state.counters["gl_calls_per_frame"] = static_cast<double>(s_StubCalls) / static_cast<double>(state.iterations());
+    UseTable(bench, bench.realTable);
+    bench.device->InvalidateState();
+}
+BENCHMARK(BM_RawFrameStubs)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
