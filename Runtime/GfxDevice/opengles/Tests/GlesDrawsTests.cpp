@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
@@ -91,13 +92,17 @@ TEST_F(GlesDraws, BufferWritesByMode)
         const char* name;
         int32_t mode;
         bool mapping;
+        size_t offset;
+        size_t size;
         bool pointer;
         bool staged;
     };
+    // The contents are 64 bytes; a size of 0 means up to their end.
     const Case cases[] = {
-        {"static with mapping", 0, true, false, false}, {"dynamic with mapping", 1, true, true, false},
-        {"stream with mapping", 2, true, true, false},  {"static staged", 0, false, true, false},
-        {"dynamic staged", 1, false, true, true},
+        {"static with mapping", 0, true, 16, 0, false, false}, {"dynamic with mapping", 1, true, 16, 0, true, false},
+        {"stream with mapping", 2, true, 16, 0, true, false},  {"stream appending past the end", 2, true, 48, 32, true, false},
+        {"static staged", 0, false, 16, 0, true, false},       {"dynamic staged", 1, false, 16, 0, true, true},
+        {"staged past the end", 1, false, 48, 32, true, true},
     };
     for (const Case& c : cases)
     {
@@ -105,19 +110,28 @@ TEST_F(GlesDraws, BufferWritesByMode)
         GfxBuffer* buffer = m_Gles.Device().CreateVertexBuffer();
         const uint8_t bytes[64] = {};
         m_Gles.Device().UpdateBuffer(buffer, c.mode, 0, sizeof(bytes), bytes, 0);
-        void* pointer = m_Gles.Device().BeginBufferWrite(buffer, 16, 0);
+        void* pointer = m_Gles.Device().BeginBufferWrite(buffer, c.offset, c.size);
         EXPECT_EQ(pointer != nullptr, c.pointer) << c.name;
         if (pointer != nullptr)
         {
-            std::memset(pointer, 7, 48);
+            const size_t written = c.size != 0 ? c.size : sizeof(bytes) - c.offset;
+            std::memset(pointer, 7, written);
             EXPECT_EQ(static_cast<DrawBufferGLES*>(buffer)->IsMapped(), c.mapping) << c.name;
-            m_Gles.Device().EndBufferWrite(buffer, 48);
+            m_Gles.Device().EndBufferWrite(buffer, written);
             EXPECT_FALSE(static_cast<DrawBufferGLES*>(buffer)->IsMapped()) << c.name;
             EXPECT_EQ(static_cast<DrawBufferGLES*>(buffer)->HasStaging(), c.staged) << "a static buffer frees its staging: " << c.name;
+            EXPECT_GE(static_cast<DrawBufferGLES*>(buffer)->GetDataBuffer()->GetSize(), c.offset + written) << c.name;
         }
         EXPECT_NE(static_cast<DrawBufferGLES*>(buffer)->GetGLName(), 0u) << c.name;
         m_Gles.Device().DeleteBuffer(buffer);
     }
+    EXPECT_TRUE(m_Gles.Api().CheckErrors(nullptr, __FILE__, __LINE__));
+}
+
+TEST_F(GlesDraws, AQuadRangeNeverReachesGL)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(Draw({Range(kPrimitiveQuads, 4, 0, 0)}, Declaration(), 1u), "quad range");
 }
 
 TEST_F(GlesDraws, BaseVerticesWithAndWithoutBaseVertexDraws)
