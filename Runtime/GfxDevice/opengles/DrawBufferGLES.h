@@ -7,9 +7,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
-
-class DataBufferGLES;
-class GLESApi;
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 
 // A vertex or index buffer of the device: its contents live in a pooled GL
 // buffer; without buffer mapping writes go through a CPU staging array.
@@ -26,9 +24,13 @@ public:
     void Update(int32_t usageMode, int32_t strideValue, size_t size, const void* data);
     void* BeginWrite(size_t offset, size_t size);
     void EndWrite(size_t bytesWritten);
-    void MarkUsedByDraw();
+    void MarkUsedByDraw()
+    {
+        if (m_Data != nullptr)
+            m_Data->MarkUsedByDraw();
+    }
 
-    uint32_t GetGLName() const;
+    uint32_t GetGLName() const { return m_Data != nullptr ? m_Data->GetName() : 0; }
     DataBufferGLES* GetDataBuffer() const { return m_Data; }
     int32_t GetUsageMode() const { return m_UsageMode; }
     int GetPoolUsage() const { return m_PoolUsage; }

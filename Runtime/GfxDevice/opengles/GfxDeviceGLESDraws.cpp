@@ -57,11 +57,6 @@ void DrawBufferGLES::ReleaseData()
     m_Data = nullptr;
 }
 
-uint32_t DrawBufferGLES::GetGLName() const
-{
-    return m_Data != nullptr ? m_Data->GetName() : 0;
-}
-
 void DrawBufferGLES::EnsureStorage(size_t size)
 {
     if (m_Data != nullptr && (m_Data->GetSize() < size || m_Data->IsInFlight()))
@@ -145,12 +140,6 @@ void DrawBufferGLES::EndWrite(size_t bytesWritten)
     }
     if (m_UsageMode == 0)
         m_Staging = dynamic_array<uint8_t>(MemLabel::DynamicArray);
-}
-
-void DrawBufferGLES::MarkUsedByDraw()
-{
-    if (m_Data != nullptr)
-        m_Data->MarkUsedByDraw();
 }
 
 // ---- Vertex declarations ----

@@ -362,3 +362,71 @@ TEST_F(GlesPrograms, DrawsSendTheBuiltInMatricesTheirProgramReads)
     EXPECT_EQ(static_cast<uint32_t>(bound), device.GetConstantBuffers().GetBuffer(record)->GetName()) << "the block's slot";
     device.DeleteBuffer(vertices);
 }
+
+TEST(GlesProgramStages, GeometryAndTessellationStagesNeedTheirCapabilities)
+{
+    const std::string vertex = "#version 320 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n";
+    const std::string fragment = "#ifdef FRAGMENT\nout highp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
+    const std::string geometry = "#ifdef GEOMETRY\nlayout(points) in;\nlayout(points, max_vertices = 1) out;\n"
+                                 "void main() { gl_Position = gl_in[0].gl_Position; EmitVertex(); }\n#endif\n";
+    const std::string tessellation =
+        "#ifdef HULL\nlayout(vertices = 3) out;\nvoid main() { gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+        "  gl_TessLevelOuter[0] = 1.0; gl_TessLevelOuter[1] = 1.0; gl_TessLevelOuter[2] = 1.0; gl_TessLevelInner[0] = 1.0; }\n#endif\n"
+        "#ifdef DOMAIN\nlayout(triangles) in;\nvoid main() { gl_Position = gl_in[0].gl_Position * gl_TessCoord.x + gl_in[1].gl_Position"
+        " * gl_TessCoord.y + gl_in[2].gl_Position * gl_TessCoord.z; }\n#endif\n";
+    struct Case
+    {
+        const char* name;
+        bool capability;
+        std::string source;
+        bool supported;
+        bool geometry;
+        bool tessellation;
+    };
+    const Case cases[] = {
+        {"geometry without the capability", false, vertex + fragment + geometry, false, false, false},
+        {"tessellation without the capability", false, vertex + fragment + tessellation, false, false, false},
+        {"geometry", true, vertex + fragment + geometry, true, true, false},
+        {"tessellation", true, vertex + fragment + tessellation, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        GlesRecordedDevice gles;
+        ASSERT_TRUE(gles.Start(kGLLevelES31AEP, 16, 16)) << c.name;
+        if (!c.capability)
+            gles.Caps().gles.hasGeometryShaders = gles.Caps().gles.hasTessellationShaders = false;
+        GpuProgramCreationOutput output;
+        GlslGpuProgramGLES* program = gles.MakeProgram(c.source, output);
+        EXPECT_EQ(program->IsSupported(), c.supported) << c.name;
+        EXPECT_EQ(program->HasStage(ShaderStage::Geometry), c.geometry) << c.name;
+        EXPECT_EQ(program->HasStage(ShaderStage::Hull) && program->HasStage(ShaderStage::Domain), c.tessellation) << c.name;
+        if (c.supported)
+        {
+            GfxBuffer* vertices = gles.Device().CreateVertexBuffer();
+            const float positions[9] = {};
+            gles.Device().UpdateBuffer(vertices, 0, 0, sizeof(positions), positions, 0);
+            VertexChannelLayout layout = {};
+            layout.channels[0] = {0, 0, 0, 3};
+            const VertexStreamSource stream = {vertices, 12};
+            const DrawBuffersRange range = {kPrimitiveTriangles, 0, 0, 0, 0, 3, 0};
+            gles.Apply(program, output.GetParameters(), nullptr);
+            LogCapture log;
+            gles.Record().Clear();
+            for (int draw = 0; draw < 2; ++draw)
+                gles.Device().DrawBuffers(nullptr, &stream, 1, &range, 1, gles.Device().GetVertexDeclaration(layout), 1u);
+            const char* mismatch = "The given primitive topology does not match with the topology expected by the geometry shader";
+            EXPECT_EQ(LogCapture::Count(mismatch), c.geometry ? 1 : 0) << c.name << ": logged once";
+            if (c.geometry)
+            {
+                EXPECT_EQ(program->GetGeometryInputTopology(), kPrimitivePoints);
+            }
+            if (c.tessellation)
+            {
+                EXPECT_EQ(program->GetPatchVertexCount(), 3);
+                EXPECT_EQ(gles.CountPrefix("glDrawArrays(14, 0, 3)"), 2) << "patches\n" << gles.AllCalls();
+            }
+            gles.Device().DeleteBuffer(vertices);
+        }
+        gles.Device().DestroyGpuProgram(program);
+    }
+}
