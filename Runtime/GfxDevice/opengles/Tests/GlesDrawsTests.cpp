@@ -263,3 +263,50 @@ TEST_F(GlesDraws, BuffersAndProgramsCarryTheirLabels)
     }
     m_Gles.Device().DestroyGpuProgram(program);
 }
+
+TEST_F(GlesDraws, VertexFormatsPickTheAttributeKind)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t format;
+        uint8_t dimension;
+        const char* call;
+    };
+    // Texcoord0 at location 1 in each format.
+    const Case cases[] = {
+        {"float", 0, 2, "glVertexAttribPointer(1, 2, 5126, 0, 20, 0xc)"},
+        {"half", 1, 2, "glVertexAttribPointer(1, 2, 5131, 0, 20, 0xc)"},
+        {"colour bytes always 4 and normalised", 2, 3, "glVertexAttribPointer(1, 4, 5121, 1, 20, 0xc)"},
+        {"signed bytes", 3, 4, "glVertexAttribPointer(1, 4, 5120, 0, 20, 0xc)"},
+        {"integers", 4, 1, "glVertexAttribIPointer(1, 1, 5125, 20, 0xc)"},
+    };
+    for (const Case& c : cases)
+    {
+        VertexChannelLayout layout = {};
+        layout.channels[0] = {0, 0, 0, 3};
+        layout.channels[3] = {0, 12, c.format, c.dimension};
+        m_Gles.Record().Clear();
+        Draw({Range(kPrimitiveTriangles, 3, 0, 0)}, m_Gles.Device().GetVertexDeclaration(layout), 1u | 8u);
+        EXPECT_EQ(m_Gles.CountPrefix(c.call), 1) << c.name << "\n" << m_Gles.AllCalls();
+    }
+}
+
+TEST_F(GlesDraws, DestroyingTheCurrentProgramLeavesNoStageActive)
+{
+    GpuProgramCreationOutput output;
+    GlslGpuProgramGLES* program = m_Gles.MakeProgram("#version 300 es\n#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+                                                     "#ifdef FRAGMENT\nout highp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n",
+                                                     output);
+    m_Gles.Apply(program, output.GetParameters(), nullptr);
+    EXPECT_TRUE(m_Gles.Device().IsShaderActive(ShaderStage::Vertex));
+    EXPECT_FALSE(m_Gles.Device().IsShaderActive(ShaderStage::Geometry));
+    m_Gles.Device().DestroyGpuProgram(program);
+    EXPECT_EQ(m_Gles.Device().GetCurrentProgram(), nullptr);
+    EXPECT_FALSE(m_Gles.Device().IsShaderActive(ShaderStage::Vertex));
+    // A draw without a program still runs and sends no matrices.
+    m_Gles.Record().Clear();
+    Draw({Range(kPrimitiveTriangles, 3, 0, 0)}, Declaration(), 1u);
+    EXPECT_EQ(m_Gles.CountPrefix("glUniform"), 0);
+    EXPECT_EQ(m_Gles.CountPrefix("glDrawElements("), 1);
+}
