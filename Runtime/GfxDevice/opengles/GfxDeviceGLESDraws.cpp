@@ -424,7 +424,7 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
 
 void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr)
+    if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr || properties.GetPropertyCount() == 0)
         return;
     m_SheetValues.clear();
     m_CurrentParameters->PrepareSheetValues(properties, m_SheetValues);
