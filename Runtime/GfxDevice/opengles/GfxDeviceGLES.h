@@ -263,6 +263,8 @@ public:
     void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void* GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    void* GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
     void DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t fifth) override;
 

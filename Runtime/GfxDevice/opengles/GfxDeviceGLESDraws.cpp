@@ -274,6 +274,17 @@ void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
         m_Api.SetObjectLabel(kGLESLabelProgram, glName, static_cast<int>(std::strlen(name)), name);
 }
 
+// The GL names stand for the native objects.
+void* GfxDeviceGLES::GetNativeVertexBufferPointer(GfxBuffer* buffer)
+{
+    return buffer != nullptr ? reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<DrawBufferGLES*>(buffer)->GetGLName())) : nullptr;
+}
+
+void* GfxDeviceGLES::GetNativeIndexBufferPointer(GfxBuffer* buffer)
+{
+    return GetNativeVertexBufferPointer(buffer);
+}
+
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout& layout)
 {
     if (m_VertexDeclarations == nullptr)

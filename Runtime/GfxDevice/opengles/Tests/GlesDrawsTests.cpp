@@ -261,6 +261,12 @@ TEST_F(GlesDraws, BuffersAndProgramsCarryTheirLabels)
         m_Gles.Api().GetObjectLabel(c.labelNamespace, c.name, sizeof(text), &length, text);
         EXPECT_STREQ(text, c.label);
     }
+    for (GfxBuffer* buffer : {m_Vertices, m_Indices})
+    {
+        const auto name = reinterpret_cast<uintptr_t>(buffer == m_Vertices ? m_Gles.Device().GetNativeVertexBufferPointer(buffer)
+                                                                           : m_Gles.Device().GetNativeIndexBufferPointer(buffer));
+        EXPECT_EQ(name, static_cast<DrawBufferGLES*>(buffer)->GetGLName()) << "the native object is the GL name";
+    }
     m_Gles.Device().DestroyGpuProgram(program);
 }
 
