@@ -9,7 +9,7 @@
 
 KORVA_IMPLEMENT_OBJECT_CLASS(Shader)
 
-Shader::Shader(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+Shader::Shader(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_ParsedForm(std::make_unique<SerializedShader>())
 {
 }
 
