@@ -1,0 +1,266 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Persistence/SerializedFile.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/TypeConverters.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
+#include "Runtime/Utilities/InitCleanupRegistry.h"
+#include "tools/ShaderBake/ShaderBake.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+constexpr uint64_t kBlockSize = 256;
+
+// Bytes in fixed blocks for the engine's cursors; the source does not own them.
+struct BlockedBytes
+{
+    explicit BlockedBytes(const std::vector<uint8_t>& bytes) : copy(bytes)
+    {
+        copy.resize(std::max<size_t>(copy.size(), 1));
+        for (size_t at = 0; at < copy.size(); at += kBlockSize)
+            blocks.push_back(copy.data() + at);
+        length = bytes.size();
+    }
+    std::vector<uint8_t> copy;
+    std::vector<uint8_t*> blocks;
+    uint64_t length = 0;
+};
+} // namespace
+
+bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedShaderRecord>& out, std::string& error)
+{
+    BlockedBytes memory(bytes);
+    SerializedFile* file = KORVA_NEW(SerializedFile, MemLabel::Serialization);
+    CacheReaderBase* source = KORVA_NEW(MemoryCacherReadBlocks, MemLabel::File, memory.blocks.data(), memory.length, kBlockSize);
+    if (file->Open(source, nullptr, 0) != 0)
+    {
+        file->Release();
+        error = "not a serialized file this engine reads";
+        return false;
+    }
+    out.clear();
+    MemoryCacherReadBlocks objects(memory.blocks.data(), memory.length, kBlockSize);
+    for (const ObjectInfo& info : file->GetObjects())
+    {
+        const SerializedType& type = file->GetTypes()[info.typeIndex];
+        if (type.classID != 48)
+            continue;
+        out.emplace_back();
+        BakedShaderRecord& record = out.back();
+        if (file->IsSwapped())
+        {
+            StreamReadSwappedTransfer transfer;
+            transfer.GetCachedReader().InitRead(objects, info.byteStart, info.byteSize);
+            record.Transfer(transfer);
+            transfer.GetCachedReader().End();
+        }
+        else
+        {
+            StreamReadTransfer transfer;
+            transfer.GetCachedReader().InitRead(objects, info.byteStart, info.byteSize);
+            record.Transfer(transfer);
+            transfer.GetCachedReader().End();
+        }
+    }
+    file->Release();
+    return true;
+}
+
+std::string SummarizeBakedShader(const BakedShaderRecord& shader, int32_t deviceType)
+{
+    const SerializedShader& form = shader.m_ParsedForm;
+    size_t passCount = 0;
+    for (const SerializedSubShader& subShader : form.m_SubShaders)
+        passCount += subShader.m_Passes.size();
+    std::string text = "Shader \"" + std::string(form.m_Name.c_str()) + "\": " + std::to_string(form.m_SubShaders.size()) +
+                       (form.m_SubShaders.size() == 1 ? " sub-shader, " : " sub-shaders, ") + std::to_string(passCount) +
+                       (passCount == 1 ? " pass\n" : " passes\n");
+    const ShaderBlobFields& blob = shader.blob;
+    if (!blob.platforms.empty())
+    {
+        text += "Blob: platforms";
+        for (const uint32_t platform : blob.platforms)
+            text += " " + std::to_string(platform);
+        uint32_t part = 0;
+        if (deviceType != 4)
+        {
+            const uint32_t wanted = ShaderCompilerPlatformOfDeviceType(deviceType);
+            for (uint32_t i = 0; i < blob.platforms.size(); ++i)
+            {
+                if (blob.platforms[i] == wanted)
+                {
+                    part = i;
+                    break;
+                }
+            }
+        }
+        text += "; part " + std::to_string(part) + " (platform " + std::to_string(blob.platforms[part]) + ") ";
+        if (shader.programBlob.empty())
+            text += "not decompressed\n";
+        else
+            text += "decompressed, " + std::to_string(GetShaderBlobEntryCount(shader.programBlob)) + " entries\n";
+    }
+    for (const SerializedSubShader& subShader : form.m_SubShaders)
+    {
+        for (const SerializedPass& pass : subShader.m_Passes)
+        {
+            const EngineString& name = pass.m_Type == kSerializedPassUse    ? pass.m_UseName
+                                       : pass.m_Type == kSerializedPassGrab ? pass.m_Name
+                                                                            : pass.m_State.m_Name;
+            const char* kind = pass.m_Type == kSerializedPassUse ? "Use-pass" : pass.m_Type == kSerializedPassGrab ? "Grab pass" : "Pass";
+            text += std::string(kind) + " \"" + name.c_str() + "\": vertex " + std::to_string(pass.m_Programs[1].m_SubPrograms.size()) +
+                    ", fragment " + std::to_string(pass.m_Programs[2].m_SubPrograms.size()) + " sub-programs\n";
+        }
+    }
+    return text;
+}
+
+namespace
+{
+const char kHelp[] = R"(usage: korva-shaderbake bake <description> <output> [--big-endian]
+       korva-shaderbake dump <file> [--device <type>]
+       korva-shaderbake --help
+
+bake: one Shader per "shader" statement, at path identifiers 1, 2, ...
+dump: what the engine reads of each shader on a null device of the type
+      (default 4, which decompresses part 0).
+
+A description holds one statement per line; '#' starts a comment line:
+
+  shader "Test/TwoVariants"
+  property _Color color "Main Color" 1 1 1 1
+  property _MainTex texture "Base" white 2
+  fallback "Test/Plain"
+  dependency BaseMap "Test/Base"
+  subshader
+  tag RenderType Opaque
+  lod 100
+  pass
+  name MAIN
+  tag LightMode Always
+  state zWrite 0
+  state culling [_Cull]
+  state rtBlend1.srcBlend 5
+  state stencilOp.comp 8
+  glsl-es2 two.es2.glsl
+  glsl-es3 two.es3.glsl
+  msl two.metal
+  variants - | KORVA_TEST_RED
+  usepass "Test/Other/MAIN"
+  grabpass _GrabTexture
+
+GLSL sources hold "#ifdef VERTEX" and "#ifdef FRAGMENT" blocks (glsl-es2
+without a version line, glsl-es3 with "#version 300 es"); glslangValidator
+checks every variant. Variants are keyword sets split by '|', '-' the empty set.
+A state value in brackets names the property that gives it.
+)";
+
+int Usage(const char* message)
+{
+    fprintf(stderr, "korva-shaderbake: %s\n%s", message, "Try 'korva-shaderbake --help'.\n");
+    return 2;
+}
+
+bool ReadFile(const char* path, std::vector<uint8_t>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+void StartEngineTables()
+{
+    InitCleanupRegistry::InitializeAll();
+    RegisterDefaultTypeConverters();
+    if (!FastPropertyName::IsRegistryInitialized())
+        FastPropertyName::InitializeRegistry();
+    if (!ShaderKeywordMap::IsInitialized())
+        InitializeQuenlar();
+}
+} // namespace
+
+int RunShaderBake(int argc, char** argv)
+{
+    if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0))
+    {
+        fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc < 2)
+        return Usage("missing command");
+    const std::string command = argv[1];
+    if (command == "bake")
+    {
+        bool bigEndian = false;
+        if (argc == 5 && strcmp(argv[4], "--big-endian") == 0)
+            bigEndian = true;
+        else if (argc != 4)
+            return Usage("bake takes a description and an output file");
+        StartEngineTables();
+        std::vector<BakedShader> shaders;
+        std::string error;
+        std::vector<std::string> warnings;
+        const bool baked = BakeShaderDescription(argv[2], shaders, error, warnings);
+        for (const std::string& warning : warnings)
+            fprintf(stderr, "%s\n", warning.c_str());
+        if (!baked)
+        {
+            fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        std::vector<uint8_t> bytes;
+        if (!WriteBakedShaderFile(shaders, bigEndian, bytes) || !WriteSerializedFileToDisk(argv[3], bytes))
+        {
+            fprintf(stderr, "%s: cannot write the shader file\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "dump")
+    {
+        int32_t device = 4;
+        if (argc == 5 && strcmp(argv[3], "--device") == 0)
+        {
+            char* end = nullptr;
+            const long value = strtol(argv[4], &end, 10);
+            if (end == argv[4] || *end != '\0' || value < 0 || value > 21)
+                return Usage("--device takes a device type from 0 to 21");
+            device = int32_t(value);
+        }
+        else if (argc != 3)
+            return Usage("dump takes a file and optionally --device <type>");
+        std::vector<uint8_t> bytes;
+        if (!ReadFile(argv[2], bytes))
+        {
+            fprintf(stderr, "%s: cannot read the file\n", argv[2]);
+            return 1;
+        }
+        StartEngineTables();
+        NullGfxDevice* gfx = InitializeNullGfxDevice();
+        if (gfx != nullptr)
+            gfx->SetRenderer(device);
+        std::vector<BakedShaderRecord> shaders;
+        std::string error;
+        if (!ReadBakedShaderFile(bytes, shaders, error))
+        {
+            fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        for (const BakedShaderRecord& shader : shaders)
+            fputs(SummarizeBakedShader(shader, device).c_str(), stdout);
+        fflush(stdout);
+        return 0;
+    }
+    return Usage(("unknown command '" + command + "'").c_str());
+}
