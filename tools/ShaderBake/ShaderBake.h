@@ -39,6 +39,7 @@ struct BakedShaderRecord
     // Read kinds only: the running platform's decompressed part.
     dynamic_array<uint8_t> programBlob;
 
+    static const char* GetTypeString() { return "Shader"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         KORVA_TRANSFER(m_Name);

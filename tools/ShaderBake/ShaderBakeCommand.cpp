@@ -1,3 +1,4 @@
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -5,6 +6,7 @@
 #include <sstream>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -179,8 +181,21 @@ bool ReadFile(const char* path, std::vector<uint8_t>& out)
     return true;
 }
 
+// The engine's log lines as the tool prints them: the message line alone.
+bool PrintMessageLine(LogType, const char* format, va_list arguments)
+{
+    char text[2048];
+    vsnprintf(text, sizeof(text), format, arguments);
+    const char* end = strchr(text, '\n');
+    const int length = end != nullptr ? int(end - text) : int(strlen(text));
+    if (length > 0)
+        fprintf(stdout, "%.*s\n", length, text);
+    return false;
+}
+
 void StartEngineTables()
 {
+    SetConsolePrintHook(&PrintMessageLine);
     InitCleanupRegistry::InitializeAll();
     RegisterDefaultTypeConverters();
     if (!FastPropertyName::IsRegistryInitialized())
