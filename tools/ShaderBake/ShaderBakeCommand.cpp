@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
@@ -38,7 +39,7 @@ struct BlockedBytes
 };
 } // namespace
 
-bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedShaderRecord>& out, std::string& error)
+bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedShaderRecord>& out, std::string& error, bool converting)
 {
     BlockedBytes memory(bytes);
     SerializedFile* file = KORVA_NEW(SerializedFile, MemLabel::Serialization);
@@ -58,7 +59,15 @@ bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedSha
             continue;
         out.emplace_back();
         BakedShaderRecord& record = out.back();
-        if (file->IsSwapped())
+        if (converting && type.typeTree != nullptr)
+        {
+            ConvertingReadTransfer transfer;
+            transfer.SetupRead(*type.typeTree, objects, info.byteStart, info.byteSize, file->IsSwapped() ? uint32_t(kTransferSwapEndianess) : 0u,
+                               MemLabel::Serialization);
+            transfer.TransferRoot(record);
+            transfer.EndRead();
+        }
+        else if (file->IsSwapped())
         {
             StreamReadSwappedTransfer transfer;
             transfer.GetCachedReader().InitRead(objects, info.byteStart, info.byteSize);
