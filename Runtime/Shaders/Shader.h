@@ -37,6 +37,7 @@ public:
     std::vector<PPtr<Shader>>& GetDependencies() { return m_Dependencies; }
     bool IsBaked() const { return m_ShaderIsBaked; }
 
+    static const char* GetTypeString() { return "Shader"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
