@@ -13,6 +13,8 @@ packages=(
   # OpenGL ES on Mesa, headless. libegl-mesa0 does not pull in the software
   # driver, so libgl1-mesa-dri is named: without it eglInitialize fails.
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
+  # The shader-baking tool checks every GLSL variant with glslangValidator.
+  glslang-tools
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")
