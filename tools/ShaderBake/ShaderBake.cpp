@@ -238,8 +238,10 @@ SerializedShaderFloatValue* FindStateValue(SerializedShaderState& state, const s
         {"stencilOpBack", &SerializedShaderState::stencilOpBack},
     };
     static const std::map<std::string, SerializedShaderFloatValue SerializedStencilOp::*> kStencilValues = {
-        {"pass", &SerializedStencilOp::pass}, {"fail", &SerializedStencilOp::fail},
-        {"zFail", &SerializedStencilOp::zFail}, {"comp", &SerializedStencilOp::comp}};
+        {"pass", &SerializedStencilOp::pass},
+        {"fail", &SerializedStencilOp::fail},
+        {"zFail", &SerializedStencilOp::zFail},
+        {"comp", &SerializedStencilOp::comp}};
     if (const auto found = kValues.find(name); found != kValues.end())
         return &(state.*(found->second));
     // "rtBlend<n>.field" or a blend field alone (render target 0).
@@ -523,13 +525,15 @@ struct StageTexts
 
 StageTexts SplitStages(const std::string& combined)
 {
-    EngineString remainder;
-    const EngineString vertex = WrapGLSLInIfdef("VERTEX", combined, &remainder);
-    const EngineString fragment = WrapGLSLInIfdef("FRAGMENT", combined, nullptr);
+    // The text outside both stages' blocks is shared by both.
+    EngineString afterVertex, remainder;
+    const EngineString vertex = WrapGLSLInIfdef("VERTEX", combined, &afterVertex);
+    const EngineString fragment = WrapGLSLInIfdef("FRAGMENT", std::string_view(afterVertex.data(), afterVertex.size()), &remainder);
     StageTexts texts;
     texts.vertex = std::string(remainder.c_str(), remainder.size()) + std::string(vertex.c_str(), vertex.size());
     texts.fragment = std::string(remainder.c_str(), remainder.size()) + std::string(fragment.c_str(), fragment.size());
-    if (texts.fragment.find("precision highp float") == std::string::npos && texts.fragment.find("precision mediump float") == std::string::npos)
+    if (texts.fragment.find("precision highp float") == std::string::npos &&
+        texts.fragment.find("precision mediump float") == std::string::npos)
         texts.fragment = InsertAfterHead(texts.fragment, "precision mediump float;\n");
     return texts;
 }
@@ -626,10 +630,10 @@ constexpr struct
 {
     const char* name;
     uint32_t channel;
-} kAttributes[] = {{"_glesVertex", 0},         {"in_POSITION0", 0},         {"_glesInternalTessPos", 0}, {"in_INTERNALTESSPOS0", 0},
-                   {"_glesNormal", 1},         {"in_NORMAL0", 1},           {"_glesColor", 2},           {"in_COLOR0", 2},
-                   {"_glesMultiTexCoord0", 3}, {"in_TEXCOORD0", 3},         {"_glesMultiTexCoord1", 4},  {"in_TEXCOORD1", 4},
-                   {"_glesMultiTexCoord2", 5}, {"in_TEXCOORD2", 5},         {"_glesMultiTexCoord3", 6},  {"in_TEXCOORD3", 6},
+} kAttributes[] = {{"_glesVertex", 0},         {"in_POSITION0", 0}, {"_glesInternalTessPos", 0}, {"in_INTERNALTESSPOS0", 0},
+                   {"_glesNormal", 1},         {"in_NORMAL0", 1},   {"_glesColor", 2},           {"in_COLOR0", 2},
+                   {"_glesMultiTexCoord0", 3}, {"in_TEXCOORD0", 3}, {"_glesMultiTexCoord1", 4},  {"in_TEXCOORD1", 4},
+                   {"_glesMultiTexCoord2", 5}, {"in_TEXCOORD2", 5}, {"_glesMultiTexCoord3", 6},  {"in_TEXCOORD3", 6},
                    {"_glesTANGENT", 7},        {"in_TANGENT0", 7}};
 
 // Parameters of the reflection, typed as the device's discovery types them.

@@ -102,7 +102,8 @@ bool BakeShaderDescription(const std::string& path, std::vector<BakedShader>& ou
 bool WriteBakedShaderFile(std::vector<BakedShader>& shaders, bool bigEndian, std::vector<uint8_t>& out);
 // The file's shaders read by the engine's transfers on the current device: the
 // stream reads, or with converting the converting read through the stored trees.
-bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedShaderRecord>& out, std::string& error, bool converting = false);
+bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedShaderRecord>& out, std::string& error,
+                         bool converting = false);
 // The dump's lines for one shader read on a device of the type.
 std::string SummarizeBakedShader(const BakedShaderRecord& shader, int32_t deviceType);
 

@@ -62,8 +62,8 @@ bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedSha
         if (converting && type.typeTree != nullptr)
         {
             ConvertingReadTransfer transfer;
-            transfer.SetupRead(*type.typeTree, objects, info.byteStart, info.byteSize, file->IsSwapped() ? uint32_t(kTransferSwapEndianess) : 0u,
-                               MemLabel::Serialization);
+            transfer.SetupRead(*type.typeTree, objects, info.byteStart, info.byteSize,
+                               file->IsSwapped() ? uint32_t(kTransferSwapEndianess) : 0u, MemLabel::Serialization);
             transfer.TransferRoot(record);
             transfer.EndRead();
         }

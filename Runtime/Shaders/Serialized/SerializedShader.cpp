@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool SerializedShaderState::operator==(const SerializedShaderState& o) const
@@ -15,6 +16,20 @@ bool SerializedShaderState::operator==(const SerializedShaderState& o) const
            stencilWriteMask == o.stencilWriteMask && stencilRef == o.stencilRef && fogStart == o.fogStart && fogEnd == o.fogEnd &&
            fogDensity == o.fogDensity && fogColor == o.fogColor && fogMode == o.fogMode && gpuProgramID == o.gpuProgramID &&
            m_Tags == o.m_Tags && m_LOD == o.m_LOD && lighting == o.lighting;
+}
+
+const char* SerializedShaderState::GetBlendFieldName(int target)
+{
+    static const struct Names
+    {
+        Names()
+        {
+            for (int i = 0; i < kRenderTargetCount; ++i)
+                snprintf(text[i], sizeof(text[i]), "rtBlend%d", i);
+        }
+        char text[kRenderTargetCount][16];
+    } s_Names;
+    return s_Names.text[target];
 }
 
 void ParserBindChannels::Bind(int32_t source, int32_t target)
@@ -150,13 +165,15 @@ void SerializedPass::ResolveNames()
             continue;
         for (SerializedSubProgram& program : m_Programs[stage].m_SubPrograms)
         {
-            VisitNamedRecords(program, [&](EngineString& name, int32_t& index) {
-                if (index == -1)
-                    return;
-                const auto found = names.find(index);
-                if (found != names.end())
-                    name = *found->second;
-            });
+            VisitNamedRecords(program,
+                              [&](EngineString& name, int32_t& index)
+                              {
+                                  if (index == -1)
+                                      return;
+                                  const auto found = names.find(index);
+                                  if (found != names.end())
+                                      name = *found->second;
+                              });
             program.m_KeywordSet.Reset();
             for (const uint16_t index : program.m_KeywordIndices)
             {

@@ -121,7 +121,8 @@ struct SerializedPass
     // The name's index, added as the next one when absent.
     int32_t GetNameIndex(const EngineString& name);
 };
-KORVA_SERIALIZED_RECORD_TRAITS(SerializedPass, 4 + 4 + SerializeTraits<SerializedShaderState>::kMinimumStoredSize + 4 + 5 * 4 + 4 + 3 * 4 + 4);
+KORVA_SERIALIZED_RECORD_TRAITS(SerializedPass,
+                               4 + 4 + SerializeTraits<SerializedShaderState>::kMinimumStoredSize + 4 + 5 * 4 + 4 + 3 * 4 + 4);
 
 struct SerializedSubShader
 {

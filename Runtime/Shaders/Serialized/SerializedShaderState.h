@@ -68,8 +68,8 @@ struct SerializedShaderRTBlendState
     }
     bool operator==(const SerializedShaderRTBlendState& o) const
     {
-        return srcBlend == o.srcBlend && destBlend == o.destBlend && srcBlendAlpha == o.srcBlendAlpha && destBlendAlpha == o.destBlendAlpha &&
-               blendOp == o.blendOp && blendOpAlpha == o.blendOpAlpha && colMask == o.colMask;
+        return srcBlend == o.srcBlend && destBlend == o.destBlend && srcBlendAlpha == o.srcBlendAlpha &&
+               destBlendAlpha == o.destBlendAlpha && blendOp == o.blendOp && blendOpAlpha == o.blendOpAlpha && colMask == o.colMask;
     }
 };
 KORVA_SERIALIZED_RECORD_TRAITS(SerializedShaderRTBlendState, 7 * 8);
@@ -151,11 +151,7 @@ struct SerializedShaderState
         transfer.SetVersion(kVersion);
         KORVA_TRANSFER(m_Name);
         for (int i = 0; i < kRenderTargetCount; ++i)
-        {
-            char name[16];
-            snprintf(name, sizeof(name), "rtBlend%d", i);
-            transfer.Transfer(rtBlend[i], name);
-        }
+            transfer.Transfer(rtBlend[i], GetBlendFieldName(i));
         KORVA_TRANSFER(rtSeparateBlend);
         transfer.Align();
         if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
@@ -197,6 +193,8 @@ struct SerializedShaderState
         transfer.Align();
     }
     bool operator==(const SerializedShaderState& o) const;
+    // "rtBlend%d" of the render target, formatted once.
+    static const char* GetBlendFieldName(int target);
 };
 // Name, eight blend states, the flag, 12 values, three stencil sets, the fog
 // vector, three ints, the tag map and the flag.

@@ -34,7 +34,8 @@ void Check(const std::vector<BakedShaderRecord>& shaders)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Started = [] {
+    static const bool s_Started = []
+    {
         InitCleanupRegistry::InitializeAll();
         RegisterDefaultTypeConverters();
         if (NullGfxDevice* device = InitializeNullGfxDevice())

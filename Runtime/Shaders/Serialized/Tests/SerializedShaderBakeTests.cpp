@@ -150,8 +150,9 @@ TEST_F(ShaderBakeTest, BothByteOrdersReadAlike)
 
 TEST_F(ShaderBakeTest, DescriptionErrorsNameTheLine)
 {
-    const std::string good = WriteTemp("good.es2.glsl", "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
-                                                        "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n");
+    const std::string good =
+        WriteTemp("good.es2.glsl", "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
+                                   "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n");
     const std::string bad = WriteTemp("bad.es2.glsl", "#ifdef VERTEX\nvoid main() { gl_Position = nothing; }\n#endif\n"
                                                       "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n");
     const struct
@@ -163,11 +164,13 @@ TEST_F(ShaderBakeTest, DescriptionErrorsNameTheLine)
     } cases[] = {
         {"a typo", "shader \"T/A\"\nsubshader\npass\nstat zWrite 0\n", ":4: expected a statement, found 'stat'", nullptr},
         {"no shader", "subshader\n", ":1: expected 'shader', found 'subshader'", nullptr},
-        {"a bad state value", "shader \"T/A\"\nsubshader\npass\nstate zWrite on\n", ":4: expected a number or a [property], found 'on'", nullptr},
-        {"a GLSL error", "shader \"T/A\"\nsubshader\npass\nglsl-es2 " + bad + "\nvariants - | KW_X\n", ":4: glsl-es2 variant {} does not compile:\nERROR",
+        {"a bad state value", "shader \"T/A\"\nsubshader\npass\nstate zWrite on\n", ":4: expected a number or a [property], found 'on'",
          nullptr},
+        {"a GLSL error", "shader \"T/A\"\nsubshader\npass\nglsl-es2 " + bad + "\nvariants - | KW_X\n",
+         ":4: glsl-es2 variant {} does not compile:\nERROR", nullptr},
         {"a missing source", "shader \"T/A\"\nsubshader\npass\nglsl-es2 /nonexistent/x.glsl\n", ":4: cannot read the source file", nullptr},
-        {"an unknown use-pass", "shader \"T/A\"\nsubshader\nusepass \"Other/Shader/MAIN\"\n", "", "shader 'Other/Shader' is not in this bake"},
+        {"an unknown use-pass", "shader \"T/A\"\nsubshader\nusepass \"Other/Shader/MAIN\"\n", "",
+         "shader 'Other/Shader' is not in this bake"},
         {"a good pass", "shader \"T/A\"\nsubshader\npass\nglsl-es2 " + good + "\n", "", nullptr},
     };
     for (const auto& c : cases)

@@ -83,13 +83,15 @@ TEST_F(StateTest, NamesAndLiteralsSurviveEveryKind)
     state.m_LOD = 300;
     state.lighting = true;
     state.m_Tags.tags[ShaderTagNameToID("LightMode")] = ShaderTagNameToID("Always");
-    ReadBackEveryWay(state, "SerializedShaderState", [&](const SerializedShaderState& read, const char* kind) {
-        EXPECT_TRUE(read == state) << kind;
-        EXPECT_EQ(read.culling.name.index, state.culling.name.index) << kind;
-        EXPECT_EQ(read.zWrite.name.index, -1) << kind;
-        EXPECT_EQ(read.rtBlend[1].destBlend.val, 6.0f) << kind;
-        EXPECT_FALSE(read.rtSeparateBlend) << kind;
-    });
+    ReadBackEveryWay(state, "SerializedShaderState",
+                     [&](const SerializedShaderState& read, const char* kind)
+                     {
+                         EXPECT_TRUE(read == state) << kind;
+                         EXPECT_EQ(read.culling.name.index, state.culling.name.index) << kind;
+                         EXPECT_EQ(read.zWrite.name.index, -1) << kind;
+                         EXPECT_EQ(read.rtBlend[1].destBlend.val, 6.0f) << kind;
+                         EXPECT_FALSE(read.rtSeparateBlend) << kind;
+                     });
 }
 
 TEST_F(SubProgramTest, StoredSizesFollowTheKeywordPadding)
@@ -113,9 +115,8 @@ TEST_F(SubProgramTest, StoredSizesFollowTheKeywordPadding)
 TEST_F(SubProgramTest, EmptyRecordsTakeTheirMinimumStoredSize)
 {
     // A stored count is checked against these: a larger one would refuse good data.
-    const auto check = [](auto value, const char* name) {
-        EXPECT_EQ(StreamBytes(value).size(), SerializeTraits<decltype(value)>::kMinimumStoredSize) << name;
-    };
+    const auto check = [](auto value, const char* name)
+    { EXPECT_EQ(StreamBytes(value).size(), SerializeTraits<decltype(value)>::kMinimumStoredSize) << name; };
     check(VectorParameter{}, "VectorParameter");
     check(MatrixParameter{}, "MatrixParameter");
     check(TextureParameter{}, "TextureParameter");
@@ -173,32 +174,34 @@ TEST_F(SubProgramTest, PassNamesAndKeywordsRoundTripThroughTheNameTable)
     masked.m_VectorParams[0].m_NameIndex = 42;
     pass.m_Programs[3].m_SubPrograms.push_back(masked);
     pass.m_NameIndices["unused"] = 99; // dropped at the write
-    ReadBackEveryWay(pass, "SerializedPass", [&](const SerializedPass& read, const char* kind) {
-        EXPECT_EQ(read.m_NameIndices.count("unused"), 0u) << kind;
-        EXPECT_EQ(read.m_NameIndices.at("v_Color"), 0) << kind << ": indices restart at 0";
-        for (int stage = 1; stage <= 2; ++stage)
-        {
-            const SerializedSubProgram& got = read.m_Programs[stage].m_SubPrograms.at(0);
-            const SerializedSubProgram& want = pass.m_Programs[stage].m_SubPrograms[0];
-            EXPECT_EQ(got.m_VectorParams.at(0).m_Name, want.m_VectorParams[0].m_Name) << kind;
-            EXPECT_EQ(got.m_MatrixParams.at(0).m_Name, "korva_MatrixVP") << kind;
-            EXPECT_EQ(got.m_TextureParams.at(0).m_Name, "_MainTex") << kind;
-            EXPECT_EQ(got.m_UAVParams.at(0).m_OriginalIndex, 5) << kind;
-            EXPECT_EQ(got.m_BufferParams.at(0).m_Name, "_Data") << kind;
-            EXPECT_EQ(got.m_ConstantBuffers.at(0).m_Name, "PerDraw") << kind;
-            EXPECT_EQ(got.m_ConstantBuffers[0].m_VectorParams.at(0).m_Name, "_Tint") << kind;
-            EXPECT_EQ(got.m_ConstantBuffers[0].m_MatrixParams.at(0).m_Name, "_World") << kind;
-            EXPECT_EQ(got.m_ConstantBufferBindings.at(0).m_Name, "PerDraw") << kind;
-            EXPECT_TRUE(got.m_KeywordSet == want.m_KeywordSet) << kind;
-            EXPECT_EQ(got.m_Channels, want.m_Channels) << kind;
-            EXPECT_EQ(got.m_BlobIndex, 0xFFFFFFFFu) << kind;
-            EXPECT_EQ(got.m_ShaderHardwareTier, -1) << kind << ": tier byte 0xFF";
-            EXPECT_EQ(got.m_GpuProgramType, 4) << kind;
-        }
-        const SerializedSubProgram& keptMasked = read.m_Programs[3].m_SubPrograms.at(0);
-        EXPECT_EQ(keptMasked.m_VectorParams.at(0).m_NameIndex, 42) << kind;
-        EXPECT_EQ(keptMasked.m_VectorParams[0].m_Name, "") << kind << ": a masked stage is not resolved";
-    });
+    ReadBackEveryWay(pass, "SerializedPass",
+                     [&](const SerializedPass& read, const char* kind)
+                     {
+                         EXPECT_EQ(read.m_NameIndices.count("unused"), 0u) << kind;
+                         EXPECT_EQ(read.m_NameIndices.at("v_Color"), 0) << kind << ": indices restart at 0";
+                         for (int stage = 1; stage <= 2; ++stage)
+                         {
+                             const SerializedSubProgram& got = read.m_Programs[stage].m_SubPrograms.at(0);
+                             const SerializedSubProgram& want = pass.m_Programs[stage].m_SubPrograms[0];
+                             EXPECT_EQ(got.m_VectorParams.at(0).m_Name, want.m_VectorParams[0].m_Name) << kind;
+                             EXPECT_EQ(got.m_MatrixParams.at(0).m_Name, "korva_MatrixVP") << kind;
+                             EXPECT_EQ(got.m_TextureParams.at(0).m_Name, "_MainTex") << kind;
+                             EXPECT_EQ(got.m_UAVParams.at(0).m_OriginalIndex, 5) << kind;
+                             EXPECT_EQ(got.m_BufferParams.at(0).m_Name, "_Data") << kind;
+                             EXPECT_EQ(got.m_ConstantBuffers.at(0).m_Name, "PerDraw") << kind;
+                             EXPECT_EQ(got.m_ConstantBuffers[0].m_VectorParams.at(0).m_Name, "_Tint") << kind;
+                             EXPECT_EQ(got.m_ConstantBuffers[0].m_MatrixParams.at(0).m_Name, "_World") << kind;
+                             EXPECT_EQ(got.m_ConstantBufferBindings.at(0).m_Name, "PerDraw") << kind;
+                             EXPECT_TRUE(got.m_KeywordSet == want.m_KeywordSet) << kind;
+                             EXPECT_EQ(got.m_Channels, want.m_Channels) << kind;
+                             EXPECT_EQ(got.m_BlobIndex, 0xFFFFFFFFu) << kind;
+                             EXPECT_EQ(got.m_ShaderHardwareTier, -1) << kind << ": tier byte 0xFF";
+                             EXPECT_EQ(got.m_GpuProgramType, 4) << kind;
+                         }
+                         const SerializedSubProgram& keptMasked = read.m_Programs[3].m_SubPrograms.at(0);
+                         EXPECT_EQ(keptMasked.m_VectorParams.at(0).m_NameIndex, 42) << kind;
+                         EXPECT_EQ(keptMasked.m_VectorParams[0].m_Name, "") << kind << ": a masked stage is not resolved";
+                     });
 }
 
 TEST_F(SubProgramTest, BindSetsTheSourceBitWithoutUndefinedShifts)
@@ -255,21 +258,23 @@ TEST_F(OuterFormTest, ShaderRecordsRoundTripWithTagsInNameOrder)
     const EngineString lightMode = ShaderTagIDToName(kShaderTagLightMode);
     ASSERT_NE(bytes.find(lightMode.c_str()), std::string::npos);
     EXPECT_LT(bytes.find(lightMode.c_str()), bytes.find("RenderType")) << "tags are written in byte-wise name order";
-    ReadBackEveryWay(shader, "SerializedShader", [&](const SerializedShader& read, const char* kind) {
-        EXPECT_EQ(read.m_Name, shader.m_Name) << kind;
-        EXPECT_EQ(read.m_FallbackName, shader.m_FallbackName) << kind;
-        EXPECT_EQ(read.m_Dependencies, shader.m_Dependencies) << kind;
-        EXPECT_TRUE(read.m_DisableNoSubshadersMessage) << kind;
-        EXPECT_EQ(read.m_PropInfo.m_Props, shader.m_PropInfo.m_Props) << kind;
-        ASSERT_EQ(read.m_SubShaders.size(), 1u) << kind;
-        EXPECT_EQ(read.m_SubShaders[0].m_LOD, 200) << kind;
-        EXPECT_TRUE(read.m_SubShaders[0].m_Tags == subShader.m_Tags) << kind;
-        const SerializedPass& readPass = read.m_SubShaders[0].m_Passes.at(0);
-        EXPECT_EQ(readPass.m_ProgramMask, 1u) << kind;
-        EXPECT_TRUE(readPass.m_Programs[0].m_SubPrograms.empty()) << kind;
-        EXPECT_EQ(readPass.m_Name, "GRAB") << kind;
-        EXPECT_EQ(readPass.m_TextureName, "_GrabTexture") << kind;
-    });
+    ReadBackEveryWay(shader, "SerializedShader",
+                     [&](const SerializedShader& read, const char* kind)
+                     {
+                         EXPECT_EQ(read.m_Name, shader.m_Name) << kind;
+                         EXPECT_EQ(read.m_FallbackName, shader.m_FallbackName) << kind;
+                         EXPECT_EQ(read.m_Dependencies, shader.m_Dependencies) << kind;
+                         EXPECT_TRUE(read.m_DisableNoSubshadersMessage) << kind;
+                         EXPECT_EQ(read.m_PropInfo.m_Props, shader.m_PropInfo.m_Props) << kind;
+                         ASSERT_EQ(read.m_SubShaders.size(), 1u) << kind;
+                         EXPECT_EQ(read.m_SubShaders[0].m_LOD, 200) << kind;
+                         EXPECT_TRUE(read.m_SubShaders[0].m_Tags == subShader.m_Tags) << kind;
+                         const SerializedPass& readPass = read.m_SubShaders[0].m_Passes.at(0);
+                         EXPECT_EQ(readPass.m_ProgramMask, 1u) << kind;
+                         EXPECT_TRUE(readPass.m_Programs[0].m_SubPrograms.empty()) << kind;
+                         EXPECT_EQ(readPass.m_Name, "GRAB") << kind;
+                         EXPECT_EQ(readPass.m_TextureName, "_GrabTexture") << kind;
+                     });
 }
 
 TEST_F(OuterFormTest, StoredCountsBeyondTheBytesAreRefusedBeforeAllocating)
