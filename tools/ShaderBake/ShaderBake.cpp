@@ -592,8 +592,15 @@ bool Validate(const StageTexts& texts, Reflection& reflection, std::string& mess
         std::string line;
         while (std::getline(lines, line))
         {
-            if (line.find("ERROR") != std::string::npos || line.find("WARNING") != std::string::npos)
-                messages += line + "\n";
+            if (line.find("ERROR") == std::string::npos && line.find("WARNING") == std::string::npos)
+                continue;
+            // The stages by name rather than by our temporary files.
+            for (const auto& [path, stage] : {std::pair{vertexPath, "vertex stage"}, std::pair{fragmentPath, "fragment stage"}})
+            {
+                for (size_t at = line.find(path); at != std::string::npos; at = line.find(path, at))
+                    line.replace(at, path.size(), stage);
+            }
+            messages += line + "\n";
         }
         if (messages.empty())
             messages = output.empty() ? std::string("glslangValidator could not be run\n") : output;

@@ -40,3 +40,8 @@ file(WRITE ${WORK}/missing.txt "shader \"T/Missing\"\nsubshader\npass\nglsl-es3 
 expect_run(1 "missing.txt:4: cannot read the source file 'absent.glsl'" ${TOOL} bake ${WORK}/missing.txt ${WORK}/out.shader)
 file(WRITE ${WORK}/usepass.txt "shader \"T/Uses\"\nsubshader\nusepass \"Nowhere/Shader/MAIN\"\n")
 expect_run(0 "usepass.txt:3: warning: shader 'Nowhere/Shader' is not in this bake" ${TOOL} bake ${WORK}/usepass.txt ${WORK}/out.shader)
+
+# The built-in shaders bake without a warning.
+expect_run(0 "" ${TOOL} bake ${EXAMPLES}/builtin-shaders.txt ${WORK}/builtin.shader)
+expect_run(0 "Shader \"Internal-ErrorShader\": 1 sub-shader, 1 pass\nBlob: platforms 5 9 14; part 2 \\(platform 14\\) decompressed, 2 entries\n"
+           ${TOOL} dump ${WORK}/builtin.shader --device 16)

@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)s_Started;
     // Fresh name tables per input, so that a long run does not keep every name.
-    const bool ownRegistry = !FastPropertyName::IsRegistryInitialized();
-    if (ownRegistry)
-        FastPropertyName::InitializeRegistry();
+    if (FastPropertyName::IsRegistryInitialized())
+        FastPropertyName::CleanupRegistry();
+    FastPropertyName::InitializeRegistry();
     InitializeQuenlar();
     const std::vector<uint8_t> bytes(data, data + size);
     for (const bool converting : {true, false})
@@ -57,7 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(shaders);
     }
     CleanupQuenlar();
-    if (ownRegistry)
-        FastPropertyName::CleanupRegistry();
     return 0;
 }
