@@ -115,18 +115,10 @@ TEST_F(ShaderBakeTest, EveryParsedEntryIsWhatWasBaked)
     }
 }
 
-TEST_F(ShaderBakeTest, BothByteOrdersReadAlike)
+namespace
 {
-    std::vector<BakedShader> shaders = BakeExample();
-    m_Device->SetRenderer(16);
-    std::vector<uint8_t> little, big;
-    ASSERT_TRUE(WriteBakedShaderFile(shaders, false, little));
-    ASSERT_TRUE(WriteBakedShaderFile(shaders, true, big));
-    EXPECT_NE(little, big);
-    std::vector<BakedShaderRecord> a, b;
-    std::string error;
-    ASSERT_TRUE(ReadBakedShaderFile(little, a, error)) << error;
-    ASSERT_TRUE(ReadBakedShaderFile(big, b, error)) << error;
+void CompareReads(const std::vector<BakedShaderRecord>& a, const std::vector<BakedShaderRecord>& b)
+{
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(SummarizeBakedShader(a[0], 16), SummarizeBakedShader(b[0], 16));
@@ -146,6 +138,27 @@ TEST_F(ShaderBakeTest, BothByteOrdersReadAlike)
                                               "Blob: platforms 5 9 14; part 2 (platform 14) decompressed, 8 entries\n"
                                               "Pass \"FIRST\": vertex 2, fragment 2 sub-programs\n"
                                               "Pass \"SECOND\": vertex 2, fragment 2 sub-programs\n");
+}
+} // namespace
+
+TEST_F(ShaderBakeTest, BothByteOrdersReadAlike)
+{
+    std::vector<BakedShader> shaders = BakeExample();
+    m_Device->SetRenderer(16);
+    std::vector<uint8_t> little, big;
+    ASSERT_TRUE(WriteBakedShaderFile(shaders, false, little));
+    ASSERT_TRUE(WriteBakedShaderFile(shaders, true, big));
+    EXPECT_NE(little, big);
+    // Little-endian by the stream read, big-endian by the swapped one, and
+    // either by the converting read through its stored tree.
+    for (const bool converting : {false, true})
+    {
+        std::vector<BakedShaderRecord> a, b;
+        std::string error;
+        ASSERT_TRUE(ReadBakedShaderFile(little, a, error, converting)) << error;
+        ASSERT_TRUE(ReadBakedShaderFile(big, b, error, converting)) << error;
+        CompareReads(a, b);
+    }
 }
 
 TEST_F(ShaderBakeTest, DescriptionErrorsNameTheLine)
