@@ -46,8 +46,64 @@ const char* SubjectClassName(ScriptFieldFuzzSubject subject)
         return "OneStyle";
     case kScriptFieldFuzzEmptyElements:
         return "EmptyList";
+    case kScriptFieldFuzzSkin:
+        return "GUISkin";
     default:
         return "OneCurve";
+    }
+}
+
+// The skin's style fields in their order.
+const char* const kSkinStyleFields[] = {"m_box",
+                                        "m_button",
+                                        "m_toggle",
+                                        "m_label",
+                                        "m_textField",
+                                        "m_textArea",
+                                        "m_window",
+                                        "m_horizontalSlider",
+                                        "m_horizontalSliderThumb",
+                                        "m_verticalSlider",
+                                        "m_verticalSliderThumb",
+                                        "m_horizontalScrollbar",
+                                        "m_horizontalScrollbarThumb",
+                                        "m_horizontalScrollbarLeftButton",
+                                        "m_horizontalScrollbarRightButton",
+                                        "m_verticalScrollbar",
+                                        "m_verticalScrollbarThumb",
+                                        "m_verticalScrollbarUpButton",
+                                        "m_verticalScrollbarDownButton",
+                                        "m_ScrollView"};
+
+ScriptingObjectPtr ReadObjectField(ScriptingObjectPtr object, const char* name)
+{
+    ScriptingObjectPtr value = nullptr;
+    std::memcpy(&value, ScriptFieldFuzz::FieldAddress(object, name), sizeof(value));
+    return value;
+}
+
+// The styles a read made own records that only their finalizers free: they
+// are freed here, at the end of the input, so that the leak check sees none.
+void ReleaseReadStyle(ScriptingObjectPtr style)
+{
+    if (style == nullptr)
+        return;
+    ScriptingMethodPtr cleanup = FindScriptingMethodInHierarchy(EngineClass("GUIStyle"), "Cleanup", kScriptingSearchInstanceOnly);
+    if (!cleanup)
+        abort();
+    ScriptingInvocation call(style, cleanup);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+void ReleaseReadSkin(ScriptingObjectPtr skin)
+{
+    for (const char* field : kSkinStyleFields)
+        ReleaseReadStyle(ReadObjectField(skin, field));
+    if (auto custom = reinterpret_cast<ScriptingArrayPtr>(ReadObjectField(skin, "m_CustomStyles")))
+    {
+        for (uint32_t i = 0; i < GetScriptingArraySize(custom); ++i)
+            ReleaseReadStyle(GetScriptingArrayObjectElement(custom, static_cast<int32_t>(i)));
     }
 }
 
@@ -56,11 +112,13 @@ struct NativeValues
 {
     GUIStyleRecord style;
     AnimationCurve curve;
+    GUIStyleRecord skinStyles[2];
 };
 
 ScriptingObjectPtr NewSubject(ScriptFieldFuzzSubject subject, NativeValues& values)
 {
-    ScriptingObjectPtr object = scripting_object_new(FixtureClass(SubjectClassName(subject)));
+    ScriptingObjectPtr object = scripting_object_new(subject == kScriptFieldFuzzSkin ? EngineClass(SubjectClassName(subject))
+                                                                                      : FixtureClass(SubjectClassName(subject)));
     if (subject == kScriptFieldFuzzStyle)
         SetField(object, "style", Wrapper(EngineClass("GUIStyle"), &values.style));
     else if (subject == kScriptFieldFuzzCurve)
@@ -97,6 +155,28 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
         values.style.fontSize = 14;
         values.style.rectOffsets[2].top = 3;
         break;
+    case kScriptFieldFuzzSkin:
+    {
+        // A box slot, one custom style "Fancy" and settings of a new skin;
+        // the other slots stay null and are written as new styles.
+        values.skinStyles[0].name = "box";
+        values.skinStyles[0].rectOffsets[1].left = 2;
+        values.skinStyles[1].name = "Fancy";
+        values.skinStyles[1].fixedHeight = 12.0f;
+        SetField(object, "m_box", Wrapper(EngineClass("GUIStyle"), &values.skinStyles[0]));
+        ScriptingArrayPtr custom = scripting_array_new(EngineClass("GUIStyle"), sizeof(void*), 1);
+        SetScriptingArrayObjectElement(custom, 0, Wrapper(EngineClass("GUIStyle"), &values.skinStyles[1]));
+        SetField(object, "m_CustomStyles", custom);
+        ScriptingObjectPtr settings = scripting_object_new(EngineClass("GUISettings"));
+        ScriptingMethodPtr construct = FindScriptingMethodInHierarchy(EngineClass("GUISettings"), ".ctor", kScriptingSearchInstanceOnly);
+        if (!construct)
+            abort();
+        ScriptingInvocation call(settings, construct);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+        SetField(object, "m_Settings", settings);
+        break;
+    }
     case kScriptFieldFuzzEmptyElements:
     {
         ScriptingClassPtr empty = FixtureClass("Empty");
@@ -237,6 +317,8 @@ void ReadScriptFieldConvertingFuzzInput(ScriptFieldFuzzSubject subject, const ui
         transfer.EndTransfer();
     }
     transfer.EndRead();
+    if (subject == kScriptFieldFuzzSkin)
+        ReleaseReadSkin(object);
     ClearJournal();
 }
 
@@ -254,6 +336,8 @@ template <class Read> void ReadSubject(ScriptFieldFuzzSubject subject, const uin
     ScriptFields fields{object};
     fields.Transfer(transfer);
     transfer.GetCachedReader().End();
+    if (subject == kScriptFieldFuzzSkin)
+        ReleaseReadSkin(object);
 }
 } // namespace
 

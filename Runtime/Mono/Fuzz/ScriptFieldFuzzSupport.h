@@ -20,8 +20,11 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzEmptyElements = 2,
     // Test.OneCurve: an animation curve through its wrapper.
     kScriptFieldFuzzCurve = 3,
+    // KorvaEngine.GUISkin: twenty styles, an array of custom styles and the
+    // settings, each style's handles rebuilt after its read as loading does.
+    kScriptFieldFuzzSkin = 4,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 4;
+constexpr size_t kScriptFieldFuzzSubjectCount = 5;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;

@@ -318,8 +318,8 @@ TEST_F(UIStyleBindingsTest, StyledDrawingAndMeasuringReachTheModule)
     KorvaEngine_Internal_DrawArguments draw{};
     draw.target = address;
     draw.position = position;
-    draw.isActive = 7;
-    draw.hasKeyboardFocus = 1;
+    draw.pressed = 7;
+    draw.keyboardFocused = 1;
     KorvaEngine_GUIStyle_Internal_Draw(nullptr, &draw, nullptr);
     KorvaEngine_GUIStyle_INTERNAL_CALL_Internal_Draw2(address, &position, nullptr, 31, true, nullptr);
     KorvaEngine_GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(address, &position, nullptr, 32, false, nullptr);
@@ -328,12 +328,12 @@ TEST_F(UIStyleBindingsTest, StyledDrawingAndMeasuringReachTheModule)
     KorvaEngine_Internal_DrawWithTextSelectionArguments selection{};
     selection.target = address;
     selection.position = position;
-    selection.firstPos = 2;
-    selection.lastPos = 5;
+    selection.selectionStart = 2;
+    selection.selectionEnd = 5;
     selection.cursorColor = cursor;
     selection.selectionColor = KorvaEngine_Color{0.0f, 0.0f, 0.75f, 1.0f};
-    selection.on = 1;
-    selection.drawSelectionAsComposition = 1;
+    selection.toggled = 1;
+    selection.asComposition = 1;
     KorvaEngine_GUIStyle_Internal_DrawWithTextSelection(nullptr, &selection, nullptr);
 
     KorvaEngine_GUIStyle_INTERNAL_CALL_SetMouseTooltip(style, ManagedString("tip"), &position, nullptr);
