@@ -118,7 +118,7 @@ struct NativeValues
 ScriptingObjectPtr NewSubject(ScriptFieldFuzzSubject subject, NativeValues& values)
 {
     ScriptingObjectPtr object = scripting_object_new(subject == kScriptFieldFuzzSkin ? EngineClass(SubjectClassName(subject))
-                                                                                      : FixtureClass(SubjectClassName(subject)));
+                                                                                     : FixtureClass(SubjectClassName(subject)));
     if (subject == kScriptFieldFuzzStyle)
         SetField(object, "style", Wrapper(EngineClass("GUIStyle"), &values.style));
     else if (subject == kScriptFieldFuzzCurve)
