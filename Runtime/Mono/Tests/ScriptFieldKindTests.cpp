@@ -20,6 +20,7 @@
 #include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/FieldRenames.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Services/CanvasGUIText.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TransferTestSupport.h"
@@ -470,6 +472,50 @@ TEST_F(ScriptFieldConvertingReadTest, ATopLevelFieldStoredUnderAnOldNameOfTheScr
     ScriptingObjectPtr other = NewObject("UpgradeProbe");
     ConvertingRead(other, stored, "SomeOtherScript");
     EXPECT_EQ(GetField<int32_t>(other, "speed"), 0) << "renames are keyed by the script class's name";
+}
+
+// A style's native record, through its handle field.
+GUIStyleRecord& StyleRecordOf(ScriptingObjectPtr style)
+{
+    return *reinterpret_cast<GUIStyleRecord*>(GetField<intptr_t>(style, "m_NativePtr"));
+}
+
+void ReleaseStyle(ScriptingObjectPtr style)
+{
+    ScriptingMethodPtr cleanup =
+        FindScriptingMethodInHierarchy(behaviour_testing::EngineClass("GUIStyle"), "Cleanup", kScriptingSearchInstanceOnly);
+    ASSERT_TRUE(cleanup);
+    ScriptingInvocation call(style, cleanup);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    EXPECT_EQ(exception, nullptr);
+}
+
+TEST_F(ScriptFieldConvertingReadTest, ASkinsCustomStylesStoredUnderTheirOldNameAreReadByTheStartUpRename)
+{
+    FakeIMGUI module;
+    SetIIMGUI(&module);
+    ScriptingObjectPtr style = scripting_object_new(behaviour_testing::EngineClass("GUIStyle"));
+    RunDefaultConstructorLogged(style);
+    StyleRecordOf(style).name = "Fancy";
+    ScriptingArrayPtr styles = scripting_array_new(behaviour_testing::EngineClass("GUIStyle"), sizeof(void*), 1);
+    SetScriptingArrayObjectElement(styles, 0, style);
+    ScriptingObjectPtr old = NewObject("SkinStoredUnderOldNames");
+    SetField(old, "customStyles", styles);
+    const StoredObject stored = Store(old);
+
+    ScriptingObjectPtr skin = scripting_object_new(behaviour_testing::EngineClass("GUISkin"));
+    ConvertingRead(skin, stored, "GUISkin");
+    SetIIMGUI(nullptr);
+    auto read = GetField<ScriptingArrayPtr>(skin, "m_CustomStyles");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(GetScriptingArraySize(read), 1u);
+    ScriptingObjectPtr fancy = GetScriptingArrayObjectElement(read, 0);
+    ASSERT_NE(fancy, nullptr);
+    EXPECT_NE(fancy, style);
+    EXPECT_EQ(StyleRecordOf(fancy).name, "Fancy");
+    ReleaseStyle(fancy);
+    ReleaseStyle(style);
 }
 
 TEST_F(ScriptFieldConvertingReadTest, TheSameLayoutReadsBackEveryKind)
