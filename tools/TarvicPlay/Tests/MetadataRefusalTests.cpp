@@ -74,8 +74,9 @@ TEST(MetadataRefusal, EachDamagedFileIsOneLineAndExitOneFromEveryHost)
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             EXPECT_EQ(1, result.exitCode) << result.out << result.err;
             EXPECT_EQ(1u, LineCount(result.out + result.err, ExpectedStartLine(mutant, path))) << result.out << result.err;
-            // About 0.1 s under the sanitizers.
-            EXPECT_LT(seconds, 1.0);
+            // About 0.1 s under the sanitizers when idle; the bound only catches a refusal
+            // that hangs or walks the whole damaged range, not a loaded machine.
+            EXPECT_LT(seconds, 10.0);
         }
     }
     // The largest any of them grew: the file's size and the host's own start,
