@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,57 @@ void PNGReadBytes(png_structp png, png_bytep data, png_size_t length)
         png_error(png, "unexpected end of PNG data");
     std::memcpy(data, source->data + source->offset, length);
     source->offset += length;
+}
+uint32_t ReadBigEndian32(const uint8_t* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+// libpng sizes a chunk's buffer from its length, and the image from its header,
+// before it reads what follows: a few hundred bytes could make it fill gigabytes
+// only to fail on the missing data. Both are held against the bytes there are.
+bool CheckPNGSizes(const uint8_t* data, size_t size, std::string& error)
+{
+    // Deflate's largest ratio: 258 bytes from two one-bit codes.
+    constexpr uint64_t kMaxInflateRatio = 1032;
+    constexpr uint64_t kInflateSlack = 65536;
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t bitsPerPixel = 0;
+    uint64_t imageData = 0;
+    for (size_t at = 8; size - at >= 12;)
+    {
+        const uint64_t length = ReadBigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 12)
+        {
+            error = "PNG: a chunk runs past the end of the data";
+            return false;
+        }
+        if (std::memcmp(type, "IHDR", 4) == 0 && length == 13)
+        {
+            width = ReadBigEndian32(data + at + 8);
+            height = ReadBigEndian32(data + at + 12);
+            const uint64_t depth = data[at + 16];
+            const uint8_t colorType = data[at + 17];
+            const uint64_t channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+            bitsPerPixel = depth * channels;
+        }
+        else if (std::memcmp(type, "IDAT", 4) == 0)
+            imageData += length;
+        else if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        at += 12 + length;
+    }
+    // Larger sides are libpng's to refuse; within them the product cannot overflow.
+    if (width > kPNGMaxSide || height > kPNGMaxSide)
+        return true;
+    if (width * height * bitsPerPixel / 8 > imageData * kMaxInflateRatio + kInflateSlack)
+    {
+        error = "PNG: too little image data for its size";
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -123,6 +175,8 @@ bool DecodePNG(const uint8_t* data, size_t size, Image& image, PNGText& text, st
         error = "PNG: not a PNG file";
         return false;
     }
+    if (!CheckPNGSizes(data, size, error))
+        return false;
     PNGErrorState state;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PNGOnError, PNGOnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

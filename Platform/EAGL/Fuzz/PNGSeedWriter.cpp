@@ -1,6 +1,7 @@
 // Writes the PNG reader's seed corpus with our own writer: small images with
 // and without text chunks.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ SeedCorpus MakePNGSeeds()
             if (EAGL::EncodePNG(image, text, bytes, error))
                 seeds.push_back(bytes);
         }
+    }
+    // Found by fuzzing: a text chunk that claims two gigabytes the file does not hold.
+    if (!seeds.empty())
+    {
+        std::vector<uint8_t> claiming = seeds.front();
+        const uint8_t header[] = {0x7F, 0x00, 0x00, 0x18, 't', 'E', 'X', 't', 'a', 0};
+        claiming.insert(claiming.end() - 12, header, header + sizeof(header));
+        seeds.push_back(claiming);
     }
     return seeds;
 }

@@ -1,14 +1,35 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/EAGL/PNGImage.h"
 
 namespace
 {
+uint32_t ChunkCrc(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
 TEST(EAGLTests, ContextsOfBothAPIsShareAndPresentTopRowFirst)
 {
     std::string error;
@@ -93,5 +114,54 @@ TEST(EAGLTests, PNGKeepsPixelsAndTextAndRefusesDamage)
     }
     image.pixels.pop_back();
     EXPECT_FALSE(EAGL::EncodePNG(image, text, bytes, error));
+}
+
+// Sizes a few bytes cannot hold are refused before anything is sized from them;
+// an image at deflate's best ratio still reads.
+TEST(EAGLTests, PNGRefusesSizesItsBytesCannotHold)
+{
+    EAGL::Image image;
+    image.width = 1024;
+    image.height = 1024;
+    image.pixels.assign(size_t(1024) * 1024 * 4, 0);
+    std::vector<uint8_t> dense;
+    std::string error;
+    ASSERT_TRUE(EAGL::EncodePNG(image, {}, dense, error)) << error;
+    EAGL::Image back;
+    EAGL::PNGText text;
+    ASSERT_TRUE(EAGL::DecodePNG(dense.data(), dense.size(), back, text, error)) << error;
+    EXPECT_EQ(back.pixels, image.pixels);
+
+    image.width = 3;
+    image.height = 2;
+    image.pixels.assign(24, 7);
+    std::vector<uint8_t> small;
+    ASSERT_TRUE(EAGL::EncodePNG(image, {}, small, error)) << error;
+    // The header chunk's fields follow the signature and its length and type.
+    constexpr size_t kHeaderFields = 16;
+
+    std::vector<uint8_t> wide = small;
+    PutBigEndian32(wide.data() + kHeaderFields, EAGL::kPNGMaxSide);
+    PutBigEndian32(wide.data() + kHeaderFields + 4, EAGL::kPNGMaxSide);
+    PutBigEndian32(wide.data() + kHeaderFields + 13, ChunkCrc(wide.data() + kHeaderFields - 4, 17));
+
+    // A text chunk that claims two gigabytes, placed before the end chunk.
+    std::vector<uint8_t> claiming = small;
+    const uint8_t header[] = {0x7F, 0x00, 0x00, 0x18, 't', 'E', 'X', 't', 'a', 0};
+    claiming.insert(claiming.end() - 12, header, header + sizeof(header));
+
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        const char* error;
+    };
+    for (const Case& c : {Case{"sides at the limit over six pixels' data", wide, "PNG: too little image data for its size"},
+                          Case{"a chunk longer than the file", claiming, "PNG: a chunk runs past the end of the data"}})
+    {
+        error.clear();
+        EXPECT_FALSE(EAGL::DecodePNG(c.bytes.data(), c.bytes.size(), back, text, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
 }
 } // namespace
