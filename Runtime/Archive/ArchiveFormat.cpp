@@ -328,16 +328,24 @@ int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveHeader& header, ArchiveBl
     return kArchiveReadOK;
 }
 
-int ReadLegacyArchiveInfo(FileAccessor& file, ArchiveHeader& header, ArchiveBlocksInfo& blocksInfo, ArchiveNodeList& nodes)
+int ReadLegacyArchiveInfo(FileAccessor& file, uint64_t archiveStart, ArchiveHeader& header, ArchiveBlocksInfo& blocksInfo,
+                          ArchiveNodeList& nodes)
 {
+    if (archiveStart > uint64_t(INT64_MAX) - UINT32_MAX)
+        return kArchiveReadTruncated;
     if (header.m_Signature == kArchiveSignatureRaw)
     {
-        const int result = ReadLegacyArchiveHeader(file, header, blocksInfo);
+        int result = ReadLegacyArchiveHeader(file, header, blocksInfo);
         if (result != kArchiveReadOK)
             return result;
-        if (!file.Seek(int64_t(header.m_LegacyDataOffset), kFileSeekBegin))
+        if (!file.Seek(int64_t(archiveStart + header.m_LegacyDataOffset), kFileSeekBegin))
             return kArchiveReadTruncated;
-        return ReadArchiveDirectory(file, header.m_Signature, nodes);
+        result = ReadArchiveDirectory(file, header.m_Signature, nodes);
+        // A directory that runs past the archive's stated end reads whatever follows
+        // it in the file, which a copy of the archive alone does not hold.
+        if (result == kArchiveReadOK && header.m_TotalSize != 0 && file.Position() - archiveStart > header.m_TotalSize)
+            return kArchiveReadMalformed;
+        return result;
     }
     if (header.m_Signature != kArchiveSignatureLegacy)
         return kArchiveReadMalformed;
@@ -345,7 +353,7 @@ int ReadLegacyArchiveInfo(FileAccessor& file, ArchiveHeader& header, ArchiveBloc
     uint64_t infoOffset;
     if (!ReadBigEndianU64(file, infoOffset))
         return kArchiveReadTruncated;
-    if (infoOffset > uint64_t(INT64_MAX) || !file.Seek(int64_t(infoOffset), kFileSeekBegin))
+    if (infoOffset > uint64_t(INT64_MAX) - archiveStart || !file.Seek(int64_t(archiveStart + infoOffset), kFileSeekBegin))
         return kArchiveReadTruncated;
     uint32_t version;
     if (!ReadBigEndianU32(file, version))
@@ -357,7 +365,8 @@ int ReadLegacyArchiveInfo(FileAccessor& file, ArchiveHeader& header, ArchiveBloc
     if (!ReadNulTerminatedString(file, header.m_MinimumPlayerVersion) || !ReadNulTerminatedString(file, header.m_EngineVersion) ||
         !Skip(file, 16) || !Skip(file, 8) || !ReadBigEndianU32(file, tableOffset))
         return kArchiveReadTruncated;
-    if (!file.Seek(int64_t(infoOffset + tableOffset), kFileSeekBegin) || !ReadBigEndianU32(file, dataOffset) ||
+    if (infoOffset + tableOffset > uint64_t(INT64_MAX) - archiveStart ||
+        !file.Seek(int64_t(archiveStart + infoOffset + tableOffset), kFileSeekBegin) || !ReadBigEndianU32(file, dataOffset) ||
         !ReadBigEndianU32(file, nodeCount))
         return kArchiveReadTruncated;
     if (!CountFits(file, nodeCount, kArchiveMinimumNodeSize))

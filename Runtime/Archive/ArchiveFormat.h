@@ -101,13 +101,15 @@ constexpr uint64_t kArchiveMinimumNodeSize = 21;
 
 // Each reads from an open accessor at its position: 0, 1 when a read came up short
 // (truncated input) or -1 when the bytes are malformed. Counts are checked against
-// the bytes left in the accessor before any table is sized from them.
+// the bytes left in the accessor before any table is sized from them. The legacy
+// tables' offsets count from archiveStart, where the signature begins.
 int ReadArchiveSignature(FileAccessor& file, ArchiveHeader& header);
 int ReadArchiveHeader(FileAccessor& file, ArchiveHeader& header);
 int ReadArchiveBlocksInfo(FileAccessor& file, ArchiveBlocksInfo& blocksInfo);
 int ReadArchiveDirectory(FileAccessor& file, const EngineString& signature, ArchiveNodeList& nodes);
 int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveHeader& header, ArchiveBlocksInfo& blocksInfo);
-int ReadLegacyArchiveInfo(FileAccessor& file, ArchiveHeader& header, ArchiveBlocksInfo& blocksInfo, ArchiveNodeList& nodes);
+int ReadLegacyArchiveInfo(FileAccessor& file, uint64_t archiveStart, ArchiveHeader& header, ArchiveBlocksInfo& blocksInfo,
+                          ArchiveNodeList& nodes);
 
 bool ReadBigEndianU16(FileAccessor& file, uint16_t& value);
 bool ReadBigEndianU32(FileAccessor& file, uint32_t& value);

@@ -201,7 +201,7 @@ int ArchiveStorageConverter::ParseHeader()
                 // Its tables may lie anywhere before or after the data: they are
                 // read whole here, and everything up to the later end must be in.
                 ArchiveNodeList nodes(MemLabel::TempAlloc);
-                result = ReadLegacyArchiveInfo(accessor, header, scratch, nodes);
+                result = ReadLegacyArchiveInfo(accessor, 0, header, scratch, nodes);
                 tablesEnd = std::max(accessor.Position(), header.DataOffset());
             }
             else if (header.IsLegacyWithDirectoryInData())

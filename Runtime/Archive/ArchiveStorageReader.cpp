@@ -142,7 +142,7 @@ int ArchiveStorageReader::ReadHeader(uint64_t startOffset)
     const EngineString& signature = m_Header.m_Signature;
     if (signature == kArchiveSignatureLegacy || signature == kArchiveSignatureRaw)
     {
-        result = ReadLegacyArchiveInfo(m_File, m_Header, m_BlocksInfo, m_Nodes);
+        result = ReadLegacyArchiveInfo(m_File, startOffset, m_Header, m_BlocksInfo, m_Nodes);
         m_DirectoryKnown = result == kArchiveReadOK;
     }
     else if (signature == kArchiveSignatureWeb)

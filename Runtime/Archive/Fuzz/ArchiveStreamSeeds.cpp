@@ -35,6 +35,8 @@ std::vector<std::vector<uint8_t>> MakeArchiveStreamSeedCorpus()
     const std::vector<LegacyFile> legacy = {{"level0", MakeTextBytes(4000, 4)}, {"sharedassets0.assets", MakeNoiseBytes(3000, 5)}};
     archives.push_back(BuildKorvaRaw(legacy, 1));
     archives.push_back(BuildKorvaRaw(legacy));
+    // Found by fuzzing: a directory that runs past the stated end, cut from a copy.
+    archives.push_back(BuildKorvaRaw(legacy, 3, 1, true, 4));
     archives.push_back(BuildKorvaWeb(legacy));
     archives.push_back(BuildKorvaArchive(legacy));
     archives.push_back(BuildKorvaArchive(legacy, 5, 0));

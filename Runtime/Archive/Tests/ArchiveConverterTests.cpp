@@ -285,20 +285,32 @@ TEST_F(ArchiveConverter, LegacyStreamsAreRecompressed)
         EXPECT_EQ(expected, ReadFileNodes(output));
     }
 
-    // Without blocks and without a total size a copy would be empty: what the
-    // converter calls finished must open.
-    const Bytes noBlocks = BuildKorvaArchive(files, 5, 0);
-    for (const int wanted : {kCompressionNone, kCompressionLz4})
+    // What the converter calls finished must open. Without blocks and without a
+    // total size a copy would be empty; a raw directory that runs past the stated
+    // end would be cut from its copy (found by fuzzing).
+    const struct
     {
-        const std::string output = *s_Temp / "noblocks.korva";
-        std::remove(output.c_str());
-        TestListener listener(output, wanted);
-        ArchiveStorageConverter converter(&listener, false);
-        LogCapture log;
-        const bool finished = FeedInPieces(converter, noBlocks, 4) >= 0 && converter.Finish(nullptr);
-        ArchiveStorageReader* reader = new ArchiveStorageReader();
-        EXPECT_TRUE(!finished || reader->Initialize(output.c_str(), 0) == 0) << wanted;
-        reader->Release();
+        const char* name;
+        Bytes bytes;
+    } opening[] = {
+        {"no blocks", BuildKorvaArchive(files, 5, 0)},
+        {"raw directory past the stated end", BuildKorvaRaw(files, 3, 1, true, 4)},
+    };
+    for (const auto& c : opening)
+    {
+        for (const int wanted : {kCompressionNone, kCompressionLz4})
+        {
+            SCOPED_TRACE(c.name);
+            const std::string output = *s_Temp / "opening.korva";
+            std::remove(output.c_str());
+            TestListener listener(output, wanted);
+            ArchiveStorageConverter converter(&listener, false);
+            LogCapture log;
+            const bool finished = FeedInPieces(converter, c.bytes, 4) >= 0 && converter.Finish(nullptr);
+            ArchiveStorageReader* reader = new ArchiveStorageReader();
+            EXPECT_TRUE(!finished || reader->Initialize(output.c_str(), 0) == 0) << wanted;
+            reader->Release();
+        }
     }
 }
 

@@ -298,6 +298,35 @@ TEST_F(LegacyArchiveTest, LegacyArchiveOfVersionFiveReadsItsTables)
     reader->Release();
 }
 
+// The legacy tables' offsets count from the archive's start, as the data's do.
+TEST_F(LegacyArchiveTest, LegacyArchivesReadAtAStartOffset)
+{
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"raw", BuildKorvaRaw(m_Files)},
+        {"web", BuildKorvaWeb(m_Files)},
+        {"archive", BuildKorvaArchive(m_Files)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes placed(777, 0xA5);
+        placed.insert(placed.end(), c.bytes.begin(), c.bytes.end());
+        ArchiveStorageReader* reader = new ArchiveStorageReader();
+        ASSERT_EQ(0, reader->Open(MakeArchiveMemoryEntry(placed.data(), placed.size()), 777));
+        Bytes piece(7);
+        uint64_t read = 0;
+        for (uint64_t at = 0; at < 512 && !reader->IsDirectoryKnown(); at += piece.size())
+            ASSERT_TRUE(reader->Read(at, piece.size(), piece.data(), &read));
+        ExpectFiles(*reader);
+        reader->ReleaseFile();
+        reader->Release();
+    }
+}
+
 TEST_F(LegacyArchiveTest, HeaderEdgeCases)
 {
     struct Case
@@ -309,6 +338,8 @@ TEST_F(LegacyArchiveTest, HeaderEdgeCases)
     const Case cases[] = {
         {"pair limit above the pair count", BuildKorvaRaw(m_Files, 3, 2), 1},
         {"legacy archive of version 4", BuildKorvaArchive(m_Files, 4), -1},
+        // Its stated end cuts the directory, which a copy of the archive would lose.
+        {"raw directory past the stated end", BuildKorvaRaw(m_Files, 3, 1, true, 4), -1},
     };
     for (const Case& c : cases)
     {

@@ -239,12 +239,12 @@ Bytes CompressLzma(const Bytes& data)
     return out;
 }
 
-Bytes BuildKorvaRaw(const std::vector<LegacyFile>& files, uint32_t version, uint32_t pairLimit, bool withPair)
+Bytes BuildKorvaRaw(const std::vector<LegacyFile>& files, uint32_t version, uint32_t pairLimit, bool withPair, int64_t declaredStream)
 {
     const Bytes stream = LegacyStream(files);
     const uint32_t headerSize = uint32_t(LegacyHeaderSize("KorvaRaw", version, withPair));
-    Bytes out = LegacyHeader("KorvaRaw", version, headerSize, pairLimit, withPair, uint32_t(stream.size()), uint32_t(stream.size()),
-                             uint32_t(headerSize + stream.size()));
+    const uint32_t declared = declaredStream >= 0 ? uint32_t(declaredStream) : uint32_t(stream.size());
+    Bytes out = LegacyHeader("KorvaRaw", version, headerSize, pairLimit, withPair, declared, declared, headerSize + declared);
     Append(out, stream);
     return out;
 }

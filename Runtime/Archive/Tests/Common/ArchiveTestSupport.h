@@ -75,7 +75,10 @@ struct LegacyFile
     std::string path;
     Bytes data;
 };
-Bytes BuildKorvaRaw(const std::vector<LegacyFile>& files, uint32_t version = 3, uint32_t pairLimit = 1, bool withPair = true);
+// A declared stream length other than -1 goes in the size pair and the total size
+// in place of the written stream's.
+Bytes BuildKorvaRaw(const std::vector<LegacyFile>& files, uint32_t version = 3, uint32_t pairLimit = 1, bool withPair = true,
+                    int64_t declaredStream = -1);
 Bytes BuildKorvaWeb(const std::vector<LegacyFile>& files);
 // "KorvaArchive" version 5 over one stored block of the files; a block count of 0
 // leaves the block records in place but unlisted.
