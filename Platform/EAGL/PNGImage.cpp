@@ -76,11 +76,12 @@ bool CheckPNGSizes(const uint8_t* data, size_t size, std::string& error)
     uint64_t height = 0;
     uint64_t bitsPerPixel = 0;
     uint64_t imageData = 0;
-    for (size_t at = 8; size - at >= 12;)
+    // A chunk's length and type are enough for libpng to size its buffer.
+    for (size_t at = 8; size - at >= 8;)
     {
         const uint64_t length = ReadBigEndian32(data + at);
         const uint8_t* type = data + at + 4;
-        if (length > size - at - 12)
+        if (length + 12 > size - at)
         {
             error = "PNG: a chunk runs past the end of the data";
             return false;

@@ -150,6 +150,11 @@ TEST(EAGLTests, PNGRefusesSizesItsBytesCannotHold)
     const uint8_t header[] = {0x7F, 0x00, 0x00, 0x18, 't', 'E', 'X', 't', 'a', 0};
     claiming.insert(claiming.end() - 12, header, header + sizeof(header));
 
+    // The same chunk's length and type alone, at the end of the file.
+    std::vector<uint8_t> ending = small;
+    ending.resize(ending.size() - 12);
+    ending.insert(ending.end(), header, header + 8);
+
     struct Case
     {
         const char* name;
@@ -157,7 +162,8 @@ TEST(EAGLTests, PNGRefusesSizesItsBytesCannotHold)
         const char* error;
     };
     for (const Case& c : {Case{"sides at the limit over six pixels' data", wide, "PNG: too little image data for its size"},
-                          Case{"a chunk longer than the file", claiming, "PNG: a chunk runs past the end of the data"}})
+                          Case{"a chunk longer than the file", claiming, "PNG: a chunk runs past the end of the data"},
+                          Case{"a chunk's length and type ending the file", ending, "PNG: a chunk runs past the end of the data"}})
     {
         error.clear();
         EXPECT_FALSE(EAGL::DecodePNG(c.bytes.data(), c.bytes.size(), back, text, error)) << c.name;
