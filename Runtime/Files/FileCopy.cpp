@@ -1,6 +1,8 @@
 // Copying and moving files and directory trees between any two entries.
 #include "Runtime/Files/FileSystem.h"
 
+#include <vector>
+
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/Internal/FilesInternal.h"
@@ -57,21 +59,50 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
 
     if (source.IsDirectory())
     {
-        FileEntryInfoList contents;
-        uint32_t counter = 0;
-        if (!source.GetHandler()->Enumerate(source, contents, false, &counter, 0))
-            return false;
-        // An existing directory is a fine target; anything else is not.
-        if (!target.CreateAsDirectory() && !target.IsExistingDirectory())
-            return false;
-        for (const FileEntryInfo& element : contents)
+        // The whole tree is listed before anything is made: a target inside the
+        // source would otherwise be listed as part of it, and the copy would follow
+        // its own output down until the paths ran out.
+        struct Item
         {
-            FileEntry from(element.m_Path);
-            FileString childPath(target.Path());
-            childPath += '/';
-            childPath += from.LastPathComponent();
-            FileEntry to(childPath.c_str());
-            if (!CopyFileOrDirectory(from, to, kFileCopyReplace))
+            FileString from;
+            FileString to;
+            bool directory;
+        };
+        std::vector<Item, stl_allocator<Item, MemLabel::File>> items;
+        items.push_back({FileString(source.Path()), FileString(target.Path()), true});
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if (!items[i].directory)
+                continue;
+            FileEntry folder(items[i].from.c_str());
+            FileEntryInfoList contents;
+            uint32_t counter = 0;
+            if (folder.GetHandler() == nullptr || !folder.GetHandler()->Enumerate(folder, contents, false, &counter, 0))
+                return false;
+            for (const FileEntryInfo& element : contents)
+            {
+                FileEntry from(element.m_Path);
+                FileString to(items[i].to);
+                to += '/';
+                to += from.LastPathComponent();
+                items.push_back({FileString(element.m_Path), to, from.IsDirectory()});
+            }
+        }
+        // Parents come before their children; each child replaces what its target held.
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            FileEntry to(items[i].to.c_str());
+            if (!items[i].directory)
+            {
+                FileEntry from(items[i].from.c_str());
+                if (!CopyFileOrDirectory(from, to, kFileCopyReplace))
+                    return false;
+                continue;
+            }
+            if (i != 0)
+                to.Delete(true);
+            // An existing directory is a fine target; anything else is not.
+            if (!to.CreateAsDirectory() && !to.IsExistingDirectory())
                 return false;
         }
         return true;

@@ -635,5 +635,21 @@ std::vector<std::vector<uint8_t>> MakeMemoryFileSystemSeedCorpus()
                          .Path({"dir"})
                          .Byte(1)
                          .Take());
+    // Found by fuzzing: the root copied into a folder below it, then that folder
+    // copied again; the copy followed its own output until the paths ran out.
+    corpus.push_back(Script()
+                         .Op(kCreateDirectory)
+                         .Path({"Dir"})
+                         .Op(kCreateFile)
+                         .Path({"A"})
+                         .Op(kCopy)
+                         .Path({"/"})
+                         .Path({"dir", "/", "B"})
+                         .Byte(1)
+                         .Op(kCopy)
+                         .Path({"dir"})
+                         .Path({"dir", "dir"})
+                         .Byte(0)
+                         .Take());
     return corpus;
 }

@@ -120,6 +120,15 @@ TEST_F(FileCopyTest, CopyAcrossHandlersStreamsInPiecesOf64KiB)
     EXPECT_TRUE(Files().Unmount(&other));
 }
 
+// The copy takes the tree as it was: it must not follow its own output down.
+TEST_F(FileCopyTest, CopyIntoItsOwnSubtreeTakesTheTreeAsItWas)
+{
+    FileEntry source(Source().c_str());
+    FileEntry inside((Source() + "/nested/copy").c_str());
+    ASSERT_TRUE(Files().CopyFileOrDirectory(source, inside, 0));
+    EXPECT_EQ(SnapshotTree(Source() + "/nested/copy"), m_Original);
+}
+
 TEST_F(FileCopyTest, MissingSourceLeavesTheTargetAlone)
 {
     WriteFileBytes(m_Temp / "keep", "precious");

@@ -124,6 +124,24 @@ TEST_F(MemoryFileSystemTest, WriteCopyChangeAndMoveToTheDevice)
     m_Memory = Files().AcquireMemoryFileSystem();
 }
 
+// Found by fuzzing: the root copied into a folder below it (named in another
+// letter case) followed its own output until the paths ran out.
+TEST_F(MemoryFileSystemTest, TheRootCopiedBelowItselfIsCopiedAsItWas)
+{
+    ASSERT_TRUE(FileEntry("mem:/Dir").CreateAsDirectory());
+    ASSERT_TRUE(WriteFile("mem:/Dir/a", "x"));
+    ASSERT_TRUE(WriteFile("mem:/top", "y"));
+    FileEntry root("mem:/");
+    FileEntry below("mem:/dir/B");
+    ASSERT_TRUE(Files().CopyFileOrDirectory(root, below, kFileCopyReplace));
+    EXPECT_EQ(ReadFile("mem:/Dir/B/Dir/a"), "x");
+    EXPECT_EQ(ReadFile("mem:/Dir/B/top"), "y");
+    EXPECT_FALSE(FileEntry("mem:/Dir/B/Dir/B").Exists());
+    FileEntryInfoList all;
+    ASSERT_TRUE(Files().Enumerate("mem:/", all, true, 0));
+    EXPECT_EQ(all.size(), 7u);
+}
+
 TEST_F(MemoryFileSystemTest, FixedCases)
 {
     struct Case
