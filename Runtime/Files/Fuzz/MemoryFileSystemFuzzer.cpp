@@ -46,6 +46,7 @@ constexpr size_t kSlotCount = 4;
 constexpr size_t kMaxOperations = 256;
 constexpr uint32_t kMaxTransfer = 12000;
 constexpr size_t kMaxTrackedPaths = 48;
+constexpr size_t kMaxNodes = 256;
 
 [[noreturn]] void Broken(const char* what, const std::string& detail)
 {
@@ -143,7 +144,10 @@ public:
         for (size_t step = 0; step < kMaxOperations && !input.Done(); ++step)
         {
             Perform(input);
-            Check();
+            // A tree copied into itself doubles at each copy; past this many nodes
+            // the checks would cost seconds and find nothing new.
+            if (Check() > kMaxNodes)
+                break;
         }
         for (Slot& slot : m_Slots)
             slot.accessor.reset();
@@ -317,7 +321,8 @@ private:
         }
     }
 
-    void Check()
+    // Checks the tree and the open files; returns the tree's node count.
+    size_t Check()
     {
         FileEntryInfoList list;
         KORVA_FUZZ_CHECK(GetFileSystem()->Enumerate("mem:/", list, true, 0), "root");
@@ -355,6 +360,7 @@ private:
                 KORVA_FUZZ_CHECK(slot.accessor->Seek(static_cast<int64_t>(position), kFileSeekBegin), slot.path);
             }
         }
+        return list.size();
     }
 
     MemoryFileSystem& m_Memory;
@@ -651,5 +657,12 @@ std::vector<std::vector<uint8_t>> MakeMemoryFileSystemSeedCorpus()
                          .Path({"dir", "dir"})
                          .Byte(0)
                          .Take());
+    // Found by fuzzing: a folder copied into itself again and again doubles each
+    // time; the session ends once the tree is past the checks' bound.
+    Script doubling;
+    doubling.Op(kCreateDirectory).Path({"Dir"}).Op(kCreateFile).Path({"Dir", "/", "A"});
+    for (int copy = 0; copy < 14; ++copy)
+        doubling.Op(kCopy).Path({"Dir"}).Path({"Dir", "/", "B"}).Byte(0);
+    corpus.push_back(doubling.Take());
     return corpus;
 }
