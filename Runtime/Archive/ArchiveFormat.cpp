@@ -1,5 +1,6 @@
 #include "Runtime/Archive/ArchiveFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Files/FileEntry.h"
@@ -174,15 +175,27 @@ bool ReadBigEndianU64(FileAccessor& file, uint64_t& value)
 bool ReadNulTerminatedString(FileAccessor& file, EngineString& text)
 {
     text.clear();
-    text.reserve(64);
+    // Read in pieces and stepped back to just past the NUL: a byte at a time, each
+    // read goes through every layer of the accessor, and a directory of long names
+    // read again as its stream grows took seconds.
+    // No more is asked for than the file holds so far, so that a read of a growing
+    // input waits only when a byte at a time would have waited too.
+    char piece[64];
     for (;;)
     {
-        char c;
-        if (!ReadExactly(file, &c, 1))
+        const uint64_t start = file.Position();
+        const uint64_t size = file.Size();
+        const uint64_t wanted = size > start ? std::min<uint64_t>(size - start, sizeof(piece)) : 1;
+        uint64_t got = 0;
+        if (!file.Read(wanted, piece, &got) || got == 0)
             return false;
-        if (c == '\0')
-            return true;
-        text.push_back(c);
+        const char* end = static_cast<const char*>(memchr(piece, 0, size_t(got)));
+        if (end != nullptr)
+        {
+            text.append(piece, size_t(end - piece));
+            return file.Seek(int64_t(start + uint64_t(end - piece) + 1), kFileSeekBegin);
+        }
+        text.append(piece, size_t(got));
     }
 }
 

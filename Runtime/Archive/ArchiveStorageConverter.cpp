@@ -30,9 +30,9 @@ bool IsWantedType(int blockType, int wantedType)
 
 ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListener* listener, bool threaded)
     : m_Listener(listener), m_InputData(new RingBufferMemoryFileData(MemLabel::File)), m_BytesFed(0), m_BytesConsumed(0),
-      m_InputFile(nullptr), m_Reader(nullptr), m_BlockInputStart(MemLabel::File), m_TablesEnd(0), m_Position(0), m_End(0), m_ArchiveSize(0),
-      m_HeaderParsed(false), m_DirectoryReported(false), m_CopyOutput(nullptr), m_Writer(nullptr), m_Buffer(MemLabel::File), m_ChunkSize(0),
-      m_WorkerStarted(false), m_Threaded(threaded), m_WorkerFailed(false)
+      m_InputFile(nullptr), m_Reader(nullptr), m_BlockInputStart(MemLabel::File), m_TablesEnd(0), m_RetryAtSize(0), m_InputEnded(false),
+      m_Position(0), m_End(0), m_ArchiveSize(0), m_HeaderParsed(false), m_DirectoryReported(false), m_CopyOutput(nullptr),
+      m_Writer(nullptr), m_Buffer(MemLabel::File), m_ChunkSize(0), m_WorkerStarted(false), m_Threaded(threaded), m_WorkerFailed(false)
 {
     m_InputData->SetUnbounded(true);
     m_InputData->SetBlocking(threaded);
@@ -179,8 +179,15 @@ uint64_t ArchiveStorageConverter::DiscardablePosition(uint64_t inputPosition) co
     return inputPosition;
 }
 
+void ArchiveStorageConverter::WaitForMoreInput()
+{
+    m_RetryAtSize = m_InputData->Size() + m_InputData->Size() / 2;
+}
+
 int ArchiveStorageConverter::ParseHeader()
 {
+    if (!m_InputEnded && m_InputData->Size() < m_RetryAtSize)
+        return 1;
     while (m_TablesEnd == 0)
     {
         if (m_InputData->Size() <= kMinimumHeaderBytes)
@@ -214,6 +221,8 @@ int ArchiveStorageConverter::ParseHeader()
             }
         }
         accessor.Close();
+        if (result == kArchiveReadTruncated)
+            WaitForMoreInput();
         if (result != kArchiveReadOK)
             return result;
         m_Header = header;
@@ -232,6 +241,8 @@ int ArchiveStorageConverter::ParseHeader()
     if (result != kArchiveReadOK)
     {
         reader->Release();
+        if (result == kArchiveReadTruncated)
+            WaitForMoreInput();
         return result;
     }
     m_Reader = reader;
@@ -330,6 +341,7 @@ bool ArchiveStorageConverter::Finish(uint32_t* checksum)
     m_InputData->FinishWriting();
     m_InputData->SetBlocking(false);
     StopWorker();
+    m_InputEnded = true;
     if (m_WorkerFailed.load() || Process() != 0)
         return false;
 

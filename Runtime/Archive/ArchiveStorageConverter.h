@@ -78,6 +78,7 @@ public:
 
 private:
     int ParseHeader();
+    void WaitForMoreInput();
     // Tells the listener once the directory is known; false when it refuses.
     bool ReportDirectory();
     int ProcessCopy();
@@ -98,6 +99,11 @@ private:
     dynamic_array<uint64_t> m_BlockInputStart;
     ArchiveHeader m_Header;
     uint64_t m_TablesEnd;
+    // Tables cut short are read again from the start, but only once the input has
+    // grown by half or ended: a long directory fed in small pieces would otherwise
+    // be read again at every piece.
+    uint64_t m_RetryAtSize;
+    bool m_InputEnded;
     // A data-stream position when recompressing, an input position when copying.
     std::atomic<uint64_t> m_Position;
     std::atomic<uint64_t> m_End;

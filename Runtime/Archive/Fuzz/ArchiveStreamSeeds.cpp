@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/Archive/Compression.h"
@@ -37,6 +38,11 @@ std::vector<std::vector<uint8_t>> MakeArchiveStreamSeedCorpus()
     archives.push_back(BuildKorvaRaw(legacy));
     // Found by fuzzing: a directory that runs past the stated end, cut from a copy.
     archives.push_back(BuildKorvaRaw(legacy, 3, 1, true, 4));
+    // Found by fuzzing: a long directory, read again from the start as it grew.
+    std::vector<LegacyFile> many;
+    for (int i = 0; i < 400; ++i)
+        many.push_back({"a folder with a long name/and a file with a long name " + std::to_string(i), {uint8_t(i)}});
+    archives.push_back(BuildKorvaRaw(many));
     archives.push_back(BuildKorvaWeb(legacy));
     archives.push_back(BuildKorvaArchive(legacy));
     archives.push_back(BuildKorvaArchive(legacy, 5, 0));

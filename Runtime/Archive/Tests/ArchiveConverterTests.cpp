@@ -314,6 +314,32 @@ TEST_F(ArchiveConverter, LegacyStreamsAreRecompressed)
     }
 }
 
+// Found by fuzzing: a raw directory cut short was read again from the start at
+// every piece, a byte at a time; fed a byte at a time it must still convert.
+TEST_F(ArchiveConverter, ALongRawDirectoryFedAByteAtATimeConverts)
+{
+    std::vector<LegacyFile> files;
+    NodeBytes expected;
+    for (int i = 0; i < 400; ++i)
+    {
+        const std::string path = "a folder with a long name/and a file with a long name " + std::to_string(i);
+        files.push_back({path, {uint8_t(i)}});
+        expected[path] = {uint8_t(i)};
+    }
+    const Bytes source = BuildKorvaRaw(files);
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        const std::string output = *s_Temp / "long.korva";
+        TestListener listener(output, kCompressionLz4);
+        ArchiveStorageConverter converter(&listener, threaded);
+        for (const uint8_t byte : source)
+            ASSERT_GE(converter.FeedData(&byte, 1), 0);
+        ASSERT_TRUE(converter.Finish(nullptr));
+        EXPECT_EQ(expected, ReadFileNodes(output));
+    }
+}
+
 TEST_F(ArchiveConverter, BrokenStreamsFail)
 {
     const Bytes lz4 = Pack("compressible", ArchivePackMode::kLz4Chunks);
