@@ -86,8 +86,7 @@ public:
     {
         if (count > m_Size && !reserve(count))
             return;
-        while (m_Size > count)
-            m_Data[--m_Size].~T();
+        DestroyFrom(count);
         if constexpr (std::is_scalar_v<T> && !std::is_member_pointer_v<T>)
         {
             // One fill for numbers and pointers (their zero is all zero bits): a
@@ -101,6 +100,18 @@ public:
             while (m_Size < count)
                 new (m_Data + m_Size++) T();
         }
+    }
+
+    // Sizes without filling, for bytes about to be overwritten: a block-sized
+    // buffer filled first costs more than its use. False when the memory could
+    // not be had.
+    bool resize_uninitialized(size_t count)
+    {
+        static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+        if (!reserve(count))
+            return false;
+        m_Size = count;
+        return true;
     }
 
     void push_back(const T& value) { emplace_back(value); }
@@ -125,11 +136,7 @@ public:
             m_Data[--m_Size].~T();
     }
 
-    void clear()
-    {
-        while (m_Size > 0)
-            m_Data[--m_Size].~T();
-    }
+    void clear() { DestroyFrom(0); }
 
     template <class It> void assign(It first, It last)
     {
@@ -152,6 +159,22 @@ public:
 
 private:
     static constexpr size_t kExternalBit = size_t(1) << 63;
+
+    // Ends the elements from the index on. Bytes need no destructor calls: a loop
+    // over a block-sized buffer costs seconds where each step is instrumented.
+    void DestroyFrom(size_t count)
+    {
+        if constexpr (std::is_trivially_destructible_v<T>)
+        {
+            if (m_Size > count)
+                m_Size = count;
+        }
+        else
+        {
+            while (m_Size > count)
+                m_Data[--m_Size].~T();
+        }
+    }
 
     bool grow(size_t count)
     {

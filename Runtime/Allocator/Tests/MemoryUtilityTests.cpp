@@ -88,6 +88,34 @@ TEST(DynamicArray, MovesElementsThatAreNotTriviallyCopyable)
     EXPECT_EQ(strings[20], std::string(40, 'a'));
 }
 
+// Shrinking ends elements, trivial or not; a size taken unfilled keeps the bytes
+// there are and refuses what cannot be had.
+TEST(DynamicArray, ShrinksClearsAndSizesWithoutFilling)
+{
+    dynamic_array<std::string> strings(MemLabel::String);
+    for (int i = 0; i < 5; ++i)
+        strings.emplace_back(std::string(40, static_cast<char>('a' + i)));
+    strings.resize(2);
+    ASSERT_EQ(strings.size(), 2u);
+    EXPECT_EQ(strings[1], std::string(40, 'b'));
+    strings.clear();
+    EXPECT_TRUE(strings.empty());
+
+    dynamic_array<uint8_t> bytes(MemLabel::Default);
+    bytes.resize(3);
+    bytes[2] = 7;
+    ASSERT_TRUE(bytes.resize_uninitialized(100000));
+    EXPECT_EQ(bytes.size(), 100000u);
+    EXPECT_EQ(bytes[2], 7);
+    bytes.resize(10);
+    EXPECT_EQ(bytes.size(), 10u);
+    EXPECT_GE(bytes.capacity(), 100000u);
+    bytes.clear();
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(bytes.resize_uninitialized(SIZE_MAX));
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST(BatchAllocator, LaysArraysOutInOneBlock)
 {
     float* floats = nullptr;
