@@ -21,6 +21,8 @@ enum DecodeStatus : int
     kDecodeNoMoreData = 1,
     kDecodeFailed = -1,
     kDecodeReadFailed = -2,
+    // The stored bytes are all there and do not decode to the block.
+    kDecodeCorrupt = -3,
 };
 } // namespace
 
@@ -35,6 +37,26 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(int type)
         m_Decompressors[type] = CreateDecompressor(type, MemLabel::File);
     }
     return m_Decompressors[type];
+}
+
+bool ArchiveStorageReader::IsBlockCorrupt(uint32_t block)
+{
+    OrderedMutex::AutoLock lock(m_CacheMutex);
+    return block < m_CorruptBlocks.size() && m_CorruptBlocks[block] != 0;
+}
+
+void ArchiveStorageReader::MarkBlockCorrupt(uint32_t block)
+{
+    OrderedMutex::AutoLock lock(m_CacheMutex);
+    if (m_CorruptBlocks.size() < m_BlocksInfo.m_Blocks.size())
+    {
+        const size_t old = m_CorruptBlocks.size();
+        m_CorruptBlocks.resize(m_BlocksInfo.m_Blocks.size());
+        for (size_t b = old; b < m_CorruptBlocks.size(); ++b)
+            m_CorruptBlocks[b] = 0;
+    }
+    if (block < m_CorruptBlocks.size())
+        m_CorruptBlocks[block] = 1;
 }
 
 bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32_t size, void* buffer, uint32_t* bytesRead)
@@ -52,6 +74,8 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
         return ok;
     }
 
+    if (IsBlockCorrupt(block))
+        return false;
     int status = kDecodeDone;
     ArchiveBlockCacheEntry* entry = FindCachedBlock(block, offset);
     // A read of a whole block that is not cached decodes straight into the
@@ -61,6 +85,8 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
         status = DecodeWholeBlockInto(block, buffer);
         if (status == kDecodeDone)
             *bytesRead = size;
+        if (status == kDecodeCorrupt)
+            MarkBlockCorrupt(block);
         return status >= 0;
     }
     if (entry == nullptr)
@@ -207,6 +233,8 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::LoadBlock(uint32_t block, int& sta
         return WaitForSharedEntry(shared, block);
 
     status = streamed ? DecodeNextWindow(entry) : DecodeWholeBlock(entry);
+    if (status == kDecodeCorrupt)
+        MarkBlockCorrupt(block);
     if (status < 0 || (status == kDecodeNoMoreData && !streamed))
     {
         OrderedMutex::AutoLock lock(m_CacheMutex);
@@ -274,7 +302,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
         return kDecodeFailed;
     // Nothing is sized from a claim the codec could never meet.
     if (uncompressed > MaxDecompressedSize(info.CompressionType(), stored))
-        return kDecodeFailed;
+        return kDecodeCorrupt;
     if (!ArchiveBlockCacheEntry::EnsureSize(entry->m_Data, uncompressed))
         return kDecodeFailed;
     entry->m_WindowStart = 0;
@@ -298,7 +326,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     size_t consumed = stored;
     size_t produced = uncompressed;
     if (!decompressor->Decompress(entry->m_Input.data(), &consumed, entry->m_Data.data(), &produced) || produced != uncompressed)
-        return kDecodeFailed;
+        return kDecodeCorrupt;
     entry->m_DataLength = uncompressed;
     return kDecodeDone;
 }
@@ -310,8 +338,10 @@ int ArchiveStorageReader::DecodeWholeBlockInto(uint32_t block, void* buffer)
     const uint32_t stored = info.m_CompressedSize;
     const uint64_t start = m_StoredPrefix[block];
     IDecompressor* decompressor = GetDecompressor(info.CompressionType());
-    if (decompressor == nullptr || uncompressed > MaxDecompressedSize(info.CompressionType(), stored))
+    if (decompressor == nullptr)
         return kDecodeFailed;
+    if (uncompressed > MaxDecompressedSize(info.CompressionType(), stored))
+        return kDecodeCorrupt;
     m_DirectBlockDecodes.fetch_add(1, std::memory_order_relaxed);
     uint64_t got = 0;
     if (stored == uncompressed)
@@ -347,7 +377,7 @@ int ArchiveStorageReader::DecodeWholeBlockInto(uint32_t block, void* buffer)
         size_t consumed = stored;
         size_t produced = uncompressed;
         if (!decompressor->Decompress(input->data(), &consumed, buffer, &produced) || produced != uncompressed)
-            status = kDecodeFailed;
+            status = kDecodeCorrupt;
     }
     OrderedMutex::AutoLock lock(m_CacheMutex);
     m_DirectInputs.push_back(input);

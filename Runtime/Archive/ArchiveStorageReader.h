@@ -105,6 +105,8 @@ private:
     // A whole block, not streamed, into the caller's buffer of its size.
     int DecodeWholeBlockInto(uint32_t block, void* buffer);
     void FreeCacheEntries();
+    bool IsBlockCorrupt(uint32_t block);
+    void MarkBlockCorrupt(uint32_t block);
 
     ArchiveHeader m_Header;
     ArchiveBlocksInfo m_BlocksInfo;
@@ -137,4 +139,8 @@ private:
     std::atomic<uint32_t> m_DirectBlockDecodes{0};
     // Input buffers of the direct decodes not in use (under the cache mutex).
     dynamic_array<dynamic_array<uint8_t>*> m_DirectInputs{MemLabel::File};
+    // Per block, whether its stored bytes failed to decode (under the cache mutex):
+    // they will not decode at a later read either, and each try may size a buffer
+    // of up to the largest decoded size there is.
+    dynamic_array<uint8_t> m_CorruptBlocks{MemLabel::File};
 };

@@ -34,11 +34,10 @@ struct ArchiveBlockCacheEntry
     bool m_Streamed = false;
 
     // Makes the buffer hold at least size bytes; false when the memory cannot be had.
+    // Its bytes are written before they are read: each use keeps its own length.
     static bool EnsureSize(dynamic_array<uint8_t>& buffer, size_t size)
     {
-        if (buffer.size() < size)
-            buffer.resize(size);
-        return buffer.size() >= size;
+        return buffer.size() >= size || buffer.resize_uninitialized(size);
     }
 
     bool TryAcquireBusy()

@@ -263,6 +263,21 @@ TEST(ArchiveReader, CorruptBlocksFailTheirReads)
     }
 }
 
+// Found by fuzzing: a block claiming 200 MiB from a few stored bytes was sized
+// (and filled) again at every read that failed on it.
+TEST(ArchiveReader, ABlockThatDoesNotDecodeIsTriedOnce)
+{
+    KorvaFSBuilder builder;
+    builder.blocks.push_back({200u << 20, kCompressionLzma, CompressLzma(MakeTextBytes(1000, 6))});
+    OpenedReader opened(builder.Build());
+    ASSERT_EQ(0, opened.m_Result);
+    Bytes buffer(100);
+    uint64_t got = 0;
+    for (const uint64_t at : {uint64_t(0), uint64_t(5000), uint64_t(1) << 20, uint64_t(0)})
+        EXPECT_FALSE(opened.m_Reader->Read(at, buffer.size(), buffer.data(), &got)) << at;
+    EXPECT_EQ(1u, opened.m_Reader->GetWholeBlockDecodeCount());
+}
+
 TEST(ArchiveReader, ZeroSizeBlocksOpenAndReadThrough)
 {
     const Bytes a = MakeTextBytes(10, 1);
