@@ -194,6 +194,13 @@ std::vector<std::vector<uint8_t>> MakeArchiveSeedCorpus()
     front.blocksInfoCompression = kCompressionLz4;
     corpus.push_back(front.Build());
 
+    // Found by fuzzing: an LZMA block claiming 200 MiB from a few stored bytes, under
+    // a node read in many pieces.
+    KorvaFSBuilder claiming;
+    claiming.blocks.push_back({200u << 20, kCompressionLzma, CompressLzma(MakeTextBytes(1000, 6))});
+    claiming.nodes = {{"big", 0, 1 << 20, 4}};
+    corpus.push_back(claiming.Build());
+
     const std::vector<LegacyFile> legacy = {{"level0", MakeTextBytes(400, 4)}, {"sharedassets0.assets", MakeNoiseBytes(300, 5)}};
     corpus.push_back(BuildKorvaRaw(legacy));
     corpus.push_back(BuildKorvaWeb(legacy));
