@@ -170,6 +170,15 @@ public:
         for (const auto& tag : m_Tags)
             pass->m_Tags[tag.first] = tag.second;
         Quenlar::PassState& state = pass->m_State;
+        // As a stored state without blend settings gives: source one,
+        // destination zero, every colour channel written (a new state's
+        // zeros would mask all writes).
+        for (auto& target : state.m_Blend)
+        {
+            const float storedDefaults[Quenlar::PassState::kBlendValueCount] = {1, 0, 1, 0, 0, 0, 15};
+            for (int32_t i = 0; i < Quenlar::PassState::kBlendValueCount; ++i)
+                target[i] = Quenlar::StateValue::Literal(storedDefaults[i]);
+        }
         for (const auto& setter : m_Setters)
             setter(state);
         for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
@@ -241,12 +250,14 @@ private:
 // The end-to-end pass: a vertex slot of {} writing _Color and
 // {KORVA_TEST_RED} writing red, each one combined GLSL text, an empty
 // fragment slot of the same sets, depth write off, depth test always, no
-// culling.
+// culling. The vertex stages read the built-in matrix, so a draw shows it
+// was sent.
 inline const char* ColorVariantGLSL()
 {
     return "#ifdef VERTEX\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
            "attribute highp vec4 in_POSITION0;\n"
-           "void main() { gl_Position = in_POSITION0; }\n"
+           "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
            "#endif\n"
            "#ifdef FRAGMENT\n"
            "uniform mediump vec4 _Color;\n"
@@ -256,20 +267,22 @@ inline const char* ColorVariantGLSL()
 inline const char* RedVariantGLSL()
 {
     return "#ifdef VERTEX\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
            "attribute highp vec4 in_POSITION0;\n"
-           "void main() { gl_Position = in_POSITION0; }\n"
+           "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
            "#endif\n"
            "#ifdef FRAGMENT\n"
            "void main() { gl_FragData[0] = vec4(1.0, 0.0, 0.0, 1.0); }\n"
            "#endif\n";
 }
-inline PassBuilder MakeRedOrColorPass()
+// programType: 4 for OpenGL ES 3 texts, 5 for OpenGL ES 2 ones.
+inline PassBuilder MakeRedOrColorPass(int32_t programType = 4)
 {
     PassBuilder builder("RedOrColor");
-    builder.Variant(1, {}, ColorVariantGLSL())
-        .Variant(1, {"KORVA_TEST_RED"}, RedVariantGLSL())
-        .Variant(2, {}, "")
-        .Variant(2, {"KORVA_TEST_RED"}, "")
+    builder.Variant(1, {}, ColorVariantGLSL(), programType)
+        .Variant(1, {"KORVA_TEST_RED"}, RedVariantGLSL(), programType)
+        .Variant(2, {}, "", programType)
+        .Variant(2, {"KORVA_TEST_RED"}, "", programType)
         .ZWrite(Quenlar::StateValue::Literal(0))
         .ZTest(Quenlar::StateValue::Literal(8))
         .Culling(Quenlar::StateValue::Literal(0));

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/opengles/GLESRecordingTable.h"
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
+#include "Runtime/Shaders/Quenlar/QuenlarValues.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+
+namespace QuenlarTesting
+{
+// Pass application on the OpenGL ES device over Mesa (surfaceless EGL,
+// llvmpipe): the device installed as the main one, its GL calls going
+// through a recording table that forwards to Mesa (or straight to Mesa, for
+// timing), its GLSL program maker,
+// the property names, the Quenlar tables, the default pass context and the
+// value lookups. One per test or benchmark; main thread.
+class QuenlarGlesEnvironment
+{
+public:
+    QuenlarGlesEnvironment() = default;
+    QuenlarGlesEnvironment(const QuenlarGlesEnvironment&) = delete;
+    QuenlarGlesEnvironment& operator=(const QuenlarGlesEnvironment&) = delete;
+
+    // False when the context or the device could not start (the shell's
+    // error says why).
+    bool Start(GLDeviceLevel level, int32_t side, bool recording = true)
+    {
+        FastPropertyName::InitializeRegistry();
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        InitializeQuenlar();
+        m_Shell.SetDisplaySize(side, side);
+        SetGLESShellServices(&m_Shell);
+        auto* device = KORVA_NEW(GfxDeviceGLES, MemLabel::GfxDevice);
+        if (recording)
+        {
+            m_Record = std::make_unique<GLESRecordingTable>(true);
+            m_Record->SetApi(&device->GetApi());
+            device->SetProcLookup(&GLESRecordingTable::Lookup, m_Record.get());
+        }
+        if (!device->Init(level))
+        {
+            KORVA_DELETE(device, MemLabel::GfxDevice);
+            return false;
+        }
+        // The factory hands out the device made here, so it is installed as
+        // the main device the way start-up installs one.
+        PendingDevice() = device;
+        SetGfxDeviceFactoryOverride(&TakePendingDevice);
+        m_Device = static_cast<GfxDeviceGLES*>(InitializeGfxDevice(0));
+        SetGfxDeviceFactoryOverride(nullptr);
+        if (m_Device == nullptr)
+        {
+            KORVA_DELETE(PendingDevice(), MemLabel::GfxDevice);
+            return false;
+        }
+        SetGpuProgramMakers({&MakeGlslGpuProgramGLES, nullptr});
+        CreateDefaultPassContext();
+        SetShaderValueLookups(&Quenlar::GetValueLookups());
+        if (m_Record != nullptr)
+            m_Record->Clear();
+        return true;
+    }
+    ~QuenlarGlesEnvironment()
+    {
+        SetShaderValueLookups(nullptr);
+        SetGpuProgramMakers({});
+        if (m_Device != nullptr)
+        {
+            DestroyDefaultPassContext();
+            DestroyGfxDevice();
+        }
+        m_Record.reset();
+        m_Shell.Shutdown();
+        SetGLESShellServices(nullptr);
+        CleanupQuenlar();
+        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+        FastPropertyName::CleanupRegistry();
+    }
+
+    GfxDeviceGLES& Device() { return *m_Device; }
+    // Only when started with recording.
+    GLESRecordingTable& Record() { return *m_Record; }
+    GLESTestShell& Shell() { return m_Shell; }
+
+private:
+    static GfxDevice*& PendingDevice()
+    {
+        static GfxDevice* pending = nullptr;
+        return pending;
+    }
+    static GfxDevice* TakePendingDevice(int32_t)
+    {
+        GfxDevice* device = PendingDevice();
+        PendingDevice() = nullptr;
+        return device;
+    }
+
+    GLESTestShell m_Shell;
+    std::unique_ptr<GLESRecordingTable> m_Record;
+    GfxDeviceGLES* m_Device = nullptr;
+};
+} // namespace QuenlarTesting
