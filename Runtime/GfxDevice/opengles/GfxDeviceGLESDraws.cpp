@@ -426,6 +426,9 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
     {
         m_CurrentProgram = nullptr;
         m_CurrentParameters = nullptr;
+        // Unbound in GL too, so that the next draw does not run the previous
+        // pass's program.
+        m_Api.UseProgram(0, false);
         return;
     }
     m_CurrentProgram = static_cast<GlslGpuProgramGLES*>(program);

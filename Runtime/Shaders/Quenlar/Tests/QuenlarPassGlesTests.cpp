@@ -63,7 +63,6 @@ protected:
         device.SetViewMatrix(Matrix4x4f::identity);
         device.SetProjectionMatrix(Matrix4x4f::identity);
         const uint32_t* channels = m_Pass->ApplyPass(0, m_Material, m_Context, nullptr, nullptr, programs);
-        EXPECT_NE(channels, nullptr);
         device.ImmediateBegin(kPrimitiveTriangles, channels);
         device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
         device.ImmediateVertex(3.0f, -1.0f, 0.0f);
@@ -119,6 +118,7 @@ TEST_P(PassApplicationGles, TheChosenVariantDrawsEveryPixel)
             Quenlar::SubProgram* programs[kShaderStageCount];
             const std::vector<uint8_t> pixels = ApplyAndDraw(programs);
             ASSERT_EQ(programs[1], vertex->GetSubProgram(c.variant));
+            EXPECT_EQ(*programs[1]->GetVertexChannelMaskPtr(), 1u) << "position only";
             ASSERT_NE(programs[1]->GetGpuProgram(), nullptr);
             EXPECT_TRUE(programs[1]->GetGpuProgram()->IsSupported());
             EXPECT_NE(programs[2], nullptr);
@@ -183,6 +183,58 @@ TEST_P(PassApplicationGles, ACachedVariantReachesGLOnlyWithWhatChanged)
     EXPECT_EQ(record.Count("glUseProgram"), 2);
     EXPECT_EQ(record.Count("glUniform4fv"), 1) << "the new colour, once";
     EXPECT_EQ(record.Calls().size(), 3u);
+}
+
+const char* const kBrokenGLSL = "#ifdef VERTEX\nnot glsl\n#endif\n#ifdef FRAGMENT\nnot glsl\n#endif\n";
+
+// A variant that does not compile is removed and the next best one draws;
+// with every variant gone (and no error pass installed) nothing draws, not
+// even with the program the previous pass left bound in GL.
+TEST_P(PassApplicationGles, RejectedVariants)
+{
+    const int32_t type = GetParam().programType;
+    const auto build = [type](bool withColorVariant)
+    {
+        QuenlarTesting::PassBuilder builder("Broken");
+        if (withColorVariant)
+            builder.Variant(1, {}, QuenlarTesting::ColorVariantGLSL(), type).Variant(2, {}, "", type);
+        return builder.Variant(1, {"KORVA_TEST_RED"}, kBrokenGLSL, type)
+            .Variant(2, {"KORVA_TEST_RED"}, "", type)
+            .ZWrite(Quenlar::StateValue::Literal(0))
+            .ZTest(Quenlar::StateValue::Literal(8))
+            .Culling(Quenlar::StateValue::Literal(0))
+            .Build();
+    };
+    struct Case
+    {
+        const char* label;
+        bool withColorVariant;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"the next best variant", true, {51, 102, 153, 255}},
+        {"no variant left", false, {0, 0, 0, 0}},
+    };
+    m_Pass = QuenlarTesting::MakeRedOrColorPass(type).Build();
+    Quenlar::Pass* red = m_Pass;
+    m_Context.keywords = Keywords({"KORVA_TEST_RED"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Quenlar::SubProgram* programs[kShaderStageCount];
+        m_Pass = red;
+        const std::vector<uint8_t> before = ApplyAndDraw(programs);
+        ASSERT_EQ(Rgba({before[0], before[1], before[2], before[3]}), Rgba({255, 0, 0, 255}));
+        m_Pass = build(c.withColorVariant);
+        const std::vector<uint8_t> pixels = ApplyAndDraw(programs);
+        m_Pass->Release();
+        m_Pass = red;
+        EXPECT_EQ(programs[1] != nullptr, c.withColorVariant);
+        int32_t wrong = 0;
+        for (size_t at = 0; at < pixels.size(); at += 4)
+            wrong += Rgba({pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]}) != c.expected ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << "," << int(pixels[1]) << "," << int(pixels[2]) << "," << int(pixels[3]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PassApplicationGles, testing::ValuesIn(kLevels),
