@@ -1,6 +1,8 @@
 // Pass application's costs against their plain peers, in one run:
 // ApplyPass of a cached variant on the null device against the null device's
-// bookkeeping for the same calls made directly; FindBestSubProgram over 256
+// bookkeeping for the same calls made directly; on llvmpipe, ApplyPass
+// switching between a pass's two cached variants against the GL calls that
+// switch issues (one glUseProgram each), made raw; FindBestSubProgram over 256
 // variants against a plain popcount loop over the same sets; variant cache
 // hits against std::unordered_map keyed by the 32 bytes.
 #include <benchmark/benchmark.h>
@@ -11,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarPassBuilder.h"
 
 namespace
@@ -71,6 +75,75 @@ void BM_ApplyPassDeviceCallsDirectly(benchmark::State& state)
     pass->Release();
 }
 BENCHMARK(BM_ApplyPassDeviceCallsDirectly);
+
+// The pass on the OpenGL ES 3 device over Mesa, its GL calls not recorded,
+// with both variants made and applied once.
+struct GlesPassBench
+{
+    QuenlarTesting::QuenlarGlesEnvironment environment;
+    Quenlar::Pass* pass = nullptr;
+    ShaderPropertySheet material{MemLabel::Shader};
+    ShaderPassContext red;
+    ShaderPassContext color;
+
+    bool Start(benchmark::State& state)
+    {
+        if (!environment.Start(kGLLevelES3, 64, false))
+        {
+            state.SkipWithError("no OpenGL ES 3 context");
+            return false;
+        }
+        pass = QuenlarTesting::MakeRedOrColorPass(4).Build();
+        material.SetVector(QuenlarTesting::PropertyID("_Color"), {0.2f, 0.4f, 0.6f, 1.0f}, 0);
+        red.CopyFrom(GetDefaultPassContext());
+        color.CopyFrom(GetDefaultPassContext());
+        red.keywords = QuenlarTesting::Keywords({"KORVA_TEST_RED"});
+        pass->ApplyPass(0, material, red, nullptr, nullptr, nullptr);
+        pass->ApplyPass(0, material, color, nullptr, nullptr, nullptr);
+        return true;
+    }
+    ~GlesPassBench()
+    {
+        if (pass != nullptr)
+            pass->Release();
+    }
+    uint32_t ProgramName(size_t variant) const
+    {
+        const GpuProgram* gpu = pass->m_State.m_Programs[1]->GetSubProgram(variant)->GetGpuProgram();
+        return static_cast<const GlslGpuProgramGLES*>(gpu)->GetProgramName();
+    }
+};
+
+void BM_ApplyPassCachedVariantLlvmpipe(benchmark::State& state)
+{
+    GlesPassBench bench;
+    if (!bench.Start(state))
+        return;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.pass->ApplyPass(0, bench.material, bench.red, nullptr, nullptr, nullptr));
+        benchmark::DoNotOptimize(bench.pass->ApplyPass(0, bench.material, bench.color, nullptr, nullptr, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ApplyPassCachedVariantLlvmpipe);
+
+void BM_ApplyPassRawGLLlvmpipe(benchmark::State& state)
+{
+    GlesPassBench bench;
+    if (!bench.Start(state))
+        return;
+    GLESFunctions& gl = bench.environment.Device().GetApi();
+    const uint32_t redProgram = bench.ProgramName(1);
+    const uint32_t colorProgram = bench.ProgramName(0);
+    for (auto _ : state)
+    {
+        gl.glUseProgram(redProgram);
+        gl.glUseProgram(colorProgram);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ApplyPassRawGLLlvmpipe);
 
 void BM_FindBestSubProgram256(benchmark::State& state)
 {
