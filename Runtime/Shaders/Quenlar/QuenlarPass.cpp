@@ -221,6 +221,7 @@ const uint32_t* PassState::Apply(uint32_t stateKey, const ShaderPropertySheet& m
 void PassState::SelectSubPrograms(Shader* shader, SubProgram* out[kShaderStageCount], const ShaderPassContext& context)
 {
     const ShaderKeywordSet requested = context.keywords;
+    const uint32_t requestedHash = HashKeywordSet(requested);
     ShaderKeywordSet failedSet;
     int32_t attempts = 0;
     bool restarted = false;
@@ -240,7 +241,7 @@ void PassState::SelectSubPrograms(Shader* shader, SubProgram* out[kShaderStageCo
                 continue;
             }
             VariantStatus status;
-            out[stage] = program->GetMatchingSubProgram(requested, &failedSet, status);
+            out[stage] = program->GetMatchingSubProgram(requested, requestedHash, &failedSet, status);
             if (status != VariantStatus::kUnsupported)
                 continue;
             for (Program* other : m_Programs)

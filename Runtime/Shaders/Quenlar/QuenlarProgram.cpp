@@ -228,10 +228,15 @@ SubProgram* Program::FindBestSubProgram(const ShaderKeywordSet& requested)
 
 SubProgram* Program::GetMatchingSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet* failed, VariantStatus& status)
 {
+    return GetMatchingSubProgram(requested, HashKeywordSet(requested), failed, status);
+}
+
+SubProgram* Program::GetMatchingSubProgram(const ShaderKeywordSet& requested, uint32_t hash, ShaderKeywordSet* failed,
+                                           VariantStatus& status)
+{
     status = VariantStatus::kOk;
     if (m_ProgramID == -1 && m_SubPrograms.empty())
         return nullptr;
-    const uint32_t hash = HashKeywordSet(requested);
     {
         ReadSpinLockScope read(m_CacheLock);
         if (const KeywordVariantCache::Entry* entry = m_Cache.Find(requested, hash))

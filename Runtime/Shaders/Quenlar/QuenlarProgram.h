@@ -79,6 +79,10 @@ public:
 
     void AddSubProgram(SubProgram* sub);
     SubProgram* GetMatchingSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet* failed, VariantStatus& status);
+    // The same with the request's HashKeywordSet already made (one request
+    // serves every stage of a pass).
+    SubProgram* GetMatchingSubProgram(const ShaderKeywordSet& requested, uint32_t requestedHash, ShaderKeywordSet* failed,
+                                      VariantStatus& status);
     SubProgram* FindBestSubProgram(const ShaderKeywordSet& requested);
     void CheckSubProgramSupport(SubProgram* sub, const ShaderKeywordSet& requested, ShaderKeywordSet* failed, VariantStatus& status);
     void MarkKeywordSetUnsupported(const ShaderKeywordSet& set);
