@@ -16,6 +16,13 @@
 //                              before the engine starts.
 //   --fake NAME[,NAME...]      installs the player's test fakes (cameras,
 //                              physics2d, audio) over the service pages.
+//   --fake-gui                 registers the fake GUI module before the engine
+//                              starts: each frame runs a layout and a repaint
+//                              event through every OnGUI, textured rectangles
+//                              print one line each, and the screen is 60x40
+//                              unless --screen says otherwise. It draws through
+//                              cameras of its own, so it does not go with
+//                              --fake cameras.
 //   --screen WxH               the headless screen's size (default 1024x768).
 
 #include <cstdio>
@@ -38,6 +45,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/PlayerFakes/PlayerFakes.h"
+#include "tools/TestSupport/ServiceFakes/FakeGUIModule.h"
 #include "tools/TestSupport/ServiceFakes/PrintingAnalyticsServices.h"
 
 namespace
@@ -48,6 +56,13 @@ PlayerFakeSelection s_PlayFakes;
 int32_t s_PlayScreenWidth = 0;
 int32_t s_PlayScreenHeight = 0;
 bool s_PlayCheckStoredBehaviours = false;
+bool s_PlayFakeGUI = false;
+
+FakeGUIModule& PlayGUIModule()
+{
+    static FakeGUIModule module;
+    return module;
+}
 
 // "WxH" with both sides from 1 to 16384.
 bool ParseScreenSize(const char* text, int32_t& width, int32_t& height)
@@ -64,6 +79,11 @@ bool ParseScreenSize(const char* text, int32_t& width, int32_t& height)
 
 void StartPlayRun()
 {
+    if (s_PlayFakeGUI && s_PlayScreenWidth == 0)
+    {
+        s_PlayScreenWidth = FakeGUIModule::kScreenWidth;
+        s_PlayScreenHeight = FakeGUIModule::kScreenHeight;
+    }
     if (s_PlayScreenWidth > 0)
     {
         GetScreenManager().RequestResolution(s_PlayScreenWidth, s_PlayScreenHeight);
@@ -79,6 +99,8 @@ void EndPlayRun()
     if (s_PlayCheckStoredBehaviours)
         CheckStoredBehaviours();
     RemovePlayerFakes();
+    if (s_PlayFakeGUI)
+        PlayGUIModule().Uninstall();
 }
 
 // "Script behaviours of level0 written as stored: <same> of <all>", and a line
@@ -182,6 +204,10 @@ int main(int argc, char** argv)
         {
             SetHeadlessPlayerAnalyticsServices(&analytics);
         }
+        else if (i > 0 && std::strcmp(argv[i], "--fake-gui") == 0)
+        {
+            s_PlayFakeGUI = true;
+        }
         else if (i > 0 && std::strcmp(argv[i], "--field-rename") == 0)
         {
             if (i + 1 >= argc || !RegisterFieldRenameOption(argv[i + 1]))
@@ -214,6 +240,15 @@ int main(int argc, char** argv)
             arguments.push_back(argv[i]);
         }
     }
+    if (s_PlayFakeGUI && s_PlayFakes.cameras)
+    {
+        std::fprintf(stderr, "korva-player-play: --fake-gui draws through cameras of its own; leave out --fake cameras\n");
+        return 2;
+    }
+    // Before the engine starts: the preloaded assets load with it, and a skin's
+    // styles are read only while a GUI module is there.
+    if (s_PlayFakeGUI)
+        PlayGUIModule().Install();
     SetHeadlessPlayerRunStart(&StartPlayRun);
     SetHeadlessPlayerRunEnd(&EndPlayRun);
     HeadlessScriptingRuntime runtime;

@@ -31,7 +31,8 @@ const char kFieldTypesHelp[] = "Script fields, one per line in the class's decla
                                "                          imagePosition, fixedWidth, fixedHeight, stretchWidth,\n"
                                "                          stretchHeight, border, margin, padding, overflow)\n"
                                "  <type>[] <name> <values> and List<type> <name> <values>: arrays and lists of\n"
-                               "                          those (not of AnimationCurve or GUIStyle)\n"
+                               "                          those (not of AnimationCurve); of GUIStyle, each\n"
+                               "                          element begins with its name member\n"
                                "  <Class> <name> {        a nested serializable class or struct, its fields\n"
                                "  ...                     up to the closing \"}\"; <Class>[] <name> { holds one\n"
                                "  }                       \"{\" ... \"}\" block per element\n"
@@ -289,11 +290,39 @@ private:
 
     bool GUIStyle(const DataScriptField& field, StreamWriteTransfer& transfer)
     {
-        GUIStyleRecord style;
+        std::vector<GUIStyleRecord> styles(1);
+        if (!Styles(field, false, styles))
+            return false;
+        styles.front().Transfer(transfer);
+        return true;
+    }
+
+    // An array of styles: each element begins at its "name" member.
+    bool GUIStyleArray(const DataScriptField& field, StreamWriteTransfer& transfer)
+    {
+        std::vector<GUIStyleRecord> styles;
+        if (!Styles(field, true, styles))
+            return false;
+        int32_t count = static_cast<int32_t>(styles.size());
+        transfer.TransferBasicData(count);
+        for (GUIStyleRecord& style : styles)
+            style.Transfer(transfer);
+        return true;
+    }
+
+    // The <member> <value> pairs into the last of styles; with array, a "name"
+    // member begins a new element and must come first.
+    bool Styles(const DataScriptField& field, bool array, std::vector<GUIStyleRecord>& styles)
+    {
         const std::vector<std::string>& values = field.values;
         for (size_t i = 0; i < values.size();)
         {
             const std::string& member = values[i];
+            if (array && member == "name")
+                styles.emplace_back();
+            else if (array && styles.empty())
+                return Fail(field, "'name' beginning each element of '" + field.type + " " + field.name + "'", member);
+            GUIStyleRecord& style = styles.back();
             int32_t* integer = nullptr;
             uint8_t* flag = nullptr;
             float* real = nullptr;
@@ -361,7 +390,6 @@ private:
             }
             i += 1 + needed;
         }
-        style.Transfer(transfer);
         return true;
     }
 
@@ -465,6 +493,8 @@ private:
     bool Array(const DataScriptField& field, const std::string& elementType, StreamWriteTransfer& transfer)
     {
         const ValueType* type = FindValueType(elementType);
+        if (type != nullptr && type->kind == ValueKind::kGUIStyle)
+            return GUIStyleArray(field, transfer);
         if (type == nullptr || type->count == 0)
             return Fail(field, "an array of values the tool can encode (or '{' for nested elements)", field.type);
         const size_t per = static_cast<size_t>(type->count);

@@ -707,6 +707,43 @@ TEST_F(FieldProbeTest, TheScenesProbeWalksItsChildrenWaitsTwoFramesAndLoadsTheSe
     EXPECT_EQ(Occurrences(result.out, "must be instantiated using the ScriptableObject.CreateInstance method"), 1u) << result.out;
 }
 
+// Test.Hud's OnGUI over the fake GUI module: its row placed across the
+// 60-point screen in the layout event, a texture fitted into a wider rect and
+// the styles its skin, stored under the old member name, finds by name.
+TEST_F(FieldProbeTest, TheHudLaysOutItsRowDrawsItsTextureAndFindsItsSkinsStyles)
+{
+    const std::string bundle = BuildProbe("gui", KORVA_PLAY_MANAGED, false, false, KORVA_GUI_DESCRIPTION);
+
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--fake-gui", "--frames", "1"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    const std::vector<std::string> expected = {
+        "rects 0 20 40 20",
+        "draw (50, 0, 100, 100) (0, 0, 1, 1) (255, 255, 255, 255)",
+        "styles box Fancy none",
+        "Ran 1 frames; active scene 'Assets/Scenes/Hud.korva' (build index 0), 1 root game objects",
+        "The null graphics device presented 1 frames",
+    };
+    EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
+    EXPECT_TRUE(exceptions.empty()) << result.out;
+
+    // Two frames run the pass twice; without the module OnGUI is never called.
+    const ProcessResult twice = RunPlay({"--bundle", bundle, "--fake-gui", "--frames", "2"});
+    EXPECT_EQ(twice.exitCode, 0) << twice.out << twice.err;
+    EXPECT_EQ(Occurrences(twice.out, "rects 0 20 40 20\n"), 2u) << twice.out;
+    const ProcessResult plain = RunPlay({"--bundle", bundle, "--frames", "1"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+    EXPECT_EQ(plain.out.find("rects "), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped."),
+              std::string::npos)
+        << plain.out;
+
+    // The module draws through cameras of its own.
+    const ProcessResult both = RunPlay({"--bundle", bundle, "--fake-gui", "--fake", "cameras", "--frames", "1"});
+    EXPECT_EQ(both.exitCode, 2) << both.out << both.err;
+    EXPECT_NE(both.err.find("--fake-gui draws through cameras of its own"), std::string::npos) << both.err;
+}
+
 TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
 {
     // A description without scenes, built as data that must fail, builds

@@ -28,6 +28,7 @@
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/DataTool.h"
+#include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
 
@@ -332,12 +333,66 @@ TEST_F(DataBuildTest, ScriptFieldMistakesNameTheFileAndLine)
          "game.txt:4: expected a field type (see korva-data --help) or '{' after a nested class's field name, found 'Widget'"},
         {"ref target Nobody\n",
          "game.txt:4: expected a game object of this scene (<name>[:<Component>]) or a script asset's path, found 'Nobody'"},
+        {"GUIStyle[] styles fontSize 3 name A\n",
+         "game.txt:4: expected 'name' beginning each element of 'GUIStyle[] styles', found 'fontSize'"},
+        {"GUIStyle[] styles name A fontSize\n", "game.txt:4: expected the value of GUIStyle member 'fontSize', found the end of the line"},
+        {"GUIStyle[] styles name A colour 3\n",
+         "game.txt:4: expected a GUIStyle member (name, fontSize, fontStyle, alignment, wordWrap, richText, clipping, imagePosition, "
+         "fixedWidth, fixedHeight, stretchWidth, stretchHeight, border, margin, padding, overflow), found 'colour'"},
     };
     for (const Case& c : cases)
     {
         std::string error;
         EXPECT_FALSE(Build(std::string("scene A\nobject P\nscript Game.Greeter\n") + c.fields + "end\n", false, &error)) << c.fields;
         EXPECT_EQ(error, c.error) << c.fields;
+    }
+}
+
+namespace
+{
+// The stream bytes of one typed line.
+std::vector<uint8_t> ScriptFieldBytes(const std::string& type, std::vector<std::string> values)
+{
+    DataScriptField field;
+    field.type = type;
+    field.name = "styles";
+    field.values = std::move(values);
+    field.line = 1;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(EncodeDataScriptFields({field}, DataReferenceResolver(), "game.txt", bytes, error)) << error;
+    return bytes;
+}
+} // namespace
+
+TEST(DataScriptFields, AnArrayOfStylesIsItsCountThenEachStyleAsASingleStyleLineWritesIt)
+{
+    const std::vector<uint8_t> first = ScriptFieldBytes("GUIStyle", {"name", "Fancy", "fontSize", "3", "margin", "1", "2", "3", "4"});
+    const std::vector<uint8_t> second = ScriptFieldBytes("GUIStyle", {"name", "name", "wordWrap", "true"});
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    // A single style takes every member, a repeated name included.
+    EXPECT_EQ(ScriptFieldBytes("GUIStyle", {"name", "Plain", "wordWrap", "true", "name", "name"}), second);
+
+    struct Row
+    {
+        std::vector<std::string> values;
+        std::vector<std::vector<uint8_t>> elements;
+    };
+    const Row rows[] = {
+        {{}, {}},
+        {{"name", "Fancy", "fontSize", "3", "margin", "1", "2", "3", "4"}, {first}},
+        // A style named "name" begins one element, not two.
+        {{"name", "Fancy", "fontSize", "3", "margin", "1", "2", "3", "4", "name", "name", "wordWrap", "true"}, {first, second}},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<uint8_t> expected(4, 0);
+        expected[0] = static_cast<uint8_t>(row.elements.size());
+        for (const std::vector<uint8_t>& element : row.elements)
+            expected.insert(expected.end(), element.begin(), element.end());
+        for (const char* type : {"GUIStyle[]", "List<GUIStyle>"})
+            EXPECT_EQ(ScriptFieldBytes(type, row.values), expected) << type << " of " << row.elements.size();
     }
 }
 
