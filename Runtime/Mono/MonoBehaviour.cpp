@@ -1075,9 +1075,13 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
     if constexpr (TransferFunction::kIsReading)
     {
         Object* found = InstanceIDToObject(script.GetInstanceID(), (transfer.GetFlags() & kTransferLoadingThread) != 0);
-        SetResolvedScript(script, found != nullptr && found->IsDerivedFrom(MonoScript::GetClassRecordStatic())
-                                      ? static_cast<MonoScript*>(found)
-                                      : nullptr);
+        MonoScript* resolved =
+            found != nullptr && found->IsDerivedFrom(MonoScript::GetClassRecordStatic()) ? static_cast<MonoScript*>(found) : nullptr;
+        // A script read in the same load as this object (a script asset beside
+        // its script) is not awake yet, so its class is not looked up yet.
+        if (resolved != nullptr && resolved->GetScriptType() == kScriptKindNotBuilt)
+            resolved->ResolveScriptClass();
+        SetResolvedScript(script, resolved);
     }
     else if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
     {

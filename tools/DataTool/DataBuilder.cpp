@@ -684,6 +684,18 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
     PreloadData* preload = static_cast<PreloadData*>(pool.MakeWritable(PreloadData::GetClassRecordStatic()));
     for (Object* resource : resources.objects)
         preload->m_Assets.push_back(PPtr<Object>(resource->GetInstanceID()));
+    // The script assets' scripts come before them: a behaviour read in the same
+    // load as its script needs the script read first.
+    std::vector<const MonoScript*> assetScripts;
+    for (const DataScriptAsset& asset : description.scriptAssets)
+    {
+        const MonoScript* script = resources.FindScript(asset.script)->script;
+        if (std::find(assetScripts.begin(), assetScripts.end(), script) == assetScripts.end())
+        {
+            assetScripts.push_back(script);
+            preload->m_Assets.push_back(PPtr<Object>(script->GetInstanceID()));
+        }
+    }
     for (const ScriptAssetObject& asset : resources.scriptAssets)
         preload->m_Assets.push_back(PPtr<Object>(asset.behaviour->GetInstanceID()));
     assets.Add(*preload, 1);

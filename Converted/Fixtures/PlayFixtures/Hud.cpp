@@ -15,17 +15,15 @@ KorvaEngine_GUILayoutItem* HudItemAt(KorvaEngine_GUILayoutContainer* container, 
         tarvic::vm::Array::GetElementAddress(container->children->items, sizeof(void*), uint32_t(index)));
 }
 
-void HudAppend(KorvaEngine_GUILayoutContainer* container, KorvaEngine_GUILayoutItem* item)
+void HudAppend(KorvaEngine_GUILayoutContainer* container, KorvaEngine_GUILayoutItem* item, const TarvicMethodInfo* add)
 {
-    auto* list = reinterpret_cast<System_Collections_Generic_List_System_Object*>(container->children);
-    System_Collections_Generic_List_Shared_Add(
-        list, reinterpret_cast<System_Object*>(item),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.GUILayoutItem>::Add(KorvaEngine.GUILayoutItem)));
+    System_Collections_Generic_List_Shared_Add(reinterpret_cast<System_Collections_Generic_List_System_Object*>(container->children),
+                                               reinterpret_cast<System_Object*>(item), add);
 }
 
-System_String* HudStyleName(KorvaEngine_GUIStyle* style)
+System_String* HudStyleName(KorvaEngine_GUIStyle* style, System_String* none, const TarvicMethodInfo* getName)
 {
-    return style != nullptr ? KorvaEngine_GUIStyle_get_name(style, TV_METHOD(KorvaEngine.GUIStyle::get_name())) : TV_STR("none");
+    return style != nullptr ? KorvaEngine_GUIStyle_get_name(style, getName) : none;
 }
 } // namespace
 
@@ -34,15 +32,17 @@ TV_BODY(Test_Hud_OnGUI)
     TV_METHOD_INIT(Test_Hud_OnGUI);
     (void)method;
     const TarvicMethodInfo* say = TV_METHOD(Test.Probe::Say(System.String));
+    const TarvicMethodInfo* add = TV_METHOD(System.Collections.Generic.List<KorvaEngine.GUILayoutItem>::Add(KorvaEngine.GUILayoutItem));
     // GUI.currentSkin = skin;
     KorvaEngine_GUI_set_currentSkin(self->skin, TV_METHOD(KorvaEngine.GUI::set_currentSkin(KorvaEngine.GUISkin)));
     KorvaEngine_Event* current = KorvaEngine_Event_get_current(TV_METHOD(KorvaEngine.Event::get_current()));
     const int32_t type = KorvaEngine_Event_get_type(current, TV_METHOD(KorvaEngine.Event::get_type()));
     if (type == 8)
     {
-        // var row = new GUILayoutContainer(); three items (10, 30, 10, 30, GUIStyle.none); GUILayoutUtility.currentState.root gets it.
+        // var row = new GUILayoutContainer { vertical = false }; three items (10, 30, 10, 30, GUIStyle.none); GUILayoutUtility.currentState.root gets it.
         auto* row = reinterpret_cast<KorvaEngine_GUILayoutContainer*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.GUILayoutContainer)));
         KorvaEngine_GUILayoutContainer_ctor(row, TV_METHOD(KorvaEngine.GUILayoutContainer::.ctor()));
+        row->vertical = false;
         KorvaEngine_GUIStyle* none = KorvaEngine_GUIStyle_get_none(TV_METHOD(KorvaEngine.GUIStyle::get_none()));
         for (int i = 0; i < 3; ++i)
         {
@@ -50,10 +50,10 @@ TV_BODY(Test_Hud_OnGUI)
             KorvaEngine_GUILayoutItem_ctor(item, 10.0f, 30.0f, 10.0f, 30.0f, none,
                                            TV_METHOD(KorvaEngine.GUILayoutItem::.ctor(System.Single, System.Single, System.Single,
                                                                                       System.Single, KorvaEngine.GUIStyle)));
-            HudAppend(row, item);
+            HudAppend(row, item, add);
         }
         auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_GUILayoutUtility_StaticFields>(TV_CLASS(KorvaEngine.GUILayoutUtility));
-        HudAppend(statics->currentState->root, reinterpret_cast<KorvaEngine_GUILayoutItem*>(row));
+        HudAppend(statics->currentState->root, reinterpret_cast<KorvaEngine_GUILayoutItem*>(row), add);
         self->m_Row = reinterpret_cast<System_Object*>(row);
         return;
     }
@@ -76,10 +76,13 @@ TV_BODY(Test_Hud_OnGUI)
     // ?? "none"));
     const TarvicMethodInfo* byName = TV_METHOD(KorvaEngine.GUISkin::StyleByName(System.String));
     const TarvicMethodInfo* concat = TV_METHOD(System.String::Concat(System.String, System.String, System.String));
-    System_String* box = HudStyleName(KorvaEngine_GUISkin_StyleByName(self->skin, TV_STR("BOX"), byName));
-    System_String* fancy = HudStyleName(KorvaEngine_GUISkin_StyleByName(self->skin, TV_STR("fancy"), byName));
+    const TarvicMethodInfo* getName = TV_METHOD(KorvaEngine.GUIStyle::get_name());
+    System_String* none = TV_STR("none");
+    System_String* box = HudStyleName(KorvaEngine_GUISkin_StyleByName(self->skin, TV_STR("BOX"), byName), none, getName);
+    System_String* fancy = HudStyleName(KorvaEngine_GUISkin_StyleByName(self->skin, TV_STR("fancy"), byName), none, getName);
     System_String* nope = HudStyleName(
-        KorvaEngine_GUISkin_TryStyleByName(self->skin, TV_STR("nope"), TV_METHOD(KorvaEngine.GUISkin::TryStyleByName(System.String))));
+        KorvaEngine_GUISkin_TryStyleByName(self->skin, TV_STR("nope"), TV_METHOD(KorvaEngine.GUISkin::TryStyleByName(System.String))), none,
+        getName);
     System_String* first = System_String_Concat_String_String_String(TV_STR("styles "), box, TV_STR(" "), concat);
     Test_Probe_Say(
         System_String_Concat_String_String_String(

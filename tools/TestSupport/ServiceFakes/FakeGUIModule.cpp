@@ -8,16 +8,21 @@
 #include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Services/CanvasGUIText.h"
 
 namespace
 {
 const int32_t kWhiteTextureSize = 4;
+// Objects the module makes stay when a scene load unloads the others.
+constexpr uint32_t kHideFlagDontUnloadUnusedAsset = 4;
 
 // The module the frame step runs; one at a time.
 FakeGUIModule* s_Running = nullptr;
@@ -44,22 +49,23 @@ bool CallGUIUtility(const char* name, std::initializer_list<int32_t> arguments, 
 
 // ---- Textures -----------------------------------------------------------------------
 
-FakeGUITextures::~FakeGUITextures()
+void FakeGUITextures::Release()
 {
     if (Object* white = Object::IDToPointer(m_White))
         DestroySingleObject(white);
+    m_White = 0;
 }
 
 Object* FakeGUITextures::GetWhiteTexture()
 {
     if (Object* white = Object::IDToPointer(m_White))
         return white;
-    const ClassRecord* record = FindClassByName("Texture2D");
-    if (record == nullptr)
-        return nullptr;
-    Object* white = CreateObjectFromClassRecord(record, 0, MemLabel::BaseObject, kCreateObjectDefault);
+    // The texture module is not built: its registered stand-in class.
+    Object* white =
+        Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::Texture2D>(MemLabel::BaseObject, kCreateObjectDefault));
     if (white == nullptr)
         return nullptr;
+    white->SetHideFlags(white->GetHideFlags() | kHideFlagDontUnloadUnusedAsset);
     m_White = white->GetInstanceID();
     return white;
 }
@@ -131,12 +137,33 @@ void FakeGUIModule::Uninstall()
     if (GetIIMGUI() == this)
         SetIIMGUI(nullptr);
     m_Behaviours.Clear();
+    m_Textures.Release();
+    if (Object* skin = Object::IDToPointer(m_DefaultSkin))
+        DestroySingleObject(skin);
+    m_DefaultSkin = 0;
 }
 
 TarvicClass* FakeGUIModule::GetGUIStyleClass()
 {
     const MonoManager* manager = GetMonoManagerForClassLookup();
     return manager != nullptr ? manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "GUIStyle") : nullptr;
+}
+
+Object* FakeGUIModule::GetDefaultSkin()
+{
+    if (Object* skin = Object::IDToPointer(m_DefaultSkin))
+        return skin;
+    const MonoManager* manager = GetMonoManagerForClassLookup();
+    ScriptingClassPtr klass = manager != nullptr ? manager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "GUISkin") : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    ScriptingObjectPtr instance = CreateScriptableObjectFromType(GetScriptingTypeObjectOfClass(klass), true);
+    Object* skin = instance != nullptr ? GetCachedPtrFromScriptingWrapper(instance) : nullptr;
+    if (skin == nullptr)
+        return nullptr;
+    skin->SetHideFlags(skin->GetHideFlags() | kHideFlagDontUnloadUnusedAsset);
+    m_DefaultSkin = skin->GetInstanceID();
+    return skin;
 }
 
 void FakeGUIModule::SetCurrentEvent(GUIState&, InputEvent& event)

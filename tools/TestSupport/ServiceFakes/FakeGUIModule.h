@@ -16,8 +16,9 @@ class FakeGUIModule;
 class FakeGUITextures : public TextureServices
 {
 public:
-    ~FakeGUITextures() override;
     Object* GetWhiteTexture() override;
+    // Destroys the white texture when it was made.
+    void Release();
     int32_t TextureGetDataWidth(Object& texture) override;
     int32_t TextureGetDataHeight(Object& texture) override;
 
@@ -59,7 +60,8 @@ public:
     ~FakeGUIModule() override;
 
     // Registers the module, its GUI, texture and camera services and its frame
-    // step; Uninstall puts the defaults back. The screen's size is the host's.
+    // step; Uninstall puts the defaults back and destroys the white texture and
+    // default skin it made. The screen's size is the host's.
     void Install();
     void Uninstall();
 
@@ -75,6 +77,8 @@ public:
                int32_t instanceID) override;
     void AddToGUIList(BehaviourListNode& node) override { m_Behaviours.PushBack(node); }
     GUIState* GetGUIState(int32_t) override { return &currentState; }
+    // A new GUISkin made when first asked, kept across scene loads.
+    Object* GetDefaultSkin() override;
     // The master event takes the type of the event being run.
     void SetCurrentEvent(GUIState& state, InputEvent& event) override;
     int32_t GetEventTypeForGUI(GUIState&, const InputEvent& event) override { return event.type; }
@@ -91,6 +95,7 @@ private:
     BehaviourList m_Behaviours;
     FakeGUITextures m_Textures;
     FakeGUICameras m_Cameras;
+    InstanceID m_DefaultSkin = 0;
     int32_t m_EventType = kRepaintEvent;
     bool m_Installed = false;
 };
