@@ -15,6 +15,7 @@
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Managers/GlobalManagers.h"
@@ -394,6 +395,31 @@ TEST(DataScriptFields, AnArrayOfStylesIsItsCountThenEachStyleAsASingleStyleLineW
         for (const char* type : {"GUIStyle[]", "List<GUIStyle>"})
             EXPECT_EQ(ScriptFieldBytes(type, row.values), expected) << type << " of " << row.elements.size();
     }
+}
+
+// A script asset is read in the same load as its script, so the script must be
+// read first; scripts of scene behaviours only stay out of the preload data.
+TEST_F(DataBuildTest, ThePreloadDataListsTheScriptAssetsScriptsBeforeThem)
+{
+    ASSERT_TRUE(Build("asset A/One script Game.Tuning\nint lives 3\nend\nasset A/Two script Game.Tuning\nend\n"
+                      "asset A/Three script Game.Other\nend\nscene A\nobject P\nscript Game.Greeter\nend\n",
+                      false));
+    EnterDataFolder();
+    // Without the scripting runtime the scripts find no class, which is said.
+    LogCapture log;
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("globalgamemanagers.assets"), 0);
+    Object* preload = Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("globalgamemanagers.assets", 1));
+    ASSERT_NE(preload, nullptr);
+    ASSERT_TRUE(preload->IsDerivedFrom(PreloadData::GetClassRecordStatic()));
+    std::vector<std::string> listed;
+    for (const PPtr<Object>& asset : static_cast<PreloadData*>(preload)->m_Assets)
+    {
+        Object* object = Object::IDToPointer(asset.GetInstanceID());
+        ASSERT_NE(object, nullptr);
+        listed.push_back(std::string(object->GetClassRecord().className) + " " + object->GetName());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"MonoScript Tuning", "MonoScript Other", "MonoBehaviour One", "MonoBehaviour Two",
+                                                "MonoBehaviour Three"}));
 }
 
 TEST_F(DataBuildTest, TheProgramsMetadataIsCopiedLooseBesideAPackedBuild)
