@@ -39,7 +39,8 @@ TV_BODY(Test_Hud_OnGUI)
     const int32_t type = KorvaEngine_Event_get_type(current, TV_METHOD(KorvaEngine.Event::get_type()));
     if (type == 8)
     {
-        // var row = new GUILayoutContainer { vertical = false }; three items (10, 30, 10, 30, GUIStyle.none); GUILayoutUtility.currentState.root gets it.
+        // var row = new GUILayoutContainer { vertical = false }; three items (10, 30, 10, 30,
+        // GUIStyle.none) in it; GUILayoutUtility.currentState.root gets the row.
         auto* row = reinterpret_cast<KorvaEngine_GUILayoutContainer*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.GUILayoutContainer)));
         KorvaEngine_GUILayoutContainer_ctor(row, TV_METHOD(KorvaEngine.GUILayoutContainer::.ctor()));
         row->vertical = false;

@@ -69,7 +69,9 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
                              "scene A\nobject P\nscript Game.Values in Other.dll\nMatrix4x4 m 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
                              "Color32 c 1 2 3 4\nAnimationCurve curve 0 1 0 0 1 2 0 0\nGradient g\nRectOffset r 1 2 3 4\n"
                              "GUIStyle style name button fontSize 12 wordWrap true\nPair[] pairs {\n{\nint first 1\n}\n{\n}\n}\nend\n",
-                             "asset Settings/Tuning script Game.Tuning\nint lives 3\nend\n"})
+                             "asset Settings/Tuning script Game.Tuning\nint lives 3\nend\n",
+                             "asset Skins/Hud script KorvaEngine.GUISkin in KorvaEngine.dll\nGUIStyle[] customStyles name Fancy fontSize 3 "
+                             "name Plain\nend\n"})
         seeds.emplace_back(text, text + strlen(text));
     return seeds;
 }
