@@ -602,6 +602,29 @@ TEST_F(MonoBehaviourTest, TheScriptAndNameSurviveARoundTripAndTheReadBindsTheScr
     EXPECT_EQ(copy->GetClass(), BehaviourClass("Updater"));
 }
 
+// A script read in the same load as the behaviour (a script asset beside its
+// script) has no class looked up yet when the behaviour's reference is read.
+TEST_F(MonoBehaviourTest, AReadBindsAScriptWhoseClassWasNotLookedUpYet)
+{
+    MonoScript* script = MakeScript(BehaviourClass("Recorder"));
+    MonoBehaviour* source = NewBehaviour();
+    m_Objects.push_back(source->GetInstanceID());
+    source->SetScript(PPtr<MonoScript>(script));
+    MemoryStream stream;
+    RegisteredTransfers writer{*source};
+    stream.Write(writer);
+
+    script->ReleaseCache();
+    ASSERT_EQ(script->GetScriptType(), kScriptKindNotBuilt);
+    MonoBehaviour* copy = NewBehaviour();
+    m_Objects.push_back(copy->GetInstanceID());
+    RegisteredTransfers reader{*copy};
+    EXPECT_EQ(stream.Read(reader), stream.Bytes().size());
+    EXPECT_EQ(copy->GetClass(), BehaviourClass("Recorder"));
+    EXPECT_NE(copy->GetInstance(), nullptr);
+    EXPECT_EQ(script->GetScriptType(), kScriptKindMonoBehaviour);
+}
+
 TEST_F(MonoBehaviourTest, TheTypeTreeNamesTheStoredFields)
 {
     MonoBehaviour* behaviour = NewBehaviour();
