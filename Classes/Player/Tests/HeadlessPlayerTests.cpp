@@ -744,6 +744,29 @@ TEST_F(FieldProbeTest, TheHudLaysOutItsRowDrawsItsTextureAndFindsItsSkinsStyles)
     EXPECT_NE(both.err.find("--fake-gui draws through cameras of its own"), std::string::npos) << both.err;
 }
 
+// Test.HudThrows leaves its layout pass by an exit request, which says nothing,
+// and its repaint pass by an exception, which is logged once; the Hud beside
+// it runs its passes as alone.
+TEST_F(FieldProbeTest, AnOnGUIThatThrowsEndsOnlyItsOwnPass)
+{
+    const std::string bundle = BuildProbe("gui-throws", KORVA_PLAY_MANAGED, false, false, KORVA_GUI_THROWS_DESCRIPTION);
+
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--fake-gui", "--frames", "1"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    const std::vector<std::string> expected = {
+        "rects 0 20 40 20",
+        "draw (50, 0, 100, 100) (0, 0, 1, 1) (255, 255, 255, 255)",
+        "styles box Fancy none",
+        "Ran 1 frames; active scene 'Assets/Scenes/HudThrows.korva' (build index 0), 2 root game objects",
+        "The null graphics device presented 1 frames",
+    };
+    EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
+    ASSERT_EQ(exceptions.size(), 1u) << result.out;
+    EXPECT_EQ(exceptions[0].message, "InvalidOperationException: repaint failed");
+    EXPECT_EQ(exceptions[0].trace, std::vector<std::string>{"at Test.HudThrows:OnGUI()"});
+}
+
 TEST_F(HeadlessPlayerTest, AnEmptySceneListStartsNothing)
 {
     // A description without scenes, built as data that must fail, builds

@@ -1,8 +1,9 @@
-// Bodies of the GUI probe, written as converted code calls its callees.
+// Bodies of the GUI probes, written as converted code calls their callees.
 
 #include <cstdio>
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
@@ -90,4 +91,21 @@ TV_BODY(Test_Hud_OnGUI)
             first, fancy,
             System_String_Concat_String_String(TV_STR(" "), nope, TV_METHOD(System.String::Concat(System.String, System.String))), concat),
         say);
+}
+
+TV_BODY(Test_HudThrows_OnGUI)
+{
+    TV_METHOD_INIT(Test_HudThrows_OnGUI);
+    (void)method;
+    (void)self;
+    KorvaEngine_Event* current = KorvaEngine_Event_get_current(TV_METHOD(KorvaEngine.Event::get_current()));
+    if (KorvaEngine_Event_get_type(current, TV_METHOD(KorvaEngine.Event::get_type())) == 8)
+    {
+        // throw new GUIPassExitException();
+        auto* exit =
+            reinterpret_cast<KorvaEngine_GUIPassExitException*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.GUIPassExitException)));
+        KorvaEngine_GUIPassExitException_ctor(exit, TV_METHOD(KorvaEngine.GUIPassExitException::.ctor()));
+        tarvic::vm::Exception::Raise(reinterpret_cast<TarvicObject*>(exit));
+    }
+    tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException("repaint failed"));
 }
