@@ -336,6 +336,11 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
     const VertexDeclarationGLES& layout = *AsGLES(declaration);
+    // Attribute locations count over the channels the program reads; a
+    // caller's wider mask (immediate mode's default of all its channels)
+    // would hand each attribute another channel's data.
+    if (m_CurrentProgram != nullptr)
+        channelMask = m_CurrentProgram->GetChannelMask();
     uint32_t vertexCount = 0;
     for (int32_t i = 0; i < rangeCount; ++i)
         vertexCount = std::max(vertexCount, ranges[i].vertexCount);

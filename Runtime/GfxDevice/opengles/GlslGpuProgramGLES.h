@@ -68,6 +68,15 @@ public:
     bool HasTessellation() const { return m_HasStage[4] != 0 || m_HasStage[5] != 0; }
     int32_t GetGeometryInputTopology() const { return m_GeometryTopology; }
     int32_t GetPatchVertexCount() const { return m_PatchVertices; }
+    // The channels whose attributes the vertex text reads, the mask their
+    // locations were numbered over.
+    uint32_t GetChannelMask() const
+    {
+        uint32_t mask = 0;
+        for (int32_t channel = 0; channel < 8; ++channel)
+            mask |= m_VertexInputs[channel] >= 0 ? 1u << channel : 0u;
+        return mask;
+    }
     GpuProgramParameters::ParamOffsets& GetValuesLayout() { return m_ValuesLayout; }
     // How many uniform calls ApplyGpuProgram made (tests and benchmarks).
     uint64_t GetUniformCallCount() const { return m_UniformCalls; }

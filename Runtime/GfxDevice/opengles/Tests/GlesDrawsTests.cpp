@@ -1,9 +1,10 @@
 // The draw path of the OpenGL ES device on Mesa: buffer usages, writes,
 // attribute binding with its base-vertex fallback, scratch data and limit,
-// instancing and the statistics.
+// instancing, the statistics, and immediate vertices through a program.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
+#include "Runtime/Meshes/DynamicVBO.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -315,4 +317,56 @@ TEST_F(GlesDraws, DestroyingTheCurrentProgramLeavesNoStageActive)
     Draw({Range(kPrimitiveTriangles, 3, 0, 0)}, Declaration(), 1u);
     EXPECT_EQ(m_Gles.CountPrefix("glUniform"), 0);
     EXPECT_EQ(m_Gles.CountPrefix("glDrawElements("), 1);
+}
+
+TEST_F(GlesDraws, ImmediateVerticesFeedTheAttributesTheProgramReads)
+{
+    struct Case
+    {
+        const char* name;
+        // The attribute the program reads and the colour it makes of it.
+        const char* attribute;
+        const char* color;
+        std::function<void(GfxDevice&)> set;
+        uint8_t expected[3];
+    };
+    // Immediate mode draws with all its channels by default; each program
+    // reads only one of them besides the position.
+    const Case cases[] = {
+        {"colour", "_glesColor", "a", [](GfxDevice& d) { d.ImmediateColor(1, 0, 0, 1); }, {255, 0, 0}},
+        {"normal", "_glesNormal", "vec4(a.xyz, 1.0)", [](GfxDevice& d) { d.ImmediateNormal(0, 1, 0); }, {0, 255, 0}},
+        {"texcoord0", "_glesMultiTexCoord0", "vec4(a.xyz, 1.0)", [](GfxDevice& d) { d.ImmediateTexCoord(0, 0, 0, 1); }, {0, 0, 255}},
+        {"texcoord2", "_glesMultiTexCoord2", "vec4(a.xyz, 1.0)", [](GfxDevice& d) { d.ImmediateTexCoord(2, 1, 1, 0); }, {255, 255, 0}},
+    };
+    GfxDeviceGLES& device = m_Gles.Device();
+    device.SetRasterState(device.CreateRasterState({0, 0, 0.0f}));
+    for (const Case& c : cases)
+    {
+        const std::string source =
+            std::string("#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 ") + c.attribute +
+            ";\nout highp vec4 v;\nvoid main() { gl_Position = vec4(_glesVertex.xy, 0.0, 1.0); highp vec4 a = " + c.attribute +
+            "; v = " + c.color + "; }\n#endif\n#ifdef FRAGMENT\nin highp vec4 v;\nout highp vec4 c;\nvoid main() { c = v; }\n#endif\n";
+        GpuProgramCreationOutput output;
+        GlslGpuProgramGLES* program = m_Gles.MakeProgram(source, output);
+        ASSERT_TRUE(program->IsSupported()) << c.name;
+        device.BeginFrame();
+        device.SetViewport({0, 0, 32, 32});
+        device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        m_Gles.Apply(program, output.GetParameters(), nullptr);
+        device.ImmediateBegin(kPrimitiveTriangles, nullptr);
+        c.set(device);
+        device.ImmediateVertex(-1, -1, 0);
+        device.ImmediateVertex(3, -1, 0);
+        device.ImmediateVertex(-1, 3, 0);
+        device.ImmediateEnd();
+        std::vector<uint8_t> pixels(32 * 32 * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, 32, 32, pixels.data()));
+        const size_t middle = (16 * 32 + 16) * 4;
+        EXPECT_EQ((std::vector<uint8_t>(pixels.begin() + middle, pixels.begin() + middle + 3)),
+                  (std::vector<uint8_t>(c.expected, c.expected + 3)))
+            << c.name;
+        device.EndFrame();
+        device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
+        device.DestroyGpuProgram(program);
+    }
 }
