@@ -1,7 +1,9 @@
 // A test scene driven through the OpenGL ES device as render loops drive it:
 // indexed meshes with a GLSL program that reads its matrix from the device
 // and its texture and colour from property sheets; a render-texture pass;
-// depth, stencil, blending and scissor; 8 frames at 128 x 128 with moving
+// depth, stencil, blending and scissor; immediate mode (a quad, a box and a
+// strip longer than one chunk), a dynamic batch of two meshes and quads
+// written into a DynamicVBO chunk; 8 frames at 128 x 128 with moving
 // objects, each equal byte for byte to its golden PNG in Golden/scene, which
 // records GL_RENDERER and GL_VERSION. The frames are rendered again in child
 // processes with one llvmpipe thread and with 128-bit vectors and must not
@@ -26,8 +28,12 @@
 
 #include "Platform/EAGL/PNGImage.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
+#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/Meshes/MeshBuffers.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace
@@ -56,6 +62,41 @@ const char* const kSceneProgram = "#version 300 es\n"
                                   "void main() { color = texture(_MainTex, uv) * _Color; }\n"
                                   "#endif\n";
 
+// Immediate strips: the vertex colour.
+const char* const kColorProgram = "#version 300 es\n"
+                                  "#ifdef VERTEX\n"
+                                  "in vec4 _glesVertex;\n"
+                                  "in vec4 _glesColor;\n"
+                                  "uniform highp mat4 glstate_matrix_mvp;\n"
+                                  "out highp vec4 tint;\n"
+                                  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; }\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "in highp vec4 tint;\n"
+                                  "out vec4 color;\n"
+                                  "void main() { color = tint; }\n"
+                                  "#endif\n";
+
+// Immediate boxes, whose normals are 0: each face of the unit box coloured by
+// the axis it faces along, darker on the negative side.
+const char* const kFacetProgram = "#version 300 es\n"
+                                  "#ifdef VERTEX\n"
+                                  "in vec4 _glesVertex;\n"
+                                  "uniform highp mat4 glstate_matrix_mvp;\n"
+                                  "out highp vec3 p;\n"
+                                  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; p = _glesVertex.xyz; }\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "in highp vec3 p;\n"
+                                  "out vec4 color;\n"
+                                  "void main() {\n"
+                                  "  highp vec3 a = abs(p);\n"
+                                  "  highp vec3 axis = step(max(a.yzx, a.zxy), a);\n"
+                                  "  highp float lit = dot(axis, p) > 0.0 ? 1.0 : 0.55;\n"
+                                  "  color = vec4((0.2 + 0.8 * axis) * lit, 1.0);\n"
+                                  "}\n"
+                                  "#endif\n";
+
 int32_t PropertyId(const char* name)
 {
     FastPropertyName property;
@@ -80,6 +121,30 @@ Matrix4x4f Transform(float x, float y, float z, float scaleX, float scaleY, floa
     return m;
 }
 
+// Turned about y, then about x, scaled evenly and moved.
+Matrix4x4f Tumble(float x, float y, float z, float scale, float yawDegrees, float pitchDegrees)
+{
+    const float yaw = yawDegrees * 3.14159265f / 180.0f;
+    const float pitch = pitchDegrees * 3.14159265f / 180.0f;
+    const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    const float rotation[3][3] = {{cy, 0, sy}, {sp * sy, cp, -sp * cy}, {-cp * sy, sp, cp * cy}};
+    Matrix4x4f m;
+    m.SetIdentity();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            m.Get(row, column) = rotation[row][column] * scale;
+    m.Get(0, 3) = x;
+    m.Get(1, 3) = y;
+    m.Get(2, 3) = z;
+    return m;
+}
+
+struct SceneVertex
+{
+    float x, y, z, u, v;
+};
+static_assert(sizeof(SceneVertex) == kStride);
+
 // What the pieces share: the device, the program, the meshes, textures, the
 // render surface and the state objects.
 class SceneContext
@@ -98,6 +163,11 @@ public:
     {
         if (m_Program != nullptr)
             m_Device.DestroyGpuProgram(m_Program);
+        for (GlslGpuProgramGLES* program : {m_ColorProgram, m_FacetProgram})
+        {
+            if (program != nullptr)
+                m_Device.DestroyGpuProgram(program);
+        }
         if (m_Surface != nullptr)
             m_Device.DestroyRenderSurface(m_Surface);
         m_Device.DeleteTexture(m_Checker);
@@ -114,6 +184,13 @@ public:
             return false;
         }
         m_Parameters = m_Output.GetParameters();
+        m_ColorProgram = m_Gles.MakeProgram(kColorProgram, m_ColorOutput);
+        m_FacetProgram = m_Gles.MakeProgram(kFacetProgram, m_FacetOutput);
+        if (!m_ColorProgram->IsSupported() || !m_FacetProgram->IsSupported())
+        {
+            error = "an immediate-mode program did not build";
+            return false;
+        }
         MakeMeshes();
         MakeTextures();
         m_Material.SetTextureWithID(PropertyId("_MainTex"), static_cast<int32_t>(m_Checker), 2, 0);
@@ -129,6 +206,10 @@ public:
     TextureID Checker() const { return m_Checker; }
     const Mesh& Quad() const { return m_Quad; }
     const Mesh& Octagon() const { return m_Octagon; }
+    VertexDeclaration* Declaration() const { return m_Declaration; }
+    // The octagon's vertices as batching reads them, from its first vertex.
+    const BatchVertexSource& OctagonVertices() const { return m_OctagonVertices; }
+    const uint16_t* OctagonIndices() const { return m_CpuIndices.data() + m_Octagon.firstIndexByte / 2; }
 
     // Binds the program with the material's values, as the render loop does per pass.
     void SetPass()
@@ -139,14 +220,21 @@ public:
         stages.parameterData[1] = m_MaterialValues.data();
         m_Device.SetShadersThreadable(stages);
     }
-    // One object: its colour and texture through a per-object sheet, its
-    // world matrix, then one indexed draw.
-    void DrawMesh(const Mesh& mesh, const Matrix4x4f& world, const ShaderVector4f& color, TextureID texture)
+    // The immediate-mode programs, which take no values from sheets.
+    void SetColorPass() { SetValuelessPass(m_ColorProgram, m_ColorOutput); }
+    void SetFacetPass() { SetValuelessPass(m_FacetProgram, m_FacetOutput); }
+    // One object's colour and texture through a per-object sheet.
+    void SetObject(const ShaderVector4f& color, TextureID texture)
     {
         ShaderPropertySheet object(MemLabel::Material);
         object.SetVector(PropertyId("_Color"), color, 0);
         object.SetTextureWithID(PropertyId("_MainTex"), static_cast<int32_t>(texture), 2, 0);
         m_Device.SetShaderPropertiesCopied(object);
+    }
+    // One object: its sheet, its world matrix, then one indexed draw.
+    void DrawMesh(const Mesh& mesh, const Matrix4x4f& world, const ShaderVector4f& color, TextureID texture)
+    {
+        SetObject(color, texture);
         m_Device.SetWorldMatrix(world);
         const VertexStreamSource stream = {m_Vertices, kStride};
         const DrawBuffersRange range = {kPrimitiveTriangles, mesh.firstIndexByte, mesh.indexCount, mesh.baseVertex, 0, mesh.vertexCount, 0};
@@ -188,14 +276,20 @@ public:
     const DeviceStencilState* m_StencilEqual = nullptr;
 
 private:
+    void SetValuelessPass(GlslGpuProgramGLES* program, const GpuProgramCreationOutput& output)
+    {
+        GfxShaderStages stages = {};
+        stages.gpuPrograms[1] = program;
+        stages.parameters[1] = output.GetParameters();
+        m_Device.SetShadersThreadable(stages);
+    }
     void MakeMeshes()
     {
-        struct Vertex
-        {
-            float x, y, z, u, v;
-        };
-        std::vector<Vertex> vertices = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
-        std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
+        using Vertex = SceneVertex;
+        std::vector<Vertex>& vertices = m_CpuVertices;
+        std::vector<uint16_t>& indices = m_CpuIndices;
+        vertices = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
+        indices = {0, 1, 2, 0, 2, 3};
         m_Quad = {0, 6, 0, 4};
         // The octagon follows the quad in both buffers; its indices count from its own first vertex.
         vertices.push_back({0, 0, 0, 0.5f, 0.5f});
@@ -220,6 +314,11 @@ private:
         layout.channels[0] = {0, 0, 0, 3};
         layout.channels[3] = {0, 12, 0, 2};
         m_Declaration = m_Device.GetVertexDeclaration(layout);
+        m_OctagonVertices.data = reinterpret_cast<const uint8_t*>(vertices.data() + m_Octagon.baseVertex);
+        m_OctagonVertices.stride = kStride;
+        m_OctagonVertices.vertexCount = m_Octagon.vertexCount;
+        m_OctagonVertices.channels = layout;
+        m_OctagonVertices.batchable = true;
     }
     void MakeTextures()
     {
@@ -266,6 +365,13 @@ private:
     GpuProgramCreationOutput m_Output;
     GlslGpuProgramGLES* m_Program = nullptr;
     const GpuProgramParameters* m_Parameters = nullptr;
+    GpuProgramCreationOutput m_ColorOutput;
+    GlslGpuProgramGLES* m_ColorProgram = nullptr;
+    GpuProgramCreationOutput m_FacetOutput;
+    GlslGpuProgramGLES* m_FacetProgram = nullptr;
+    std::vector<SceneVertex> m_CpuVertices;
+    std::vector<uint16_t> m_CpuIndices;
+    BatchVertexSource m_OctagonVertices;
     ShaderPropertySheet m_Material{MemLabel::Material};
     dynamic_array<uint8_t> m_MaterialValues{MemLabel::GfxDevice};
     GfxBuffer* m_Vertices = nullptr;
@@ -339,6 +445,42 @@ const std::vector<ScenePiece>& BackBufferPieces()
                             {0.3f, 1, 0.3f, 1}, scene.Checker());
          },
          2, 13, 0, 0},
+        {"immediate box",
+         [](SceneContext& scene, int32_t frame)
+         {
+             scene.SetStates(scene.m_Opaque, scene.m_DepthLess, scene.m_NoStencil, 0);
+             scene.SetFacetPass();
+             const float turn = 12.0f * static_cast<float>(frame);
+             scene.Device().SetWorldMatrix(Tumble(-0.7f, 0.0f, 0.0f, 0.15f, 30.0f + turn, 25.0f + 0.5f * turn));
+             // Its six faces are quads: one chunk, turned into 12 triangles.
+             scene.Device().ImmediateShape(0, 0, 0, 0, 1.0f);
+         },
+         1, 24, 0, 0},
+        {"immediate strip of 1000 vertices",
+         [](SceneContext& scene, int32_t frame)
+         {
+             scene.SetStates(scene.m_Opaque, scene.m_NoDepth, scene.m_NoStencil, 0);
+             scene.SetColorPass();
+             Matrix4x4f identity;
+             identity.SetIdentity();
+             scene.Device().SetWorldMatrix(identity);
+             // A wave across the frame: 768 vertices in the first chunk, the
+             // last two carried into the second with the other 232.
+             GfxDevice& device = scene.Device();
+             device.ImmediateBegin(kPrimitiveTriangleStrip, nullptr);
+             constexpr int32_t kPairs = 500;
+             for (int32_t i = 0; i < kPairs; ++i)
+             {
+                 const float t = static_cast<float>(i) / static_cast<float>(kPairs - 1);
+                 const float x = -0.95f + 1.9f * t;
+                 const float y = -0.25f + 0.1f * std::sin(9.0f * t + 0.8f * static_cast<float>(frame));
+                 device.ImmediateColor(1.0f - t, 0.4f + 0.6f * t, 0.3f + 0.7f * t, 1.0f);
+                 device.ImmediateVertex(x, y + 0.04f, 0);
+                 device.ImmediateVertex(x, y - 0.04f, 0);
+             }
+             device.ImmediateEnd();
+         },
+         2, 768 + 2 + 232, 0, 0},
         {"stencil-tested strip",
          [](SceneContext& scene, int32_t)
          {
@@ -364,6 +506,74 @@ const std::vector<ScenePiece>& BackBufferPieces()
              scene.SetPass();
              scene.DrawMesh(scene.Quad(), Transform(0, 0, 0, 1, 1, 0), {1, 1, 0.2f, 1}, scene.Checker());
              scene.Device().DisableScissor();
+         },
+         1, 4, 0, 0},
+        {"dynamic batch of two octagons",
+         [](SceneContext& scene, int32_t frame)
+         {
+             scene.SetStates(scene.m_Opaque, scene.m_NoDepth, scene.m_NoStencil, 0);
+             scene.SetPass();
+             scene.SetObject({1, 0.8f, 0.4f, 1}, scene.Checker());
+             // The batch layout: the mesh's channels in one stream, declared as a mesh draw declares it.
+             const BatchVertexSource& octagon = scene.OctagonVertices();
+             VertexChannelLayout layout;
+             const uint32_t stride = BuildBatchChannels(kChannelMask, octagon.channels, layout);
+             VertexDeclaration* declaration = scene.Device().GetVertexDeclaration(BuildDeclarationLayout(layout, kChannelMask));
+             const uint32_t count = octagon.vertexCount;
+             const uint32_t indices = scene.Octagon().indexCount;
+             ASSERT_TRUE(scene.Device().BeginDynamicBatch(kChannelMask, GetAvailableChannels(layout), stride, declaration, 2 * count,
+                                                          2 * indices, kPrimitiveTriangles));
+             const float rise = 0.2f * Phase(frame);
+             scene.Device().DynamicBatchMesh(Transform(0.45f, -0.82f + rise, 0, 0.12f, 0.12f, 0), &octagon, 0, count,
+                                             scene.OctagonIndices(), indices, kChannelMask);
+             scene.Device().DynamicBatchMesh(Transform(0.8f, -0.62f - rise, 0, 0.12f, 0.12f, 20.0f * static_cast<float>(frame)), &octagon,
+                                             0, count, scene.OctagonIndices(), indices, kChannelMask);
+             scene.Device().EndDynamicBatch(0);
+         },
+         1, 18, 1, 2},
+        {"quads in a DynamicVBO chunk",
+         [](SceneContext& scene, int32_t frame)
+         {
+             scene.SetStates(scene.m_Opaque, scene.m_NoDepth, scene.m_NoStencil, 0);
+             scene.SetPass();
+             scene.SetObject({0.9f, 0.5f, 1, 1}, scene.Checker());
+             Matrix4x4f identity;
+             identity.SetIdentity();
+             scene.Device().SetWorldMatrix(identity);
+             DynamicVBO* vbo = scene.Device().GetDynamicVBO();
+             ASSERT_NE(vbo, nullptr);
+             constexpr uint32_t kQuads = 3;
+             DynamicVBOChunkHandle chunk;
+             ASSERT_TRUE(vbo->GetChunk(kStride, 4 * kQuads, 0, kPrimitiveQuads, chunk));
+             auto* out = static_cast<SceneVertex*>(chunk.vertexPointer);
+             for (uint32_t quad = 0; quad < kQuads; ++quad)
+             {
+                 const float x = -0.32f + 0.17f * static_cast<float>(quad);
+                 const float y = -0.02f + 0.06f * std::sin(static_cast<float>(frame + 2 * static_cast<int32_t>(quad)));
+                 const float half = 0.06f;
+                 *out++ = {x - half, y - half, 0, 0, 0};
+                 *out++ = {x + half, y - half, 0, 1, 0};
+                 *out++ = {x + half, y + half, 0, 1, 1};
+                 *out++ = {x - half, y + half, 0, 0, 1};
+             }
+             vbo->ReleaseChunk(chunk, 4 * kQuads, 0);
+             vbo->DrawChunk(chunk, kChannelMask, kChannelMask, scene.Declaration(), nullptr, 0);
+         },
+         1, 12, 0, 0},
+        {"immediate quad of the render texture in a corner",
+         [](SceneContext& scene, int32_t)
+         {
+             GfxDevice& device = scene.Device();
+             scene.SetStates(scene.m_Opaque, scene.m_NoDepth, scene.m_NoStencil, 0);
+             scene.SetPass();
+             scene.SetObject({1, 1, 1, 1}, scene.SurfaceTexture());
+             device.SetViewport({2, kSide - 30, 28, 28});
+             {
+                 const DeviceMatricesState saved(device);
+                 LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
+                 DrawImmediateQuad(device, nullptr, false, 0, 0, 1, 1);
+             }
+             device.SetViewport({0, 0, kSide, kSide});
          },
          1, 4, 0, 0},
     };
@@ -417,6 +627,8 @@ bool RenderScene(std::vector<SceneFrame>& frames, std::string& renderer, std::st
             std::memcpy(out.image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(kSide - 1 - y) * row,
                         row);
         out.stats = device.GetFrameStats();
+        // The frame end of the dynamic geometry, as the render loop does it.
+        device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
         device.EndFrame();
         device.PresentFrame();
         frames.push_back(std::move(out));
@@ -514,6 +726,9 @@ TEST(GlesSceneGolden, FramesEqualTheirGoldens)
             dynamicBatchedMeshes += piece.dynamicBatchedMeshes;
         }
     }
+    // The scene batches exactly two meshes once per frame.
+    EXPECT_EQ(dynamicBatches, 1);
+    EXPECT_EQ(dynamicBatchedMeshes, 2);
     const std::string goldenDir = std::string(KORVA_GLES_GOLDEN_DIR) + "/scene";
     const std::string failureDir = KORVA_GLES_SCENE_FAILURE_DIR;
     const bool update = std::getenv("KORVA_UPDATE_GOLDEN") != nullptr;
