@@ -584,10 +584,14 @@ struct SceneFrame
 {
     EAGL::Image image;
     GfxDeviceStats stats;
+    // The buffer mode of the device's dynamic geometry, -1 when it has another kind.
+    int32_t dynamicBufferMode = -1;
 };
 
 // Renders the frames; false with the reason when the scene cannot be made.
-bool RenderScene(std::vector<SceneFrame>& frames, std::string& renderer, std::string& version, std::string& error)
+// The capabilities may be narrowed after the device starts, before any draw.
+bool RenderScene(std::vector<SceneFrame>& frames, std::string& renderer, std::string& version, std::string& error,
+                 const std::function<void(GraphicsCapsGLES&)>& narrow = nullptr)
 {
     GlesRecordedDevice gles;
     if (!gles.Start(kGLLevelES3, kSide, kSide))
@@ -596,6 +600,8 @@ bool RenderScene(std::vector<SceneFrame>& frames, std::string& renderer, std::st
         return false;
     }
     gles.Record().SetLogArguments(false);
+    if (narrow)
+        narrow(gles.Caps().gles);
     renderer = gles.Api().GetDriverString(1);
     version = gles.Api().GetDriverString(2);
     SceneContext scene(gles);
@@ -627,6 +633,8 @@ bool RenderScene(std::vector<SceneFrame>& frames, std::string& renderer, std::st
             std::memcpy(out.image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(kSide - 1 - y) * row,
                         row);
         out.stats = device.GetFrameStats();
+        if (const auto* generic = dynamic_cast<const GenericDynamicVBO*>(device.GetDynamicVBOIfCreated()))
+            out.dynamicBufferMode = generic->GetBufferMode();
         // The frame end of the dynamic geometry, as the render loop does it.
         device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
         device.EndFrame();
@@ -798,7 +806,47 @@ TEST(GlesSceneGolden, FramesStayTheSameWithOtherLlvmpipeSettings)
     }
 }
 
-// Runs only as the child of the test above.
+TEST(GlesSceneGolden, FramesStayTheSameOnNarrowerCapabilities)
+{
+    std::vector<SceneFrame> full;
+    std::string renderer, version, error;
+    ASSERT_TRUE(RenderScene(full, renderer, version, error)) << error;
+    struct Case
+    {
+        const char* name;
+        std::function<void(GraphicsCapsGLES&)> narrow;
+        // The dynamic geometry's buffer mode with these capabilities.
+        int32_t bufferMode;
+    };
+    const Case cases[] = {
+        // Every buffer write then goes through a staging copy.
+        {"no buffer mapping",
+         [](GraphicsCapsGLES& gles)
+         {
+             gles.hasMapBuffer = false;
+             gles.hasMapBufferRange = false;
+         },
+         1},
+        // Meshes and chunks after the first vertex rebind their attributes.
+        {"no base-vertex draws", [](GraphicsCapsGLES& gles) { gles.hasDrawBaseVertex = false; }, 2},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<SceneFrame> narrowed;
+        ASSERT_TRUE(RenderScene(narrowed, renderer, version, error, c.narrow)) << c.name << ": " << error;
+        ASSERT_EQ(narrowed.size(), full.size()) << c.name;
+        for (size_t frame = 0; frame < full.size(); ++frame)
+        {
+            EXPECT_EQ(full[frame].dynamicBufferMode, 2) << c.name;
+            EXPECT_EQ(narrowed[frame].dynamicBufferMode, c.bufferMode) << c.name;
+            EXPECT_EQ(CountDifferentPixels(narrowed[frame].image, full[frame].image), 0) << c.name << ", frame " << frame;
+            EXPECT_EQ(narrowed[frame].stats.drawCalls, full[frame].stats.drawCalls) << c.name << ", frame " << frame;
+            EXPECT_EQ(narrowed[frame].stats.vertices, full[frame].stats.vertices) << c.name << ", frame " << frame;
+        }
+    }
+}
+
+// Runs only as the child of FramesStayTheSameWithOtherLlvmpipeSettings.
 TEST(GlesSceneGolden, ChildWritesItsFrames)
 {
     const char* directory = std::getenv(kFramesDirVariable);
