@@ -516,6 +516,7 @@ bool GlslGpuProgramGLES::BindAttributes(std::string_view vertexText, uint32_t& c
         }
         m_Api.glBindAttribLocation(m_Program, static_cast<GLuint>(index), row.name);
         channelMask |= 1u << row.channel;
+        m_AttributeChannels |= 1u << row.channel;
         m_VertexInputs[row.channel] = index;
         ++index;
     }

@@ -70,13 +70,7 @@ public:
     int32_t GetPatchVertexCount() const { return m_PatchVertices; }
     // The channels whose attributes the vertex text reads, the mask their
     // locations were numbered over.
-    uint32_t GetChannelMask() const
-    {
-        uint32_t mask = 0;
-        for (int32_t channel = 0; channel < 8; ++channel)
-            mask |= m_VertexInputs[channel] >= 0 ? 1u << channel : 0u;
-        return mask;
-    }
+    uint32_t GetChannelMask() const { return m_AttributeChannels; }
     GpuProgramParameters::ParamOffsets& GetValuesLayout() { return m_ValuesLayout; }
     // How many uniform calls ApplyGpuProgram made (tests and benchmarks).
     uint64_t GetUniformCallCount() const { return m_UniformCalls; }
@@ -95,6 +89,7 @@ private:
     int32_t m_GeometryTopology = 0;
     int32_t m_PatchVertices = 0;
     uint64_t m_UniformCalls = 0;
+    uint32_t m_AttributeChannels = 0;
 };
 
 // Makes a program of the source (read by its length) on the API; with a
