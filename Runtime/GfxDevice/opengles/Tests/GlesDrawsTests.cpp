@@ -1,13 +1,17 @@
 // The draw path of the OpenGL ES device on Mesa: buffer usages, writes,
 // attribute binding with its base-vertex fallback, scratch data and limit,
-// instancing, the statistics, and immediate vertices through a program.
+// instancing, the statistics, and immediate and batched vertices through a
+// program.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/MeshNodeBatching.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
@@ -369,4 +373,108 @@ TEST_F(GlesDraws, ImmediateVerticesFeedTheAttributesTheProgramReads)
         device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
         device.DestroyGpuProgram(program);
     }
+}
+
+namespace
+{
+// Two quads of position, colour, texcoord0 and texcoord1, each its own mesh node.
+class TwoQuadNodes : public MeshNodeBatchSource
+{
+public:
+    struct Vertex
+    {
+        float position[3];
+        float color[4];
+        float texCoord0[2];
+        float texCoord1[2];
+    };
+
+    TwoQuadNodes(GfxBuffer* vertices, GfxBuffer* indices) : m_VertexBuffer(vertices), m_IndexBuffer(indices)
+    {
+        const float corners[4][2] = {{-0.4f, -0.4f}, {0.4f, -0.4f}, {0.4f, 0.4f}, {-0.4f, 0.4f}};
+        for (int i = 0; i < 4; ++i)
+            m_Quad[i] = {{corners[i][0], corners[i][1], 0}, {0, 0, 1, 1}, {0, 0}, {1, 1}};
+        m_Vertices.data = reinterpret_cast<const uint8_t*>(m_Quad);
+        m_Vertices.stride = sizeof(Vertex);
+        m_Vertices.vertexCount = 4;
+        m_Vertices.channels.channels[0] = {0, 0, 0, 3};
+        m_Vertices.channels.channels[2] = {0, 12, 0, 4};
+        m_Vertices.channels.channels[3] = {0, 28, 0, 2};
+        m_Vertices.channels.channels[4] = {0, 36, 0, 2};
+        m_Vertices.batchable = true;
+        for (int node = 0; node < 2; ++node)
+            m_Nodes[node].worldMatrix.SetTranslate(Vector3f(node == 0 ? -0.5f : 0.5f, 0, 0));
+        m_Sub.indexCount = 6;
+        m_Sub.vertexCount = 4;
+    }
+
+    const MeshBatchNode& GetNode(int32_t node) override { return m_Nodes[node]; }
+    bool SetupMeshBuffers(int32_t, uint32_t, MeshBuffers& out, uint32_t& available) override
+    {
+        out = MeshBuffers();
+        out.indexBuffer = m_IndexBuffer;
+        out.vertexStreams[0] = {m_VertexBuffer, sizeof(Vertex)};
+        out.vertexStreamCount = 1;
+        available = GetAvailableChannels(m_Vertices.channels);
+        return true;
+    }
+    MeshBatchSubMesh GetSubMesh(int32_t) override { return m_Sub; }
+    const BatchVertexSource* GetVertices(int32_t) override { return &m_Vertices; }
+    const uint16_t* GetIndices(int32_t) override { return m_Indices; }
+    ThreadSharedObject* GetSharedMeshData(int32_t) override { return nullptr; }
+    void DrawNode(int32_t) override { ++drawnAlone; }
+
+    int drawnAlone = 0;
+
+private:
+    GfxBuffer* m_VertexBuffer;
+    GfxBuffer* m_IndexBuffer;
+    Vertex m_Quad[4] = {};
+    uint16_t m_Indices[6] = {0, 1, 2, 0, 2, 3};
+    BatchVertexSource m_Vertices;
+    MeshBatchNode m_Nodes[2];
+    MeshBatchSubMesh m_Sub;
+};
+} // namespace
+
+TEST_F(GlesDraws, MeshNodesBatchedWithWiderChannelsFeedTheProgramsAttributes)
+{
+    // Batching widens colour and texcoord1 to the channels between them, so
+    // the batch carries texcoord0, which the program does not read.
+    const char* source =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesColor;\nin vec4 _glesMultiTexCoord1;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nout highp vec4 v;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; v = vec4(_glesMultiTexCoord1.xy, _glesColor.b, 1.0); }\n"
+        "#endif\n#ifdef FRAGMENT\nin highp vec4 v;\nout highp vec4 c;\nvoid main() { c = v; }\n#endif\n";
+    GpuProgramCreationOutput output;
+    GlslGpuProgramGLES* program = m_Gles.MakeProgram(source, output);
+    ASSERT_TRUE(program->IsSupported());
+    GfxDeviceGLES& device = m_Gles.Device();
+    device.SetRasterState(device.CreateRasterState({0, 0, 0.0f}));
+    device.BeginFrame();
+    device.GetFrameStats().ResetFrame();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetViewport({0, 0, 32, 32});
+    device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    m_Gles.Apply(program, output.GetParameters(), nullptr);
+    TwoQuadNodes nodes(m_Vertices, m_Indices);
+    RenderMeshNodes(device, nodes, 2, 1u | 4u | 16u, true);
+    EXPECT_EQ(nodes.drawnAlone, 0);
+    EXPECT_EQ(device.GetFrameStats().dynamicBatches, 1);
+    EXPECT_EQ(device.GetFrameStats().dynamicBatchedMeshes, 2);
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, 32, 32, pixels.data()));
+    // The middles of the two quads, and the gap between them.
+    const std::vector<uint8_t> white = {255, 255, 255}, black = {0, 0, 0};
+    for (const auto& [x, expected] : {std::pair{8, white}, std::pair{24, white}, std::pair{16, black}})
+    {
+        const size_t at = static_cast<size_t>(16 * 32 + x) * 4;
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + at, pixels.begin() + at + 3), expected) << "x " << x;
+    }
+    device.EndFrame();
+    device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
+    device.DestroyGpuProgram(program);
 }
