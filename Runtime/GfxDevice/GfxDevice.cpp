@@ -962,6 +962,12 @@ void GfxDevice::UnregisterGfxBuffer(GfxBuffer* buffer)
 {
     if (buffer->IsLinked())
         Unlink(buffer);
+    // A buffer about to be deleted must not be handed out again as scratch.
+    for (GfxBuffer*& scratch : m_ScratchVertexBuffers)
+    {
+        if (scratch == buffer)
+            scratch = nullptr;
+    }
 }
 
 GfxBuffer* GfxDevice::GetScratchVertexBuffer(int32_t kind, int32_t minimumElements)

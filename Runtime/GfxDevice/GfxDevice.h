@@ -35,6 +35,8 @@ public:
     // Non-virtual operations used by the back ends and callers.
     void SetRenderTargets(const RenderTargetSetup& setup);
     void RegisterGfxBuffer(GfxBuffer* buffer);
+    // Forgets the buffer, also as a scratch vertex buffer; the back ends call it
+    // before deleting one.
     void UnregisterGfxBuffer(GfxBuffer* buffer);
     RenderSurfaceBase* CreateAliasedRenderSurface(TextureID texture, RenderSurfaceBase* source);
     // The scratch vertex buffer of kind 0 (opaque white) or 1, holding at least

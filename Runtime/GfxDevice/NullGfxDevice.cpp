@@ -443,11 +443,6 @@ void NullGfxDevice::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     UnregisterGfxBuffer(buffer);
-    for (GfxBuffer*& scratch : m_ScratchVertexBuffers)
-    {
-        if (scratch == buffer)
-            scratch = nullptr;
-    }
     auto* owned = static_cast<NullGfxBuffer*>(buffer);
     KORVA_DELETE(owned, MemLabel::GfxDevice);
 }

@@ -248,11 +248,6 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     UnregisterGfxBuffer(buffer);
-    for (GfxBuffer*& scratch : m_ScratchVertexBuffers)
-    {
-        if (scratch == buffer)
-            scratch = nullptr;
-    }
     KORVA_DELETE(static_cast<DrawBufferGLES*>(buffer), MemLabel::GfxDevice);
 }
 
