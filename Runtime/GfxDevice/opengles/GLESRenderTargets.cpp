@@ -27,20 +27,6 @@ bool IsNamed(uint32_t name)
     return name != 0 && name != kGLESInvalidName;
 }
 
-bool InKey(const GLESFramebufferKey& key, const RenderSurfaceBase* surface)
-{
-    if (surface == nullptr)
-        return false;
-    if (key.depth == surface)
-        return true;
-    for (int32_t i = 0; i < key.colorCount; ++i)
-    {
-        if (key.color[i] == surface)
-            return true;
-    }
-    return false;
-}
-
 // The colour code (0 none, 1 red, 2 red-green, 3 RGB) and alpha flag of a
 // record by its external format; false for formats without one.
 bool GetFormatChannels(const GLESFormatRecord& record, int& color, int& alpha)
@@ -233,7 +219,7 @@ void GLESFramebufferState::MarkDiscard(RenderSurfaceGLES* surface)
     if (surface == nullptr)
         return;
     const bool invalidate = m_Api.GetCaps()->gles.hasInvalidateFramebuffer && m_Api.glInvalidateFramebuffer != nullptr;
-    surface->discardPending = invalidate && InKey(m_Pending, surface) ? 1 : 0;
+    surface->discardPending = invalidate && m_Pending.Holds(surface) ? 1 : 0;
     surface->glLoadAction = 2;
 }
 

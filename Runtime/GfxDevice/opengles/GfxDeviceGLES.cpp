@@ -244,20 +244,9 @@ void GLESFramebufferState::SetScissor(const RectInt& rect)
 
 void GLESFramebufferState::DestroySurface(RenderSurfaceBase* surface, bool deleteObjects)
 {
-    auto uses = [surface](const GLESFramebufferKey& key)
-    {
-        if (key.depth == surface)
-            return true;
-        for (int32_t i = 0; i < key.colorCount; ++i)
-        {
-            if (key.color[i] == surface)
-                return true;
-        }
-        return false;
-    };
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
-        if (!uses(it->first))
+        if (!it->first.Holds(surface))
         {
             ++it;
             continue;
@@ -269,10 +258,10 @@ void GLESFramebufferState::DestroySurface(RenderSurfaceBase* surface, bool delet
         }
         it = m_Framebuffers.erase(it);
     }
-    const bool applied = m_AppliedValid && uses(m_Applied);
+    const bool applied = m_AppliedValid && m_Applied.Holds(surface);
     if (applied)
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-    if (applied || uses(m_Pending))
+    if (applied || m_Pending.Holds(surface))
     {
         m_AppliedValid = false;
         ActivateBackBuffer();

@@ -69,6 +69,20 @@ struct GLESFramebufferKey
     int32_t mipLevel = 0;
     int32_t cubemapFace = -1;
     int32_t depthSlice = -1;
+    // Whether the surface is one of the key's attachments; false for null.
+    bool Holds(const RenderSurfaceBase* surface) const
+    {
+        if (surface == nullptr)
+            return false;
+        if (depth == surface)
+            return true;
+        for (int32_t i = 0; i < colorCount; ++i)
+        {
+            if (color[i] == surface)
+                return true;
+        }
+        return false;
+    }
     bool operator<(const GLESFramebufferKey& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
     bool operator==(const GLESFramebufferKey& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
 };
