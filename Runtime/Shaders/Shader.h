@@ -72,12 +72,7 @@ template <class TransferFunction> void Shader::Transfer(TransferFunction& transf
         }
         // The blob fields live only for the read; writes store them empty.
         ShaderBlobFields blob;
-        transfer.Transfer(blob.platforms, "platforms");
-        transfer.Transfer(blob.offsets, "offsets");
-        transfer.Transfer(blob.compressedLengths, "compressedLengths");
-        transfer.Transfer(blob.decompressedLengths, "decompressedLengths");
-        transfer.Transfer(blob.compressedBlob, "compressedBlob");
-        transfer.Align();
+        blob.TransferFields(transfer);
         if constexpr (SerializedShaderDetail::kIsReadKind<TransferFunction>)
             LoadShaderProgramBlob(blob, m_ParsedForm->m_Name.c_str(), m_ProgramBlob);
         KORVA_TRANSFER(m_Dependencies);

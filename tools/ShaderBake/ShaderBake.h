@@ -44,12 +44,7 @@ struct BakedShaderRecord
     {
         KORVA_TRANSFER(m_Name);
         KORVA_TRANSFER(m_ParsedForm);
-        transfer.Transfer(blob.platforms, "platforms");
-        transfer.Transfer(blob.offsets, "offsets");
-        transfer.Transfer(blob.compressedLengths, "compressedLengths");
-        transfer.Transfer(blob.decompressedLengths, "decompressedLengths");
-        transfer.Transfer(blob.compressedBlob, "compressedBlob");
-        transfer.Align();
+        blob.TransferFields(transfer);
         if constexpr (SerializedShaderDetail::kIsReadKind<TransferFunction>)
             LoadShaderProgramBlob(blob, m_ParsedForm.m_Name.c_str(), programBlob);
         KORVA_TRANSFER(m_Dependencies);

@@ -46,6 +46,17 @@ struct ShaderBlobFields
     dynamic_array<uint32_t> compressedLengths{MemLabel::TempAlloc};
     dynamic_array<uint32_t> decompressedLengths{MemLabel::TempAlloc};
     dynamic_array<uint8_t> compressedBlob{MemLabel::TempAlloc};
+
+    // The five fields in a Shader's stored order, then the alignment after them.
+    template <class TransferFunction> void TransferFields(TransferFunction& transfer)
+    {
+        transfer.Transfer(platforms, "platforms");
+        transfer.Transfer(offsets, "offsets");
+        transfer.Transfer(compressedLengths, "compressedLengths");
+        transfer.Transfer(decompressedLengths, "decompressedLengths");
+        transfer.Transfer(compressedBlob, "compressedBlob");
+        transfer.Align();
+    }
 };
 void LoadShaderProgramBlob(const ShaderBlobFields& fields, const char* shaderName, dynamic_array<uint8_t>& programBlob);
 
