@@ -837,19 +837,11 @@ bool CompressParts(PartEntries (&parts)[kDialectCount], uint32_t entryCount, Sha
         }
         std::vector<uint8_t> part;
         WriteProgramBlobPart(entries, part);
-        std::vector<uint8_t> compressed(compressor->GetMaxCompressedSize(part.size()));
-        size_t size = compressed.size();
-        if (!compressor->Compress(part.data(), part.size(), compressed.data(), &size, 9))
+        if (!AppendProgramBlobPart(*compressor, kDialectPlatform[dialect], part, blob))
         {
             ok = false;
             break;
         }
-        blob.platforms.push_back(kDialectPlatform[dialect]);
-        blob.offsets.push_back(uint32_t(blob.compressedBlob.size()));
-        blob.compressedLengths.push_back(uint32_t(size));
-        blob.decompressedLengths.push_back(uint32_t(part.size()));
-        for (size_t i = 0; i < size; ++i)
-            blob.compressedBlob.push_back(compressed[i]);
     }
     DestroyCompressor(compressor, MemLabel::TempAlloc);
     return ok;
@@ -947,4 +939,19 @@ bool WriteBakedShaderFile(std::vector<BakedShader>& shaders, bool bigEndian, std
         writer.AddObject(int64_t(i) + 1, typeIndex, bytes);
     }
     return writer.Write(out);
+}
+
+bool AppendProgramBlobPart(ICompressor& compressor, uint32_t platform, const std::vector<uint8_t>& part, ShaderBlobFields& blob)
+{
+    std::vector<uint8_t> compressed(compressor.GetMaxCompressedSize(part.size()));
+    size_t size = compressed.size();
+    if (!compressor.Compress(part.data(), part.size(), compressed.data(), &size, 9))
+        return false;
+    blob.platforms.push_back(platform);
+    blob.offsets.push_back(uint32_t(blob.compressedBlob.size()));
+    blob.compressedLengths.push_back(uint32_t(size));
+    blob.decompressedLengths.push_back(uint32_t(part.size()));
+    for (size_t i = 0; i < size; ++i)
+        blob.compressedBlob.push_back(compressed[i]);
+    return true;
 }

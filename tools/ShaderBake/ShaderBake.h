@@ -84,6 +84,10 @@ struct BinarySubProgram
 void WriteBinarySubProgram(const BinarySubProgram& program, std::vector<uint8_t>& out);
 // A program blob part: the entry table, then the entries at multiples of 4.
 void WriteProgramBlobPart(const std::vector<std::vector<uint8_t>>& entries, std::vector<uint8_t>& out);
+class ICompressor;
+// Compresses a part at the highest level and appends it to the blob fields as
+// the platform's; false, with the fields untouched, when compression fails.
+bool AppendProgramBlobPart(ICompressor& compressor, uint32_t platform, const std::vector<uint8_t>& part, ShaderBlobFields& blob);
 
 struct BakedShader
 {

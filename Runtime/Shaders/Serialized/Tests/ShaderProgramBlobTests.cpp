@@ -34,15 +34,7 @@ ShaderBlobFields MakeBlob(const std::vector<uint32_t>& platforms)
     {
         std::vector<uint8_t> part(64, uint8_t(platform));
         std::memcpy(part.data(), &platform, 4);
-        std::vector<uint8_t> compressed(compressor->GetMaxCompressedSize(part.size()));
-        size_t size = compressed.size();
-        EXPECT_TRUE(compressor->Compress(part.data(), part.size(), compressed.data(), &size, 9));
-        blob.platforms.push_back(platform);
-        blob.offsets.push_back(uint32_t(blob.compressedBlob.size()));
-        blob.compressedLengths.push_back(uint32_t(size));
-        blob.decompressedLengths.push_back(uint32_t(part.size()));
-        for (size_t i = 0; i < size; ++i)
-            blob.compressedBlob.push_back(compressed[i]);
+        EXPECT_TRUE(AppendProgramBlobPart(*compressor, platform, part, blob));
     }
     DestroyCompressor(compressor, MemLabel::TempAlloc);
     return blob;
