@@ -15,7 +15,8 @@
 
 #include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/Fuzz/GlesFuzzTextureReads.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
@@ -31,9 +32,7 @@ constexpr int32_t kGlesSparseFuzzLevels = 2;
 
 struct GlesSparseFuzzDevice
 {
-    GLESTestShell shell;
-    std::unique_ptr<GLESRecordingTable> record;
-    std::unique_ptr<GfxDeviceGLES> device;
+    GlesRecordedDevice gles;
     volatile uint8_t sink = 0;
     int uploads = 0;
 };
@@ -47,44 +46,18 @@ bool GlesSparseFuzzQuiet(LogType type, const char*, va_list)
     return false;
 }
 
-size_t GlesSparseFuzzPixelBytes(GLenum format, GLenum type)
-{
-    const size_t channels = format == GL_ALPHA || format == GL_RED ? 1 : format == GL_RGB ? 3 : 4;
-    switch (type)
-    {
-    case GL_UNSIGNED_SHORT_4_4_4_4:
-    case GL_UNSIGNED_SHORT_5_6_5:
-    case GL_UNSIGNED_SHORT_5_5_5_1:
-        return 2;
-    case GL_HALF_FLOAT:
-    case GL_HALF_FLOAT_OES:
-        return channels * 2;
-    case GL_FLOAT:
-        return channels * 4;
-    default:
-        return channels;
-    }
-}
-
 GlesSparseFuzzDevice* GlesSparseFuzzStart()
 {
-    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
     auto* fuzz = new GlesSparseFuzzDevice();
-    fuzz->shell.SetDisplaySize(16, 16);
-    SetGLESShellServices(&fuzz->shell);
-    fuzz->record = std::make_unique<GLESRecordingTable>(true);
-    fuzz->record->SetLogArguments(false);
-    fuzz->device = std::make_unique<GfxDeviceGLES>();
-    fuzz->record->SetApi(&fuzz->device->GetApi());
-    fuzz->device->SetProcLookup(&GLESRecordingTable::Lookup, fuzz->record.get());
-    if (!fuzz->device->Init(kGLLevelES3))
+    if (!fuzz->gles.Start(kGLLevelES3, 16, 16))
         std::abort();
     // Mesa has no sparse textures: everything sparse is scripted.
     GetGraphicsCaps()->hasSparseTextures = 1;
-    GLESRecordingTable& table = *fuzz->record;
+    GLESRecordingTable& table = fuzz->gles.Record();
+    table.SetLogArguments(false);
     table.AddName("glTexPageCommitmentEXT");
     table.Script<kGLES_glTexPageCommitment>([](GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean) {});
-    GLESApi& api = fuzz->device->GetApi();
+    GLESApi& api = fuzz->gles.Api();
     api.glTexPageCommitment = reinterpret_cast<PFNGLTEXPAGECOMMITMENTEXTPROC>(GLESRecordingTable::Lookup("glTexPageCommitmentEXT", &table));
     table.Script<kGLES_glGetInternalformativ>([](GLenum, GLenum, GLenum, GLsizei, GLint* value) { *value = kGlesSparseFuzzTile; });
     table.Script<kGLES_glGetTexParameteriv>([](GLenum, GLenum, GLint* value) { *value = kGlesSparseFuzzLevels; });
@@ -94,24 +67,13 @@ GlesSparseFuzzDevice* GlesSparseFuzzStart()
         [](GLenum, GLint, GLint, GLint, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels)
         {
             ++s_GlesSparseFuzz->uploads;
-            if (pixels == nullptr || width <= 0 || height <= 0)
-                return;
-            const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * GlesSparseFuzzPixelBytes(format, type);
-            const auto* data = static_cast<const uint8_t*>(pixels);
-            uint8_t sum = 0;
-            for (size_t i = 0; i < bytes; ++i)
-                sum = static_cast<uint8_t>(sum + data[i]);
-            s_GlesSparseFuzz->sink = sum;
+            s_GlesSparseFuzz->sink = GlesFuzzReadPixels(pixels, width, height, format, type);
         });
     table.Script<kGLES_glCompressedTexSubImage2D>(
         [](GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei size, const void* pixels)
         {
             ++s_GlesSparseFuzz->uploads;
-            const auto* data = static_cast<const uint8_t*>(pixels);
-            uint8_t sum = 0;
-            for (GLsizei i = 0; data != nullptr && i < size; ++i)
-                sum = static_cast<uint8_t>(sum + data[i]);
-            s_GlesSparseFuzz->sink = sum;
+            s_GlesSparseFuzz->sink = GlesFuzzSumBytes(pixels, size > 0 ? static_cast<size_t>(size) : 0);
         });
     return fuzz;
 }
@@ -123,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (s_GlesSparseFuzz == nullptr)
         s_GlesSparseFuzz = GlesSparseFuzzStart();
-    GfxDeviceGLES& device = *s_GlesSparseFuzz->device;
+    GfxDeviceGLES& device = s_GlesSparseFuzz->gles.Device();
     const int32_t format = kGlesSparseFuzzFormats[data[0] % (sizeof(kGlesSparseFuzzFormats) / sizeof(kGlesSparseFuzzFormats[0]))];
     const int32_t tileX = data[1] % 8;
     const int32_t tileY = data[2] % 8;
@@ -154,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KORVA_FUZZ_CHECK(s_GlesSparseFuzz->uploads == 0 && !s_GlesSparseFuzzError, "freeing a tile uploads nothing");
     device.DeleteTexture(texture);
     // The table logs every call; a long run would otherwise hold all of them.
-    s_GlesSparseFuzz->record->Clear();
+    s_GlesSparseFuzz->gles.Record().Clear();
     return 0;
 }

@@ -14,7 +14,8 @@
 
 #include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/Fuzz/GlesFuzzTextureReads.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
@@ -26,9 +27,7 @@ constexpr int32_t kGlesUploadFuzzFormats[] = {1, 2, 3, 4, 5, 7, 13, 14, 17, 20, 
 
 struct GlesUploadFuzzDevice
 {
-    GLESTestShell shell;
-    std::unique_ptr<GLESRecordingTable> record;
-    std::unique_ptr<GfxDeviceGLES> device;
+    GlesRecordedDevice gles;
     volatile uint8_t sink = 0;
 };
 GlesUploadFuzzDevice* s_GlesUploadFuzz = nullptr;
@@ -41,72 +40,19 @@ bool GlesUploadFuzzQuiet(LogType type, const char*, va_list)
     return false;
 }
 
-size_t GlesUploadFuzzPixelBytes(GLenum format, GLenum type)
-{
-    size_t channels = 4;
-    switch (format)
-    {
-    case GL_ALPHA:
-    case GL_LUMINANCE:
-    case GL_RED:
-        channels = 1;
-        break;
-    case GL_RG:
-    case GL_LUMINANCE_ALPHA:
-        channels = 2;
-        break;
-    case GL_RGB:
-        channels = 3;
-        break;
-    default:
-        break;
-    }
-    switch (type)
-    {
-    case GL_UNSIGNED_SHORT_4_4_4_4:
-    case GL_UNSIGNED_SHORT_5_6_5:
-    case GL_UNSIGNED_SHORT_5_5_5_1:
-        return 2;
-    case GL_HALF_FLOAT:
-    case GL_HALF_FLOAT_OES:
-        return channels * 2;
-    case GL_FLOAT:
-        return channels * 4;
-    default:
-        return channels;
-    }
-}
-
-void GlesUploadFuzzRead(const void* pixels, GLsizei width, GLsizei height, GLenum format, GLenum type)
-{
-    if (pixels == nullptr || width <= 0 || height <= 0)
-        return;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * GlesUploadFuzzPixelBytes(format, type);
-    const auto* data = static_cast<const uint8_t*>(pixels);
-    uint8_t sum = 0;
-    for (size_t i = 0; i < bytes; ++i)
-        sum = static_cast<uint8_t>(sum + data[i]);
-    s_GlesUploadFuzz->sink = sum;
-}
-
 GlesUploadFuzzDevice* GlesUploadFuzzStart()
 {
-    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
     auto* fuzz = new GlesUploadFuzzDevice();
-    fuzz->shell.SetDisplaySize(16, 16);
-    SetGLESShellServices(&fuzz->shell);
-    fuzz->record = std::make_unique<GLESRecordingTable>(true);
-    fuzz->record->SetLogArguments(false);
-    fuzz->device = std::make_unique<GfxDeviceGLES>();
-    fuzz->record->SetApi(&fuzz->device->GetApi());
-    fuzz->device->SetProcLookup(&GLESRecordingTable::Lookup, fuzz->record.get());
-    if (!fuzz->device->Init(kGLLevelES3))
+    if (!fuzz->gles.Start(kGLLevelES3, 16, 16))
         std::abort();
-    GLESRecordingTable& table = *fuzz->record;
-    table.Script<kGLES_glTexImage2D>([](GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum format, GLenum type,
-                                        const void* pixels) { GlesUploadFuzzRead(pixels, width, height, format, type); });
-    table.Script<kGLES_glTexSubImage2D>([](GLenum, GLint, GLint, GLint, GLsizei width, GLsizei height, GLenum format, GLenum type,
-                                           const void* pixels) { GlesUploadFuzzRead(pixels, width, height, format, type); });
+    GLESRecordingTable& table = fuzz->gles.Record();
+    table.SetLogArguments(false);
+    table.Script<kGLES_glTexImage2D>(
+        [](GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum format, GLenum type, const void* pixels)
+        { s_GlesUploadFuzz->sink = GlesFuzzReadPixels(pixels, width, height, format, type); });
+    table.Script<kGLES_glTexSubImage2D>(
+        [](GLenum, GLint, GLint, GLint, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels)
+        { s_GlesUploadFuzz->sink = GlesFuzzReadPixels(pixels, width, height, format, type); });
     table.Script<kGLES_glTexStorage2D>([](GLenum, GLsizei, GLenum, GLsizei, GLsizei) {});
     return fuzz;
 }
@@ -118,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (s_GlesUploadFuzz == nullptr)
         s_GlesUploadFuzz = GlesUploadFuzzStart();
-    GfxDeviceGLES& device = *s_GlesUploadFuzz->device;
+    GfxDeviceGLES& device = s_GlesUploadFuzz->gles.Device();
     const int32_t width = 1 + data[0] % 64;
     const int32_t height = 1 + data[1] % 64;
     const int32_t format = kGlesUploadFuzzFormats[data[2] % (sizeof(kGlesUploadFuzzFormats) / sizeof(kGlesUploadFuzzFormats[0]))];
@@ -163,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KORVA_FUZZ_CHECK(record->width == width && record->height == height && record->mipCount == mips, "the record holds the upload");
     device.DeleteTexture(texture);
     // The table logs every call; a long run would otherwise hold all of them.
-    s_GlesUploadFuzz->record->Clear();
+    s_GlesUploadFuzz->gles.Record().Clear();
     return 0;
 }
