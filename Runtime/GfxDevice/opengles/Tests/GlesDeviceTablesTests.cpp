@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GLESTextureUpload.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/TestSupport/LogCapture.h"
 
@@ -25,27 +25,20 @@ class GlesDeviceTables : public ::testing::Test
 protected:
     void Start(GLDeviceLevel level)
     {
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        m_Shell.SetDisplaySize(64, 64);
-        SetGLESShellServices(&m_Shell);
-        m_Record = std::make_unique<GLESRecordingTable>(true);
-        m_Device = std::make_unique<GfxDeviceGLES>();
-        m_Record->SetApi(&m_Device->GetApi());
-        m_Device->SetProcLookup(&GLESRecordingTable::Lookup, m_Record.get());
-        ASSERT_TRUE(m_Device->Init(level));
-        m_Record->Clear();
+        const bool started = m_Gles.Start(level, 64, 64);
+        m_Device = &m_Gles.Device();
+        m_Record = &m_Gles.Record();
+        ASSERT_TRUE(started);
     }
     void SetUp() override { Start(kGLLevelES3); }
     void TearDown() override
     {
         for (RenderSurfaceHandle& surface : m_Surfaces)
             m_Device->DestroyRenderSurface(surface);
-        m_Device.reset();
-        m_Record.reset();
-        m_Shell.Shutdown();
-        SetGLESShellServices(nullptr);
+        m_Device = nullptr;
+        m_Record = nullptr;
+        m_Gles.Stop();
         SetTextureFormatServices(nullptr);
-        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
     }
 
     GLESApi& Api() { return m_Device->GetApi(); }
@@ -100,9 +93,10 @@ protected:
         return GLESTranslationTables::kNoFormat;
     }
 
-    GLESTestShell m_Shell;
-    std::unique_ptr<GLESRecordingTable> m_Record;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
+    GlesRecordedDevice m_Gles;
+    // The started device's parts, null once stopped.
+    GfxDeviceGLES* m_Device = nullptr;
+    GLESRecordingTable* m_Record = nullptr;
     std::vector<RenderSurfaceHandle> m_Surfaces;
 };
 
@@ -455,7 +449,7 @@ TEST_F(GlesDeviceTables, UploadRows)
 TEST_F(GlesDeviceTables, ASurfaceDestroyedUnderAnotherContextLosesItsFramebuffersThereAtThatContextsReset)
 {
     std::string error;
-    std::unique_ptr<EAGL::Context> other(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, m_Shell.GetMainContext(), error));
+    std::unique_ptr<EAGL::Context> other(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, m_Gles.Shell().GetMainContext(), error));
     ASSERT_NE(other, nullptr) << error;
     RenderSurfaceHandle surface = MakeSurface(8, 8, 1, 2);
     m_Surfaces.pop_back();
@@ -469,7 +463,7 @@ TEST_F(GlesDeviceTables, ASurfaceDestroyedUnderAnotherContextLosesItsFramebuffer
     EXPECT_EQ(there->GetFramebufferCount(), 1u);
 
     // Destroyed while the main context is current: nothing happens there yet.
-    m_Shell.MakeMainDisplayContextCurrent();
+    m_Gles.Shell().MakeMainDisplayContextCurrent();
     m_Device->GetRegistry().MakeCurrent(Api(), reinterpret_cast<void*>(1));
     m_Device->DestroyRenderSurface(surface);
     EXPECT_EQ(there->GetFramebufferCount(), 1u);
@@ -482,6 +476,6 @@ TEST_F(GlesDeviceTables, ASurfaceDestroyedUnderAnotherContextLosesItsFramebuffer
     EXPECT_EQ(there->GetFramebufferCount(), 0u);
     EXPECT_EQ(m_Record->Count("glDeleteFramebuffers"), 1) << AllCalls();
 
-    m_Shell.MakeMainDisplayContextCurrent();
+    m_Gles.Shell().MakeMainDisplayContextCurrent();
     m_Device->GetRegistry().MakeCurrent(Api(), reinterpret_cast<void*>(1));
 }

@@ -20,6 +20,7 @@ class GlesRecordedDevice
 public:
     bool Start(GLDeviceLevel level, int32_t width, int32_t height)
     {
+        m_Started = true;
         FastPropertyName::InitializeRegistry();
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         m_Shell.SetDisplaySize(width, height);
@@ -33,8 +34,12 @@ public:
         m_Record->Clear();
         return true;
     }
-    ~GlesRecordedDevice()
+    // Undoes Start, so that a test can start again at another level.
+    void Stop()
     {
+        if (!m_Started)
+            return;
+        m_Started = false;
         m_Device.reset();
         m_Record.reset();
         m_Shell.Shutdown();
@@ -42,6 +47,7 @@ public:
         GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
         FastPropertyName::CleanupRegistry();
     }
+    ~GlesRecordedDevice() { Stop(); }
 
     GfxDeviceGLES& Device() { return *m_Device; }
     GLESApi& Api() { return m_Device->GetApi(); }
@@ -82,4 +88,5 @@ private:
     GLESTestShell m_Shell;
     std::unique_ptr<GLESRecordingTable> m_Record;
     std::unique_ptr<GfxDeviceGLES> m_Device;
+    bool m_Started = false;
 };

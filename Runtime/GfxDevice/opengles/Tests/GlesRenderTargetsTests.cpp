@@ -15,7 +15,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/ImageReference.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/TestSupport/LogCapture.h"
 
@@ -33,15 +33,10 @@ protected:
     void SetUp() override { Start(kGLLevelES3); }
     void Start(GLDeviceLevel level)
     {
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        m_Shell.SetDisplaySize(64, 64);
-        SetGLESShellServices(&m_Shell);
-        m_Record = std::make_unique<GLESRecordingTable>(true);
-        m_Device = std::make_unique<GfxDeviceGLES>();
-        m_Record->SetApi(&m_Device->GetApi());
-        m_Device->SetProcLookup(&GLESRecordingTable::Lookup, m_Record.get());
-        ASSERT_TRUE(m_Device->Init(level));
-        m_Record->Clear();
+        const bool started = m_Gles.Start(level, 64, 64);
+        m_Device = &m_Gles.Device();
+        m_Record = &m_Gles.Record();
+        ASSERT_TRUE(started);
     }
     void TearDown() override
     {
@@ -50,11 +45,9 @@ protected:
         for (RenderSurfaceHandle& surface : m_Surfaces)
             m_Device->DestroyRenderSurface(surface);
         m_Surfaces.clear();
-        m_Device.reset();
-        m_Record.reset();
-        m_Shell.Shutdown();
-        SetGLESShellServices(nullptr);
-        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+        m_Device = nullptr;
+        m_Record = nullptr;
+        m_Gles.Stop();
     }
 
     GLESApi& Api() { return m_Device->GetApi(); }
@@ -118,9 +111,10 @@ protected:
         return pixel;
     }
 
-    GLESTestShell m_Shell;
-    std::unique_ptr<GLESRecordingTable> m_Record;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
+    GlesRecordedDevice m_Gles;
+    // The started device's parts, null once stopped.
+    GfxDeviceGLES* m_Device = nullptr;
+    GLESRecordingTable* m_Record = nullptr;
     std::vector<RenderSurfaceHandle> m_Surfaces;
 };
 
@@ -524,7 +518,7 @@ TEST_F(GlesRenderTargets, SparseTexturesCommitAndUploadTiles)
     m_Record->AddName("glTexPageCommitmentEXT");
     m_Record->Script<kGLES_glTexPageCommitment>([](GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean) {});
     Api().glTexPageCommitment =
-        reinterpret_cast<PFNGLTEXPAGECOMMITMENTEXTPROC>(GLESRecordingTable::Lookup("glTexPageCommitmentEXT", m_Record.get()));
+        reinterpret_cast<PFNGLTEXPAGECOMMITMENTEXTPROC>(GLESRecordingTable::Lookup("glTexPageCommitmentEXT", m_Record));
     ASSERT_NE(Api().glTexPageCommitment, nullptr);
     m_Record->Script<kGLES_glGetInternalformativ>([](GLenum, GLenum, GLenum, GLsizei, GLint* value) { *value = 256; });
     m_Record->Script<kGLES_glGetTexParameteriv>([](GLenum, GLenum, GLint* value) { *value = 3; });
@@ -772,7 +766,7 @@ TEST_F(GlesRenderTargets, AtES2AMultisampledSourceResolvesThroughTheExtensionCal
     m_Record->AddName("glResolveMultisampleFramebufferAPPLE");
     m_Record->Script<kGLES_glResolveMultisampleFramebufferAPPLE>([] {});
     Api().glResolveMultisampleFramebufferAPPLE = reinterpret_cast<PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC>(
-        GLESRecordingTable::Lookup("glResolveMultisampleFramebufferAPPLE", m_Record.get()));
+        GLESRecordingTable::Lookup("glResolveMultisampleFramebufferAPPLE", m_Record));
     ASSERT_NE(Api().glResolveMultisampleFramebufferAPPLE, nullptr);
     RenderSurfaceGLES* multisampled = Color(false, 4);
     RenderSurfaceGLES* destination = Color(true, 1);
