@@ -1,8 +1,6 @@
 // Dynamic geometry from several threads: the device makes one DynamicVBO
 // whoever asks first, and handles taken at once are all different.
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Meshes/DynamicVBO.h"
+#include "tools/TestSupport/ThreadsTogether.h"
 
 namespace
 {
@@ -21,25 +20,15 @@ TEST(DynamicVBOThreadTest, OneBufferAndDistinctHandlesUnderConcurrentCallers)
     ResetDynamicVBOFramesForTests();
     DynamicVBO::NewFrame();
     NullGfxDevice* device = KORVA_NEW(NullGfxDevice, MemLabel::GfxDevice);
-    std::atomic<int> ready{0};
     std::vector<DynamicVBO*> seen(kThreads, nullptr);
     std::vector<std::vector<uint32_t>> handles(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
-            {
-                ready.fetch_add(1);
-                while (ready.load() < kThreads)
-                    std::this_thread::yield();
-                seen[t] = device->GetDynamicVBO();
-                for (int i = 0; i < kHandlesPerThread; ++i)
-                    handles[t].push_back(seen[t]->NewChunkHandle().chunkIndex);
-            });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    RunThreadsTogether(kThreads,
+                       [&](int t)
+                       {
+                           seen[t] = device->GetDynamicVBO();
+                           for (int i = 0; i < kHandlesPerThread; ++i)
+                               handles[t].push_back(seen[t]->NewChunkHandle().chunkIndex);
+                       });
     EXPECT_EQ(device->GetCallCount(GfxDeviceCall::CreateDynamicVBO), 1);
     std::vector<uint32_t> all;
     for (int t = 0; t < kThreads; ++t)

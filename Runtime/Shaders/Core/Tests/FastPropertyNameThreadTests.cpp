@@ -1,11 +1,11 @@
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tools/TestSupport/ThreadsTogether.h"
 
 namespace
 {
@@ -20,28 +20,17 @@ TEST(FastPropertyNameThreadTest, ConcurrentRegistrationsAgreeOnOneID)
     for (int i = 0; i < kNames; ++i)
         names.push_back("_Shared" + std::to_string(i));
     std::vector<std::vector<int32_t>> ids(kThreads, std::vector<int32_t>(kNames, -1));
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
-            {
-                ready.fetch_add(1);
-                while (ready.load() < kThreads)
-                {
-                }
-                for (int i = 0; i < kNames; ++i)
-                {
-                    FastPropertyName property;
-                    property.Init(names[static_cast<size_t>(i)].c_str());
-                    ids[static_cast<size_t>(t)][static_cast<size_t>(i)] = property.index;
-                    EXPECT_EQ(FastPropertyName::GetName(property.index), names[static_cast<size_t>(i)]);
-                }
-            });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    RunThreadsTogether(kThreads,
+                       [&](int t)
+                       {
+                           for (int i = 0; i < kNames; ++i)
+                           {
+                               FastPropertyName property;
+                               property.Init(names[static_cast<size_t>(i)].c_str());
+                               ids[static_cast<size_t>(t)][static_cast<size_t>(i)] = property.index;
+                               EXPECT_EQ(FastPropertyName::GetName(property.index), names[static_cast<size_t>(i)]);
+                           }
+                       });
     for (int t = 1; t < kThreads; ++t)
         EXPECT_EQ(ids[static_cast<size_t>(t)], ids[0]);
     EXPECT_EQ(FastPropertyName::GetNextOrdinaryID(), kNames);
