@@ -1,6 +1,5 @@
 #include "Classes/Korva/PlayerPrefs.h"
 
-#include <limits>
 #include <mutex>
 #include <string>
 
@@ -57,11 +56,12 @@ bool PlayerPrefs::SetString(const EngineString& key, const EngineString& value)
 
 int32_t PlayerPrefs::GetInt(const EngineString& key, int32_t defaultValue)
 {
+    // Any integer kind answers with its low 32 bits; floats, strings and dates
+    // read as the default.
     int64_t value = 0;
-    if (!Defaults().GetInteger(ToStd(key), value) || value < std::numeric_limits<int32_t>::min() ||
-        value > std::numeric_limits<int32_t>::max())
+    if (!Defaults().GetInteger(ToStd(key), value))
         return defaultValue;
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
 bool PlayerPrefs::SetInt(const EngineString& key, int32_t value)

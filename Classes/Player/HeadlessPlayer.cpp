@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 
@@ -23,6 +24,8 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchPointer.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/KorvaScene.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
@@ -41,7 +44,8 @@
 namespace
 {
 const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
-                      "                    [--frames-out <dir>] [engine flags]\n"
+                      "                    [--frames-out <dir>] [--touch \"F X Y PHASE\"]... [--touches FILE]\n"
+                      "                    [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
                       "the first scene of the build settings, renders every frame to the graphics\n"
@@ -63,6 +67,12 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --gfx none|gles    the graphics device: gles (the default) is OpenGL ES on Mesa\n"
                       "                     without a display (a 1024 x 768 back buffer read back at\n"
                       "                     each present); none is the null device, which draws nothing\n"
+                      "  --touch \"F X Y down|move|stay|up|tap [finger=N]\"  (repeatable) a scripted touch:\n"
+                      "                     in frame F (from 1) at pixel X, Y from the bottom left;\n"
+                      "                     tap is down at F and up at F + 1\n"
+                      "  --touches FILE     the same lines from a file, with # comments and\n"
+                      "                     \"after scene NAME [K]\": later frames count from the frame\n"
+                      "                     in which the K-th load of NAME completed\n"
                       "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
                       "                     frame-00002.png, ... (the folder is made when missing; each\n"
                       "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
@@ -90,6 +100,18 @@ HeadlessScriptingRuntime s_ScriptingRuntime;
 void (*s_RunStart)() = nullptr;
 void (*s_RunEnd)() = nullptr;
 AnalyticsServices* s_AnalyticsServices = nullptr;
+// The scripted touches of the run, when it has any.
+ScriptedTouchScreen* s_TouchScreen = nullptr;
+int64_t s_TouchFrame = 0;
+
+void NoteTouchSceneLoaded(SceneHandle handle, LoadedObjectQueue&, int32_t)
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    const KorvaScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(handle) : nullptr;
+    if (s_TouchScreen != nullptr && scene != nullptr)
+        s_TouchScreen->SceneLoaded(scene->GetName().c_str(), scene->GetPath().c_str(), s_TouchFrame);
+}
+
 // "'<scene path>' (<file>)" of each scene that failed to load during the run.
 std::vector<std::string> s_FailedScenes;
 
@@ -341,6 +363,12 @@ void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice* nullDevi
         const int64_t presentsBefore = GetDevicePresentCount(nullDevice);
         const Clock::time_point frameStart = Clock::now();
         SetIsRenderingThisFrame(true);
+        s_TouchFrame = counts.frames + 1;
+        if (s_TouchScreen != nullptr)
+        {
+            s_TouchScreen->BeginFrame(s_TouchFrame);
+            SimulateMouseWithTouches(0);
+        }
         PlayerLoop();
         counts.seconds.push_back(std::chrono::duration<double>(Clock::now() - frameStart).count());
         ++counts.frames;
@@ -479,6 +507,26 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
             }
             continue;
         }
+        if (std::strcmp(argument, "--touch") == 0 || std::strcmp(argument, "--touches") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue)
+            {
+                error = std::string(argument) + " needs a value";
+                return false;
+            }
+            const char* value = argv[++i];
+            if (argument[7] == '\0')
+                out.touchLines.push_back(value);
+            else if (!out.touchesFile.empty() || value[0] == '\0')
+            {
+                error = out.touchesFile.empty() ? "--touches needs a file" : "give --touches once";
+                return false;
+            }
+            else
+                out.touchesFile = value;
+            continue;
+        }
         if (std::strcmp(argument, "--device-lost") == 0)
         {
             out.deviceLost = true;
@@ -595,6 +643,19 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
     }
     if (s_RunStart != nullptr)
         s_RunStart();
+    std::unique_ptr<ScriptedTouchScreen> touches;
+    if (!options.touchLines.empty() || !options.touchesFile.empty())
+    {
+        TouchScript script;
+        std::string error;
+        // The host checked the script before the run began.
+        BuildHeadlessPlayerTouchScript(options, script, error);
+        touches = std::make_unique<ScriptedTouchScreen>(std::move(script), static_cast<float>(GetScreenManager().GetHeight()));
+        s_TouchScreen = touches.get();
+        s_TouchFrame = 0;
+        SetTouchPointerServices(s_TouchScreen);
+        GetGlobalCallbacks().sceneLoaded.Register(&NoteTouchSceneLoaded);
+    }
     GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
     const bool firstSceneStarted = PlayerStartFirstScene(false);
     if (!firstSceneStarted)
@@ -636,6 +697,12 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
     }
     GetSceneLoadFailureCallbacks().Unregister(&RecordSceneLoadFailure);
     s_FailedScenes.clear();
+    if (s_TouchScreen != nullptr)
+    {
+        GetGlobalCallbacks().sceneLoaded.Unregister(&NoteTouchSceneLoaded);
+        SetTouchPointerServices(nullptr);
+        s_TouchScreen = nullptr;
+    }
 
     if (stepped)
     {
@@ -706,6 +773,25 @@ bool StartHeadlessGfxDevice(bool nullDevice, bool deviceLost)
     return true;
 }
 
+bool BuildHeadlessPlayerTouchScript(const HeadlessPlayerOptions& options, TouchScript& out, std::string& error)
+{
+    out = TouchScript();
+    for (size_t i = 0; i < options.touchLines.size(); ++i)
+    {
+        if (!AddTouchScriptLine(out, options.touchLines[i], "--touch", static_cast<int32_t>(i + 1), false, error))
+            return false;
+    }
+    if (options.touchesFile.empty())
+        return true;
+    // The file's sections follow the options' frames, which count from the start.
+    TouchScript file;
+    if (!LoadTouchScriptFile(file, options.touchesFile, error))
+        return false;
+    out.steps.insert(out.steps.end(), file.steps.begin(), file.steps.end());
+    out.anchors = std::move(file.anchors);
+    return true;
+}
+
 int HeadlessPlayerMain(int argc, const char* const* argv)
 {
     HeadlessPlayerOptions options;
@@ -724,6 +810,14 @@ int HeadlessPlayerMain(int argc, const char* const* argv)
     {
         std::printf("korva-player: engine version %s\n", GetEngineVersionText());
         return kHeadlessPlayerExitSuccess;
+    }
+    {
+        TouchScript touches;
+        if (!BuildHeadlessPlayerTouchScript(options, touches, error))
+        {
+            std::fprintf(stderr, "korva-player: %s\n", error.c_str());
+            return kHeadlessPlayerExitUsage;
+        }
     }
     if (!IsDirectory(options.bundleFolder + "/Data"))
     {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Player/TouchScript.h"
 #include "Runtime/Strings/EngineString.h"
 
 class AnalyticsServices;
@@ -33,6 +34,9 @@ struct HeadlessPlayerOptions
     std::string framesOut;
     // The engine's own flags (such as -batchmode), handed to its command line.
     std::vector<std::string> engineArguments;
+    // --touch lines in their order and the --touches file (empty for none).
+    std::vector<std::string> touchLines;
+    std::string touchesFile;
 };
 
 // Exit codes: 0 a run that quit normally, 1 a failed start or a run whose data
@@ -92,5 +96,9 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
 // with the null device on, a factory override makes it (lost when asked).
 // False, after "gfx device intialization failed", when no device came.
 bool StartHeadlessGfxDevice(bool nullDevice, bool deviceLost);
+// The --touch lines (file "--touch", line the option's ordinal) and then the
+// --touches file, as one script; false with the error naming file and line.
+bool BuildHeadlessPlayerTouchScript(const HeadlessPlayerOptions& options, TouchScript& out, std::string& error);
+
 // Parses, prints the usage or the error, and runs.
 int HeadlessPlayerMain(int argc, const char* const* argv);

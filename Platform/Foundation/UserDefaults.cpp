@@ -12,7 +12,10 @@
 
 namespace
 {
-const char kHeader[] = "KorvaUserDefaults 1\n";
+const char kHeader[] = "KorvaUserDefaults 2\n";
+const char kHeaderVersion1[] = "KorvaUserDefaults 1\n";
+constexpr char kStringCode = '*';
+constexpr char kDateCode = 'D';
 const char kFileName[] = "UserDefaults.prefs";
 // Preferences are small; a larger file is not one of ours.
 constexpr long kMaximumFileSize = 64L * 1024 * 1024;
@@ -137,6 +140,69 @@ bool ParseInteger(const std::string& text, int64_t& value)
         return false;
     value = parsed;
     return true;
+}
+
+// The range of each integer kind; 'Q' is read with its own parse.
+bool IntegerCodeRange(char code, int64_t& minimum, int64_t& maximum)
+{
+    switch (code)
+    {
+    case 'c':
+        minimum = INT8_MIN, maximum = INT8_MAX;
+        return true;
+    case 'C':
+        minimum = 0, maximum = UINT8_MAX;
+        return true;
+    case 's':
+        minimum = INT16_MIN, maximum = INT16_MAX;
+        return true;
+    case 'S':
+        minimum = 0, maximum = UINT16_MAX;
+        return true;
+    case 'i':
+    case 'l':
+        minimum = INT32_MIN, maximum = INT32_MAX;
+        return true;
+    case 'I':
+    case 'L':
+        minimum = 0, maximum = UINT32_MAX;
+        return true;
+    case 'q':
+    case 'Q':
+        minimum = INT64_MIN, maximum = INT64_MAX;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ParseUnsigned(const std::string& text, uint64_t& value)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long parsed = strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+// The stored text of an integer kind as a signed 64-bit value.
+bool ParseIntegerOfKind(char code, const std::string& text, int64_t& value)
+{
+    if (code == 'Q')
+    {
+        uint64_t unsignedValue = 0;
+        if (!ParseUnsigned(text, unsignedValue))
+            return false;
+        value = static_cast<int64_t>(unsignedValue);
+        return true;
+    }
+    int64_t minimum = 0;
+    int64_t maximum = 0;
+    return IntegerCodeRange(code, minimum, maximum) && ParseInteger(text, value) && value >= minimum && value <= maximum;
 }
 
 bool ParseFloat(const std::string& text, double& value)
@@ -270,7 +336,9 @@ void UserDefaults::Load()
 bool UserDefaults::Parse(const std::string& contents, std::map<std::string, Value>& values, std::string& error) const
 {
     const size_t headerLength = sizeof(kHeader) - 1;
-    if (contents.compare(0, headerLength, kHeader) != 0)
+    static_assert(sizeof(kHeader) == sizeof(kHeaderVersion1), "both headers are as long");
+    const bool version1 = contents.compare(0, headerLength, kHeaderVersion1) == 0;
+    if (!version1 && contents.compare(0, headerLength, kHeader) != 0)
     {
         error = "missing header";
         return false;
@@ -293,31 +361,58 @@ bool UserDefaults::Parse(const std::string& contents, std::map<std::string, Valu
         const char* tab = static_cast<const char*>(memchr(line, '\t', static_cast<size_t>(end - line)));
         std::string key;
         std::string text;
-        const char typeChar = end - line >= 2 ? line[0] : '\0';
-        const bool knownType = typeChar == 's' || typeChar == 'i' || typeChar == 'f';
-        if (!knownType || line[1] != ' ' || tab == nullptr || !Unescape(line + 2, tab, key) || !Unescape(tab + 1, end, text))
+        char code = end - line >= 2 ? line[0] : '\0';
+        bool known = false;
+        if (version1)
+        {
+            // Version 1's string, 64-bit integer and double.
+            known = code == 's' || code == 'i' || code == 'f';
+            code = code == 's' ? kStringCode : code == 'i' ? 'q' : 'd';
+        }
+        else
+        {
+            known = code == kStringCode || code == kDateCode || code == 'f' || code == 'd' || IsIntegerCode(code);
+        }
+        if (!known || line[1] != ' ' || tab == nullptr || !Unescape(line + 2, tab, key) || !Unescape(tab + 1, end, text))
         {
             error = "line " + std::to_string(lineNumber) + " is malformed";
             return false;
         }
-        const Type type = static_cast<Type>(typeChar);
         int64_t integer;
         double number;
-        if ((type == Type::Integer && !ParseInteger(text, integer)) || (type == Type::Float && !ParseFloat(text, number)))
+        const bool numberBad = (IsIntegerCode(code) && !ParseIntegerOfKind(code, text, integer)) ||
+                               ((code == 'f' || code == 'd' || code == kDateCode) && !ParseFloat(text, number));
+        if (numberBad)
         {
             error = "line " + std::to_string(lineNumber) + " holds a malformed number";
             return false;
         }
-        values[key] = Value{type, std::move(text)};
+        values[StoredKey(key)] = Value{code, std::move(text)};
     }
     return true;
+}
+
+std::string UserDefaults::StoredKey(const std::string& key)
+{
+    std::string stored = key;
+    for (char& c : stored)
+    {
+        if (c == '@')
+            c = '_';
+    }
+    return stored;
+}
+
+bool UserDefaults::IsIntegerCode(char code)
+{
+    return code != '\0' && strchr("cCiIsSlLqQ", code) != nullptr;
 }
 
 bool UserDefaults::GetString(const std::string& key, std::string& value) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(key);
-    if (found == m_Values.end() || found->second.type != Type::String)
+    auto found = m_Values.find(StoredKey(key));
+    if (found == m_Values.end() || found->second.code != kStringCode)
         return false;
     value = found->second.text;
     return true;
@@ -326,25 +421,47 @@ bool UserDefaults::GetString(const std::string& key, std::string& value) const
 bool UserDefaults::GetInteger(const std::string& key, int64_t& value) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(key);
-    return found != m_Values.end() && found->second.type == Type::Integer && ParseInteger(found->second.text, value);
+    auto found = m_Values.find(StoredKey(key));
+    return found != m_Values.end() && IsIntegerCode(found->second.code) &&
+           ParseIntegerOfKind(found->second.code, found->second.text, value);
 }
 
 bool UserDefaults::GetFloat(const std::string& key, double& value) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(key);
-    return found != m_Values.end() && found->second.type == Type::Float && ParseFloat(found->second.text, value);
+    auto found = m_Values.find(StoredKey(key));
+    return found != m_Values.end() && (found->second.code == 'f' || found->second.code == 'd') && ParseFloat(found->second.text, value);
+}
+
+bool UserDefaults::GetDate(const std::string& key, double& secondsSince1970) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto found = m_Values.find(StoredKey(key));
+    return found != m_Values.end() && found->second.code == kDateCode && ParseFloat(found->second.text, secondsSince1970);
+}
+
+bool UserDefaults::GetTypeCode(const std::string& key, char& code) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto found = m_Values.find(StoredKey(key));
+    if (found == m_Values.end())
+        return false;
+    code = found->second.code;
+    return true;
 }
 
 bool UserDefaults::SetString(const std::string& key, const std::string& value)
 {
-    return Set(key, Type::String, value);
+    return Set(key, kStringCode, value);
 }
 
-bool UserDefaults::SetInteger(const std::string& key, int64_t value)
+bool UserDefaults::SetInteger(const std::string& key, int64_t value, char code)
 {
-    return Set(key, Type::Integer, std::to_string(value));
+    int64_t minimum = 0;
+    int64_t maximum = 0;
+    if (!IntegerCodeRange(code, minimum, maximum) || (code != 'Q' && (value < minimum || value > maximum)))
+        return false;
+    return Set(key, code, code == 'Q' ? std::to_string(static_cast<uint64_t>(value)) : std::to_string(value));
 }
 
 bool UserDefaults::SetFloat(const std::string& key, double value)
@@ -352,20 +469,27 @@ bool UserDefaults::SetFloat(const std::string& key, double value)
     // A value that the file could not give back would make the whole file unreadable.
     if (!std::isfinite(value))
         return false;
-    return Set(key, Type::Float, FloatText(value));
+    return Set(key, 'd', FloatText(value));
 }
 
-bool UserDefaults::Set(const std::string& key, Type type, std::string text)
+bool UserDefaults::SetDate(const std::string& key, double secondsSince1970)
+{
+    if (!std::isfinite(secondsSince1970))
+        return false;
+    return Set(key, kDateCode, FloatText(secondsSince1970));
+}
+
+bool UserDefaults::Set(const std::string& key, char code, std::string text)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Values[key] = Value{type, std::move(text)};
+    m_Values[StoredKey(key)] = Value{code, std::move(text)};
     return WriteLocked();
 }
 
 bool UserDefaults::Remove(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Values.erase(key) == 0)
+    if (m_Values.erase(StoredKey(key)) == 0)
         return true;
     return WriteLocked();
 }
@@ -391,7 +515,7 @@ bool UserDefaults::WriteLocked()
     std::string contents(kHeader);
     for (const auto& [key, value] : m_Values)
     {
-        contents += static_cast<char>(value.type);
+        contents += value.code;
         contents += ' ';
         AppendEscaped(contents, key);
         contents += '\t';

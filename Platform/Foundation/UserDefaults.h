@@ -6,10 +6,17 @@
 #include <string>
 
 // The user defaults: a persistent store of typed values by key, kept in one file.
-// Every change is written through to the file at once (a complete new file
-// replaces the old one), so nothing set is lost when the process ends abruptly.
-// A file that cannot be parsed is reported through GetLoadStatus, moved aside to
-// "<file>.corrupt" and treated as empty. Thread-safe.
+// Every change is written through to the file at once (a complete new temporary
+// file is renamed over the old one), so nothing set is lost when the process
+// ends abruptly. Each value keeps its object type code: "c", "C", "i", "I",
+// "s", "S", "l", "L", "q", "Q" the integer kinds (8, 16, 32, 32 and 64 bits,
+// signed and unsigned), "f" and "d" the floating kinds, "*" a string, "D" a
+// date (seconds since 1970-01-01 00:00:00 UTC). Every "@" of a key is read as
+// "_", on the way in and out. The file is "KorvaUserDefaults 2"; a version 1
+// file (types "s", "i", "f": string, 64-bit integer, double) is still read and
+// written back as version 2. A file that cannot be parsed is reported through
+// GetLoadStatus, moved aside to "<file>.corrupt" and treated as empty.
+// Thread-safe.
 class UserDefaults
 {
 public:
@@ -40,16 +47,30 @@ public:
     const std::string& GetLoadError() const { return m_LoadError; }
     const std::string& GetFilePath() const { return m_FilePath; }
 
-    // False when the key is missing or holds another type.
+    // The key as the store keeps it: every "@" replaced by "_".
+    static std::string StoredKey(const std::string& key);
+    // Whether a type code is one of the integer kinds.
+    static bool IsIntegerCode(char code);
+
+    // False when the key is missing or holds another type. GetInteger answers
+    // for every integer kind (an unsigned 64-bit value as its two's
+    // complement), GetFloat for "f" and "d", GetDate for "D".
     bool GetString(const std::string& key, std::string& value) const;
     bool GetInteger(const std::string& key, int64_t& value) const;
     bool GetFloat(const std::string& key, double& value) const;
+    bool GetDate(const std::string& key, double& secondsSince1970) const;
+    // The stored value's type code; false when the key is missing.
+    bool GetTypeCode(const std::string& key, char& code) const;
 
     // Store the value in memory and write the file; false when the file could not
     // be written (the value is still held for this run).
     bool SetString(const std::string& key, const std::string& value);
-    bool SetInteger(const std::string& key, int64_t value);
+    // An integer of the kind given ("q" by default); false, storing nothing,
+    // for a code that is no integer kind or a value outside its range.
+    bool SetInteger(const std::string& key, int64_t value, char code = 'q');
+    // A double ("d"); not finite values are refused.
     bool SetFloat(const std::string& key, double value);
+    bool SetDate(const std::string& key, double secondsSince1970);
     bool Remove(const std::string& key);
 
     // Writes the file again; false on failure, with the reason in GetWriteError.
@@ -57,19 +78,13 @@ public:
     std::string GetWriteError() const;
 
 private:
-    enum class Type : char
-    {
-        String = 's',
-        Integer = 'i',
-        Float = 'f',
-    };
     struct Value
     {
-        Type type;
+        char code;
         std::string text; // the string, or the number in its stored form
     };
 
-    bool Set(const std::string& key, Type type, std::string text);
+    bool Set(const std::string& key, char code, std::string text);
     void Load();
     bool Parse(const std::string& contents, std::map<std::string, Value>& values, std::string& error) const;
     bool WriteLocked();

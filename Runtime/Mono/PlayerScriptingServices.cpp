@@ -46,6 +46,18 @@ public:
 class PlayerScriptingServices final : public ScriptingServices
 {
 public:
+    // The managed pointer messages, when the engine assembly has them with code.
+    void DispatchScriptMouseEvents(int32_t argument) override
+    {
+        ScriptingMethodPtr entry = GetCommonScriptingClasses().doSendMouseEvents;
+        if (!entry || entry.method->methodPointer == nullptr)
+            return;
+        ScriptingInvocation call(entry);
+        call.AddInt(argument);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+    }
+
     void ShutdownScriptingRuntime() override
     {
         if (m_Stop != nullptr)

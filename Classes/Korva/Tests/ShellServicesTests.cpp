@@ -167,11 +167,24 @@ TEST(PlayerPrefs, IntegersReachScriptsThroughTheInstalledServices)
     EXPECT_EQ(PlayerPrefs::GetInt("korva.best"), -17);
     EXPECT_EQ(services.GetPlayerPrefsInt("korva.missing", 5), 5);
 
-    // A string, or an integer that does not fit in 32 bits, is no integer here.
+    // A string or a double is no integer here; an integer of any kind gives
+    // its low 32 bits, one wider than 32 bits too.
     PlayerPrefs::SetString("korva.name", "12");
-    UserDefaults::Standard().SetInteger("korva.huge", int64_t(1) << 40);
-    EXPECT_EQ(services.GetPlayerPrefsInt("korva.name", 5), 5);
-    EXPECT_EQ(services.GetPlayerPrefsInt("korva.huge", 5), 5);
+    UserDefaults::Standard().SetFloat("korva.volume", 3.0);
+    UserDefaults::Standard().SetInteger("korva.huge", (int64_t(1) << 32) + 5);
+    UserDefaults::Standard().SetInteger("korva.byte", -3, 'c');
+    UserDefaults::Standard().SetInteger("korva.unsigned", -1, 'Q');
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.name", 9), 9);
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.volume", 9), 9);
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.huge", 9), 5);
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.byte", 9), -3);
+    EXPECT_EQ(services.GetPlayerPrefsInt("korva.unsigned", 9), -1);
+    // "@" and "_" name one value, and the file keeps it as a 64-bit integer.
+    EXPECT_TRUE(services.SetPlayerPrefsInt("a@b", 3));
+    EXPECT_EQ(services.GetPlayerPrefsInt("a_b", 0), 3);
+    char code = 0;
+    EXPECT_TRUE(UserDefaults(UserDefaults::DefaultFilePath()).GetTypeCode("a_b", code));
+    EXPECT_EQ(code, 'q');
 
     UserDefaults nextRun(UserDefaults::DefaultFilePath());
     int64_t stored = 0;

@@ -231,3 +231,92 @@ TEST(UserDefaults, AnEmptyPathKeepsValuesInMemory)
     EXPECT_TRUE(defaults.GetInteger("n", value));
     EXPECT_EQ(value, 3);
 }
+
+TEST_F(UserDefaultsTest, IntegerKindsKeepTheirCodeAndRange)
+{
+    struct Case
+    {
+        char code;
+        int64_t value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {'c', -128, true},
+        {'c', 128, false},
+        {'C', 255, true},
+        {'C', -1, false},
+        {'s', -32768, true},
+        {'S', 65536, false},
+        {'i', INT32_MIN, true},
+        {'I', int64_t(UINT32_MAX), true},
+        {'l', int64_t(1) << 31, false},
+        {'L', -1, false},
+        {'q', INT64_MIN, true},
+        {'Q', -1, true},
+        {'f', 1, false},
+        {'*', 1, false},
+    };
+    UserDefaults defaults(m_File);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(1, c.code) + " " + std::to_string(c.value));
+        const std::string key = std::string("k") + c.code;
+        EXPECT_EQ(defaults.SetInteger(key, c.value, c.code), c.stored);
+        if (!c.stored)
+            continue;
+        UserDefaults reloaded(m_File);
+        ASSERT_EQ(reloaded.GetLoadStatus(), UserDefaults::LoadStatus::Loaded) << reloaded.GetLoadError();
+        char code = 0;
+        int64_t value = 0;
+        EXPECT_TRUE(reloaded.GetTypeCode(key, code));
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(reloaded.GetInteger(key, value));
+        EXPECT_EQ(value, c.value);
+    }
+    // The defaults: a 64-bit integer, a double, a string, a date.
+    EXPECT_TRUE(defaults.SetInteger("n", 7));
+    EXPECT_TRUE(defaults.SetFloat("x", 0.5));
+    EXPECT_TRUE(defaults.SetDate("when", 0.0));
+    UserDefaults reloaded(m_File);
+    const std::pair<const char*, char> codes[] = {{"n", 'q'}, {"x", 'd'}, {"when", 'D'}, {"missing", '\0'}};
+    for (const auto& [key, expected] : codes)
+    {
+        char code = 0;
+        EXPECT_EQ(reloaded.GetTypeCode(key, code), expected != '\0') << key;
+        EXPECT_EQ(code, expected) << key;
+    }
+    double number = -1.0;
+    int64_t integer = 0;
+    EXPECT_FALSE(reloaded.GetInteger("x", integer));
+    EXPECT_FALSE(reloaded.GetInteger("when", integer));
+    EXPECT_FALSE(reloaded.GetFloat("when", number));
+    EXPECT_TRUE(reloaded.GetDate("when", number));
+    EXPECT_EQ(number, 0.0);
+    EXPECT_EQ(ReadFile(m_File).substr(0, 20), "KorvaUserDefaults 2\n");
+}
+
+TEST_F(UserDefaultsTest, AtSignsOfKeysReadAsUnderscoresAndVersionOneFilesLoad)
+{
+    WriteFile("KorvaUserDefaults 1\ni a@b\t-5\ns name\tx\nf volume\t0.25\ni big\t4294967301\n");
+    UserDefaults defaults(m_File);
+    ASSERT_EQ(defaults.GetLoadStatus(), UserDefaults::LoadStatus::Loaded) << defaults.GetLoadError();
+    int64_t integer = 0;
+    double number = 0.0;
+    std::string text;
+    char code = 0;
+    EXPECT_TRUE(defaults.GetInteger("a_b", integer));
+    EXPECT_EQ(integer, -5);
+    EXPECT_TRUE(defaults.GetInteger("a@b", integer));
+    EXPECT_TRUE(defaults.GetTypeCode("a_b", code));
+    EXPECT_EQ(code, 'q');
+    EXPECT_TRUE(defaults.GetString("name", text));
+    EXPECT_TRUE(defaults.GetFloat("volume", number));
+    EXPECT_EQ(number, 0.25);
+    EXPECT_TRUE(defaults.GetInteger("big", integer));
+    EXPECT_EQ(integer, (int64_t(1) << 32) + 5);
+
+    // Written back as version 2, under the converted key.
+    EXPECT_TRUE(defaults.SetInteger("x@y@z", 1));
+    EXPECT_TRUE(defaults.Remove("a@b"));
+    EXPECT_EQ(ReadFile(m_File), "KorvaUserDefaults 2\nq big\t4294967301\n* name\tx\nd volume\t0.25\nq x_y_z\t1\n");
+}

@@ -1,0 +1,47 @@
+// The fuzz entry of the scripted touches' file reader: any text is read or
+// refused with a reason naming the file, never a fault; what it accepts
+// plays through a touch screen without a fault, and its written form reads
+// back to the same steps.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Classes/Player/TouchScript.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    TouchScript script;
+    std::string error;
+    if (!ParseTouchScriptText(script, text, "touches.txt", error))
+    {
+        if (error.compare(0, 12, "touches.txt:") != 0)
+            std::abort();
+        return 0;
+    }
+    TouchScript again;
+    if (!ParseTouchScriptText(again, FormatTouchScript(script), "again.txt", error) || again.steps.size() != script.steps.size() ||
+        again.anchors.size() != script.anchors.size())
+        std::abort();
+    ScriptedTouchScreen screen(script, 768.0f);
+    int64_t last = 0;
+    for (const TouchScriptStep& step : script.steps)
+        last = step.frame > last ? step.frame : last;
+    // Every section starts at frame 1; a few frames past the last step.
+    for (const TouchScriptAnchor& anchor : script.anchors)
+        screen.SceneLoaded(anchor.scene, anchor.scene, 1);
+    for (int64_t frame = 1; frame <= last + 3 && frame < 4096; ++frame)
+    {
+        screen.BeginFrame(frame);
+        TouchRecord record{};
+        for (size_t i = 0; i < screen.GetTouchCount(); ++i)
+        {
+            if (!screen.GetTouch(i, record))
+                std::abort();
+        }
+        if (screen.GetActiveTouchCount() > screen.GetTouchCount() || screen.GetTouch(screen.GetTouchCount(), record))
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Writes the touches-file entry's seed corpus: scripts laid out by the
+// player's own writer (taps, drags, two fingers, sections after scene loads)
+// and the hand-typed forms the README shows.
+
+#include <string>
+#include <vector>
+
+#include "Classes/Player/TouchScript.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+namespace
+{
+TouchScript SeedScript(const std::vector<std::string>& lines)
+{
+    TouchScript script;
+    std::string error;
+    int32_t line = 0;
+    for (const std::string& text : lines)
+        AddTouchScriptLine(script, text, "seed", ++line, true, error);
+    return script;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(
+        argc, argv,
+        [](const std::vector<std::string>&)
+        {
+            const std::vector<std::vector<std::string>> scripts = {
+                {"2 320 568 down", "4 320 568 up"},
+                {"1 10 20 tap", "5 30 40 tap finger=1"},
+                {"1 0 0 down", "2 5 5 move", "3 5 5 stay", "4 9 9 up"},
+                {"1 100 100 down", "1 200 200 down finger=1", "3 200 200 up finger=1", "4 100 100 up"},
+                {"2 1 1 tap", "after scene Level2", "1 50 50 tap", "after scene Level2 2", "3 60 60 down", "4 60 60 up"},
+            };
+            SeedCorpus corpus;
+            for (const std::vector<std::string>& lines : scripts)
+            {
+                SeedInput input;
+                AppendText(input, FormatTouchScript(SeedScript(lines)));
+                corpus.push_back(input);
+            }
+            SeedInput typed;
+            AppendText(typed,
+                       "# a tap on the centre\n\n2 320 568 tap\nafter scene Menu 1\n1 10.5 -3 down finger=2\n2 10.5 -3 up finger=2\n");
+            corpus.push_back(typed);
+            return corpus;
+        });
+}

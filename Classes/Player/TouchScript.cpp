@@ -1,0 +1,441 @@
+#include "Classes/Player/TouchScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+namespace
+{
+constexpr long kTouchScriptMaximumFileSize = 16L * 1024 * 1024;
+constexpr int64_t kTouchScriptMaximumFrame = int64_t(1) << 40;
+
+std::vector<std::string> SplitTouchWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r'))
+            ++at;
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r')
+            ++end;
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+bool TouchWholeNumber(const std::string& word, int64_t minimum, int64_t maximum, int64_t& out)
+{
+    if (word.empty() || word.size() > 19)
+        return false;
+    for (char c : word)
+    {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    errno = 0;
+    const long long value = std::strtoll(word.c_str(), nullptr, 10);
+    if (errno != 0 || value < minimum || value > maximum)
+        return false;
+    out = value;
+    return true;
+}
+
+bool TouchPixel(const std::string& word, float& out)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(word.c_str(), &end);
+    if (errno != 0 || end != word.c_str() + word.size() || !std::isfinite(value) || std::fabs(value) > 1.0e7f)
+        return false;
+    out = value;
+    return true;
+}
+
+std::string TouchExpected(const std::string& file, int32_t line, const char* what, const std::string& found)
+{
+    return file + ":" + std::to_string(line) + ": expected " + what + ", found '" + found + "'";
+}
+
+std::string TouchAt(const std::string& file, int32_t line, const std::string& text)
+{
+    return file + ":" + std::to_string(line) + ": " + text;
+}
+
+// Whether each finger is down at the end of the script so far, per section:
+// sections run one after the other, so the state carries over.
+bool TouchFingerDown(const TouchScript& script, int32_t finger)
+{
+    bool down = false;
+    for (const TouchScriptStep& step : script.steps)
+    {
+        if (step.finger != finger)
+            continue;
+        if (step.kind == TouchScriptStep::Kind::Down)
+            down = true;
+        else if (step.kind == TouchScriptStep::Kind::Up)
+            down = false;
+    }
+    return down;
+}
+
+const char* TouchKindWord(TouchScriptStep::Kind kind)
+{
+    switch (kind)
+    {
+    case TouchScriptStep::Kind::Down:
+        return "down";
+    case TouchScriptStep::Kind::Move:
+        return "move";
+    case TouchScriptStep::Kind::Stay:
+        return "stay";
+    case TouchScriptStep::Kind::Up:
+        return "up";
+    }
+    return "down";
+}
+} // namespace
+
+bool AddTouchScriptLine(TouchScript& script, const std::string& text, const std::string& file, int32_t line, bool allowFileLines,
+                        std::string& error)
+{
+    const std::vector<std::string> words = SplitTouchWords(text);
+    if (allowFileLines && (words.empty() || words[0][0] == '#'))
+        return true;
+    if (words.empty())
+    {
+        error = TouchExpected(file, line, "a frame number", "");
+        return false;
+    }
+    if (allowFileLines && words[0] == "after")
+    {
+        if (words.size() < 2 || words[1] != "scene")
+        {
+            error = TouchExpected(file, line, "'scene'", words.size() < 2 ? "" : words[1]);
+            return false;
+        }
+        if (words.size() < 3)
+        {
+            error = TouchExpected(file, line, "a scene name", "");
+            return false;
+        }
+        TouchScriptAnchor anchor;
+        anchor.scene = words[2];
+        if (words.size() > 3)
+        {
+            int64_t load = 0;
+            if (!TouchWholeNumber(words[3], 1, std::numeric_limits<int32_t>::max(), load))
+            {
+                error = TouchExpected(file, line, "a load count of 1 or more", words[3]);
+                return false;
+            }
+            anchor.load = static_cast<int32_t>(load);
+        }
+        if (words.size() > 4)
+        {
+            error = TouchExpected(file, line, "the end of the line", words[4]);
+            return false;
+        }
+        script.anchors.push_back(anchor);
+        return true;
+    }
+
+    TouchScriptStep step;
+    step.section = static_cast<int32_t>(script.anchors.size());
+    step.line = line;
+    if (!TouchWholeNumber(words[0], 1, kTouchScriptMaximumFrame, step.frame))
+    {
+        error = TouchExpected(file, line, "a frame number of 1 or more", words[0]);
+        return false;
+    }
+    if (words.size() < 2 || !TouchPixel(words[1], step.x))
+    {
+        error = TouchExpected(file, line, "an x in pixels", words.size() < 2 ? "" : words[1]);
+        return false;
+    }
+    if (words.size() < 3 || !TouchPixel(words[2], step.y))
+    {
+        error = TouchExpected(file, line, "a y in pixels", words.size() < 3 ? "" : words[2]);
+        return false;
+    }
+    const std::string kind = words.size() < 4 ? "" : words[3];
+    bool tap = false;
+    if (kind == "down")
+        step.kind = TouchScriptStep::Kind::Down;
+    else if (kind == "move")
+        step.kind = TouchScriptStep::Kind::Move;
+    else if (kind == "stay")
+        step.kind = TouchScriptStep::Kind::Stay;
+    else if (kind == "up")
+        step.kind = TouchScriptStep::Kind::Up;
+    else if (kind == "tap")
+        tap = true;
+    else
+    {
+        error = TouchExpected(file, line, "down, move, stay, up or tap", kind);
+        return false;
+    }
+    if (words.size() > 4)
+    {
+        int64_t finger = 0;
+        if (words[4].compare(0, 7, "finger=") != 0 || !TouchWholeNumber(words[4].substr(7), 0, 1023, finger))
+        {
+            error = TouchExpected(file, line, "finger=N", words[4]);
+            return false;
+        }
+        step.finger = static_cast<int32_t>(finger);
+    }
+    if (words.size() > 5)
+    {
+        error = TouchExpected(file, line, "the end of the line", words[5]);
+        return false;
+    }
+    // The frame of the previous line of the section (a tap's own down).
+    for (auto it = script.steps.rbegin(); it != script.steps.rend() && it->section == step.section; ++it)
+    {
+        if (it->tap && it->kind == TouchScriptStep::Kind::Up)
+            continue;
+        if (step.frame < it->frame)
+        {
+            error = TouchAt(file, line, "frame " + std::to_string(step.frame) + " goes back before frame " + std::to_string(it->frame));
+            return false;
+        }
+        break;
+    }
+    const bool down = TouchFingerDown(script, step.finger);
+    const std::string fingerText = "finger " + std::to_string(step.finger);
+    if ((tap || step.kind == TouchScriptStep::Kind::Down) && down)
+    {
+        error = TouchAt(file, line, "a " + kind + " of " + fingerText + ", which is already down");
+        return false;
+    }
+    if (!tap && step.kind != TouchScriptStep::Kind::Down && !down)
+    {
+        error = TouchAt(file, line, "an " + kind + " of " + fingerText + " without a down");
+        return false;
+    }
+    // Two lines of one finger in one frame: the second would hide the first.
+    for (const TouchScriptStep& other : script.steps)
+    {
+        if (other.section == step.section && other.finger == step.finger &&
+            (other.frame == step.frame || (tap && other.frame == step.frame + 1)))
+        {
+            error = TouchAt(file, line, fingerText + " already has a line for frame " + std::to_string(step.frame));
+            return false;
+        }
+    }
+    if (tap)
+    {
+        step.tap = true;
+        step.kind = TouchScriptStep::Kind::Down;
+        script.steps.push_back(step);
+        step.kind = TouchScriptStep::Kind::Up;
+        ++step.frame;
+    }
+    script.steps.push_back(step);
+    return true;
+}
+
+bool ParseTouchScriptText(TouchScript& script, const std::string& text, const std::string& file, std::string& error)
+{
+    int32_t line = 0;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        ++line;
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (!AddTouchScriptLine(script, text.substr(at, end - at), file, line, true, error))
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool LoadTouchScriptFile(TouchScript& script, const std::string& path, std::string& error)
+{
+    FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr)
+    {
+        error = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+    {
+        text.append(buffer, got);
+        if (text.size() > size_t(kTouchScriptMaximumFileSize))
+            break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+    {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (text.size() > size_t(kTouchScriptMaximumFileSize))
+    {
+        error = path + ": larger than " + std::to_string(kTouchScriptMaximumFileSize) + " bytes";
+        return false;
+    }
+    return ParseTouchScriptText(script, text, path, error);
+}
+
+std::string FormatTouchScript(const TouchScript& script)
+{
+    std::ostringstream out;
+    int32_t section = 0;
+    for (const TouchScriptStep& step : script.steps)
+    {
+        while (section < step.section && size_t(section) < script.anchors.size())
+        {
+            const TouchScriptAnchor& anchor = script.anchors[size_t(section)];
+            out << "after scene " << anchor.scene << ' ' << anchor.load << '\n';
+            ++section;
+        }
+        if (step.tap && step.kind == TouchScriptStep::Kind::Up)
+            continue;
+        char line[160];
+        std::snprintf(line, sizeof(line), "%lld %.9g %.9g %s finger=%d\n", static_cast<long long>(step.frame), double(step.x),
+                      double(step.y), step.tap ? "tap" : TouchKindWord(step.kind), step.finger);
+        out << line;
+    }
+    for (; size_t(section) < script.anchors.size(); ++section)
+        out << "after scene " << script.anchors[size_t(section)].scene << ' ' << script.anchors[size_t(section)].load << '\n';
+    return out.str();
+}
+
+ScriptedTouchScreen::ScriptedTouchScreen(TouchScript script, float screenHeight)
+    : m_Script(std::move(script)), m_ScreenHeight(screenHeight), m_Done(m_Script.steps.size(), false),
+      m_SectionStart(m_Script.anchors.size() + 1, -1)
+{
+    m_SectionStart[0] = 0;
+}
+
+void ScriptedTouchScreen::SceneLoaded(const std::string& name, const std::string& path, int64_t frame)
+{
+    // Each anchor counts the loads of its own scene; a load counted once for
+    // a name also counts for the path only when they are the same text.
+    std::vector<std::string> keys{name};
+    if (path != name)
+        keys.push_back(path);
+    std::map<std::string, int32_t> counts;
+    for (const std::string& key : keys)
+        counts[key] = ++m_Loads[key];
+    for (size_t i = 0; i < m_Script.anchors.size(); ++i)
+    {
+        const TouchScriptAnchor& anchor = m_Script.anchors[i];
+        auto found = counts.find(anchor.scene);
+        if (m_SectionStart[i + 1] < 0 && found != counts.end() && found->second == anchor.load)
+            m_SectionStart[i + 1] = frame;
+    }
+}
+
+int64_t ScriptedTouchScreen::FrameOf(const TouchScriptStep& step) const
+{
+    const int64_t start = m_SectionStart[size_t(step.section)];
+    return start < 0 ? -1 : start + step.frame;
+}
+
+void ScriptedTouchScreen::BeginFrame(int64_t frame)
+{
+    // Touches that ended last frame go; the others stand still unless moved.
+    std::vector<Live> kept;
+    for (Live& touch : m_Touches)
+    {
+        if (touch.ended)
+            continue;
+        touch.record.shellWord2 = kTouchPhaseStationary;
+        touch.record.shellWords1[2] = 0;
+        touch.record.shellWords1[3] = 0;
+        kept.push_back(touch);
+    }
+    m_Touches = std::move(kept);
+
+    for (size_t i = 0; i < m_Script.steps.size(); ++i)
+    {
+        const TouchScriptStep& step = m_Script.steps[i];
+        if (m_Done[i] || FrameOf(step) != frame)
+            continue;
+        m_Done[i] = true;
+        Live* touch = nullptr;
+        for (Live& live : m_Touches)
+        {
+            if (live.record.shellWord0 == step.finger)
+                touch = &live;
+        }
+        if (step.kind == TouchScriptStep::Kind::Down)
+        {
+            if (touch != nullptr)
+                continue;
+            Live added;
+            added.record.shellWord0 = step.finger;
+            added.record.tapCount = 1;
+            added.record.position = Vector2f(step.x, step.y);
+            std::memcpy(&added.record.shellWords1[0], &step.x, sizeof(float));
+            std::memcpy(&added.record.shellWords1[1], &step.y, sizeof(float));
+            added.record.shellWord2 = kTouchPhaseBegan;
+            m_Touches.push_back(added);
+            continue;
+        }
+        // The parser lets no other step come without its down.
+        if (touch == nullptr)
+            continue;
+        const Vector2f delta(step.x - touch->record.position.x, step.y - touch->record.position.y);
+        std::memcpy(&touch->record.shellWords1[2], &delta.x, sizeof(float));
+        std::memcpy(&touch->record.shellWords1[3], &delta.y, sizeof(float));
+        touch->record.position = Vector2f(step.x, step.y);
+        switch (step.kind)
+        {
+        case TouchScriptStep::Kind::Move:
+            touch->record.shellWord2 = kTouchPhaseMoved;
+            break;
+        case TouchScriptStep::Kind::Stay:
+            touch->record.shellWord2 = kTouchPhaseStationary;
+            break;
+        case TouchScriptStep::Kind::Up:
+            touch->record.shellWord2 = kTouchPhaseEnded;
+            touch->ended = true;
+            break;
+        case TouchScriptStep::Kind::Down:
+            break;
+        }
+    }
+}
+
+size_t ScriptedTouchScreen::GetActiveTouchCount()
+{
+    size_t live = 0;
+    for (const Live& touch : m_Touches)
+    {
+        if (!touch.ended)
+            ++live;
+    }
+    return live;
+}
+
+size_t ScriptedTouchScreen::GetTouchCount()
+{
+    return m_Touches.size();
+}
+
+bool ScriptedTouchScreen::GetTouch(size_t index, TouchRecord& out)
+{
+    if (index >= m_Touches.size())
+        return false;
+    out = m_Touches[index].record;
+    return true;
+}

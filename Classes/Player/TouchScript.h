@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Input/TouchPointer.h"
+
+// Scripted touches for the headless player: lines "F X Y down|move|stay|up|tap
+// [finger=N]" given with --touch or read from a --touches file, where the file
+// may also hold "#" comments and "after scene NAME [K]". F counts frames from
+// 1; after an "after scene" line it counts from the frame in which the K-th
+// load (default 1) of the scene NAME completed, F 1 being the frame after it.
+// X and Y are screen pixels from the bottom left. "tap" is down at F and up at
+// F + 1.
+
+struct TouchScriptStep
+{
+    enum class Kind : uint8_t
+    {
+        Down,
+        Move,
+        Stay,
+        Up,
+    };
+    // The section the frame counts in: 0 from the run's start, n for the n-th
+    // "after scene" line.
+    int32_t section = 0;
+    int64_t frame = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    Kind kind = Kind::Down;
+    int32_t finger = 0;
+    // Both halves of a "tap" line: its down at F and its up at F + 1.
+    bool tap = false;
+    // Where it was written, for the run's messages.
+    int32_t line = 0;
+};
+
+struct TouchScriptAnchor
+{
+    std::string scene;
+    int32_t load = 1;
+};
+
+struct TouchScript
+{
+    std::vector<TouchScriptStep> steps;
+    // anchors[n - 1] starts section n.
+    std::vector<TouchScriptAnchor> anchors;
+};
+
+// Adds one line to the script. file and line name it in the error, which reads
+// "<file>:<line>: expected <what>, found '<word>'" for a malformed line, and
+// names an "up" (or "move", "stay") without its "down", a "down" of a finger
+// already down, and a frame before the previous line's in the same section.
+// allowFileLines: "#" comments, blank lines and "after scene" are taken.
+bool AddTouchScriptLine(TouchScript& script, const std::string& text, const std::string& file, int32_t line, bool allowFileLines,
+                        std::string& error);
+// The whole text of a --touches file; the first error ends it.
+bool ParseTouchScriptText(TouchScript& script, const std::string& text, const std::string& file, std::string& error);
+// Reads the file and parses it; a file that cannot be read or is larger than
+// 16 MiB is an error naming it.
+bool LoadTouchScriptFile(TouchScript& script, const std::string& path, std::string& error);
+
+// The script as a --touches file (the writer of the tests and the fuzz seeds).
+std::string FormatTouchScript(const TouchScript& script);
+
+// The touch screen the script plays: before each frame the host calls
+// BeginFrame with the frame's number (from 1), then SimulateMouseWithTouches.
+// A touch that went up stays for its frame with phase 3, then goes; a live
+// touch no line moves this frame is stationary (phase 2).
+class ScriptedTouchScreen final : public TouchPointerServices
+{
+public:
+    ScriptedTouchScreen(TouchScript script, float screenHeight);
+
+    // A completed load of the scene (its name or path), in the frame given.
+    void SceneLoaded(const std::string& name, const std::string& path, int64_t frame);
+    void BeginFrame(int64_t frame);
+
+    size_t GetActiveTouchCount() override;
+    size_t GetTouchCount() override;
+    bool GetTouch(size_t index, TouchRecord& out) override;
+    float GetScreenHeight() override { return m_ScreenHeight; }
+
+private:
+    struct Live
+    {
+        TouchRecord record{};
+        bool ended = false;
+    };
+    // The frame a step runs in; -1 while its section's scene has not loaded.
+    int64_t FrameOf(const TouchScriptStep& step) const;
+
+    TouchScript m_Script;
+    float m_ScreenHeight;
+    std::vector<bool> m_Done;
+    // The frame each section counts from (section 0: 0); -1 until known.
+    std::vector<int64_t> m_SectionStart;
+    std::map<std::string, int32_t> m_Loads;
+    // Fingers in the order they went down.
+    std::vector<Live> m_Touches;
+};
+
+// The phase codes the managed touch record holds.
+constexpr int32_t kTouchPhaseBegan = 0;
+constexpr int32_t kTouchPhaseMoved = 1;
+constexpr int32_t kTouchPhaseStationary = 2;
+constexpr int32_t kTouchPhaseEnded = 3;
