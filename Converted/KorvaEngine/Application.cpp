@@ -10,15 +10,6 @@ TV_BODY(KorvaEngine_Random_Range_Int32_Int32)
     return KorvaEngine_Random_RandomRangeInt(min, max, TV_METHOD(KorvaEngine.Random::RandomRangeInt(System.Int32, System.Int32)));
 }
 
-// Storing never fails on this platform: the shell keeps a value it could not
-// write for the rest of the run.
-TV_BODY(KorvaEngine_PlayerPrefs_SetInt)
-{
-    TV_METHOD_INIT(KorvaEngine_PlayerPrefs_SetInt);
-    (void)method;
-    KorvaEngine_PlayerPrefs_TrySetInt(key, value, TV_METHOD(KorvaEngine.PlayerPrefs::TrySetInt(System.String, System.Int32)));
-}
-
 // The main-thread handler only for entries of the main thread, then the
 // threaded one for every entry. The slots are read once each, without a lock.
 TV_BODY(KorvaEngine_Application_CallLogCallback)

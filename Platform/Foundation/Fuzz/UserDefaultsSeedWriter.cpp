@@ -1,6 +1,7 @@
 // Writes the user-defaults entry's seed corpus: store files that the store itself
-// writes (keys and strings with every escaped byte, integers, floats), and each
-// one cut inside its last line.
+// writes (keys and strings with every escaped byte, integers of every kind,
+// floats, dates), the same files in version 1's form (its header and its three
+// codes, for the values it has), and each one cut inside its last line.
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,25 @@ SeedCorpus MakeSeeds()
         store.SetInteger("count", 42);
         store.Remove("name");
         seeds.push_back(ReadFile(path));
+        const char kinds[] = "cCsSiIlLqQ";
+        for (const char* kind = kinds; *kind != '\0'; ++kind)
+            store.SetInteger(std::string("kind@") + *kind, *kind == 'Q' ? -1 : 1, *kind);
+        store.SetDate("when", 0.0);
+        seeds.push_back(ReadFile(path));
+    }
+    // Version 1 held strings, 64-bit integers and doubles only.
+    for (size_t i = 0, written = seeds.size(); i < written; ++i)
+    {
+        std::string text(seeds[i].begin(), seeds[i].end());
+        if (text.find("\nD ") != std::string::npos || text.find("\nc ") != std::string::npos)
+            continue;
+        text.replace(0, 20, "KorvaUserDefaults 1\n");
+        for (const auto& [from, to] : {std::pair<const char*, const char*>{"\n* ", "\ns "}, {"\nq ", "\ni "}, {"\nd ", "\nf "}})
+        {
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+                text.replace(at, 3, to);
+        }
+        seeds.emplace_back(text.begin(), text.end());
     }
     const size_t whole = seeds.size();
     for (size_t i = 0; i < whole; ++i)

@@ -298,13 +298,13 @@ TEST_F(ApplicationBindingsTest, IntegerPreferencesRoundTripThroughTheShell)
 {
     KorvaEngine_PlayerPrefs_SetInt(AppString("best"), 42, nullptr);
     EXPECT_EQ(42, m_Shell.prefs["best"]);
-    EXPECT_EQ(42, KorvaEngine_PlayerPrefs_GetInt(AppString("best"), 7, nullptr));
-    EXPECT_EQ(7, KorvaEngine_PlayerPrefs_GetInt(AppString("other"), 7, nullptr));
+    EXPECT_EQ(42, KorvaEngine_PlayerPrefs_GetInt_String_Int32(AppString("best"), 7, nullptr));
+    EXPECT_EQ(7, KorvaEngine_PlayerPrefs_GetInt_String_Int32(AppString("other"), 7, nullptr));
 
     // Without a shell nothing is kept.
     SetApplicationShellServices(nullptr);
     KorvaEngine_PlayerPrefs_SetInt(AppString("best"), 43, nullptr);
-    EXPECT_EQ(7, KorvaEngine_PlayerPrefs_GetInt(AppString("best"), 7, nullptr));
+    EXPECT_EQ(7, KorvaEngine_PlayerPrefs_GetInt_String_Int32(AppString("best"), 7, nullptr));
 }
 
 // ---- Time ------------------------------------------------------------------------
