@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/GameCenterShellServices.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
@@ -600,6 +601,7 @@ void InstallHeadlessPlayerModules()
     EngineShellProviders shell;
     shell.gles = &GetEAGLShellServices();
     shell.application = &GetScriptingShellServices();
+    shell.device = &GetGameCenterShellServices();
     shell.loadingScripting = &GetPlayerLoadingScriptingServices();
     shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop);
     shell.analytics = s_AnalyticsServices;

@@ -15,7 +15,8 @@
 //                              now called new of the type was stored as old,
 //                              before the engine starts.
 //   --fake NAME[,NAME...]      installs the player's test fakes (cameras,
-//                              physics2d, audio) over the service pages.
+//                              physics2d, audio, gamecenter, ...) over the
+//                              service pages.
 //   --fake-gui                 registers the fake GUI module before the engine
 //                              starts: each frame runs a layout and a repaint
 //                              event through every OnGUI, textured rectangles

@@ -54,11 +54,19 @@ TEST(EngineModules, AHeadlessPlayerInstallsOnlyTheShellsApplicationServicesAndIt
         std::printf("  %s\n", line.c_str());
 
     const std::vector<std::string> expected = {
-        "Audio: AudioModule",           "Physics: PhysicsModule",         "Physics2D: IPhysics2D",
-        "Animation: VorbeltAnimation",  "Networking: NetworkingServices", "Analytics: AnalyticsServices",
-        "Shell: ShellDeviceServices",   "Shaders: ShaderServices",        "Textures: TextureServices, ILoadingTextureServices",
-        "Meshes: MeshServices",         "Cameras: CameraServices",        "CanvasGUIText: CanvasGUITextServices",
-        "GfxDevice: GfxDeviceServices", "Quality: QualityServices",
+        "Audio: AudioModule",
+        "Physics: PhysicsModule",
+        "Physics2D: IPhysics2D",
+        "Animation: VorbeltAnimation",
+        "Networking: NetworkingServices",
+        "Analytics: AnalyticsServices",
+        "Shaders: ShaderServices",
+        "Textures: TextureServices, ILoadingTextureServices",
+        "Meshes: MeshServices",
+        "Cameras: CameraServices",
+        "CanvasGUIText: CanvasGUITextServices",
+        "GfxDevice: GfxDeviceServices",
+        "Quality: QualityServices",
     };
     EXPECT_EQ(left, expected);
 

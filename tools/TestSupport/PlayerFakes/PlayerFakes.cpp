@@ -40,6 +40,8 @@ FakeAudioPage* s_FakeAudio = nullptr;
 FakeAnalyticsPage* s_FakeAnalytics = nullptr;
 FakeUrlPage* s_FakeUrls = nullptr;
 ApplicationShellServices* s_ReplacedShellPage = nullptr;
+FakeGameCenterPage* s_FakeGameCenter = nullptr;
+ShellDeviceServices* s_ReplacedDevicePage = nullptr;
 bool s_FakeScenes = false;
 bool s_FakeLog = false;
 // The analytics client the fake hands out: the handlers only hold it.
@@ -693,6 +695,45 @@ void FakeUrlPage::OpenURL(const EngineString& url)
     PlayerFakeSay(std::string("url: ") + url.c_str());
 }
 
+// ---- gamecenter ------------------------------------------------------------------------
+
+FakeGameCenterPage::~FakeGameCenterPage()
+{
+    m_Answers.Clear();
+}
+
+void FakeGameCenterPage::GameCenterAuthenticate()
+{
+    m_Answers.QueueAuthenticate(m_Failing ? 0 : 1, m_Failing ? "The fake Game Center refused the player." : "");
+}
+
+void FakeGameCenterPage::GameCenterReportProgress(const EngineString& achievementID, ScriptingObjectPtr callback, double progress)
+{
+    PlayerFakeSay(Format("gamecenter: progress '%s' %g", achievementID.c_str(), progress).c_str());
+    m_Answers.QueueProgress(callback, !m_Failing);
+}
+
+void FakeGameCenterPage::GameCenterReportScore(int64_t score, const EngineString& leaderboardID, ScriptingObjectPtr callback)
+{
+    PlayerFakeSay(Format("gamecenter: score %lld '%s'", static_cast<long long>(score), leaderboardID.c_str()).c_str());
+    m_Answers.QueueScore(callback, !m_Failing);
+}
+
+void FakeGameCenterPage::GameCenterShowAchievementsUI()
+{
+    PlayerFakeSay("gamecenter: show achievements");
+}
+
+void FakeGameCenterPage::GameCenterShowDefaultAchievementBanner(bool show)
+{
+    PlayerFakeSay(show ? "gamecenter: banner 1" : "gamecenter: banner 0");
+}
+
+void FakeGameCenterPage::DeliverGameCenterCallbacks()
+{
+    m_Answers.Deliver();
+}
+
 // ---- the selection ---------------------------------------------------------------------
 
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error)
@@ -718,9 +759,13 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
             out.scenes = true;
         else if (name == "log")
             out.log = true;
+        else if (name == "gamecenter")
+            out.gamecenter = true;
+        else if (name == "gamecenter-fail")
+            out.gamecenterFail = true;
         else
         {
-            error = "unknown fake '" + name + "' (cameras, physics2d, audio, analytics, urls, scenes or log)";
+            error = "unknown fake '" + name + "' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)";
             return false;
         }
         start = end + 1;
@@ -762,6 +807,12 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
         s_FakeScenes = GetGlobalCallbacks().sceneLoaded.Register(&FakeSceneLoaded);
     if (selection.log)
         s_FakeLog = GetGlobalCallbacks().logMessage.Register(&FakeLogEntry);
+    if (selection.gamecenter || selection.gamecenterFail)
+    {
+        s_ReplacedDevicePage = IsDefaultShellDeviceServices() ? nullptr : &GetShellDeviceServices();
+        s_FakeGameCenter = new FakeGameCenterPage(selection.gamecenterFail);
+        SetShellDeviceServices(s_FakeGameCenter);
+    }
 }
 
 void RemovePlayerFakes()
@@ -805,4 +856,11 @@ void RemovePlayerFakes()
         GetGlobalCallbacks().logMessage.Unregister(&FakeLogEntry);
     s_FakeScenes = false;
     s_FakeLog = false;
+    if (s_FakeGameCenter != nullptr)
+    {
+        SetShellDeviceServices(s_ReplacedDevicePage);
+        delete s_FakeGameCenter;
+        s_FakeGameCenter = nullptr;
+        s_ReplacedDevicePage = nullptr;
+    }
 }

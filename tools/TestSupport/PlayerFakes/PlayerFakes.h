@@ -16,6 +16,7 @@
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Shell.h"
+#include "Classes/Korva/GameCenterShellServices.h"
 
 class BoxCollider2D;
 class Camera;
@@ -217,6 +218,36 @@ private:
     ApplicationShellServices& m_Replaced;
 };
 
+// ---- gamecenter ------------------------------------------------------------------------
+//
+// Game Center signed in as "Tester" (id "T:1"): an authentication answers
+// success, a score or progress report says "gamecenter: score <value>
+// '<board>'" or "gamecenter: progress '<id>' <percent>" and answers success,
+// each at the next delivery through the managed wrappers with the request's
+// callback; the achievements view says "gamecenter: show achievements", the
+// banner switch "gamecenter: banner <0|1>". Failing (gamecenter-fail): signed
+// out, and every answer is a failure.
+class FakeGameCenterPage : public ShellDeviceServices
+{
+public:
+    explicit FakeGameCenterPage(bool failing) : m_Failing(failing) {}
+    ~FakeGameCenterPage() override;
+
+    void GameCenterAuthenticate() override;
+    bool GameCenterAuthenticated() override { return !m_Failing; }
+    EngineString GameCenterUserName() override { return EngineString(m_Failing ? "" : "Tester"); }
+    EngineString GameCenterUserID() override { return EngineString(m_Failing ? "" : "T:1"); }
+    void GameCenterReportProgress(const EngineString& achievementID, ScriptingObjectPtr callback, double progress) override;
+    void GameCenterReportScore(int64_t score, const EngineString& leaderboardID, ScriptingObjectPtr callback) override;
+    void GameCenterShowAchievementsUI() override;
+    void GameCenterShowDefaultAchievementBanner(bool show) override;
+    void DeliverGameCenterCallbacks() override;
+
+private:
+    bool m_Failing;
+    GameCenterAnswers m_Answers;
+};
+
 // ---- the selection ---------------------------------------------------------------------
 
 // The fakes one run chooses, by name.
@@ -229,9 +260,11 @@ struct PlayerFakeSelection
     bool urls = false;
     bool scenes = false;
     bool log = false;
+    bool gamecenter = false;
+    bool gamecenterFail = false;
 };
 // "NAME[,NAME...]"; false with "unknown fake '<name>' (cameras, physics2d,
-// audio, analytics, urls, scenes or log)".
+// audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)".
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
 // defaults back. Main thread, after the engine's modules were installed.
