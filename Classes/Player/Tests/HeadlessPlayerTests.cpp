@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -915,4 +916,115 @@ TEST_F(HeadlessPlayerTest, AFrameThatCannotBeWrittenEndsTheRunOnce)
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_EQ(Occurrences(result.err, "korva-player: cannot write " + frames + "/frame-00002.png: "), 1u) << result.err;
     EXPECT_NE(result.out.find("The OpenGL ES graphics device presented 2 frames\n"), std::string::npos) << result.out;
+}
+
+TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAndReportsAScoreThroughTheFakeGameCenter)
+{
+    const std::string bundle = BuildProbe("input", KORVA_PLAY_MANAGED, false, false, KORVA_INPUT_DESCRIPTION);
+    struct Run
+    {
+        const char* name;
+        const char* fakes;
+        std::vector<std::string> social;
+    };
+    // Without Game Center the authentication fails and the score is refused
+    // at once, without a request; the failing fake answers failure.
+    const Run runs[] = {
+        {"signed in", "cameras,physics2d,gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
+        {"no game center", "cameras,physics2d", {}},
+        {"failing", "cameras,physics2d,gamecenter-fail", {}},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        const std::string preferences = m_Folder.Path() + "/prefs-" + std::to_string(m_Runs);
+        std::filesystem::create_directories(preferences);
+        setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
+        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touch",
+                                              "2 320 568 down", "--touch", "4 320 568 up", "--fake", run.fakes});
+        unsetenv("KORVA_PREFERENCES_PATH");
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::vector<PrintedException> exceptions;
+        const std::vector<std::string> lines = LinesAfterTheVersion(result.out, exceptions);
+        EXPECT_TRUE(exceptions.empty()) << result.out;
+        if (run.social.empty())
+        {
+            // The unauthenticated answers come through the log; the pointer
+            // messages are the same.
+            EXPECT_NE(result.out.find("authenticated 0\n"), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find("Not authenticated: call Authenticate first."), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find("score reported 0\n"), std::string::npos) << result.out;
+            EXPECT_EQ(result.out.find("gamecenter: score"), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find("OnPress\nOnHoverEnter\nOnHoverStay\n"), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find("OnReleaseOnTarget\nOnRelease\nOnHoverStay\nOnHoverStay\n"), std::string::npos) << result.out;
+            continue;
+        }
+        std::vector<std::string> expected = {"prefs 3"};
+        expected.insert(expected.end(), run.social.begin(), run.social.end());
+        const std::vector<std::string> rest = {
+            "OnPress",
+            "OnHoverEnter",
+            "OnHoverStay",
+            "score reported 1",
+            "OnPressDrag",
+            "OnHoverStay",
+            "OnReleaseOnTarget",
+            "OnRelease",
+            "OnHoverStay",
+            "OnHoverStay",
+            "Ran 5 frames; active scene 'Assets/Scenes/Input.korva' (build index 0), 2 root game objects",
+            "The null graphics device presented 5 frames",
+        };
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        EXPECT_EQ(lines, expected) << result.out << result.err;
+        // The key's "@" became "_", and the value is a 64-bit integer.
+        EXPECT_EQ(ReadWholeFileText(preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq a_b\t3\n");
+    }
+}
+
+TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
+{
+    const std::string bundle = BuildProbe("input-file", KORVA_PLAY_MANAGED, false, false, KORVA_INPUT_DESCRIPTION);
+    // A tap counted from the first load of the scene: down in frame 3, up in 4.
+    const std::string script = m_Folder.Path() + "/touches.txt";
+    std::ofstream(script) << "# a tap after the first load\nafter scene Input\n2 320 568 tap\n";
+    const ProcessResult tapped = RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touches", script,
+                                          "--fake", "cameras,physics2d,gamecenter"});
+    EXPECT_EQ(tapped.exitCode, 0) << tapped.out << tapped.err;
+    EXPECT_NE(tapped.out.find("OnPress\nOnHoverEnter\nOnHoverStay\n"), std::string::npos) << tapped.out;
+    EXPECT_NE(tapped.out.find("OnReleaseOnTarget\nOnRelease\nOnHoverStay\n"), std::string::npos) << tapped.out;
+    EXPECT_EQ(tapped.out.find("OnPressDrag"), std::string::npos) << tapped.out;
+
+    struct Mistake
+    {
+        const char* text;
+        const char* message;
+    };
+    const Mistake mistakes[] = {
+        {"2 320 568 press\n", ":1: expected down, move, stay, up or tap, found 'press'"},
+        {"# fine\nx 1 1 down\n", ":2: expected a frame number of 1 or more, found 'x'"},
+        {"0 1 1 down\n", ":1: expected a frame number of 1 or more, found '0'"},
+        {"1 1 down\n", ":1: expected a y in pixels, found 'down'"},
+        {"1 1 1 down finger=x\n", ":1: expected finger=N, found 'finger=x'"},
+        {"3 1 1 up\n", ":1: an up of finger 0 without a down"},
+        {"3 1 1 down\n2 1 1 up\n", ":2: frame 2 goes back before frame 3"},
+        {"1 1 1 down\n2 1 1 down\n", ":2: a down of finger 0, which is already down"},
+        {"after stage Menu\n", ":1: expected 'scene', found 'stage'"},
+        {"after scene Menu 0\n", ":1: expected a load count of 1 or more, found '0'"},
+    };
+    for (const Mistake& mistake : mistakes)
+    {
+        SCOPED_TRACE(mistake.text);
+        std::ofstream(script, std::ios::trunc) << mistake.text;
+        const ProcessResult refused = RunPlay({"--bundle", bundle, "--frames", "1", "--touches", script});
+        EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+        EXPECT_NE(refused.err.find(script + mistake.message), std::string::npos) << refused.err;
+    }
+    // The options name themselves and their place; a missing file is named too.
+    const ProcessResult option = RunPlay({"--bundle", bundle, "--touch", "1 1 1 down", "--touch", "1 5 5 move"});
+    EXPECT_EQ(option.exitCode, 2);
+    EXPECT_NE(option.err.find("--touch:2: finger 0 already has a line for frame 1"), std::string::npos) << option.err;
+    const ProcessResult missing = RunPlay({"--bundle", bundle, "--touches", m_Folder.Path() + "/none.txt"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("none.txt: cannot be read"), std::string::npos) << missing.err;
 }
