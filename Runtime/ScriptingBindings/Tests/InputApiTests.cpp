@@ -1,0 +1,540 @@
+// The engine API's pointer messages, preferences and social platform
+// (Converted/KorvaEngine) called as the engine and converted code call them,
+// over scripted cameras, a scripted shell and the Fixtures.Input scripts:
+// tables of the edge rows that matter.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Shell.h"
+#include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/Object.h"
+#include "tarvic-program.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+
+namespace
+{
+using behaviour_testing::RaisedBy;
+using module_bindings_testing::Utf8;
+
+// ---- scripted cameras -----------------------------------------------------------------
+
+// One camera's answers. Its rays start at x = its index + 1, so a query tells
+// which camera cast it.
+struct ScriptedCamera
+{
+    Camera* camera = nullptr;
+    Rectf rect{0.0f, 0.0f, 100.0f, 100.0f};
+    bool texture = false;
+    uint32_t eventMask = 0xFFFFFFFFu;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    int32_t clearFlags = 1;
+    float nearClip = 0.3f;
+    float farClip = 100.3f;
+    Vector3f direction{0.0f, 0.0f, 1.0f};
+    Object* hit3D = nullptr;
+    Object* hit2D = nullptr;
+    // What the last 3D query of this camera asked; -1 for none.
+    float distance3D = -1.0f;
+    int queries = 0;
+};
+
+class ScriptedCameras final : public CameraServices
+{
+public:
+    int32_t GetOnscreenCameraCount() override { return Count(false); }
+    Object* GetOnscreenCamera(int32_t index) override { return Nth(false, index); }
+    int32_t GetOffscreenCameraCount() override { return Count(true); }
+    Object* GetOffscreenCamera(int32_t index) override { return Nth(true, index); }
+    float CameraGetNear(Object& camera) override { return Of(camera).nearClip; }
+    float CameraGetFar(Object& camera) override { return Of(camera).farClip; }
+    Rectf CameraGetPixelRect(Object& camera) override { return Of(camera).rect; }
+    Object* CameraGetTargetTexture(Object& camera) override { return Of(camera).texture ? m_Texture : nullptr; }
+    uint32_t CameraGetCullingMask(Object& camera) override { return Of(camera).cullingMask; }
+    uint32_t CameraGetEventMask(Object& camera) override { return Of(camera).eventMask; }
+    int32_t CameraGetClearFlags(Object& camera) override { return Of(camera).clearFlags; }
+    Ray CameraScreenPointToRay(Object& camera, const Vector2f& point) override
+    {
+        const size_t index = size_t(&Of(camera) - cameras.data());
+        return Ray(Vector3f(float(index + 1), point.x, point.y), Of(camera).direction);
+    }
+    Object* CameraRaycast3D(const Ray& ray, float distance, uint32_t, int32_t) override
+    {
+        ScriptedCamera& camera = cameras.at(size_t(ray.m_Origin.x) - 1);
+        camera.distance3D = distance;
+        ++camera.queries;
+        return camera.hit3D;
+    }
+    Object* CameraRaycast2D(const Ray& ray, float, uint32_t) override { return cameras.at(size_t(ray.m_Origin.x) - 1).hit2D; }
+
+    std::vector<ScriptedCamera> cameras;
+    Object* m_Texture = nullptr;
+
+private:
+    int32_t Count(bool texture) const
+    {
+        int32_t count = 0;
+        for (const ScriptedCamera& camera : cameras)
+            count += camera.texture == texture ? 1 : 0;
+        return count;
+    }
+    Object* Nth(bool texture, int32_t index)
+    {
+        for (ScriptedCamera& camera : cameras)
+        {
+            if (camera.texture == texture && index-- == 0)
+                return camera.camera;
+        }
+        return nullptr;
+    }
+    ScriptedCamera& Of(Object& object)
+    {
+        for (ScriptedCamera& camera : cameras)
+        {
+            if (camera.camera == &object)
+                return camera;
+        }
+        throw std::logic_error("not a scripted camera");
+    }
+};
+
+// ---- a scripted shell -------------------------------------------------------------------
+
+class ScriptedShell final : public ApplicationShellServices
+{
+public:
+    bool SetPlayerPrefsInt(const EngineString&, int32_t) override { return storeSucceeds; }
+    int32_t GetPlayerPrefsInt(const EngineString&, int32_t defaultValue) override { return defaultValue; }
+    bool storeSucceeds = true;
+};
+
+class ScriptedGameCenter final : public ShellDeviceServices
+{
+public:
+    bool GameCenterAuthenticated() override { return false; }
+    void GameCenterReportScore(int64_t, const EngineString&, ScriptingObjectPtr) override { ++reports; }
+    void GameCenterReportProgress(const EngineString&, ScriptingObjectPtr, double) override { ++reports; }
+    int reports = 0;
+};
+
+// ---- the fixture ------------------------------------------------------------------------
+
+class InputApi : public module_bindings_testing::ModuleBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleBindingsTest::SetUp();
+        m_Input = NewTestObject<InputManager>();
+        m_Input->ResetToDefaults();
+        SetGameManagerInTable(InputManager::kManagerTableIndex, m_Input);
+        SetCameraServices(&m_Cameras);
+        SetApplicationShellServices(&m_Shell);
+        SetShellDeviceServices(&m_GameCenter);
+        m_Cameras.m_Texture = &NewGameObject("RenderTarget");
+        // No camera, pointer up: whatever an earlier test left hovered or
+        // pressed is let go.
+        Frame(0.0f, 0.0f, false, 1);
+        behaviour_testing::TakeJournal();
+    }
+
+    void TearDown() override
+    {
+        SetCameraServices(nullptr);
+        SetApplicationShellServices(nullptr);
+        SetShellDeviceServices(nullptr);
+        SetGameManagerInTable(InputManager::kManagerTableIndex, nullptr);
+        DestroyObjectHighLevel(m_Input);
+        for (InstanceID instanceID : m_Owned)
+        {
+            if (Object* object = Object::IDToPointer(instanceID))
+                DestroyObjectHighLevel(object);
+        }
+        behaviour_testing::TakeJournal();
+        ModuleBindingsTest::TearDown();
+    }
+
+    GameObject& NewGameObject(const char* name)
+    {
+        GameObject* gameObject = CreateGameObjectWithName(name);
+        m_Owned.push_back(gameObject->GetInstanceID());
+        return *gameObject;
+    }
+
+    // A game object whose PointerJournal says each message it receives.
+    GameObject& NewTarget(const char* name)
+    {
+        GameObject& gameObject = NewGameObject(name);
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        behaviour->ResetToDefaults();
+        gameObject.AddComponentInternal(*behaviour);
+        CreateScriptableObjectInstance(*behaviour, behaviour_testing::FixtureClass("Fixtures.Input", "PointerJournal"), nullptr);
+        behaviour->ResetAndNotify();
+        behaviour->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        return gameObject;
+    }
+
+    ScriptedCamera& AddCamera(const char* name)
+    {
+        GameObject& gameObject = NewGameObject(name);
+        auto* camera = static_cast<Camera*>(
+            CreateObjectFromClassRecord(&Camera::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        camera->ResetToDefaults();
+        gameObject.AddComponentInternal(*camera);
+        camera->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        ScriptedCamera scripted;
+        scripted.camera = camera;
+        m_Cameras.cameras.push_back(scripted);
+        return m_Cameras.cameras.back();
+    }
+
+    // One frame: the pointer at (x, y), button 0 held or not, then the
+    // engine's call; the messages the frame sent.
+    std::string Frame(float x, float y, bool held, int32_t skipTextureCameras = 1)
+    {
+        m_Input->SetKeyState(kMouseButtonKeyCode, held);
+        m_Input->SetMousePosition(Vector2f(x, y));
+        KorvaEngine_SendMouseEvents_DoSendMouseEvents(skipTextureCameras, nullptr);
+        m_Input->InputEndOfFrame();
+        return behaviour_testing::TakeJournal();
+    }
+
+    InputManager* m_Input = nullptr;
+    ScriptedCameras m_Cameras;
+    ScriptedShell m_Shell;
+    ScriptedGameCenter m_GameCenter;
+    std::vector<InstanceID> m_Owned;
+};
+
+// ---- pointer messages -------------------------------------------------------------------
+
+TEST_F(InputApi, APressHeldAndReleasedOverOneObjectSendsEveryMessageInOrder)
+{
+    GameObject& button = NewTarget("Button");
+    AddCamera("Main").hit2D = &button;
+    EXPECT_EQ(Frame(50, 50, false), "OnHoverEnter Button\nOnHoverStay Button\n");
+    EXPECT_EQ(Frame(50, 50, true), "OnPress Button\nOnHoverStay Button\n");
+    EXPECT_EQ(Frame(50, 50, true), "OnPressDrag Button\nOnHoverStay Button\n");
+    EXPECT_EQ(Frame(50, 50, false), "OnReleaseOnTarget Button\nOnRelease Button\nOnHoverStay Button\n");
+    // A press over nothing records nothing: no release follows.
+    m_Cameras.cameras[0].hit2D = nullptr;
+    EXPECT_EQ(Frame(50, 50, true), "OnHoverExit Button\n");
+    EXPECT_EQ(Frame(50, 50, false), "");
+}
+
+TEST_F(InputApi, WithoutCamerasAPendingPressIsReleasedAndTheHoverEnds)
+{
+    GameObject& button = NewTarget("Button");
+    AddCamera("Main").hit3D = &button;
+    Frame(50, 50, true);
+    m_Cameras.cameras.clear();
+    EXPECT_EQ(Frame(50, 50, false), "OnRelease Button\nOnHoverExit Button\n");
+}
+
+TEST_F(InputApi, WhichCamerasHaveASay)
+{
+    struct Row
+    {
+        const char* name;
+        bool texture;
+        int32_t skipTextureCameras;
+        float x;
+        float y;
+        uint32_t eventMask;
+        bool hovered;
+    };
+    const Row rows[] = {
+        {"an on-screen camera", false, 1, 50, 50, ~0u, true},
+        {"a texture camera, skipped by the engine's call", true, 1, 50, 50, ~0u, false},
+        {"a texture camera with argument 0", true, 0, 50, 50, ~0u, true},
+        {"on the right edge", false, 1, 100, 50, ~0u, false},
+        {"on the top edge", false, 1, 50, 100, ~0u, false},
+        {"just inside the right and top edges", false, 1, 99.99f, 99.99f, ~0u, true},
+        {"on the left and bottom edges", false, 1, 0, 0, ~0u, true},
+        {"event mask 0", false, 1, 50, 50, 0u, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Cameras.cameras.clear();
+        GameObject& button = NewTarget("Button");
+        ScriptedCamera& camera = AddCamera("Main");
+        camera.texture = row.texture;
+        camera.eventMask = row.eventMask;
+        camera.hit3D = &button;
+        camera.hit2D = &button;
+        const std::string messages = Frame(row.x, row.y, false, row.skipTextureCameras);
+        EXPECT_EQ(messages, row.hovered ? "OnHoverEnter Button\nOnHoverStay Button\nOnHoverEnter Button\nOnHoverStay Button\n" : "");
+        if (row.eventMask == 0)
+            EXPECT_EQ(m_Cameras.cameras[0].queries, 0);
+        Frame(0, 0, false);
+        m_Cameras.cameras.clear();
+        Frame(0, 0, false);
+        behaviour_testing::TakeJournal();
+    }
+}
+
+TEST_F(InputApi, TheRayLengthIsTheClipRangeOverTheDirectionsZ)
+{
+    struct Row
+    {
+        const char* name;
+        Vector3f direction;
+        float distance;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Row rows[] = {
+        {"along +z", {0, 0, 1}, 100.0f},
+        {"along -z: the length stays positive", {0, 0, -1}, 100.0f},
+        {"half along z", {0, 0.8660254f, 0.5f}, 200.0f},
+        {"dz 0", {1, 0, 0}, infinity},
+        {"dz 1e-7 is not about 0 for the float comparison", {1, 0, 1e-7f}, 1.0e9f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Cameras.cameras.clear();
+        GameObject& button = NewTarget("Button");
+        ScriptedCamera& camera = AddCamera("Main");
+        camera.direction = row.direction;
+        camera.hit3D = &button;
+        EXPECT_EQ(Frame(50, 50, false), "OnHoverEnter Button\nOnHoverStay Button\n");
+        if (std::isinf(row.distance))
+            EXPECT_TRUE(std::isinf(m_Cameras.cameras[0].distance3D)) << m_Cameras.cameras[0].distance3D;
+        else
+            EXPECT_NEAR(m_Cameras.cameras[0].distance3D, row.distance, row.distance * 1e-5f);
+        m_Cameras.cameras.clear();
+        Frame(0, 0, false);
+    }
+}
+
+TEST_F(InputApi, TheLastCameraThatSeesOrClearsDecides)
+{
+    struct Row
+    {
+        int32_t clearFlags;
+        bool upperHits;
+        const char* messages;
+    };
+    const Row rows[] = {
+        {1, false, ""},
+        {2, false, ""},
+        {3, false, "OnHoverEnter Lower\nOnHoverStay Lower\n"},
+        {4, false, "OnHoverEnter Lower\nOnHoverStay Lower\n"},
+        {3, true, "OnHoverEnter Upper\nOnHoverStay Upper\n"},
+        {1, true, "OnHoverEnter Upper\nOnHoverStay Upper\n"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.clearFlags) + (row.upperHits ? " hit" : " nothing"));
+        m_Cameras.cameras.clear();
+        GameObject& lower = NewTarget("Lower");
+        GameObject& upper = NewTarget("Upper");
+        AddCamera("Depth0").hit2D = &lower;
+        ScriptedCamera& second = AddCamera("Depth1");
+        second.clearFlags = row.clearFlags;
+        second.hit2D = row.upperHits ? &upper : nullptr;
+        EXPECT_EQ(Frame(50, 50, false), row.messages);
+        m_Cameras.cameras.clear();
+        Frame(0, 0, false);
+        behaviour_testing::TakeJournal();
+    }
+}
+
+TEST_F(InputApi, APressMovedOntoAnotherObjectIsReleasedOnlyToTheFirst)
+{
+    GameObject& a = NewTarget("A");
+    GameObject& b = NewTarget("B");
+    ScriptedCamera& camera = AddCamera("Main");
+    camera.hit2D = &a;
+    EXPECT_EQ(Frame(10, 10, true), "OnPress A\nOnHoverEnter A\nOnHoverStay A\n");
+    m_Cameras.cameras[0].hit2D = &b;
+    EXPECT_EQ(Frame(60, 60, true), "OnPressDrag A\nOnHoverExit A\nOnHoverEnter B\nOnHoverStay B\n");
+    EXPECT_EQ(Frame(60, 60, false), "OnRelease A\nOnHoverStay B\n");
+}
+
+TEST_F(InputApi, TheSameObjectThroughAnotherCameraIsAnotherHit)
+{
+    GameObject& button = NewTarget("Button");
+    AddCamera("Left").hit2D = &button;
+    ScriptedCamera& right = AddCamera("Right");
+    right.rect = Rectf(100.0f, 0.0f, 100.0f, 100.0f);
+    right.hit2D = &button;
+    EXPECT_EQ(Frame(50, 50, false), "OnHoverEnter Button\nOnHoverStay Button\n");
+    EXPECT_EQ(Frame(150, 50, false), "OnHoverExit Button\nOnHoverEnter Button\nOnHoverStay Button\n");
+}
+
+TEST_F(InputApi, AfterSetMouseMovedTheNextFrameSeesNothing)
+{
+    GameObject& button = NewTarget("Button");
+    AddCamera("Main").hit2D = &button;
+    Frame(50, 50, false);
+    KorvaEngine_SendMouseEvents_SetMouseMoved(nullptr);
+    EXPECT_EQ(Frame(50, 50, false), "OnHoverExit Button\n");
+    // Only the one frame.
+    EXPECT_EQ(Frame(50, 50, false), "OnHoverEnter Button\nOnHoverStay Button\n");
+}
+
+TEST_F(InputApi, ADestroyedTargetIsNoLongerAHit)
+{
+    GameObject& button = NewTarget("Button");
+    AddCamera("Main").hit2D = &button;
+    Frame(50, 50, true);
+    m_Cameras.cameras[0].hit2D = nullptr;
+    DestroyObjectHighLevel(&button);
+    // The recorded press is gone for the messages: no drag, no release.
+    EXPECT_EQ(Frame(50, 50, true), "");
+    EXPECT_EQ(Frame(50, 50, false), "");
+}
+
+// ---- preferences ------------------------------------------------------------------------
+
+TEST_F(InputApi, SetIntRaisesWhenTheStoreRefusesAndGetIntDefaultsToZero)
+{
+    auto* key = reinterpret_cast<System_String*>(behaviour_testing::ManagedText("volume"));
+    EXPECT_EQ(RaisedBy([&] { KorvaEngine_PlayerPrefs_SetInt(key, 3, nullptr); }).className, "");
+    m_Shell.storeSucceeds = false;
+    const behaviour_testing::RaisedException refused = RaisedBy([&] { KorvaEngine_PlayerPrefs_SetInt(key, 3, nullptr); });
+    EXPECT_EQ(refused.className, "PreferencesWriteException");
+    EXPECT_EQ(refused.message, "Could not store the preference.");
+    EXPECT_EQ(KorvaEngine_PlayerPrefs_GetInt_String(key, nullptr), 0);
+    EXPECT_EQ(KorvaEngine_PlayerPrefs_GetInt_String_Int32(key, 9, nullptr), 9);
+}
+
+// ---- the social platform ----------------------------------------------------------------
+
+TarvicClass* SocialClass(const char* namespaze, const char* name)
+{
+    return reinterpret_cast<TarvicClass*>(behaviour_testing::Manager().GetScriptingClass("KorvaEngine.dll", namespaze, name));
+}
+
+template <typename T> T* NewRecord(const char* name)
+{
+    return reinterpret_cast<T*>(tarvic::vm::Object::New(SocialClass("KorvaEngine.SocialPlatforms", name)));
+}
+
+System_String* InputText(const char* text)
+{
+    return reinterpret_cast<System_String*>(behaviour_testing::ManagedText(text));
+}
+
+TEST_F(InputApi, TheFacadeKeepsOnePlatformAndNewRecordsHoldTheirDefaults)
+{
+    System_Object* first = KorvaEngine_Social_get_Active(nullptr);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(KorvaEngine_Social_get_Active(nullptr), first);
+
+    auto* board = NewRecord<KorvaEngine_SocialPlatforms_Leaderboard>("Leaderboard");
+    KorvaEngine_SocialPlatforms_Leaderboard_ctor(board, nullptr);
+    const KorvaEngine_SocialPlatforms_Range range = KorvaEngine_SocialPlatforms_Leaderboard_get_range(board, nullptr);
+    EXPECT_EQ(range.from, 1);
+    EXPECT_EQ(range.count, 10);
+    EXPECT_EQ(KorvaEngine_SocialPlatforms_Leaderboard_get_userScope(board, nullptr), 0);
+    EXPECT_EQ(KorvaEngine_SocialPlatforms_Leaderboard_get_timeScope(board, nullptr), 2);
+    EXPECT_EQ(tarvic::vm::Array::GetLength(KorvaEngine_SocialPlatforms_Leaderboard_get_scores(board, nullptr)), 0u);
+    EXPECT_EQ(tarvic::vm::Array::GetLength(KorvaEngine_SocialPlatforms_Leaderboard_GetUserFilter(board, nullptr)), 0u);
+    EXPECT_EQ(Utf8(KorvaEngine_SocialPlatforms_Leaderboard_ToString(board, nullptr)),
+              "ID: 'unnamed' Title: 'unnamed' Loading: 'False' Range: [1,10] MaxRange: '0' Scores: '0' UserScope: '0' TimeScope: '2' "
+              "UserFilter: '0'");
+
+    auto* score = NewRecord<KorvaEngine_SocialPlatforms_Score>("Score");
+    KorvaEngine_SocialPlatforms_Score_ctor_String_Int64(score, reinterpret_cast<System_String*>(behaviour_testing::ManagedText("board")), 7,
+                                                        nullptr);
+    EXPECT_EQ(KorvaEngine_SocialPlatforms_Score_get_rank(score, nullptr), -1);
+    EXPECT_EQ(Utf8(KorvaEngine_SocialPlatforms_Score_get_formattedValue(score, nullptr)), "");
+    EXPECT_EQ(Utf8(KorvaEngine_SocialPlatforms_Score_get_userID(score, nullptr)), "0");
+    EXPECT_EQ(KorvaEngine_SocialPlatforms_Score_get_value(score, nullptr), 7);
+}
+
+TEST_F(InputApi, UnauthenticatedReportsCallBackFalseWithoutAskingTheEngine)
+{
+    System_String* board = InputText("board");
+    KorvaEngine_Social_ReportScore(7, board, Fixtures_Input_BoolRecorder_Make(InputText("score"), nullptr), nullptr);
+    KorvaEngine_Social_ReportProgress(board, 100.0, Fixtures_Input_BoolRecorder_Make(InputText("progress"), nullptr), nullptr);
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "score 0\nprogress 0\n");
+    EXPECT_EQ(m_GameCenter.reports, 0);
+    EXPECT_GE(module_bindings_testing::s_Log.size(), 2u);
+}
+
+TEST_F(InputApi, GameCenterRecordsConvertTheirHalvesAndDates)
+{
+    struct Row
+    {
+        int32_t low;
+        int32_t high;
+        int64_t value;
+    };
+    // 2^32 + 5 is low half 5 and high half 1; the low half counts unsigned.
+    const Row rows[] = {{5, 1, (int64_t(1) << 32) + 5}, {-1, 0, 4294967295LL}, {0, -1, int64_t(-4294967296LL)}, {7, 0, 7}};
+    for (const Row& row : rows)
+    {
+        KorvaEngine_SocialPlatforms_GameCenter_GcScoreData data{};
+        data.m_Category = InputText("board");
+        data.m_ValueLow = row.low;
+        data.m_ValueHigh = row.high;
+        data.m_Rank = 3;
+        KorvaEngine_SocialPlatforms_Score* score = KorvaEngine_SocialPlatforms_GameCenter_GcScoreData_ToScore(&data, nullptr);
+        EXPECT_EQ(KorvaEngine_SocialPlatforms_Score_get_value(score, nullptr), row.value) << row.low << " " << row.high;
+        EXPECT_EQ(KorvaEngine_SocialPlatforms_Score_get_rank(score, nullptr), 3);
+    }
+    // Date 0 is 1970-01-01 00:00:00.
+    KorvaEngine_SocialPlatforms_GameCenter_GcAchievementData achievement{};
+    achievement.m_Identifier = InputText("first");
+    achievement.m_Completed = 2;
+    KorvaEngine_SocialPlatforms_Achievement* converted =
+        KorvaEngine_SocialPlatforms_GameCenter_GcAchievementData_ToAchievement(&achievement, nullptr);
+    EXPECT_EQ(KorvaEngine_SocialPlatforms_Achievement_get_lastReportedDate(converted, nullptr).ticks, 621355968000000000LL);
+    EXPECT_TRUE(KorvaEngine_SocialPlatforms_Achievement_get_completed(converted, nullptr));
+    EXPECT_FALSE(KorvaEngine_SocialPlatforms_Achievement_get_hidden(converted, nullptr));
+}
+
+TEST_F(InputApi, TheFriendAndUserArraysKeepTheirElementsAtTheSameSizeAndRefuseOutsideIndices)
+{
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_StaticFields>(
+        SocialClass("KorvaEngine.SocialPlatforms.GameCenter", "GameCenterPlatform"));
+    KorvaEngine_SocialPlatforms_GameCenter_GcUserProfileData friendData{};
+    friendData.userName = InputText("Ann");
+    friendData.userID = InputText("A:1");
+    friendData.isFriend = 1;
+    KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearFriends(2, nullptr);
+    KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetFriends(friendData, 0, nullptr);
+    TarvicArray* friends = statics->s_friends;
+    KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearFriends(2, nullptr);
+    EXPECT_EQ(statics->s_friends, friends);
+    auto* kept =
+        *reinterpret_cast<KorvaEngine_SocialPlatforms_UserProfile**>(tarvic::vm::Array::GetElementAddress(friends, sizeof(void*), 0));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Utf8(KorvaEngine_SocialPlatforms_UserProfile_get_userName(kept, nullptr)), "Ann");
+    EXPECT_EQ(KorvaEngine_SocialPlatforms_UserProfile_get_state(kept, nullptr), 3);
+    KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearFriends(3, nullptr);
+    EXPECT_NE(statics->s_friends, friends);
+
+    KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ClearUsers(1, nullptr);
+    module_bindings_testing::s_Log.clear();
+    for (int32_t number : {-1, 1})
+    {
+        KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetUser(friendData, number, nullptr);
+        KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_SetUserImage(nullptr, number, nullptr);
+    }
+    EXPECT_EQ(*reinterpret_cast<void**>(tarvic::vm::Array::GetElementAddress(statics->s_users, sizeof(void*), 0)), nullptr);
+    EXPECT_EQ(module_bindings_testing::s_Log.size(), 6u);
+}
+} // namespace
