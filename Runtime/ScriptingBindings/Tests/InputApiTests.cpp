@@ -29,6 +29,13 @@
 #include "tarvic-program.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
+// The platform code the bindings read, set by a test; 8 is this system's.
+int32_t s_RuntimePlatform = 8;
+extern "C" int32_t __wrap__Z18GetRuntimePlatformv()
+{
+    return s_RuntimePlatform;
+}
+
 namespace
 {
 using behaviour_testing::RaisedBy;
@@ -128,6 +135,17 @@ public:
 class ScriptedGameCenter final : public ShellDeviceServices
 {
 public:
+    void TouchScreenKeyboardCreate(TouchScreenKeyboardRecord& record, const EngineString& text, uint32_t keyboardType, bool autocorrection,
+                                   bool multiline, bool secure, bool alert, const EngineString& placeholder) override
+    {
+        keyboards.push_back(std::string(text.c_str()) + " " + std::to_string(keyboardType) + " " + (autocorrection ? "1" : "0") +
+                            (multiline ? "1" : "0") + (secure ? "1" : "0") + (alert ? "1" : "0") + " [" + placeholder.c_str() + "]");
+        record.text = text;
+    }
+    bool TouchScreenKeyboardGetActive(TouchScreenKeyboardRecord&) override { return true; }
+    bool TouchScreenKeyboardGetDone(TouchScreenKeyboardRecord&) override { return true; }
+    bool TouchScreenKeyboardGetWasCanceled(TouchScreenKeyboardRecord&) override { return true; }
+    std::vector<std::string> keyboards;
     bool GameCenterAuthenticated() override { return false; }
     void GameCenterReportScore(int64_t, const EngineString&, ScriptingObjectPtr) override { ++reports; }
     void GameCenterReportProgress(const EngineString&, ScriptingObjectPtr, double) override { ++reports; }
@@ -536,5 +554,56 @@ TEST_F(InputApi, TheFriendAndUserArraysKeepTheirElementsAtTheSameSizeAndRefuseOu
     }
     EXPECT_EQ(*reinterpret_cast<void**>(tarvic::vm::Array::GetElementAddress(statics->s_users, sizeof(void*), 0)), nullptr);
     EXPECT_EQ(module_bindings_testing::s_Log.size(), 6u);
+}
+
+// ---- the on-screen keyboard -------------------------------------------------------------
+
+TEST_F(InputApi, TheKeyboardIsSupportedOnItsPlatformCodesOnly)
+{
+    struct Row
+    {
+        int32_t platform;
+        bool supported;
+    };
+    const Row rows[] = {{8, true},   {11, true},  {23, true},  {26, true},  {30, true},  {31, true},  {9, false},
+                        {10, false}, {18, false}, {19, false}, {20, false}, {21, false}, {22, false}, {24, false},
+                        {25, false}, {27, false}, {28, false}, {29, false}, {0, false},  {-1, false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.platform);
+        s_RuntimePlatform = row.platform;
+        EXPECT_EQ(KorvaEngine_TouchScreenKeyboard_get_isSupported(nullptr), row.supported);
+    }
+    s_RuntimePlatform = 8;
+}
+
+TEST_F(InputApi, TheOpenFormsFillTheMissingArgumentsAndAGoneKeyboardAnswersEmpty)
+{
+    System_String* text = InputText("hi");
+    KorvaEngine_TouchScreenKeyboard* four =
+        KorvaEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean(text, 3, true, true, nullptr);
+    KorvaEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean_Boolean(text, 0, false, true, true, nullptr);
+    KorvaEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean_Boolean_Boolean_String(
+        text, 1, true, false, false, true, InputText("name"), nullptr);
+    EXPECT_EQ(m_GameCenter.keyboards, (std::vector<std::string>{"hi 3 1100 []", "hi 0 0110 []", "hi 1 1001 [name]"}));
+    // The shell's answers while it lives, the empty ones once it is gone.
+    EXPECT_EQ(Utf8(KorvaEngine_TouchScreenKeyboard_get_text(four, nullptr)), "hi");
+    EXPECT_TRUE(KorvaEngine_TouchScreenKeyboard_get_active(four, nullptr));
+    KorvaEngine_TouchScreenKeyboard_Finalize(four, nullptr);
+    EXPECT_EQ(Utf8(KorvaEngine_TouchScreenKeyboard_get_text(four, nullptr)), "");
+    EXPECT_FALSE(KorvaEngine_TouchScreenKeyboard_get_active(four, nullptr));
+    EXPECT_FALSE(KorvaEngine_TouchScreenKeyboard_get_done(four, nullptr));
+    EXPECT_FALSE(KorvaEngine_TouchScreenKeyboard_get_wasCanceled(four, nullptr));
+    KorvaEngine_TouchScreenKeyboard_set_text(four, text, nullptr);
+    KorvaEngine_TouchScreenKeyboard_set_active(four, true, nullptr);
+    KorvaEngine_TouchScreenKeyboard_Finalize(four, nullptr);
+    EXPECT_EQ(Utf8(KorvaEngine_TouchScreenKeyboard_get_text(four, nullptr)), "");
+    // A negative layout is refused before the shell is asked.
+    EXPECT_EQ(
+        RaisedBy([&]
+                 { KorvaEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean(text, -1, false, false, nullptr); })
+            .className,
+        "OverflowException");
+    EXPECT_EQ(m_GameCenter.keyboards.size(), 3u);
 }
 } // namespace
