@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,11 +19,13 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+#include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Shell.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Object.h"
@@ -605,5 +608,71 @@ TEST_F(InputApi, TheOpenFormsFillTheMissingArgumentsAndAGoneKeyboardAnswersEmpty
             .className,
         "OverflowException");
     EXPECT_EQ(m_GameCenter.keyboards.size(), 3u);
+}
+
+// ---- sprites ----------------------------------------------------------------------------
+
+class ScriptedSprites final : public MeshServices
+{
+public:
+    SpriteRenderDataInfo SpriteGetRenderData(Object&) override { return renderData; }
+    Rectf SpriteGetRect(Object&) override { return Rectf(8.0f, 16.0f, 32.0f, 64.0f); }
+    SpriteVector4 SpriteGetBorder(Object&) override { return border; }
+    SpriteVector4 GetSpriteInnerUV(Object&) override { return {0.1f, 0.2f, 0.8f, 0.9f}; }
+    SpriteVector4 GetSpriteOuterUV(Object&) override { return {0.0f, 0.0f, 1.0f, 1.0f}; }
+    SpriteVector4 GetSpritePadding(Object&) override { return {1.0f, 2.0f, 3.0f, 4.0f}; }
+    ColorRGBAf SpriteRendererGetColor(Object&) override { return color; }
+    void SpriteRendererSetColor(Object&, const ColorRGBAf& value) override { color = value; }
+
+    SpriteRenderDataInfo renderData;
+    SpriteVector4 border{1.5f, 2.5f, 3.5f, 4.5f};
+    ColorRGBAf color;
+};
+
+TEST_F(InputApi, TheSpriteMembersHandBackTheEnginesValuesAndATightlyPackedTextureRectRaises)
+{
+    ScriptedSprites sprites;
+    SetMeshServices(&sprites);
+    auto* sprite = module_bindings_testing::WrapperAs<KorvaEngine_Sprite>(NewStandIn<ObjectStandIns::Sprite>());
+    sprites.renderData.textureRect = Rectf(4.0f, 5.0f, 6.0f, 7.0f);
+    struct Row
+    {
+        const char* name;
+        uint32_t packingFlags;
+        bool raises;
+    };
+    const Row rows[] = {
+        {"not packed", 0, false},
+        {"packed tightly", SpriteRenderDataInfo::kPacked, true},
+        {"packed as rectangles", SpriteRenderDataInfo::kPacked | SpriteRenderDataInfo::kRectanglePacking, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        sprites.renderData.packingFlags = row.packingFlags;
+        KorvaEngine_Rect rect{};
+        const behaviour_testing::RaisedException raised = RaisedBy([&] { rect = KorvaEngine_Sprite_get_textureRect(sprite, nullptr); });
+        EXPECT_EQ(raised.className, row.raises ? "KorvaException" : "");
+        EXPECT_EQ(rect.m_XMin, row.raises ? 0.0f : 4.0f);
+        EXPECT_EQ(rect.m_Height, row.raises ? 0.0f : 7.0f);
+    }
+    EXPECT_EQ(KorvaEngine_Sprite_get_rect(sprite, nullptr).m_Width, 32.0f);
+    EXPECT_EQ(KorvaEngine_Sprite_get_border(sprite, nullptr).w, 4.5f);
+    EXPECT_EQ(KorvaEngine_Sprites_DataUtility_GetInnerUV(sprite, nullptr).y, 0.2f);
+    EXPECT_EQ(KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, nullptr).z, 1.0f);
+    EXPECT_EQ(KorvaEngine_Sprites_DataUtility_GetPadding(sprite, nullptr).w, 4.0f);
+    const KorvaEngine_Vector2 minSize = KorvaEngine_Sprites_DataUtility_GetMinSize(sprite, nullptr);
+    EXPECT_EQ(minSize.x, 1.5f + 3.5f);
+    EXPECT_EQ(minSize.y, 2.5f + 4.5f);
+    sprites.border = SpriteVector4();
+    EXPECT_EQ(KorvaEngine_Sprites_DataUtility_GetMinSize(sprite, nullptr).x, 0.0f);
+
+    // The colour comes back as it went, unclamped.
+    auto* renderer = module_bindings_testing::WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<ObjectStandIns::SpriteRenderer>());
+    const KorvaEngine_Color color{2.5f, -1.0f, 0.25f, 0.75f};
+    KorvaEngine_SpriteRenderer_set_color(renderer, color, nullptr);
+    const KorvaEngine_Color read = KorvaEngine_SpriteRenderer_get_color(renderer, nullptr);
+    EXPECT_EQ(std::memcmp(&color, &read, sizeof(color)), 0);
+    SetMeshServices(nullptr);
 }
 } // namespace
