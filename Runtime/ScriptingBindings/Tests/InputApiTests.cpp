@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Physics.h"
+#include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Shell.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Object.h"
@@ -674,5 +677,198 @@ TEST_F(InputApi, TheSpriteMembersHandBackTheEnginesValuesAndATightlyPackedTextur
     const KorvaEngine_Color read = KorvaEngine_SpriteRenderer_get_color(renderer, nullptr);
     EXPECT_EQ(std::memcmp(&color, &read, sizeof(color)), 0);
     SetMeshServices(nullptr);
+}
+
+// ---- physics queries --------------------------------------------------------------------
+
+// One collider on layer 2 ahead of every ray; each cast says what it was asked.
+class ScriptedPhysics final : public PhysicsModule, public IPhysics2D
+{
+public:
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask, int32_t trigger) override
+    {
+        if (!RaycastTest(ray, maxDistance, layerMask, trigger))
+            return false;
+        hit.point = ray.m_Origin + ray.m_Direction * 3.0f;
+        hit.distance = 3.0f;
+        hit.collider = collider;
+        return true;
+    }
+    bool RaycastTest(const Ray& ray, float maxDistance, int32_t layerMask, int32_t trigger) override
+    {
+        asked = Asked{maxDistance, layerMask, trigger, ray.m_Direction};
+        ++casts;
+        return (layerMask & (1 << 2)) != 0;
+    }
+    dynamic_array<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, int32_t trigger) override
+    {
+        dynamic_array<RaycastHit> hits(MemLabel::TempAlloc);
+        RaycastHit hit;
+        if (Raycast(ray, hit, maxDistance, layerMask, trigger))
+            hits.push_back(hit);
+        return hits;
+    }
+    Physics2DWorld* GetPhysics2DWorld() override { return reinterpret_cast<Physics2DWorld*>(this); }
+    int32_t Raycast2D(Physics2DWorld&, const Vector2f&, const Vector2f&, float distance, int32_t layerMask, const ContactFilter2D*,
+                      RaycastHit2D* results, int32_t, float minDepth, float maxDepth) override
+    {
+        asked2D = Asked2D{distance, layerMask, minDepth, maxDepth};
+        if ((layerMask & (1 << 2)) == 0)
+            return 0;
+        results->fraction = std::isinf(distance) ? 0.25f * 100000.0f : 0.25f;
+        results->distance = 2.0f;
+        results->collider = collider;
+        return 1;
+    }
+
+    struct Asked
+    {
+        float maxDistance = 0.0f;
+        int32_t layerMask = 0;
+        int32_t trigger = -1;
+        Vector3f direction;
+    };
+    struct Asked2D
+    {
+        float distance = 0.0f;
+        int32_t layerMask = 0;
+        float minDepth = 0.0f;
+        float maxDepth = 0.0f;
+    };
+    Asked asked;
+    Asked2D asked2D;
+    int casts = 0;
+    Object* collider = nullptr;
+};
+
+TEST_F(InputApi, ThePhysicsOverloadsAddTheirDefaultsAndAZeroDirectionCastsNothing)
+{
+    ScriptedPhysics physics;
+    SetPhysicsModule(&physics);
+    physics.collider = &NewGameObject("Collider");
+    const float infinity = std::numeric_limits<float>::infinity();
+    const KorvaEngine_Vector3 origin{0, 0, 0};
+    const KorvaEngine_Vector3 ahead{0, 0, 2};
+    KorvaEngine_Ray ray{};
+    KorvaEngine_Ray_ctor(&ray, origin, ahead, nullptr);
+    KorvaEngine_RaycastHit hit{};
+    struct Row
+    {
+        const char* name;
+        std::function<bool()> cast;
+        float maxDistance;
+        int32_t layerMask;
+        int32_t trigger;
+        bool hits;
+    };
+    const Row rows[] = {
+        {"origin, direction", [&] { return KorvaEngine_Physics_Raycast_Vector3_Vector3(origin, ahead, nullptr); }, infinity, -5, 0, false},
+        {"with a distance", [&] { return KorvaEngine_Physics_Raycast_Vector3_Vector3_Single(origin, ahead, 7.0f, nullptr); }, 7.0f, -5, 0,
+         false},
+        {"mask -1 takes layer 2",
+         [&] { return KorvaEngine_Physics_Raycast_Vector3_Vector3_Single_Int32(origin, ahead, 7.0f, -1, nullptr); }, 7.0f, -1, 0, true},
+        {"every argument",
+         [&]
+         { return KorvaEngine_Physics_Raycast_Vector3_Vector3_Single_Int32_QueryTriggerInteraction(origin, ahead, 7.0f, 4, 2, nullptr); },
+         7.0f, 4, 2, true},
+        {"a record", [&] { return KorvaEngine_Physics_Raycast_Vector3_Vector3_RaycastHitRef(origin, ahead, &hit, nullptr); }, infinity, -5,
+         0, false},
+        {"a record with mask and trigger",
+         [&]
+         {
+             return KorvaEngine_Physics_Raycast_Vector3_Vector3_RaycastHitRef_Single_Int32_QueryTriggerInteraction(origin, ahead, &hit,
+                                                                                                                   5.0f, -1, 1, nullptr);
+         },
+         5.0f, -1, 1, true},
+        {"a ray", [&] { return KorvaEngine_Physics_Raycast_Ray(ray, nullptr); }, infinity, -5, 0, false},
+        {"a ray with a mask", [&] { return KorvaEngine_Physics_Raycast_Ray_Single_Int32(ray, 9.0f, 4, nullptr); }, 9.0f, 4, 0, true},
+        {"a ray and a record", [&] { return KorvaEngine_Physics_Raycast_Ray_RaycastHitRef_Single_Int32(ray, &hit, 9.0f, -1, nullptr); },
+         9.0f, -1, 0, true},
+        {"all", [&] { return tarvic::vm::Array::GetLength(KorvaEngine_Physics_RaycastAll_Vector3_Vector3(origin, ahead, nullptr)) == 1; },
+         infinity, -5, 0, false},
+        {"all of a ray with mask -1",
+         [&] { return tarvic::vm::Array::GetLength(KorvaEngine_Physics_RaycastAll_Ray_Single_Int32(ray, 4.0f, -1, nullptr)) == 1; }, 4.0f,
+         -1, 0, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        hit = KorvaEngine_RaycastHit{};
+        physics.asked = ScriptedPhysics::Asked{};
+        EXPECT_EQ(row.cast(), row.hits);
+        EXPECT_EQ(physics.asked.maxDistance, row.maxDistance);
+        EXPECT_EQ(physics.asked.layerMask, row.layerMask);
+        EXPECT_EQ(physics.asked.trigger, row.trigger);
+        EXPECT_EQ(physics.asked.direction.z, 1.0f) << "the direction arrives normalised";
+    }
+    // The record's getters read what the cast wrote.
+    ASSERT_TRUE(KorvaEngine_Physics_Raycast_Vector3_Vector3_RaycastHitRef_Single_Int32(origin, ahead, &hit, 5.0f, -1, nullptr));
+    EXPECT_EQ(KorvaEngine_RaycastHit_get_point(&hit, nullptr).z, 3.0f);
+    EXPECT_EQ(KorvaEngine_RaycastHit_get_distance(&hit, nullptr), 3.0f);
+    ASSERT_NE(ScriptingWrapperFor(physics.collider), nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(KorvaEngine_RaycastHit_get_collider(&hit, nullptr)),
+              reinterpret_cast<void*>(ScriptingWrapperFor(physics.collider)));
+
+    // A zero direction reaches no cast: false, the record untouched, no hits.
+    const int before = physics.casts;
+    const KorvaEngine_Vector3 none{0, 0, 0};
+    hit = KorvaEngine_RaycastHit{};
+    EXPECT_FALSE(KorvaEngine_Physics_Raycast_Vector3_Vector3_Single_Int32(origin, none, 7.0f, -1, nullptr));
+    EXPECT_FALSE(KorvaEngine_Physics_Raycast_Vector3_Vector3_RaycastHitRef_Single_Int32(origin, none, &hit, 7.0f, -1, nullptr));
+    EXPECT_EQ(hit.m_Collider, nullptr);
+    EXPECT_EQ(tarvic::vm::Array::GetLength(KorvaEngine_Physics_RaycastAll_Vector3_Vector3_Single_Int32(origin, none, 7.0f, -1, nullptr)),
+              0u);
+    EXPECT_EQ(physics.casts, before);
+    SetPhysicsModule(nullptr);
+}
+
+TEST_F(InputApi, The2DOverloadsAddTheirDefaultsAndPassTheDepthRangeAsGiven)
+{
+    ScriptedPhysics physics;
+    SetIPhysics2D(&physics);
+    physics.collider = &NewGameObject("Collider");
+    const float infinity = std::numeric_limits<float>::infinity();
+    const KorvaEngine_Vector2 origin{0, 0};
+    const KorvaEngine_Vector2 right{1, 0};
+    struct Row
+    {
+        const char* name;
+        std::function<KorvaEngine_RaycastHit2D()> cast;
+        ScriptedPhysics::Asked2D asked;
+        float fraction;
+    };
+    const Row rows[] = {
+        {"origin, direction: an infinite cast's fraction comes scaled",
+         [&] { return KorvaEngine_Physics2D_Raycast_Vector2_Vector2(origin, right, nullptr); },
+         {infinity, -5, -infinity, infinity},
+         0.0f},
+        {"mask -1 takes layer 2 and an infinite cast's fraction comes scaled",
+         [&] { return KorvaEngine_Physics2D_Raycast_Vector2_Vector2_Single_Int32(origin, right, infinity, -1, nullptr); },
+         {infinity, -1, -infinity, infinity},
+         25000.0f},
+        {"a minimum depth",
+         [&] { return KorvaEngine_Physics2D_Raycast_Vector2_Vector2_Single_Int32_Single(origin, right, 4.0f, -1, 1.0f, nullptr); },
+         {4.0f, -1, 1.0f, infinity},
+         0.25f},
+        {"a reversed depth range goes to the front end as given",
+         [&] {
+             return KorvaEngine_Physics2D_Raycast_Vector2_Vector2_Single_Int32_Single_Single(origin, right, 4.0f, -1, 5.0f, -5.0f, nullptr);
+         },
+         {4.0f, -1, 5.0f, -5.0f},
+         0.25f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        KorvaEngine_RaycastHit2D hit = row.cast();
+        EXPECT_EQ(physics.asked2D.distance, row.asked.distance);
+        EXPECT_EQ(physics.asked2D.layerMask, row.asked.layerMask);
+        EXPECT_EQ(physics.asked2D.minDepth, row.asked.minDepth);
+        EXPECT_EQ(physics.asked2D.maxDepth, row.asked.maxDepth);
+        EXPECT_EQ(KorvaEngine_RaycastHit2D_get_fraction(&hit, nullptr), row.fraction);
+        EXPECT_EQ(KorvaEngine_RaycastHit2D_get_collider(&hit, nullptr) != nullptr, row.fraction != 0.0f)
+            << "no hit leaves the collider null";
+    }
+    SetIPhysics2D(nullptr);
 }
 } // namespace
