@@ -382,10 +382,16 @@ TEST(PlayerFakeSelection, NamesAreParsedAndUnknownOnesRefused)
     EXPECT_TRUE(selection.cameras && selection.physics2d && selection.audio);
     PlayerFakeSelection none;
     EXPECT_FALSE(ParsePlayerFakeList("cameras,radio", none, error));
-    EXPECT_EQ(error, "unknown fake 'radio' (cameras, physics2d, audio, analytics, urls, scenes or log)");
+    EXPECT_EQ(error, "unknown fake 'radio' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)");
     EXPECT_FALSE(ParsePlayerFakeList("", none, error));
-    EXPECT_EQ(error, "unknown fake '' (cameras, physics2d, audio, analytics, urls, scenes or log)");
+    EXPECT_EQ(error, "unknown fake '' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)");
     PlayerFakeSelection rest;
     EXPECT_TRUE(ParsePlayerFakeList("analytics,urls,scenes,log", rest, error));
     EXPECT_TRUE(rest.analytics && rest.urls && rest.scenes && rest.log && !rest.cameras);
+    PlayerFakeSelection gameCenter;
+    EXPECT_TRUE(ParsePlayerFakeList("gamecenter", gameCenter, error));
+    EXPECT_TRUE(gameCenter.gamecenter && !gameCenter.gamecenterFail);
+    PlayerFakeSelection failing;
+    EXPECT_TRUE(ParsePlayerFakeList("log,gamecenter-fail", failing, error));
+    EXPECT_TRUE(failing.gamecenterFail && !failing.gamecenter && failing.log);
 }
