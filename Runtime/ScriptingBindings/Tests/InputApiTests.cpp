@@ -30,6 +30,7 @@
 #include "Runtime/Services/Physics.h"
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/UI/RectTransform.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
@@ -870,5 +871,160 @@ TEST_F(InputApi, The2DOverloadsAddTheirDefaultsAndPassTheDepthRangeAsGiven)
             << "no hit leaves the collider null";
     }
     SetIPhysics2D(nullptr);
+}
+
+// ---- rect transforms --------------------------------------------------------------------
+
+class InputRectTransforms : public InputApi
+{
+protected:
+    KorvaEngine_RectTransform* NewRect(const char* name)
+    {
+        auto& gameObject = static_cast<GameObject&>(
+            *CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Owned.push_back(gameObject.GetInstanceID());
+        gameObject.ResetToDefaults();
+        gameObject.SetName(name);
+        gameObject.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        auto& rectTransform = static_cast<UI::RectTransform&>(
+            *CreateObjectFromClassRecord(&UI::RectTransform::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        gameObject.AddComponentInternal(rectTransform);
+        rectTransform.ResetToDefaults();
+        rectTransform.ResetAndNotify();
+        rectTransform.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        gameObject.Activate();
+        auto* rect = reinterpret_cast<KorvaEngine_RectTransform*>(ScriptingWrapperFor(&rectTransform));
+        KorvaEngine_RectTransform_set_anchorMin(rect, {0.5f, 0.5f}, nullptr);
+        KorvaEngine_RectTransform_set_anchorMax(rect, {0.5f, 0.5f}, nullptr);
+        KorvaEngine_RectTransform_set_pivot(rect, {0.5f, 0.5f}, nullptr);
+        KorvaEngine_RectTransform_set_sizeDelta(rect, {100.0f, 50.0f}, nullptr);
+        KorvaEngine_RectTransform_set_anchoredPosition(rect, {0.0f, 0.0f}, nullptr);
+        return rect;
+    }
+
+    static std::string Layout(KorvaEngine_RectTransform* rect)
+    {
+        const KorvaEngine_Vector2 values[] = {
+            KorvaEngine_RectTransform_get_anchorMin(rect, nullptr), KorvaEngine_RectTransform_get_anchorMax(rect, nullptr),
+            KorvaEngine_RectTransform_get_pivot(rect, nullptr), KorvaEngine_RectTransform_get_sizeDelta(rect, nullptr),
+            KorvaEngine_RectTransform_get_anchoredPosition(rect, nullptr)};
+        std::string text;
+        for (const KorvaEngine_Vector2& value : values)
+            text += "(" + std::to_string(value.x) + "," + std::to_string(value.y) + ")";
+        return text;
+    }
+
+    TarvicArray* Corners(uint32_t length) { return tarvic::vm::Array::New(SocialClass("KorvaEngine", "Vector3"), length); }
+};
+
+TEST_F(InputRectTransforms, TheLocalCornersGoRoundFromTheLowerLeftAndShortArraysAreRefused)
+{
+    KorvaEngine_RectTransform* rect = NewRect("Panel");
+    TarvicArray* corners = Corners(4);
+    KorvaEngine_RectTransform_FillLocalCorners(rect, corners, nullptr);
+    const float expected[4][2] = {{-50, -25}, {-50, 25}, {50, 25}, {50, -25}};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const auto* corner =
+            reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetElementAddress(corners, sizeof(KorvaEngine_Vector3), i));
+        EXPECT_EQ(corner->x, expected[i][0]) << i;
+        EXPECT_EQ(corner->y, expected[i][1]) << i;
+        EXPECT_EQ(corner->z, 0.0f) << i;
+    }
+    module_bindings_testing::s_Log.clear();
+    TarvicArray* shortArray = Corners(3);
+    KorvaEngine_RectTransform_FillLocalCorners(rect, shortArray, nullptr);
+    KorvaEngine_RectTransform_FillWorldCorners(rect, shortArray, nullptr);
+    KorvaEngine_RectTransform_FillWorldCorners(rect, nullptr, nullptr);
+    EXPECT_EQ(module_bindings_testing::s_Log.size(), 3u);
+    const auto* untouched =
+        reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetElementAddress(shortArray, sizeof(KorvaEngine_Vector3), 0));
+    EXPECT_EQ(untouched->x, 0.0f);
+}
+
+TEST_F(InputRectTransforms, CornerOffsetsEdgesSizesAndFlips)
+{
+    KorvaEngine_RectTransform* rect = NewRect("Panel");
+    const std::string start = Layout(rect);
+    KorvaEngine_RectTransform_set_minCornerOffset(rect, KorvaEngine_RectTransform_get_minCornerOffset(rect, nullptr), nullptr);
+    KorvaEngine_RectTransform_set_maxCornerOffset(rect, KorvaEngine_RectTransform_get_maxCornerOffset(rect, nullptr), nullptr);
+    EXPECT_EQ(Layout(rect), start) << "a corner set to where it is changes nothing";
+
+    // The lower-left corner moved by (-10, -4): the size grows by that much,
+    // the centre moves half of it.
+    KorvaEngine_RectTransform_set_minCornerOffset(rect, {-60.0f, -29.0f}, nullptr);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_sizeDelta(rect, nullptr).x, 110.0f);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_anchoredPosition(rect, nullptr).x, -5.0f);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_maxCornerOffset(rect, nullptr).x, 50.0f) << "the other corner stays";
+
+    struct Edge
+    {
+        int32_t edge;
+        int axis;
+        float anchor;
+        float anchored;
+    };
+    // Inset 10, size 40, pivot 0.5 on both axes.
+    for (const Edge& row : {Edge{0, 0, 0.0f, 30.0f}, Edge{1, 0, 1.0f, -30.0f}, Edge{2, 1, 1.0f, -30.0f}, Edge{3, 1, 0.0f, 30.0f}})
+    {
+        SCOPED_TRACE(row.edge);
+        KorvaEngine_RectTransform* placed = NewRect("Placed");
+        KorvaEngine_RectTransform_PlaceAtParentEdge(placed, row.edge, 10.0f, 40.0f, nullptr);
+        const KorvaEngine_Vector2 anchorMin = KorvaEngine_RectTransform_get_anchorMin(placed, nullptr);
+        const KorvaEngine_Vector2 anchorMax = KorvaEngine_RectTransform_get_anchorMax(placed, nullptr);
+        const KorvaEngine_Vector2 size = KorvaEngine_RectTransform_get_sizeDelta(placed, nullptr);
+        const KorvaEngine_Vector2 anchored = KorvaEngine_RectTransform_get_anchoredPosition(placed, nullptr);
+        EXPECT_EQ(row.axis == 0 ? anchorMin.x : anchorMin.y, row.anchor);
+        EXPECT_EQ(row.axis == 0 ? anchorMax.x : anchorMax.y, row.anchor);
+        EXPECT_EQ(row.axis == 0 ? size.x : size.y, 40.0f);
+        EXPECT_EQ(row.axis == 0 ? anchored.x : anchored.y, row.anchored);
+        EXPECT_EQ(row.axis == 0 ? anchorMin.y : anchorMin.x, 0.5f) << "the other axis stays";
+    }
+
+    // Without a rect transform parent the size is the size delta.
+    KorvaEngine_RectTransform* sized = NewRect("Sized");
+    KorvaEngine_RectTransform_set_anchorMax(sized, {1.0f, 0.5f}, nullptr);
+    KorvaEngine_RectTransform_SetSizeKeepingAnchors(sized, 0, 70.0f, nullptr);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_sizeDelta(sized, nullptr).x, 70.0f);
+    EXPECT_EQ(RaisedBy([&] { KorvaEngine_RectTransform_SetSizeKeepingAnchors(sized, 2, 70.0f, nullptr); }).className,
+              "IndexOutOfRangeException");
+
+    // Mirrored twice: back where it was; swapped: the axes trade places.
+    KorvaEngine_RectTransform* flipped = NewRect("Flipped");
+    KorvaEngine_RectTransform_set_anchorMin(flipped, {0.1f, 0.2f}, nullptr);
+    KorvaEngine_RectTransform_set_anchorMax(flipped, {0.25f, 0.9f}, nullptr);
+    KorvaEngine_RectTransform_set_pivot(flipped, {0.25f, 0.75f}, nullptr);
+    KorvaEngine_RectTransform_set_anchoredPosition(flipped, {7.0f, -3.0f}, nullptr);
+    const std::string before = Layout(flipped);
+    KorvaEngine_RectTransformUtility_MirrorLayoutOnAxis(flipped, 0, false, true, nullptr);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_anchorMin(flipped, nullptr).x, 0.75f);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_anchorMax(flipped, nullptr).x, 0.9f);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_anchoredPosition(flipped, nullptr).x, -7.0f);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_pivot(flipped, nullptr).x, 0.75f);
+    KorvaEngine_RectTransformUtility_MirrorLayoutOnAxis(flipped, 0, false, true, nullptr);
+    EXPECT_EQ(Layout(flipped), before);
+    KorvaEngine_RectTransformUtility_MirrorLayoutOnAxis(flipped, 1, true, false, nullptr);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_pivot(flipped, nullptr).y, 0.25f);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_anchoredPosition(flipped, nullptr).y, -3.0f) << "the position kept";
+    KorvaEngine_RectTransformUtility_SwapLayoutAxes(flipped, false, false, nullptr);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_anchorMin(flipped, nullptr).x, 0.2f);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_anchoredPosition(flipped, nullptr).x, -3.0f);
+    EXPECT_EQ(KorvaEngine_RectTransform_get_sizeDelta(flipped, nullptr).x, 50.0f);
+    KorvaEngine_RectTransformUtility_MirrorLayoutOnAxis(nullptr, 0, false, true, nullptr);
+}
+
+TEST_F(InputRectTransforms, WithoutACameraTheScreenRayStartsBehindTheCanvas)
+{
+    const KorvaEngine_Ray ray = KorvaEngine_RectTransformUtility_RayFromScreenPoint(nullptr, {3.0f, 4.0f}, nullptr);
+    EXPECT_EQ(ray.m_Origin.x, 3.0f);
+    EXPECT_EQ(ray.m_Origin.y, 4.0f);
+    EXPECT_EQ(ray.m_Origin.z, -100.0f);
+    EXPECT_EQ(ray.m_Direction.z, 1.0f);
+    // A rect transform at the origin facing the screen: the point lands on it.
+    KorvaEngine_RectTransform* rect = NewRect("Panel");
+    KorvaEngine_Vector2 local{9.0f, 9.0f};
+    EXPECT_TRUE(KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(rect, {3.0f, 4.0f}, nullptr, &local, nullptr));
+    EXPECT_NEAR(local.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(local.y, 4.0f, 1e-4f);
 }
 } // namespace
