@@ -75,7 +75,7 @@ void Dispose_cpp(KorvaEngine_TextGenerator* self)
 }
 
 int32_t INTERNAL_CALL_Populate_Internal_cpp(KorvaEngine_TextGenerator* self_, System_String* str, KorvaEngine_Font* font,
-                                            KorvaEngine_Color* color, int32_t fontSize, float lineSpacing, float scaleFactor, int32_t style,
+                                            KorvaEngine_Color* color, int32_t fontSize, float scaleFactor, float lineSpacing, int32_t style,
                                             int32_t richText, int32_t resizeTextForBestFit, int32_t resizeTextMinSize,
                                             int32_t resizeTextMaxSize, int32_t verticalOverFlow, int32_t horizontalOverflow,
                                             int32_t updateBounds, int32_t anchor, float extentsX, float extentsY, float pivotX,

@@ -26,6 +26,7 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Physics.h"
 #include "Runtime/Services/Physics2D.h"
@@ -1026,5 +1027,148 @@ TEST_F(InputRectTransforms, WithoutACameraTheScreenRayStartsBehindTheCanvas)
     EXPECT_TRUE(KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(rect, {3.0f, 4.0f}, nullptr, &local, nullptr));
     EXPECT_NEAR(local.x, 3.0f, 1e-4f);
     EXPECT_NEAR(local.y, 4.0f, 1e-4f);
+}
+
+// ---- the text generator -----------------------------------------------------------------
+
+// Counts the layouts and keeps the settings of the last one.
+class ScriptedText final : public CanvasGUITextServices
+{
+public:
+    FontGlyphData* GetFontGlyphData(Object&) override { return &glyphs; }
+    void PopulateText(TextGeneratorRecord& record, const EngineString&, FontGlyphData*, ColorRGBA32, const TextGenerationSettings& settings,
+                      uint32_t& errors) override
+    {
+        ++layouts;
+        last = settings;
+        record.valid = 1;
+        record.extents = Vector2f(30.0f, 12.0f);
+        errors = 0;
+    }
+    FontGlyphData glyphs{FontGlyphData::kDynamicMode};
+    int layouts = 0;
+    TextGenerationSettings last;
+};
+
+class InputTextGenerator : public InputApi
+{
+protected:
+    void SetUp() override
+    {
+        InputApi::SetUp();
+        SetCanvasGUITextServices(&m_Text);
+        m_Generator = reinterpret_cast<KorvaEngine_TextGenerator*>(tarvic::vm::Object::New(SocialClass("KorvaEngine", "TextGenerator")));
+        KorvaEngine_TextGenerator_ctor_0(m_Generator, nullptr);
+        m_Settings.font = module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>());
+        m_Settings.color = KorvaEngine_Color{1.0f, 0.5f, 0.25f, 1.0f};
+        m_Settings.fontSize = 14;
+        m_Settings.scaleFactor = 2.0f;
+        m_Settings.lineSpacing = 1.25f;
+        m_Settings.generationExtents = KorvaEngine_Vector2{200.0f, 100.0f};
+        m_Settings.pivot = KorvaEngine_Vector2{0.5f, 0.5f};
+    }
+    void TearDown() override
+    {
+        KorvaEngine_TextGenerator_Dispose(m_Generator, nullptr);
+        SetCanvasGUITextServices(nullptr);
+        InputApi::TearDown();
+    }
+    bool Populate(const char* text, const KorvaEngine_TextGenerationSettings& settings)
+    {
+        return KorvaEngine_TextGenerator_Populate(m_Generator, InputText(text), settings, nullptr);
+    }
+
+    ScriptedText m_Text;
+    KorvaEngine_TextGenerator* m_Generator = nullptr;
+    KorvaEngine_TextGenerationSettings m_Settings{};
+};
+
+TEST_F(InputTextGenerator, ARequestLikeTheLastOneIsNotLaidOutAgain)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(KorvaEngine_TextGenerationSettings&)> change;
+        const char* text;
+        bool invalidate;
+        int layouts;
+    };
+    const Row rows[] = {
+        {"the first request", [](KorvaEngine_TextGenerationSettings&) {}, "Hello", false, 1},
+        {"the same request", [](KorvaEngine_TextGenerationSettings&) {}, "Hello", false, 1},
+        {"only the out-of-bounds flag differs", [](KorvaEngine_TextGenerationSettings& s) { s.generateOutOfBounds = true; }, "Hello", false,
+         1},
+        {"a colour within the tolerance", [](KorvaEngine_TextGenerationSettings& s) { s.color.g += 1e-7f; }, "Hello", false, 1},
+        {"invalidated", [](KorvaEngine_TextGenerationSettings&) {}, "Hello", true, 2},
+        {"another text", [](KorvaEngine_TextGenerationSettings&) {}, "World", false, 3},
+        {"another size", [](KorvaEngine_TextGenerationSettings& s) { s.fontSize = 15; }, "World", false, 4},
+        {"another pivot", [](KorvaEngine_TextGenerationSettings& s) { s.pivot.y = 0.0f; }, "World", false, 5},
+        {"another overflow", [](KorvaEngine_TextGenerationSettings& s) { s.horizontalOverflow = 1; }, "World", false, 6},
+        {"another font",
+         [this](KorvaEngine_TextGenerationSettings& s)
+         { s.font = module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>()); },
+         "World", false, 7},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        KorvaEngine_TextGenerationSettings settings = m_Settings;
+        row.change(settings);
+        if (row.invalidate)
+            KorvaEngine_TextGenerator_Invalidate(m_Generator, nullptr);
+        EXPECT_TRUE(Populate(row.text, settings));
+        EXPECT_EQ(m_Text.layouts, row.layouts);
+        if (row.layouts <= 2)
+            continue;
+        m_Settings = settings;
+    }
+    // The scale and the line spacing arrive in their own places.
+    EXPECT_EQ(m_Text.last.scaleFactor, 2.0f);
+    EXPECT_EQ(m_Text.last.lineSpacing, 1.25f);
+    EXPECT_EQ(KorvaEngine_TextGenerator_get_rectExtents(m_Generator, nullptr).m_Width, 30.0f);
+}
+
+TEST_F(InputTextGenerator, ANonDynamicFontHasItsSizeResetWithAWarningAndNoFontFailsWithoutALayout)
+{
+    m_Text.glyphs.mode = 0;
+    module_bindings_testing::s_Log.clear();
+    m_Settings.fontSize = 12;
+    m_Settings.resizeTextForBestFit = true;
+    EXPECT_TRUE(Populate("Hello", m_Settings));
+    EXPECT_EQ(m_Text.last.fontSize, 0);
+    EXPECT_FALSE(m_Text.last.resizeTextForBestFit);
+    EXPECT_EQ(module_bindings_testing::s_Log.size(), 2u) << "a warning for the size and one for best fit";
+
+    KorvaEngine_TextGenerationSettings noFont = m_Settings;
+    noFont.font = nullptr;
+    const int before = m_Text.layouts;
+    EXPECT_FALSE(Populate("Hello", noFont));
+    EXPECT_EQ(KorvaEngine_TextGenerator_PopulateCached(m_Generator, InputText("Hello"), noFont, nullptr), 4);
+    EXPECT_FALSE(KorvaEngine_TextGenerator_PopulateAndReport(m_Generator, InputText("Hello"), noFont, nullptr, nullptr));
+    EXPECT_EQ(m_Text.layouts, before);
+    EXPECT_EQ(module_bindings_testing::s_Log.size(), 2u) << "no font alone reports nothing more";
+}
+
+TEST_F(InputTextGenerator, TheListsFillOnceALayoutTheVertexDefaultsAndDisposingTwice)
+{
+    ASSERT_TRUE(Populate("Hello", m_Settings));
+    auto* vertices = KorvaEngine_TextGenerator_get_vertices(m_Generator, nullptr);
+    EXPECT_EQ(KorvaEngine_TextGenerator_get_vertices(m_Generator, nullptr), vertices);
+    EXPECT_TRUE(m_Generator->m_CachedVerts);
+    EXPECT_FALSE(m_Generator->m_CachedLines);
+    KorvaEngine_TextGenerator_Invalidate(m_Generator, nullptr);
+    ASSERT_TRUE(Populate("Hello", m_Settings));
+    EXPECT_FALSE(m_Generator->m_CachedVerts) << "a new layout empties the flags";
+    EXPECT_EQ(RaisedBy([&] { KorvaEngine_TextGenerator_GetLines(m_Generator, nullptr, nullptr); }).className, "ArgumentException");
+
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UIVertex_StaticFields>(SocialClass("KorvaEngine", "UIVertex"));
+    KorvaEngine_UIVertex_cctor(nullptr);
+    EXPECT_EQ(statics->s_DefaultTangent.w, -1.0f);
+    EXPECT_EQ(statics->s_DefaultColor.a, 255);
+
+    KorvaEngine_TextGenerator_Dispose(m_Generator, nullptr);
+    KorvaEngine_TextGenerator_Dispose(m_Generator, nullptr);
+    KorvaEngine_TextGenerator_Finalize(m_Generator, nullptr);
+    EXPECT_EQ(RaisedBy([&] { Populate("Again", m_Settings); }).className, "NullReferenceException");
 }
 } // namespace
