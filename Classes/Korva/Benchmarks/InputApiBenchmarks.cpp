@@ -1,11 +1,14 @@
 // The input API against its native peers, in one run over the EngineScripts
 // program: SendMouseEvents.DoSendMouseEvents over 4 cameras whose queries test
 // 50 colliders against a C++ loop making the same rect tests and the same
-// queries with the same hit bookkeeping (but sending no messages), and
-// PlayerPrefs.GetInt through the shell against a direct user-defaults lookup.
+// queries with the same hit bookkeeping (but sending no messages), a
+// TextGenerator.PopulateCached hit against a string compare plus a settings
+// compare, and PlayerPrefs.GetInt through the shell against a direct
+// user-defaults lookup.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +124,7 @@ private:
 
 BenchmarkCameras s_Cameras;
 InputManager* s_Input = nullptr;
+MonoManager* s_InputManager = nullptr;
 std::vector<InstanceID> s_InputGameObjects;
 
 GameObject& NewInputGameObject(const char* name)
@@ -235,6 +239,80 @@ void NativePointerLoopFourCamerasFiftyColliders(benchmark::State& state)
 }
 BENCHMARK(NativePointerLoopFourCamerasFiftyColliders);
 
+// The generator's second request of the same text and settings: no layout.
+// The font is null, so the cached answer is error flag 4 (no font); the
+// comparison runs in full either way.
+KorvaEngine_TextGenerationSettings BenchmarkTextSettings()
+{
+    KorvaEngine_TextGenerationSettings settings{};
+    settings.color = KorvaEngine_Color{1.0f, 0.5f, 0.25f, 1.0f};
+    settings.fontSize = 14;
+    settings.scaleFactor = 2.0f;
+    settings.lineSpacing = 1.25f;
+    settings.generationExtents = KorvaEngine_Vector2{200.0f, 100.0f};
+    settings.pivot = KorvaEngine_Vector2{0.5f, 0.5f};
+    return settings;
+}
+
+void PopulateCachedHit(benchmark::State& state)
+{
+    auto* generator = reinterpret_cast<KorvaEngine_TextGenerator*>(
+        scripting_object_new(s_InputManager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "TextGenerator")));
+    KorvaEngine_TextGenerator_ctor_0(generator, nullptr);
+    auto* text = reinterpret_cast<System_String*>(scripting_string_new_wrapper("The quick brown fox"));
+    const KorvaEngine_TextGenerationSettings settings = BenchmarkTextSettings();
+    KorvaEngine_TextGenerator_PopulateCached(generator, text, settings, nullptr);
+    int64_t flags = 0;
+    for (auto _ : state)
+        flags += KorvaEngine_TextGenerator_PopulateCached(generator, text, settings, nullptr);
+    benchmark::DoNotOptimize(flags);
+    KorvaEngine_TextGenerator_Dispose(generator, nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PopulateCachedHit);
+
+// The same tests in C++: the text, then the settings field by field with the
+// same tolerance.
+struct NativeTextRequest
+{
+    std::u16string text;
+    KorvaEngine_TextGenerationSettings settings;
+};
+
+bool Near(float a, float b)
+{
+    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.17549435e-38f * 8.0f);
+}
+
+bool SameSettings(const KorvaEngine_TextGenerationSettings& a, const KorvaEngine_TextGenerationSettings& b)
+{
+    return Near(a.color.r, b.color.r) && Near(a.color.g, b.color.g) && Near(a.color.b, b.color.b) && Near(a.color.a, b.color.a) &&
+           a.fontSize == b.fontSize && Near(a.scaleFactor, b.scaleFactor) && a.resizeTextMinSize == b.resizeTextMinSize &&
+           a.resizeTextMaxSize == b.resizeTextMaxSize && Near(a.lineSpacing, b.lineSpacing) && a.fontStyle == b.fontStyle &&
+           a.textAnchor == b.textAnchor && a.richText == b.richText && a.alignByGeometry == b.alignByGeometry &&
+           a.resizeTextForBestFit == b.resizeTextForBestFit && a.updateBounds == b.updateBounds &&
+           a.horizontalOverflow == b.horizontalOverflow && a.verticalOverflow == b.verticalOverflow &&
+           Near(a.generationExtents.x, b.generationExtents.x) && Near(a.generationExtents.y, b.generationExtents.y) &&
+           Near(a.pivot.x, b.pivot.x) && Near(a.pivot.y, b.pivot.y) && a.font == b.font;
+}
+
+void StringAndSettingsCompare(benchmark::State& state)
+{
+    const NativeTextRequest last{u"The quick brown fox", BenchmarkTextSettings()};
+    const NativeTextRequest asked{u"The quick brown fox", BenchmarkTextSettings()};
+    int64_t hits = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&asked);
+        hits += asked.text == last.text && SameSettings(asked.settings, last.settings) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    if (hits != int64_t(state.iterations()))
+        state.SkipWithError("the requests differ");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(StringAndSettingsCompare);
+
 // int best = PlayerPrefs.GetInt("best", 7);
 void PlayerPrefsGetInt(benchmark::State& state)
 {
@@ -279,6 +357,7 @@ int main(int argc, char** argv)
         return 1;
     UserDefaults::SetStorageFolder(folder);
     const BenchmarkScripting scripting(INPUT_DATA_DIR "/Managed", {"KorvaEngine.dll"}, argv);
+    s_InputManager = &scripting.Manager();
     s_Input = static_cast<InputManager*>(
         CreateObjectFromClassRecord(&InputManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
     s_Input->ResetToDefaults();
