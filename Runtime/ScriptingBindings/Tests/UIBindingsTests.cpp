@@ -1006,7 +1006,7 @@ protected:
     bool Populate(System_String* text, KorvaEngine_Font* font, uint32_t& errors)
     {
         KorvaEngine_Color color{1.5f, 0.5f, -1.0f, 1.0f};
-        return KorvaEngine_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(generator, text, font, &color, 14, 1.25f, 2.0f, 1, true, false,
+        return KorvaEngine_TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(generator, text, font, &color, 14, 2.0f, 1.25f, 1, true, false,
                                                                              10, 40, 1, 0, true, 4, 200.0f, 100.0f, 0.5f, 0.25f, false,
                                                                              true, &errors, nullptr);
     }
