@@ -637,3 +637,29 @@ TV_BODY(KorvaEngine_RectTransformUtility_Transposed)
     (void)method;
     return KorvaEngine_Vector2{input.y, input.x};
 }
+
+// ---- the driven-properties listeners ------------------------------------------------
+
+TV_BODY(KorvaEngine_RectTransform_add_reapplyDrivenProperties)
+{
+    TV_METHOD_INIT(KorvaEngine_RectTransform_add_reapplyDrivenProperties);
+    (void)method;
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_RectTransform_StaticFields>(TV_CLASS(KorvaEngine.RectTransform));
+    const TarvicMethodInfo* combine = TV_METHOD(System.Delegate::Combine(System.Delegate, System.Delegate));
+    korva_api::UpdateEventSlot(
+        &statics->drivenPropertiesListeners, TV_CLASS(KorvaEngine.RectTransform + DrivenPropertiesHandler),
+        [&](KorvaEngine_RectTransform_DrivenPropertiesHandler* seen)
+        { return System_Delegate_Combine(reinterpret_cast<System_Delegate*>(seen), reinterpret_cast<System_Delegate*>(value), combine); });
+}
+
+TV_BODY(KorvaEngine_RectTransform_remove_reapplyDrivenProperties)
+{
+    TV_METHOD_INIT(KorvaEngine_RectTransform_remove_reapplyDrivenProperties);
+    (void)method;
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_RectTransform_StaticFields>(TV_CLASS(KorvaEngine.RectTransform));
+    const TarvicMethodInfo* remove = TV_METHOD(System.Delegate::Remove(System.Delegate, System.Delegate));
+    korva_api::UpdateEventSlot(
+        &statics->drivenPropertiesListeners, TV_CLASS(KorvaEngine.RectTransform + DrivenPropertiesHandler),
+        [&](KorvaEngine_RectTransform_DrivenPropertiesHandler* seen)
+        { return System_Delegate_Remove(reinterpret_cast<System_Delegate*>(seen), reinterpret_cast<System_Delegate*>(value), remove); });
+}

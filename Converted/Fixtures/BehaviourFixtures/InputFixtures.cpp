@@ -130,3 +130,37 @@ TV_BODY(Fixtures_Input_BoolRecorder_Make)
                                       TV_METHOD(System.Action<System.Boolean>::.ctor(System.Object, System.IntPtr)));
     return action;
 }
+
+TV_BODY(Fixtures_Input_DrivenJournal_ctor)
+{
+    TV_METHOD_INIT(Fixtures_Input_DrivenJournal_ctor);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+}
+
+TV_BODY(Fixtures_Input_DrivenJournal_Reapply)
+{
+    TV_METHOD_INIT(Fixtures_Input_DrivenJournal_Reapply);
+    (void)method;
+    (void)self;
+    Fixtures_Journal_Add(System_String_Concat_String_String(TV_STR("driven "),
+                                                            KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(driven),
+                                                                                        TV_METHOD(KorvaEngine.Object::get_name())),
+                                                            TV_METHOD(System.String::Concat(System.String, System.String))),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Input_DrivenJournal_Make)
+{
+    TV_METHOD_INIT(Fixtures_Input_DrivenJournal_Make);
+    (void)method;
+    auto* journal = reinterpret_cast<Fixtures_Input_DrivenJournal*>(tarvic::vm::Object::New(TV_CLASS(Fixtures.Input.DrivenJournal)));
+    Fixtures_Input_DrivenJournal_ctor(journal, TV_METHOD(Fixtures.Input.DrivenJournal::.ctor()));
+    auto* handler = reinterpret_cast<KorvaEngine_RectTransform_DrivenPropertiesHandler*>(
+        tarvic::vm::Object::New(TV_CLASS(KorvaEngine.RectTransform + DrivenPropertiesHandler)));
+    KorvaEngine_RectTransform_DrivenPropertiesHandler_ctor(
+        handler, reinterpret_cast<System_Object*>(journal),
+        reinterpret_cast<intptr_t>(TV_METHOD(Fixtures.Input.DrivenJournal::Reapply(KorvaEngine.RectTransform))),
+        TV_METHOD(KorvaEngine.RectTransform + DrivenPropertiesHandler::.ctor(System.Object, System.IntPtr)));
+    return handler;
+}

@@ -1014,6 +1014,27 @@ TEST_F(InputRectTransforms, CornerOffsetsEdgesSizesAndFlips)
     KorvaEngine_RectTransformUtility_MirrorLayoutOnAxis(nullptr, 0, false, true, nullptr);
 }
 
+TEST_F(InputRectTransforms, DrivenPropertyListenersAreAddedRemovedAndCalledInOrder)
+{
+    KorvaEngine_RectTransform* rect = NewRect("Panel");
+    KorvaEngine_RectTransform_DrivenPropertiesHandler* first = Fixtures_Input_DrivenJournal_Make(nullptr);
+    KorvaEngine_RectTransform_DrivenPropertiesHandler* second = Fixtures_Input_DrivenJournal_Make(nullptr);
+    behaviour_testing::TakeJournal();
+    KorvaEngine_RectTransform_SendReapplyDrivenProperties(rect, nullptr);
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "") << "no listener: nothing happens";
+    KorvaEngine_RectTransform_add_reapplyDrivenProperties(first, nullptr);
+    KorvaEngine_RectTransform_add_reapplyDrivenProperties(second, nullptr);
+    KorvaEngine_RectTransform_SendReapplyDrivenProperties(rect, nullptr);
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "driven Panel\ndriven Panel\n");
+    KorvaEngine_RectTransform_remove_reapplyDrivenProperties(first, nullptr);
+    KorvaEngine_RectTransform_remove_reapplyDrivenProperties(first, nullptr);
+    KorvaEngine_RectTransform_SendReapplyDrivenProperties(rect, nullptr);
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "driven Panel\n");
+    KorvaEngine_RectTransform_remove_reapplyDrivenProperties(second, nullptr);
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_RectTransform_StaticFields>(SocialClass("KorvaEngine", "RectTransform"));
+    EXPECT_EQ(statics->drivenPropertiesListeners, nullptr);
+}
+
 TEST_F(InputRectTransforms, WithoutACameraTheScreenRayStartsBehindTheCanvas)
 {
     const KorvaEngine_Ray ray = KorvaEngine_RectTransformUtility_RayFromScreenPoint(nullptr, {3.0f, 4.0f}, nullptr);
