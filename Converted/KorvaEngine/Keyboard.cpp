@@ -1,5 +1,6 @@
 // The on-screen keyboard's managed members: the Open forms, the constructor
-// that fills the argument record, the finaliser and the platform check.
+// that fills the argument record, the finaliser and the platform check, and
+// the GUI text-editing state's defaults.
 
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -99,4 +100,28 @@ TV_BODY(KorvaEngine_TouchScreenKeyboard_get_isSupported)
     default:
         return false;
     }
+}
+
+// The field initialisers, then the object constructor. Each state gets a
+// content of its own; the style is the shared empty one.
+TV_BODY(KorvaEngine_TextEditingState_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_TextEditingState_ctor);
+    (void)method;
+    self->keyboardOnScreen = nullptr;
+    self->controlID = 0;
+    self->style = KorvaEngine_GUIStyle_get_none(TV_METHOD(KorvaEngine.GUIStyle::get_none()));
+    self->multiline = false;
+    self->hasHorizontalCursorPos = false;
+    self->isPasswordField = false;
+    self->scrollOffset = KorvaEngine_Vector2{0.0f, 0.0f};
+    auto* content = reinterpret_cast<KorvaEngine_GUIContent*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.GUIContent)));
+    KorvaEngine_GUIContent_ctor_0(content, TV_METHOD(KorvaEngine.GUIContent::.ctor()));
+    self->content = content;
+    self->graphicalCursorPos = KorvaEngine_Vector2{0.0f, 0.0f};
+    self->cursorCharacter = 0;
+    self->cursorIndex = 0;
+    self->selectCharacter = 0;
+    self->alternateCursorIndex = -1;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
 }

@@ -24,7 +24,9 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptingBindings/RaycastHitMarshal.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
+#include "Runtime/ScriptingBindings/TextGenerationMarshal.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/Services/Meshes.h"
@@ -310,7 +312,9 @@ TEST_F(InputApi, WhichCamerasHaveASay)
         const std::string messages = Frame(row.x, row.y, false, row.skipTextureCameras);
         EXPECT_EQ(messages, row.hovered ? "OnHoverEnter Button\nOnHoverStay Button\nOnHoverEnter Button\nOnHoverStay Button\n" : "");
         if (row.eventMask == 0)
+        {
             EXPECT_EQ(m_Cameras.cameras[0].queries, 0);
+        }
         Frame(0, 0, false);
         m_Cameras.cameras.clear();
         Frame(0, 0, false);
@@ -613,6 +617,55 @@ TEST_F(InputApi, TheOpenFormsFillTheMissingArgumentsAndAGoneKeyboardAnswersEmpty
             .className,
         "OverflowException");
     EXPECT_EQ(m_GameCenter.keyboards.size(), 3u);
+}
+
+// Every text-editing state shares the empty style but gets a content of its
+// own, so one state's text never shows in another; only the alternate cursor
+// starts at -1.
+TEST_F(InputApi, ATextEditingStateStartsWithTheEmptyStyleAContentOfItsOwnAndNoAlternateCursor)
+{
+    TarvicClass* stateClass = SocialClass("KorvaEngine", "TextEditingState");
+    ASSERT_NE(stateClass, nullptr);
+    auto* first = reinterpret_cast<KorvaEngine_TextEditingState*>(tarvic::vm::Object::New(stateClass));
+    auto* second = reinterpret_cast<KorvaEngine_TextEditingState*>(tarvic::vm::Object::New(stateClass));
+    // What a reused object would carry over: the constructor must set each.
+    first->alternateCursorIndex = 5;
+    first->controlID = 3;
+    first->multiline = true;
+    KorvaEngine_TextEditingState_ctor(first, nullptr);
+    KorvaEngine_TextEditingState_ctor(second, nullptr);
+
+    KorvaEngine_GUIStyle* none = KorvaEngine_GUIStyle_get_none(nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(first->style, none);
+    EXPECT_EQ(second->style, none);
+    ASSERT_NE(first->content, nullptr);
+    EXPECT_NE(first->content, second->content);
+    EXPECT_NE(first->content, KorvaEngine_GUIContent_get_none(nullptr));
+    EXPECT_EQ(Utf8(first->content->m_Text), "");
+    EXPECT_EQ(first->content->m_Image, nullptr);
+    EXPECT_EQ(first->keyboardOnScreen, nullptr);
+
+    struct Row
+    {
+        const char* field;
+        int64_t value;
+        int64_t expected;
+    };
+    const Row rows[] = {
+        {"controlID", first->controlID, 0},
+        {"multiline", first->multiline, 0},
+        {"hasHorizontalCursorPos", first->hasHorizontalCursorPos, 0},
+        {"isPasswordField", first->isPasswordField, 0},
+        {"scrollOffset", int64_t(first->scrollOffset.x != 0.0f || first->scrollOffset.y != 0.0f), 0},
+        {"graphicalCursorPos", int64_t(first->graphicalCursorPos.x != 0.0f || first->graphicalCursorPos.y != 0.0f), 0},
+        {"cursorCharacter", first->cursorCharacter, 0},
+        {"cursorIndex", first->cursorIndex, 0},
+        {"selectCharacter", first->selectCharacter, 0},
+        {"alternateCursorIndex", first->alternateCursorIndex, -1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.value, row.expected) << row.field;
 }
 
 // ---- sprites ----------------------------------------------------------------------------
@@ -1191,5 +1244,91 @@ TEST_F(InputTextGenerator, TheListsFillOnceALayoutTheVertexDefaultsAndDisposingT
     KorvaEngine_TextGenerator_Dispose(m_Generator, nullptr);
     KorvaEngine_TextGenerator_Finalize(m_Generator, nullptr);
     EXPECT_EQ(RaisedBy([&] { Populate("Again", m_Settings); }).className, "NullReferenceException");
+}
+
+// The hit records and the text records hold a managed reference: every
+// conversion to or from native memory refuses with the record's own text, and
+// neither side is written.
+TEST_F(InputTextGenerator, RecordsHoldingAReferenceRefuseBothConversionsAndWriteNothing)
+{
+    using namespace korva::bindings;
+    ASSERT_TRUE(Populate("Hello", m_Settings));
+    auto* collider = reinterpret_cast<KorvaEngine_Collider*>(tarvic::vm::Object::New(SocialClass("KorvaEngine", "Collider")));
+    auto* collider2D = reinterpret_cast<KorvaEngine_Collider2D*>(tarvic::vm::Object::New(SocialClass("KorvaEngine", "Collider2D")));
+    KorvaEngine_RaycastHit hit{};
+    hit.m_Distance = 3.0f;
+    hit.m_Collider = collider;
+    KorvaEngine_RaycastHit2D hit2D{};
+    hit2D.m_Fraction = 0.5f;
+    hit2D.m_Collider = collider2D;
+    KorvaEngine_TextGenerationSettings settings = m_Settings;
+
+    int sentinel = 0;
+    char text[] = "kept";
+    RaycastHitNative nativeHit{{1, 2, 3}, {0, 1, 0}, 7, 4.0f, {0.25f, 0.5f}, &sentinel};
+    RaycastHit2DNative nativeHit2D{{1, 2}, {1, 2}, {0, 1}, 5.0f, 0.75f, &sentinel};
+    TextGenerationSettingsNative nativeSettings{};
+    nativeSettings.font = &sentinel;
+    nativeSettings.fontSize = 9;
+    TextGeneratorNative nativeGenerator{};
+    nativeGenerator.generator = 11;
+    nativeGenerator.lastString = text;
+    nativeGenerator.lastSettings = nativeSettings;
+
+    const std::string hitText = "Cannot marshal field 'm_Collider' of type 'RaycastHit': Reference type field marshaling is not supported.";
+    const std::string hit2DText =
+        "Cannot marshal field 'm_Collider' of type 'RaycastHit2D': Reference type field marshaling is not supported.";
+    const std::string settingsText =
+        "Cannot marshal field 'font' of type 'TextGenerationSettings': Reference type field marshaling is not supported.";
+    const std::string generatorText = "Cannot marshal field 'm_LastSettings' of type 'TextGenerator'.";
+    struct Row
+    {
+        const char* name;
+        std::function<void()> convert;
+        const std::string& message;
+    };
+    const Row rows[] = {
+        {"a 3D hit to native", [&] { RaycastHitToNative(&hit, nativeHit); }, hitText},
+        {"a 3D hit from native", [&] { RaycastHitFromNative(nativeHit, &hit); }, hitText},
+        {"a 2D hit to native", [&] { RaycastHit2DToNative(&hit2D, nativeHit2D); }, hit2DText},
+        {"a 2D hit from native", [&] { RaycastHit2DFromNative(nativeHit2D, &hit2D); }, hit2DText},
+        {"settings to native", [&] { TextGenerationSettingsToNative(&settings, nativeSettings); }, settingsText},
+        {"settings from native", [&] { TextGenerationSettingsFromNative(nativeSettings, &settings); }, settingsText},
+        {"a generator to native", [&] { TextGeneratorToNative(m_Generator, nativeGenerator); }, generatorText},
+        {"a generator from native", [&] { TextGeneratorFromNative(nativeGenerator, m_Generator); }, generatorText},
+    };
+    System_String* lastString = m_Generator->m_LastString;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const behaviour_testing::RaisedException raised = RaisedBy(row.convert);
+        EXPECT_EQ(raised.className, "MarshalDirectiveException");
+        EXPECT_EQ(raised.message, row.message);
+    }
+    EXPECT_EQ(nativeHit.faceIndex, 7u);
+    EXPECT_EQ(nativeHit.collider, &sentinel);
+    EXPECT_EQ(nativeHit2D.fraction, 0.75f);
+    EXPECT_EQ(nativeHit2D.collider, &sentinel);
+    EXPECT_EQ(nativeSettings.font, &sentinel);
+    EXPECT_EQ(nativeGenerator.generator, 11);
+    EXPECT_EQ(nativeGenerator.lastSettings.fontSize, 9);
+    EXPECT_EQ(hit.m_Collider, collider);
+    EXPECT_EQ(hit.m_Distance, 3.0f);
+    EXPECT_EQ(hit2D.m_Collider, collider2D);
+    EXPECT_EQ(settings.font, m_Settings.font);
+    EXPECT_EQ(settings.fontSize, 14);
+    EXPECT_EQ(m_Generator->m_LastString, lastString);
+    EXPECT_EQ(m_Generator->m_LastSettings.font, m_Settings.font);
+    EXPECT_TRUE(m_Generator->m_HasGenerated);
+
+    // The clean-ups have nothing to free and leave the native forms as they are.
+    CleanUpRaycastHit(nativeHit);
+    CleanUpRaycastHit2D(nativeHit2D);
+    CleanUpTextGenerationSettings(nativeSettings);
+    CleanUpTextGenerator(nativeGenerator);
+    EXPECT_EQ(nativeHit.collider, &sentinel);
+    EXPECT_EQ(nativeHit2D.collider, &sentinel);
+    EXPECT_EQ(nativeSettings.font, &sentinel);
+    EXPECT_EQ(nativeGenerator.lastString, text);
 }
 } // namespace
