@@ -1,15 +1,18 @@
 #pragma once
 
-// The hit records as native code would see them, their fields in order. Both
-// end in a collider reference that has no native form, so every conversion
+// The hit records as native code would see them, their fields in order. The
+// physics hits end in a collider reference and the pointer-message hit holds
+// a game object and a camera, none with a native form, so every conversion
 // refuses with a MarshalDirectiveException and writes nothing; the clean-ups
 // have nothing to free. The physics bodies write the records in place instead,
-// the hit being passed by address.
+// the hit being passed by address, and the pointer hits never leave managed
+// code.
 
 #include <cstdint>
 
 struct KorvaEngine_RaycastHit;
 struct KorvaEngine_RaycastHit2D;
+struct KorvaEngine_SendMouseEvents_HitInfo;
 
 namespace korva::bindings
 {
@@ -33,6 +36,12 @@ struct RaycastHit2DNative
     void* collider;
 };
 
+struct PointerHitNative
+{
+    void* target;
+    void* camera;
+};
+
 // Both raise "Cannot marshal field 'm_Collider' of type 'RaycastHit': ...".
 [[noreturn]] void RaycastHitToNative(const KorvaEngine_RaycastHit* managed, RaycastHitNative& native);
 [[noreturn]] void RaycastHitFromNative(const RaycastHitNative& native, KorvaEngine_RaycastHit* managed);
@@ -42,4 +51,9 @@ void CleanUpRaycastHit(RaycastHitNative& native);
 [[noreturn]] void RaycastHit2DToNative(const KorvaEngine_RaycastHit2D* managed, RaycastHit2DNative& native);
 [[noreturn]] void RaycastHit2DFromNative(const RaycastHit2DNative& native, KorvaEngine_RaycastHit2D* managed);
 void CleanUpRaycastHit2D(RaycastHit2DNative& native);
+
+// Both raise "Cannot marshal field 'target' of type 'HitInfo': ...".
+[[noreturn]] void PointerHitToNative(const KorvaEngine_SendMouseEvents_HitInfo* managed, PointerHitNative& native);
+[[noreturn]] void PointerHitFromNative(const PointerHitNative& native, KorvaEngine_SendMouseEvents_HitInfo* managed);
+void CleanUpPointerHit(PointerHitNative& native);
 } // namespace korva::bindings

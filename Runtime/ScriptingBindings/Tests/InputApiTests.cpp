@@ -1246,9 +1246,9 @@ TEST_F(InputTextGenerator, TheListsFillOnceALayoutTheVertexDefaultsAndDisposingT
     EXPECT_EQ(RaisedBy([&] { Populate("Again", m_Settings); }).className, "NullReferenceException");
 }
 
-// The hit records and the text records hold a managed reference: every
-// conversion to or from native memory refuses with the record's own text, and
-// neither side is written.
+// The hit records (physics and pointer) and the text records hold a managed
+// reference: every conversion to or from native memory refuses with the
+// record's own text, and neither side is written.
 TEST_F(InputTextGenerator, RecordsHoldingAReferenceRefuseBothConversionsAndWriteNothing)
 {
     using namespace korva::bindings;
@@ -1262,6 +1262,8 @@ TEST_F(InputTextGenerator, RecordsHoldingAReferenceRefuseBothConversionsAndWrite
     hit2D.m_Fraction = 0.5f;
     hit2D.m_Collider = collider2D;
     KorvaEngine_TextGenerationSettings settings = m_Settings;
+    KorvaEngine_SendMouseEvents_HitInfo pointerHit{};
+    pointerHit.camera = reinterpret_cast<KorvaEngine_Camera*>(collider);
 
     int sentinel = 0;
     char text[] = "kept";
@@ -1270,6 +1272,7 @@ TEST_F(InputTextGenerator, RecordsHoldingAReferenceRefuseBothConversionsAndWrite
     TextGenerationSettingsNative nativeSettings{};
     nativeSettings.font = &sentinel;
     nativeSettings.fontSize = 9;
+    PointerHitNative nativePointerHit{&sentinel, &sentinel};
     TextGeneratorNative nativeGenerator{};
     nativeGenerator.generator = 11;
     nativeGenerator.lastString = text;
@@ -1281,6 +1284,7 @@ TEST_F(InputTextGenerator, RecordsHoldingAReferenceRefuseBothConversionsAndWrite
     const std::string settingsText =
         "Cannot marshal field 'font' of type 'TextGenerationSettings': Reference type field marshaling is not supported.";
     const std::string generatorText = "Cannot marshal field 'm_LastSettings' of type 'TextGenerator'.";
+    const std::string pointerHitText = "Cannot marshal field 'target' of type 'HitInfo': Reference type field marshaling is not supported.";
     struct Row
     {
         const char* name;
@@ -1296,6 +1300,8 @@ TEST_F(InputTextGenerator, RecordsHoldingAReferenceRefuseBothConversionsAndWrite
         {"settings from native", [&] { TextGenerationSettingsFromNative(nativeSettings, &settings); }, settingsText},
         {"a generator to native", [&] { TextGeneratorToNative(m_Generator, nativeGenerator); }, generatorText},
         {"a generator from native", [&] { TextGeneratorFromNative(nativeGenerator, m_Generator); }, generatorText},
+        {"a pointer hit to native", [&] { PointerHitToNative(&pointerHit, nativePointerHit); }, pointerHitText},
+        {"a pointer hit from native", [&] { PointerHitFromNative(nativePointerHit, &pointerHit); }, pointerHitText},
     };
     System_String* lastString = m_Generator->m_LastString;
     for (const Row& row : rows)
@@ -1320,12 +1326,17 @@ TEST_F(InputTextGenerator, RecordsHoldingAReferenceRefuseBothConversionsAndWrite
     EXPECT_EQ(m_Generator->m_LastString, lastString);
     EXPECT_EQ(m_Generator->m_LastSettings.font, m_Settings.font);
     EXPECT_TRUE(m_Generator->m_HasGenerated);
+    EXPECT_EQ(nativePointerHit.target, &sentinel);
+    EXPECT_EQ(pointerHit.target, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(pointerHit.camera), reinterpret_cast<void*>(collider));
 
     // The clean-ups have nothing to free and leave the native forms as they are.
     CleanUpRaycastHit(nativeHit);
     CleanUpRaycastHit2D(nativeHit2D);
     CleanUpTextGenerationSettings(nativeSettings);
     CleanUpTextGenerator(nativeGenerator);
+    CleanUpPointerHit(nativePointerHit);
+    EXPECT_EQ(nativePointerHit.camera, &sentinel);
     EXPECT_EQ(nativeHit.collider, &sentinel);
     EXPECT_EQ(nativeHit2D.collider, &sentinel);
     EXPECT_EQ(nativeSettings.font, &sentinel);
