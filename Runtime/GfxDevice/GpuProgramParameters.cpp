@@ -62,14 +62,21 @@ int32_t PackedElementCount(const GpuProgramParameters::ValueParameter& parameter
 class PackedStreamWriter
 {
 public:
+    // Every byte up to the finished size is written, so the bound's room
+    // needs no fill.
     PackedStreamWriter(dynamic_array<uint8_t>& output, size_t bound) : m_Output(output), m_Start(output.size())
     {
-        m_Output.resize(m_Start + bound);
+        static_cast<void>(m_Output.resize_uninitialized(m_Start + bound));
     }
     void Word(uint32_t word) { Bytes(&word, sizeof(word)); }
     void Bytes(const void* data, size_t size)
     {
-        std::memcpy(m_Output.data() + m_Start + m_Position, data, size);
+        uint8_t* to = m_Output.data() + m_Start + m_Position;
+        // A vector, the common value, copied by a known size rather than a call.
+        if (size == 16)
+            std::memcpy(to, data, 16);
+        else
+            std::memcpy(to, data, size);
         m_Position += size;
     }
     void Zeros(size_t size)

@@ -134,11 +134,6 @@ void DataBufferGLES::MarkWritten()
     m_WriteFrame = m_Pool.GetCurrentFrame();
 }
 
-void DataBufferGLES::MarkUsedByDraw()
-{
-    m_LastUseFrame = m_Pool.GetCurrentFrame();
-}
-
 bool DataBufferGLES::IsInFlight() const
 {
     return m_LastUseFrame > m_Pool.GetCompletedFrame() && m_LastUseFrame <= m_Pool.GetCurrentFrame();
@@ -319,12 +314,6 @@ int ConstantBuffersGLES::SetBinding(int identifier, int size, int slot)
     return -1;
 }
 
-void ConstantBuffersGLES::ResetBindings()
-{
-    for (Record& record : m_Records)
-        record.slot = -1;
-}
-
 void ConstantBuffersGLES::SetValue(int index, int offset, const void* data, int size)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_Records.size() || offset < 0 || size <= 0)
@@ -353,7 +342,6 @@ void ConstantBuffersGLES::SetValue(int index, int offset, const void* data, int 
 
 void ConstantBuffersGLES::Commit(GLESApi& api)
 {
-    GLESBufferPool& pool = GetBufferPoolGLES();
     for (size_t i = 0; i < m_Records.size(); ++i)
     {
         Record& record = m_Records[i];
@@ -362,6 +350,7 @@ void ConstantBuffersGLES::Commit(GLESApi& api)
         {
             if (record.buffer->IsInFlight())
             {
+                GLESBufferPool& pool = GetBufferPoolGLES();
                 pool.ReleaseBuffer(record.buffer);
                 record.buffer = pool.AcquireBuffer(size, kDataBufferUsageConstant, false);
             }
@@ -371,13 +360,6 @@ void ConstantBuffersGLES::Commit(GLESApi& api)
             api.BindUniformBuffer(record.slot, record.buffer->GetName());
         record.dirty = 0;
     }
-}
-
-void ConstantBuffersGLES::MarkUsedByDraw()
-{
-    for (Record& record : m_Records)
-        if (record.buffer != nullptr && record.slot >= 0)
-            record.buffer->MarkUsedByDraw();
 }
 
 void ConstantBuffersGLES::Clear()

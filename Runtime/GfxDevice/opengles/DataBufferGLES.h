@@ -99,6 +99,12 @@ private:
 GLESBufferPool& GetBufferPoolGLES();
 void DestroyBufferPoolGLES();
 
+// Every draw marks its buffers: kept inline.
+inline void DataBufferGLES::MarkUsedByDraw()
+{
+    m_LastUseFrame = m_Pool.GetCurrentFrame();
+}
+
 // The constant buffers of GPU programs as CPU copies, uploaded into pooled
 // buffers when they change.
 class ConstantBuffersGLES
@@ -108,10 +114,19 @@ public:
 
     void SetBuffer(int identifier, int size, const void* data);
     int SetBinding(int identifier, int size, int slot);
-    void ResetBindings();
+    void ResetBindings()
+    {
+        for (Record& record : m_Records)
+            record.slot = -1;
+    }
     void SetValue(int record, int offset, const void* data, int size);
     void Commit(GLESApi& api);
-    void MarkUsedByDraw();
+    void MarkUsedByDraw()
+    {
+        for (Record& record : m_Records)
+            if (record.buffer != nullptr && record.slot >= 0)
+                record.buffer->MarkUsedByDraw();
+    }
     void Clear();
 
     size_t GetCount() const { return m_Records.size(); }

@@ -68,6 +68,8 @@ class VertexDeclarationCacheGLES final : public VertexDeclarationCache
 {
 public:
     ~VertexDeclarationCacheGLES() override { Clear(); }
+    // Counts destroyed declarations, whose addresses a new one may take.
+    static uint32_t GetDestroyedCount();
 
 protected:
     VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) override;
@@ -78,6 +80,8 @@ class GfxDevice;
 // Binds the channels the mask names to consecutive attribute locations from
 // the streams (a stream index equal to the stream count means the device's
 // scratch data), offsets moved by the base vertex; disables the other
-// locations from 1 up. Also used by transform-feedback skinning.
-void BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask, const VertexDeclarationGLES& declaration,
+// locations from 1 up. Also used by transform-feedback skinning. True when
+// the binding follows from the arguments alone (no scratch data, no warning),
+// so that the same arguments bind the same again.
+bool BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask, const VertexDeclarationGLES& declaration,
                           const VertexStreamSource* streams, int32_t baseVertex, int32_t streamCount, int32_t vertexCount);

@@ -300,6 +300,7 @@ void GLESApi::SetVertexAttrib(int index, uint32_t buffer, int kind, int componen
     if (!m_CacheEnabled || (m_EnabledAttributes & bit) == 0)
     {
         m_EnabledAttributes |= bit;
+        ++m_AttributeEpoch;
         glEnableVertexAttribArray(static_cast<GLuint>(index));
     }
     const uint8_t key = GLESTranslationTables::AttributeKey(kind, componentCount, vertexFormat);
@@ -308,6 +309,7 @@ void GLESApi::SetVertexAttrib(int index, uint32_t buffer, int kind, int componen
         cache.key == key)
         return;
     cache = {offset, static_cast<uint32_t>(stride), buffer, key};
+    ++m_AttributeEpoch;
     if (!m_CacheEnabled || m_Buffers[1] != buffer)
     {
         m_Buffers[1] = buffer;
@@ -329,6 +331,7 @@ void GLESApi::DisableVertexAttrib(int index)
     if (m_CacheEnabled && (m_EnabledAttributes & bit) == 0)
         return;
     m_EnabledAttributes &= ~bit;
+    ++m_AttributeEpoch;
     glDisableVertexAttribArray(static_cast<GLuint>(index));
 }
 
@@ -343,6 +346,7 @@ void GLESApi::DisableVertexAttribsExcept(uint32_t keep, int count)
         const int index = __builtin_ctz(pending);
         pending &= pending - 1;
         m_EnabledAttributes &= ~(1u << index);
+        ++m_AttributeEpoch;
         glDisableVertexAttribArray(static_cast<GLuint>(index));
     }
 }
@@ -691,6 +695,7 @@ void GLESApi::ResetState(GLESContextRegistry& registry)
         glDisableVertexAttribArray(static_cast<GLuint>(i));
     m_EnabledAttributes = 0;
     std::memset(m_Attributes, 0, sizeof(m_Attributes));
+    ++m_AttributeEpoch;
 
     m_CacheEnabled = true;
 }

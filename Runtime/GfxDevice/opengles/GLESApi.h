@@ -225,6 +225,9 @@ public:
         m_ElementArrayChangedUser = user;
     }
     bool IsCacheEnabled() const { return m_CacheEnabled; }
+    // Moves whenever the cached attribute state (enables, pointers) changes,
+    // so a caller can tell that a binding it made still stands.
+    uint32_t GetAttributeEpoch() const { return m_AttributeEpoch; }
     std::thread::id GetOwningThread() const { return m_Thread; }
 
 private:
@@ -263,6 +266,7 @@ private:
     AttributeCache m_Attributes[kVertexAttributes] = {};
     GLESHandle m_DefaultVertexArray;
     uint32_t m_EnabledAttributes = 0;
+    uint32_t m_AttributeEpoch = 0;
     int32_t m_CullMode = 0;
     int32_t m_PatchVertices = 0;
     const GLESStencilStateRecord* m_StencilRecord = nullptr;

@@ -90,6 +90,7 @@ struct GLESFramebufferKey
 class GfxDeviceGLES;
 class GlslGpuProgramGLES;
 class VertexDeclarationCacheGLES;
+struct VertexDeclarationGLES;
 
 // One context's render targets: framebuffers per setup, the pending and
 // applied setups, the deferred viewport and scissor, and the shell's back
@@ -410,6 +411,9 @@ private:
     bool FindCopyTextures(TextureID source, TextureID destination, const TextureRecordGLES*& from, const TextureRecordGLES*& to);
     void ApplySRGBWrite();
     void DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange);
+    // BindVertexAttributes, skipped when it would repeat the last binding.
+    void BindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
+                            int32_t baseVertex, int32_t streamCount, int32_t vertexCount);
     void UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix);
     static GLESFramebufferState* MakeFramebufferState(GLESApi& api, void* context);
     static void ReleaseFramebufferState(GLESFramebufferState* state, bool deleteObjects);
@@ -472,6 +476,23 @@ private:
     std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
     dynamic_array<uint8_t> m_SheetValues{MemLabel::GfxDevice};
     int64_t m_AttributeBinds = 0;
+    // The arguments of the last attribute binding and the API's attribute
+    // epoch right after it.
+    struct BoundAttributes
+    {
+        static constexpr int32_t kStreams = 4;
+        const VertexDeclarationGLES* declaration = nullptr;
+        uint32_t destroyedDeclarations = 0;
+        uint32_t channelMask = 0;
+        int32_t maximum = 0;
+        int32_t streamCount = 0;
+        int32_t baseVertex = 0;
+        uint32_t epoch = 0;
+        uint32_t names[kStreams] = {};
+        uint32_t strides[kStreams] = {};
+    };
+    BoundAttributes m_BoundAttributes;
+    bool m_BoundAttributesValid = false;
 };
 
 // Installs the device's maker for CreateGfxDeviceGLES.

@@ -23,6 +23,11 @@ constexpr GLbitfield kMapDiscardingWrite =
     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
 constexpr GLbitfield kMapAppendingWrite = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
 
+uint32_t GLNameOf(GfxBuffer* buffer)
+{
+    return buffer != nullptr ? static_cast<DrawBufferGLES*>(buffer)->GetGLName() : 0;
+}
+
 bool HasMapBufferRange()
 {
     GLESApi* api = GetGLESApi();
@@ -151,14 +156,26 @@ VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const Ver
     return reinterpret_cast<VertexDeclaration*>(declaration);
 }
 
+namespace
+{
+uint32_t s_DestroyedDeclarations = 0;
+} // namespace
+
+uint32_t VertexDeclarationCacheGLES::GetDestroyedCount()
+{
+    return s_DestroyedDeclarations;
+}
+
 void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration)
 {
+    ++s_DestroyedDeclarations;
     KORVA_DELETE(reinterpret_cast<VertexDeclarationGLES*>(declaration), MemLabel::VertexData);
 }
 
-void BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask, const VertexDeclarationGLES& declaration,
+bool BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask, const VertexDeclarationGLES& declaration,
                           const VertexStreamSource* streams, int32_t baseVertex, int32_t streamCount, int32_t vertexCount)
 {
+    bool plain = true;
     const int32_t maximum = std::min(api.GetCaps()->gles.maxVertexAttributes, GLESApi::kVertexAttributes);
     uint32_t bound = 0;
     int32_t location = 0;
@@ -177,6 +194,7 @@ void BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask,
         {
             if (vertexCount == 0)
                 continue;
+            plain = false;
             // Every scratch element is the same, so the base vertex does not move it.
             buffer = device.GetScratchVertexBuffer(channel == 1 || channel == 7 ? 1 : 0, vertexCount);
             stride = GfxDevice::kScratchVertexStride;
@@ -192,6 +210,7 @@ void BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask,
         if (at >= maximum)
         {
             PrintConsole("OpenGL warning: Trying to bind too many vertex attributes (got %i max is %i).\n", at, maximum);
+            plain = false;
             continue;
         }
         int kind = 0;
@@ -208,6 +227,7 @@ void BindVertexAttributes(GLESApi& api, GfxDevice& device, uint32_t channelMask,
         bound |= 1u << at;
     }
     api.DisableVertexAttribsExcept(bound | 1u, maximum);
+    return plain;
 }
 
 // ---- Device buffer slots ----
@@ -325,6 +345,42 @@ void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange
         ++m_Stats.batches;
 }
 
+void GfxDeviceGLES::BindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
+                                       int32_t baseVertex, int32_t streamCount, int32_t vertexCount)
+{
+    // A binding whose arguments and API attribute state are those right after
+    // the last one would make no GL call: it is skipped.
+    BoundAttributes& last = m_BoundAttributes;
+    const int32_t maximum = m_Api.GetCaps()->gles.maxVertexAttributes;
+    const bool cacheable = m_Api.IsCacheEnabled() && streamCount >= 0 && streamCount <= BoundAttributes::kStreams;
+    if (cacheable && m_BoundAttributesValid && last.declaration == &layout && last.channelMask == channelMask && last.maximum == maximum &&
+        last.streamCount == streamCount && last.baseVertex == baseVertex && last.epoch == m_Api.GetAttributeEpoch() &&
+        last.destroyedDeclarations == VertexDeclarationCacheGLES::GetDestroyedCount())
+    {
+        bool same = true;
+        for (int32_t i = 0; i < streamCount && same; ++i)
+            same = last.strides[i] == streams[i].stride && last.names[i] == GLNameOf(streams[i].buffer);
+        if (same)
+            return;
+    }
+    const bool plain = BindVertexAttributes(m_Api, *this, channelMask, layout, streams, baseVertex, streamCount, vertexCount);
+    m_BoundAttributesValid = cacheable && plain;
+    if (!m_BoundAttributesValid)
+        return;
+    last.declaration = &layout;
+    last.destroyedDeclarations = VertexDeclarationCacheGLES::GetDestroyedCount();
+    last.channelMask = channelMask;
+    last.maximum = maximum;
+    last.streamCount = streamCount;
+    last.baseVertex = baseVertex;
+    last.epoch = m_Api.GetAttributeEpoch();
+    for (int32_t i = 0; i < streamCount; ++i)
+    {
+        last.names[i] = GLNameOf(streams[i].buffer);
+        last.strides[i] = streams[i].stride;
+    }
+}
+
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                                 const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration, uint32_t channelMask)
 {
@@ -341,7 +397,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         vertexCount = std::max(vertexCount, ranges[i].vertexCount);
     const bool baseVertexDraws = m_Api.GetCaps()->gles.hasDrawBaseVertex;
     if (baseVertexDraws)
-        BindVertexAttributes(m_Api, *this, channelMask, layout, streams, 0, streamCount, static_cast<int32_t>(vertexCount));
+        BindDrawAttributes(channelMask, layout, streams, 0, streamCount, static_cast<int32_t>(vertexCount));
     BeforeDrawCall();
     bool boundOnce = false;
     uint32_t boundBase = 0;
@@ -353,8 +409,8 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         {
             if (!boundOnce || range.baseVertex != boundBase)
             {
-                BindVertexAttributes(m_Api, *this, channelMask, layout, streams, static_cast<int32_t>(range.baseVertex), streamCount,
-                                     static_cast<int32_t>(vertexCount));
+                BindDrawAttributes(channelMask, layout, streams, static_cast<int32_t>(range.baseVertex), streamCount,
+                                   static_cast<int32_t>(vertexCount));
                 boundOnce = true;
                 boundBase = range.baseVertex;
                 ++m_AttributeBinds;
@@ -485,7 +541,7 @@ void GfxDeviceGLES::UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& paramet
 
 void GfxDeviceGLES::BeforeDrawCall()
 {
-    if (GLESFramebufferState* state = GetFramebufferState())
+    if (GLESFramebufferState* state = GetFramebufferState(); state != nullptr && state->NeedsApply())
         state->Prepare(*this);
     const Matrix4x4f& modelView = GetWorldViewMatrix();
     if (m_CurrentParameters != nullptr && m_MatrixDirty != 0)

@@ -292,6 +292,29 @@ int KindOf(const GpuProgramParameters::ValueList& list, size_t index)
     return 2;
 }
 
+// A compare the compiler expands inline for a scalar and a vector, the
+// values most draws send.
+bool SameWords(const float* a, const float* b, size_t words)
+{
+    if (words == 4)
+        return std::memcmp(a, b, 16) == 0;
+    if (words == 1)
+        return std::memcmp(a, b, 4) == 0;
+    return std::memcmp(a, b, words * 4) == 0;
+}
+
+// Likewise a copy: a copy of unknown size becomes a string move whose start
+// costs more than the bytes.
+void CopyWords(float* to, const float* from, size_t words)
+{
+    if (words == 4)
+        std::memcpy(to, from, 16);
+    else if (words == 1)
+        std::memcpy(to, from, 4);
+    else
+        std::memcpy(to, from, words * 4);
+}
+
 uint32_t ReadWord(const uint8_t*& stream)
 {
     uint32_t word;
@@ -799,9 +822,9 @@ void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList&
                                                    : 0;
             if (words <= 64 && words <= cached)
             {
-                if (std::memcmp(cache, floats, words * 4) == 0)
+                if (SameWords(cache, floats, words))
                     continue;
-                std::memcpy(cache, floats, words * 4);
+                CopyWords(cache, floats, words);
             }
             ++m_UniformCalls;
             if (integer)

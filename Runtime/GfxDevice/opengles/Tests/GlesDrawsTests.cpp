@@ -170,6 +170,58 @@ TEST_F(GlesDraws, BaseVerticesWithAndWithoutBaseVertexDraws)
     }
 }
 
+// A draw repeating the last binding may skip it, but never past a change of
+// the attribute state, the streams or the limit.
+TEST_F(GlesDraws, ARepeatedBindingFollowsEveryChange)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        uint32_t stride;
+        int pointers;
+        int enables;
+    };
+    GLESApi& api = m_Gles.Api();
+    const uint32_t other = static_cast<DrawBufferGLES*>(m_Indices)->GetGLName();
+    std::vector<uint8_t> larger(400 * kStride, 0);
+    const Case cases[] = {
+        {"nothing", [] {}, kStride, 0, 0},
+        {"attribute pointed elsewhere", [&] { api.SetVertexAttrib(0, other, 0, 3, 0, 20, 0); }, kStride, 1, 0},
+        {"attribute disabled", [&] { api.DisableVertexAttrib(1); }, kStride, 0, 1},
+        {"state reset", [&] { api.ResetState(m_Gles.Device().GetRegistry()); }, kStride, 2, 2},
+        {"other stride", [] {}, 2 * kStride, 2, 0},
+        {"buffer storage replaced", [&] { m_Gles.Device().UpdateBuffer(m_Vertices, 0, 0, larger.size(), larger.data(), 0); }, kStride, 2,
+         0},
+    };
+    VertexDeclaration* declaration = Declaration();
+    const DrawBuffersRange range = Range(kPrimitiveTriangles, 3, 0, 0);
+    for (const Case& c : cases)
+    {
+        Draw({range}, declaration, 1u | 8u);
+        c.change();
+        m_Gles.Record().Clear();
+        const VertexStreamSource stream = {m_Vertices, c.stride};
+        m_Gles.Device().DrawBuffers(m_Indices, &stream, 1, &range, 1, declaration, 1u | 8u);
+        EXPECT_EQ(m_Gles.CountPrefix("glVertexAttribPointer("), c.pointers) << c.name << m_Gles.AllCalls();
+        EXPECT_EQ(m_Gles.CountPrefix("glEnableVertexAttribArray("), c.enables) << c.name << m_Gles.AllCalls();
+        for (GLuint attribute : {0u, 1u})
+        {
+            GLint binding = 0;
+            GLint stride = 0;
+            ::glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &binding);
+            ::glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+            EXPECT_EQ(static_cast<uint32_t>(binding), static_cast<DrawBufferGLES*>(m_Vertices)->GetGLName()) << c.name << attribute;
+            EXPECT_EQ(stride, static_cast<GLint>(c.stride)) << c.name << attribute;
+        }
+    }
+    // A lower limit drops the second attribute with its warning again.
+    m_Gles.Caps().gles.maxVertexAttributes = 1;
+    LogCapture log;
+    Draw({range}, declaration, 1u | 8u);
+    EXPECT_NE(LogCapture::AllText().find("(got 1 max is 1)"), std::string::npos) << LogCapture::AllText();
+}
+
 TEST_F(GlesDraws, AMissingChannelReadsTheScratchBuffer)
 {
     Draw({Range(kPrimitiveTriangles, 3, 0, 0)}, Declaration(1u << 4, 1), 1u | (1u << 4));
