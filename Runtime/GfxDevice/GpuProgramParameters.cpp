@@ -353,7 +353,6 @@ void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, 
             PrepareSheetValueList(buffer.values, sheet, writer);
     }
 
-    const ShaderValueLookups& lookups = GetShaderValueLookups();
     const size_t countPosition = writer.Position();
     writer.Word(0);
     uint32_t textureCount = 0;
@@ -366,7 +365,8 @@ void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, 
         if (record.textureID == 0 || (parameter.dimension != 1 && record.dimension != parameter.dimension))
             continue;
         ShaderTextureBinding binding{};
-        lookups.ResolveTextureID(*reinterpret_cast<const ShaderTexEnv*>(&record), parameter.index, parameter.samplerIndex, binding);
+        GetShaderValueLookups().ResolveTextureID(*reinterpret_cast<const ShaderTexEnv*>(&record), parameter.index, parameter.samplerIndex,
+                                                 binding);
         writer.Bytes(&binding, sizeof(binding));
         ++textureCount;
     }

@@ -780,7 +780,10 @@ void GlslGpuProgramGLES::ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgram
         const int record = buffers.SetBinding(block.name, block.size, block.bindIndex);
         SendBlock(buffers, record, block.values, stream);
     }
-    stream = ApplyTextureBindings(stream, device, ShaderStage::Fragment);
+    // Most per-object sheets bring no textures: the count comes first.
+    const uint8_t* textures = stream;
+    if (ReadWord(stream) != 0)
+        ApplyTextureBindings(textures, device, ShaderStage::Fragment);
     // The (index, handle) pairs of storage buffers follow; they are bound
     // with compute buffers, which this back end does not make yet.
 }
