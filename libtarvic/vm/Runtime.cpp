@@ -185,6 +185,7 @@ void Runtime::Shutdown()
     }
     ThreadPool::Cleanup();
     Thread::KillAllBackgroundThreadsAndWaitForForegroundThreads();
+    ThreadPool::WaitForWorkerThreads();
     SetManagedStringCalls(nullptr);
     String::ReleaseEmpty();
     gc::GarbageCollector::UninitializeFinalizers();

@@ -126,6 +126,11 @@ constexpr int32_t kSocketOperationsPolled = 10;
 
 ThreadPoolCompartment* s_WorkerPool = nullptr;
 ThreadPoolCompartment* s_IoPool = nullptr;
+// Native threads started as workers whose body has not yet returned, of every
+// compartment. Shutdown waits for none to be left: a worker started just
+// before it may still be in its attach, on runtime state shutdown frees.
+std::atomic<int32_t> s_RunningWorkerThreads{0};
+thread_local bool t_OnWorkerThread = false;
 
 // A delegate class the pool treats apart, recognised by its name, its nesting
 // class's name and its image; the first match is remembered and later classes
@@ -528,6 +533,11 @@ void SocketPollingThread::Loop()
 
 void WorkerThreadStart(void* argument)
 {
+    struct Running
+    {
+        ~Running() { s_RunningWorkerThreads.fetch_sub(1, std::memory_order_acq_rel); }
+    } running;
+    t_OnWorkerThread = true;
     static_cast<ThreadPoolCompartment*>(argument)->RunWorker();
 }
 } // namespace
@@ -597,8 +607,11 @@ void ThreadPoolCompartment::NoteWake()
 bool ThreadPoolCompartment::StartWorker()
 {
     auto* native = new os::Thread();
+    // Counted before it runs, so shutdown never misses a thread about to start.
+    s_RunningWorkerThreads.fetch_add(1, std::memory_order_acq_rel);
     if (native->Run(&WorkerThreadStart, this) == os::kErrorCodeSuccess)
         return true;
+    s_RunningWorkerThreads.fetch_sub(1, std::memory_order_acq_rel);
     delete native;
     {
         os::FastAutoLock lock(&m_Lock);
@@ -832,6 +845,16 @@ void ThreadPool::Cleanup()
     // shutdown that follows ends them.
     if (s_Polling != nullptr)
         s_Polling->Stop();
+}
+
+void ThreadPool::WaitForWorkerThreads()
+{
+    // Attached workers have been ended and joined by now; the others were
+    // refused their attach and are leaving. A worker that shuts the runtime
+    // down does not wait for itself.
+    const int32_t self = t_OnWorkerThread ? 1 : 0;
+    while (s_RunningWorkerThreads.load(std::memory_order_acquire) > self)
+        os::Thread::Sleep(1);
 }
 
 TarvicObject* NewAsyncResult(TarvicObject* delegate, void** params, TarvicObject* asyncCallback, TarvicObject* state)

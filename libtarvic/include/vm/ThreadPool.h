@@ -75,6 +75,10 @@ public:
     // First step of shutdown: stops the socket polling thread when it runs.
     // Workers are background threads; the thread shutdown ends them.
     static void Cleanup();
+    // After the thread shutdown: returns once every worker thread the pool
+    // started has left its body, including workers still starting when the
+    // shutdown began, which it never saw as threads.
+    static void WaitForWorkerThreads();
     static TarvicObject* BeginInvoke(TarvicObject* delegate, void** params, TarvicObject* asyncCallback, TarvicObject* state);
     static TarvicObject* EndInvoke(TarvicObject* asyncResult, void** outArgs);
 };
