@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -78,6 +79,8 @@ void RegisterEngineClassImplementations()
     // The scene components held as data until their subsystems exist.
     SetClassImplementation(Camera::kClassID, "Camera",
                            MakeClassImplementation<Camera>({&Camera::InitializeClass, nullptr, &Camera::CleanupClass}));
+    SetClassImplementation(GUILayer::kClassID, "GUILayer",
+                           MakeClassImplementation<GUILayer>({&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass}));
     SetClassImplementation(Rigidbody2D::kClassID, "Rigidbody2D",
                            MakeClassImplementation<Rigidbody2D>({&Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass}));
     SetClassImplementation(Collider2D::kClassID, "Collider2D",

@@ -9,6 +9,7 @@
 
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GameObject/Component.h"
@@ -135,12 +136,12 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
         {2, [](Object* o) { return dynamic_cast<Korva::Component*>(o) != nullptr && dynamic_cast<Transform*>(o) == nullptr; }},
         {114, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }},
         {20, [](Object* o) { return dynamic_cast<Camera*>(o) != nullptr; }},
+        {92, [](Object* o) { return dynamic_cast<GUILayer*>(o) != nullptr; }},
         // Abstract.
         {8, nullptr},
         {130, nullptr},
         // Stand-ins below a real class: their C++ bases are other stand-ins, so
         // an object of them would pass type tests its C++ type fails.
-        {92, nullptr},
         {23, nullptr},
         {21, nullptr},
     };

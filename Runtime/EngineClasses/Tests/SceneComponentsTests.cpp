@@ -11,6 +11,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -90,6 +91,7 @@ TEST(SceneComponents, RegisteredUnderTheirNamesAndBases)
     };
     const Case cases[] = {
         {20, "Camera", "Behaviour", false, &Camera::GetClassRecordStatic()},
+        {92, "GUILayer", "Behaviour", false, &GUILayer::GetClassRecordStatic()},
         {50, "Rigidbody2D", "Component", false, &Rigidbody2D::GetClassRecordStatic()},
         {53, "Collider2D", "Behaviour", true, &Collider2D::GetClassRecordStatic()},
         {61, "BoxCollider2D", "Collider2D", false, &BoxCollider2D::GetClassRecordStatic()},
@@ -202,6 +204,7 @@ TEST(SceneComponents, EachClassIsWrittenAndReadBackPlainAndThroughTypeTrees)
                                        b.SetEnabled(false);
                                    });
     ExpectRoundTrip<AudioListener>(AudioListener::kClassID, [](AudioListener& l) { l.SetEnabled(false); });
+    ExpectRoundTrip<GUILayer>(GUILayer::kClassID, [](GUILayer& l) { l.SetEnabled(false); });
     ExpectRoundTrip<AudioSource>(AudioSource::kClassID,
                                  [](AudioSource& s)
                                  {
@@ -265,6 +268,7 @@ TEST(SceneComponents, StoredNamesAndTypesAreTheOwnersOnes)
          {"m_Enabled:UInt8", "m_Density:float", "m_Material:PPtr<PhysicsMaterial2D>", "m_IsTrigger:bool", "m_UsedByEffector:bool",
           "m_Offset:Vector2f", "m_Size:Vector2f"}},
         {AudioListener::kClassID, {"m_Enabled:UInt8"}},
+        {GUILayer::kClassID, {"m_Enabled:UInt8"}},
         {AudioSource::kClassID,
          {"m_Enabled:UInt8", "OutputAudioMixerGroup:PPtr<AudioMixerGroup>", "m_audioClip:PPtr<AudioClip>", "m_PlayOnAwake:bool",
           "m_Volume:float", "m_Pitch:float"}},
@@ -387,4 +391,17 @@ TEST(SceneComponents, EnteredCamerasAndCollidersAreListedUntilTheyLeave)
     EXPECT_TRUE(Collider2D::GetEnabledColliders().empty());
     DestroyObjectHighLevel(&gameObject);
     EXPECT_TRUE(Camera::GetEnabledCameras().empty());
+}
+
+TEST(SceneComponents, AGUILayerBringsItsCameraAndIsFoundThroughIt)
+{
+    GameObject& gameObject = *CreateGameObjectWithComponents("Holder", nullptr);
+    EngineString message;
+    Korva::Component* added = AddComponentWithRequirements(gameObject, GUILayer::kClassID, nullptr, &message);
+    ASSERT_NE(added, nullptr) << message.c_str();
+    auto* camera = static_cast<Camera*>(gameObject.QueryComponentByType(Camera::GetClassRecordStatic()));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetGameObject().QueryComponentByType(GUILayer::GetClassRecordStatic()), added);
+    EXPECT_NE(dynamic_cast<GUILayer*>(added), nullptr);
+    DestroyObjectHighLevel(&gameObject);
 }

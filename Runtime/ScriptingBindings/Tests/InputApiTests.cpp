@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -68,6 +69,10 @@ struct ScriptedCamera
     Vector3f direction{0.0f, 0.0f, 1.0f};
     Object* hit3D = nullptr;
     Object* hit2D = nullptr;
+    // The camera's GUI layer, if it has one, and the element its hit test
+    // answers, or null.
+    GUILayer* layer = nullptr;
+    Object* guiHit = nullptr;
     // What the last 3D query of this camera asked; -1 for none.
     float distance3D = -1.0f;
     int queries = 0;
@@ -100,9 +105,23 @@ public:
         return camera.hit3D;
     }
     Object* CameraRaycast2D(const Ray& ray, float, uint32_t) override { return cameras.at(size_t(ray.m_Origin.x) - 1).hit2D; }
+    Object* GUILayerHitTest(Object& layer, const Vector2f& point) override
+    {
+        for (ScriptedCamera& camera : cameras)
+        {
+            if (camera.layer == &layer)
+            {
+                guiPoints.push_back(point);
+                return camera.guiHit;
+            }
+        }
+        throw std::logic_error("not a scripted camera's layer");
+    }
 
     std::vector<ScriptedCamera> cameras;
     Object* m_Texture = nullptr;
+    // The points the hit tests were asked about, in order.
+    std::vector<Vector2f> guiPoints;
 
 private:
     int32_t Count(bool texture) const
@@ -232,6 +251,18 @@ protected:
         scripted.camera = camera;
         m_Cameras.cameras.push_back(scripted);
         return m_Cameras.cameras.back();
+    }
+
+    // Gives the camera a GUI layer whose hit test answers the element.
+    void AddLayer(ScriptedCamera& camera, Object* element)
+    {
+        auto* layer = static_cast<GUILayer*>(
+            CreateObjectFromClassRecord(&GUILayer::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        layer->ResetToDefaults();
+        camera.camera->GetGameObject().AddComponentInternal(*layer);
+        layer->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        camera.layer = layer;
+        camera.guiHit = element;
     }
 
     // One frame: the pointer at (x, y), button 0 held or not, then the
@@ -433,6 +464,81 @@ TEST_F(InputApi, ADestroyedTargetIsNoLongerAHit)
     // The recorded press is gone for the messages: no drag, no release.
     EXPECT_EQ(Frame(50, 50, true), "");
     EXPECT_EQ(Frame(50, 50, false), "");
+}
+
+// The GUI element a layer hits stands as the target's transform: the messages go
+// to the element's game object.
+TEST_F(InputApi, TheGUISlotIsDecidedByTheLastCameraWithALayer)
+{
+    enum Later
+    {
+        kNoLaterCamera,
+        kLaterWithoutLayer,
+        kLaterLayerHittingNothing,
+        kLaterLayerHittingOther,
+    };
+    struct Row
+    {
+        const char* name;
+        uint32_t eventMask;
+        Later later;
+        const char* messages;
+    };
+    const Row rows[] = {
+        {"one camera: the GUI hit and the collider hit", ~0u, kNoLaterCamera,
+         "OnHoverEnter Label\nOnHoverStay Label\nOnHoverEnter Button\nOnHoverStay Button\n"},
+        {"event mask 0: the GUI hit, no cast", 0u, kNoLaterCamera, "OnHoverEnter Label\nOnHoverStay Label\n"},
+        {"a later camera without a layer keeps slot 0", 0u, kLaterWithoutLayer, "OnHoverEnter Label\nOnHoverStay Label\n"},
+        {"a later layer that hits nothing empties slot 0", 0u, kLaterLayerHittingNothing, ""},
+        {"a later layer's hit replaces the earlier one", 0u, kLaterLayerHittingOther, "OnHoverEnter Other\nOnHoverStay Other\n"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Cameras.cameras.clear();
+        m_Cameras.guiPoints.clear();
+        GameObject& label = NewTarget("Label");
+        GameObject& other = NewTarget("Other");
+        GameObject& button = NewTarget("Button");
+        AddCamera("First");
+        if (row.later != kNoLaterCamera)
+            AddCamera("Later");
+        ScriptedCamera& first = m_Cameras.cameras[0];
+        first.eventMask = row.eventMask;
+        first.hit2D = &button;
+        AddLayer(first, &label.GetTransform());
+        if (row.later == kLaterLayerHittingNothing || row.later == kLaterLayerHittingOther)
+            AddLayer(m_Cameras.cameras[1], row.later == kLaterLayerHittingOther ? &other.GetTransform() : nullptr);
+
+        EXPECT_EQ(Frame(30, 40, false), row.messages);
+        const size_t layers = row.later == kLaterLayerHittingNothing || row.later == kLaterLayerHittingOther ? 2 : 1;
+        ASSERT_EQ(m_Cameras.guiPoints.size(), layers);
+        for (const Vector2f& point : m_Cameras.guiPoints)
+            EXPECT_EQ(point, Vector2f(30, 40));
+        if (row.eventMask == 0)
+        {
+            EXPECT_EQ(first.queries, 0);
+        }
+        m_Cameras.cameras.clear();
+        Frame(0, 0, false);
+        behaviour_testing::TakeJournal();
+    }
+}
+
+TEST_F(InputApi, GUIAndColliderPressesAreReleasedEachInItsOwnSlot)
+{
+    GameObject& label = NewTarget("Label");
+    GameObject& button = NewTarget("Button");
+    ScriptedCamera& camera = AddCamera("Main");
+    camera.hit2D = &button;
+    AddLayer(camera, &label.GetTransform());
+    EXPECT_EQ(Frame(50, 50, true),
+              "OnPress Label\nOnHoverEnter Label\nOnHoverStay Label\nOnPress Button\nOnHoverEnter Button\nOnHoverStay Button\n");
+    // The pointer leaves the element but stays on the collider.
+    m_Cameras.cameras[0].guiHit = nullptr;
+    EXPECT_EQ(Frame(60, 60, true), "OnPressDrag Label\nOnHoverExit Label\nOnPressDrag Button\nOnHoverStay Button\n");
+    EXPECT_EQ(Frame(60, 60, false), "OnRelease Label\nOnReleaseOnTarget Button\nOnRelease Button\nOnHoverStay Button\n");
+    EXPECT_EQ(Frame(60, 60, false), "OnHoverStay Button\n");
 }
 
 // ---- preferences ------------------------------------------------------------------------
