@@ -14,6 +14,7 @@
 
 #include "InternalCallBodies.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Objects/StandInClasses.h"
@@ -649,7 +650,7 @@ TEST_F(UIStyleBindingsTest, CanvasRectTransformAndTextObjectsThatAreGoneRaiseAnE
     auto* renderer = DestroyedWrapper<ObjectStandIns::UI::CanvasRenderer, KorvaEngine_CanvasRenderer>();
     auto* font = DestroyedWrapper<ObjectStandIns::TextRendering::Font, KorvaEngine_Font>();
     auto* textMesh = DestroyedWrapper<TextRenderingPrivate::TextMesh, KorvaEngine_TextMesh>();
-    auto* layer = DestroyedWrapper<ObjectStandIns::GUILayer, KorvaEngine_GUILayer>();
+    auto* layer = DestroyedWrapper<::GUILayer, KorvaEngine_GUILayer>();
     UI::RectTransform& doomed = NewRectTransform("doomed");
     auto* rectTransform = WrapperAs<KorvaEngine_RectTransform>(doomed);
     DestroyObjectHighLevel(&doomed.GetGameObject());
