@@ -395,7 +395,7 @@ TEST(SceneComponents, EnteredCamerasAndCollidersAreListedUntilTheyLeave)
 
 TEST(SceneComponents, AGUILayerBringsItsCameraAndIsFoundThroughIt)
 {
-    GameObject& gameObject = *CreateGameObjectWithComponents("Holder", nullptr);
+    GameObject& gameObject = *CreateGameObjectWithComponents("Holder", "Transform", nullptr);
     EngineString message;
     Korva::Component* added = AddComponentWithRequirements(gameObject, GUILayer::kClassID, nullptr, &message);
     ASSERT_NE(added, nullptr) << message.c_str();
