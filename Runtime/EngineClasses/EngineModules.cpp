@@ -8,8 +8,10 @@
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/ShaderValueLookups.h"
 #include "Runtime/Shaders/Quenlar/QuenlarValues.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
 namespace
@@ -45,6 +47,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetScriptingServices(shell.scripting);
     SetGLESShellServices(shell.gles);
     SetAnalyticsServices(shell.analytics);
+    SetTextureServices(&GetDataTexturePage());
 }
 
 void RemoveEngineModules()
@@ -58,4 +61,5 @@ void RemoveEngineModules()
     SetScriptingServices(nullptr);
     SetGLESShellServices(nullptr);
     SetAnalyticsServices(nullptr);
+    SetTextureServices(nullptr);
 }
