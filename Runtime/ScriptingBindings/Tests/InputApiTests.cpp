@@ -34,6 +34,9 @@
 #include "Runtime/Services/Physics.h"
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Textures.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/UI/RectTransform.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Object.h"
@@ -672,6 +675,23 @@ TEST_F(InputApi, TheFriendAndUserArraysKeepTheirElementsAtTheSameSizeAndRefuseOu
     }
     EXPECT_EQ(*reinterpret_cast<void**>(tarvic::vm::Array::GetElementAddress(statics->s_users, sizeof(void*), 0)), nullptr);
     EXPECT_EQ(module_bindings_testing::s_Log.size(), 6u);
+}
+
+TEST_F(InputApi, ANewUserProfileHoldsA32By32DataTexture)
+{
+    SetTextureServices(&GetDataTexturePage());
+    auto* profile = NewRecord<KorvaEngine_SocialPlatforms_UserProfile>("UserProfile");
+    KorvaEngine_SocialPlatforms_UserProfile_ctor_0(profile, nullptr);
+    SetTextureServices(nullptr);
+    ASSERT_NE(profile->m_Image, nullptr);
+    Object* image = GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(profile->m_Image));
+    ASSERT_NE(image, nullptr) << "the image has its native texture";
+    const auto* texture = dynamic_cast<const Texture2D*>(image);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 32);
+    EXPECT_EQ(texture->GetDataHeight(), 32);
+    EXPECT_EQ(texture->GetTexelSize(), Vector2f(1.0f / 32.0f, 1.0f / 32.0f));
+    DestroyObjectHighLevel(image);
 }
 
 // ---- the on-screen keyboard -------------------------------------------------------------
