@@ -47,7 +47,9 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetScriptingServices(shell.scripting);
     SetGLESShellServices(shell.gles);
     SetAnalyticsServices(shell.analytics);
-    SetTextureServices(&GetDataTexturePage());
+    // A texture provider installed before start-up (a test's GUI fake) keeps its place.
+    if (IsDefaultTextureServices())
+        SetTextureServices(&GetDataTexturePage());
 }
 
 void RemoveEngineModules()
@@ -61,5 +63,6 @@ void RemoveEngineModules()
     SetScriptingServices(nullptr);
     SetGLESShellServices(nullptr);
     SetAnalyticsServices(nullptr);
-    SetTextureServices(nullptr);
+    if (&GetTextureServices() == &GetDataTexturePage())
+        SetTextureServices(nullptr);
 }
