@@ -11,6 +11,7 @@
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/Services/ServiceList.h"
+#include "Runtime/Services/Textures.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ std::vector<std::string> DefaultInterfacesByProvider()
     return lines;
 }
 
-TEST(EngineModules, AHeadlessPlayerInstallsOnlyTheShellsApplicationServicesAndItsScripting)
+TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScriptingAndTheTexturePage)
 {
     InstallHeadlessPlayerModules();
     const std::vector<std::string> left = DefaultInterfacesByProvider();
@@ -61,7 +62,7 @@ TEST(EngineModules, AHeadlessPlayerInstallsOnlyTheShellsApplicationServicesAndIt
         "Networking: NetworkingServices",
         "Analytics: AnalyticsServices",
         "Shaders: ShaderServices",
-        "Textures: TextureServices, ILoadingTextureServices",
+        "Textures: ILoadingTextureServices",
         "Meshes: MeshServices",
         "Cameras: CameraServices",
         "CanvasGUIText: CanvasGUITextServices",
@@ -75,6 +76,19 @@ TEST(EngineModules, AHeadlessPlayerInstallsOnlyTheShellsApplicationServicesAndIt
     RemoveEngineModules();
     for (size_t i = 0; i < GetServiceInterfaceCount(); ++i)
         EXPECT_TRUE(GetServiceInterfaceState(i).isDefault) << GetServiceInterfaceState(i).interfaceName;
+}
+
+// A test's GUI fake installs its textures before the engine starts; the engine
+// neither replaces nor removes them.
+TEST(EngineModules, ATextureProviderInstalledBeforeStartUpKeepsItsPlace)
+{
+    TextureServices earlier;
+    SetTextureServices(&earlier);
+    InstallHeadlessPlayerModules();
+    EXPECT_EQ(&GetTextureServices(), &earlier);
+    RemoveEngineModules();
+    EXPECT_EQ(&GetTextureServices(), &earlier);
+    SetTextureServices(nullptr);
 }
 
 // The setters of every provider interface, read from the provider headers.
