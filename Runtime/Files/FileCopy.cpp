@@ -1,6 +1,8 @@
 // Copying and moving files and directory trees between any two entries.
 #include "Runtime/Files/FileSystem.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/Files/FileEntry.h"
@@ -35,6 +37,37 @@ void LogRollbackFailed(const FileEntry& source, const FileEntry& target, const c
                0, "", __LINE__, kLogModeRollbackError);
 }
 
+// Compares paths by their components, so "a//b/./c/" and "a/b/c" are one path.
+// Lexical only: links are not followed.
+std::vector<std::string_view> PathComponents(std::string_view path)
+{
+    std::vector<std::string_view> components;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view component = path.substr(start, end - start);
+        if (component == ".." && !components.empty() && components.back() != "..")
+            components.pop_back();
+        else if (!component.empty() && component != ".")
+            components.push_back(component);
+        start = end + 1;
+    }
+    return components;
+}
+
+// True when `inner` names `outer` itself or an entry below it.
+bool IsSameOrBelow(const char* inner, const char* outer)
+{
+    if (inner[0] == '/' ? outer[0] != '/' : outer[0] == '/')
+        return false;
+    std::vector<std::string_view> in = PathComponents(inner);
+    std::vector<std::string_view> out = PathComponents(outer);
+    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
+}
+
 // Removes what a failed copy left at the target. A target that never came into
 // being needs no cleanup and is no failure.
 void DeletePartialTarget(const FileEntry& source, FileEntry& target, bool recursive)
@@ -52,6 +85,14 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
     if (!source.Exists())
     {
         source.SetErrorCode(kFileErrorNotFound);
+        return false;
+    }
+    // Writing over the source, or deleting a folder that holds it, would lose the
+    // source before it is read.
+    if (SameHandlers(source, target) && IsSameOrBelow(source.Path(), target.Path()) &&
+        ((flags & kFileCopyReplace) || IsSameOrBelow(target.Path(), source.Path())))
+    {
+        target.SetErrorCode(kFileErrorOther);
         return false;
     }
     if (flags & kFileCopyReplace)
@@ -86,6 +127,15 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
                 to += '/';
                 to += from.LastPathComponent();
                 items.push_back({FileString(element.m_Path), to, from.IsDirectory()});
+            }
+        }
+        // A folder the copy replaces must not hold the source.
+        for (size_t i = 1; i < items.size(); ++i)
+        {
+            if (items[i].directory && IsSameOrBelow(source.Path(), items[i].to.c_str()))
+            {
+                target.SetErrorCode(kFileErrorOther);
+                return false;
             }
         }
         // Parents come before their children; each child replaces what its target held.

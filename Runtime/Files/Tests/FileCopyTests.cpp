@@ -129,6 +129,44 @@ TEST_F(FileCopyTest, CopyIntoItsOwnSubtreeTakesTheTreeAsItWas)
     EXPECT_EQ(SnapshotTree(Source() + "/nested/copy"), m_Original);
 }
 
+// A copy that would write over its source, or delete a folder holding it, is
+// refused before anything changes.
+TEST_F(FileCopyTest, CopyOverItsOwnSourceIsRefusedAndLosesNothing)
+{
+    MakeFolder(Source() + "/nested/nested");
+    m_Original = SnapshotTree(Source());
+    const std::string root = Source();
+    const struct
+    {
+        std::string from;
+        std::string to;
+        uint32_t flags;
+    } rows[] = {
+        {root + "/one", root + "/one", 0},
+        {root + "/one", root + "/./one", kFileCopyReplace},
+        {root + "/nested/deeper/leaf", root + "//nested/deeper/../deeper/leaf", 0},
+        {root, root + "/", kFileCopyReplace},
+        {root, root, 0},
+        {root + "/nested", root, kFileCopyReplace},
+        {root + "/nested/deeper", m_Temp.Path(), kFileCopyReplace},
+        {root + "/nested", root, 0}, // its own folder "nested" would be replaced
+    };
+    for (const auto& row : rows)
+    {
+        FileEntry source(row.from.c_str());
+        FileEntry target(row.to.c_str());
+        EXPECT_FALSE(Files().CopyFileOrDirectory(source, target, row.flags)) << row.from << " -> " << row.to;
+        EXPECT_EQ(target.GetErrorCode(), kFileErrorOther) << row.from << " -> " << row.to;
+        EXPECT_TRUE(SnapshotTree(root) == m_Original) << "the source tree changed: " << row.from << " -> " << row.to;
+    }
+
+    // Below the target without replace, and with no folder of the source's name, is a plain merge.
+    FileEntry deeper((root + "/nested/deeper").c_str());
+    FileEntry nested((root + "/nested").c_str());
+    EXPECT_TRUE(Files().CopyFileOrDirectory(deeper, nested, 0));
+    EXPECT_EQ(ReadFileBytes(root + "/nested/leaf"), ReadFileBytes(root + "/nested/deeper/leaf"));
+}
+
 TEST_F(FileCopyTest, MissingSourceLeavesTheTargetAlone)
 {
     WriteFileBytes(m_Temp / "keep", "precious");
