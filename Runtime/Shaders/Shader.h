@@ -56,6 +56,7 @@ public:
     const dynamic_array<uint8_t>& GetProgramBlob() const { return m_ProgramBlob; }
     std::vector<PPtr<Shader>>& GetDependencies() { return m_Dependencies; }
     bool IsBaked() const { return m_ShaderIsBaked; }
+    void SetBaked(bool baked) { m_ShaderIsBaked = baked; }
 
     // The run-time form: owned, the shared default, or null (no error shader
     // loaded yet, or while it is being built).
