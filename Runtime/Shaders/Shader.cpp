@@ -81,6 +81,8 @@ void Shader::UnregisterTransfers()
 void Shader::SetName(const char* name)
 {
     m_ShaderName = name != nullptr ? name : "";
+    // The object's stored name follows, so a written shader keeps it.
+    Super::SetName(m_ShaderName.c_str());
 }
 
 void Shader::DeleteOwnedParsedShader()

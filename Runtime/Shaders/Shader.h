@@ -143,6 +143,9 @@ void CleanupShadersAtFrameEnd();
 template <class TransferFunction> void Shader::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    // Until the description's name replaces it, the shader is named as stored.
+    if constexpr (TransferFunction::kIsReading)
+        m_ShaderName = NamedObject::GetName();
     if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
     {
         // The dependency list holds the only references of a shader.

@@ -140,7 +140,7 @@ protected:
         builtin.Initialize();
         Object* errorShader = builtin.GetResource(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader");
         ASSERT_NE(errorShader, nullptr);
-        EXPECT_STREQ(errorShader->GetName(), "Internal-ErrorShader");
+        EXPECT_STREQ(errorShader->GetName(), "Hidden/Internal-Error") << "the baked description names it";
         {
             LogCapture log;
             EXPECT_EQ(builtin.GetResource(*FindClassByName("Texture"), "Soft.psd"), nullptr);
