@@ -32,27 +32,6 @@ const Quenlar::SubShader* ActiveSubShaderOf(Object& object)
     return parsed != nullptr ? parsed->GetActiveSubShader() : nullptr;
 }
 
-class ShaderAssetServices : public ShaderServices
-{
-public:
-    Object* GetClearShader() override { return ::GetClearShader(); }
-    int32_t GetActiveSubShaderPassCount(Object& shader) override
-    {
-        const Quenlar::SubShader* active = ActiveSubShaderOf(shader);
-        return active != nullptr ? active->m_PassCount : 0;
-    }
-    const void* ApplyPass(Object& shader, int32_t passIndex, const ShaderPropertySheet* properties) override
-    {
-        const Quenlar::SubShader* active = ActiveSubShaderOf(shader);
-        ShaderPassContext* context = GetDefaultPassContextPtr();
-        if (active == nullptr || context == nullptr || passIndex < 0 || static_cast<size_t>(passIndex) >= active->m_Passes.size())
-            return nullptr;
-        static ShaderPropertySheet* s_NoProperties = new ShaderPropertySheet(MemLabel::Shader);
-        return active->m_Passes[static_cast<size_t>(passIndex)]->ApplyPass(0, properties != nullptr ? *properties : *s_NoProperties,
-                                                                           *context, static_cast<Shader*>(&shader), nullptr, nullptr);
-    }
-    void ShaderFrameCleanup() override { CleanupShadersAtFrameEnd(); }
-};
 } // namespace
 
 Shader* GetErrorShader()
@@ -73,6 +52,34 @@ void ReleaseErrorShader()
     ReleaseDefaultParsedShader(static_cast<Shader*>(Object::IDToPointer(s_ErrorShader)));
     s_ErrorShader = 0;
     s_ClearShader = 0;
+}
+
+Object* ShaderAssetServices::GetClearShader()
+{
+    return ::GetClearShader();
+}
+
+int32_t ShaderAssetServices::GetActiveSubShaderPassCount(Object& shader)
+{
+    const Quenlar::SubShader* active = ActiveSubShaderOf(shader);
+    return active != nullptr ? active->m_PassCount : 0;
+}
+
+const void* ShaderAssetServices::ApplyPass(Object& shader, int32_t passIndex, const ShaderPropertySheet* properties)
+{
+    const Quenlar::SubShader* active = ActiveSubShaderOf(shader);
+    ShaderPassContext* context = GetDefaultPassContextPtr();
+    if (active == nullptr || context == nullptr || passIndex < 0 || static_cast<size_t>(passIndex) >= active->m_Passes.size())
+        return nullptr;
+    // Made once; a pass applied without properties reads the global ones only.
+    static ShaderPropertySheet* s_NoProperties = new ShaderPropertySheet(MemLabel::Shader);
+    return active->m_Passes[static_cast<size_t>(passIndex)]->ApplyPass(0, properties != nullptr ? *properties : *s_NoProperties, *context,
+                                                                       static_cast<Shader*>(&shader), nullptr, nullptr);
+}
+
+void ShaderAssetServices::ShaderFrameCleanup()
+{
+    CleanupShadersAtFrameEnd();
 }
 
 ShaderServices& GetShaderAssetServices()

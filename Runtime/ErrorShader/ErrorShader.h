@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
+#include "Runtime/Services/Shaders.h"
+
 class Shader;
-class ShaderServices;
 
 // The built-in error shader, "Internal-ErrorShader.shader" of the default
 // resources: loaded on first use and cached; its first load makes its parsed
@@ -16,5 +19,13 @@ void ReleaseErrorShader();
 
 // The shader assets' answers to the shader services: the clear shader and
 // its passes, and the end-of-frame shader clean-up. InstallEngineModules
-// installs it.
+// installs GetShaderAssetServices.
+class ShaderAssetServices : public ShaderServices
+{
+public:
+    Object* GetClearShader() override;
+    int32_t GetActiveSubShaderPassCount(Object& shader) override;
+    const void* ApplyPass(Object& shader, int32_t passIndex, const ShaderPropertySheet* properties) override;
+    void ShaderFrameCleanup() override;
+};
 ShaderServices& GetShaderAssetServices();

@@ -174,7 +174,8 @@ bool BakeResourceShader(const DataDescription& description, const DataResource& 
         std::fprintf(stderr, "%s\n", warning.c_str());
     if (baked.size() != 1)
     {
-        error = description.fileName + ":" + std::to_string(resource.line) + ": expected a shader description of one shader, found '" + resource.description + "'";
+        error = description.fileName + ":" + std::to_string(resource.line) + ": expected a shader description of one shader, found '" +
+                resource.description + "'";
         return false;
     }
     out = std::move(baked[0].record);

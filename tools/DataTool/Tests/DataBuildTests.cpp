@@ -291,18 +291,22 @@ TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
         const char* name;
     };
     const Builtin shaders[] = {
-        {"Internal-ErrorShader.shader", 17, "Hidden/Internal-Error"}, {"Internal-Clear.shader", 68, "Hidden/Internal-Clear"},
-        {"Internal-Colored.shader", 69, "Hidden/Internal-Colored"},   {"Font.shader", 10101, "Korva/Text"},
-        {nullptr, 30001, "Korva/Sprite"},                             {nullptr, 30002, "UI/Default"},
+        {"Internal-ErrorShader.shader", 17, "Hidden/Internal-Error"},
+        {"Internal-Clear.shader", 68, "Hidden/Internal-Clear"},
+        {"Internal-Colored.shader", 69, "Hidden/Internal-Colored"},
+        {"Font.shader", 10101, "Korva/Text"},
+        {nullptr, 30001, "Korva/Sprite"},
+        {nullptr, 30002, "UI/Default"},
         {nullptr, 30003, "Hidden/Internal-GUITexture"},
     };
     Shader* error = nullptr;
     for (const Builtin& b : shaders)
     {
         SCOPED_TRACE(b.name);
-        const InstanceID id = b.resource != nullptr ? builtin.FindInstanceID(Shader::GetClassRecordStatic(), b.resource)
-                                                    : GetPersistentManager().InstanceIDFromPathAndLocalID(
-                                                          BuiltinResourceManager::kResourceFile, b.localIdentifier);
+        const InstanceID id =
+            b.resource != nullptr
+                ? builtin.FindInstanceID(Shader::GetClassRecordStatic(), b.resource)
+                : GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, b.localIdentifier);
         auto* shader = dynamic_cast<Shader*>(static_cast<Object*>(PPtr<Object>(id)));
         ASSERT_NE(shader, nullptr);
         EXPECT_STREQ(shader->GetName(), b.name);
