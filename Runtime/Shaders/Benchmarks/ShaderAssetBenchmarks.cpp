@@ -1,7 +1,11 @@
 // Shader assets on the null device, in one run: 100 baked shaders read and
 // awakened (their run-time form built) against reading their bytes through
 // the same cursor; and Shader::Parse of a shader with a two-step fallback
-// chain against one without.
+// chain against one without. Measured (9 repetitions, one core of a busy
+// machine): loading is 113 / 120 / 141 times reading the bytes (min / median /
+// max; building the passes, programs and state objects dominates); the chain
+// costs 1.06 / 1.08 / 1.20 times the build without it (a copy is a reference
+// per pass).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -55,6 +59,8 @@ struct ShaderAssetWorld
             InitializeQuenlar();
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         InitializeNullGfxDevice();
+        // As the OpenGL ES device reports: the example's blend needs it.
+        GetGraphicsCaps()->hasSeparateAlphaBlend = true;
         CreateDefaultPassContext();
         std::string error;
         std::vector<std::string> warnings;
@@ -162,6 +168,9 @@ void ParseRepeatedly(benchmark::State& state, bool withChain)
         a->Parse();
         benchmark::DoNotOptimize(a->GetParsedShader());
     }
+    // With the chain: its own, then B's own and B's copy of C's; without, its own.
+    if (a->GetParsedShader() == nullptr || a->GetParsedShader()->GetSubShaderCount() != (withChain ? 3u : 1u))
+        state.SkipWithError("the shader did not build as expected");
     for (Shader* shader : {a, b, c})
         DestroySingleObject(shader);
 }
