@@ -466,11 +466,11 @@ void ParsedShader::PostLoad(const Shader* shader)
     if (ParseQueueTag(active->m_Tags, shader, queue))
         m_Queue = queue;
     m_IgnoreProjector = HasTag(active->m_Tags, kShaderTagIgnoreProjector, kShaderTagTrue);
-    static const int32_t s_DisableBatching = ShaderTagNameToID("DisableBatching");
-    static const int32_t s_LodFading = ShaderTagNameToID("LodFading");
-    const auto batching = active->m_Tags.find(s_DisableBatching);
+    // Asked each time: the tag table may be made again (tests, fuzzing), and
+    // its ids with it.
+    const auto batching = active->m_Tags.find(ShaderTagNameToID("DisableBatching"));
     if (batching != active->m_Tags.end())
-        m_DisableBatching = batching->second == kShaderTagTrue ? 1 : (batching->second == s_LodFading ? 2 : 0);
+        m_DisableBatching = batching->second == kShaderTagTrue ? 1 : (batching->second == ShaderTagNameToID("LodFading") ? 2 : 0);
 }
 
 SubShader* ParsedShader::GetActiveSubShader() const
@@ -495,8 +495,7 @@ Pass* CreatePassFromSerialized(const SerializedPass& stored, Shader* owner)
     const GraphicsCaps* caps = GetGraphicsCaps();
     if (caps == nullptr || !caps->hasDeferredShading)
     {
-        static const int32_t s_Deferred = ShaderTagNameToID("Deferred");
-        if (HasTag(state.m_Tags.tags, kShaderTagLightMode, s_Deferred))
+        if (HasTag(state.m_Tags.tags, kShaderTagLightMode, ShaderTagNameToID("Deferred")))
             return nullptr;
     }
     auto* pass = KORVA_NEW(Pass, MemLabel::Shader);
