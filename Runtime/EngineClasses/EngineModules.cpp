@@ -1,5 +1,6 @@
 #include "Runtime/EngineClasses/EngineModules.h"
 
+#include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -7,10 +8,13 @@
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Scripting.h"
+#include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/ShaderValueLookups.h"
+#include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
 #include "Runtime/Shaders/Quenlar/QuenlarValues.h"
+#include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
@@ -50,6 +54,10 @@ void InstallEngineModules(const EngineShellProviders& shell)
     // A texture provider installed before start-up (a test's GUI fake) keeps its place.
     if (IsDefaultTextureServices())
         SetTextureServices(&GetDataTexturePage());
+    // A shader provider installed before start-up (a test's fake) keeps its place.
+    if (IsDefaultShaderServices())
+        SetShaderServices(&GetShaderAssetServices());
+    Quenlar::SetShaderFallbackHooks(&GetShaderAssetFallbackHooks());
 }
 
 void RemoveEngineModules()
@@ -65,4 +73,7 @@ void RemoveEngineModules()
     SetAnalyticsServices(nullptr);
     if (&GetTextureServices() == &GetDataTexturePage())
         SetTextureServices(nullptr);
+    if (&GetShaderServices() == &GetShaderAssetServices())
+        SetShaderServices(nullptr);
+    Quenlar::SetShaderFallbackHooks(nullptr);
 }

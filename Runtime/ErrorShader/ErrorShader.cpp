@@ -1,28 +1,89 @@
 #include "Runtime/ErrorShader/ErrorShader.h"
 
 #include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Services/Shaders.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
 {
-// Kept by identifier: once the shader is destroyed the cache no longer finds it
+// Kept by identifier: once a shader is destroyed the cache no longer finds it
 // and the next call asks the built-in resources again.
 InstanceID s_ErrorShader = 0;
-} // namespace
+InstanceID s_ClearShader = 0;
 
-Shader* GetErrorShader()
+Shader* LoadBuiltinShader(InstanceID& cache, const char* name)
 {
-    if (Object* cached = Object::IDToPointer(s_ErrorShader))
+    if (Object* cached = Object::IDToPointer(cache))
         return static_cast<Shader*>(cached);
     BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr();
     if (builtins == nullptr)
         return nullptr;
-    Object* shader = builtins->GetResource(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader");
-    s_ErrorShader = shader != nullptr ? shader->GetInstanceID() : 0;
+    Object* shader = builtins->GetResource(Shader::GetClassRecordStatic(), name);
+    cache = shader != nullptr ? shader->GetInstanceID() : 0;
     return static_cast<Shader*>(shader);
+}
+
+const Quenlar::SubShader* ActiveSubShaderOf(Object& object)
+{
+    const Quenlar::ParsedShader* parsed = static_cast<Shader&>(object).GetParsedShader();
+    return parsed != nullptr ? parsed->GetActiveSubShader() : nullptr;
+}
+
+} // namespace
+
+Shader* GetErrorShader()
+{
+    Shader* shader = LoadBuiltinShader(s_ErrorShader, "Internal-ErrorShader.shader");
+    if (shader != nullptr && GetDefaultParsedShader() == nullptr)
+        SetDefaultParsedShaderFrom(*shader);
+    return shader;
+}
+
+Shader* GetClearShader()
+{
+    return LoadBuiltinShader(s_ClearShader, "Internal-Clear.shader");
 }
 
 void ReleaseErrorShader()
 {
+    ReleaseDefaultParsedShader(static_cast<Shader*>(Object::IDToPointer(s_ErrorShader)));
     s_ErrorShader = 0;
+    s_ClearShader = 0;
+}
+
+Object* ShaderAssetServices::GetClearShader()
+{
+    return ::GetClearShader();
+}
+
+int32_t ShaderAssetServices::GetActiveSubShaderPassCount(Object& shader)
+{
+    const Quenlar::SubShader* active = ActiveSubShaderOf(shader);
+    return active != nullptr ? active->m_PassCount : 0;
+}
+
+const void* ShaderAssetServices::ApplyPass(Object& shader, int32_t passIndex, const ShaderPropertySheet* properties)
+{
+    const Quenlar::SubShader* active = ActiveSubShaderOf(shader);
+    ShaderPassContext* context = GetDefaultPassContextPtr();
+    if (active == nullptr || context == nullptr || passIndex < 0 || static_cast<size_t>(passIndex) >= active->m_Passes.size())
+        return nullptr;
+    // Made once; a pass applied without properties reads the global ones only.
+    static ShaderPropertySheet* s_NoProperties = new ShaderPropertySheet(MemLabel::Shader);
+    return active->m_Passes[static_cast<size_t>(passIndex)]->ApplyPass(0, properties != nullptr ? *properties : *s_NoProperties, *context,
+                                                                       static_cast<Shader*>(&shader), nullptr, nullptr);
+}
+
+void ShaderAssetServices::ShaderFrameCleanup()
+{
+    CleanupShadersAtFrameEnd();
+}
+
+ShaderServices& GetShaderAssetServices()
+{
+    static ShaderAssetServices services;
+    return services;
 }

@@ -1,11 +1,31 @@
 #pragma once
 
+#include <cstdint>
+
+#include "Runtime/Services/Shaders.h"
+
 class Shader;
 
 // The built-in error shader, "Internal-ErrorShader.shader" of the default
-// resources: loaded on first use and cached. Null, after the built-in
+// resources: loaded on first use and cached; its first load makes its parsed
+// form the default that unsupported shaders use. Null, after the built-in
 // resources' message, when it cannot be loaded. Main thread.
 Shader* GetErrorShader();
-// Forgets the cache; the graphics clean-up calls it. The next call asks the
-// built-in resources again.
+// "Internal-Clear.shader", loaded once and cached the same way.
+Shader* GetClearShader();
+// Graphics shutdown: frees the default parsed form and forgets both caches.
+// The next call asks the built-in resources again.
 void ReleaseErrorShader();
+
+// The shader assets' answers to the shader services: the clear shader and
+// its passes, and the end-of-frame shader clean-up. InstallEngineModules
+// installs GetShaderAssetServices.
+class ShaderAssetServices : public ShaderServices
+{
+public:
+    Object* GetClearShader() override;
+    int32_t GetActiveSubShaderPassCount(Object& shader) override;
+    const void* ApplyPass(Object& shader, int32_t passIndex, const ShaderPropertySheet* properties) override;
+    void ShaderFrameCleanup() override;
+};
+ShaderServices& GetShaderAssetServices();

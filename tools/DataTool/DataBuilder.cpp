@@ -32,6 +32,9 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Tags/TagManager.h"
@@ -42,6 +45,7 @@
 #include "tools/DataTool/Internal/StoredFields.h"
 #include "tools/DataTool/Internal/WrittenFiles.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/ShaderBake/ShaderBake.h"
 
 namespace fs = std::filesystem;
 
@@ -101,9 +105,24 @@ public:
             RegisterGameManagerTransferFunctions();
             m_OwnClasses = true;
         }
+        // Baked shaders carry property names, keywords and tags.
+        if (!FastPropertyName::IsRegistryInitialized())
+        {
+            FastPropertyName::InitializeRegistry();
+            m_OwnPropertyNames = true;
+        }
+        if (!ShaderKeywordMap::IsInitialized())
+        {
+            InitializeQuenlar();
+            m_OwnQuenlar = true;
+        }
     }
     ~EngineScope()
     {
+        if (m_OwnQuenlar)
+            CleanupQuenlar();
+        if (m_OwnPropertyNames)
+            FastPropertyName::CleanupRegistry();
         if (m_OwnClasses)
         {
             UnregisterGameManagerTransferFunctions();
@@ -118,7 +137,93 @@ public:
 private:
     bool m_OwnFileSystem = false;
     bool m_OwnClasses = false;
+    bool m_OwnPropertyNames = false;
+    bool m_OwnQuenlar = false;
 };
+
+// A baked shader's stored fields under the object's name, as the bytes of
+// a Shader (the baked record and the asset share their stored layout). Its
+// references into the bake's own file do not carry over.
+DataFile::EntryPatch BakedShaderPatch(BakedShaderRecord record, const std::string& objectName)
+{
+    record.m_Name = objectName.c_str();
+    record.m_Dependencies.clear();
+    return [record = std::move(record)](const TypeTree&, std::vector<uint8_t>& bytes, std::string& error) mutable
+    {
+        bytes.clear();
+        if (WriteObjectBytes(record, bytes))
+            return true;
+        error = "cannot write the baked shader '" + std::string(record.m_ParsedForm.m_Name.c_str()) + "'";
+        return false;
+    };
+}
+
+// The one shader of a resource's description, baked now.
+bool BakeResourceShader(const DataDescription& description, const DataResource& resource, BakedShaderRecord& out, std::string& error)
+{
+    const fs::path path = fs::path(description.fileName).parent_path() / resource.description;
+    std::vector<BakedShader> baked;
+    std::string bakeError;
+    std::vector<std::string> warnings;
+    if (!BakeShaderDescription(path.string(), baked, bakeError, warnings))
+    {
+        error = description.fileName + ":" + std::to_string(resource.line) + ": the shader description does not bake: " + bakeError;
+        return false;
+    }
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    if (baked.size() != 1)
+    {
+        error = description.fileName + ":" + std::to_string(resource.line) + ": expected a shader description of one shader, found '" +
+                resource.description + "'";
+        return false;
+    }
+    out = std::move(baked[0].record);
+    return true;
+}
+
+// The built-in shaders: the build's bake of Runtime/Shaders/Builtin, each at
+// its local identifier of the default resources.
+struct BuiltinShaderRow
+{
+    int64_t localIdentifier;
+    const char* shaderName;
+    // For the shaders outside the built-in table: the object's name.
+    const char* objectName;
+};
+const BuiltinShaderRow kBuiltinShaderRows[] = {
+    {17, "Hidden/Internal-Error", nullptr},
+    {68, "Hidden/Internal-Clear", nullptr},
+    {69, "Hidden/Internal-Colored", nullptr},
+    {10101, "Korva/Text", nullptr},
+    {30001, "Korva/Sprite", "Korva-Sprite"},
+    {30002, "UI/Default", "UI-Default"},
+    {30003, "Hidden/Internal-GUITexture", "Internal-GUITexture"},
+};
+
+bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)
+{
+    const char* path = KORVA_BUILTIN_SHADER_FILE;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string readError;
+    if (!file || bytes.empty() || !ReadBakedShaderFile(bytes, out, readError))
+    {
+        error = std::string("cannot read the built-in shaders '") + path + "'" + (readError.empty() ? "" : ": " + readError);
+        return false;
+    }
+    return true;
+}
+
+const BakedShaderRecord* FindBakedShader(const std::vector<BakedShaderRecord>& shaders, const char* name)
+{
+    for (const BakedShaderRecord& shader : shaders)
+    {
+        if (shader.m_ParsedForm.m_Name == name)
+            return &shader;
+    }
+    return nullptr;
+}
 
 std::string LineError(const DataDescription& description, int line, const std::string& expected, const std::string& found)
 {
@@ -643,11 +748,21 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
     int64_t nextPathID = 2;
     for (size_t i = 0; i < description.resources.size(); ++i)
     {
+        const DataResource& resource = description.resources[i];
         Object* shader = pool.MakeWritable(Shader::GetClassRecordStatic());
-        shader->SetName(AssetName(description.resources[i].path).c_str());
+        const std::string name = AssetName(resource.path);
+        shader->SetName(name.c_str());
         resources.objects.push_back(shader);
         resources.pathIDs.push_back(nextPathID);
-        assets.Add(*shader, nextPathID++);
+        if (resource.description.empty())
+        {
+            assets.Add(*shader, nextPathID++);
+            continue;
+        }
+        BakedShaderRecord baked;
+        if (!BakeResourceShader(description, resource, baked, error))
+            return false;
+        assets.AddPatched(*shader, nextPathID++, BakedShaderPatch(std::move(baked), name));
     }
     for (const DataScript* script : CollectScriptClasses(description))
     {
@@ -703,9 +818,23 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
 }
 
 // "korva default resources": every asset of the built-in table whose class this
-// build can write (the shaders so far), named as its row without extension.
-void MakeDefaultResources(DataFileSet& files, DataObjectPool& pool)
+// build can write (the shaders so far), named as its row without extension,
+// the built-in shaders with their baked fields; then the built-in shaders
+// outside the table.
+bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string& error)
 {
+    std::vector<BakedShaderRecord> shaders;
+    if (!ReadBuiltinShaders(shaders, error))
+        return false;
+    const auto bakedAt = [&](int64_t localIdentifier) -> const BakedShaderRecord*
+    {
+        for (const BuiltinShaderRow& row : kBuiltinShaderRows)
+        {
+            if (row.localIdentifier == localIdentifier)
+                return FindBakedShader(shaders, row.shaderName);
+        }
+        return nullptr;
+    };
     DataFile& file = files.Add(kDefaultResourcesFile);
     size_t count = 0;
     const BuiltinResourceManager::Row* rows = BuiltinResourceManager::GetRows(count);
@@ -715,9 +844,24 @@ void MakeDefaultResources(DataFileSet& files, DataObjectPool& pool)
         Object* object = record != nullptr ? pool.MakeWritable(*record) : nullptr;
         if (object == nullptr)
             continue;
-        object->SetName(AssetName(rows[i].name).c_str());
-        file.Add(*object, rows[i].localIdentifier);
+        const std::string name = AssetName(rows[i].name);
+        object->SetName(name.c_str());
+        const BakedShaderRecord* baked = rows[i].classID == Shader::kClassID ? bakedAt(rows[i].localIdentifier) : nullptr;
+        if (baked != nullptr)
+            file.AddPatched(*object, rows[i].localIdentifier, BakedShaderPatch(*baked, name));
+        else
+            file.Add(*object, rows[i].localIdentifier);
     }
+    for (const BuiltinShaderRow& row : kBuiltinShaderRows)
+    {
+        const BakedShaderRecord* baked = row.objectName != nullptr ? FindBakedShader(shaders, row.shaderName) : nullptr;
+        if (baked == nullptr)
+            continue;
+        Object* object = pool.MakeWritable(Shader::GetClassRecordStatic());
+        object->SetName(row.objectName);
+        file.AddPatched(*object, row.localIdentifier, BakedShaderPatch(*baked, row.objectName));
+    }
+    return true;
 }
 
 bool MoveFile(const fs::path& from, const fs::path& to, std::string& error)
@@ -898,8 +1042,9 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         for (size_t i = 0; built && i < description.scenes.size(); ++i)
             built = MakeScene(description, description.scenes[i], i, resources, tags, files, pool, error);
         if (built)
+            built = MakeDefaultResources(files, pool, error);
+        if (built)
         {
-            MakeDefaultResources(files, pool);
             DataFileWriteHooks hooks;
             hooks.bigEndian = options.bigEndian;
             hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)

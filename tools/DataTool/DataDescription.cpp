@@ -26,6 +26,7 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  omit InputManager\n"
                            "\n"
                            "  # An asset scripts load by path (stored in lower case): resource <path> shader\n"
+                           "  # [<shader description to bake, relative to this file>]\n"
                            "  resource Shaders/Outline shader\n"
                            "\n"
                            "  # Scenes in build order; the game objects below a scene belong to it\n"
@@ -504,6 +505,9 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         if (kind == nullptr || kind->quoted || kind->text != "shader")
             return parser.Fail("a resource kind (shader)", kind);
         parser.Take("a resource kind (shader)", resource.kind);
+        // An optional shader description to bake, relative to this file.
+        if (parser.Peek() != nullptr && !parser.TakeNonEmpty("a shader description", resource.description))
+            return false;
         if (!parser.ExpectEnd())
             return false;
         out.resources.push_back(std::move(resource));

@@ -35,6 +35,8 @@ struct DataResource
 {
     std::string path;
     std::string kind;
+    // A shader-baking description (one shader) or empty for an empty shader.
+    std::string description;
     int line = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/Services/ServiceList.h"
+#include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Textures.h"
 
 namespace
@@ -61,7 +62,6 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Animation: VorbeltAnimation",
         "Networking: NetworkingServices",
         "Analytics: AnalyticsServices",
-        "Shaders: ShaderServices",
         "Textures: ILoadingTextureServices",
         "Meshes: MeshServices",
         "Cameras: CameraServices",
@@ -89,6 +89,24 @@ TEST(EngineModules, ATextureProviderInstalledBeforeStartUpKeepsItsPlace)
     RemoveEngineModules();
     EXPECT_EQ(&GetTextureServices(), &earlier);
     SetTextureServices(nullptr);
+}
+
+// The shader assets' services likewise: installed unless a provider was
+// there first, removed only when they are the engine's.
+TEST(EngineModules, TheShaderAssetServicesGiveWayToAProviderInstalledBeforeStartUp)
+{
+    InstallHeadlessPlayerModules();
+    EXPECT_FALSE(IsDefaultShaderServices());
+    RemoveEngineModules();
+    EXPECT_TRUE(IsDefaultShaderServices());
+
+    ShaderServices earlier;
+    SetShaderServices(&earlier);
+    InstallHeadlessPlayerModules();
+    EXPECT_EQ(&GetShaderServices(), &earlier);
+    RemoveEngineModules();
+    EXPECT_EQ(&GetShaderServices(), &earlier);
+    SetShaderServices(nullptr);
 }
 
 // The setters of every provider interface, read from the provider headers.

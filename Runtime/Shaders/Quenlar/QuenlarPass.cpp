@@ -576,6 +576,56 @@ void Pass::ParseLightModeAndFlags()
     m_Flags = flags;
 }
 
+void Pass::CollectStatePropertyIds(const ShaderPropertySheet& defaultProperties, dynamic_array<int32_t>& shaderIDs)
+{
+    PassState& state = m_State;
+    state.m_StatePropertyIDs.clear();
+    state.m_UndeclaredProperties = false;
+    const auto visit = [&](const StateValue& value)
+    {
+        if (state.CollectStateProperty(defaultProperties, value))
+            state.m_UndeclaredProperties = true;
+    };
+    const int32_t targetCount = state.m_SeparateBlend ? 8 : 1;
+    for (int32_t t = 0; t < targetCount; ++t)
+    {
+        for (const int32_t which : {PassState::kSrcBlend, PassState::kDestBlend, PassState::kSrcBlendAlpha, PassState::kDestBlendAlpha,
+                                    PassState::kColorMask, PassState::kBlendOp, PassState::kBlendOpAlpha})
+            visit(state.m_Blend[t][which]);
+    }
+    for (const StateValue* value : {&state.m_AlphaToMask, &state.m_ZWrite, &state.m_ZTest, &state.m_Culling, &state.m_OffsetUnits,
+                                    &state.m_OffsetFactor, &state.m_StencilReadMask, &state.m_StencilWriteMask})
+        visit(*value);
+    for (const auto& block : state.m_Stencil)
+    {
+        for (const int32_t which : {PassState::kStencilCompare, PassState::kStencilPass, PassState::kStencilFail, PassState::kStencilZFail})
+            visit(block[which]);
+    }
+    for (const int32_t id : state.m_StatePropertyIDs)
+    {
+        bool present = false;
+        for (const int32_t listed : shaderIDs)
+            present = present || listed == id;
+        if (!present)
+            shaderIDs.push_back(id);
+    }
+}
+
+bool Pass::GetOrCreateDeviceStates(int32_t key, const ShaderPropertySheet* first, const ShaderPropertySheet* second)
+{
+    for (const PassStateObjects& entry : m_State.m_StateObjects)
+    {
+        if (entry.key == key)
+            return false;
+    }
+    // Doubling from 1, so a pass with few keys keeps a small array.
+    dynamic_array<PassStateObjects>& cache = m_State.m_StateObjects;
+    if (cache.size() == cache.capacity())
+        cache.reserve(cache.empty() ? 1 : cache.capacity() * 2);
+    m_State.AddStateObjects(GetGfxDevice(), key, first, second);
+    return true;
+}
+
 void Pass::Release()
 {
     if (--m_RefCount == 0)

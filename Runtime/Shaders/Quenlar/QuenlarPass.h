@@ -158,6 +158,13 @@ public:
     uint32_t ComputeProgramValuesHash(const ShaderKeywordSet& keywords, const ShaderPropertySheet& material,
                                       const ShaderPassContext& context);
     void AddRef() { ++m_RefCount; }
+    // Gathers the ordinary property ids the render state reads into the
+    // pass's list (flagging ids the declared defaults lack as floats), then
+    // into the shader's list; each id once.
+    void CollectStatePropertyIds(const ShaderPropertySheet& defaultProperties, dynamic_array<int32_t>& shaderIDs);
+    // Makes the state objects of the key from the two sheets; false when the
+    // key has them already.
+    bool GetOrCreateDeviceStates(int32_t key, const ShaderPropertySheet* first, const ShaderPropertySheet* second);
 
     PassState m_State;
     EngineString m_Name;
@@ -167,6 +174,8 @@ public:
     std::map<int32_t, int32_t> m_Tags;
     dynamic_array<int32_t> m_UsedPropertyIDs{MemLabel::Shader};
     bool m_HasInstancingVariant = false;
+    // Grab passes: the texture's property id; -1 stands for "_GrabTexture".
+    int32_t m_GrabTextureName = -1;
 };
 } // namespace Quenlar
 

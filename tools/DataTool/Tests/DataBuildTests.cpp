@@ -25,6 +25,14 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Objects/PersistentManagerInterface.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -140,7 +148,7 @@ protected:
         builtin.Initialize();
         Object* errorShader = builtin.GetResource(Shader::GetClassRecordStatic(), "Internal-ErrorShader.shader");
         ASSERT_NE(errorShader, nullptr);
-        EXPECT_STREQ(errorShader->GetName(), "Internal-ErrorShader");
+        EXPECT_STREQ(errorShader->GetName(), "Hidden/Internal-Error") << "the baked description names it";
         {
             LogCapture log;
             EXPECT_EQ(builtin.GetResource(*FindClassByName("Texture"), "Soft.psd"), nullptr);
@@ -225,6 +233,123 @@ TEST_F(DataBuildTest, ADescriptionWithoutASceneIsRefusedUnlessDataThatMustFailIs
     ASSERT_NE(GetBuildSettingsPtr(), nullptr);
     EXPECT_TRUE(GetBuildSettingsPtr()->scenes.empty());
     EXPECT_FALSE(fs::exists(DataFolder() / "level0"));
+}
+
+// What loading the built-in shaders needs: property names, the Quenlar tables,
+// the capability record, the null device and the default pass context.
+class ShaderLoadScope
+{
+public:
+    ShaderLoadScope()
+    {
+        if (!FastPropertyName::IsRegistryInitialized())
+        {
+            FastPropertyName::InitializeRegistry();
+            m_OwnNames = true;
+        }
+        if (!ShaderKeywordMap::IsInitialized())
+        {
+            InitializeQuenlar();
+            m_OwnQuenlar = true;
+        }
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        InitializeNullGfxDevice();
+        CreateDefaultPassContext();
+    }
+    ~ShaderLoadScope()
+    {
+        DestroyDefaultPassContext();
+        DestroyGfxDevice();
+        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+        if (m_OwnQuenlar)
+            CleanupQuenlar();
+        if (m_OwnNames)
+            FastPropertyName::CleanupRegistry();
+    }
+
+private:
+    bool m_OwnNames = false;
+    bool m_OwnQuenlar = false;
+};
+
+// The sample's default resources on the null device: every built-in shader
+// builds, the clear shader has its eight passes and the error shader's form
+// becomes the default of the unsupported.
+TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
+{
+    ASSERT_TRUE(BuildSample(false));
+    EnterDataFolder();
+    ShaderLoadScope scope;
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
+    LogCapture capture;
+    struct Builtin
+    {
+        const char* resource;
+        int64_t localIdentifier;
+        const char* name;
+    };
+    const Builtin shaders[] = {
+        {"Internal-ErrorShader.shader", 17, "Hidden/Internal-Error"},
+        {"Internal-Clear.shader", 68, "Hidden/Internal-Clear"},
+        {"Internal-Colored.shader", 69, "Hidden/Internal-Colored"},
+        {"Font.shader", 10101, "Korva/Text"},
+        {nullptr, 30001, "Korva/Sprite"},
+        {nullptr, 30002, "UI/Default"},
+        {nullptr, 30003, "Hidden/Internal-GUITexture"},
+    };
+    Shader* error = nullptr;
+    for (const Builtin& b : shaders)
+    {
+        SCOPED_TRACE(b.name);
+        const InstanceID id =
+            b.resource != nullptr
+                ? builtin.FindInstanceID(Shader::GetClassRecordStatic(), b.resource)
+                : GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, b.localIdentifier);
+        auto* shader = dynamic_cast<Shader*>(static_cast<Object*>(PPtr<Object>(id)));
+        ASSERT_NE(shader, nullptr);
+        EXPECT_STREQ(shader->GetName(), b.name);
+        EXPECT_TRUE(shader->IsSupported());
+        ASSERT_NE(shader->GetParsedShader(), nullptr);
+        const bool transparent = b.localIdentifier > 69;
+        EXPECT_EQ(shader->GetParsedShader()->m_Queue, transparent ? 3000 : 2000);
+        if (b.localIdentifier == 17)
+            error = shader;
+        if (b.localIdentifier == 68)
+            EXPECT_EQ(shader->GetParsedShader()->GetActiveSubShader()->m_PassCount, 8);
+    }
+    EXPECT_EQ(LogCapture::AllText(), "");
+    EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
+    ASSERT_NE(error, nullptr);
+    SetDefaultParsedShaderFrom(*error);
+    EXPECT_EQ(error->GetParsedShader(), GetDefaultParsedShader());
+    EXPECT_FALSE(error->IsSupported()) << "the default form stands for unsupported shaders";
+    ReleaseDefaultParsedShader(error);
+}
+
+// A resource may bake a shader description of its own.
+TEST_F(DataBuildTest, AResourceBakesItsShaderDescription)
+{
+    const fs::path description = fs::path(m_Folder.Path()) / "tinted.txt";
+    std::ofstream(description) << "shader \"Test/Tinted\"\nproperty _Color color \"Tint\" 1 1 1 1\nsubshader\npass\n"
+                               << "glsl-es2 " << KORVA_BUILTIN_SHADER_DIR << "/colored.es2.glsl\n";
+    ASSERT_TRUE(Build("resource Shaders/Tinted shader " + description.string() + "\nscene A\n", false));
+    EnterDataFolder();
+    ShaderLoadScope scope;
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    ASSERT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+    auto [it, end] = GetResourceManager()->GetPathRange("shaders/tinted");
+    ASSERT_NE(it, end);
+    auto* shader = dynamic_cast<Shader*>(static_cast<Object*>(it->second));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Test/Tinted");
+    ASSERT_NE(shader->GetParsedShader(), nullptr);
+    EXPECT_EQ(shader->GetParsedShader()->GetSubShaderCount(), 1u);
+
+    std::string message;
+    EXPECT_FALSE(Build("resource Shaders/Missing shader missing.txt\nscene A\n", false, &message));
+    EXPECT_NE(message.find("game.txt:1: the shader description does not bake: "), std::string::npos) << message;
 }
 
 TEST_F(DataBuildTest, ResourcesAreShadersFoundByTheirPathInAnyCase)

@@ -1,6 +1,9 @@
 // A whole shader file through the converting read (stored type trees) and the
 // stream reads, on a Metal-typed null device: any bytes read without a fault,
 // and a decompressed program blob is exactly as long as its part declared.
+// The shaders read are then made Shader assets, awakened (their run-time form
+// built, references resolved within the file), queued for the end-of-frame
+// clean-up, cleaned up and destroyed.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,13 +11,18 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
+#include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
 #include "tools/ShaderBake/ShaderBake.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
@@ -30,13 +38,55 @@ void Check(const std::vector<BakedShaderRecord>& shaders)
         KORVA_FUZZ_CHECK(declared, "a decompressed blob has a declared length");
     }
 }
+
+void AwakeAndDestroy(std::vector<BakedShaderRecord>& records)
+{
+    std::vector<Shader*> shaders;
+    for (BakedShaderRecord& record : records)
+    {
+        MemoryStream stream;
+        stream.Write(record);
+        auto* shader = static_cast<Shader*>(
+            CreateObjectFromClassRecord(&Shader::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        stream.Read(*shader);
+        shaders.push_back(shader);
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        shaders[i]->GetDependencies().clear();
+        for (const BakedShaderReference& reference : records[i].m_Dependencies)
+        {
+            if (reference.m_FileID == 0 && reference.m_PathID >= 1 && static_cast<uint64_t>(reference.m_PathID) <= shaders.size())
+                shaders[i]->GetDependencies().push_back(PPtr<Shader>(shaders[static_cast<size_t>(reference.m_PathID - 1)]));
+        }
+    }
+    for (Shader* shader : shaders)
+        shader->AwakeAfterLoadThreaded();
+    for (Shader* shader : shaders)
+    {
+        shader->AwakeAfterLoad(kDidLoadFromDisk);
+        KORVA_FUZZ_CHECK(shader->GetParsedForm() == nullptr && shader->GetProgramBlob().empty(), "a built shader frees its stored form");
+        MarkShaderForRecheck(shader);
+    }
+    MarkShaderForReset(shaders.empty() ? nullptr : shaders.back());
+    CleanupShadersAtFrameEnd();
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool s_Started = []
     {
-        InitCleanupRegistry::InitializeAll();
+        RunObjectModelStartup(
+            [](ClassRegistry& registry)
+            {
+                RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
+                RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
+                RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
+            });
+        Shader::RegisterTransfers();
         RegisterDefaultTypeConverters();
         if (NullGfxDevice* device = InitializeNullGfxDevice())
             device->SetRenderer(16);
@@ -53,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::vector<BakedShaderRecord> shaders;
         std::string error;
-        if (ReadBakedShaderFile(bytes, shaders, error, converting))
-            Check(shaders);
+        if (!ReadBakedShaderFile(bytes, shaders, error, converting))
+            continue;
+        Check(shaders);
+        AwakeAndDestroy(shaders);
     }
     CleanupQuenlar();
     return 0;

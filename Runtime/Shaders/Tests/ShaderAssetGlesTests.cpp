@@ -1,0 +1,364 @@
+// Shader assets on the OpenGL ES device over Mesa (surfaceless EGL, llvmpipe,
+// 64 x 64), at levels 2 and 1, read from the build's bakes: a use-pass with a
+// fallback and a queue offset, a shader with Metal programs only, the clear
+// quad, and every baked variant's parameters against what the device finds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Runtime/Curves/Color.h"
+#include "Runtime/ErrorShader/ErrorShader.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/Serialized/ShaderProgramBlob.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderAssetHooks.h"
+#include "tools/ShaderBake/ShaderBake.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
+#include "tools/TestSupport/TransferTestSupport.h"
+
+namespace
+{
+using Rgba = std::array<uint8_t, 4>;
+constexpr int32_t kGlesSide = 64;
+
+class ShaderClassesEnvironment : public ClassSetupEnvironment
+{
+protected:
+    void RegisterClasses(ClassRegistry& registry) override
+    {
+        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
+        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
+        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
+    }
+    void AfterStartup() override { Shader::RegisterTransfers(); }
+    void BeforeShutdown() override { Shader::UnregisterTransfers(); }
+};
+const ::testing::Environment* const s_ShaderClasses = ::testing::AddGlobalTestEnvironment(new ShaderClassesEnvironment);
+
+std::vector<uint8_t> ReadFileBytes(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+struct LevelCase
+{
+    GLDeviceLevel level;
+    uint32_t platform;
+    const char* name;
+};
+const LevelCase kGlesLevels[] = {{kGLLevelES3, 9, "Level2"}, {kGLLevelES2, 5, "Level1"}};
+
+// The clear shader from the loaded bake rather than the built-in resources.
+class LoadedClearShader : public ShaderAssetServices
+{
+public:
+    Object* GetClearShader() override { return shader; }
+    Shader* shader = nullptr;
+};
+
+class ShaderAssetsGles : public testing::TestWithParam<LevelCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Environment.Start(GetParam().level, kGlesSide)) << m_Environment.Shell().GetLastError();
+        ASSERT_TRUE(ReadBakedShaderFile(ReadFileBytes(KORVA_BUILTIN_SHADER_FILE), m_BuiltinRecords, m_Error)) << m_Error;
+        ASSERT_TRUE(ReadBakedShaderFile(ReadFileBytes(KORVA_SHADER_ASSET_FIXTURE), m_FixtureRecords, m_Error)) << m_Error;
+        m_Builtins = Load(m_BuiltinRecords);
+        Awake(m_Builtins);
+        SetDefaultParsedShaderFrom(*m_Builtins.at(0));
+        Quenlar::SetShaderFallbackHooks(&GetShaderAssetFallbackHooks());
+    }
+    void TearDown() override
+    {
+        Quenlar::SetShaderFallbackHooks(nullptr);
+        for (Shader* shader : m_Made)
+            DestroySingleObject(shader);
+        ReleaseDefaultParsedShader(nullptr);
+    }
+
+    // Shaders of a bake's records, their references resolved within the bake.
+    std::vector<Shader*> Load(std::vector<BakedShaderRecord>& records)
+    {
+        std::vector<Shader*> shaders;
+        for (BakedShaderRecord& record : records)
+        {
+            MemoryStream stream;
+            stream.Write(record);
+            Shader* shader = NewTestObject<Shader>();
+            stream.Read(*shader);
+            shaders.push_back(shader);
+            m_Made.push_back(shader);
+        }
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            shaders[i]->GetDependencies().clear();
+            for (const BakedShaderReference& reference : records[i].m_Dependencies)
+                shaders[i]->GetDependencies().push_back(PPtr<Shader>(shaders.at(static_cast<size_t>(reference.m_PathID - 1))));
+        }
+        return shaders;
+    }
+    static void Awake(const std::vector<Shader*>& shaders)
+    {
+        for (Shader* shader : shaders)
+            shader->AwakeAfterLoadThreaded();
+        for (Shader* shader : shaders)
+            shader->AwakeAfterLoad(kDidLoadFromDisk);
+    }
+    Shader* Named(const std::vector<Shader*>& shaders, const char* name)
+    {
+        for (Shader* shader : shaders)
+        {
+            if (shader->GetShaderName() == name)
+                return shader;
+        }
+        ADD_FAILURE() << "no shader " << name;
+        return nullptr;
+    }
+
+    void BeginBlackFrame()
+    {
+        GfxDeviceGLES& device = m_Environment.Device();
+        device.BeginFrame();
+        device.SetViewport({0, 0, kGlesSide, kGlesSide});
+        device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        device.SetViewMatrix(Matrix4x4f::identity);
+        device.SetProjectionMatrix(Matrix4x4f::identity);
+    }
+    std::vector<uint8_t> EndFrame()
+    {
+        GfxDeviceGLES& device = m_Environment.Device();
+        std::vector<uint8_t> pixels(static_cast<size_t>(kGlesSide) * kGlesSide * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGlesSide, kGlesSide, pixels.data()));
+        device.EndFrame();
+        return pixels;
+    }
+    // A full-screen triangle with the pass.
+    std::vector<uint8_t> DrawWith(Quenlar::Pass& pass, const ShaderPropertySheet& material, Shader* shader)
+    {
+        BeginBlackFrame();
+        const uint32_t* channels = pass.ApplyPass(0, material, GetDefaultPassContext(), shader, nullptr, nullptr);
+        GfxDeviceGLES& device = m_Environment.Device();
+        device.ImmediateBegin(kPrimitiveTriangles, channels);
+        device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
+        device.ImmediateVertex(3.0f, -1.0f, 0.0f);
+        device.ImmediateVertex(-1.0f, 3.0f, 0.0f);
+        device.ImmediateEnd();
+        return EndFrame();
+    }
+    // Pixels outside the rectangle must be the other colour.
+    static int32_t WrongPixels(const std::vector<uint8_t>& pixels, Rgba inside, Rgba outside, int32_t x0 = 0, int32_t y0 = 0,
+                               int32_t side = kGlesSide)
+    {
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kGlesSide; ++y)
+        {
+            for (int32_t x = 0; x < kGlesSide; ++x)
+            {
+                const size_t at = (static_cast<size_t>(y) * kGlesSide + static_cast<size_t>(x)) * 4;
+                const Rgba pixel = {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+                const bool in = x >= x0 && x < x0 + side && y >= y0 && y < y0 + side;
+                if (pixel != (in ? inside : outside) && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << ", " << y << ": " << int(pixel[0]) << "," << int(pixel[1]) << ","
+                                  << int(pixel[2]) << "," << int(pixel[3]);
+            }
+        }
+        return wrong;
+    }
+
+    QuenlarTesting::QuenlarGlesEnvironment m_Environment;
+    std::vector<BakedShaderRecord> m_BuiltinRecords;
+    std::vector<BakedShaderRecord> m_FixtureRecords;
+    std::vector<Shader*> m_Builtins;
+    std::vector<Shader*> m_Made;
+    std::string m_Error;
+};
+
+TEST_P(ShaderAssetsGles, AUsePassAFallbackAndAQueueOffset)
+{
+    LogCapture capture;
+    // Test/D, last in the bake, has checks of its own.
+    ASSERT_EQ(m_FixtureRecords.back().m_ParsedForm.m_Name, "Test/D");
+    m_FixtureRecords.pop_back();
+    std::vector<Shader*> shaders = Load(m_FixtureRecords);
+    Awake(shaders);
+    Shader* a = Named(shaders, "Test/A");
+    Shader* b = Named(shaders, "Test/B");
+    ASSERT_TRUE(a != nullptr && b != nullptr && a->IsSupported());
+    const Quenlar::ParsedShader& parsed = *a->GetParsedShader();
+    EXPECT_EQ(parsed.m_Queue, 3001);
+    ASSERT_EQ(parsed.GetSubShaderCount(), 2u) << "its own, then Test/C's";
+    const std::array<int32_t, 6> slots = {1, -1, 0, -1, -1, -1};
+    for (int32_t path = 0; path < 6; ++path)
+        EXPECT_EQ(parsed.m_RenderPathSubShaders[path], slots[static_cast<size_t>(path)]) << path;
+    EXPECT_EQ(parsed.m_ActiveSubShader, 0);
+    const Quenlar::SubShader& own = parsed.GetSubShader(0);
+    ASSERT_EQ(own.m_PassCount, 2);
+    EXPECT_EQ(own.m_Passes[0], b->GetParsedShader()->GetSubShader(0).m_Passes[0]) << "borrowed, not copied";
+    EXPECT_EQ(a->GetShadowCasterPass(), own.m_Passes[0]);
+    const std::vector<uint8_t> pixels = DrawWith(*own.m_Passes[1], *parsed.m_DefaultProperties, a);
+    EXPECT_EQ(WrongPixels(pixels, {51, 102, 153, 255}, {51, 102, 153, 255}), 0);
+    EXPECT_EQ(LogCapture::AllText(), "");
+    EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
+}
+
+TEST_P(ShaderAssetsGles, AShaderWithMetalProgramsOnlyDrawsAsTheErrorShader)
+{
+    LogCapture capture;
+    std::vector<BakedShaderRecord> metalOnly;
+    for (BakedShaderRecord& record : m_FixtureRecords)
+    {
+        if (record.m_ParsedForm.m_Name == "Test/D")
+            metalOnly.push_back(std::move(record));
+    }
+    ASSERT_EQ(metalOnly.size(), 1u);
+    LogCapture::Clear();
+    std::vector<Shader*> shaders = Load(metalOnly);
+    EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{"Desired shader compiler platform " + std::to_string(GetParam().platform) +
+                                                               " is not available in shader blob"});
+    LogCapture::Clear();
+    Awake(shaders);
+    EXPECT_EQ(LogCapture::AllText(), "WARNING: Shader Unsupported: 'Test/D' - Pass 'MAIN' has no vertex shader\n"
+                                     "ERROR: Shader Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)\n"
+                                     "WARNING: Shader Unsupported: 'Test/D' - Setting to default shader.\n");
+    Shader* d = shaders.at(0);
+    EXPECT_FALSE(d->IsSupported());
+    ASSERT_EQ(d->GetParsedShader(), GetDefaultParsedShader());
+    ShaderPropertySheet material(MemLabel::Shader);
+    const std::vector<uint8_t> pixels = DrawWith(*d->GetParsedShader()->GetSubShader(0).m_Passes[0], material, d);
+    EXPECT_EQ(WrongPixels(pixels, {255, 0, 255, 255}, {255, 0, 255, 255}), 0);
+}
+
+TEST_P(ShaderAssetsGles, TheClearQuadFillsTheViewportWithEachPassesState)
+{
+    LoadedClearShader services;
+    services.shader = Named(m_Builtins, "Hidden/Internal-Clear");
+    ASSERT_NE(services.shader, nullptr);
+    SetShaderServices(&services);
+    const float color[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    GfxDeviceGLES& device = m_Environment.Device();
+    BeginBlackFrame();
+    device.SetViewport({16, 16, 32, 32});
+    GraphicsHelper::DrawClearQuad(1, color, nullptr);
+    const std::vector<uint8_t> pixels = EndFrame();
+    EXPECT_EQ(WrongPixels(pixels, {51, 102, 153, 255}, {0, 0, 0, 255}, 16, 16, 32), 0);
+
+    // Each flag value applies its pass: colour writes, depth writes, stencil.
+    // The opposite pass goes first, so that every state reaches GL.
+    GLESRecordingTable& record = m_Environment.Record();
+    for (uint32_t flags = 0; flags < 8; ++flags)
+    {
+        SCOPED_TRACE(flags);
+        BeginBlackFrame();
+        GraphicsHelper::DrawClearQuad(flags ^ 7u, color, nullptr);
+        record.Clear();
+        GraphicsHelper::DrawClearQuad(flags, color, nullptr);
+        std::string calls;
+        for (const std::string& call : record.Calls())
+            calls += call + "\n";
+        const bool colour = (flags & 1) != 0;
+        const bool depth = (flags & 2) != 0;
+        const bool stencil = (flags & 4) != 0;
+        EXPECT_NE(calls.find(colour ? "glColorMask(1, 1, 1, 1)" : "glColorMask(0, 0, 0, 0)"), std::string::npos) << calls;
+        EXPECT_NE(calls.find(depth ? "glDepthMask(1)" : "glDepthMask(0)"), std::string::npos) << calls;
+        // Always, reference 0, replace on pass, for both faces; or no stencil.
+        EXPECT_NE(calls.find(stencil ? "glEnable(2960)" : "glDisable(2960)"), std::string::npos) << calls;
+        for (const char* face : {"1028", "1029"})
+        {
+            const std::string op = std::string("glStencilOpSeparate(") + face + ", 7680, 7680, 7681)";
+            EXPECT_EQ(calls.find(op) != std::string::npos, stencil) << calls;
+            if (stencil)
+                EXPECT_NE(calls.find(std::string("glStencilFuncSeparate(") + face + ", 519, 0, 255)"), std::string::npos) << calls;
+        }
+        EndFrame();
+    }
+    SetShaderServices(nullptr);
+}
+
+// What the bake recorded for each variant is what the device finds in its text.
+TEST_P(ShaderAssetsGles, BakedParametersMatchTheDevicesDiscovery)
+{
+    GfxDeviceGLES& device = m_Environment.Device();
+    int32_t checked = 0;
+    for (std::vector<BakedShaderRecord>* records : {&m_BuiltinRecords, &m_FixtureRecords})
+    {
+        for (const BakedShaderRecord& record : *records)
+        {
+            const dynamic_array<uint8_t>& blob = record.programBlob;
+            for (uint32_t entry = 0; entry < GetShaderBlobEntryCount(blob); ++entry)
+            {
+                const uint8_t* begin = nullptr;
+                const uint8_t* end = nullptr;
+                ASSERT_TRUE(GetShaderBlobEntry(blob, entry, begin, end));
+                const std::unique_ptr<SerializedSubProgram> baked = ReadBinarySubProgram(begin, end);
+                ASSERT_NE(baked, nullptr);
+                if (baked->m_Code.empty() || (baked->m_GpuProgramType != 4 && baked->m_GpuProgramType != 5))
+                    continue;
+                SCOPED_TRACE(std::string(record.m_ParsedForm.m_Name.c_str()) + " entry " + std::to_string(entry));
+                std::string code(baked->m_Code.begin(), baked->m_Code.end());
+                GpuProgramCreationOutput output;
+                GpuProgram* program = device.CreateGpuProgram(baked->m_GpuProgramType, code.c_str(), output);
+                ASSERT_TRUE(program != nullptr && program->IsSupported());
+                ASSERT_NE(output.GetParameters(), nullptr);
+                const GpuProgramParameters& found = *output.GetParameters();
+                // Names, shapes and array sizes; locations are the driver's own.
+                std::vector<std::string> expected, discovered;
+                for (const VectorParameter& p : baked->m_VectorParams)
+                    expected.push_back("vector " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Type) + "x" +
+                                       std::to_string(p.m_Dim) + "[" + std::to_string(p.m_ArraySize) + "]");
+                for (const MatrixParameter& p : baked->m_MatrixParams)
+                    expected.push_back("matrix " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_RowCount) + "[" +
+                                       std::to_string(p.m_ArraySize) + "]");
+                for (const TextureParameter& p : baked->m_TextureParams)
+                    expected.push_back("texture " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Dim));
+                for (const GpuProgramParameters::ValueParameter& p : found.GetValueList().params)
+                {
+                    const std::string name = FastPropertyName::GetName(p.name);
+                    if ((p.flags & GpuProgramParameters::kValueMatrix) != 0)
+                        discovered.push_back("matrix " + name + " " + std::to_string(p.rowCount) + "[" + std::to_string(p.arraySize) + "]");
+                    else
+                        discovered.push_back("vector " + name + " " + std::to_string(p.type) + "x" + std::to_string(p.columnCount) + "[" +
+                                             std::to_string(p.arraySize) + "]");
+                }
+                for (int32_t i = 0; i < kBuiltinPerDrawMatrixCount; ++i)
+                {
+                    const BuiltinPerDrawMatrixParam& p = found.GetPerDrawMatrixParams()[i];
+                    if (p.location >= 0)
+                        discovered.push_back("matrix " + std::string(GetBuiltinObjectMatrixParamName(i)) + " " +
+                                             std::to_string(p.rowCount) + "[0]");
+                }
+                for (const GpuProgramParameters::TextureParameter& p : found.GetTextureParams())
+                    discovered.push_back(std::string("texture ") + FastPropertyName::GetName(p.name) + " " + std::to_string(p.dimension));
+                std::sort(expected.begin(), expected.end());
+                std::sort(discovered.begin(), discovered.end());
+                EXPECT_EQ(expected, discovered);
+                ASSERT_NE(output.GetExtraValue(), nullptr);
+                EXPECT_EQ(static_cast<uint32_t>(*output.GetExtraValue()), baked->m_Channels.m_SourceMap) << "channel mask";
+                device.DestroyGpuProgram(program);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShaderAssetsGles, testing::ValuesIn(kGlesLevels),
+                         [](const testing::TestParamInfo<LevelCase>& info) { return info.param.name; });
+} // namespace
