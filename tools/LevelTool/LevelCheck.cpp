@@ -204,7 +204,8 @@ void LintLevel(const CheckedLevel& level, int32_t levelCount, const std::map<int
     if (grid.CountPickups() == 0)
         problems.push_back(file + ": no pickup (the level could never complete)");
     if (!level.solution.solvable)
-        problems.push_back(file + ": not solvable within " + std::to_string(kLevelSolveFrames / kLevelFramesPerSecond) + " s");
+        problems.push_back(file + ": not solvable within " + std::to_string(kLevelSolveFrames / kLevelFramesPerSecond) + " s" +
+                           (level.solution.stopped ? " (the search stopped at " + std::to_string(kLevelMaxSearchStates) + " states)" : ""));
     else if (level.solution.frames > kLevelPlanFrames)
         problems.push_back(file + ": the plan takes " + std::to_string(level.solution.frames) + " frames, more than 60 s (" +
                            std::to_string(kLevelPlanFrames) + " frames)");
@@ -315,6 +316,8 @@ std::string DescribeSolution(const LevelGrid& grid, const LevelSolution& solutio
     if (!solution.solvable)
     {
         text << "not solvable within " << kLevelSolveFrames / kLevelFramesPerSecond << " s";
+        if (solution.stopped)
+            text << " (the search stopped at " << kLevelMaxSearchStates << " states)";
         return text.str();
     }
     text << "solvable, " << solution.taps.size() << " taps, " << solution.frames << " frames, plan";

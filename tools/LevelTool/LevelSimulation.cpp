@@ -261,13 +261,21 @@ LevelSolution SolveLevel(const LevelWorld& world, int32_t maxFrames)
                         continue;
                     entry->second = node.taps;
                 }
+                if (nodes.size() >= kLevelMaxSearchStates)
+                {
+                    solution.stopped = true;
+                    break;
+                }
                 nodes.push_back(node);
                 nextFrontier.push_back(static_cast<int32_t>(nodes.size() - 1));
             }
         }
         frontier.swap(nextFrontier);
+        if (solution.stopped)
+            break;
     }
-    if (best < 0)
+    // A plan found before the search stopped may not have the fewest taps.
+    if (best < 0 || solution.stopped)
         return solution;
     solution.solvable = true;
     solution.frames = nodes[static_cast<size_t>(best)].frame;

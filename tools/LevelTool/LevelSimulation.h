@@ -24,6 +24,9 @@ constexpr int32_t kLevelPlanFrames = 60 * kLevelFramesPerSecond;
 // A scripted tap is a press in its frame and a release in the next, so the
 // next tap can come two frames later at the earliest.
 constexpr int32_t kLevelTapGap = 2;
+// The most states one search keeps (about 100 MB): a huge open grid stops
+// there instead of taking the machine's memory.
+constexpr size_t kLevelMaxSearchStates = 2000000;
 
 // ---- the managed arithmetic -----------------------------------------------------------
 
@@ -97,6 +100,9 @@ struct LevelSolution
     int32_t frames = 0;
     // Frames simulated by the search.
     uint64_t steps = 0;
+    // The search stopped at kLevelMaxSearchStates: no answer, as one found
+    // until then may not have the fewest taps.
+    bool stopped = false;
 };
 
 // Breadth-first over frames, a tap or none in each: the fewest taps that

@@ -55,7 +55,7 @@ TEST(level_content, GridFaultsNameLineColumnAndWhatWasExpected)
         {"unknown byte", Level(1, 5, 3, "#####\n#>\x01o#\n#####\n"),
          "test.txt:5:3: expected a cell ('#', 'o', '.', '>', '^', '<' or 'v'), found '\\x01'"},
         {"too few rows", Level(1, 5, 4, "#####\n#>.o#\n#####\n"), "test.txt:7:1: expected 4 rows, found 'e'"},
-        {"too many rows", Level(1, 5, 2, "#####\n#>.o#\n#####\n"), "test.txt:6:1: expected 'end', found '#'"},
+        {"too many rows", Level(1, 5, 3, "#####\n#>.o#\n#####\n#####\n"), "test.txt:7:1: expected 'end', found '#'"},
         {"no start", Level(1, 5, 3, "#####\n#..o#\n#####\n"), "test.txt:7:1: expected a start ('>', '^', '<' or 'v'), found 'e'"},
         {"no size", "level 1\ngrid\n", "test.txt:2:1: expected a 'size' line before 'grid', found 'g'"},
         {"bad number", "level x1\n", "test.txt:1:7: expected a level number from 1 to 999, found 'x'"},
@@ -154,11 +154,13 @@ TEST(level_content, SolverFindsTheKnownAnswersOfSmallGrids)
         {"straight ahead", Level(1, 5, 3, "#####\n#>.o#\n#####\n"), true, {}, 16, 0},
         // Along the bottom row to the last column, then up to the pickup: the
         // turn fits the column from x 2.88 (frame 38; 2.82 clips the wall at
-        // 2.7) to 3.12, and 16 steps up reach the pickup.
-        {"one left turn", Level(2, 7, 6, "#######\n#####o#\n#####.#\n#####.#\n#>....#\n#######\n"), true, {38}, 54, 0},
+        // 2.7) to 3.12, and 26 steps up from y 0.6 reach the pickup's edge at 2.25.
+        {"one left turn", Level(2, 7, 6, "#######\n#####o#\n#####.#\n#####.#\n#>....#\n#######\n"), true, {38}, 64, 0},
         // Facing left along the bottom row with the pickup above: a left turn
-        // meets the wall below, so three taps two frames apart turn right.
-        {"a right turn", Level(3, 7, 6, "#######\n#o....#\n#.....#\n#.....#\n#....<#\n#######\n"), true, {38, 40, 42}, 70, 0},
+        // meets the wall below, so three taps two frames apart turn right; the
+        // last two have no other frame (not nearer the tap before, and later the
+        // piece would touch the bottom wall).
+        {"a right turn", Level(3, 7, 6, "#######\n#o....#\n#.....#\n#.....#\n#....<#\n#######\n"), true, {38, 40, 42}, 70, 2},
         {"an unsolvable box", Level(4, 7, 5, "#######\n#...#o#\n#.>.###\n#...#.#\n#######\n"), false, {}, 0, 0},
         // Cells of 0.14: the corner's window is one step of 0.06 wide (x 0.56
         // after 7 steps; 0.50 and 0.62 clip a wall).
@@ -173,7 +175,9 @@ TEST(level_content, SolverFindsTheKnownAnswersOfSmallGrids)
             continue;
         EXPECT_EQ(solution.taps, c.taps) << c.name;
         if (c.frames > 0)
+        {
             EXPECT_EQ(solution.frames, c.frames) << c.name;
+        }
         int32_t end = 0;
         EXPECT_EQ(ReplayLevel(world, solution.taps, kLevelSolveFrames, end), LevelOutcome::kCompleted) << c.name;
         EXPECT_EQ(end, solution.frames) << c.name;
@@ -309,13 +313,13 @@ TEST(level_content, StringsRulesWantElevenLabelsAndElevenStringsPerText)
     const Case cases[] = {
         {"complete", Languages(11) + "plain intro1 Ready?\n" + Localized("play", 11), {}},
         {"ten labels", Languages(10) + Localized("play", 10), {"s.txt: 10 language labels, expected 11"}},
-        {"a missing string", Languages(11) + Localized("play", 10), {"s.txt:13: text 'play' has 10 strings, expected 11"}},
-        {"an empty string", Languages(11) + Localized("play", 11, "ko"), {"s.txt:21: text 'play' is empty in 'ko'"}},
+        {"a missing string", Languages(11) + Localized("play", 10), {"s.txt:14: text 'play' has 10 strings, expected 11"}},
+        {"an empty string", Languages(11) + Localized("play", 11, "ko"), {"s.txt:22: text 'play' is empty in 'ko'"}},
         {"an empty label", "languages\nen\nend\n", {"s.txt: 1 language labels, expected 11", "s.txt:2: language 'en' has an empty label"}},
         {"out of order",
          Languages(11) + "text play\nfr Jouer\nen Play\nend\n",
-         {"s.txt:13: text 'play' has 2 strings, expected 11", "s.txt:14: 'fr' out of order, expected 'en'",
-          "s.txt:15: 'en' out of order, expected 'fr'"}},
+         {"s.txt:14: text 'play' has 2 strings, expected 11", "s.txt:15: 'fr' out of order, expected 'en'",
+          "s.txt:16: 'en' out of order, expected 'fr'"}},
     };
     for (const Case& c : cases)
     {
