@@ -182,6 +182,8 @@ bool ParseStringsFile(std::string_view text, const std::string& file, StringsFil
         }
         if (word != "plain" && word != "text")
             return StringsFail(file, number, line, 0, "'languages', 'plain' or 'text'", error);
+        if (position == line.size())
+            return StringsFail(file, number, line, position, "a key (letters, digits, '.', '_' or '-')", error);
         ++position;
         std::string key;
         const size_t keyStart = position;

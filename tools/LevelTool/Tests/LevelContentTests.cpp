@@ -347,6 +347,10 @@ TEST(level_content, StringsFaultsNameLineAndColumn)
         {"broken UTF-8", "languages\nen Fran\xc3\n", "s.txt:2:8: expected UTF-8 text, found '\\xc3'"},
         {"a text before the languages", "text a\n", "s.txt:1:1: expected the languages block before the texts, found 't'"},
         {"a stray end", "end\n", "s.txt:1:1: expected 'languages', 'plain' or 'text', found 'e'"},
+        // Found by the fuzz entry: a keyword alone once read past the line's end.
+        {"a keyword alone", Languages(1) + "plain\n", "s.txt:4:6: expected a key (letters, digits, '.', '_' or '-'), found end of line"},
+        {"a keyword and a blank", Languages(1) + "text \n",
+         "s.txt:4:5: expected a key (letters, digits, '.', '_' or '-'), found end of line"},
     };
     for (const Case& c : cases)
     {
