@@ -25,6 +25,7 @@
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/PlayerFakes/FakeBoxes.h"
 
 namespace
 {
@@ -350,20 +351,8 @@ bool FakeWorldBox(const BoxCollider2D& box, FakeBox2D& out)
     const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
     if (transform == nullptr || !box.IsAddedToManager())
         return false;
-    const Matrix4x4f localToWorld = transform->GetLocalToWorldMatrix();
-    const Vector2f& offset = box.GetOffset();
-    const Vector2f half(box.GetSize().x * 0.5f, box.GetSize().y * 0.5f);
     out.collider = const_cast<BoxCollider2D*>(&box);
-    out.min = Vector2f(std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
-    out.max = Vector2f(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest());
-    for (int corner = 0; corner < 4; ++corner)
-    {
-        const Vector3f local(offset.x + ((corner & 1) != 0 ? half.x : -half.x), offset.y + ((corner & 2) != 0 ? half.y : -half.y), 0.0f);
-        const Vector3f world = localToWorld.MultiplyPoint3(local);
-        out.min = Vector2f(std::min(out.min.x, world.x), std::min(out.min.y, world.y));
-        out.max = Vector2f(std::max(out.max.x, world.x), std::max(out.max.y, world.y));
-    }
-    out.z = localToWorld.MultiplyPoint3(Vector3f(offset.x, offset.y, 0.0f)).z;
+    FakeMatrixBox(transform->GetLocalToWorldMatrix(), box.GetOffset(), box.GetSize(), out.min, out.max, out.z);
     return true;
 }
 
@@ -494,7 +483,7 @@ void FakePhysics2DPage::Step()
         {
             const FakeBox2D& a = boxes[i];
             const FakeBox2D& b = boxes[k];
-            if (!(a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y))
+            if (!FakeBoxesOverlap(a.min, a.max, b.min, b.max))
                 continue;
             if (!a.collider->GetIsTrigger() && !b.collider->GetIsTrigger())
                 continue;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The game's procedural art: flat shapes as RGBA PNG images and enveloped
+// tones as 16-bit mono 44.1 kHz WAV sounds, the same bytes on every run.
+
+constexpr int32_t kArtSampleRate = 44100;
+
+// The 44-byte header and little-endian samples of a 16-bit mono WAV file.
+std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& samples);
+
+struct ArtSound
+{
+    std::string name;
+    std::vector<int16_t> samples;
+};
+// pickup, complete, fail, click, swipe, tap, intro and the music loop.
+std::vector<ArtSound> MakeArtSounds();
+
+struct ArtImage
+{
+    std::string name;
+    int32_t width = 0;
+    int32_t height = 0;
+    // RGBA8, rows top to bottom.
+    std::vector<uint8_t> pixels;
+};
+std::vector<ArtImage> MakeArtImages();
+
+// Writes every image as <name>.png and every sound as <name>.wav into the
+// folder (made when missing), one line each into written. False with the
+// reason; files written before a failure stay.
+bool WriteArt(const std::string& folder, std::vector<std::string>& written, std::string& error);

@@ -1,0 +1,439 @@
+// The level grid format, the solver at the fixed step, the content checks and
+// the art, on small grids whose answers are known by hand, and on the game's
+// own content.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/EAGL/PNGImage.h"
+#include "tools/LevelTool/LevelArt.h"
+#include "tools/LevelTool/LevelCheck.h"
+#include "tools/LevelTool/LevelGrid.h"
+#include "tools/LevelTool/LevelSimulation.h"
+#include "tools/LevelTool/StringsFile.h"
+#include "tools/TestSupport/PosixTestFiles.h"
+
+namespace
+{
+LevelGrid Parsed(const std::string& text)
+{
+    LevelGrid grid;
+    std::string error;
+    EXPECT_TRUE(ParseLevelGrid(text, "test.txt", grid, error)) << error;
+    return grid;
+}
+
+std::string Level(int number, int columns, int rows, const std::string& rowsText, const std::string& extra = "")
+{
+    return "level " + std::to_string(number) + "\nsize " + std::to_string(columns) + " " + std::to_string(rows) + "\n" + extra + "grid\n" +
+           rowsText + "end\n";
+}
+
+// ---- the grid format ------------------------------------------------------------------
+
+TEST(level_content, GridFaultsNameLineColumnAndWhatWasExpected)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"two starts", Level(1, 5, 3, "#####\n#>.<#\n#####\n"), "test.txt:5:4: expected one start, found '<'"},
+        {"missing end", "level 1\nsize 5 3\ngrid\n#####\n#>.o#\n#####\n", "test.txt:7:1: expected 'end', found end of file"},
+        {"short row", Level(1, 5, 3, "#####\n#>o#\n#####\n"), "test.txt:5:5: expected 5 cells, found end of line"},
+        {"long row", Level(1, 5, 3, "#####\n#>.o.#\n#####\n"), "test.txt:5:6: expected 5 cells, found '#'"},
+        {"unknown cell", Level(1, 5, 3, "#####\n#>x.#\n#####\n"),
+         "test.txt:5:3: expected a cell ('#', 'o', '.', '>', '^', '<' or 'v'), found 'x'"},
+        {"unknown byte", Level(1, 5, 3, "#####\n#>\x01o#\n#####\n"),
+         "test.txt:5:3: expected a cell ('#', 'o', '.', '>', '^', '<' or 'v'), found '\\x01'"},
+        {"too few rows", Level(1, 5, 4, "#####\n#>.o#\n#####\n"), "test.txt:7:1: expected 4 rows, found 'e'"},
+        {"too many rows", Level(1, 5, 3, "#####\n#>.o#\n#####\n#####\n"), "test.txt:7:1: expected 'end', found '#'"},
+        {"no start", Level(1, 5, 3, "#####\n#..o#\n#####\n"), "test.txt:7:1: expected a start ('>', '^', '<' or 'v'), found 'e'"},
+        {"no size", "level 1\ngrid\n", "test.txt:2:1: expected a 'size' line before 'grid', found 'g'"},
+        {"bad number", "level x1\n", "test.txt:1:7: expected a level number from 1 to 999, found 'x'"},
+        {"huge side", "level 1\nsize 5 99999999999\n", "test.txt:2:8: expected a side from 3 to 64, found '9'"},
+        {"tiny cell", "level 1\ncell 0.001\n", "test.txt:2:6: expected a cell size from 0.01 to 10, found '0'"},
+        {"unknown keyword", "level 1\nsise 5 3\n",
+         "test.txt:2:1: expected 'level', 'size', 'cell', 'achievement', 'last' or 'grid', found 's'"},
+        {"text after the end", Level(1, 5, 3, "#####\n#>.o#\n#####\n") + "more\n", "test.txt:8:1: expected the end of the file, found 'm'"},
+    };
+    for (const Case& c : cases)
+    {
+        LevelGrid grid;
+        std::string error;
+        EXPECT_FALSE(ParseLevelGrid(c.text, "test.txt", grid, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+TEST(level_content, GridReadsCommentsOptionsAndWritesBackTheSameGrid)
+{
+    const LevelGrid grid = Parsed("# a comment\nlevel 7   # the number\nsize 5 3\ncell 0.5\nachievement a.b-c_1\nlast\ngrid\n#####\n"
+                                  "  #^.o#   # the corridor\n\n#####\nend\n# done\n");
+    EXPECT_EQ(grid.number, 7);
+    EXPECT_EQ(grid.cell, 0.5f);
+    EXPECT_EQ(grid.achievement, "a.b-c_1");
+    EXPECT_TRUE(grid.last);
+    EXPECT_EQ(grid.cells, (std::vector<std::string>{"#####", "#^.o#", "#####"}));
+    EXPECT_EQ(grid.startColumn, 1);
+    EXPECT_EQ(grid.startRow, 1);
+    EXPECT_EQ(grid.startAngle, 90);
+    const LevelGrid again = Parsed(WriteLevelGrid(grid));
+    EXPECT_EQ(again.cells, grid.cells);
+    EXPECT_EQ(again.cell, grid.cell);
+    EXPECT_EQ(again.achievement, grid.achievement);
+    EXPECT_EQ(Parsed(Level(1, 3, 3, "###\n#>#\n###\n")).cell, kLevelDefaultCell);
+}
+
+TEST(level_content, LayoutGivesOneBoxPerObstacleRunAndHalfCellPickups)
+{
+    const LevelGrid grid = Parsed(Level(1, 5, 3, "#####\n#>#o#\n#####\n"));
+    const std::vector<LevelBox> runs = LevelObstacleRuns(grid);
+    ASSERT_EQ(runs.size(), 5u);
+    // Top row: five cells from x 0 to 2.4, centred at 1.2, y 1.2.
+    EXPECT_FLOAT_EQ(runs[0].centre.x, 1.2f);
+    EXPECT_FLOAT_EQ(runs[0].centre.y, 1.2f);
+    EXPECT_FLOAT_EQ(runs[0].size.x, 3.0f);
+    EXPECT_FLOAT_EQ(runs[0].size.y, 0.6f);
+    // The middle row's walls are three one-cell runs.
+    EXPECT_FLOAT_EQ(runs[1].centre.x, 0.0f);
+    EXPECT_FLOAT_EQ(runs[2].centre.x, 1.2f);
+    EXPECT_FLOAT_EQ(runs[3].centre.x, 2.4f);
+    const std::vector<LevelBox> pickups = LevelPickupBoxes(grid);
+    ASSERT_EQ(pickups.size(), 1u);
+    EXPECT_FLOAT_EQ(pickups[0].centre.x, 1.8f);
+    EXPECT_FLOAT_EQ(pickups[0].centre.y, 0.6f);
+    EXPECT_FLOAT_EQ(pickups[0].size.x, 0.3f);
+    EXPECT_FLOAT_EQ(LevelPieceBox(grid).size.y, 0.3f);
+}
+
+// ---- the piece's arithmetic -------------------------------------------------------------
+
+TEST(level_content, TurnsReadTheAngleBackAndAddNinetyDegrees)
+{
+    // Each heading's start rotation reads back as its angle, and a tap adds 90.
+    for (const int angle : {0, 90, 180, 270})
+    {
+        const Quaternionf q = LevelStoredEulerRotation(Vector3f(0.0f, 0.0f, static_cast<float>(angle)));
+        EXPECT_NEAR(LevelEulerAngles(q).z, static_cast<float>(angle), 1e-3f) << angle;
+        const Vector3f right = LevelRotateVector(q, Vector3f(1.0f, 0.0f, 0.0f));
+        EXPECT_NEAR(right.x, std::cos(angle * 3.14159265f / 180.0f), 1e-6f) << angle;
+        EXPECT_NEAR(right.y, std::sin(angle * 3.14159265f / 180.0f), 1e-6f) << angle;
+    }
+    // Angles a hair below 0 wrap once; 360 reads back as about 0.
+    EXPECT_NEAR(LevelEulerAngles(LevelStoredEulerRotation(Vector3f(0.0f, 0.0f, -0.01f))).z, 359.99f, 1e-3f);
+    EXPECT_NEAR(LevelEulerAngles(LevelStoredEulerRotation(Vector3f(0.0f, 0.0f, 360.0f))).z, 0.0f, 1e-3f);
+    // The identity's right vector is exact, so a piece facing +x never drifts in y.
+    EXPECT_EQ(LevelRotateVector(Quaternionf::identity(), Vector3f(1.0f, 0.0f, 0.0f)), Vector3f(1.0f, 0.0f, 0.0f));
+}
+
+// ---- the solver -------------------------------------------------------------------------
+
+TEST(level_content, SolverFindsTheKnownAnswersOfSmallGrids)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool solvable;
+        std::vector<int32_t> taps;
+        int32_t frames;
+        int32_t tight;
+    };
+    const Case cases[] = {
+        // The piece's front edge (x + 0.15) passes the pickup's back edge (1.65)
+        // in the 16th step from x 0.6.
+        {"straight ahead", Level(1, 5, 3, "#####\n#>.o#\n#####\n"), true, {}, 16, 0},
+        // Along the bottom row to the last column, then up to the pickup: the
+        // turn fits the column from x 2.88 (frame 38; 2.82 clips the wall at
+        // 2.7) to 3.12, and 26 steps up from y 0.6 reach the pickup's edge at 2.25.
+        {"one left turn", Level(2, 7, 6, "#######\n#####o#\n#####.#\n#####.#\n#>....#\n#######\n"), true, {38}, 64, 0},
+        // Facing left along the bottom row with the pickup above: a left turn
+        // meets the wall below, so three taps two frames apart turn right; the
+        // last two have no other frame (not nearer the tap before, and later the
+        // piece would touch the bottom wall).
+        {"a right turn", Level(3, 7, 6, "#######\n#o....#\n#.....#\n#.....#\n#....<#\n#######\n"), true, {38, 40, 42}, 70, 2},
+        {"an unsolvable box", Level(4, 7, 5, "#######\n#...#o#\n#.>.###\n#...#.#\n#######\n"), false, {}, 0, 0},
+        // Cells of 0.14: the corner's window is one step of 0.06 wide (x 0.56
+        // after 7 steps; 0.50 and 0.62 clip a wall).
+        {"a one-frame window", Level(5, 7, 5, "#######\n####o##\n####.##\n#>...##\n#######\n", "cell 0.14\n"), true, {7}, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const LevelWorld world(Parsed(c.text));
+        const LevelSolution solution = SolveLevel(world);
+        EXPECT_EQ(solution.solvable, c.solvable) << c.name;
+        if (!c.solvable || !solution.solvable)
+            continue;
+        EXPECT_EQ(solution.taps, c.taps) << c.name;
+        if (c.frames > 0)
+        {
+            EXPECT_EQ(solution.frames, c.frames) << c.name;
+        }
+        int32_t end = 0;
+        EXPECT_EQ(ReplayLevel(world, solution.taps, kLevelSolveFrames, end), LevelOutcome::kCompleted) << c.name;
+        EXPECT_EQ(end, solution.frames) << c.name;
+        EXPECT_EQ(CountTightTaps(world, solution.taps), c.tight) << c.name;
+    }
+}
+
+TEST(level_content, ObstaclesFailAndTouchingEdgesDoNot)
+{
+    // In a one-cell corridor the half-cell piece touches no wall while it
+    // runs; the wall ahead fails it.
+    const LevelWorld world(Parsed(Level(1, 5, 3, "#####\n#>..#\n#####\n")));
+    int32_t end = 0;
+    EXPECT_EQ(ReplayLevel(world, {}, kLevelSolveFrames, end), LevelOutcome::kFailed);
+    // From x 0.6 the front edge passes the wall at 2.1 in step 23.
+    EXPECT_EQ(end, 23);
+    std::vector<Vector3f> positions;
+    ReplayLevel(world, {}, 3, end, &positions);
+    ASSERT_EQ(positions.size(), 3u);
+    EXPECT_FLOAT_EQ(positions[2].x, 0.78f);
+    EXPECT_EQ(positions[2].y, 0.6f);
+}
+
+// ---- the checks -------------------------------------------------------------------------
+
+std::vector<std::string> LevelProblems(const std::string& text, int32_t count = 2, const std::map<int32_t, std::string>& achievements = {})
+{
+    std::vector<std::string> problems;
+    LintLevel(CheckLevel("l.txt", Parsed(text)), count, achievements, problems);
+    return problems;
+}
+
+TEST(level_content, LevelRulesNameTheFileAndTheFault)
+{
+    const std::string corridor = "#####\n#>.o#\n#####\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::map<int32_t, std::string> achievements;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"a good level", Level(1, 5, 3, corridor), {}, {}},
+        {"an open border", Level(1, 5, 3, "#####\n#>.o.\n#####\n"), {}, {"l.txt: the border is not closed (every edge cell must be '#')"}},
+        {"no pickup",
+         Level(1, 5, 3, "#####\n#>..#\n#####\n"),
+         {},
+         {"l.txt: no pickup (the level could never complete)", "l.txt: not solvable within 120 s"}},
+        // 61 cells of 3 units: the pickup is reached after 3026 steps.
+        {"a plan over 60 s",
+         Level(1, 64, 3, std::string(64, '#') + "\n#>" + std::string(60, '.') + "o#\n" + std::string(64, '#') + "\n", "cell 3\n"),
+         {},
+         {"l.txt: the plan takes 3026 frames, more than 60 s (3000 frames)"}},
+        {"last before the last level", Level(1, 5, 3, corridor, "last\n"), {}, {"l.txt: 'last' in level 1, only level 2 is the last"}},
+        {"no last in the last level", Level(2, 5, 3, corridor), {}, {"l.txt: the last level needs 'last'"}},
+        {"an achievement not listed",
+         Level(1, 5, 3, corridor, "achievement x\n"),
+         {},
+         {"l.txt: achievement 'x', the README lists none for level 1"}},
+        {"a listed achievement missing",
+         Level(1, 5, 3, corridor),
+         {{1, "page1"}},
+         {"l.txt: achievement '', the README lists 'page1' for level 1"}},
+        {"the listed achievement", Level(1, 5, 3, corridor, "achievement page1\n"), {{1, "page1"}}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LevelProblems(c.text, 2, c.achievements), c.problems) << c.name;
+}
+
+TEST(level_content, LevelSetRulesWantOrderAFreeFirstLevelAndRisingPages)
+{
+    const LevelGrid corridor = Parsed(Level(1, 5, 3, "#####\n#>.o#\n#####\n"));
+    const auto set = [&](const std::vector<int32_t>& scores, std::vector<int32_t> numbers = {})
+    {
+        std::vector<CheckedLevel> levels;
+        for (size_t i = 0; i < scores.size(); ++i)
+        {
+            CheckedLevel level;
+            level.file = "l" + std::to_string(i + 1) + ".txt";
+            level.grid = corridor;
+            level.grid.number = numbers.empty() ? static_cast<int32_t>(i) + 1 : numbers[i];
+            level.solution.solvable = true;
+            level.score = scores[i];
+            levels.push_back(level);
+        }
+        return levels;
+    };
+    std::vector<std::string> problems;
+    LintLevelSet(set({1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4}), problems);
+    EXPECT_TRUE(problems.empty());
+
+    LintLevelSet(set({1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2}), problems);
+    EXPECT_EQ(problems, (std::vector<std::string>{"page 2 (levels 9 to 16): mean score 1.875, not above page 1's 1.875"}));
+
+    problems.clear();
+    LintLevelSet(set({1, 2}, {1, 3}), problems);
+    EXPECT_EQ(problems, (std::vector<std::string>{"l2.txt: says level 3, expected level 2"}));
+
+    problems.clear();
+    std::vector<CheckedLevel> tapping = set({2});
+    tapping[0].solution.taps = {12};
+    LintLevelSet(tapping, problems);
+    EXPECT_EQ(problems, (std::vector<std::string>{"l1.txt: level 1 needs 1 taps, expected none"}));
+}
+
+std::string Languages(int count)
+{
+    const char* codes[] = {"en", "fr", "de", "es", "it", "ja", "zh", "ko", "pt", "ms", "ru"};
+    std::string text = "languages\n";
+    for (int i = 0; i < count; ++i)
+        text += std::string(codes[i]) + " Label " + codes[i] + "\n";
+    return text + "end\n";
+}
+
+std::string Localized(const char* key, int count, const char* emptyCode = nullptr)
+{
+    const char* codes[] = {"en", "fr", "de", "es", "it", "ja", "zh", "ko", "pt", "ms", "ru"};
+    std::string text = std::string("text ") + key + "\n";
+    for (int i = 0; i < count; ++i)
+        text += std::string(codes[i]) + (emptyCode != nullptr && std::string(emptyCode) == codes[i] ? "" : " Wörter") + "\n";
+    return text + "end\n";
+}
+
+TEST(level_content, StringsRulesWantElevenLabelsAndElevenStringsPerText)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"complete", Languages(11) + "plain intro1 Ready?\n" + Localized("play", 11), {}},
+        {"ten labels", Languages(10) + Localized("play", 10), {"s.txt: 10 language labels, expected 11"}},
+        {"a missing string", Languages(11) + Localized("play", 10), {"s.txt:14: text 'play' has 10 strings, expected 11"}},
+        {"an empty string", Languages(11) + Localized("play", 11, "ko"), {"s.txt:22: text 'play' is empty in 'ko'"}},
+        {"an empty label", "languages\nen\nend\n", {"s.txt: 1 language labels, expected 11", "s.txt:2: language 'en' has an empty label"}},
+        {"out of order",
+         Languages(11) + "text play\nfr Jouer\nen Play\nend\n",
+         {"s.txt:14: text 'play' has 2 strings, expected 11", "s.txt:15: 'fr' out of order, expected 'en'",
+          "s.txt:16: 'en' out of order, expected 'fr'"}},
+    };
+    for (const Case& c : cases)
+    {
+        StringsFile strings;
+        std::string error;
+        ASSERT_TRUE(ParseStringsFile(c.text, "s.txt", strings, error)) << c.name << ": " << error;
+        std::vector<std::string> problems;
+        LintStrings(strings, "s.txt", problems);
+        EXPECT_EQ(problems, c.problems) << c.name;
+    }
+}
+
+TEST(level_content, StringsFaultsNameLineAndColumn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"unknown code", Languages(2) + "text a\nxx Hi\nend\n", "s.txt:6:1: expected a code of the languages block, found 'x'"},
+        {"missing end", Languages(2) + "text a\nen Hi\n", "s.txt:7:1: expected 'end' of the block of line 5, found end of file"},
+        {"a key twice", Languages(1) + "plain a Hi\ntext a\n", "s.txt:5:6: expected a key not used before, found 'a'"},
+        {"broken UTF-8", "languages\nen Fran\xc3\n", "s.txt:2:8: expected UTF-8 text, found '\\xc3'"},
+        {"a text before the languages", "text a\n", "s.txt:1:1: expected the languages block before the texts, found 't'"},
+        {"a stray end", "end\n", "s.txt:1:1: expected 'languages', 'plain' or 'text', found 'e'"},
+        // Found by the fuzz entry: a keyword alone once read past the line's end.
+        {"a keyword alone", Languages(1) + "plain\n", "s.txt:4:6: expected a key (letters, digits, '.', '_' or '-'), found end of line"},
+        {"a keyword and a blank", Languages(1) + "text \n",
+         "s.txt:4:5: expected a key (letters, digits, '.', '_' or '-'), found end of line"},
+    };
+    for (const Case& c : cases)
+    {
+        StringsFile strings;
+        std::string error;
+        EXPECT_FALSE(ParseStringsFile(c.text, "s.txt", strings, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+// ---- the game's content -------------------------------------------------------------------
+
+TEST(level_content, TheGameHasFiftySixLevelsAndItsStrings)
+{
+    std::map<int32_t, std::string> achievements;
+    std::string error;
+    ASSERT_TRUE(ReadAchievementList(std::string(KORVA_GAME_CONTENT) + "/README.md", achievements, error)) << error;
+    EXPECT_EQ(achievements.size(), 7u);
+    for (int32_t number = 1; number <= kGameLevelCount; ++number)
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "/Levels/level%02d.txt", number);
+        LevelGrid grid;
+        ASSERT_TRUE(ReadLevelGrid(std::string(KORVA_GAME_CONTENT) + name, grid, error)) << error;
+        EXPECT_EQ(grid.number, number);
+        EXPECT_EQ(grid.last, number == kGameLevelCount);
+    }
+    StringsFile strings;
+    ASSERT_TRUE(ReadStringsFile(std::string(KORVA_GAME_CONTENT) + "/strings.txt", strings, error)) << error;
+    std::vector<std::string> problems;
+    LintStrings(strings, "strings.txt", problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(strings.plains.size(), 7u);
+}
+
+TEST(level_content, CheckNamesEachFaultAndExitsOne)
+{
+    TempFolder folder;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunLevelTool({"check", folder.Path()}, out, err), 1);
+    EXPECT_NE(err.str().find(folder.Path() + "/README.md: cannot be read"), std::string::npos);
+    EXPECT_NE(err.str().find(folder.Path() + "/Levels/level01.txt: cannot be read"), std::string::npos);
+    EXPECT_NE(err.str().find("korva-levels: check failed: "), std::string::npos);
+
+    std::ostringstream usage;
+    EXPECT_EQ(RunLevelTool({"solve"}, out, usage), 2);
+    EXPECT_NE(usage.str().find("Usage: korva-levels"), std::string::npos);
+}
+
+// ---- the art ----------------------------------------------------------------------------
+
+TEST(level_content, ArtWritesImagesAndSixteenBitMonoSounds)
+{
+    const std::vector<uint8_t> wav = EncodeWav({0, 1000, -1000});
+    ASSERT_EQ(wav.size(), 50u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(wav[22], 1);                                    // mono
+    EXPECT_EQ(wav[24] | wav[25] << 8 | wav[26] << 16, 44100); // sample rate
+    EXPECT_EQ(wav[34], 16);                                   // bits
+    EXPECT_EQ(wav[40] | wav[41] << 8, 6);                     // data bytes
+    EXPECT_EQ(static_cast<int16_t>(wav[46] | wav[47] << 8), 1000);
+
+    TempFolder folder;
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteArt(folder / "art", written, error)) << error;
+    for (const char* sound : {"pickup", "complete", "fail", "click", "swipe", "tap", "intro", "music"})
+    {
+        std::ifstream in(folder / "art" + "/" + sound + ".wav", std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 44u) << sound;
+        EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE") << sound;
+    }
+    EAGL::Image image;
+    EAGL::PNGText text;
+    ASSERT_TRUE(EAGL::ReadPNGFile(folder / "art" + "/pickup.png", image, text, error)) << error;
+    EXPECT_EQ(image.width, 64);
+    // The pickup's middle is filled, its corner clear.
+    EXPECT_EQ(image.pixels[(32u * 64u + 32u) * 4u + 3u], 255);
+    EXPECT_EQ(image.pixels[3], 0);
+    // The same bytes on every run.
+    EXPECT_EQ(MakeArtSounds()[0].samples, MakeArtSounds()[0].samples);
+    EXPECT_EQ(MakeArtImages()[0].pixels, MakeArtImages()[0].pixels);
+}
+} // namespace
