@@ -139,21 +139,65 @@ void PrepareValueList(const GpuProgramParameters::ValueList& list, const ShaderP
     writer.Word(kPackedListEnd);
 }
 
-void PrepareSheetValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet, PackedStreamWriter& writer)
+// The index of the id among the sheet's properties of one type, or -1: the
+// sheet's own search, kept inline for the per-draw sheets.
+int32_t FindSheetIndex(const ShaderPropertySheet& sheet, int32_t begin, int32_t end, int32_t id)
 {
-    for (size_t i = 0; i < list.params.size(); ++i)
+    for (int32_t i = begin; i < end; ++i)
     {
-        const GpuProgramParameters::ValueParameter& parameter = list.params[i];
-        const PackedValueKind kind = KindAt(list, i);
-        const int32_t index = sheet.FindInType(parameter.name, static_cast<int32_t>(kind));
-        if (index < 0)
-            continue;
-        const int32_t count = std::min(PackedElementCount(parameter), std::max(sheet.GetArrayCountAt(index), 1));
-        writer.Word((static_cast<uint32_t>(count) << 16) | static_cast<uint32_t>(i));
-        writer.Bytes(sheet.GetValueBytes() + sheet.GetValueOffsetAt(index),
-                     static_cast<size_t>(count) * kPackedElementBytes[static_cast<int>(kind)]);
+        if (sheet.GetNameAt(i) == id)
+            return i;
     }
-    writer.Word(kPackedListEnd);
+    return -1;
+}
+
+uint8_t* PutWord(uint8_t* out, uint32_t word)
+{
+    std::memcpy(out, &word, sizeof(word));
+    return out + sizeof(word);
+}
+
+// Writes one list from the sheet at out (the room is reserved) and returns the
+// position after it. Through a local cursor, since a byte store could
+// otherwise be taken to change any state read afterwards.
+uint8_t* PrepareSheetValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet, uint8_t* out)
+{
+    // The list is sorted by kind and the sheet holds each type in one range,
+    // so a kind the sheet has none of is passed over without a search.
+    const GpuProgramParameters::ValueParameter* params = list.params.data();
+    const size_t count = list.params.size();
+    const size_t kindEnds[3] = {std::min(static_cast<size_t>(list.scalarCount), count),
+                                std::min(static_cast<size_t>(list.scalarCount + list.vectorCount), count), count};
+    const uint8_t* values = sheet.GetValueBytes();
+    size_t i = 0;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const int32_t begin = sheet.GetRangeBegin(kind);
+        const int32_t end = sheet.GetRangeEnd(kind);
+        const size_t kindEnd = std::max(kindEnds[kind], i);
+        if (begin == end)
+        {
+            i = kindEnd;
+            continue;
+        }
+        for (; i < kindEnd; ++i)
+        {
+            const int32_t index = FindSheetIndex(sheet, begin, end, params[i].name);
+            if (index < 0)
+                continue;
+            const int32_t elements = std::min(PackedElementCount(params[i]), std::max(sheet.GetArrayCountAt(index), 1));
+            out = PutWord(out, (static_cast<uint32_t>(elements) << 16) | static_cast<uint32_t>(i));
+            const uint8_t* from = values + sheet.GetValueOffsetAt(index);
+            // A vector, the common value, copied by a known size rather than a call.
+            const size_t size = static_cast<size_t>(elements) * kPackedElementBytes[kind];
+            if (size == 16)
+                std::memcpy(out, from, 16);
+            else
+                std::memcpy(out, from, size);
+            out += size;
+        }
+    }
+    return PutWord(out, kPackedListEnd);
 }
 
 void SortValueList(GpuProgramParameters::ValueList& list)
@@ -343,21 +387,28 @@ bool GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, co
 
 void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& output) const
 {
-    PackedStreamWriter writer(output, static_cast<size_t>(m_ValuesSizeBound));
-    PrepareSheetValueList(m_Values, sheet, writer);
+    const size_t start = output.size();
+    if (!output.resize_uninitialized(start + static_cast<size_t>(m_ValuesSizeBound)))
+        return;
+    uint8_t* const first = output.data() + start;
+    uint8_t* out = PrepareSheetValueList(m_Values, sheet, first);
     for (const ConstantBuffer& buffer : m_ConstantBuffers)
     {
         if (buffer.kind == kConstantBufferLeftOut)
-            writer.Word(kPackedListEnd);
+            out = PutWord(out, kPackedListEnd);
         else
-            PrepareSheetValueList(buffer.values, sheet, writer);
+            out = PrepareSheetValueList(buffer.values, sheet, out);
     }
 
-    const size_t countPosition = writer.Position();
-    writer.Word(0);
+    uint8_t* const countAt = out;
+    out += sizeof(uint32_t);
     uint32_t textureCount = 0;
-    for (const TextureParameter& parameter : m_TextureParams)
+    // Per-object sheets seldom hold textures or buffers: their searches are
+    // passed over then.
+    const auto holds = [&sheet](int32_t type) { return sheet.GetRangeBegin(type) != sheet.GetRangeEnd(type); };
+    for (size_t t = 0; holds(kShaderPropertyTexture) && t < m_TextureParams.size(); ++t)
     {
+        const TextureParameter& parameter = m_TextureParams[t];
         const int32_t offset = sheet.FindTextureProperty(parameter.name);
         if (offset < 0)
             continue;
@@ -367,22 +418,24 @@ void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, 
         ShaderTextureBinding binding{};
         GetShaderValueLookups().ResolveTextureID(*reinterpret_cast<const ShaderTexEnv*>(&record), parameter.index, parameter.samplerIndex,
                                                  binding);
-        writer.Bytes(&binding, sizeof(binding));
+        std::memcpy(out, &binding, sizeof(binding));
+        out += sizeof(binding);
         ++textureCount;
     }
-    writer.PatchWord(countPosition, textureCount);
-    for (size_t i = 0; i < m_BufferParams.size(); ++i)
+    PutWord(countAt, textureCount);
+    for (size_t i = 0; holds(kShaderPropertyBuffer) && i < m_BufferParams.size(); ++i)
     {
         const int32_t offset = sheet.FindBuffer(m_BufferParams[i].name);
         if (offset < 0)
             continue;
         int32_t handle = 0;
         std::memcpy(&handle, sheet.GetValueBytes() + offset, sizeof(handle));
-        writer.Word(static_cast<uint32_t>(i));
-        writer.Word(static_cast<uint32_t>(handle));
+        out = PutWord(out, static_cast<uint32_t>(i));
+        out = PutWord(out, static_cast<uint32_t>(handle));
     }
-    writer.Word(kPackedStreamEnd);
-    writer.Finish();
+    out = PutWord(out, kPackedStreamEnd);
+    // The output keeps what was written.
+    output.resize(start + static_cast<size_t>(out - first));
 }
 
 const uint8_t* GpuProgramParameters::SkipValueLists(const uint8_t* stream) const

@@ -246,6 +246,11 @@ void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* o
     MatrixKernels::Multiply4x4<Simd4>(a->m_Data, b->m_Data, out->m_Data);
 }
 
+void MultiplyMatrices4x4Chain(const Matrix4x4f* a, const Matrix4x4f* b, const Matrix4x4f* c, Matrix4x4f* bc, Matrix4x4f* abc)
+{
+    MatrixKernels::Multiply4x4Chain<Simd4>(a->m_Data, b->m_Data, c->m_Data, bc->m_Data, abc->m_Data);
+}
+
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
     Matrix4x4f result;
