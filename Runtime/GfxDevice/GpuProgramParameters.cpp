@@ -23,7 +23,7 @@ enum class PackedValueKind
     Matrix,
 };
 
-const size_t kPackedElementBytes[] = {4, 16, 64};
+constexpr size_t kPackedElementBytes[] = {4, 16, 64};
 
 int32_t PackedPropertyID(const char* name)
 {
@@ -157,45 +157,53 @@ uint8_t* PutWord(uint8_t* out, uint32_t word)
     return out + sizeof(word);
 }
 
+// Writes the parameters of one kind, [first, last) of a sorted list, that the
+// sheet holds; returns the position after them.
+template <int Kind>
+[[gnu::always_inline]] inline uint8_t* PrepareSheetKind(const GpuProgramParameters::ValueParameter* params, size_t first, size_t last,
+                                                        const ShaderPropertySheet& sheet, uint8_t* out)
+{
+    const int32_t begin = sheet.GetRangeBegin(Kind);
+    const int32_t end = sheet.GetRangeEnd(Kind);
+    // A kind the sheet has none of is passed over without a search.
+    if (begin == end)
+        return out;
+    const uint8_t* values = sheet.GetValueBytes();
+    for (size_t i = first; i < last; ++i)
+    {
+        const int32_t index = FindSheetIndex(sheet, begin, end, params[i].name);
+        if (index < 0)
+            continue;
+        const int32_t elements = std::min(PackedElementCount(params[i]), std::max(sheet.GetArrayCountAt(index), 1));
+        out = PutWord(out, (static_cast<uint32_t>(elements) << 16) | static_cast<uint32_t>(i));
+        const uint8_t* from = values + sheet.GetValueOffsetAt(index);
+        // One value, the common case, copied by a known size rather than a call.
+        constexpr size_t kBytes = kPackedElementBytes[Kind];
+        if (elements == 1)
+            std::memcpy(out, from, kBytes);
+        else
+            std::memcpy(out, from, static_cast<size_t>(elements) * kBytes);
+        out += static_cast<size_t>(elements) * kBytes;
+    }
+    return out;
+}
+
 // Writes one list from the sheet at out (the room is reserved) and returns the
 // position after it. Through a local cursor, since a byte store could
 // otherwise be taken to change any state read afterwards.
-uint8_t* PrepareSheetValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet, uint8_t* out)
+[[gnu::always_inline]] inline uint8_t* PrepareSheetValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet,
+                                                             uint8_t* out)
 {
-    // The list is sorted by kind and the sheet holds each type in one range,
-    // so a kind the sheet has none of is passed over without a search.
-    const GpuProgramParameters::ValueParameter* params = list.params.data();
+    // The list is sorted by kind and the sheet holds each type in one range.
     const size_t count = list.params.size();
-    const size_t kindEnds[3] = {std::min(static_cast<size_t>(list.scalarCount), count),
-                                std::min(static_cast<size_t>(list.scalarCount + list.vectorCount), count), count};
-    const uint8_t* values = sheet.GetValueBytes();
-    size_t i = 0;
-    for (int kind = 0; kind < 3; ++kind)
+    if (count != 0)
     {
-        const int32_t begin = sheet.GetRangeBegin(kind);
-        const int32_t end = sheet.GetRangeEnd(kind);
-        const size_t kindEnd = std::max(kindEnds[kind], i);
-        if (begin == end)
-        {
-            i = kindEnd;
-            continue;
-        }
-        for (; i < kindEnd; ++i)
-        {
-            const int32_t index = FindSheetIndex(sheet, begin, end, params[i].name);
-            if (index < 0)
-                continue;
-            const int32_t elements = std::min(PackedElementCount(params[i]), std::max(sheet.GetArrayCountAt(index), 1));
-            out = PutWord(out, (static_cast<uint32_t>(elements) << 16) | static_cast<uint32_t>(i));
-            const uint8_t* from = values + sheet.GetValueOffsetAt(index);
-            // A vector, the common value, copied by a known size rather than a call.
-            const size_t size = static_cast<size_t>(elements) * kPackedElementBytes[kind];
-            if (size == 16)
-                std::memcpy(out, from, 16);
-            else
-                std::memcpy(out, from, size);
-            out += size;
-        }
+        const GpuProgramParameters::ValueParameter* params = list.params.data();
+        const size_t scalars = std::min(static_cast<size_t>(list.scalarCount), count);
+        const size_t vectors = std::max(std::min(static_cast<size_t>(list.scalarCount + list.vectorCount), count), scalars);
+        out = PrepareSheetKind<0>(params, 0, scalars, sheet, out);
+        out = PrepareSheetKind<1>(params, scalars, vectors, sheet, out);
+        out = PrepareSheetKind<2>(params, vectors, count, sheet, out);
     }
     return PutWord(out, kPackedListEnd);
 }
@@ -434,8 +442,8 @@ void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, 
         out = PutWord(out, static_cast<uint32_t>(handle));
     }
     out = PutWord(out, kPackedStreamEnd);
-    // The output keeps what was written.
-    output.resize(start + static_cast<size_t>(out - first));
+    // The output keeps what was written (less than the room reserved).
+    static_cast<void>(output.resize_uninitialized(start + static_cast<size_t>(out - first)));
 }
 
 const uint8_t* GpuProgramParameters::SkipValueLists(const uint8_t* stream) const

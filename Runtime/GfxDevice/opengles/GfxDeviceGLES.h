@@ -427,8 +427,12 @@ private:
     void UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix);
     // Into a constant buffer, or as four vectors.
     void UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix);
+    // BeforeDrawCall: the pending render targets, the per-draw matrices, the
+    // constant buffers.
+    void PrepareDraw();
     // The current parameters' per-draw matrices that m_MatrixDirty names.
     void UploadPerDrawMatrices();
+    void UploadOtherPerDrawMatrices(const BuiltinPerDrawMatrixParam* table);
     // glPatchParameteri's vertex count where tessellation is supported.
     void SetPatchVertices(int32_t patchVertices);
     static GLESFramebufferState* MakeFramebufferState(GLESApi& api, void* context);
@@ -509,6 +513,9 @@ private:
     };
     BoundAttributes m_BoundAttributes;
     bool m_BoundAttributesValid = false;
+    // Whether the parameters read per-draw matrices besides the product.
+    const GpuProgramParameters* m_OtherMatricesFor = nullptr;
+    bool m_ReadsOtherMatrices = false;
 };
 
 // Installs the device's maker for CreateGfxDeviceGLES.

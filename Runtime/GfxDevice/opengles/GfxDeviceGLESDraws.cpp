@@ -156,19 +156,9 @@ VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const Ver
     return reinterpret_cast<VertexDeclaration*>(declaration);
 }
 
-namespace
-{
-uint32_t s_DestroyedDeclarations = 0;
-} // namespace
-
-uint32_t VertexDeclarationCacheGLES::GetDestroyedCount()
-{
-    return s_DestroyedDeclarations;
-}
-
 void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration)
 {
-    ++s_DestroyedDeclarations;
+    ++s_DestroyedCount;
     KORVA_DELETE(reinterpret_cast<VertexDeclarationGLES*>(declaration), MemLabel::VertexData);
 }
 
@@ -309,6 +299,117 @@ VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout
 
 // ---- Draws ----
 
+inline void GfxDeviceGLES::UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix)
+{
+    if (parameter.location < 0)
+        return;
+    // A plain uniform, the common one, inline.
+    if (parameter.constantBuffer == 0 && parameter.flag == 0)
+        m_Api.glUniformMatrix4fv(parameter.location, 1, GL_FALSE, matrix.m_Data);
+    else
+        UploadPerDrawMatrixElsewhere(parameter, matrix);
+}
+
+void GfxDeviceGLES::UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix)
+{
+    if (parameter.constantBuffer != 0)
+    {
+        const int identifier = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) & 0xFFFFu);
+        const int size = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) >> 16);
+        const int record = m_ConstantBuffers.SetBinding(identifier, size, -1);
+        m_ConstantBuffers.SetValue(record, parameter.location, matrix.m_Data, 64);
+        return;
+    }
+    if (parameter.flag != 0)
+        m_Api.glUniform4fv(parameter.location, 4, matrix.m_Data);
+    else
+        m_Api.glUniformMatrix4fv(parameter.location, 1, GL_FALSE, matrix.m_Data);
+}
+
+[[gnu::always_inline]] inline void GfxDeviceGLES::UploadPerDrawMatrices()
+{
+    // The table order: mvp, model-view, object-to-world, world-to-object,
+    // transposed model-view, inverse-transposed model-view. Only what the
+    // program reads is computed.
+    const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
+    if (table[0].location >= 0)
+    {
+        // projection x (view x world), the model-view kept for the base's
+        // cache: the same floats as the two products one after the other.
+        Matrix4x4f product;
+        if ((m_TransformDirty & (kWorldDirty | kViewDirty)) != 0)
+        {
+            MultiplyMatrices4x4Chain(&m_BuiltinMatrices[kBuiltinMatrixProjection], &m_BuiltinMatrices[kBuiltinMatrixView], &m_WorldMatrix,
+                                     &m_WorldViewMatrix, &product);
+            m_TransformDirty &= ~static_cast<uint32_t>(kWorldDirty | kViewDirty);
+        }
+        else
+            MultiplyMatrices4x4(&m_BuiltinMatrices[kBuiltinMatrixProjection], &m_WorldViewMatrix, &product);
+        UploadPerDrawMatrix(table[0], product);
+    }
+    // Most programs read the product alone: whether the others are read is
+    // kept with the parameters it was found for.
+    if (m_OtherMatricesFor != m_CurrentParameters)
+    {
+        m_OtherMatricesFor = m_CurrentParameters;
+        m_ReadsOtherMatrices = false;
+        for (int32_t i = 1; i < kBuiltinPerDrawMatrixCount; ++i)
+            m_ReadsOtherMatrices |= table[i].location >= 0;
+    }
+    if (m_ReadsOtherMatrices)
+        UploadOtherPerDrawMatrices(table);
+}
+
+[[gnu::always_inline]] inline void GfxDeviceGLES::PrepareDraw()
+{
+    if (GLESFramebufferState* state = GetFramebufferState(); state != nullptr && state->NeedsApply())
+        state->Prepare(*this);
+    if (m_MatrixDirty != 0)
+    {
+        if (m_CurrentParameters != nullptr)
+            UploadPerDrawMatrices();
+        m_MatrixDirty = 0;
+    }
+    m_ConstantBuffers.Commit(m_Api);
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    PrepareDraw();
+}
+
+void GfxDeviceGLES::UploadOtherPerDrawMatrices(const BuiltinPerDrawMatrixParam* table)
+{
+    if ((m_MatrixDirty & 3) != 0 && (table[1].location >= 0 || table[4].location >= 0 || table[5].location >= 0))
+    {
+        const Matrix4x4f& modelView = GetWorldViewMatrix();
+        UploadPerDrawMatrix(table[1], modelView);
+        if (table[4].location >= 0)
+        {
+            Matrix4x4f transposed = modelView;
+            transposed.Transpose();
+            UploadPerDrawMatrix(table[4], transposed);
+        }
+        if (table[5].location >= 0)
+        {
+            Matrix4x4f inverse;
+            InvertMatrix4x4_Full(modelView, inverse);
+            inverse.Transpose();
+            UploadPerDrawMatrix(table[5], inverse);
+        }
+    }
+    if ((m_MatrixDirty & 1) != 0)
+    {
+        UploadPerDrawMatrix(table[2], m_WorldMatrix);
+        if (table[3].location >= 0)
+        {
+            Matrix4x4f inverse;
+            InvertMatrix4x4_Full(m_WorldMatrix, inverse);
+            UploadPerDrawMatrix(table[3], inverse);
+        }
+    }
+}
+
 namespace
 {
 // GetPrimitiveCount for the one topology most draws use, the rest through it.
@@ -318,7 +419,8 @@ int32_t PrimitivesOf(int32_t count, int32_t topology)
 }
 } // namespace
 
-void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange)
+[[gnu::always_inline]] inline void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex,
+                                                                bool firstRange)
 {
     const int32_t topology = range.topology;
     if (topology == kPrimitiveQuads)
@@ -356,14 +458,15 @@ void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange
 }
 
 inline bool GfxDeviceGLES::IsBindingCurrent(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
-                                     int32_t baseVertex, int32_t streamCount) const
+                                            int32_t baseVertex, int32_t streamCount) const
 {
     // A binding whose arguments and API attribute state are those right after
     // the last one would make no GL call.
     const BoundAttributes& last = m_BoundAttributes;
     if (!m_BoundAttributesValid || last.declaration != &layout || last.channelMask != channelMask || last.streamCount != streamCount ||
         last.baseVertex != baseVertex || last.epoch != m_Api.GetAttributeEpoch() || !m_Api.IsCacheEnabled() ||
-        last.maximum != m_Api.GetCaps()->gles.maxVertexAttributes || last.destroyedDeclarations != VertexDeclarationCacheGLES::GetDestroyedCount())
+        last.maximum != m_Api.GetCaps()->gles.maxVertexAttributes ||
+        last.destroyedDeclarations != VertexDeclarationCacheGLES::GetDestroyedCount())
         return false;
     // The valid record was stored for a stream count of at most kStreams.
     for (int32_t i = 0; i < streamCount; ++i)
@@ -421,7 +524,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
             BindDrawAttributes(channelMask, layout, streams, 0, streamCount, static_cast<int32_t>(vertexCount));
         ++m_AttributeBinds;
     }
-    BeforeDrawCall();
+    PrepareDraw();
     bool boundOnce = false;
     uint32_t boundBase = 0;
     for (int32_t i = 0; i < rangeCount; ++i)
@@ -454,7 +557,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
 
 void GfxDeviceGLES::DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount)
 {
-    BeforeDrawCall();
+    PrepareDraw();
     DrawBuffersRange range = {};
     range.topology = topology;
     range.vertexCount = static_cast<uint32_t>(std::max(vertexCount, 0));
@@ -466,7 +569,7 @@ void GfxDeviceGLES::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuff
 {
     if (indexBuffer == nullptr)
         return;
-    BeforeDrawCall();
+    PrepareDraw();
     DrawBuffersRange range = {};
     range.topology = topology;
     range.indexCount = static_cast<uint32_t>(std::max(indexCount, 0));
@@ -539,92 +642,4 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 void GfxDeviceGLES::UpdateConstantBuffer(int32_t id, size_t size, const void* data)
 {
     m_ConstantBuffers.SetBuffer(id, static_cast<int>(size), data);
-}
-
-inline void GfxDeviceGLES::UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix)
-{
-    if (parameter.location < 0)
-        return;
-    // A plain uniform, the common one, inline.
-    if (parameter.constantBuffer == 0 && parameter.flag == 0)
-        m_Api.glUniformMatrix4fv(parameter.location, 1, GL_FALSE, matrix.m_Data);
-    else
-        UploadPerDrawMatrixElsewhere(parameter, matrix);
-}
-
-void GfxDeviceGLES::UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix)
-{
-    if (parameter.constantBuffer != 0)
-    {
-        const int identifier = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) & 0xFFFFu);
-        const int size = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) >> 16);
-        const int record = m_ConstantBuffers.SetBinding(identifier, size, -1);
-        m_ConstantBuffers.SetValue(record, parameter.location, matrix.m_Data, 64);
-        return;
-    }
-    if (parameter.flag != 0)
-        m_Api.glUniform4fv(parameter.location, 4, matrix.m_Data);
-    else
-        m_Api.glUniformMatrix4fv(parameter.location, 1, GL_FALSE, matrix.m_Data);
-}
-
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    if (GLESFramebufferState* state = GetFramebufferState(); state != nullptr && state->NeedsApply())
-        state->Prepare(*this);
-    if (m_CurrentParameters != nullptr && m_MatrixDirty != 0)
-        UploadPerDrawMatrices();
-    m_MatrixDirty = 0;
-    m_ConstantBuffers.Commit(m_Api);
-}
-
-void GfxDeviceGLES::UploadPerDrawMatrices()
-{
-    // The table order: mvp, model-view, object-to-world, world-to-object,
-    // transposed model-view, inverse-transposed model-view. Only what the
-    // program reads is computed.
-    const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
-    if (table[0].location >= 0)
-    {
-        // projection x (view x world), the model-view kept for the base's
-        // cache: the same floats as the two products one after the other.
-        Matrix4x4f product;
-        if ((m_TransformDirty & (kWorldDirty | kViewDirty)) != 0)
-        {
-            MultiplyMatrices4x4Chain(&m_BuiltinMatrices[kBuiltinMatrixProjection], &m_BuiltinMatrices[kBuiltinMatrixView], &m_WorldMatrix,
-                                     &m_WorldViewMatrix, &product);
-            m_TransformDirty &= ~static_cast<uint32_t>(kWorldDirty | kViewDirty);
-        }
-        else
-            MultiplyMatrices4x4(&m_BuiltinMatrices[kBuiltinMatrixProjection], &m_WorldViewMatrix, &product);
-        UploadPerDrawMatrix(table[0], product);
-    }
-    if ((m_MatrixDirty & 3) != 0 && (table[1].location >= 0 || table[4].location >= 0 || table[5].location >= 0))
-    {
-        const Matrix4x4f& modelView = GetWorldViewMatrix();
-        UploadPerDrawMatrix(table[1], modelView);
-        if (table[4].location >= 0)
-        {
-            Matrix4x4f transposed = modelView;
-            transposed.Transpose();
-            UploadPerDrawMatrix(table[4], transposed);
-        }
-        if (table[5].location >= 0)
-        {
-            Matrix4x4f inverse;
-            InvertMatrix4x4_Full(modelView, inverse);
-            inverse.Transpose();
-            UploadPerDrawMatrix(table[5], inverse);
-        }
-    }
-    if ((m_MatrixDirty & 1) != 0)
-    {
-        UploadPerDrawMatrix(table[2], m_WorldMatrix);
-        if (table[3].location >= 0)
-        {
-            Matrix4x4f inverse;
-            InvertMatrix4x4_Full(m_WorldMatrix, inverse);
-            UploadPerDrawMatrix(table[3], inverse);
-        }
-    }
 }

@@ -762,6 +762,50 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
     return program;
 }
 
+[[gnu::always_inline]] inline void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream)
+{
+    const size_t paramCount = list.params.size();
+    // The program's own parameters take the records made with it.
+    const DefaultSend* sends = &list == m_SendsFor && m_Sends.size() == paramCount ? m_Sends.data() : nullptr;
+    const uint8_t* at = stream;
+    for (;;)
+    {
+        uint32_t header;
+        std::memcpy(&header, at, sizeof(header));
+        at += sizeof(header);
+        const uint32_t index = header & 0xFFFFu;
+        if (index == 0xFFFFu || index >= paramCount)
+            break;
+        const int32_t count = static_cast<int32_t>(header >> 16);
+        const uint8_t* data = at;
+        if (sends != nullptr && sends[index].floats != 0)
+        {
+            // Float scalars and 4-component vectors, tightly packed in the
+            // stream already: the values most draws send.
+            const DefaultSend& send = sends[index];
+            at += send.elementBytes * static_cast<size_t>(count);
+            const auto* floats = reinterpret_cast<const float*>(data);
+            const size_t words = static_cast<size_t>(count) * send.floats;
+            if (words <= 64 && words <= send.cachedWords)
+            {
+                float* cache = m_ValuesLayout.cache.data() + send.cache;
+                if (SameWords(cache, floats, words))
+                    continue;
+                CopyWords(cache, floats, words);
+            }
+            ++m_UniformCalls;
+            if (send.floats == 1)
+                m_Api.glUniform1fv(send.location, count, floats);
+            else
+                m_Api.glUniform4fv(send.location, count, floats);
+            continue;
+        }
+        at += kElementBytes[KindOf(list, index)] * static_cast<size_t>(count);
+        SendDefaultValue(list, index, count, data);
+    }
+    stream = at;
+}
+
 void GlslGpuProgramGLES::ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values)
 {
     device.SetProgram(m_Program, HasTessellation(), m_PatchVertices);
@@ -808,54 +852,10 @@ void GlslGpuProgramGLES::PrepareDefaultSends(const GpuProgramParameters& paramet
         if (index < m_ValuesLayout.offsets.size())
         {
             send.cache = static_cast<uint32_t>(m_ValuesLayout.offsets[index]);
-            send.cachedWords = static_cast<uint32_t>(parameter.rowCount * parameter.columnCount) *
-                               static_cast<uint32_t>(std::max(parameter.arraySize, 1));
+            send.cachedWords =
+                static_cast<uint32_t>(parameter.rowCount * parameter.columnCount) * static_cast<uint32_t>(std::max(parameter.arraySize, 1));
         }
     }
-}
-
-void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream)
-{
-    const size_t paramCount = list.params.size();
-    // The program's own parameters take the records made with it.
-    const DefaultSend* sends = &list == m_SendsFor && m_Sends.size() == paramCount ? m_Sends.data() : nullptr;
-    const uint8_t* at = stream;
-    for (;;)
-    {
-        uint32_t header;
-        std::memcpy(&header, at, sizeof(header));
-        at += sizeof(header);
-        const uint32_t index = header & 0xFFFFu;
-        if (index == 0xFFFFu || index >= paramCount)
-            break;
-        const int32_t count = static_cast<int32_t>(header >> 16);
-        const uint8_t* data = at;
-        if (sends != nullptr && sends[index].floats != 0)
-        {
-            // Float scalars and 4-component vectors, tightly packed in the
-            // stream already: the values most draws send.
-            const DefaultSend& send = sends[index];
-            at += send.elementBytes * static_cast<size_t>(count);
-            const auto* floats = reinterpret_cast<const float*>(data);
-            const size_t words = static_cast<size_t>(count) * send.floats;
-            if (words <= 64 && words <= send.cachedWords)
-            {
-                float* cache = m_ValuesLayout.cache.data() + send.cache;
-                if (SameWords(cache, floats, words))
-                    continue;
-                CopyWords(cache, floats, words);
-            }
-            ++m_UniformCalls;
-            if (send.floats == 1)
-                m_Api.glUniform1fv(send.location, count, floats);
-            else
-                m_Api.glUniform4fv(send.location, count, floats);
-            continue;
-        }
-        at += kElementBytes[KindOf(list, index)] * static_cast<size_t>(count);
-        SendDefaultValue(list, index, count, data);
-    }
-    stream = at;
 }
 
 void GlslGpuProgramGLES::SendDefaultValue(const GpuProgramParameters::ValueList& list, uint32_t index, int32_t count, const uint8_t* data)
@@ -911,7 +911,8 @@ void GlslGpuProgramGLES::SendPackedValues(GLint location, int components, int32_
     if (!tight)
     {
         for (int32_t element = 0; element < count; ++element)
-            std::memcpy(packed.Floats() + static_cast<size_t>(element) * components, data + element * 16, static_cast<size_t>(components) * 4);
+            std::memcpy(packed.Floats() + static_cast<size_t>(element) * components, data + element * 16,
+                        static_cast<size_t>(components) * 4);
         floats = packed.Floats();
     }
     if (words <= 64 && words <= cached)

@@ -86,8 +86,14 @@ TYPED_TEST(MatrixKernelsTest, ProductAgreesWithReferenceAndToleratesAliasing)
 TYPED_TEST(MatrixKernelsTest, ChainedProductEqualsTwoProductsBitForBit)
 {
     RandomInputs random(17);
-    const float specials[] = {-0.0f, 0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN(), FLT_MIN / 4.0f, -FLT_MAX, 1e-30f};
+    const float specials[] = {-0.0f,
+                              0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              FLT_MIN / 4.0f,
+                              -FLT_MAX,
+                              1e-30f};
     for (int i = 0; i < 200; ++i)
     {
         Matrix4x4f m[3] = {random.General(-10.0f, 10.0f), random.General(-10.0f, 10.0f), random.General(-10.0f, 10.0f)};
@@ -111,14 +117,37 @@ TYPED_TEST(MatrixKernelsTest, ChainedProductEqualsTwoProductsBitForBit)
         EXPECT_EQ(std::memcmp(&intoB, &bc, sizeof(bc)), 0) << i;
         EXPECT_EQ(std::memcmp(&intoA, &abc, sizeof(abc)), 0) << i;
     }
-    // The public form is the engine's two products.
-    const Matrix4x4f a = random.General(-3.0f, 3.0f), b = random.General(-3.0f, 3.0f), c = random.Affine();
-    Matrix4x4f bc, abc, chainBC, chainABC;
-    MultiplyMatrices4x4(&b, &c, &bc);
-    MultiplyMatrices4x4(&a, &bc, &abc);
-    MultiplyMatrices4x4Chain(&a, &b, &c, &chainBC, &chainABC);
-    EXPECT_EQ(std::memcmp(&chainBC, &bc, sizeof(bc)), 0);
-    EXPECT_EQ(std::memcmp(&chainABC, &abc, sizeof(abc)), 0);
+}
+
+// The public chained product (the form the processor runs) against the
+// engine's two products, with the same special values.
+TEST(Matrix4x4, ChainedProductEqualsTwoProductsBitForBit)
+{
+    RandomInputs random(19);
+    const float specials[] = {-0.0f,
+                              0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              FLT_MIN / 4.0f,
+                              -FLT_MAX,
+                              1e-30f};
+    for (int i = 0; i < 200; ++i)
+    {
+        Matrix4x4f m[3] = {random.General(-10.0f, 10.0f), random.General(-10.0f, 10.0f),
+                           i % 3 == 0 ? random.Affine() : random.General(-2.0f, 2.0f)};
+        if (i % 2 == 1)
+            m[i % 3].m_Data[(i * 5) % 16] = specials[(i / 2) % 8];
+        Matrix4x4f bc, abc, chainBC, chainABC;
+        MultiplyMatrices4x4(&m[1], &m[2], &bc);
+        MultiplyMatrices4x4(&m[0], &bc, &abc);
+        MultiplyMatrices4x4Chain(&m[0], &m[1], &m[2], &chainBC, &chainABC);
+        EXPECT_EQ(std::memcmp(&chainBC, &bc, sizeof(bc)), 0) << i;
+        EXPECT_EQ(std::memcmp(&chainABC, &abc, sizeof(abc)), 0) << i;
+        MultiplyMatrices4x4Chain(&m[0], &m[1], &m[2], &m[1], &m[0]);
+        EXPECT_EQ(std::memcmp(&m[1], &bc, sizeof(bc)), 0) << i;
+        EXPECT_EQ(std::memcmp(&m[0], &abc, sizeof(abc)), 0) << i;
+    }
 }
 
 // Interleaved vertices with padding the transform must leave alone.
