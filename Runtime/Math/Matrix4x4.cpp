@@ -269,8 +269,10 @@ __attribute__((target("avx"))) void Multiply4x4ChainAvx(const float* a, const fl
     const __m256 b1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 4));
     const __m256 b2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 8));
     const __m256 b3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 12));
-    const __m256 c01 = _mm256_loadu_ps(c + 0);
-    const __m256 c23 = _mm256_loadu_ps(c + 8);
+    // Column by column: the right matrix is often just stored that way (a
+    // copy of the world matrix), and a wider load would miss the stores.
+    const __m256 c01 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + 0)), _mm_loadu_ps(c + 4), 1);
+    const __m256 c23 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + 8)), _mm_loadu_ps(c + 12), 1);
     const __m256 a0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 0));
     const __m256 a1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 4));
     const __m256 a2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 8));
