@@ -513,8 +513,7 @@ private:
     };
     BoundAttributes m_BoundAttributes;
     bool m_BoundAttributesValid = false;
-    // Whether the parameters read per-draw matrices besides the product.
-    const GpuProgramParameters* m_OtherMatricesFor = nullptr;
+    // Whether the current parameters read per-draw matrices besides the product.
     bool m_ReadsOtherMatrices = false;
 };
 

@@ -347,15 +347,6 @@ void GfxDeviceGLES::UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam
             MultiplyMatrices4x4(&m_BuiltinMatrices[kBuiltinMatrixProjection], &m_WorldViewMatrix, &product);
         UploadPerDrawMatrix(table[0], product);
     }
-    // Most programs read the product alone: whether the others are read is
-    // kept with the parameters it was found for.
-    if (m_OtherMatricesFor != m_CurrentParameters)
-    {
-        m_OtherMatricesFor = m_CurrentParameters;
-        m_ReadsOtherMatrices = false;
-        for (int32_t i = 1; i < kBuiltinPerDrawMatrixCount; ++i)
-            m_ReadsOtherMatrices |= table[i].location >= 0;
-    }
     if (m_ReadsOtherMatrices)
         UploadOtherPerDrawMatrices(table);
 }
@@ -610,6 +601,11 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
     }
     m_CurrentProgram = static_cast<GlslGpuProgramGLES*>(program);
     m_CurrentParameters = stages.parameters[vertex];
+    // Most programs read the product alone of the per-draw matrices.
+    const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
+    m_ReadsOtherMatrices = false;
+    for (int32_t i = 1; i < kBuiltinPerDrawMatrixCount; ++i)
+        m_ReadsOtherMatrices |= table[i].location >= 0;
     m_CurrentProgram->ApplyGpuProgram(*this, *m_CurrentParameters, stages.parameterData[vertex]);
 }
 
