@@ -23,7 +23,7 @@ enum class PackedValueKind
     Matrix,
 };
 
-const size_t kPackedElementBytes[] = {4, 16, 64};
+constexpr size_t kPackedElementBytes[] = {4, 16, 64};
 
 int32_t PackedPropertyID(const char* name)
 {
@@ -139,21 +139,73 @@ void PrepareValueList(const GpuProgramParameters::ValueList& list, const ShaderP
     writer.Word(kPackedListEnd);
 }
 
-void PrepareSheetValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet, PackedStreamWriter& writer)
+// The index of the id among the sheet's properties of one type, or -1: the
+// sheet's own search, kept inline for the per-draw sheets.
+int32_t FindSheetIndex(const ShaderPropertySheet& sheet, int32_t begin, int32_t end, int32_t id)
 {
-    for (size_t i = 0; i < list.params.size(); ++i)
+    for (int32_t i = begin; i < end; ++i)
     {
-        const GpuProgramParameters::ValueParameter& parameter = list.params[i];
-        const PackedValueKind kind = KindAt(list, i);
-        const int32_t index = sheet.FindInType(parameter.name, static_cast<int32_t>(kind));
+        if (sheet.GetNameAt(i) == id)
+            return i;
+    }
+    return -1;
+}
+
+uint8_t* PutWord(uint8_t* out, uint32_t word)
+{
+    std::memcpy(out, &word, sizeof(word));
+    return out + sizeof(word);
+}
+
+// Writes the parameters of one kind, [first, last) of a sorted list, that the
+// sheet holds; returns the position after them.
+template <int Kind>
+[[gnu::always_inline]] inline uint8_t* PrepareSheetKind(const GpuProgramParameters::ValueParameter* params, size_t first, size_t last,
+                                                        const ShaderPropertySheet& sheet, uint8_t* out)
+{
+    const int32_t begin = sheet.GetRangeBegin(Kind);
+    const int32_t end = sheet.GetRangeEnd(Kind);
+    // A kind the sheet has none of is passed over without a search.
+    if (begin == end)
+        return out;
+    const uint8_t* values = sheet.GetValueBytes();
+    for (size_t i = first; i < last; ++i)
+    {
+        const int32_t index = FindSheetIndex(sheet, begin, end, params[i].name);
         if (index < 0)
             continue;
-        const int32_t count = std::min(PackedElementCount(parameter), std::max(sheet.GetArrayCountAt(index), 1));
-        writer.Word((static_cast<uint32_t>(count) << 16) | static_cast<uint32_t>(i));
-        writer.Bytes(sheet.GetValueBytes() + sheet.GetValueOffsetAt(index),
-                     static_cast<size_t>(count) * kPackedElementBytes[static_cast<int>(kind)]);
+        const int32_t elements = std::min(PackedElementCount(params[i]), std::max(sheet.GetArrayCountAt(index), 1));
+        out = PutWord(out, (static_cast<uint32_t>(elements) << 16) | static_cast<uint32_t>(i));
+        const uint8_t* from = values + sheet.GetValueOffsetAt(index);
+        // One value, the common case, copied by a known size rather than a call.
+        constexpr size_t kBytes = kPackedElementBytes[Kind];
+        if (elements == 1)
+            std::memcpy(out, from, kBytes);
+        else
+            std::memcpy(out, from, static_cast<size_t>(elements) * kBytes);
+        out += static_cast<size_t>(elements) * kBytes;
     }
-    writer.Word(kPackedListEnd);
+    return out;
+}
+
+// Writes one list from the sheet at out (the room is reserved) and returns the
+// position after it. Through a local cursor, since a byte store could
+// otherwise be taken to change any state read afterwards.
+[[gnu::always_inline]] inline uint8_t* PrepareSheetValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet,
+                                                             uint8_t* out)
+{
+    // The list is sorted by kind and the sheet holds each type in one range.
+    const size_t count = list.params.size();
+    if (count != 0)
+    {
+        const GpuProgramParameters::ValueParameter* params = list.params.data();
+        const size_t scalars = std::min(static_cast<size_t>(list.scalarCount), count);
+        const size_t vectors = std::max(std::min(static_cast<size_t>(list.scalarCount + list.vectorCount), count), scalars);
+        out = PrepareSheetKind<0>(params, 0, scalars, sheet, out);
+        out = PrepareSheetKind<1>(params, scalars, vectors, sheet, out);
+        out = PrepareSheetKind<2>(params, vectors, count, sheet, out);
+    }
+    return PutWord(out, kPackedListEnd);
 }
 
 void SortValueList(GpuProgramParameters::ValueList& list)
@@ -343,21 +395,28 @@ bool GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, co
 
 void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& output) const
 {
-    PackedStreamWriter writer(output, static_cast<size_t>(m_ValuesSizeBound));
-    PrepareSheetValueList(m_Values, sheet, writer);
+    const size_t start = output.size();
+    if (!output.resize_uninitialized(start + static_cast<size_t>(m_ValuesSizeBound)))
+        return;
+    uint8_t* const first = output.data() + start;
+    uint8_t* out = PrepareSheetValueList(m_Values, sheet, first);
     for (const ConstantBuffer& buffer : m_ConstantBuffers)
     {
         if (buffer.kind == kConstantBufferLeftOut)
-            writer.Word(kPackedListEnd);
+            out = PutWord(out, kPackedListEnd);
         else
-            PrepareSheetValueList(buffer.values, sheet, writer);
+            out = PrepareSheetValueList(buffer.values, sheet, out);
     }
 
-    const size_t countPosition = writer.Position();
-    writer.Word(0);
+    uint8_t* const countAt = out;
+    out += sizeof(uint32_t);
     uint32_t textureCount = 0;
-    for (const TextureParameter& parameter : m_TextureParams)
+    // Per-object sheets seldom hold textures or buffers: their searches are
+    // passed over then.
+    const auto holds = [&sheet](int32_t type) { return sheet.GetRangeBegin(type) != sheet.GetRangeEnd(type); };
+    for (size_t t = 0; holds(kShaderPropertyTexture) && t < m_TextureParams.size(); ++t)
     {
+        const TextureParameter& parameter = m_TextureParams[t];
         const int32_t offset = sheet.FindTextureProperty(parameter.name);
         if (offset < 0)
             continue;
@@ -367,22 +426,24 @@ void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, 
         ShaderTextureBinding binding{};
         GetShaderValueLookups().ResolveTextureID(*reinterpret_cast<const ShaderTexEnv*>(&record), parameter.index, parameter.samplerIndex,
                                                  binding);
-        writer.Bytes(&binding, sizeof(binding));
+        std::memcpy(out, &binding, sizeof(binding));
+        out += sizeof(binding);
         ++textureCount;
     }
-    writer.PatchWord(countPosition, textureCount);
-    for (size_t i = 0; i < m_BufferParams.size(); ++i)
+    PutWord(countAt, textureCount);
+    for (size_t i = 0; holds(kShaderPropertyBuffer) && i < m_BufferParams.size(); ++i)
     {
         const int32_t offset = sheet.FindBuffer(m_BufferParams[i].name);
         if (offset < 0)
             continue;
         int32_t handle = 0;
         std::memcpy(&handle, sheet.GetValueBytes() + offset, sizeof(handle));
-        writer.Word(static_cast<uint32_t>(i));
-        writer.Word(static_cast<uint32_t>(handle));
+        out = PutWord(out, static_cast<uint32_t>(i));
+        out = PutWord(out, static_cast<uint32_t>(handle));
     }
-    writer.Word(kPackedStreamEnd);
-    writer.Finish();
+    out = PutWord(out, kPackedStreamEnd);
+    // The output keeps what was written (less than the room reserved).
+    static_cast<void>(output.resize_uninitialized(start + static_cast<size_t>(out - first)));
 }
 
 const uint8_t* GpuProgramParameters::SkipValueLists(const uint8_t* stream) const

@@ -6,6 +6,7 @@
 #include "Runtime/Math/Simd4.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -244,6 +245,85 @@ float Matrix4x4f::GetDeterminant() const
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
 {
     MatrixKernels::Multiply4x4<Simd4>(a->m_Data, b->m_Data, out->m_Data);
+}
+
+#if KORVA_SIMD_HAS_SSE && !defined(KORVA_SIMD_SCALAR) && defined(__x86_64__) && defined(__GNUC__)
+#define KORVA_MATRIX_CHAIN_AVX 1
+namespace
+{
+// m x two columns of v, each lane in Multiply4x4's order.
+__attribute__((target("avx"), always_inline)) inline __m256 ColumnPairAvx(__m256 m0, __m256 m1, __m256 m2, __m256 m3, __m256 v)
+{
+    __m256 r = _mm256_mul_ps(m0, _mm256_permute_ps(v, 0x00));
+    r = _mm256_add_ps(_mm256_mul_ps(m1, _mm256_permute_ps(v, 0x55)), r);
+    r = _mm256_add_ps(_mm256_mul_ps(m2, _mm256_permute_ps(v, 0xAA)), r);
+    return _mm256_add_ps(_mm256_mul_ps(m3, _mm256_permute_ps(v, 0xFF)), r);
+}
+
+// The chained product two columns at a time (lanes 0-3 one column, 4-7 the
+// next), each lane with the multiplies and adds of Multiply4x4 in its order, so
+// the floats are those of the SSE form. AVX without FMA: nothing is fused.
+__attribute__((target("avx"))) void Multiply4x4ChainAvx(const float* a, const float* b, const float* c, float* bc, float* abc)
+{
+    const __m256 b0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 0));
+    const __m256 b1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 4));
+    const __m256 b2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 8));
+    const __m256 b3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 12));
+    // Column by column: the right matrix is often just stored that way (a
+    // copy of the world matrix), and a wider load would miss the stores.
+    const __m256 c01 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + 0)), _mm_loadu_ps(c + 4), 1);
+    const __m256 c23 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + 8)), _mm_loadu_ps(c + 12), 1);
+    const __m256 a0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 0));
+    const __m256 a1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 4));
+    const __m256 a2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 8));
+    const __m256 a3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(a + 12));
+    const __m256 m01 = ColumnPairAvx(b0, b1, b2, b3, c01);
+    const __m256 m23 = ColumnPairAvx(b0, b1, b2, b3, c23);
+    const __m256 r01 = ColumnPairAvx(a0, a1, a2, a3, m01);
+    const __m256 r23 = ColumnPairAvx(a0, a1, a2, a3, m23);
+    _mm256_storeu_ps(bc + 0, m01);
+    _mm256_storeu_ps(bc + 8, m23);
+    _mm256_storeu_ps(abc + 0, r01);
+    _mm256_storeu_ps(abc + 8, r23);
+}
+
+bool HasAvx()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+} // namespace
+#endif
+
+namespace
+{
+using ChainFunction = void (*)(const float* a, const float* b, const float* c, float* bc, float* abc);
+
+void Multiply4x4ChainSimd4(const float* a, const float* b, const float* c, float* bc, float* abc)
+{
+    MatrixKernels::Multiply4x4Chain<Simd4>(a, b, c, bc, abc);
+}
+
+void ResolveChain(const float* a, const float* b, const float* c, float* bc, float* abc);
+// The form for this processor, picked at the first product: the draw path
+// makes one for every draw, so the call stays a plain indirect one.
+std::atomic<ChainFunction> s_Chain{&ResolveChain};
+
+void ResolveChain(const float* a, const float* b, const float* c, float* bc, float* abc)
+{
+    ChainFunction chain = &Multiply4x4ChainSimd4;
+#if KORVA_MATRIX_CHAIN_AVX
+    if (HasAvx())
+        chain = &Multiply4x4ChainAvx;
+#endif
+    s_Chain.store(chain, std::memory_order_relaxed);
+    chain(a, b, c, bc, abc);
+}
+} // namespace
+
+void MultiplyMatrices4x4Chain(const Matrix4x4f* a, const Matrix4x4f* b, const Matrix4x4f* c, Matrix4x4f* bc, Matrix4x4f* abc)
+{
+    s_Chain.load(std::memory_order_relaxed)(a->m_Data, b->m_Data, c->m_Data, bc->m_Data, abc->m_Data);
 }
 
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)

@@ -88,6 +88,9 @@ public:
 // out = a x b (column j of out is a x column j of b). Both inputs are read
 // completely before out is written, so out may alias a or b.
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
+// bc = b x c and abc = a x bc, equal bit for bit to the two MultiplyMatrices4x4
+// calls; all inputs are read before bc or abc is written.
+void MultiplyMatrices4x4Chain(const Matrix4x4f* a, const Matrix4x4f* b, const Matrix4x4f* c, Matrix4x4f* bc, Matrix4x4f* abc);
 
 // Affine product: the 3x3 parts multiplied, out's translation = a's 3x3 x b's
 // translation + a's translation, bottom row (0, 0, 0, 1). out may alias a or b.

@@ -340,7 +340,7 @@ void ConstantBuffersGLES::SetValue(int index, int offset, const void* data, int 
     record.dirty = 1;
 }
 
-void ConstantBuffersGLES::Commit(GLESApi& api)
+void ConstantBuffersGLES::CommitRecords(GLESApi& api)
 {
     for (size_t i = 0; i < m_Records.size(); ++i)
     {

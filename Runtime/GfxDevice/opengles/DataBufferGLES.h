@@ -120,7 +120,12 @@ public:
             record.slot = -1;
     }
     void SetValue(int record, int offset, const void* data, int size);
-    void Commit(GLESApi& api);
+    // Most programs have no blocks: the empty set costs a compare per draw.
+    void Commit(GLESApi& api)
+    {
+        if (!m_Records.empty())
+            CommitRecords(api);
+    }
     void MarkUsedByDraw()
     {
         for (Record& record : m_Records)
@@ -134,6 +139,8 @@ public:
     DataBufferGLES* GetBuffer(int record) const { return m_Records[static_cast<size_t>(record)].buffer; }
 
 private:
+    void CommitRecords(GLESApi& api);
+
     struct Record
     {
         uint8_t* data;

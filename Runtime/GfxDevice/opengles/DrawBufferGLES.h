@@ -69,11 +69,14 @@ class VertexDeclarationCacheGLES final : public VertexDeclarationCache
 public:
     ~VertexDeclarationCacheGLES() override { Clear(); }
     // Counts destroyed declarations, whose addresses a new one may take.
-    static uint32_t GetDestroyedCount();
+    static uint32_t GetDestroyedCount() { return s_DestroyedCount; }
 
 protected:
     VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) override;
     void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+
+private:
+    static inline uint32_t s_DestroyedCount = 0;
 };
 
 class GfxDevice;

@@ -120,10 +120,8 @@ void GLESApi::NotifyElementArrayChanged()
         m_ElementArrayChanged(m_ElementArrayChangedUser);
 }
 
-void GLESApi::BindElementArrayBuffer(uint32_t buffer)
+void GLESApi::BindElementArrayBufferAlways(uint32_t buffer)
 {
-    if (m_CacheEnabled && m_Buffers[0] == buffer)
-        return;
     m_Buffers[0] = buffer;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     NotifyElementArrayChanged();
@@ -450,7 +448,7 @@ void GLESApi::DrawArrays(int topology, int first, int count, int instances)
         glDrawArrays(primitive, first, count);
 }
 
-void GLESApi::DrawElements(int topology, size_t indexByteOffset, int indexCount, int baseVertex, int instances)
+void GLESApi::DrawElementsAny(int topology, size_t indexByteOffset, int indexCount, int baseVertex, int instances)
 {
     const GLenum primitive = m_ProgramHasTessellation != 0 ? GL_PATCHES : GLESTranslationTables::Topology(topology);
     const void* indices = reinterpret_cast<const void*>(indexByteOffset);

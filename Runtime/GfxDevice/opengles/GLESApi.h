@@ -154,7 +154,12 @@ public:
 
     GLenum BindBuffer(uint32_t buffer, int targetIndex);
     void UnbindBuffer(int targetIndex);
-    void BindElementArrayBuffer(uint32_t buffer);
+    void BindElementArrayBuffer(uint32_t buffer)
+    {
+        // Every draw names its index buffer; most name the bound one.
+        if (!m_CacheEnabled || m_Buffers[0] != buffer)
+            BindElementArrayBufferAlways(buffer);
+    }
     void BindUniformBuffer(int slot, uint32_t buffer);
     void BindTransformFeedbackBuffer(int slot, uint32_t buffer);
     void BindStorageBuffer(int slot, uint32_t buffer);
@@ -205,7 +210,14 @@ public:
     void BindSampler(int unit, uint32_t sampler);
 
     void DrawArrays(int topology, int first, int count, int instances);
-    void DrawElements(int topology, size_t indexByteOffset, int indexCount, int baseVertex, int instances);
+    void DrawElements(int topology, size_t indexByteOffset, int indexCount, int baseVertex, int instances)
+    {
+        // Triangles, one instance, no base vertex, no tessellation: most draws.
+        if (topology == 0 && baseVertex == 0 && instances <= 1 && m_ProgramHasTessellation == 0)
+            glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexByteOffset));
+        else
+            DrawElementsAny(topology, indexByteOffset, indexCount, baseVertex, instances);
+    }
     void DrawArraysIndirect(int topology, uint32_t buffer, size_t byteOffset);
     void DrawElementsIndirect(int topology, uint32_t buffer, size_t byteOffset);
     void DrawTransformFeedback(int topology, int vertexCount);
@@ -231,6 +243,9 @@ public:
     std::thread::id GetOwningThread() const { return m_Thread; }
 
 private:
+    void BindElementArrayBufferAlways(uint32_t buffer);
+    void DrawElementsAny(int topology, size_t indexByteOffset, int indexCount, int baseVertex, int instances);
+
     struct AttributeCache
     {
         size_t offset;

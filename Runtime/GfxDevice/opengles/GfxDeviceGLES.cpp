@@ -838,7 +838,9 @@ void GfxDeviceGLES::SetInvertProjectionMatrix(bool)
 
 void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    GfxThreadableDevice::SetWorldMatrix(matrix);
+    // The base's store, written here: it is made for every draw.
+    m_WorldMatrix = matrix;
+    m_TransformDirty |= kWorldDirty;
     m_MatrixDirty |= 1;
 }
 

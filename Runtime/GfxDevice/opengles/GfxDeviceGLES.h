@@ -193,7 +193,7 @@ struct DeviceRasterState
 // The device of the OpenGL ES back end: interned state objects over the GL
 // shadow, textures and samplers, render targets through the per-context
 // framebuffer managers, frames presented through the shell. Main thread only.
-class GfxDeviceGLES : public GfxThreadableDevice
+class GfxDeviceGLES final : public GfxThreadableDevice
 {
 public:
     GfxDeviceGLES();
@@ -229,7 +229,14 @@ public:
 
     // Makes the GL program current (only a change reaches GL); the next draw
     // sends the built-in matrices again.
-    void SetProgram(uint32_t program, bool hasTessellation, int32_t patchVertices);
+    void SetProgram(uint32_t program, bool hasTessellation, int32_t patchVertices)
+    {
+        if (m_Api.GetCurrentProgram() != program)
+            m_Api.UseProgram(program, hasTessellation);
+        if (hasTessellation)
+            SetPatchVertices(patchVertices);
+        m_MatrixDirty |= 7;
+    }
     ConstantBuffersGLES& GetConstantBuffers() { return m_ConstantBuffers; }
     GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
     // Attribute bindings made by DrawBuffers since start (tests).
@@ -411,10 +418,23 @@ private:
     bool FindCopyTextures(TextureID source, TextureID destination, const TextureRecordGLES*& from, const TextureRecordGLES*& to);
     void ApplySRGBWrite();
     void DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange);
+    // Whether BindVertexAttributes with these arguments would repeat the last binding.
+    bool IsBindingCurrent(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams, int32_t baseVertex,
+                          int32_t streamCount) const;
     // BindVertexAttributes, skipped when it would repeat the last binding.
     void BindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
                             int32_t baseVertex, int32_t streamCount, int32_t vertexCount);
     void UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix);
+    // Into a constant buffer, or as four vectors.
+    void UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix);
+    // BeforeDrawCall: the pending render targets, the per-draw matrices, the
+    // constant buffers.
+    void PrepareDraw();
+    // The current parameters' per-draw matrices that m_MatrixDirty names.
+    void UploadPerDrawMatrices();
+    void UploadOtherPerDrawMatrices(const BuiltinPerDrawMatrixParam* table);
+    // glPatchParameteri's vertex count where tessellation is supported.
+    void SetPatchVertices(int32_t patchVertices);
     static GLESFramebufferState* MakeFramebufferState(GLESApi& api, void* context);
     static void ReleaseFramebufferState(GLESFramebufferState* state, bool deleteObjects);
 
@@ -493,6 +513,8 @@ private:
     };
     BoundAttributes m_BoundAttributes;
     bool m_BoundAttributesValid = false;
+    // Whether the current parameters read per-draw matrices besides the product.
+    bool m_ReadsOtherMatrices = false;
 };
 
 // Installs the device's maker for CreateGfxDeviceGLES.

@@ -156,19 +156,9 @@ VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const Ver
     return reinterpret_cast<VertexDeclaration*>(declaration);
 }
 
-namespace
-{
-uint32_t s_DestroyedDeclarations = 0;
-} // namespace
-
-uint32_t VertexDeclarationCacheGLES::GetDestroyedCount()
-{
-    return s_DestroyedDeclarations;
-}
-
 void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration)
 {
-    ++s_DestroyedDeclarations;
+    ++s_DestroyedCount;
     KORVA_DELETE(reinterpret_cast<VertexDeclarationGLES*>(declaration), MemLabel::VertexData);
 }
 
@@ -309,34 +299,147 @@ VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout
 
 // ---- Draws ----
 
-void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange)
+inline void GfxDeviceGLES::UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix)
 {
-    if (range.topology == kPrimitiveQuads)
+    if (parameter.location < 0)
+        return;
+    // A plain uniform, the common one, inline.
+    if (parameter.constantBuffer == 0 && parameter.flag == 0)
+        m_Api.glUniformMatrix4fv(parameter.location, 1, GL_FALSE, matrix.m_Data);
+    else
+        UploadPerDrawMatrixElsewhere(parameter, matrix);
+}
+
+void GfxDeviceGLES::UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix)
+{
+    if (parameter.constantBuffer != 0)
+    {
+        const int identifier = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) & 0xFFFFu);
+        const int size = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) >> 16);
+        const int record = m_ConstantBuffers.SetBinding(identifier, size, -1);
+        m_ConstantBuffers.SetValue(record, parameter.location, matrix.m_Data, 64);
+        return;
+    }
+    if (parameter.flag != 0)
+        m_Api.glUniform4fv(parameter.location, 4, matrix.m_Data);
+    else
+        m_Api.glUniformMatrix4fv(parameter.location, 1, GL_FALSE, matrix.m_Data);
+}
+
+[[gnu::always_inline]] inline void GfxDeviceGLES::UploadPerDrawMatrices()
+{
+    // The table order: mvp, model-view, object-to-world, world-to-object,
+    // transposed model-view, inverse-transposed model-view. Only what the
+    // program reads is computed.
+    const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
+    if (table[0].location >= 0)
+    {
+        // projection x (view x world), the model-view kept for the base's
+        // cache: the same floats as the two products one after the other.
+        Matrix4x4f product;
+        if ((m_TransformDirty & (kWorldDirty | kViewDirty)) != 0)
+        {
+            MultiplyMatrices4x4Chain(&m_BuiltinMatrices[kBuiltinMatrixProjection], &m_BuiltinMatrices[kBuiltinMatrixView], &m_WorldMatrix,
+                                     &m_WorldViewMatrix, &product);
+            m_TransformDirty &= ~static_cast<uint32_t>(kWorldDirty | kViewDirty);
+        }
+        else
+            MultiplyMatrices4x4(&m_BuiltinMatrices[kBuiltinMatrixProjection], &m_WorldViewMatrix, &product);
+        UploadPerDrawMatrix(table[0], product);
+    }
+    if (m_ReadsOtherMatrices)
+        UploadOtherPerDrawMatrices(table);
+}
+
+[[gnu::always_inline]] inline void GfxDeviceGLES::PrepareDraw()
+{
+    if (GLESFramebufferState* state = GetFramebufferState(); state != nullptr && state->NeedsApply())
+        state->Prepare(*this);
+    if (m_MatrixDirty != 0)
+    {
+        if (m_CurrentParameters != nullptr)
+            UploadPerDrawMatrices();
+        m_MatrixDirty = 0;
+    }
+    m_ConstantBuffers.Commit(m_Api);
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    PrepareDraw();
+}
+
+void GfxDeviceGLES::UploadOtherPerDrawMatrices(const BuiltinPerDrawMatrixParam* table)
+{
+    if ((m_MatrixDirty & 3) != 0 && (table[1].location >= 0 || table[4].location >= 0 || table[5].location >= 0))
+    {
+        const Matrix4x4f& modelView = GetWorldViewMatrix();
+        UploadPerDrawMatrix(table[1], modelView);
+        if (table[4].location >= 0)
+        {
+            Matrix4x4f transposed = modelView;
+            transposed.Transpose();
+            UploadPerDrawMatrix(table[4], transposed);
+        }
+        if (table[5].location >= 0)
+        {
+            Matrix4x4f inverse;
+            InvertMatrix4x4_Full(modelView, inverse);
+            inverse.Transpose();
+            UploadPerDrawMatrix(table[5], inverse);
+        }
+    }
+    if ((m_MatrixDirty & 1) != 0)
+    {
+        UploadPerDrawMatrix(table[2], m_WorldMatrix);
+        if (table[3].location >= 0)
+        {
+            Matrix4x4f inverse;
+            InvertMatrix4x4_Full(m_WorldMatrix, inverse);
+            UploadPerDrawMatrix(table[3], inverse);
+        }
+    }
+}
+
+namespace
+{
+// GetPrimitiveCount for the one topology most draws use, the rest through it.
+int32_t PrimitivesOf(int32_t count, int32_t topology)
+{
+    return topology == kPrimitiveTriangles ? count / 3 : GetPrimitiveCount(count, topology);
+}
+} // namespace
+
+[[gnu::always_inline]] inline void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex,
+                                                                bool firstRange)
+{
+    const int32_t topology = range.topology;
+    if (topology == kPrimitiveQuads)
     {
         // Quads have no GL mode: the caller expands them before drawing.
-        KORVA_ASSERT_MSG(range.topology != kPrimitiveQuads, "A quad range reached the OpenGL ES draw path");
+        KORVA_ASSERT_MSG(topology != kPrimitiveQuads, "A quad range reached the OpenGL ES draw path");
         LogMessageOnce("A draw range of quads reached the OpenGL ES device and was skipped", kLogError);
         return;
     }
     if (m_CurrentProgram != nullptr && m_CurrentProgram->HasStage(ShaderStage::Geometry) &&
-        m_CurrentProgram->GetGeometryInputTopology() != range.topology)
+        m_CurrentProgram->GetGeometryInputTopology() != topology)
         LogMessageOnce("The given primitive topology does not match with the topology expected by the geometry shader", kLogError);
-    const bool points = range.topology == kPrimitivePoints && m_Api.GetCaps()->gles.isDesktopOrES3;
+    const bool points = topology == kPrimitivePoints && m_Api.GetCaps()->gles.isDesktopOrES3;
     if (points)
         m_Api.Enable(kGLESEnableProgramPointSize);
     const int32_t instances = range.instanceCount == 0 ? 1 : static_cast<int32_t>(range.instanceCount);
     if (indexBuffer != nullptr)
     {
         m_Api.BindElementArrayBuffer(static_cast<DrawBufferGLES*>(indexBuffer)->GetGLName());
-        m_Api.DrawElements(range.topology, range.firstIndex, static_cast<int>(range.indexCount), baseVertex, instances);
+        m_Api.DrawElements(topology, range.firstIndex, static_cast<int>(range.indexCount), baseVertex, instances);
     }
     else
-        m_Api.DrawArrays(range.topology, static_cast<int>(range.firstVertex), static_cast<int>(range.vertexCount), instances);
+        m_Api.DrawArrays(topology, static_cast<int>(range.firstVertex), static_cast<int>(range.vertexCount), instances);
     if (points)
         m_Api.Disable(kGLESEnableProgramPointSize);
 
     const int32_t count = static_cast<int32_t>(indexBuffer != nullptr ? range.indexCount : range.vertexCount);
-    const int32_t primitives = GetPrimitiveCount(count, range.topology) * instances;
+    const int32_t primitives = (instances == 1 ? PrimitivesOf(count, topology) : GetPrimitiveCount(count, topology) * instances);
     ++m_Stats.drawCalls;
     m_Stats.primitives += primitives;
     m_Stats.primitivesAlt += primitives;
@@ -345,24 +448,34 @@ void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange
         ++m_Stats.batches;
 }
 
+inline bool GfxDeviceGLES::IsBindingCurrent(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
+                                            int32_t baseVertex, int32_t streamCount) const
+{
+    // A binding whose arguments and API attribute state are those right after
+    // the last one would make no GL call.
+    const BoundAttributes& last = m_BoundAttributes;
+    if (!m_BoundAttributesValid || last.declaration != &layout || last.channelMask != channelMask || last.streamCount != streamCount ||
+        last.baseVertex != baseVertex || last.epoch != m_Api.GetAttributeEpoch() || !m_Api.IsCacheEnabled() ||
+        last.maximum != m_Api.GetCaps()->gles.maxVertexAttributes ||
+        last.destroyedDeclarations != VertexDeclarationCacheGLES::GetDestroyedCount())
+        return false;
+    // The valid record was stored for a stream count of at most kStreams.
+    for (int32_t i = 0; i < streamCount; ++i)
+    {
+        if (last.strides[i] != streams[i].stride || last.names[i] != GLNameOf(streams[i].buffer))
+            return false;
+    }
+    return true;
+}
+
 void GfxDeviceGLES::BindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
                                        int32_t baseVertex, int32_t streamCount, int32_t vertexCount)
 {
-    // A binding whose arguments and API attribute state are those right after
-    // the last one would make no GL call: it is skipped.
+    if (IsBindingCurrent(channelMask, layout, streams, baseVertex, streamCount))
+        return;
     BoundAttributes& last = m_BoundAttributes;
     const int32_t maximum = m_Api.GetCaps()->gles.maxVertexAttributes;
     const bool cacheable = m_Api.IsCacheEnabled() && streamCount >= 0 && streamCount <= BoundAttributes::kStreams;
-    if (cacheable && m_BoundAttributesValid && last.declaration == &layout && last.channelMask == channelMask && last.maximum == maximum &&
-        last.streamCount == streamCount && last.baseVertex == baseVertex && last.epoch == m_Api.GetAttributeEpoch() &&
-        last.destroyedDeclarations == VertexDeclarationCacheGLES::GetDestroyedCount())
-    {
-        bool same = true;
-        for (int32_t i = 0; i < streamCount && same; ++i)
-            same = last.strides[i] == streams[i].stride && last.names[i] == GLNameOf(streams[i].buffer);
-        if (same)
-            return;
-    }
     const bool plain = BindVertexAttributes(m_Api, *this, channelMask, layout, streams, baseVertex, streamCount, vertexCount);
     m_BoundAttributesValid = cacheable && plain;
     if (!m_BoundAttributesValid)
@@ -392,13 +505,17 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     // would hand each attribute another channel's data.
     if (m_CurrentProgram != nullptr)
         channelMask = m_CurrentProgram->GetChannelMask();
-    uint32_t vertexCount = 0;
-    for (int32_t i = 0; i < rangeCount; ++i)
+    uint32_t vertexCount = ranges[0].vertexCount;
+    for (int32_t i = 1; i < rangeCount; ++i)
         vertexCount = std::max(vertexCount, ranges[i].vertexCount);
     const bool baseVertexDraws = m_Api.GetCaps()->gles.hasDrawBaseVertex;
     if (baseVertexDraws)
-        BindDrawAttributes(channelMask, layout, streams, 0, streamCount, static_cast<int32_t>(vertexCount));
-    BeforeDrawCall();
+    {
+        if (!IsBindingCurrent(channelMask, layout, streams, 0, streamCount))
+            BindDrawAttributes(channelMask, layout, streams, 0, streamCount, static_cast<int32_t>(vertexCount));
+        ++m_AttributeBinds;
+    }
+    PrepareDraw();
     bool boundOnce = false;
     uint32_t boundBase = 0;
     for (int32_t i = 0; i < rangeCount; ++i)
@@ -419,8 +536,6 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         }
         DrawRangeGLES(indexBuffer, range, baseVertex, i == 0);
     }
-    if (baseVertexDraws)
-        ++m_AttributeBinds;
     if (indexBuffer != nullptr)
         static_cast<DrawBufferGLES*>(indexBuffer)->MarkUsedByDraw();
     m_ConstantBuffers.MarkUsedByDraw();
@@ -433,7 +548,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
 
 void GfxDeviceGLES::DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount)
 {
-    BeforeDrawCall();
+    PrepareDraw();
     DrawBuffersRange range = {};
     range.topology = topology;
     range.vertexCount = static_cast<uint32_t>(std::max(vertexCount, 0));
@@ -445,7 +560,7 @@ void GfxDeviceGLES::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuff
 {
     if (indexBuffer == nullptr)
         return;
-    BeforeDrawCall();
+    PrepareDraw();
     DrawBuffersRange range = {};
     range.topology = topology;
     range.indexCount = static_cast<uint32_t>(std::max(indexCount, 0));
@@ -465,13 +580,10 @@ GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, GpuP
                                     source != nullptr ? std::string_view(source) : std::string_view(), output, nullptr);
 }
 
-void GfxDeviceGLES::SetProgram(uint32_t program, bool hasTessellation, int32_t patchVertices)
+void GfxDeviceGLES::SetPatchVertices(int32_t patchVertices)
 {
-    if (m_Api.GetCurrentProgram() != program)
-        m_Api.UseProgram(program, hasTessellation);
-    if (hasTessellation && m_Api.GetCaps()->gles.hasTessellationShaders)
+    if (m_Api.GetCaps()->gles.hasTessellationShaders)
         m_Api.SetPatchVertices(patchVertices);
-    m_MatrixDirty |= 7;
 }
 
 void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
@@ -489,6 +601,11 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
     }
     m_CurrentProgram = static_cast<GlslGpuProgramGLES*>(program);
     m_CurrentParameters = stages.parameters[vertex];
+    // Most programs read the product alone of the per-draw matrices.
+    const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
+    m_ReadsOtherMatrices = false;
+    for (int32_t i = 1; i < kBuiltinPerDrawMatrixCount; ++i)
+        m_ReadsOtherMatrices |= table[i].location >= 0;
     m_CurrentProgram->ApplyGpuProgram(*this, *m_CurrentParameters, stages.parameterData[vertex]);
 }
 
@@ -498,7 +615,9 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
         return;
     m_SheetValues.clear();
     m_CurrentParameters->PrepareSheetValues(properties, m_SheetValues);
-    m_CurrentProgram->ApplyGpuProgram(*this, *m_CurrentParameters, m_SheetValues.data());
+    // Empty only when the room could not be had.
+    if (!m_SheetValues.empty())
+        m_CurrentProgram->ApplyGpuProgram(*this, *m_CurrentParameters, m_SheetValues.data());
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderStage stage)
@@ -519,71 +638,4 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 void GfxDeviceGLES::UpdateConstantBuffer(int32_t id, size_t size, const void* data)
 {
     m_ConstantBuffers.SetBuffer(id, static_cast<int>(size), data);
-}
-
-void GfxDeviceGLES::UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix)
-{
-    if (parameter.location < 0)
-        return;
-    if (parameter.constantBuffer != 0)
-    {
-        const int identifier = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) & 0xFFFFu);
-        const int size = static_cast<int>(static_cast<uint32_t>(parameter.constantBuffer) >> 16);
-        const int record = m_ConstantBuffers.SetBinding(identifier, size, -1);
-        m_ConstantBuffers.SetValue(record, parameter.location, matrix.m_Data, 64);
-        return;
-    }
-    if (parameter.flag != 0)
-        m_Api.glUniform4fv(parameter.location, 4, matrix.m_Data);
-    else
-        m_Api.glUniformMatrix4fv(parameter.location, 1, GL_FALSE, matrix.m_Data);
-}
-
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    if (GLESFramebufferState* state = GetFramebufferState(); state != nullptr && state->NeedsApply())
-        state->Prepare(*this);
-    const Matrix4x4f& modelView = GetWorldViewMatrix();
-    if (m_CurrentParameters != nullptr && m_MatrixDirty != 0)
-    {
-        // The table order: mvp, model-view, object-to-world, world-to-object,
-        // transposed model-view, inverse-transposed model-view.
-        const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
-        // Only what the program reads is computed.
-        if (table[0].location >= 0)
-        {
-            Matrix4x4f product;
-            MultiplyMatrices4x4(&m_BuiltinMatrices[kBuiltinMatrixProjection], &modelView, &product);
-            UploadPerDrawMatrix(table[0], product);
-        }
-        if ((m_MatrixDirty & 3) != 0)
-        {
-            UploadPerDrawMatrix(table[1], modelView);
-            if (table[4].location >= 0)
-            {
-                Matrix4x4f transposed = modelView;
-                transposed.Transpose();
-                UploadPerDrawMatrix(table[4], transposed);
-            }
-            if (table[5].location >= 0)
-            {
-                Matrix4x4f inverse;
-                InvertMatrix4x4_Full(modelView, inverse);
-                inverse.Transpose();
-                UploadPerDrawMatrix(table[5], inverse);
-            }
-        }
-        if ((m_MatrixDirty & 1) != 0)
-        {
-            UploadPerDrawMatrix(table[2], m_WorldMatrix);
-            if (table[3].location >= 0)
-            {
-                Matrix4x4f inverse;
-                InvertMatrix4x4_Full(m_WorldMatrix, inverse);
-                UploadPerDrawMatrix(table[3], inverse);
-            }
-        }
-    }
-    m_MatrixDirty = 0;
-    m_ConstantBuffers.Commit(m_Api);
 }

@@ -751,6 +751,7 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
             device->UpdateConstantBuffer(block.name, static_cast<size_t>(block.size), nullptr);
     }
     parameters.ComputeParamOffsets(program->GetValuesLayout());
+    program->PrepareDefaultSends(parameters);
     if (static_cast<int32_t>(parameters.GetTextureParams().size()) > api.GetCaps()->maxTexImageUnits)
     {
         PrintConsole("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
@@ -761,21 +762,66 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
     return program;
 }
 
+[[gnu::always_inline]] inline void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream)
+{
+    const size_t paramCount = list.params.size();
+    // The program's own parameters take the records made with it.
+    const DefaultSend* sends = &list == m_SendsFor && m_Sends.size() == paramCount ? m_Sends.data() : nullptr;
+    const uint8_t* at = stream;
+    for (;;)
+    {
+        uint32_t header;
+        std::memcpy(&header, at, sizeof(header));
+        at += sizeof(header);
+        const uint32_t index = header & 0xFFFFu;
+        if (index == 0xFFFFu || index >= paramCount)
+            break;
+        const int32_t count = static_cast<int32_t>(header >> 16);
+        const uint8_t* data = at;
+        if (sends != nullptr && sends[index].floats != 0)
+        {
+            // Float scalars and 4-component vectors, tightly packed in the
+            // stream already: the values most draws send.
+            const DefaultSend& send = sends[index];
+            at += send.elementBytes * static_cast<size_t>(count);
+            const auto* floats = reinterpret_cast<const float*>(data);
+            const size_t words = static_cast<size_t>(count) * send.floats;
+            if (words <= 64 && words <= send.cachedWords)
+            {
+                float* cache = m_ValuesLayout.cache.data() + send.cache;
+                if (SameWords(cache, floats, words))
+                    continue;
+                CopyWords(cache, floats, words);
+            }
+            ++m_UniformCalls;
+            if (send.floats == 1)
+                m_Api.glUniform1fv(send.location, count, floats);
+            else
+                m_Api.glUniform4fv(send.location, count, floats);
+            continue;
+        }
+        at += kElementBytes[KindOf(list, index)] * static_cast<size_t>(count);
+        SendDefaultValue(list, index, count, data);
+    }
+    stream = at;
+}
+
 void GlslGpuProgramGLES::ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values)
 {
     device.SetProgram(m_Program, HasTessellation(), m_PatchVertices);
     ConstantBuffersGLES& buffers = device.GetConstantBuffers();
     buffers.ResetBindings();
+    const dynamic_array<GpuProgramParameters::ConstantBuffer>& blocks = parameters.GetConstantBuffers();
     // The blocks are bound also when no values come, so that the draw still finds them.
     if (values == nullptr)
     {
-        for (const GpuProgramParameters::ConstantBuffer& block : parameters.GetConstantBuffers())
+        for (const GpuProgramParameters::ConstantBuffer& block : blocks)
             buffers.SetBinding(block.name, block.size, block.bindIndex);
         return;
     }
     const uint8_t* stream = values;
     SendDefaultBlock(parameters.GetValueList(), stream);
-    for (const GpuProgramParameters::ConstantBuffer& block : parameters.GetConstantBuffers())
+    for (const GpuProgramParameters::ConstantBuffer& block : blocks)
     {
         const int record = buffers.SetBinding(block.name, block.size, block.bindIndex);
         SendBlock(buffers, record, block.values, stream);
@@ -788,112 +834,130 @@ void GlslGpuProgramGLES::ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgram
     // with compute buffers, which this back end does not make yet.
 }
 
-void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream)
+void GlslGpuProgramGLES::PrepareDefaultSends(const GpuProgramParameters& parameters)
 {
-    for (;;)
+    const GpuProgramParameters::ValueList& list = parameters.GetValueList();
+    m_SendsFor = &list;
+    m_Sends.resize(list.params.size());
+    for (size_t index = 0; index < list.params.size(); ++index)
     {
-        const uint32_t header = ReadWord(stream);
-        const uint32_t index = header & 0xFFFFu;
-        if (index == 0xFFFFu || index >= list.params.size())
-            return;
-        const int32_t count = static_cast<int32_t>(header >> 16);
         const GpuProgramParameters::ValueParameter& parameter = list.params[index];
         const int kind = KindOf(list, index);
-        const uint8_t* data = stream;
-        stream += kElementBytes[kind] * static_cast<size_t>(count);
-        const GLint location = parameter.index;
+        DefaultSend& send = m_Sends[index];
+        send.elementBytes = static_cast<uint32_t>(kElementBytes[kind]);
         const bool integer = parameter.type == 1 || parameter.type == 2 || parameter.type == 5;
-        float* cache = index < m_ValuesLayout.offsets.size() ? m_ValuesLayout.cache.data() + m_ValuesLayout.offsets[index] : nullptr;
-        if (kind == 0 || kind == 1)
+        const int components = kind == 0 ? 1 : parameter.columnCount;
+        send.floats = kind != 2 && !integer && (components == 1 || components == 4) ? static_cast<uint8_t>(components) : 0;
+        send.location = parameter.index;
+        if (index < m_ValuesLayout.offsets.size())
         {
-            const int components = kind == 0 ? 1 : parameter.columnCount;
-            const size_t words = static_cast<size_t>(count) * static_cast<size_t>(components);
-            // Scalars and 4-component vectors are tightly packed in the stream already.
-            const bool tight = kind == 0 || components == 4;
-            PackingBuffer packed(tight && !integer ? 0 : words * 4);
-            const float* floats = reinterpret_cast<const float*>(data);
-            if (!tight)
-            {
-                for (int32_t element = 0; element < count; ++element)
-                    std::memcpy(packed.Floats() + static_cast<size_t>(element) * components, data + element * 16,
-                                static_cast<size_t>(components) * 4);
-                floats = packed.Floats();
-            }
-            // The cache holds one program's values; arrays longer than it are always sent.
-            const size_t cached = cache != nullptr ? static_cast<size_t>(parameter.rowCount * parameter.columnCount) *
-                                                         static_cast<size_t>(std::max(parameter.arraySize, 1))
-                                                   : 0;
-            if (words <= 64 && words <= cached)
-            {
-                if (SameWords(cache, floats, words))
-                    continue;
-                CopyWords(cache, floats, words);
-            }
-            ++m_UniformCalls;
-            if (integer)
-            {
-                int32_t* ints = packed.Ints();
-                for (size_t w = 0; w < words; ++w)
-                    ints[w] = static_cast<int32_t>(floats[w]);
-                switch (components)
-                {
-                case 1:
-                    m_Api.glUniform1iv(location, count, ints);
-                    break;
-                case 2:
-                    m_Api.glUniform2iv(location, count, ints);
-                    break;
-                case 3:
-                    m_Api.glUniform3iv(location, count, ints);
-                    break;
-                default:
-                    m_Api.glUniform4iv(location, count, ints);
-                    break;
-                }
-            }
-            else
-            {
-                switch (components)
-                {
-                case 1:
-                    m_Api.glUniform1fv(location, count, floats);
-                    break;
-                case 2:
-                    m_Api.glUniform2fv(location, count, floats);
-                    break;
-                case 3:
-                    m_Api.glUniform3fv(location, count, floats);
-                    break;
-                default:
-                    m_Api.glUniform4fv(location, count, floats);
-                    break;
-                }
-            }
-            continue;
+            send.cache = static_cast<uint32_t>(m_ValuesLayout.offsets[index]);
+            send.cachedWords =
+                static_cast<uint32_t>(parameter.rowCount * parameter.columnCount) * static_cast<uint32_t>(std::max(parameter.arraySize, 1));
         }
-        const bool vectorArray = (parameter.flags & GpuProgramParameters::kValuePerDraw) != 0;
-        if (parameter.rowCount == 4 && parameter.columnCount == 4)
+    }
+}
+
+void GlslGpuProgramGLES::SendDefaultValue(const GpuProgramParameters::ValueList& list, uint32_t index, int32_t count, const uint8_t* data)
+{
+    const GpuProgramParameters::ValueParameter& parameter = list.params[index];
+    const int kind = KindOf(list, index);
+    const GLint location = parameter.index;
+    const bool integer = parameter.type == 1 || parameter.type == 2 || parameter.type == 5;
+    float* cache = index < m_ValuesLayout.offsets.size() ? m_ValuesLayout.cache.data() + m_ValuesLayout.offsets[index] : nullptr;
+    if (kind == 0 || kind == 1)
+    {
+        const int components = kind == 0 ? 1 : parameter.columnCount;
+        const size_t words = static_cast<size_t>(count) * static_cast<size_t>(components);
+        // The cache holds one program's values; arrays longer than it are always sent.
+        const size_t cached = cache != nullptr ? static_cast<size_t>(parameter.rowCount * parameter.columnCount) *
+                                                     static_cast<size_t>(std::max(parameter.arraySize, 1))
+                                               : 0;
+        SendPackedValues(location, components, count, words, cached, integer, cache, data);
+        return;
+    }
+    const bool vectorArray = (parameter.flags & GpuProgramParameters::kValuePerDraw) != 0;
+    if (parameter.rowCount == 4 && parameter.columnCount == 4)
+    {
+        ++m_UniformCalls;
+        const auto* floats = reinterpret_cast<const float*>(data);
+        if (vectorArray)
+            m_Api.glUniform4fv(location, 4 * count, floats);
+        else
+            m_Api.glUniformMatrix4fv(location, count, GL_FALSE, floats);
+    }
+    else if (parameter.rowCount == 3 && parameter.columnCount == 3)
+    {
+        ++m_UniformCalls;
+        PackingBuffer reduced(static_cast<size_t>(count) * 36);
+        float* out = reduced.Floats();
+        for (int32_t element = 0; element < count; ++element)
+            for (int column = 0; column < 3; ++column)
+                std::memcpy(out + element * 9 + column * 3, data + element * 64 + column * 16, 12);
+        if (vectorArray)
+            m_Api.glUniform3fv(location, 3 * count, out);
+        else
+            m_Api.glUniformMatrix3fv(location, count, GL_FALSE, out);
+    }
+}
+
+void GlslGpuProgramGLES::SendPackedValues(GLint location, int components, int32_t count, size_t words, size_t cached, bool integer,
+                                          float* cache, const uint8_t* data)
+{
+    // Scalars and 4-component vectors are tightly packed in the stream already.
+    const bool tight = components == 1 || components == 4;
+    PackingBuffer packed(tight && !integer ? 0 : words * 4);
+    const float* floats = reinterpret_cast<const float*>(data);
+    if (!tight)
+    {
+        for (int32_t element = 0; element < count; ++element)
+            std::memcpy(packed.Floats() + static_cast<size_t>(element) * components, data + element * 16,
+                        static_cast<size_t>(components) * 4);
+        floats = packed.Floats();
+    }
+    if (words <= 64 && words <= cached)
+    {
+        if (SameWords(cache, floats, words))
+            return;
+        CopyWords(cache, floats, words);
+    }
+    ++m_UniformCalls;
+    if (integer)
+    {
+        int32_t* ints = packed.Ints();
+        for (size_t w = 0; w < words; ++w)
+            ints[w] = static_cast<int32_t>(floats[w]);
+        switch (components)
         {
-            ++m_UniformCalls;
-            const auto* floats = reinterpret_cast<const float*>(data);
-            if (vectorArray)
-                m_Api.glUniform4fv(location, 4 * count, floats);
-            else
-                m_Api.glUniformMatrix4fv(location, count, GL_FALSE, floats);
+        case 1:
+            m_Api.glUniform1iv(location, count, ints);
+            break;
+        case 2:
+            m_Api.glUniform2iv(location, count, ints);
+            break;
+        case 3:
+            m_Api.glUniform3iv(location, count, ints);
+            break;
+        default:
+            m_Api.glUniform4iv(location, count, ints);
+            break;
         }
-        else if (parameter.rowCount == 3 && parameter.columnCount == 3)
-        {
-            ++m_UniformCalls;
-            PackingBuffer reduced(static_cast<size_t>(count) * 36);
-            float* out = reduced.Floats();
-            for (int32_t element = 0; element < count; ++element)
-                for (int column = 0; column < 3; ++column)
-                    std::memcpy(out + element * 9 + column * 3, data + element * 64 + column * 16, 12);
-            if (vectorArray)
-                m_Api.glUniform3fv(location, 3 * count, out);
-            else
-                m_Api.glUniformMatrix3fv(location, count, GL_FALSE, out);
-        }
+        return;
+    }
+    switch (components)
+    {
+    case 1:
+        m_Api.glUniform1fv(location, count, floats);
+        break;
+    case 2:
+        m_Api.glUniform2fv(location, count, floats);
+        break;
+    case 3:
+        m_Api.glUniform3fv(location, count, floats);
+        break;
+    default:
+        m_Api.glUniform4fv(location, count, floats);
+        break;
     }
 }
 

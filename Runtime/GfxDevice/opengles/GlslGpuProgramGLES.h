@@ -72,6 +72,9 @@ public:
     // locations were numbered over.
     uint32_t GetChannelMask() const { return m_AttributeChannels; }
     GpuProgramParameters::ParamOffsets& GetValuesLayout() { return m_ValuesLayout; }
+    // The per-parameter records of the default block's sends for the
+    // program's own parameters, made once the values layout is known.
+    void PrepareDefaultSends(const GpuProgramParameters& parameters);
     // How many uniform calls ApplyGpuProgram made (tests and benchmarks).
     uint64_t GetUniformCallCount() const { return m_UniformCalls; }
 
@@ -79,6 +82,11 @@ private:
     bool Compile(const GlslStageTexts& texts, uint32_t& channelMask);
     bool BindAttributes(std::string_view vertexText, uint32_t& channelMask);
     void SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream);
+    void SendDefaultValue(const GpuProgramParameters::ValueList& list, uint32_t index, int32_t count, const uint8_t* data);
+    // Scalars and vectors: packed tightly (and converted) where needed, then
+    // the cache compare and the call.
+    void SendPackedValues(GLint location, int components, int32_t count, size_t words, size_t cached, bool integer, float* cache,
+                          const uint8_t* data);
     void SendBlock(ConstantBuffersGLES& buffers, int record, const GpuProgramParameters::ValueList& list, const uint8_t*& stream);
 
     GLESApi& m_Api;
@@ -90,6 +98,18 @@ private:
     int32_t m_PatchVertices = 0;
     uint64_t m_UniformCalls = 0;
     uint32_t m_AttributeChannels = 0;
+    // What sending one default-block parameter takes: float scalars and
+    // 4-component vectors (floats 1 or 4) are sent straight from the stream.
+    struct DefaultSend
+    {
+        GLint location = -1;
+        uint32_t cache = 0;
+        uint32_t cachedWords = 0;
+        uint32_t elementBytes = 0;
+        uint8_t floats = 0;
+    };
+    dynamic_array<DefaultSend> m_Sends{MemLabel::GfxDevice};
+    const GpuProgramParameters::ValueList* m_SendsFor = nullptr;
 };
 
 // Makes a program of the source (read by its length) on the API; with a

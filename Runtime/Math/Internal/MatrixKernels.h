@@ -28,6 +28,36 @@ template <class S> inline void Multiply4x4(const float* a, const float* b, float
     S::Store(out + 12, r3);
 }
 
+// bc = b x c and abc = a x bc, each product in Multiply4x4's operation order
+// (so bit for bit the two calls), bc kept in registers between them. All inputs
+// are loaded before either output is written.
+template <class S> inline void Multiply4x4Chain(const float* a, const float* b, const float* c, float* bc, float* abc)
+{
+    using F = typename S::Float4;
+    const F b0 = S::Load(b + 0), b1 = S::Load(b + 4), b2 = S::Load(b + 8), b3 = S::Load(b + 12);
+    const F c0 = S::Load(c + 0), c1 = S::Load(c + 4), c2 = S::Load(c + 8), c3 = S::Load(c + 12);
+    const F a0 = S::Load(a + 0), a1 = S::Load(a + 4), a2 = S::Load(a + 8), a3 = S::Load(a + 12);
+    auto column = [](F m0, F m1, F m2, F m3, F v)
+    {
+        F r = S::Mul(m0, S::template SplatLane<0>(v));
+        r = S::MulAdd(m1, S::template SplatLane<1>(v), r);
+        r = S::MulAdd(m2, S::template SplatLane<2>(v), r);
+        return S::MulAdd(m3, S::template SplatLane<3>(v), r);
+    };
+    const F m0 = column(b0, b1, b2, b3, c0), m1 = column(b0, b1, b2, b3, c1);
+    const F m2 = column(b0, b1, b2, b3, c2), m3 = column(b0, b1, b2, b3, c3);
+    const F r0 = column(a0, a1, a2, a3, m0), r1 = column(a0, a1, a2, a3, m1);
+    const F r2 = column(a0, a1, a2, a3, m2), r3 = column(a0, a1, a2, a3, m3);
+    S::Store(bc + 0, m0);
+    S::Store(bc + 4, m1);
+    S::Store(bc + 8, m2);
+    S::Store(bc + 12, m3);
+    S::Store(abc + 0, r0);
+    S::Store(abc + 4, r1);
+    S::Store(abc + 8, r2);
+    S::Store(abc + 12, r3);
+}
+
 // Strided 3-float transform: c0 x + c1 y + c2 z, plus c3 when withTranslation.
 // Elements are copied in and out byte-wise: interleaved vertex data need not be
 // aligned for floats, and only 12 bytes of each destination element are written.

@@ -80,6 +80,76 @@ TYPED_TEST(MatrixKernelsTest, ProductAgreesWithReferenceAndToleratesAliasing)
     }
 }
 
+// The chained product stands for two products whose floats are compared
+// exactly downstream (pixel goldens): every bit must match, with signed
+// zeros, infinities, NaNs and subnormals in the inputs too.
+TYPED_TEST(MatrixKernelsTest, ChainedProductEqualsTwoProductsBitForBit)
+{
+    RandomInputs random(17);
+    const float specials[] = {-0.0f,
+                              0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              FLT_MIN / 4.0f,
+                              -FLT_MAX,
+                              1e-30f};
+    for (int i = 0; i < 200; ++i)
+    {
+        Matrix4x4f m[3] = {random.General(-10.0f, 10.0f), random.General(-10.0f, 10.0f), random.General(-10.0f, 10.0f)};
+        if (i % 2 == 1)
+            m[i % 3].m_Data[(i * 7) % 16] = specials[(i / 2) % 8];
+        if (i % 5 == 0)
+            m[1].SetIdentity();
+        Matrix4x4f bc;
+        Matrix4x4f abc;
+        MatrixKernels::Multiply4x4<TypeParam>(m[1].m_Data, m[2].m_Data, bc.m_Data);
+        MatrixKernels::Multiply4x4<TypeParam>(m[0].m_Data, bc.m_Data, abc.m_Data);
+        Matrix4x4f chainBC;
+        Matrix4x4f chainABC;
+        MatrixKernels::Multiply4x4Chain<TypeParam>(m[0].m_Data, m[1].m_Data, m[2].m_Data, chainBC.m_Data, chainABC.m_Data);
+        EXPECT_EQ(std::memcmp(&chainBC, &bc, sizeof(bc)), 0) << i;
+        EXPECT_EQ(std::memcmp(&chainABC, &abc, sizeof(abc)), 0) << i;
+        // The outputs may be the inputs.
+        Matrix4x4f intoB = m[1];
+        Matrix4x4f intoA = m[0];
+        MatrixKernels::Multiply4x4Chain<TypeParam>(intoA.m_Data, intoB.m_Data, m[2].m_Data, intoB.m_Data, intoA.m_Data);
+        EXPECT_EQ(std::memcmp(&intoB, &bc, sizeof(bc)), 0) << i;
+        EXPECT_EQ(std::memcmp(&intoA, &abc, sizeof(abc)), 0) << i;
+    }
+}
+
+// The public chained product (the form the processor runs) against the
+// engine's two products, with the same special values.
+TEST(Matrix4x4, ChainedProductEqualsTwoProductsBitForBit)
+{
+    RandomInputs random(19);
+    const float specials[] = {-0.0f,
+                              0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              FLT_MIN / 4.0f,
+                              -FLT_MAX,
+                              1e-30f};
+    for (int i = 0; i < 200; ++i)
+    {
+        Matrix4x4f m[3] = {random.General(-10.0f, 10.0f), random.General(-10.0f, 10.0f),
+                           i % 3 == 0 ? random.Affine() : random.General(-2.0f, 2.0f)};
+        if (i % 2 == 1)
+            m[i % 3].m_Data[(i * 5) % 16] = specials[(i / 2) % 8];
+        Matrix4x4f bc, abc, chainBC, chainABC;
+        MultiplyMatrices4x4(&m[1], &m[2], &bc);
+        MultiplyMatrices4x4(&m[0], &bc, &abc);
+        MultiplyMatrices4x4Chain(&m[0], &m[1], &m[2], &chainBC, &chainABC);
+        EXPECT_EQ(std::memcmp(&chainBC, &bc, sizeof(bc)), 0) << i;
+        EXPECT_EQ(std::memcmp(&chainABC, &abc, sizeof(abc)), 0) << i;
+        MultiplyMatrices4x4Chain(&m[0], &m[1], &m[2], &m[1], &m[0]);
+        EXPECT_EQ(std::memcmp(&m[1], &bc, sizeof(bc)), 0) << i;
+        EXPECT_EQ(std::memcmp(&m[0], &abc, sizeof(abc)), 0) << i;
+    }
+}
+
 // Interleaved vertices with padding the transform must leave alone.
 struct Vertex
 {

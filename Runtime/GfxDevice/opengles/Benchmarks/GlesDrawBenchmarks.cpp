@@ -4,7 +4,8 @@
 //   SetShaderPropertiesCopied, SetWorldMatrix and DrawBuffers per object)
 //   against the same GL calls made raw, each frame ended by glFinish;
 // - with the device's function table replaced by counting stubs (CPU alone),
-//   against the minimal raw sequence through the same stubs.
+//   against the minimal raw sequence through the same stubs (and, for
+//   reference, that sequence with the device's two exact products).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -228,6 +229,31 @@ void RawFrame(DrawBench& bench)
     }
 }
 
+// The raw sequence with the floats the device sends: projection x (view x
+// world) in two products rather than the precomputed view-projection x world.
+// Not the target's peer; it shows what the exact products cost by themselves.
+void RawDeviceFloatsFrame(DrawBench& bench)
+{
+    GLESFunctions& gl = bench.device->GetApi();
+    const Matrix4x4f& projection = bench.device->GetBuiltinMatrix(kBuiltinMatrixProjection);
+    const Matrix4x4f& view = bench.device->GetBuiltinMatrix(kBuiltinMatrixView);
+    for (int p = 0; p < kPrograms; ++p)
+    {
+        gl.glUseProgram(bench.programNames[static_cast<size_t>(p)]);
+        for (int o = 0; o < kObjectsPerProgram; ++o)
+        {
+            const size_t object = static_cast<size_t>(p * kObjectsPerProgram + o);
+            Matrix4x4f modelView;
+            Matrix4x4f mvp;
+            MultiplyMatrices4x4(&view, &bench.worlds[object], &modelView);
+            MultiplyMatrices4x4(&projection, &modelView, &mvp);
+            gl.glUniformMatrix4fv(bench.mvpLocations[static_cast<size_t>(p)], 1, GL_FALSE, mvp.m_Data);
+            gl.glUniform4fv(bench.colorLocations[static_cast<size_t>(p)], 1, bench.colors[object].data());
+            gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+    }
+}
+
 void UseTable(DrawBench& bench, const GLESFunctions& table)
 {
     static_cast<GLESFunctions&>(bench.device->GetApi()) = table;
@@ -285,6 +311,18 @@ void BM_RawFrameStubs(benchmark::State& state)
     bench.device->InvalidateState();
 }
 BENCHMARK(BM_RawFrameStubs)->Unit(benchmark::kMicrosecond);
+
+void BM_RawDeviceFloatsFrameStubs(benchmark::State& state)
+{
+    DrawBench& bench = Bench();
+    UseTable(bench, CountingTable());
+    RawSetup(bench);
+    for (auto _ : state)
+        RawDeviceFloatsFrame(bench);
+    UseTable(bench, bench.realTable);
+    bench.device->InvalidateState();
+}
+BENCHMARK(BM_RawDeviceFloatsFrameStubs)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
