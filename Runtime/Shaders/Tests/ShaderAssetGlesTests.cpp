@@ -285,7 +285,9 @@ TEST_P(ShaderAssetsGles, TheClearQuadFillsTheViewportWithEachPassesState)
             const std::string op = std::string("glStencilOpSeparate(") + face + ", 7680, 7680, 7681)";
             EXPECT_EQ(calls.find(op) != std::string::npos, stencil) << calls;
             if (stencil)
+            {
                 EXPECT_NE(calls.find(std::string("glStencilFuncSeparate(") + face + ", 519, 0, 255)"), std::string::npos) << calls;
+            }
         }
         EndFrame();
     }

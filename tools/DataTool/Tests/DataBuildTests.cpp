@@ -317,7 +317,9 @@ TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
         if (b.localIdentifier == 17)
             error = shader;
         if (b.localIdentifier == 68)
+        {
             EXPECT_EQ(shader->GetParsedShader()->GetActiveSubShader()->m_PassCount, 8);
+        }
     }
     EXPECT_EQ(LogCapture::AllText(), "");
     EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
