@@ -19,8 +19,8 @@ TV_BODY(GameProgress_SavePath)
     TV_METHOD_INIT(GameProgress_SavePath);
     (void)method;
     return System_String_Concat_String_String(
-        KorvaEngine_Application_get_persistentDataPath(TV_METHOD(KorvaEngine.Application::get_persistentDataPath())), TV_STR("/progress.dat"),
-        TV_METHOD(System.String::Concat(System.String, System.String)));
+        KorvaEngine_Application_get_persistentDataPath(TV_METHOD(KorvaEngine.Application::get_persistentDataPath())),
+        TV_STR("/progress.dat"), TV_METHOD(System.String::Concat(System.String, System.String)));
 }
 
 // if (instance == null) instance = this;
@@ -37,11 +37,12 @@ TV_BODY(GameProgress_Awake)
         statics->instance = self;
     self->highestLevel = 0;
     GameProgress_Load(self, TV_METHOD(GameProgress::Load()));
-    KorvaEngine_Transform* transform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
-    KorvaEngine_Transform* root = KorvaEngine_Transform_get_root(game_code::Checked(transform), TV_METHOD(KorvaEngine.Transform::get_root()));
-    KorvaEngine_GameObject* holder = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(game_code::Checked(root)),
-                                                                          TV_METHOD(KorvaEngine.Component::get_gameObject()));
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
+    KorvaEngine_Transform* root =
+        KorvaEngine_Transform_get_root(game_code::Checked(transform), TV_METHOD(KorvaEngine.Transform::get_root()));
+    KorvaEngine_GameObject* holder = KorvaEngine_Component_get_gameObject(
+        reinterpret_cast<KorvaEngine_Component*>(game_code::Checked(root)), TV_METHOD(KorvaEngine.Component::get_gameObject()));
     KorvaEngine_Object_DontDestroyOnLoad(reinterpret_cast<KorvaEngine_Object*>(holder),
                                          TV_METHOD(KorvaEngine.Object::DontDestroyOnLoad(KorvaEngine.Object)));
 }
@@ -92,7 +93,8 @@ TV_BODY(GameProgress_Load)
     TarvicClass* saveClass = TV_CLASS(SaveData);
     if (loaded != nullptr && tarvic::vm::Object::IsInst(reinterpret_cast<TarvicObject*>(loaded), saveClass) == nullptr)
     {
-        const std::string message = tarvic::vm::Exception::FormatInvalidCastMessage(reinterpret_cast<TarvicObject*>(loaded)->klass, saveClass);
+        const std::string message =
+            tarvic::vm::Exception::FormatInvalidCastMessage(reinterpret_cast<TarvicObject*>(loaded)->klass, saveClass);
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidCastException(message.c_str()));
     }
     SaveData* data = game_code::Checked(reinterpret_cast<SaveData*>(loaded));
@@ -162,15 +164,15 @@ TV_BODY(GameProgress_LevelCompleted)
         return;
     self->highestLevel = GameProgress_LevelNumber(sceneName, levelNumber);
     GameProgress_Save(self, TV_METHOD(GameProgress::Save()));
-    GameCenterManager* gameCenter =
-        tarvic::codegen::StaticFieldsOf<GameCenterManager_StaticFields>(TV_CLASS(GameCenterManager))->instance;
+    GameCenterManager* gameCenter = tarvic::codegen::StaticFieldsOf<GameCenterManager_StaticFields>(TV_CLASS(GameCenterManager))->instance;
     GameCenterManager_ReportScore(game_code::Checked(gameCenter), self->highestLevel,
                                   TV_METHOD(GameCenterManager::ReportScore(System.Int32)));
     if (self->highestLevel <= 55)
-        NativeBridge_SetQuickLaunchLevelOnDevice(self->highestLevel + 1, TV_METHOD(NativeBridge::SetQuickLaunchLevelOnDevice(System.Int32)));
-    KorvaEngine_Analytics_Analytics_CustomEvent_String(System_String_Concat_String_String(sceneName, TV_STR("_complete"),
-                                                                                          TV_METHOD(System.String::Concat(System.String, System.String))),
-                                                       TV_METHOD(KorvaEngine.Analytics.Analytics::CustomEvent(System.String)));
+        NativeBridge_SetQuickLaunchLevelOnDevice(self->highestLevel + 1,
+                                                 TV_METHOD(NativeBridge::SetQuickLaunchLevelOnDevice(System.Int32)));
+    KorvaEngine_Analytics_Analytics_CustomEvent_String(
+        System_String_Concat_String_String(sceneName, TV_STR("_complete"), TV_METHOD(System.String::Concat(System.String, System.String))),
+        TV_METHOD(KorvaEngine.Analytics.Analytics::CustomEvent(System.String)));
 }
 
 // Analytics.CustomEvent(sceneName + "_fail");
@@ -179,9 +181,9 @@ TV_BODY(GameProgress_TrackLevelFailed)
     TV_METHOD_INIT(GameProgress_TrackLevelFailed);
     (void)method;
     (void)self;
-    KorvaEngine_Analytics_Analytics_CustomEvent_String(System_String_Concat_String_String(sceneName, TV_STR("_fail"),
-                                                                                          TV_METHOD(System.String::Concat(System.String, System.String))),
-                                                       TV_METHOD(KorvaEngine.Analytics.Analytics::CustomEvent(System.String)));
+    KorvaEngine_Analytics_Analytics_CustomEvent_String(
+        System_String_Concat_String_String(sceneName, TV_STR("_fail"), TV_METHOD(System.String::Concat(System.String, System.String))),
+        TV_METHOD(KorvaEngine.Analytics.Analytics::CustomEvent(System.String)));
 }
 
 // return int.Parse(Regex.Replace(sceneName, "[^0-9]", ""));

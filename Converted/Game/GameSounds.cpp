@@ -85,7 +85,8 @@ TV_BODY(GameSounds_PlayTapSound)
 {
     TV_METHOD_INIT(GameSounds_PlayTapSound);
     (void)method;
-    self->lastPitch = KorvaEngine_Random_Range_Single_Single(0.5f, 1.0f, TV_METHOD(KorvaEngine.Random::Range(System.Single, System.Single)));
+    self->lastPitch =
+        KorvaEngine_Random_Range_Single_Single(0.5f, 1.0f, TV_METHOD(KorvaEngine.Random::Range(System.Single, System.Single)));
     KorvaEngine_AudioSource_set_pitch(Checked(self->tap), self->lastPitch, TV_METHOD(KorvaEngine.AudioSource::set_pitch(System.Single)));
     const bool busy = KorvaEngine_AudioSource_get_isPlaying(self->tap, TV_METHOD(KorvaEngine.AudioSource::get_isPlaying()));
     KorvaEngine_AudioSource_Play_0(Checked(busy ? self->tap2 : self->tap), TV_METHOD(KorvaEngine.AudioSource::Play()));

@@ -90,8 +90,8 @@ TV_BODY(SettingsMenu_TogglePanel)
         return;
     }
     TweenKit_Tween* tween =
-        TweenKit_Tweens_ScaleY(KorvaEngine_GameObject_get_transform(panel, TV_METHOD(KorvaEngine.GameObject::get_transform())), 0.0f, seconds,
-                               TV_METHOD(TweenKit.Tweens::ScaleY(KorvaEngine.Transform, System.Single, System.Single)));
+        TweenKit_Tweens_ScaleY(KorvaEngine_GameObject_get_transform(panel, TV_METHOD(KorvaEngine.GameObject::get_transform())), 0.0f,
+                               seconds, TV_METHOD(TweenKit.Tweens::ScaleY(KorvaEngine.Transform, System.Single, System.Single)));
     TweenKit_Tween_OnComplete(Checked(tween), hide, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
 }
 
@@ -101,7 +101,8 @@ TV_BODY(SettingsMenu_TogglePanelA)
     TV_METHOD_INIT(SettingsMenu_TogglePanelA);
     (void)method;
     auto* hide = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
-    TweenKit_TweenCallback_ctor(hide, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(SettingsMenu::HidePanelA())),
+    TweenKit_TweenCallback_ctor(hide, reinterpret_cast<System_Object*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(SettingsMenu::HidePanelA())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
     SettingsMenu_TogglePanel(self, self->panelA, 0.5f, hide,
                              TV_METHOD(SettingsMenu::TogglePanel(KorvaEngine.GameObject, System.Single, TweenKit.TweenCallback)));
@@ -113,7 +114,8 @@ TV_BODY(SettingsMenu_TogglePanelB)
     TV_METHOD_INIT(SettingsMenu_TogglePanelB);
     (void)method;
     auto* hide = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
-    TweenKit_TweenCallback_ctor(hide, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(SettingsMenu::HidePanelB())),
+    TweenKit_TweenCallback_ctor(hide, reinterpret_cast<System_Object*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(SettingsMenu::HidePanelB())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
     SettingsMenu_TogglePanel(self, self->panelB, 0.4f, hide,
                              TV_METHOD(SettingsMenu::TogglePanel(KorvaEngine.GameObject, System.Single, TweenKit.TweenCallback)));
@@ -128,8 +130,8 @@ TV_BODY(SettingsMenu_HidePanel)
     KorvaEngine_Vector3 one{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&one, 1.0f, 1.0f, 1.0f,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    KorvaEngine_Transform_set_localScale(KorvaEngine_GameObject_get_transform(panel, TV_METHOD(KorvaEngine.GameObject::get_transform())), one,
-                                         TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
+    KorvaEngine_Transform_set_localScale(KorvaEngine_GameObject_get_transform(panel, TV_METHOD(KorvaEngine.GameObject::get_transform())),
+                                         one, TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
 }
 
 // HidePanel(panelA);
@@ -231,8 +233,8 @@ TV_BODY(LanguageSelector_Punch)
     (void)method;
     for (KorvaEngine_UI_Text* text : {self->textA, self->textB})
     {
-        TweenKit_Tween* tween =
-            LanguageSelector_ScaleText(text, 1.2f, 0.2f, TV_METHOD(LanguageSelector::ScaleText(KorvaEngine.UI.Text, System.Single, System.Single)));
+        TweenKit_Tween* tween = LanguageSelector_ScaleText(
+            text, 1.2f, 0.2f, TV_METHOD(LanguageSelector::ScaleText(KorvaEngine.UI.Text, System.Single, System.Single)));
         auto* reset = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
         TweenKit_TweenCallback_ctor(reset, reinterpret_cast<System_Object*>(self),
                                     reinterpret_cast<intptr_t>(TV_METHOD(LanguageSelector::ResetScale())),

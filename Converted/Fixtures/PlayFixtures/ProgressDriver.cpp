@@ -25,7 +25,8 @@ TV_BODY(Test_ProgressDriver_Update)
         const TarvicMethodInfo* getText = TV_METHOD(KorvaEngine.UI.Text::get_text());
         if (self->textA == nullptr || self->textB == nullptr)
             tarvic::vm::Exception::RaiseNullReferenceException();
-        System_String* line = System_String_Concat_String_String(TV_STR("texts "), KorvaEngine_UI_Text_get_text(self->textA, getText), concat);
+        System_String* line =
+            System_String_Concat_String_String(TV_STR("texts "), KorvaEngine_UI_Text_get_text(self->textA, getText), concat);
         line = System_String_Concat_String_String(line, TV_STR(" "), concat);
         line = System_String_Concat_String_String(line, KorvaEngine_UI_Text_get_text(self->textB, getText), concat);
         Test_Probe_Say(line, TV_METHOD(Test.Probe::Say(System.String)));
