@@ -385,7 +385,8 @@ bool CheckResources(const DataDescription& description, std::string& error)
 }
 
 // A reference of a script field: "<object>[:<Component>]" in the scene being
-// made, or a script asset's path.
+// made (the transform, a script or an engine component), a clip of the scene's
+// assets, or a script asset's path.
 struct SceneReferences
 {
     const DataDescription* description = nullptr;

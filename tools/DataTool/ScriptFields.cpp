@@ -423,7 +423,7 @@ private:
         int32_t fileID = 0;
         int64_t pathID = 0;
         if (target != "null" && (!m_Resolve || !m_Resolve(target, fileID, pathID)))
-            return Fail(field, "a game object of this scene (<name>[:<Component>]) or a script asset's path", target);
+            return Fail(field, "a game object of this scene (<name>[:<Component>]), a clip of its assets or a script asset's path", target);
         transfer.TransferBasicData(fileID);
         transfer.TransferBasicData(pathID);
         return true;
