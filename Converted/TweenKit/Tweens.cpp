@@ -640,11 +640,19 @@ TV_BODY(TweenKit_Tweens_Sequence)
     return sequence;
 }
 
+// Those not finished nor owned by a sequence.
 TV_BODY(TweenKit_Tweens_ActiveCount)
 {
     TV_METHOD_INIT(TweenKit_Tweens_ActiveCount);
     (void)method;
-    return tarvic::codegen::StaticFieldsOf<TweenKit_Tweens_StaticFields>(TV_CLASS(TweenKit.Tweens))->s_ActiveCount;
+    auto* statics = tarvic::codegen::StaticFieldsOf<TweenKit_Tweens_StaticFields>(TV_CLASS(TweenKit.Tweens));
+    int32_t live = 0;
+    for (int32_t i = 0; i < statics->s_ActiveCount; ++i)
+    {
+        const TweenKit_Tween* tween = ElementAt(statics->s_Active, i);
+        live += tween->finished || tween->sequenced ? 0 : 1;
+    }
+    return live;
 }
 
 // Each tween in creation order, those made during the pass included; then
