@@ -43,3 +43,27 @@ TV_BODY(System_Nullable_System_Int32_GetValueOrDefault)
     (void)method;
     return self->has_value ? self->value : decltype(self->value){};
 }
+
+TV_BODY(System_Nullable_System_Boolean_ctor)
+{
+    (void)method;
+    Construct(self, value);
+}
+
+TV_BODY(System_Nullable_System_Boolean_get_HasValue)
+{
+    (void)method;
+    return self->has_value;
+}
+
+TV_BODY(System_Nullable_System_Boolean_get_Value)
+{
+    (void)method;
+    return ValueOf(self);
+}
+
+TV_BODY(System_Nullable_System_Boolean_GetValueOrDefault)
+{
+    (void)method;
+    return self->has_value ? self->value : decltype(self->value){};
+}

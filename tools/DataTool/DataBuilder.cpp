@@ -490,7 +490,8 @@ bool CheckResources(const DataDescription& description, std::string& error)
 }
 
 // A reference of a script field: "<object>[:<Component>]" in the scene being
-// made, or a script asset's path.
+// made (the transform, a script or an engine component), a clip of the scene's
+// assets, or a script asset's path.
 struct SceneReferences
 {
     const DataDescription* description = nullptr;
@@ -501,6 +502,10 @@ struct SceneReferences
     std::vector<int64_t> gameObjects;
     std::vector<int64_t> transforms;
     std::vector<std::vector<int64_t>> behaviours;
+    // Per game object: its engine components' class names and path identifiers.
+    std::vector<std::vector<std::pair<std::string, int64_t>>> components;
+    // The scene's shared assets, whose clips a script may refer to by name.
+    std::string sharedName;
 
     bool Resolve(const std::string& target, int32_t& fileID, int64_t& pathID)
     {
@@ -542,7 +547,24 @@ struct SceneReferences
                     return true;
                 }
             }
+            for (const auto& [className, componentPathID] : components[i])
+            {
+                if (component == className)
+                {
+                    pathID = componentPathID;
+                    return true;
+                }
+            }
             return false;
+        }
+        for (size_t a = 0; a < scene->assets.size() && colon == std::string::npos; ++a)
+        {
+            if (scene->assets[a].name == target)
+            {
+                fileID = file->GetExternalFileID(sharedName);
+                pathID = static_cast<int64_t>(a + 2);
+                return true;
+            }
         }
         return false;
     }
@@ -629,6 +651,15 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             references.behaviours.back().push_back(nextPathID++);
         }
     }
+    // The engine components' identifiers, as they are given below.
+    int64_t componentPathID = nextPathID;
+    for (const DataGameObject& object : scene.objects)
+    {
+        references.components.emplace_back();
+        for (const DataComponent& component : object.components)
+            references.components.back().emplace_back(component.className, componentPathID++);
+    }
+    references.sharedName = "sharedassets" + std::to_string(buildIndex) + ".assets";
     const DataReferenceResolver resolve = [&references](const std::string& target, int32_t& fileID, int64_t& pathID)
     { return references.Resolve(target, fileID, pathID); };
     for (size_t i = 0; i < scene.objects.size(); ++i)

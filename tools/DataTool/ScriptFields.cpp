@@ -37,9 +37,10 @@ const char kFieldTypesHelp[] = "Script fields, one per line in the class's decla
                                "  ...                     up to the closing \"}\"; <Class>[] <name> { holds one\n"
                                "  }                       \"{\" ... \"}\" block per element\n"
                                "  ref <name> <target>     an object reference: a game object of the scene\n"
-                               "                          by name, <name>:Transform or <name>:<Script class>\n"
-                               "                          for a component of it, the path of a script asset,\n"
-                               "                          or null\n"
+                               "                          by name, <name>:Transform, <name>:<Script class>\n"
+                               "                          or <name>:<Component class> (AudioSource, say) for\n"
+                               "                          a component of it, a clip of the scene's assets by\n"
+                               "                          name, the path of a script asset, or null\n"
                                "  refs <name> <target>... an array or list of such references\n";
 
 // The bytes a stream write makes.
@@ -422,7 +423,7 @@ private:
         int32_t fileID = 0;
         int64_t pathID = 0;
         if (target != "null" && (!m_Resolve || !m_Resolve(target, fileID, pathID)))
-            return Fail(field, "a game object of this scene (<name>[:<Component>]) or a script asset's path", target);
+            return Fail(field, "a game object of this scene (<name>[:<Component>]), a clip of its assets or a script asset's path", target);
         transfer.TransferBasicData(fileID);
         transfer.TransferBasicData(pathID);
         return true;

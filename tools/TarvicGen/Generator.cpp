@@ -1199,6 +1199,10 @@ void Planner::WriteMetadata()
         record.aname.cultureIndex = -1;
         record.aname.hashValueIndex = -1;
         record.aname.publicKeyIndex = -1;
+        record.aname.major = assembly->version[0];
+        record.aname.minor = assembly->version[1];
+        record.aname.build = assembly->version[2];
+        record.aname.revision = assembly->version[3];
         if (assembly->isCoreLibrary)
         {
             record.aname.major = 2;

@@ -335,6 +335,8 @@ struct Assembly
     std::vector<TypeDef*> types; // in index order
     int index = -1;
     bool isCoreLibrary = false;
+    // Major, minor, build and revision; all 0 unless an AssemblyVersion gives them.
+    int32_t version[4] = {0, 0, 0, 0};
 };
 
 class TypeTable

@@ -1,6 +1,7 @@
 // Recursive-descent parser of declaration files: C# type and member
 // declarations without bodies, plus `instantiate` lines.
 
+#include <algorithm>
 #include <map>
 
 #include "tools/TarvicGen/Lexer.h"
@@ -226,9 +227,28 @@ private:
                 continue;
             }
             std::vector<AttributeSyntax> attributes = ParseAttributes();
+            const auto isVersion = [](const AttributeSyntax& a)
+            {
+                std::string name;
+                for (const TypeSegment& segment : a.type.segments)
+                    name += (name.empty() ? "" : ".") + segment.name;
+                if (name.rfind("System.Reflection.", 0) == 0)
+                    name = name.substr(18);
+                return a.target == "assembly" && (name == "AssemblyVersion" || name == "AssemblyVersionAttribute");
+            };
+            bool onlyVersions = !attributes.empty();
             for (const AttributeSyntax& a : attributes)
-                if (a.target == "assembly" || a.target == "module")
-                    Fail(a.location, "assembly and module attributes are not supported");
+            {
+                if (isVersion(a))
+                    file.assemblyVersions.push_back(a);
+                else if (a.target == "assembly" || a.target == "module")
+                    Fail(a.location, "assembly and module attributes other than AssemblyVersion are not supported");
+                else
+                    onlyVersions = false;
+            }
+            if (onlyVersions)
+                continue;
+            attributes.erase(std::remove_if(attributes.begin(), attributes.end(), isVersion), attributes.end());
             const SourceLocation at = Here();
             const uint32_t modifiers = ParseModifiers();
             if (!IsTypeKeyword())

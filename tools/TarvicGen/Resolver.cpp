@@ -373,9 +373,39 @@ public:
                     Fail({path, 0}, "cannot read the declaration file");
                 m_Model.files.push_back(std::make_unique<FileSyntax>(ParseDeclarationFile(path, text)));
                 m_FilesOf.back().push_back(m_Model.files.back().get());
+                for (const AttributeSyntax& version : m_Model.files.back()->assemblyVersions)
+                    ReadAssemblyVersion(version, *assembly);
             }
             m_Model.assemblies.push_back(std::move(assembly));
         }
+    }
+
+    // "a.b.c.d" (one to four parts of 0 to 65535) as the assembly's version;
+    // a second, different version of one assembly fails.
+    void ReadAssemblyVersion(const AttributeSyntax& attribute, Assembly& assembly)
+    {
+        if (attribute.positional.size() != 1 || !attribute.named.empty() || attribute.positional[0].kind != ExprSyntax::Kind::String)
+            Fail(attribute.location, "AssemblyVersion takes one string, \"major.minor.build.revision\"");
+        const std::string& text = attribute.positional[0].text;
+        int32_t parts[4] = {0, 0, 0, 0};
+        size_t count = 0;
+        size_t start = 0;
+        while (true)
+        {
+            const size_t end = text.find('.', start);
+            const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (count == 4 || part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(part) > 65535)
+                Fail(attribute.location, "AssemblyVersion takes one to four numbers of 0 to 65535 with dots between, not '" + text + "'");
+            parts[count++] = std::stoi(part);
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        if (m_VersionGiven.count(&assembly) != 0 && !std::equal(parts, parts + 4, assembly.version))
+            Fail(attribute.location, "assembly '" + assembly.name + "' is given two versions");
+        m_VersionGiven.insert(&assembly);
+        std::copy(parts, parts + 4, assembly.version);
     }
 
     void RegisterTypes()
@@ -2219,6 +2249,7 @@ public:
 
     ProgramModel& m_Model;
     std::vector<std::vector<FileSyntax*>> m_FilesOf;
+    std::set<const Assembly*> m_VersionGiven;
     std::vector<PendingConstant> m_PendingConstants;
     std::vector<PendingParam> m_PendingParams;
     std::vector<PendingAttribute> m_PendingAttributes;

@@ -239,6 +239,8 @@ struct FileSyntax
     std::string path;
     std::vector<std::unique_ptr<TypeDeclSyntax>> types;
     std::vector<InstantiateSyntax> instantiates;
+    // [assembly: AssemblyVersion("a.b.c.d")], the one assembly attribute read.
+    std::vector<AttributeSyntax> assemblyVersions;
 };
 
 // Parses one declaration file; fails with the file and line of the first error.

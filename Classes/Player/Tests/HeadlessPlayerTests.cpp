@@ -1028,3 +1028,113 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("none.txt: cannot be read"), std::string::npos) << missing.err;
 }
+
+namespace
+{
+// The lines without the console's own print of each script log entry (its
+// message, the stack frames from the script log's handler, the blank line, the
+// file-and-line line and the empty line): the log fake says them once.
+std::vector<std::string> WithoutPrintedLogEntries(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i + 1 < lines.size() && lines[i + 1].rfind("KorvaEngine.DebugLogHandler:Internal_Log(", 0) == 0)
+        {
+            size_t j = i + 1;
+            while (j < lines.size() && lines[j] != " ")
+                ++j;
+            i = j + 2;
+            continue;
+        }
+        kept.push_back(lines[i]);
+    }
+    return kept;
+}
+
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+} // namespace
+
+// The game's progress, Game Center, sounds, settings and languages through the
+// Progress bundle: two completions of level 1, a failure of level 2, taps on
+// the sound-off and language buttons; then the save file the quit hook wrote
+// and the preferences. A damaged save file stops GameProgress's Awake at its
+// load, so its hierarchy stays among the scene's roots.
+TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
+{
+    const std::string bundle = BuildProbe("progress", KORVA_PLAY_MANAGED, false, false, KORVA_PROGRESS_DESCRIPTION);
+    struct Run
+    {
+        const char* name;
+        std::string saved; // the save file before the run; empty for none
+        std::vector<std::string> lines;
+        const char* raised; // the exception Awake logged; empty for none
+        int roots;
+    };
+    const std::vector<std::string> lines = {
+        "gamecenter: banner 1",        "audio: listener volume 1",
+        "log: Game Center: signed in", "gamecenter: score 1 'best_level'",
+        "analytics: Level1_complete",  "log: Game Center: score reported",
+        "analytics: Level2_fail",      "audio: one-shot 'click' on 'Effects'",
+        "audio: listener volume 0",    "audio: one-shot 'click' on 'Effects2'",
+        "texts Français Français",
+    };
+    const Run runs[] = {
+        {"first run", "", lines, "", 6},
+        {"cut short", std::string("\x00\x01\x00\x00\x00\xFF\xFF\xFF", 8), lines,
+         "SerializationException: Invalid binary stream at offset 8: the stream ends.", 7},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        const std::string folder = m_Folder.Path() + "/progress-" + std::to_string(m_Runs);
+        const std::string documents = folder + "/documents";
+        const std::string preferences = folder + "/preferences";
+        std::filesystem::create_directories(documents);
+        std::filesystem::create_directories(preferences);
+        if (!run.saved.empty())
+            std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
+        setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
+        setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
+        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches", KORVA_PROGRESS_TOUCHES,
+                                              "--fake", "cameras,physics2d,audio,analytics,gamecenter,log"});
+        unsetenv("KORVA_DOCUMENTS_PATH");
+        unsetenv("KORVA_PREFERENCES_PATH");
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::vector<PrintedException> exceptions;
+        std::vector<std::string> expected = run.lines;
+        expected.push_back("Ran 12 frames; active scene 'Assets/Scenes/Progress.korva' (build index 0), " + std::to_string(run.roots) +
+                           " root game objects");
+        expected.push_back("The null graphics device presented 12 frames");
+        // The log fake says an exception's entry first, then the console prints it.
+        EXPECT_EQ(WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions)), expected) << result.out;
+        ASSERT_EQ(exceptions.size(), std::string(run.raised).empty() ? 0u : 1u) << result.out;
+        if (!exceptions.empty())
+        {
+            EXPECT_EQ(exceptions[0].message, std::string("log: ") + run.raised);
+            EXPECT_NE(std::find(exceptions[0].trace.begin(), exceptions[0].trace.end(), "at GameProgress:Load()"),
+                      exceptions[0].trace.end());
+        }
+
+        // The quit hook saved the language chosen after the new best.
+        const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folder + "/dump");
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_EQ(TextLines(dump.out),
+                  (std::vector<std::string>{"header root 1 headers -1 version 1.0",
+                                            "library 2 'Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null'",
+                                            "class 1 'SaveData' library 2: languageIndex Int32 1, highestLevel Int32 1", "end"}));
+        EXPECT_FALSE(PathExists(documents + "/progress.dat.tmp"));
+        EXPECT_EQ(ReadWholeFileText(preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq roomName\t2\nq sound_muted\t1\n");
+    }
+}

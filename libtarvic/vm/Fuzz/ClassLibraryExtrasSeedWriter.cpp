@@ -1,10 +1,11 @@
 // Writes the seed corpora of the formatter, regular-expression and address
 // entries: `nrbf` the streams our formatter writes for the play fixtures'
-// records (and cut or damaged copies of them), `regex` the patterns and inputs
+// records and the game's save record (and cut or damaged copies of them), `regex` the patterns and inputs
 // of the tests' tables, `uri` their bases and references.
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "libtarvic/include/vm/Array.h"
@@ -83,10 +84,10 @@ SeedInput Saved(TarvicObject* graph)
     return SeedInput(first, first + tarvic::vm::Array::GetLength(bytes));
 }
 
-TarvicObject* NewFixture(const char* name)
+TarvicObject* NewFixture(const char* name, const char* namespaze = "Test")
 {
     for (const tarvic::vm::TarvicAssemblyDefinition* assembly : tarvic::vm::Assembly::GetAllAssemblies())
-        if (TarvicClass* klass = tarvic::vm::Class::FromName(tarvic::vm::Assembly::GetImage(assembly), "Test", name))
+        if (TarvicClass* klass = tarvic::vm::Class::FromName(tarvic::vm::Assembly::GetImage(assembly), namespaze, name))
         {
             tarvic::vm::Class::Init(klass);
             return tarvic::vm::Object::New(klass);
@@ -112,6 +113,17 @@ SeedCorpus FormatterSeeds()
     SeedInput other = whole;
     other[17 + 6 + other[22]] = 2;
     seeds.push_back(other);
+    // The game's save files: a first best with a language, values beyond the
+    // game's ranges, and a save cut where a failed write would stop.
+    for (const auto& [language, best] : {std::pair<int32_t, int32_t>{1, 1}, std::pair<int32_t, int32_t>{11, 99}})
+    {
+        auto* save = reinterpret_cast<SaveData*>(NewFixture("SaveData", ""));
+        save->languageIndex = language;
+        save->highestLevel = best;
+        seeds.push_back(Saved(reinterpret_cast<TarvicObject*>(save)));
+    }
+    const SeedInput game = seeds.back();
+    seeds.push_back(SeedInput(game.begin(), game.begin() + 64));
     return seeds;
 }
 } // namespace

@@ -607,13 +607,14 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
     // and Mini's own.
     const size_t closedListed =
         size_t(std::count_if(listing.begin(), listing.end(), [](const auto& entry) { return entry.first.find('<') != std::string::npos; }));
-    EXPECT_EQ(27u, closedListed);
+    EXPECT_EQ(28u, closedListed);
     EXPECT_EQ(listing.size() - closedListed, compared) << "all but the closed instances";
 
     // The closed generic instances the program converted, laid out at run time:
     // those its types refer to, and Box<Int32>, Unit<Int32> and the core
-    // library's lists and array enumerators, which only code names. A struct instance without fields takes one byte, as its
-    // definition would.
+    // library's lists, array enumerators and the Nullable instances its
+    // listing declares (Int32, Boolean), which only code names. A struct
+    // instance without fields takes one byte, as its definition would.
     std::set<TarvicClass*> closed;
     const TarvicMetadataRegistration* registration = MetadataCache::GetMetadataRegistration();
     for (int32_t i = 0; i < registration->genericClassesCount; ++i)
@@ -635,6 +636,9 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
             closed.insert(GenericClass::GetClass(
                 Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition),
                                           InstOf({arguments.first, arguments.second}))));
+    for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.booleanClass})
+        closed.insert(GenericClass::GetClass(
+            Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System", "Nullable`1"), InstOf({argument}))));
     for (const char* definition : {"ArrayEnumerator`1", "Predicate`1"})
         for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
             closed.insert(GenericClass::GetClass(

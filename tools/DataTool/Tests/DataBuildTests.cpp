@@ -460,7 +460,11 @@ TEST_F(DataBuildTest, ScriptFieldMistakesNameTheFileAndLine)
         {"Widget w 1\n",
          "game.txt:4: expected a field type (see korva-data --help) or '{' after a nested class's field name, found 'Widget'"},
         {"ref target Nobody\n",
-         "game.txt:4: expected a game object of this scene (<name>[:<Component>]) or a script asset's path, found 'Nobody'"},
+         "game.txt:4: expected a game object of this scene (<name>[:<Component>]), a clip of its assets or a script asset's path, found "
+         "'Nobody'"},
+        {"ref source P:AudioSource\n",
+         "game.txt:4: expected a game object of this scene (<name>[:<Component>]), a clip of its assets or a script asset's path, found "
+         "'P:AudioSource'"},
         {"GUIStyle[] styles fontSize 3 name A\n",
          "game.txt:4: expected 'name' beginning each element of 'GUIStyle[] styles', found 'fontSize'"},
         {"GUIStyle[] styles name A fontSize\n", "game.txt:4: expected the value of GUIStyle member 'fontSize', found the end of the line"},

@@ -1,0 +1,667 @@
+// The game's Game Center use, progress and save file, sounds, settings and
+// languages (Converted/Game) called as the engine calls them, over the
+// player's fakes of audio, analytics and Game Center, a preferences page and
+// a documents folder of the test's own: tables of the edge rows that matter.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/UserDefaults.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
+#include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
+#include "Runtime/Services/Shell.h"
+#include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/Assembly.h"
+#include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/Object.h"
+#include "tarvic-program.h"
+#include "tools/TestSupport/PlayerFakes/PlayerFakes.h"
+#include "tools/TestSupport/PosixTestFiles.h"
+
+// The platform code the bindings read; 8 is the iPhone player's.
+int32_t s_GamePlatform = 8;
+extern "C" int32_t __wrap__Z18GetRuntimePlatformv()
+{
+    return s_GamePlatform;
+}
+
+// The class names of the managed exceptions the engine logged.
+std::vector<std::string> s_GameExceptions;
+extern "C" void __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(TarvicObject* exception, int32_t instanceID, const char* message);
+extern "C" void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(TarvicObject* exception, int32_t instanceID, const char* message)
+{
+    s_GameExceptions.push_back(exception != nullptr ? exception->klass->name : "");
+    __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(exception, instanceID, message);
+}
+
+// Object.DontDestroyOnLoad's body, counted on its way in.
+int s_KeptAcrossLoads = 0;
+extern "C" void __real__ZN5korva6icalls11KorvaEngine6Object17DontDestroyOnLoadEP18KorvaEngine_Object(KorvaEngine_Object* target);
+extern "C" void __wrap__ZN5korva6icalls11KorvaEngine6Object17DontDestroyOnLoadEP18KorvaEngine_Object(KorvaEngine_Object* target)
+{
+    ++s_KeptAcrossLoads;
+    __real__ZN5korva6icalls11KorvaEngine6Object17DontDestroyOnLoadEP18KorvaEngine_Object(target);
+}
+
+// The documents folder, the test's own (the engine's file layer is not started here).
+std::string& DocumentsPath()
+{
+    static std::string path;
+    return path;
+}
+extern "C" EngineString __wrap__Z21GetPersistentDataPathB5cxx11v()
+{
+    return EngineString(DocumentsPath().c_str());
+}
+
+namespace
+{
+using module_bindings_testing::ManagedString;
+using module_bindings_testing::RaisedBy;
+using module_bindings_testing::Utf8;
+
+TempFolder& Documents()
+{
+    static TempFolder folder;
+    DocumentsPath() = folder.Path();
+    return folder;
+}
+
+std::string SavePath()
+{
+    return Documents().Path() + "/progress.dat";
+}
+
+// The fakes' pages answer for a manager of their own: the test has none.
+class TestAudioPage final : public FakeAudioPage
+{
+public:
+    Object* GetAudioManager() override { return manager; }
+    Object* manager = nullptr;
+};
+
+class TestAnalyticsPage final : public FakeAnalyticsPage
+{
+public:
+    Object* GetAnalyticsManager() override { return manager; }
+    Object* manager = nullptr;
+};
+
+// Preferences held in a map.
+class MapPreferences final : public ApplicationShellServices
+{
+public:
+    bool SetPlayerPrefsInt(const EngineString& key, int32_t value) override
+    {
+        values[key.c_str()] = value;
+        return true;
+    }
+    int32_t GetPlayerPrefsInt(const EngineString& key, int32_t defaultValue) override
+    {
+        const auto found = values.find(key.c_str());
+        return found != values.end() ? found->second : defaultValue;
+    }
+    void OpenURL(const EngineString& url) override { opened.push_back(url.c_str()); }
+
+    std::map<std::string, int32_t> values;
+    std::vector<std::string> opened;
+};
+
+TarvicClass* GameClass(const char* namespaze, const char* name)
+{
+    for (const tarvic::vm::TarvicAssemblyDefinition* assembly : tarvic::vm::Assembly::GetAllAssemblies())
+    {
+        if (TarvicClass* klass = tarvic::vm::Class::FromName(tarvic::vm::Assembly::GetImage(assembly), namespaze, name))
+        {
+            tarvic::vm::Class::Init(klass);
+            return klass;
+        }
+    }
+    ADD_FAILURE() << "no class " << namespaze << "." << name;
+    return nullptr;
+}
+
+template <class Statics> Statics* StaticsOf(const char* name)
+{
+    return tarvic::codegen::StaticFieldsOf<Statics>(GameClass("", name));
+}
+
+class GameScripts : public module_bindings_testing::ModuleBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleBindingsTest::SetUp();
+        Documents();
+        std::remove(SavePath().c_str());
+        std::remove((SavePath() + ".tmp").c_str());
+        SetPlayerFakeOutput([this](const std::string& line) { m_Said.push_back(line); });
+        m_Audio.SetClock([this] { return m_Now; });
+        GameObject& managers = NewObject("Managers");
+        m_Audio.manager = &managers;
+        m_Analytics.manager = &managers;
+        SetAudioModule(&m_Audio);
+        SetAnalyticsServices(&m_Analytics);
+        SetShellDeviceServices(&m_GameCenter);
+        SetApplicationShellServices(&m_Preferences);
+        s_GamePlatform = 8;
+        s_KeptAcrossLoads = 0;
+        // Every singleton starts unset, as in a new run.
+        StaticsOf<GameProgress_StaticFields>("GameProgress")->instance = nullptr;
+        StaticsOf<GameSounds_StaticFields>("GameSounds")->instance = nullptr;
+        StaticsOf<GameCenterManager_StaticFields>("GameCenterManager")->instance = nullptr;
+    }
+
+    void TearDown() override
+    {
+        for (InstanceID id : m_Objects)
+        {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectHighLevel(object, false);
+        }
+        SetApplicationShellServices(nullptr);
+        SetShellDeviceServices(nullptr);
+        SetAnalyticsServices(nullptr);
+        SetAudioModule(nullptr);
+        SetPlayerFakeOutput(nullptr);
+        ModuleBindingsTest::TearDown();
+    }
+
+    GameObject& NewObject(const char* name)
+    {
+        GameObject* gameObject = CreateGameObjectWithName(name);
+        m_Objects.push_back(gameObject->GetInstanceID());
+        return *gameObject;
+    }
+
+    // A script behaviour of the game's class on a new game object of the same name.
+    template <class Layout> Layout* NewScript(const char* className, GameObject* holder = nullptr)
+    {
+        GameObject& gameObject = holder != nullptr ? *holder : NewObject(className);
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        behaviour->ResetToDefaults();
+        gameObject.AddComponentInternal(*behaviour);
+        CreateScriptableObjectInstance(
+            *behaviour, reinterpret_cast<ScriptingClassPtr>(GameClass(className == std::string("Text") ? "KorvaEngine.UI" : "", className)),
+            nullptr);
+        return reinterpret_cast<Layout*>(behaviour->GetInstance());
+    }
+
+    KorvaEngine_AudioSource* NewSource(const char* name)
+    {
+        GameObject& gameObject = NewObject(name);
+        Korva::Component* source = AddComponentToGameObject(gameObject, AudioSource::GetClassRecordStatic().classID);
+        return reinterpret_cast<KorvaEngine_AudioSource*>(ScriptingWrapperFor(source));
+    }
+
+    KorvaEngine_AudioClip* NewClip(const char* name, float length)
+    {
+        auto* clip = static_cast<AudioClip*>(
+            Object::AllocateAndAssignInstanceID(ProduceObject<AudioClip>(MemLabel::BaseObject, kCreateObjectDefault)));
+        clip->ResetToDefaults();
+        clip->SetName(name);
+        clip->SetLength(length);
+        m_Objects.push_back(clip->GetInstanceID());
+        return reinterpret_cast<KorvaEngine_AudioClip*>(ScriptingWrapperFor(clip));
+    }
+
+    GameSounds* NewSounds()
+    {
+        auto* sounds = NewScript<GameSounds>("GameSounds");
+        sounds->effects = NewSource("Effects");
+        sounds->effects2 = NewSource("Effects2");
+        sounds->tap = NewSource("Tap");
+        sounds->tap2 = NewSource("Tap2");
+        sounds->music = NewSource("Music");
+        KorvaEngine_AudioClip* click = NewClip("click", 0.1f);
+        sounds->pickupClip = NewClip("pickup", 0.1f);
+        sounds->completeClip = NewClip("complete", 0.1f);
+        sounds->swipeClip = NewClip("swipe", 0.1f);
+        sounds->failClip = NewClip("fail", 0.1f);
+        sounds->clickClip = click;
+        return sounds;
+    }
+
+    // A Game Center manager signed in and a GameProgress, each woken as it is
+    // made on an active game object.
+    GameProgress* NewProgress()
+    {
+        auto* gameCenter = NewScript<GameCenterManager>("GameCenterManager");
+        gameCenter->leaderboardId = ManagedString("best_level");
+        GameCenterManager_Start(gameCenter, nullptr);
+        m_GameCenter.DeliverGameCenterCallbacks();
+        return NewScript<GameProgress>("GameProgress");
+    }
+
+    std::vector<std::string> TakeSaid()
+    {
+        std::vector<std::string> said;
+        said.swap(m_Said);
+        return said;
+    }
+
+    std::vector<std::string> TakeLogged()
+    {
+        std::vector<std::string> logged;
+        for (const module_bindings_testing::LogEntry& entry : module_bindings_testing::s_Log)
+            logged.push_back(entry.message);
+        module_bindings_testing::s_Log.clear();
+        return logged;
+    }
+
+    double m_Now = 0.0;
+    std::vector<std::string> m_Said;
+    TestAudioPage m_Audio;
+    TestAnalyticsPage m_Analytics;
+    FakeGameCenterPage m_GameCenter{false};
+    MapPreferences m_Preferences;
+    std::vector<InstanceID> m_Objects;
+};
+
+// The bytes of a save record with the two values, written by the core
+// library's formatter as the game writes them.
+std::string SavedRecord(TarvicObject* record)
+{
+    auto* stream = reinterpret_cast<System_IO_MemoryStream*>(tarvic::vm::Object::New(GameClass("System.IO", "MemoryStream")));
+    System_IO_MemoryStream_ctor_0(stream, nullptr);
+    auto* formatter = reinterpret_cast<System_Runtime_Serialization_Formatters_Binary_BinaryFormatter*>(
+        tarvic::vm::Object::New(GameClass("System.Runtime.Serialization.Formatters.Binary", "BinaryFormatter")));
+    System_Runtime_Serialization_Formatters_Binary_BinaryFormatter_ctor(formatter, nullptr);
+    System_Runtime_Serialization_Formatters_Binary_BinaryFormatter_Serialize(formatter, reinterpret_cast<System_IO_Stream*>(stream),
+                                                                             reinterpret_cast<System_Object*>(record), nullptr);
+    TarvicArray* bytes = System_IO_MemoryStream_ToArray(stream, nullptr);
+    const char* first = reinterpret_cast<const char*>(tarvic::vm::Array::GetFirstElementAddress(bytes));
+    return std::string(first, first + tarvic::vm::Array::GetLength(bytes));
+}
+
+std::string SaveDataBytes(int32_t languageIndex, int32_t highestLevel)
+{
+    auto* data = reinterpret_cast<SaveData*>(tarvic::vm::Object::New(GameClass("", "SaveData")));
+    data->languageIndex = languageIndex;
+    data->highestLevel = highestLevel;
+    return SavedRecord(reinterpret_cast<TarvicObject*>(data));
+}
+} // namespace
+
+// ---- Game Center ------------------------------------------------------------------------
+
+TEST_F(GameScripts, EachAnswerCallbackIsMadeAtTheFirstReportAndKeptForTheRun)
+{
+    NewProgress();
+    auto* statics = StaticsOf<GameCenterManager_StaticFields>("GameCenterManager");
+    GameCenterManager* manager = statics->instance;
+    ASSERT_NE(nullptr, manager);
+    ASSERT_NE(nullptr, statics->authenticateCallback);
+    m_GameCenter.DeliverGameCenterCallbacks();
+    EXPECT_EQ((std::vector<std::string>{"Game Center: signed in"}), TakeLogged());
+
+    struct Report
+    {
+        const char* name;
+        std::function<void()> report;
+        System_Action_System_Boolean** callback;
+        const char* said;
+        const char* logged;
+    };
+    const Report reports[] = {
+        {"score", [&] { GameCenterManager_ReportScore(manager, 12, nullptr); }, &statics->scoreCallback,
+         "gamecenter: score 12 'best_level'", "Game Center: score reported"},
+        {"achievement", [&] { GameCenterManager_ReportAchievement(manager, ManagedString("achievement_level_8"), nullptr); },
+         &statics->progressCallback, "gamecenter: progress 'achievement_level_8' 100", "Game Center: achievement reported"},
+    };
+    TakeSaid();
+    for (const Report& report : reports)
+    {
+        SCOPED_TRACE(report.name);
+        EXPECT_EQ(nullptr, *report.callback);
+        report.report();
+        System_Action_System_Boolean* first = *report.callback;
+        ASSERT_NE(nullptr, first);
+        report.report();
+        EXPECT_EQ(first, *report.callback) << "the later report reuses the delegate";
+        m_GameCenter.DeliverGameCenterCallbacks();
+        EXPECT_EQ((std::vector<std::string>{report.said, report.said}), TakeSaid());
+        EXPECT_EQ((std::vector<std::string>{report.logged, report.logged}), TakeLogged());
+    }
+}
+
+TEST_F(GameScripts, ReportsOfAPlayerNotSignedInLogTheFailureTexts)
+{
+    FakeGameCenterPage refusing(true);
+    SetShellDeviceServices(&refusing);
+    NewProgress();
+    refusing.DeliverGameCenterCallbacks();
+    GameCenterManager* manager = StaticsOf<GameCenterManager_StaticFields>("GameCenterManager")->instance;
+    GameCenterManager_ReportScore(manager, 3, nullptr);
+    GameCenterManager_ReportAchievement(manager, ManagedString("achievement_level_16"), nullptr);
+    refusing.DeliverGameCenterCallbacks();
+    std::vector<std::string> logged = TakeLogged();
+    std::vector<std::string> texts;
+    for (const std::string& line : logged)
+    {
+        if (line.rfind("Game Center: ", 0) == 0)
+            texts.push_back(line);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Game Center: sign-in failed", "Game Center: score not reported",
+                                        "Game Center: achievement not reported"}),
+              texts);
+    SetShellDeviceServices(&m_GameCenter);
+}
+
+// ---- Progress and the save file ----------------------------------------------------------
+
+TEST_F(GameScripts, ANewBestSavesReportsMovesTheQuickActionAndSendsItsEvent)
+{
+    UserDefaults::SetStorageFolder(Documents().Path().c_str());
+    struct Row
+    {
+        const char* name;
+        int32_t best;
+        const char* scene;
+        int32_t platform;
+        std::vector<std::string> said;
+        int32_t saved;  // the best on disk afterwards; -1 for no file
+        int64_t action; // "roomName" afterwards, 0 kept from before
+    };
+    const Row rows[] = {
+        {"first run", 0, "Level1", 8, {"gamecenter: score 1 'best_level'", "analytics: Level1_complete"}, 1, 2},
+        {"a replay", 5, "Level3", 8, {}, -1, 0},
+        {"the same level", 5, "Level5", 8, {}, -1, 0},
+        {"the last level", 55, "Level56", 8, {"gamecenter: score 56 'best_level'", "analytics: Level56_complete"}, 56, 0},
+        {"level 55", 54, "Level55", 8, {"gamecenter: score 55 'best_level'", "analytics: Level55_complete"}, 55, 56},
+        {"another platform", 0, "Level2", 9, {"gamecenter: score 2 'best_level'", "analytics: Level2_complete"}, 2, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::remove(SavePath().c_str());
+        UserDefaults::Standard().SetInteger("roomName", 0);
+        s_GamePlatform = row.platform;
+        GameProgress* progress = NewProgress();
+        progress->highestLevel = row.best;
+        TakeSaid();
+        GameProgress_LevelCompleted(progress, ManagedString(row.scene), nullptr);
+        EXPECT_EQ(row.said, TakeSaid());
+        EXPECT_EQ(row.saved < 0 ? row.best : row.saved, progress->highestLevel);
+        if (row.saved < 0)
+            EXPECT_FALSE(PathExists(SavePath()));
+        else
+            EXPECT_EQ(SaveDataBytes(0, row.saved), ReadFileBytes(SavePath()));
+        int64_t action = -1;
+        UserDefaults::Standard().GetInteger("roomName", action);
+        EXPECT_EQ(row.action, action);
+        EXPECT_FALSE(PathExists(SavePath() + ".tmp"));
+    }
+}
+
+TEST_F(GameScripts, AFailureIsSentEveryTimeAndANameWithoutDigitsChangesNothing)
+{
+    GameProgress* progress = NewProgress();
+    TakeSaid();
+    GameProgress_TrackLevelFailed(progress, ManagedString("Level4"), nullptr);
+    GameProgress_TrackLevelFailed(progress, ManagedString("Level4"), nullptr);
+    EXPECT_EQ((std::vector<std::string>{"analytics: Level4_fail", "analytics: Level4_fail"}), TakeSaid());
+    EXPECT_EQ("FormatException", RaisedBy([&] { GameProgress_LevelCompleted(progress, ManagedString("Title"), nullptr); }).className);
+    EXPECT_EQ(0, progress->highestLevel);
+    EXPECT_TRUE(TakeSaid().empty());
+    EXPECT_FALSE(PathExists(SavePath()));
+}
+
+TEST_F(GameScripts, ASavedRecordLoadsAsItIsAndADamagedOneStopsAwakeBeforeItsHierarchyIsKept)
+{
+    auto* other = reinterpret_cast<TarvicObject*>(tarvic::vm::Object::New(GameClass("Fixtures.Bench", "Leaf")));
+    const std::string whole = SaveDataBytes(11, 99);
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+        const char* raised; // empty when Awake ends normally
+        int32_t language;
+        int32_t best;
+    };
+    const Row rows[] = {
+        {"no file", "", "", 4, 0},
+        {"values outside the game's ranges", whole, "", 11, 99},
+        {"a negative language", SaveDataBytes(-1, 3), "", -1, 3},
+        {"cut short", whole.substr(0, whole.size() / 2), "SerializationException", 4, 0},
+        {"another class", SavedRecord(other), "InvalidCastException", 4, 0},
+    };
+    int folder = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // A folder of its own: a failed load leaves its stream, which shares
+        // nothing, to the collector.
+        DocumentsPath() = Documents().Path() + "/run" + std::to_string(folder++);
+        MakeFolder(DocumentsPath());
+        if (!row.bytes.empty())
+            WriteFileBytes(DocumentsPath() + "/progress.dat", row.bytes);
+        StaticsOf<GameProgress_StaticFields>("GameProgress")->instance = nullptr;
+        // Made inactive, so the scene's values are in place before Awake.
+        GameObject& holder = NewObject("Progress");
+        holder.SetActive(false);
+        auto* progress = NewScript<GameProgress>("GameProgress", &holder);
+        progress->languageIndex = 4;
+        progress->highestLevel = 7;
+        s_KeptAcrossLoads = 0;
+        s_GameExceptions.clear();
+        holder.SetActive(true);
+        EXPECT_EQ(std::string(row.raised).empty() ? std::vector<std::string>{} : std::vector<std::string>{row.raised}, s_GameExceptions);
+        EXPECT_EQ(row.language, progress->languageIndex);
+        EXPECT_EQ(row.best, progress->highestLevel);
+        EXPECT_EQ(std::string(row.raised).empty() ? 1 : 0, s_KeptAcrossLoads);
+        EXPECT_EQ(progress, StaticsOf<GameProgress_StaticFields>("GameProgress")->instance);
+    }
+}
+
+TEST_F(GameScripts, ASaveThatFailsPartWayKeepsTheLastRecord)
+{
+    GameProgress* progress = NewProgress();
+    progress->highestLevel = 5;
+    GameProgress_Save(progress, nullptr);
+    const std::string saved = ReadFileBytes(SavePath());
+    ASSERT_EQ(SaveDataBytes(0, 5), saved);
+
+    // Files may grow to 64 bytes: the new record's flush stops part-way.
+    struct rlimit previous;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &previous));
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 64;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    progress->highestLevel = 6;
+    const module_bindings_testing::Raised raised = RaisedBy([&] { GameProgress_Save(progress, nullptr); });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ("IOException", raised.className) << raised.message;
+    EXPECT_EQ(64u, ReadFileBytes(SavePath() + ".tmp").size()) << "the write stopped half-way";
+    EXPECT_EQ(saved, ReadFileBytes(SavePath()));
+
+    // A new run loads the last whole record; a later save replaces it whole.
+    StaticsOf<GameProgress_StaticFields>("GameProgress")->instance = nullptr;
+    auto* next = NewScript<GameProgress>("GameProgress");
+    EXPECT_EQ(5, next->highestLevel);
+    next->languageIndex = 2;
+    GameProgress_OnApplicationQuit(next, nullptr);
+    EXPECT_EQ(SaveDataBytes(2, 5), ReadFileBytes(SavePath()));
+    EXPECT_FALSE(PathExists(SavePath() + ".tmp"));
+    GameProgress_OnApplicationPause(next, true, nullptr);
+    EXPECT_EQ(SaveDataBytes(2, 5), ReadFileBytes(SavePath()));
+}
+
+// ---- Sounds -------------------------------------------------------------------------------
+
+TEST_F(GameScripts, OneShotsTakeTheSecondSourceWhileTheFirstPlaysAndTheSwipeCutsIt)
+{
+    GameSounds* sounds = NewSounds();
+    EXPECT_EQ(sounds, StaticsOf<GameSounds_StaticFields>("GameSounds")->instance);
+    GameSounds_PlayPickupSound(sounds, nullptr);
+    m_Now = 0.02;
+    GameSounds_PlayClickSound(sounds, nullptr);
+    m_Now = 0.05;
+    GameSounds_PlayFailSound(sounds, nullptr);
+    m_Now = 0.11;
+    GameSounds_PlayCompleteSound(sounds, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"audio: one-shot 'pickup' on 'Effects'", "audio: one-shot 'click' on 'Effects2'",
+                                        "audio: one-shot 'fail' on 'Effects2'", "audio: one-shot 'complete' on 'Effects'"}),
+              TakeSaid());
+    GameSounds_PlaySwipeSound(sounds, nullptr);
+    m_Now = 0.5;
+    GameSounds_PlaySwipeSound(sounds, nullptr);
+    GameSounds_PlayMusic(sounds, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"audio: stop 'Effects'", "audio: one-shot 'swipe' on 'Effects'",
+                                        "audio: one-shot 'swipe' on 'Effects'", "audio: play '' on 'Music'"}),
+              TakeSaid());
+
+    // A second GameSounds does not take over while the first lives.
+    NewScript<GameSounds>("GameSounds");
+    EXPECT_EQ(sounds, StaticsOf<GameSounds_StaticFields>("GameSounds")->instance);
+}
+
+TEST_F(GameScripts, TheTapDrawsItsPitchFromTheEnginesGeneratorAndTakesTheFreeSource)
+{
+    GameSounds* sounds = NewSounds();
+    for (uint32_t seed : {1u, 77u})
+    {
+        SCOPED_TRACE(seed);
+        GetGlobalRandom().SetSeed(seed);
+        Rand expected(seed);
+        const float f = static_cast<float>(expected.Get() & 0x7FFFFFu) * (1.0f / 8388607.0f);
+        GameSounds_PlayTapSound(sounds, nullptr);
+        EXPECT_EQ(f * 0.5f + (1.0f - f) * 1.0f, sounds->lastPitch);
+        EXPECT_GE(sounds->lastPitch, 0.5f);
+        EXPECT_LE(sounds->lastPitch, 1.0f);
+    }
+    // The tap's clip is missing here, so its source does not play: tap again.
+    EXPECT_EQ((std::vector<std::string>{"audio: play '' on 'Tap'", "audio: play '' on 'Tap'"}), TakeSaid());
+    const AudioSource* tap = static_cast<AudioSource*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(sounds->tap)));
+    EXPECT_EQ(sounds->lastPitch, tap->GetPitch());
+}
+
+// ---- Settings and languages -----------------------------------------------------------------
+
+TEST_F(GameScripts, TheSoundKeySetsTheIconsAndTheListenerAndEachSwitchWritesIt)
+{
+    NewSounds();
+    auto* settings = NewScript<SettingsMenu>("SettingsMenu");
+    GameObject* icons[4];
+    const char* const names[4] = {"MutedA", "MutedB", "SoundA", "SoundB"};
+    for (int i = 0; i < 4; ++i)
+        icons[i] = &NewObject(names[i]);
+    settings->mutedIconA = reinterpret_cast<KorvaEngine_GameObject*>(ScriptingWrapperFor(icons[0]));
+    settings->mutedIconB = reinterpret_cast<KorvaEngine_GameObject*>(ScriptingWrapperFor(icons[1]));
+    settings->soundIconA = reinterpret_cast<KorvaEngine_GameObject*>(ScriptingWrapperFor(icons[2]));
+    settings->soundIconB = reinterpret_cast<KorvaEngine_GameObject*>(ScriptingWrapperFor(icons[3]));
+    const auto shown = [&]
+    {
+        std::string text;
+        for (GameObject* icon : icons)
+            text += icon->IsSelfActive() ? "1" : "0";
+        return text;
+    };
+    struct Row
+    {
+        const char* name;
+        std::function<void()> act;
+        const char* icons;
+        float volume;
+        int32_t key; // -1 when not written
+    };
+    const Row rows[] = {
+        {"key 1 at start", [&] { SettingsMenu_Start(settings, nullptr); }, "1100", 0.0f, -1},
+        {"sound on", [&] { SettingsMenu_SoundOn(settings, nullptr); }, "0011", 1.0f, 0},
+        {"sound off", [&] { SettingsMenu_SoundOff(settings, nullptr); }, "1100", 0.0f, 1},
+    };
+    m_Preferences.values["sound_muted"] = 1;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        row.act();
+        EXPECT_EQ(row.icons, shown());
+        EXPECT_EQ(row.volume, m_Audio.GetListenerVolume());
+        EXPECT_EQ(row.key < 0 ? 1 : row.key, m_Preferences.values["sound_muted"]);
+    }
+    SettingsMenu_OpenLink(settings, ManagedString("https://example.org/more"), nullptr);
+    EXPECT_EQ(std::vector<std::string>{"https://example.org/more"}, m_Preferences.opened);
+}
+
+TEST_F(GameScripts, NextWrapsToTheFirstLabelAndStoresTheIndexInTheProgress)
+{
+    NewSounds();
+    GameProgress* progress = NewProgress();
+    auto* selector = NewScript<LanguageSelector>("LanguageSelector");
+    ASSERT_NE(nullptr, selector->labels);
+    EXPECT_EQ(10u, tarvic::vm::Array::GetLength(selector->labels)) << "the constructor's ten labels";
+    auto* textA = NewScript<KorvaEngine_UI_Text>("Text");
+    auto* textB = NewScript<KorvaEngine_UI_Text>("Text");
+    selector->textA = textA;
+    selector->textB = textB;
+    TarvicArray* labels = tarvic::vm::Array::New(GameClass("System", "String"), 3);
+    const char* const names[] = {"English", "Français", "Deutsch"};
+    for (int i = 0; i < 3; ++i)
+        reinterpret_cast<System_String**>(tarvic::vm::Array::GetFirstElementAddress(labels))[i] = ManagedString(names[i]);
+    selector->labels = labels;
+    progress->languageIndex = 1;
+    LanguageSelector_Start(selector, nullptr);
+    EXPECT_EQ("Français", Utf8(KorvaEngine_UI_Text_get_text(textB, nullptr)));
+    for (const char* expected : {"Deutsch", "English"})
+    {
+        LanguageSelector_Next(selector, nullptr);
+        EXPECT_EQ(expected, Utf8(KorvaEngine_UI_Text_get_text(textA, nullptr)));
+        EXPECT_EQ(expected, Utf8(KorvaEngine_UI_Text_get_text(textB, nullptr)));
+    }
+    EXPECT_EQ(0, selector->index);
+    EXPECT_EQ(0, progress->languageIndex);
+
+    // A saved index beyond the labels fails the start and keeps the texts.
+    progress->languageIndex = 3;
+    EXPECT_EQ("IndexOutOfRangeException", RaisedBy([&] { LanguageSelector_ShowCurrentLanguage(selector, nullptr); }).className);
+    EXPECT_EQ("English", Utf8(KorvaEngine_UI_Text_get_text(textA, nullptr)));
+}
+
+TEST_F(GameScripts, ALocalizedTextShowsItsLanguageWithLineBreaksAndEnglishOutsideTheIndices)
+{
+    GameProgress* progress = NewProgress();
+    struct Row
+    {
+        int32_t language;
+        const char* shown;
+    };
+    const Row rows[] = {{0, "Tap\nto turn"}, {1, "Touchez"}, {10, "Нажмите"}, {11, "Tap\nto turn"}, {-1, "Tap\nto turn"}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.language);
+        GameObject& holder = NewObject("Label");
+        auto* text = NewScript<KorvaEngine_UI_Text>("Text", &holder);
+        auto* localized = NewScript<LocalizedText>("LocalizedText", &holder);
+        localized->english = ManagedString("Tap<br>to turn");
+        localized->french = ManagedString("Touchez");
+        localized->russian = ManagedString("Нажмите");
+        progress->languageIndex = row.language;
+        LocalizedText_Start(localized, nullptr);
+        EXPECT_EQ(row.shown, Utf8(KorvaEngine_UI_Text_get_text(text, nullptr)));
+    }
+    // An empty text for the language fails at the replacement.
+    GameObject& holder = NewObject("Empty");
+    auto* text = NewScript<KorvaEngine_UI_Text>("Text", &holder);
+    KorvaEngine_UI_Text_set_text(text, ManagedString("kept"), nullptr);
+    auto* localized = NewScript<LocalizedText>("LocalizedText", &holder);
+    progress->languageIndex = 2;
+    EXPECT_EQ("NullReferenceException", RaisedBy([&] { LocalizedText_Start(localized, nullptr); }).className);
+    EXPECT_EQ("kept", Utf8(KorvaEngine_UI_Text_get_text(text, nullptr)));
+}
