@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Services/Analytics.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Textures.h"
@@ -50,6 +52,9 @@ void InstallEngineModules(const EngineShellProviders& shell)
     // A texture provider installed before start-up (a test's GUI fake) keeps its place.
     if (IsDefaultTextureServices())
         SetTextureServices(&GetDataTexturePage());
+    // Likewise a mesh provider installed before start-up.
+    if (IsDefaultMeshServices())
+        SetMeshServices(&GetDataRendererPage());
 }
 
 void RemoveEngineModules()
@@ -65,4 +70,6 @@ void RemoveEngineModules()
     SetAnalyticsServices(nullptr);
     if (&GetTextureServices() == &GetDataTexturePage())
         SetTextureServices(nullptr);
+    if (&GetMeshServices() == &GetDataRendererPage())
+        SetMeshServices(nullptr);
 }
