@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstring>
-#include <type_traits>
-#include <utility>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassIDs.h"

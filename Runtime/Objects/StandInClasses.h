@@ -17,7 +17,8 @@
 // type-tested by the object model's own tests, which hold nothing above it; the
 // global managers are loaded into their stand-ins by the persistence tests;
 // MonoBehaviour and PreloadData are the C++ bases of lower modules' test doubles
-// that must sort as those classes.
+// that must sort as those classes; TextAsset, MonoScript, Shader and AssetBundle
+// are in files that persistence tests write and load without the engine classes.
 //
 // Declared base first. Their records are inline variables, so they need no .cpp.
 #define KORVA_STAND_IN_CLASS(ClassName, BaseName)                                                                                          \
