@@ -36,8 +36,8 @@
     X(30, ObjectStandIns::GraphicsSettings, GraphicsSettings, "", GlobalGameManager, false, false, kClassI | kClassC)                      \
     X(43, ObjectStandIns::Mesh, Mesh, "", NamedObject, false, false, kClassNone)                                                           \
     X(47, ObjectStandIns::QualitySettings, QualitySettings, "", GlobalGameManager, false, false, kClassI | kClassC)                        \
-    X(48, ObjectStandIns::Shader, Shader, "", NamedObject, false, false, kClassNone)                                                       \
-    X(49, ObjectStandIns::TextAsset, TextAsset, "", NamedObject, false, false, kClassNone)                                                 \
+    X(48, NoStandIn, Shader, "", NamedObject, false, false, kClassNone)                                                                    \
+    X(49, NoStandIn, TextAsset, "", NamedObject, false, false, kClassNone)                                                                 \
     X(50, NoStandIn, Rigidbody2D, "", Component, false, true, kClassI | kClassC)                                                           \
     X(53, NoStandIn, Collider2D, "", Behaviour, true, false, kClassI | kClassC)                                                            \
     X(55, ObjectStandIns::PhysicsManager, PhysicsManager, "", GlobalGameManager, false, false, kClassI | kClassC)                          \
@@ -60,7 +60,7 @@
     X(102, NoStandIn, TextMesh, "TextRenderingPrivate", Component, false, false, kClassI | kClassC)                                        \
     X(104, ObjectStandIns::RenderSettings, RenderSettings, "", LevelGameManager, false, false, kClassI | kClassP | kClassC)                \
     X(114, ObjectStandIns::MonoBehaviour, MonoBehaviour, "", Behaviour, false, true, kClassI | kClassC)                                    \
-    X(115, ObjectStandIns::MonoScript, MonoScript, "", TextAsset, false, false, kClassNone)                                                \
+    X(115, NoStandIn, MonoScript, "", TextAsset, false, false, kClassNone)                                                                 \
     X(116, ObjectStandIns::MonoManager, MonoManager, "", GlobalGameManager, false, false, kClassNone)                                      \
     X(117, ObjectStandIns::Texture3D, Texture3D, "", Texture, false, false, kClassNone)                                                    \
     X(124, ObjectStandIns::FlareLayer, FlareLayer, "", Behaviour, false, false, kClassNone)                                                \
@@ -68,7 +68,7 @@
     X(129, ObjectStandIns::PlayerSettings, PlayerSettings, "", GlobalGameManager, false, false, kClassI | kClassP | kClassC)               \
     X(130, ObjectStandIns::NamedObject, NamedObject, "", EditorExtension, true, false, kClassNone)                                         \
     X(141, ObjectStandIns::BuildSettings, BuildSettings, "", GlobalGameManager, false, false, kClassNone)                                  \
-    X(142, ObjectStandIns::AssetBundle, AssetBundle, "", NamedObject, false, false, kClassNone)                                            \
+    X(142, NoStandIn, AssetBundle, "", NamedObject, false, false, kClassNone)                                                              \
     X(147, ObjectStandIns::ResourceManager, ResourceManager, "", GlobalGameManager, false, false, kClassNone)                              \
     X(148, ObjectStandIns::NetworkView, NetworkView, "", Behaviour, false, false, kClassI | kClassC)                                       \
     X(149, ObjectStandIns::NetworkManager, NetworkManager, "", GlobalGameManager, false, false, kClassI | kClassC)                         \

@@ -17,8 +17,7 @@
 // type-tested by the object model's own tests, which hold nothing above it; the
 // global managers are loaded into their stand-ins by the persistence tests;
 // MonoBehaviour and PreloadData are the C++ bases of lower modules' test doubles
-// that must sort as those classes; TextAsset, MonoScript, Shader and AssetBundle
-// are in files that persistence tests write and load without the engine classes.
+// that must sort as those classes.
 //
 // Declared base first. Their records are inline variables, so they need no .cpp.
 #define KORVA_STAND_IN_CLASS(ClassName, BaseName)                                                                                          \
@@ -78,16 +77,12 @@ KORVA_STAND_IN_CLASS(RenderTexture, Texture)
 KORVA_STAND_IN_CLASS(Texture3D, Texture)
 KORVA_STAND_IN_CLASS(Texture2DArray, Texture)
 KORVA_STAND_IN_CLASS(Mesh, NamedObject)
-KORVA_STAND_IN_CLASS(Shader, NamedObject)
-KORVA_STAND_IN_CLASS(TextAsset, NamedObject)
-KORVA_STAND_IN_CLASS(MonoScript, TextAsset)
 KORVA_STAND_IN_CLASS(RuntimeAnimatorController, NamedObject)
 namespace TextRendering
 {
 KORVA_STAND_IN_CLASS(Font, NamedObject)
 }
 KORVA_STAND_IN_CLASS(PreloadData, NamedObject)
-KORVA_STAND_IN_CLASS(AssetBundle, NamedObject)
 KORVA_STAND_IN_CLASS(Sprite, NamedObject)
 
 // Managers.
