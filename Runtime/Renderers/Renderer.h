@@ -6,6 +6,7 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 namespace RendererDetail
 {
@@ -18,7 +19,24 @@ template <class Named> struct StoredReference
     static const char* GetTypeString() { return Named::kTypeName; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtr(instanceID); }
 };
+} // namespace RendererDetail
 
+// A reference takes its 12 bytes: stored counts of them are checked against that.
+template <class Named> struct SerializeTraits<RendererDetail::StoredReference<Named>>
+{
+    static const char* GetTypeString() { return Named::kTypeName; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsPlainBytes = false;
+    static constexpr uint64_t kMinimumStoredSize = 12;
+
+    template <class TransferFunction> static void Transfer(RendererDetail::StoredReference<Named>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+namespace RendererDetail
+{
 struct MaterialName
 {
     static constexpr const char* kTypeName = "PPtr<Material>";
