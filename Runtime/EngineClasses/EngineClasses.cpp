@@ -25,6 +25,10 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -99,6 +103,17 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(TextRenderingPrivate::TextMesh::kClassID, "TextMesh",
                            MakeClassImplementation<TextRenderingPrivate::TextMesh>(
                                {&TextRenderingPrivate::TextMesh::InitializeClass, nullptr, &TextRenderingPrivate::TextMesh::CleanupClass}));
+    // The renderers held as data until rendering exists.
+    SetClassImplementation(
+        Renderer::kClassID, "Renderer",
+        MakeClassImplementation<Renderer>({&Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass}));
+    SetClassImplementation(MeshRenderer::kClassID, "MeshRenderer", MakeClassImplementation<MeshRenderer>({&MeshRenderer::InitializeClass}));
+    SetClassImplementation(
+        SpriteRenderer::kClassID, "SpriteRenderer",
+        MakeClassImplementation<SpriteRenderer>({&SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass}));
+    SetClassImplementation(
+        TrailRenderer::kClassID, "TrailRenderer",
+        MakeClassImplementation<TrailRenderer>({&TrailRenderer::InitializeClass, nullptr, &TrailRenderer::CleanupClass}));
 }
 
 void RegisterEngineClasses(ExtraClassRegistration extra, void* userData)

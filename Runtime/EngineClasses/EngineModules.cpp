@@ -6,7 +6,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Services/Analytics.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
@@ -58,6 +60,9 @@ void InstallEngineModules(const EngineShellProviders& shell)
     if (IsDefaultShaderServices())
         SetShaderServices(&GetShaderAssetServices());
     Quenlar::SetShaderFallbackHooks(&GetShaderAssetFallbackHooks());
+    // Likewise a mesh provider installed before start-up.
+    if (IsDefaultMeshServices())
+        SetMeshServices(&GetDataRendererPage());
 }
 
 void RemoveEngineModules()
@@ -76,4 +81,6 @@ void RemoveEngineModules()
     if (&GetShaderServices() == &GetShaderAssetServices())
         SetShaderServices(nullptr);
     Quenlar::SetShaderFallbackHooks(nullptr);
+    if (&GetMeshServices() == &GetDataRendererPage())
+        SetMeshServices(nullptr);
 }

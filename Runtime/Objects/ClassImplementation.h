@@ -23,12 +23,13 @@ struct ClassImplementation
 };
 
 // The implementation of an Object class T; callbacks are the ones its list entry
-// registers, no more and no fewer.
+// registers, no more and no fewer. A class that only its subclasses construct
+// (abstract in C++ or without a public (label, mode) constructor) makes nothing.
 template <class T> ClassImplementation MakeClassImplementation(const ClassCallbacks& callbacks = {})
 {
     static_assert(std::is_base_of_v<Object, T>, "only Object classes are registered");
     ClassImplementation implementation;
-    if constexpr (std::is_abstract_v<T>)
+    if constexpr (std::is_abstract_v<T> || !std::is_constructible_v<T, MemoryLabel, ObjectCreationMode>)
         implementation.factory = &ProduceAbstractObject;
     else
         implementation.factory = &ProduceObject<T>;

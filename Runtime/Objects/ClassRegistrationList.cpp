@@ -1,8 +1,11 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -11,6 +14,7 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Strings/Format.h"
 
@@ -24,7 +28,7 @@ constexpr int kListedClassCount = kRegisteredClassCount - 1;
 constexpr int kBaseIsObject = -1;
 constexpr int kBaseUnknown = -2;
 
-// The list's own columns; the C++ type is the stand-in's, below.
+// The list's own columns; the C++ type is the stand-in's, below, or none.
 struct ListedClass
 {
     int32_t classID;
@@ -94,15 +98,23 @@ int IndexOfClassID(int32_t classID)
 
 template <class T, uint32_t Callbacks> ClassImplementation StandInImplementation()
 {
-    // A class names the callbacks it has; the list says which of them it registers.
-    ClassCallbacks callbacks;
-    if constexpr ((Callbacks & kClassI) != 0)
-        callbacks.initialize = &T::InitializeClass;
-    if constexpr ((Callbacks & kClassP) != 0)
-        callbacks.postInitialize = &T::PostInitializeClass;
-    if constexpr ((Callbacks & kClassC) != 0)
-        callbacks.cleanup = &T::CleanupClass;
-    return MakeClassImplementation<T>(callbacks);
+    if constexpr (std::is_same_v<T, NoStandIn>)
+    {
+        // Nothing until a higher module installs the class.
+        return ClassImplementation();
+    }
+    else
+    {
+        // A class names the callbacks it has; the list says which of them it registers.
+        ClassCallbacks callbacks;
+        if constexpr ((Callbacks & kClassI) != 0)
+            callbacks.initialize = &T::InitializeClass;
+        if constexpr ((Callbacks & kClassP) != 0)
+            callbacks.postInitialize = &T::PostInitializeClass;
+        if constexpr ((Callbacks & kClassC) != 0)
+            callbacks.cleanup = &T::CleanupClass;
+        return MakeClassImplementation<T>(callbacks);
+    }
 }
 
 using ImplementationMaker = ClassImplementation (*)();
@@ -111,6 +123,26 @@ using ImplementationMaker = ClassImplementation (*)();
 constexpr ImplementationMaker kStandIns[] = {KORVA_REGISTERED_CLASS_LIST(KORVA_STAND_IN_MAKER)};
 #undef KORVA_STAND_IN_MAKER
 static_assert(std::size(kStandIns) == kListedClassCount);
+
+#define KORVA_LISTED_RECORD(classID, ...) &s_ListedClassRecord<classID>,
+ClassRecord* const kListedRecords[] = {KORVA_REGISTERED_CLASS_LIST(KORVA_LISTED_RECORD)};
+#undef KORVA_LISTED_RECORD
+static_assert(std::size(kListedRecords) == kListedClassCount);
+
+// The factory of a listed class that this program has no code for.
+template <int Index> Object* ProduceWithoutImplementation(MemoryLabel, ObjectCreationMode)
+{
+    ErrorString(Format("Class %s cannot be created: no implementation of it is installed in this program.", kListedClasses[Index].name));
+    return nullptr;
+}
+
+template <int... Indices>
+constexpr std::array<ObjectFactory, sizeof...(Indices)> MakeRefusingFactories(std::integer_sequence<int, Indices...>)
+{
+    return {&ProduceWithoutImplementation<Indices>...};
+}
+constexpr std::array<ObjectFactory, kListedClassCount> kRefusingFactories =
+    MakeRefusingFactories(std::make_integer_sequence<int, kListedClassCount>());
 
 // Installed by higher layers before the registration; main thread, start-up.
 constinit ClassImplementation s_Implementations[kListedClassCount];
@@ -136,7 +168,20 @@ public:
             m_Chosen[i] = s_HasImplementation[i] ? s_Implementations[i] : m_StandIns[i];
             m_Soundness[i] = kUnknown;
         }
+        // A class with neither: its listed record, the size its stand-in had,
+        // and a factory that says why it makes nothing.
+        for (int i = 0; i < kListedClassCount; ++i)
+        {
+            m_Uninstalled[i] = m_Chosen[i].staticRecord == nullptr;
+            if (!m_Uninstalled[i])
+                continue;
+            m_Chosen[i].staticRecord = kListedRecords[i];
+            m_Chosen[i].size = StandInSize(i);
+            m_Chosen[i].factory = kListedClasses[i].isAbstract ? &ProduceAbstractObject : kRefusingFactories[i];
+        }
     }
+
+    bool IsUninstalled(int index) const { return m_Uninstalled[index]; }
 
     const ClassImplementation& Chosen(int index) const { return m_Chosen[index]; }
 
@@ -159,19 +204,33 @@ public:
         return sound;
     }
 
-    // A message names a stand-in's record for a parameter until the real class
-    // replaces it; then it names the real one.
+    // A message names a stand-in's or the listed record for a parameter until
+    // the real class replaces it; then it names the real one.
     const ClassRecord* ParameterClassOf(const ClassRecord* listed) const
     {
+        if (listed == nullptr)
+            return nullptr;
         for (int i = 0; i < kListedClassCount; ++i)
         {
-            if (listed == m_StandIns[i].staticRecord)
+            if (listed == m_StandIns[i].staticRecord || listed == kListedRecords[i])
                 return m_Chosen[i].staticRecord;
         }
         return listed;
     }
 
 private:
+    // The size of the nearest class up the list that has a stand-in: what the
+    // registry answered while every class had one.
+    int32_t StandInSize(int index) const
+    {
+        for (int at = index; at != kBaseIsObject; at = BaseIndexOf(kListedClasses[at].baseName))
+        {
+            if (m_StandIns[at].staticRecord != nullptr)
+                return m_StandIns[at].size;
+        }
+        return static_cast<int32_t>(sizeof(Object));
+    }
+
     enum Soundness : uint8_t
     {
         kUnknown,
@@ -182,6 +241,7 @@ private:
     ClassImplementation m_StandIns[kListedClassCount];
     ClassImplementation m_Chosen[kListedClassCount];
     Soundness m_Soundness[kListedClassCount];
+    bool m_Uninstalled[kListedClassCount];
 };
 #define KORVA_MESSAGE_ADDRESS(identifier, ...) &identifier,
 MessageIdentifier* const kMessages[] = {KORVA_MESSAGE_LIST(KORVA_MESSAGE_ADDRESS)};
@@ -265,7 +325,11 @@ void RegisterAllClasses(ClassRegistry& registry)
         ClassRegistration registration;
         ClassRecord& record = registration.record;
         record.base = plan.RegisteredBase(i);
-        record.factory = listed.isAbstract || !sound ? &ProduceAbstractObject : implementation.factory;
+        // A class this program has no code for keeps its refusing factory.
+        if (plan.IsUninstalled(i))
+            record.factory = implementation.factory;
+        else
+            record.factory = listed.isAbstract || !sound ? &ProduceAbstractObject : implementation.factory;
         record.className = listed.name;
         record.classNamespace = listed.classNamespace;
         record.classID = listed.classID;

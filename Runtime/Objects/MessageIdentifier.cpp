@@ -2,7 +2,9 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRecord.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"

@@ -35,8 +35,8 @@ struct MessageIdentifier
 };
 
 // The engine's messages in declaration order. Columns: identifier, name, parameter
-// class (a stand-in's record until its class is built), script parameter type,
-// options.
+// class (a stand-in's or the listed record until its class is built), script
+// parameter type, options.
 #define KORVA_MESSAGE_LIST(X)                                                                                                              \
     X(kOnTriggerEnter, "OnTriggerEnter", &ObjectStandIns::Collider::s_ClassRecord, nullptr, kS)                                            \
     X(kOnTriggerExit, "OnTriggerExit", &ObjectStandIns::Collider::s_ClassRecord, nullptr, kS)                                              \
@@ -47,9 +47,9 @@ struct MessageIdentifier
     X(kOnCollisionEnter2D, "OnCollisionEnter2D", &PseudoTypes::Collision2D, nullptr, kS)                                                   \
     X(kOnCollisionExit2D, "OnCollisionExit2D", &PseudoTypes::Collision2D, nullptr, kS)                                                     \
     X(kOnCollisionStay2D, "OnCollisionStay2D", &PseudoTypes::Collision2D, nullptr, kS)                                                     \
-    X(kOnTriggerEnter2D, "OnTriggerEnter2D", &ObjectStandIns::Collider2D::s_ClassRecord, nullptr, kS)                                      \
-    X(kOnTriggerExit2D, "OnTriggerExit2D", &ObjectStandIns::Collider2D::s_ClassRecord, nullptr, kS)                                        \
-    X(kOnTriggerStay2D, "OnTriggerStay2D", &ObjectStandIns::Collider2D::s_ClassRecord, nullptr, kS)                                        \
+    X(kOnTriggerEnter2D, "OnTriggerEnter2D", &s_ListedClassRecord<ClassID::kCollider2D>, nullptr, kS)                                      \
+    X(kOnTriggerExit2D, "OnTriggerExit2D", &s_ListedClassRecord<ClassID::kCollider2D>, nullptr, kS)                                        \
+    X(kOnTriggerStay2D, "OnTriggerStay2D", &s_ListedClassRecord<ClassID::kCollider2D>, nullptr, kS)                                        \
     X(kOnJointBreak2D, "OnJointBreak2D", &s_Joint2DClassRecord, nullptr, kS)                                                               \
     X(kOnJointBreak, "OnJointBreak", &PseudoTypes::Float, nullptr, kS)                                                                     \
     X(kOnTransformChanged, "OnTransformChanged", &PseudoTypes::Int, nullptr, kN)                                                           \

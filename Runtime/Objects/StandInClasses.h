@@ -8,7 +8,16 @@
 // callbacks, so that the registry holds every class under its real name, ID and
 // base and the numbering is the final one from the start. They live in their own
 // namespace so that they never collide with the real classes; when a real class
-// lands, its entry in ClassRegistrationList.h names it and its stand-in here goes.
+// lands, its entry in ClassRegistrationList.h says NoStandIn and its stand-in
+// here goes.
+//
+// Some classes with real code keep a stand-in, because dropping it needs a wider
+// change: Component, Behaviour, NamedObject and Transform are the C++ bases of
+// stand-ins that stay; GameObject, Transform and RectTransform are made and
+// type-tested by the object model's own tests, which hold nothing above it; the
+// global managers are loaded into their stand-ins by the persistence tests;
+// MonoBehaviour and PreloadData are the C++ bases of lower modules' test doubles
+// that must sort as those classes.
 //
 // Declared base first. Their records are inline variables, so they need no .cpp.
 #define KORVA_STAND_IN_CLASS(ClassName, BaseName)                                                                                          \
@@ -40,35 +49,17 @@ KORVA_STAND_IN_CLASS(GlobalGameManager, GameManager)
 // Components.
 KORVA_STAND_IN_CLASS(Transform, Korva::Component)
 KORVA_STAND_IN_CLASS(Behaviour, Korva::Component)
-KORVA_STAND_IN_CLASS(Renderer, Korva::Component)
-KORVA_STAND_IN_CLASS(Rigidbody2D, Korva::Component)
 KORVA_STAND_IN_CLASS(Collider, Korva::Component)
-namespace TextRenderingPrivate
-{
-KORVA_STAND_IN_CLASS(TextMesh, Korva::Component)
-}
 namespace UI
 {
 KORVA_STAND_IN_CLASS(CanvasRenderer, Korva::Component)
 KORVA_STAND_IN_CLASS(RectTransform, Transform)
 } // namespace UI
-KORVA_STAND_IN_CLASS(MeshRenderer, Renderer)
-KORVA_STAND_IN_CLASS(TrailRenderer, Renderer)
-KORVA_STAND_IN_CLASS(SpriteRenderer, Renderer)
 
 // Behaviours.
-KORVA_STAND_IN_CLASS(Camera, Behaviour)
-KORVA_STAND_IN_CLASS(Collider2D, Behaviour)
-KORVA_STAND_IN_CLASS(CircleCollider2D, Collider2D)
-KORVA_STAND_IN_CLASS(PolygonCollider2D, Collider2D)
-KORVA_STAND_IN_CLASS(BoxCollider2D, Collider2D)
-KORVA_STAND_IN_CLASS(GUILayer, Behaviour)
 KORVA_STAND_IN_CLASS(MonoBehaviour, Behaviour)
 KORVA_STAND_IN_CLASS(FlareLayer, Behaviour)
 KORVA_STAND_IN_CLASS(NetworkView, Behaviour)
-KORVA_STAND_IN_CLASS(AudioBehaviour, Behaviour)
-KORVA_STAND_IN_CLASS(AudioListener, AudioBehaviour)
-KORVA_STAND_IN_CLASS(AudioSource, AudioBehaviour)
 KORVA_STAND_IN_CLASS(DirectorPlayer, Behaviour)
 KORVA_STAND_IN_CLASS(Animator, DirectorPlayer)
 namespace UI
@@ -86,19 +77,13 @@ KORVA_STAND_IN_CLASS(RenderTexture, Texture)
 KORVA_STAND_IN_CLASS(Texture3D, Texture)
 KORVA_STAND_IN_CLASS(Texture2DArray, Texture)
 KORVA_STAND_IN_CLASS(Mesh, NamedObject)
-KORVA_STAND_IN_CLASS(Shader, NamedObject)
-KORVA_STAND_IN_CLASS(TextAsset, NamedObject)
-KORVA_STAND_IN_CLASS(MonoScript, TextAsset)
 KORVA_STAND_IN_CLASS(RuntimeAnimatorController, NamedObject)
 namespace TextRendering
 {
 KORVA_STAND_IN_CLASS(Font, NamedObject)
 }
 KORVA_STAND_IN_CLASS(PreloadData, NamedObject)
-KORVA_STAND_IN_CLASS(AssetBundle, NamedObject)
 KORVA_STAND_IN_CLASS(Sprite, NamedObject)
-KORVA_STAND_IN_CLASS(SampleClip, NamedObject)
-KORVA_STAND_IN_CLASS(AudioClip, SampleClip)
 
 // Managers.
 KORVA_STAND_IN_CLASS(TimeManager, GlobalGameManager)

@@ -10,6 +10,7 @@
 
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Runtime/EngineClasses/EngineModules.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/ServiceList.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Textures.h"
@@ -47,7 +48,7 @@ std::vector<std::string> DefaultInterfacesByProvider()
     return lines;
 }
 
-TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScriptingAndTheTexturePage)
+TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScriptingAndTheTextureAndRendererPages)
 {
     InstallHeadlessPlayerModules();
     const std::vector<std::string> left = DefaultInterfacesByProvider();
@@ -63,7 +64,6 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Networking: NetworkingServices",
         "Analytics: AnalyticsServices",
         "Textures: ILoadingTextureServices",
-        "Meshes: MeshServices",
         "Cameras: CameraServices",
         "CanvasGUIText: CanvasGUITextServices",
         "GfxDevice: GfxDeviceServices",
@@ -78,17 +78,22 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         EXPECT_TRUE(GetServiceInterfaceState(i).isDefault) << GetServiceInterfaceState(i).interfaceName;
 }
 
-// A test's GUI fake installs its textures before the engine starts; the engine
-// neither replaces nor removes them.
-TEST(EngineModules, ATextureProviderInstalledBeforeStartUpKeepsItsPlace)
+// A test's GUI fake installs its textures, and a test its meshes, before the
+// engine starts; the engine neither replaces nor removes them.
+TEST(EngineModules, TextureAndMeshProvidersInstalledBeforeStartUpKeepTheirPlaces)
 {
     TextureServices earlier;
+    MeshServices earlierMeshes;
     SetTextureServices(&earlier);
+    SetMeshServices(&earlierMeshes);
     InstallHeadlessPlayerModules();
     EXPECT_EQ(&GetTextureServices(), &earlier);
+    EXPECT_EQ(&GetMeshServices(), &earlierMeshes);
     RemoveEngineModules();
     EXPECT_EQ(&GetTextureServices(), &earlier);
+    EXPECT_EQ(&GetMeshServices(), &earlierMeshes);
     SetTextureServices(nullptr);
+    SetMeshServices(nullptr);
 }
 
 // The shader assets' services likewise: installed unless a provider was

@@ -121,16 +121,20 @@ SeedInput MakeScriptBehaviourScene()
 // or its shared assets.
 SeedInput MakeComponentScene(const char* file)
 {
-    const char kDescription[] = "scene Assets/Scenes/Components.korva\n"
-                                "asset Beep clip\nfloat m_Length 0.05\nint m_Frequency 44100\nend\n"
-                                "object Main position 0 0 -10 tag MainCamera\n"
-                                "component Camera\nbool orthographic true\nRect m_NormalizedViewPortRect 0.5 0 0.5 1\nend\n"
-                                "component AudioListener\nend\n"
-                                "object Piece tag Pickup\n"
-                                "component Rigidbody2D\nint m_BodyType 1\nend\n"
-                                "component BoxCollider2D\nbool m_IsTrigger true\nVector2 m_Size 0.4 0.4\nend\n"
-                                "component AudioSource\nref m_audioClip Beep\nfloat m_Pitch 0.5\nend\n"
-                                "component TextMesh\nstring m_Text \"12 points\"\nint m_FontSize 24\nend\n";
+    const char kDescription[] =
+        "scene Assets/Scenes/Components.korva\n"
+        "asset Beep clip\nfloat m_Length 0.05\nint m_Frequency 44100\nend\n"
+        "object Main position 0 0 -10 tag MainCamera\n"
+        "component Camera\nbool orthographic true\nRect m_NormalizedViewPortRect 0.5 0 0.5 1\nend\n"
+        "component AudioListener\nend\n"
+        "object Piece tag Pickup\n"
+        "component Rigidbody2D\nint m_BodyType 1\nend\n"
+        "component BoxCollider2D\nbool m_IsTrigger true\nVector2 m_Size 0.4 0.4\nend\n"
+        "component AudioSource\nref m_audioClip Beep\nfloat m_Pitch 0.5\nend\n"
+        "component TextMesh\nstring m_Text \"12 points\"\nint m_FontSize 24\nend\n"
+        "object Sprite\ncomponent SpriteRenderer\nColor m_Color 1 0.5 0 1\nbool m_FlipY true\nint m_SortingOrder 2\nend\n"
+        "object Mesh\ncomponent MeshRenderer\nbool m_Enabled false\nend\n"
+        "object Trail\ncomponent TrailRenderer\nfloat m_Time 2.5\nend\n";
     return BuildDataToolFile(kDescription, file);
 }
 

@@ -24,6 +24,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/TextAsset/TextAsset.h"
@@ -137,12 +139,14 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
         {114, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }},
         {20, [](Object* o) { return dynamic_cast<Camera*>(o) != nullptr; }},
         {92, [](Object* o) { return dynamic_cast<GUILayer*>(o) != nullptr; }},
+        {23, [](Object* o) { return dynamic_cast<MeshRenderer*>(o) != nullptr; }},
+        {212, [](Object* o) { return dynamic_cast<SpriteRenderer*>(o) != nullptr; }},
         // Abstract.
         {8, nullptr},
         {130, nullptr},
-        // Stand-ins below a real class: their C++ bases are other stand-ins, so
-        // an object of them would pass type tests its C++ type fails.
-        {23, nullptr},
+        {25, nullptr},
+        // A stand-in below a real class: its C++ bases are other stand-ins, so
+        // an object of it would pass type tests its C++ type fails.
         {21, nullptr},
     };
     for (const Case& c : cases)

@@ -10,6 +10,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Cloning/CloneObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
@@ -20,6 +21,10 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RendererPage.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Text/TextMesh.h"
@@ -101,6 +106,10 @@ TEST(SceneComponents, RegisteredUnderTheirNamesAndBases)
         {271, "SampleClip", "NamedObject", false, &SampleClip::GetClassRecordStatic()},
         {83, "AudioClip", "SampleClip", false, &AudioClip::GetClassRecordStatic()},
         {102, "TextMesh", "Component", false, &TextRenderingPrivate::TextMesh::GetClassRecordStatic()},
+        {25, "Renderer", "Component", true, &Renderer::GetClassRecordStatic()},
+        {23, "MeshRenderer", "Renderer", false, &MeshRenderer::GetClassRecordStatic()},
+        {212, "SpriteRenderer", "Renderer", false, &SpriteRenderer::GetClassRecordStatic()},
+        {96, "TrailRenderer", "Renderer", false, &TrailRenderer::GetClassRecordStatic()},
     };
     for (const Case& c : cases)
     {
@@ -167,7 +176,49 @@ TEST(SceneComponents, DefaultsAreTheOwnersDefaults)
     EXPECT_EQ(text.GetFontSize(), 0);
     EXPECT_EQ(text.GetColor(), ColorRGBA32(255, 255, 255, 255));
 
-    for (Object* object : std::initializer_list<Object*>{&camera, &body, &box, &source, &clip, &text})
+    // Each renderer type with its settings: shadows cast and received, motion
+    // vectors, reflection and light probes.
+    struct RendererCase
+    {
+        int32_t classID;
+        uint32_t type;
+        uint32_t castShadows;
+        bool receiveShadows;
+        uint32_t reflectionProbes;
+        uint32_t lightProbes;
+    };
+    const RendererCase renderers[] = {
+        {MeshRenderer::kClassID, 1, 1, true, 1, 1},
+        {SpriteRenderer::kClassID, 3, 0, false, 0, 0},
+        {TrailRenderer::kClassID, 5, 1, true, 0, 0},
+    };
+    for (const RendererCase& c : renderers)
+    {
+        SCOPED_TRACE(c.classID);
+        Renderer& renderer = *static_cast<Renderer*>(MakeByClassID(c.classID));
+        EXPECT_EQ(renderer.GetRendererType(), c.type);
+        EXPECT_EQ(renderer.GetCastShadows(), c.castShadows);
+        EXPECT_EQ(renderer.GetReceiveShadows(), c.receiveShadows);
+        EXPECT_EQ(renderer.GetMotionVectors(), 1u);
+        EXPECT_EQ(renderer.GetReflectionProbeUsage(), c.reflectionProbes);
+        EXPECT_EQ(renderer.GetLightProbeUsage(), c.lightProbes);
+        EXPECT_TRUE(renderer.GetEnabled());
+        EXPECT_EQ(renderer.GetLightmapIndex(), 0xFFFF);
+        EXPECT_EQ(renderer.GetLightmapTilingOffset(), Vector4f(1, 1, 0, 0));
+        EXPECT_EQ(renderer.GetMaterialCount(), 0);
+        EXPECT_EQ(renderer.GetSortingLayerID(), 0);
+        EXPECT_EQ(renderer.GetSortingOrder(), 0);
+        DestroySingleObject(&renderer);
+    }
+    SpriteRenderer& sprite = *static_cast<SpriteRenderer*>(MakeByClassID(SpriteRenderer::kClassID));
+    EXPECT_EQ(sprite.GetColor(), ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(sprite.GetSprite(), 0);
+    EXPECT_FALSE(sprite.GetFlipX());
+    EXPECT_FALSE(sprite.GetFlipY());
+    TrailRenderer& trail = *static_cast<TrailRenderer*>(MakeByClassID(TrailRenderer::kClassID));
+    EXPECT_EQ(trail.GetTime(), 0.0f) << "5 only after a reset";
+
+    for (Object* object : std::initializer_list<Object*>{&camera, &body, &box, &source, &clip, &text, &sprite, &trail})
         DestroySingleObject(object);
 }
 
@@ -230,7 +281,78 @@ TEST(SceneComponents, EachClassIsWrittenAndReadBackPlainAndThroughTypeTrees)
                                                         t.SetFontSize(24);
                                                         t.SetColor(ColorRGBA32(1, 2, 3, 4));
                                                     });
+    // Three materials, one of them null, keep their order.
+    ExpectRoundTrip<MeshRenderer>(MeshRenderer::kClassID,
+                                  [](MeshRenderer& r)
+                                  {
+                                      r.SetMaterialCount(3);
+                                      r.SetMaterial(0, 1002);
+                                      r.SetMaterial(2, 1006);
+                                      r.SetCastShadows(2);
+                                      r.SetReceiveShadows(false);
+                                      r.SetStaticBatchInfo(StaticBatchInfo{3, 2});
+                                      r.SetStaticBatchRoot(1010);
+                                      r.SetLightmapIndex(4);
+                                      r.SetLightmapTilingOffset(Vector4f(0.5f, 0.5f, 0.25f, 0));
+                                      r.SetSortingLayerID(77);
+                                      r.SetSortingOrder(-3);
+                                      r.SetAdditionalVertexStreams(1014);
+                                  });
+    ExpectRoundTrip<SpriteRenderer>(SpriteRenderer::kClassID,
+                                    [](SpriteRenderer& r)
+                                    {
+                                        r.SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 0.0f));
+                                        r.SetFlipX(true);
+                                        r.SetEnabled(false);
+                                        r.SetSortingOrder(12);
+                                    });
+    ExpectRoundTrip<TrailRenderer>(TrailRenderer::kClassID,
+                                   [](TrailRenderer& r)
+                                   {
+                                       r.SetTime(2.5f);
+                                       r.SetMotionVectors(2);
+                                   });
 }
+
+TEST(SceneComponents, TheRendererPartTakesNinetySixBytesAndTwelveAMaterial)
+{
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(MakeByClassID(MeshRenderer::kClassID));
+    // The mesh renderer's own reference follows the Renderer part.
+    EXPECT_EQ(StreamBytes(renderer).size(), 96u + 12u);
+    renderer.SetMaterialCount(2);
+    EXPECT_EQ(StreamBytes(renderer).size(), 120u + 12u);
+    renderer.SetStaticBatchInfo(StaticBatchInfo{0, 5});
+    renderer.CheckConsistency();
+    EXPECT_EQ(renderer.GetStaticBatchInfo().subMeshCount, 2) << "clamped to the materials";
+    DestroySingleObject(&renderer);
+}
+
+namespace
+{
+// The Renderer part's fields, then the subclass's own.
+std::vector<std::string> RendererFields(std::vector<std::string> own)
+{
+    std::vector<std::string> fields = {"m_Enabled:bool",
+                                       "m_CastShadows:UInt8",
+                                       "m_ReceiveShadows:UInt8",
+                                       "m_MotionVectors:UInt8",
+                                       "m_LightProbeUsage:UInt8",
+                                       "m_ReflectionProbeUsage:UInt8",
+                                       "m_LightmapIndex:UInt16",
+                                       "m_LightmapIndexDynamic:UInt16",
+                                       "m_LightmapTilingOffset:Vector4f",
+                                       "m_LightmapTilingOffsetDynamic:Vector4f",
+                                       "m_Materials:vector",
+                                       "m_StaticBatchInfo:StaticBatchInfo",
+                                       "m_StaticBatchRoot:PPtr<Transform>",
+                                       "m_ProbeAnchor:PPtr<Transform>",
+                                       "m_LightProbeVolumeOverride:PPtr<GameObject>",
+                                       "m_SortingLayerID:int",
+                                       "m_SortingOrder:SInt16"};
+    fields.insert(fields.end(), own.begin(), own.end());
+    return fields;
+}
+} // namespace
 
 TEST(SceneComponents, StoredNamesAndTypesAreTheOwnersOnes)
 {
@@ -277,6 +399,9 @@ TEST(SceneComponents, StoredNamesAndTypesAreTheOwnersOnes)
         {TextRenderingPrivate::TextMesh::kClassID,
          {"m_Text:string", "m_OffsetZ:float", "m_CharacterSize:float", "m_LineSpacing:float", "m_Anchor:SInt16", "m_Alignment:SInt16",
           "m_TabSize:float", "m_FontSize:int", "m_FontStyle:int", "m_RichText:bool", "m_Font:PPtr<Font>", "m_Color:ColorRGBA"}},
+        {MeshRenderer::kClassID, RendererFields({"m_AdditionalVertexStreams:PPtr<Mesh>"})},
+        {SpriteRenderer::kClassID, RendererFields({"m_Sprite:PPtr<Sprite>", "m_Color:ColorRGBA", "m_FlipX:bool", "m_FlipY:bool"})},
+        {TrailRenderer::kClassID, RendererFields({"m_Time:float"})},
     };
     for (const Case& c : cases)
     {
@@ -332,6 +457,24 @@ struct EarlyAudioSource
     }
 };
 
+// Settings out of their widths, and no motion vectors or colour yet.
+struct EarlySpriteRenderer
+{
+    static const char* GetTypeString() { return "SpriteRenderer"; }
+    bool m_Enabled = true;
+    uint8_t m_CastShadows = 6;
+    uint8_t m_ReceiveShadows = 2;
+    int32_t m_SortingLayerID = 9;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        KORVA_TRANSFER(m_Enabled);
+        KORVA_TRANSFER(m_CastShadows);
+        KORVA_TRANSFER(m_ReceiveShadows);
+        transfer.Align();
+        KORVA_TRANSFER(m_SortingLayerID);
+    }
+};
+
 template <class Early> void ReadEarly(Object& into)
 {
     Early early;
@@ -346,6 +489,9 @@ template <class Early> void ReadEarly(Object& into)
         break;
     case BoxCollider2D::kClassID:
         stream.ConvertingRead(static_cast<BoxCollider2D&>(into), tree, kTransferSkipGameObjectReference);
+        break;
+    case SpriteRenderer::kClassID:
+        stream.ConvertingRead(static_cast<SpriteRenderer&>(into), tree, kTransferSkipGameObjectReference);
         break;
     default:
         stream.ConvertingRead(static_cast<AudioSource&>(into), tree, kTransferSkipGameObjectReference);
@@ -374,7 +520,17 @@ TEST(SceneComponents, DataWithoutTheLaterFieldsLoadsWithTheDefaults)
     EXPECT_EQ(source.GetPitch(), 1.0f);
     EXPECT_TRUE(source.GetPlayOnAwake());
 
-    for (Object* object : std::initializer_list<Object*>{&camera, &box, &source})
+    SpriteRenderer& sprite = *static_cast<SpriteRenderer*>(MakeByClassID(SpriteRenderer::kClassID));
+    sprite.SetMotionVectors(2);
+    ReadEarly<EarlySpriteRenderer>(sprite);
+    EXPECT_EQ(sprite.GetCastShadows(), 2u) << "6 masked to two bits";
+    EXPECT_FALSE(sprite.GetReceiveShadows()) << "2 masked to one bit";
+    EXPECT_EQ(sprite.GetMotionVectors(), 2u) << "a missing setting keeps its value";
+    EXPECT_EQ(sprite.GetSortingLayerID(), 9);
+    EXPECT_EQ(sprite.GetColor(), ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(sprite.GetRendererType(), 3u) << "the type is no stored setting";
+
+    for (Object* object : std::initializer_list<Object*>{&camera, &box, &source, &sprite})
         DestroySingleObject(object);
 }
 
@@ -404,4 +560,65 @@ TEST(SceneComponents, AGUILayerBringsItsCameraAndIsFoundThroughIt)
     EXPECT_EQ(camera->GetGameObject().QueryComponentByType(GUILayer::GetClassRecordStatic()), added);
     EXPECT_NE(dynamic_cast<GUILayer*>(added), nullptr);
     DestroyObjectHighLevel(&gameObject);
+}
+
+// Added through the rules, a renderer brings its transform and one null
+// material; a clone copies its stored settings; destroying both leaves none.
+TEST(SceneComponents, RenderersAreAddedClonedAndDestroyed)
+{
+    GameObject& gameObject = *CreateGameObjectWithComponents("Holder", "Transform", nullptr);
+    EngineString message;
+    auto* sprite = static_cast<SpriteRenderer*>(AddComponentWithRequirements(gameObject, SpriteRenderer::kClassID, nullptr, &message));
+    ASSERT_NE(sprite, nullptr) << message.c_str();
+    EXPECT_EQ(sprite->GetMaterialCount(), 1);
+    EXPECT_EQ(sprite->GetMaterial(0), 0);
+    sprite->SetColor(ColorRGBAf(0.0f, 0.5f, 1.0f, 0.5f));
+    sprite->SetSortingOrder(4);
+
+    GameObject& other = *CreateGameObjectWithComponents("Mesh", "Transform", nullptr);
+    EXPECT_NE(AddComponentWithRequirements(other, MeshRenderer::kClassID, nullptr, &message), nullptr) << message.c_str();
+    EXPECT_EQ(AddComponentWithRequirements(other, SpriteRenderer::kClassID, nullptr, &message), nullptr) << "one renderer a game object";
+
+    auto* copy = static_cast<GameObject*>(CloneObject(gameObject));
+    ASSERT_NE(copy, nullptr);
+    auto* copied = static_cast<SpriteRenderer*>(copy->QueryComponentByType(SpriteRenderer::GetClassRecordStatic()));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, sprite);
+    EXPECT_EQ(copied->GetColor(), ColorRGBAf(0.0f, 0.5f, 1.0f, 0.5f));
+    EXPECT_EQ(copied->GetSortingOrder(), 4);
+    EXPECT_EQ(&copied->GetGameObject(), copy);
+
+    const InstanceID spriteID = sprite->GetInstanceID();
+    const InstanceID copiedID = copied->GetInstanceID();
+    for (GameObject* each : {&gameObject, copy, &other})
+        DestroyObjectHighLevel(each);
+    EXPECT_EQ(Object::IDToPointer(spriteID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(copiedID), nullptr);
+}
+
+// The renderer page answers from the records: a sprite renderer's colour and
+// any renderer's sorting; another object answers as the default page does.
+TEST(SceneComponents, TheRendererPageReadsAndWritesTheStoredValues)
+{
+    DataRendererPage& page = GetDataRendererPage();
+    SpriteRenderer& sprite = *static_cast<SpriteRenderer*>(MakeByClassID(SpriteRenderer::kClassID));
+    MeshRenderer& mesh = *static_cast<MeshRenderer*>(MakeByClassID(MeshRenderer::kClassID));
+    Camera& camera = *static_cast<Camera*>(MakeByClassID(Camera::kClassID));
+
+    page.SpriteRendererSetColor(sprite, ColorRGBAf(2.5f, -1.0f, 0.25f, 0.75f));
+    EXPECT_EQ(sprite.GetColor(), ColorRGBAf(2.5f, -1.0f, 0.25f, 0.75f)) << "as it came, unclamped";
+    EXPECT_EQ(page.SpriteRendererGetColor(sprite), sprite.GetColor());
+    mesh.SetSortingLayerID(5);
+    mesh.SetSortingOrder(-2);
+    EXPECT_EQ(page.RendererGetSortingLayerID(mesh), 5);
+    EXPECT_EQ(page.RendererGetSortingOrder(mesh), -2);
+
+    page.SpriteRendererSetColor(mesh, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(page.SpriteRendererGetColor(mesh), ColorRGBAf()) << "a mesh renderer has no colour";
+    page.SpriteRendererSetColor(camera, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(page.SpriteRendererGetColor(camera), ColorRGBAf());
+    EXPECT_EQ(page.RendererGetSortingOrder(camera), 0);
+
+    for (Object* object : std::initializer_list<Object*>{&sprite, &mesh, &camera})
+        DestroySingleObject(object);
 }

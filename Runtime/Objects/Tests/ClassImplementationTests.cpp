@@ -163,10 +163,35 @@ TEST_F(ClassImplementationTest, RealClassesKeepTheListsColumnsAndNumbering)
         int32_t classID;
         bool creatable;
     };
-    const Case cases[] = {{1, true}, {2, true}, {4, true}, {21, true}, {224, false}, {20, false}, {25, false}, {23, false}};
+    const Case cases[] = {{1, true}, {2, true}, {4, true}, {21, true}, {224, false}, {25, false}};
     for (const Case& c : cases)
         EXPECT_EQ(Creatable(c.classID), c.creatable) << c.classID;
     EXPECT_EQ(Logged("cannot be created"), 0);
+
+    // Classes whose code lives in modules this program does not install keep
+    // their place and base, and refuse to be made with an error naming them.
+    struct Missing
+    {
+        int32_t classID;
+        const char* error;
+    };
+    const Missing missing[] = {
+        {20, "Class Camera cannot be created: no implementation of it is installed in this program."},
+        {23, "Class MeshRenderer cannot be created: no implementation of it is installed in this program."},
+        {212, "Class SpriteRenderer cannot be created: no implementation of it is installed in this program."},
+    };
+    for (const Missing& c : missing)
+    {
+        SCOPED_TRACE(c.classID);
+        LogCapture::Clear();
+        EXPECT_EQ(real[c.classID].runtimeTypeIndex, standIn[c.classID].runtimeTypeIndex);
+        EXPECT_EQ(Registered(c.classID).factory(MemLabel::BaseObject, kCreateObjectDefault), nullptr);
+        EXPECT_EQ(Logged(c.error), 1);
+    }
+    EXPECT_EQ(Registered(212).base, &Registered(25));
+    EXPECT_EQ(Registered(25).base, &component);
+    EXPECT_EQ(Registered(25).factory, &ProduceAbstractObject) << "abstract, it makes nothing and says nothing";
+    EXPECT_EQ(kOnTriggerEnter2D.parameterClass, &Registered(53)) << "the listed record until the class is installed";
 
     // Back to the stand-ins, messages included.
     ResetClassImplementations();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Allocator/DynamicArray.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Objects/ScriptingBridge.h"
 #include "Runtime/Objects/StandInClasses.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
@@ -281,7 +283,8 @@ TEST(ObjectCreation, NothingIsMadeOrRegisteredWithoutAnObject)
 }
 
 // Every concrete class of the list is made by its class ID with the identifier at
-// offset 8; abstract classes make nothing.
+// offset 8; abstract classes make nothing, and so does a class whose code lives
+// above the object model, which this program does not install, saying so.
 TEST(ObjectCreation, EveryListedClassByClassID)
 {
     struct Listed
@@ -289,19 +292,26 @@ TEST(ObjectCreation, EveryListedClassByClassID)
         int32_t classID;
         const char* name;
         bool isAbstract;
+        bool hasStandIn;
     };
     const Listed list[] = {
-#define KORVA_LISTED(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks) {classID, #name, isAbstract},
+#define KORVA_LISTED(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks)                                              \
+    {classID, #name, isAbstract, !std::is_same_v<Type, NoStandIn>},
         KORVA_REGISTERED_CLASS_LIST(KORVA_LISTED)
 #undef KORVA_LISTED
     };
     for (const Listed& c : list)
     {
         SCOPED_TRACE(c.name);
+        LogCapture log;
         Object* object = CreateObjectFromClassRecord(FindClassByClassID(c.classID), 0, MemLabel::BaseObject, kCreateObjectDefault);
-        if (c.isAbstract)
+        if (c.isAbstract || !c.hasStandIn)
         {
             EXPECT_EQ(object, nullptr);
+            const std::string error =
+                std::string("Class ") + c.name + " cannot be created: no implementation of it is installed in this program.";
+            const std::vector<std::string> expected = c.isAbstract ? std::vector<std::string>{} : std::vector<std::string>{error};
+            EXPECT_EQ(LogCapture::Messages(), expected);
             continue;
         }
         ASSERT_NE(object, nullptr);

@@ -23,6 +23,8 @@
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Renderers/RendererPage.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/RaycastHitMarshal.h"
@@ -852,11 +854,29 @@ TEST_F(InputApi, TheSpriteMembersHandBackTheEnginesValuesAndATightlyPackedTextur
     EXPECT_EQ(KorvaEngine_Sprites_DataUtility_GetMinSize(sprite, nullptr).x, 0.0f);
 
     // The colour comes back as it went, unclamped.
-    auto* renderer = module_bindings_testing::WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<ObjectStandIns::SpriteRenderer>());
+    auto* renderer = module_bindings_testing::WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<::SpriteRenderer>());
     const KorvaEngine_Color color{2.5f, -1.0f, 0.25f, 0.75f};
     KorvaEngine_SpriteRenderer_set_color(renderer, color, nullptr);
     const KorvaEngine_Color read = KorvaEngine_SpriteRenderer_get_color(renderer, nullptr);
     EXPECT_EQ(std::memcmp(&color, &read, sizeof(color)), 0);
+    SetMeshServices(nullptr);
+}
+
+// The engine's own page: a script's colour is the sprite renderer's stored
+// m_Color, and the stored one is what scripts read.
+TEST_F(InputApi, ASpriteRenderersColourIsItsStoredColourThroughTheRendererPage)
+{
+    SetMeshServices(&GetDataRendererPage());
+    ::SpriteRenderer& native = NewStandIn<::SpriteRenderer>();
+    auto* renderer = module_bindings_testing::WrapperAs<KorvaEngine_SpriteRenderer>(native);
+    EXPECT_EQ(KorvaEngine_SpriteRenderer_get_color(renderer, nullptr).a, 1.0f) << "opaque white when made";
+    const KorvaEngine_Color faded{1.0f, 0.5f, 0.25f, 0.0f};
+    KorvaEngine_SpriteRenderer_set_color(renderer, faded, nullptr);
+    EXPECT_EQ(native.GetColor(), ColorRGBAf(1.0f, 0.5f, 0.25f, 0.0f));
+    native.SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 0.5f));
+    const KorvaEngine_Color read = KorvaEngine_SpriteRenderer_get_color(renderer, nullptr);
+    EXPECT_EQ(read.g, 1.0f);
+    EXPECT_EQ(read.a, 0.5f);
     SetMeshServices(nullptr);
 }
 

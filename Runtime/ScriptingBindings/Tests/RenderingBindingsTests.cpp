@@ -20,6 +20,7 @@
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
@@ -300,7 +301,7 @@ TEST_F(RenderingBindingsTest, BodiesOfGoneOrNullObjectsRaiseAnEmptyNullReference
     auto* texture = DestroyedWrapper<ObjectStandIns::Texture2D, KorvaEngine_Texture2D>();
     auto* renderTexture = DestroyedWrapper<ObjectStandIns::RenderTexture, KorvaEngine_RenderTexture>();
     auto* sprite = DestroyedWrapper<ObjectStandIns::Sprite, KorvaEngine_Sprite>();
-    auto* spriteRenderer = DestroyedWrapper<ObjectStandIns::SpriteRenderer, KorvaEngine_SpriteRenderer>();
+    auto* spriteRenderer = DestroyedWrapper<::SpriteRenderer, KorvaEngine_SpriteRenderer>();
     auto* material = DestroyedWrapper<ObjectStandIns::Material, KorvaEngine_Material>();
     auto* asTexture = reinterpret_cast<KorvaEngine_Texture*>(texture);
     auto* asRenderer = reinterpret_cast<KorvaEngine_Renderer*>(spriteRenderer);
@@ -508,8 +509,7 @@ TEST_F(RenderingBindingsTest, CameraRaycastsUseTheCamerasMasksAndAUnitRay)
 
 TEST_F(RenderingBindingsTest, SortingOrderIsA16BitValueWidenedWithItsSign)
 {
-    auto* renderer =
-        reinterpret_cast<KorvaEngine_Renderer*>(WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<ObjectStandIns::SpriteRenderer>()));
+    auto* renderer = reinterpret_cast<KorvaEngine_Renderer*>(WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<::SpriteRenderer>()));
     struct Case
     {
         int32_t stored;
@@ -789,7 +789,7 @@ TEST_F(RenderingBindingsTest, SpriteGeometryTexturesAndSlicingValuesComeFromTheS
 
 TEST_F(RenderingBindingsTest, SpriteRendererColourRoundTripsUnclamped)
 {
-    auto* renderer = WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<ObjectStandIns::SpriteRenderer>());
+    auto* renderer = WrapperAs<KorvaEngine_SpriteRenderer>(NewStandIn<::SpriteRenderer>());
     KorvaEngine_Color color{2.5f, -1.0f, 0.25f, std::nanf("")};
     KorvaEngine_SpriteRenderer_INTERNAL_set_color(renderer, &color, nullptr);
     KorvaEngine_Color read{};

@@ -40,11 +40,13 @@ public:
     PPtr<Object> m_Father;
 };
 
-class TestRenderer : public ObjectStandIns::MeshRenderer
+// A renderer as the collection sees it: a component naming its materials. The
+// renderer classes have real code above this layer, so it stands on Component.
+class TestRenderer : public ObjectStandIns::Korva::Component
 {
-    KORVA_DECLARE_OBJECT_CLASS(TestRenderer, ObjectStandIns::MeshRenderer)
+    KORVA_DECLARE_OBJECT_CLASS(TestRenderer, ObjectStandIns::Korva::Component)
 public:
-    TestRenderer(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::MeshRenderer(label, mode) {}
+    TestRenderer(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::Korva::Component(label, mode) {}
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_GameObject, "m_GameObject", kMetaFlagHierarchyReference);

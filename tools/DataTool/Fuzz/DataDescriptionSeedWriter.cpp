@@ -59,6 +59,8 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           "uint m_CullingMask 5\nend\nobject P tag Pickup\ncomponent Rigidbody2D\nint m_BodyType 2\nend\ncomponent BoxCollider2D\n"
           "bool m_IsTrigger true\nVector2 m_Size 0.4 0.4\nend\ncomponent AudioSource\nref m_audioClip Beep\nend\ncomponent TextMesh\n"
           "string m_Text hi\nColor32 m_Color 1 0 0 1\nend\ncomponent AudioListener\nend\n",
+          "scene A\nobject S\ncomponent SpriteRenderer\nColor m_Color 1 0.5 0 1\nbool m_FlipX true\nint m_SortingOrder -2\nend\n"
+          "object M\ncomponent MeshRenderer\nbool m_Enabled false\nend\nobject T\ncomponent TrailRenderer\nfloat m_Time 5\nend\n",
           "scene A\nobject P\ncomponent Widget\nfloat m_Nothing 1\nend\n"})
         seeds.emplace_back(text, text + strlen(text));
     // Script blocks with a field of each kind the builder encodes.

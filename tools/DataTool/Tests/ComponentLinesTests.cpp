@@ -15,6 +15,8 @@
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Text/TextMesh.h"
 #include "tools/DataTool/DataTool.h"
@@ -57,7 +59,17 @@ const char kComponentsScene[] = "scene Assets/Scenes/Components.korva\n"        
                                 "component BoxCollider2D\n"                     // 29
                                 "bool m_IsTrigger true\n"                       // 30
                                 "bool m_Enabled false\n"                        // 31
-                                "end\n";                                        // 32
+                                "end\n"                                         // 32
+                                "object Sprite\n"                               // 33
+                                "component SpriteRenderer\n"                    // 34
+                                "Color m_Color 1 0.5 0 0.25\n"                  // 35
+                                "bool m_FlipX true\n"                           // 36
+                                "int m_SortingOrder -3\n"                       // 37
+                                "end\n"                                         // 38
+                                "object Trail\n"                                // 39
+                                "component TrailRenderer\n"                     // 40
+                                "float m_Time 2.5\n"                            // 41
+                                "end\n";                                        // 42
 
 class ComponentLinesTest : public PlayerDataFolderFixture
 {
@@ -135,6 +147,17 @@ TEST_F(ComponentLinesTest, ComponentsClipsAndTagsReadBackThroughTheEngine)
     EXPECT_TRUE(trigger->GetIsTrigger());
     EXPECT_FALSE(trigger->GetEnabled());
 
+    SpriteRenderer* sprite = Find<SpriteRenderer>("Sprite");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetColor(), ColorRGBAf(1, 0.5f, 0, 0.25f));
+    EXPECT_TRUE(sprite->GetFlipX());
+    EXPECT_EQ(sprite->GetSortingOrder(), -3);
+    EXPECT_EQ(sprite->GetSprite(), 0) << "no sprite this wave";
+    EXPECT_EQ(sprite->GetCastShadows(), 0u) << "a setting the description leaves";
+    TrailRenderer* trail = Find<TrailRenderer>("Trail");
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->GetTime(), 2.5f);
+
     const TagManager* tags = GetTagManagerPtr();
     ASSERT_NE(tags, nullptr);
     EXPECT_EQ(Holder(camera)->GetTag(), static_cast<uint16_t>(tags->StringToTag("MainCamera"))) << "a built-in tag";
@@ -160,6 +183,12 @@ TEST_F(ComponentLinesTest, MistakesNameTheFileAndLine)
         {"component Collider2D\nend\n", "game.txt:3: expected a component class with stored fields, found 'Collider2D'"},
         {"component Transform\nend\n", "game.txt:3: expected a component class with stored fields, found 'Transform'"},
         {"component Widget\nend\n", "game.txt:3: expected a component class with stored fields, found 'Widget'"},
+        {"component Renderer\nend\n", "game.txt:3: expected a component class with stored fields, found 'Renderer'"},
+        {"component SpriteRenderer\nColor32 m_Color 1 0 0 1\nend\n",
+         "game.txt:4: expected a Color line for SpriteRenderer.m_Color, found 'Color32'"},
+        {"component SpriteRenderer\nfloat m_Colour 1\nend\n", "game.txt:4: expected a stored field of SpriteRenderer, found 'm_Colour'"},
+        {"component MeshRenderer\nint m_Materials 1\nend\n",
+         "game.txt:4: expected a field MeshRenderer lets the description set, found 'int'"},
         {"component Camera\nfloat m_Depth 1\n",
          "game.txt:4: expected 'end' for the script block opened on line 3, found the end of the description"},
     };

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Runtime/Services/Meshes.h"
+
+// The mesh services' renderer and sprite-renderer members before meshes and
+// sprites draw: answered from the renderers held as data (a sprite renderer's
+// colour, any renderer's sorting); everything else keeps the default answers.
+// Objects that are not such renderers answer as the default does. Main thread.
+class DataRendererPage : public MeshServices
+{
+public:
+    ColorRGBAf SpriteRendererGetColor(Object& renderer) override;
+    void SpriteRendererSetColor(Object& renderer, const ColorRGBAf& color) override;
+    int32_t RendererGetSortingLayerID(Object& renderer) override;
+    int16_t RendererGetSortingOrder(Object& renderer) override;
+};
+
+// The page InstallEngineModules installs.
+DataRendererPage& GetDataRendererPage();
