@@ -21,6 +21,7 @@
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Time/RealClock.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/Object.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/MeshNodeBatching.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
