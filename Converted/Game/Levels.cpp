@@ -42,8 +42,8 @@ TV_BODY(PlayerController_Update)
     (void)method;
     if (!KorvaEngine_Input_GetMouseButtonDown(0, TV_METHOD(KorvaEngine.Input::GetMouseButtonDown(System.Int32))))
         return;
-    KorvaEngine_Transform* transform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
     self->angle = KorvaEngine_Transform_get_eulerAngles(Checked(transform), TV_METHOD(KorvaEngine.Transform::get_eulerAngles())).z;
     KorvaEngine_Vector3 turned{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&turned, 0.0f, 0.0f, self->angle + 90.0f,
@@ -59,9 +59,10 @@ TV_BODY(PlayerController_FixedUpdate)
     TV_METHOD_INIT(PlayerController_FixedUpdate);
     (void)method;
     const TarvicMethodInfo* times = TV_METHOD(KorvaEngine.Vector3::op_Multiply(KorvaEngine.Vector3, System.Single));
-    KorvaEngine_Transform* transform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
-    const KorvaEngine_Vector3 position = KorvaEngine_Transform_get_position(Checked(transform), TV_METHOD(KorvaEngine.Transform::get_position()));
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
+    const KorvaEngine_Vector3 position =
+        KorvaEngine_Transform_get_position(Checked(transform), TV_METHOD(KorvaEngine.Transform::get_position()));
     const KorvaEngine_Vector3 right = KorvaEngine_Transform_get_right(transform, TV_METHOD(KorvaEngine.Transform::get_right()));
     const KorvaEngine_Vector3 step = KorvaEngine_Vector3_op_Multiply(
         KorvaEngine_Vector3_op_Multiply(right, KorvaEngine_Time_get_deltaTime(TV_METHOD(KorvaEngine.Time::get_deltaTime())), times),
@@ -97,8 +98,9 @@ TV_BODY(PlayerController_OnTriggerEnter2D)
     }
     if (!System_String_op_Equality(KorvaEngine_Component_get_tag(collider, tag), TV_STR("Pickup"), equals))
         return;
-    KorvaEngine_GameObject_AddComponent_Object_0(KorvaEngine_Component_get_gameObject(collider, TV_METHOD(KorvaEngine.Component::get_gameObject())),
-                                                 TV_METHOD(KorvaEngine.GameObject::AddComponent<SpriteFader>()));
+    KorvaEngine_GameObject_AddComponent_Object_0(
+        KorvaEngine_Component_get_gameObject(collider, TV_METHOD(KorvaEngine.Component::get_gameObject())),
+        TV_METHOD(KorvaEngine.GameObject::AddComponent<SpriteFader>()));
     LevelManager* level = Checked(self->levelManager);
     const int32_t before = level->pickupsRemaining;
     level->pickupsRemaining = before - 1;
@@ -182,8 +184,9 @@ TV_BODY(LevelManager_RestartLevel)
     TV_METHOD_INIT(LevelManager_RestartLevel);
     (void)method;
     (void)self;
-    KorvaEngine_SceneManagement_SceneManager_LoadScene_String(LevelManager_ActiveSceneName(TV_METHOD(LevelManager::ActiveSceneName())),
-                                                              TV_METHOD(KorvaEngine.SceneManagement.SceneManager::LoadScene(System.String)));
+    KorvaEngine_SceneManagement_SceneManager_LoadScene_String(
+        LevelManager_ActiveSceneName(TV_METHOD(LevelManager::ActiveSceneName())),
+        TV_METHOD(KorvaEngine.SceneManagement.SceneManager::LoadScene(System.String)));
 }
 
 // if (failed) return;
@@ -258,9 +261,10 @@ TV_BODY(ResultPanels_ScaleTo)
     KorvaEngine_Vector3 end{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&end, x, y, z,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    return TweenKit_Tweens_Scale(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        end, seconds, TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    return TweenKit_Tweens_Scale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                     TV_METHOD(KorvaEngine.Component::get_transform())),
+                                 end, seconds,
+                                 TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
 }
 
 // Invoke("ShowHint", 0.4f);
@@ -277,8 +281,8 @@ TV_BODY(ResultPanels_ShowHint)
 {
     TV_METHOD_INIT(ResultPanels_ShowHint);
     (void)method;
-    TweenKit_Tween* tween = ResultPanels_ScaleTo(self, 0.25f, 0.25f, 1.0f, 0.7f,
-                                                 TV_METHOD(ResultPanels::ScaleTo(System.Single, System.Single, System.Single, System.Single)));
+    TweenKit_Tween* tween = ResultPanels_ScaleTo(
+        self, 0.25f, 0.25f, 1.0f, 0.7f, TV_METHOD(ResultPanels::ScaleTo(System.Single, System.Single, System.Single, System.Single)));
     auto* activate = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
     TweenKit_TweenCallback_ctor(activate, reinterpret_cast<System_Object*>(self),
                                 reinterpret_cast<intptr_t>(TV_METHOD(ResultPanels::ActivatePanel())),
@@ -301,7 +305,8 @@ TV_BODY(ResultPanels_OnLevelFailed)
     TV_METHOD_INIT(ResultPanels_OnLevelFailed);
     (void)method;
     KorvaEngine_GameObject_SetActive(Checked(self->panel), false, TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean)));
-    ResultPanels_ScaleTo(self, 0.0f, 0.0f, 0.0f, 0.8f, TV_METHOD(ResultPanels::ScaleTo(System.Single, System.Single, System.Single, System.Single)));
+    ResultPanels_ScaleTo(self, 0.0f, 0.0f, 0.0f, 0.8f,
+                         TV_METHOD(ResultPanels::ScaleTo(System.Single, System.Single, System.Single, System.Single)));
 }
 
 // ScaleTo(0.4f, 0.4f, 1f, 0.4f).OnComplete(HidePanel);
@@ -309,10 +314,11 @@ TV_BODY(ResultPanels_OnLevelCompleted)
 {
     TV_METHOD_INIT(ResultPanels_OnLevelCompleted);
     (void)method;
-    TweenKit_Tween* tween = ResultPanels_ScaleTo(self, 0.4f, 0.4f, 1.0f, 0.4f,
-                                                 TV_METHOD(ResultPanels::ScaleTo(System.Single, System.Single, System.Single, System.Single)));
+    TweenKit_Tween* tween = ResultPanels_ScaleTo(
+        self, 0.4f, 0.4f, 1.0f, 0.4f, TV_METHOD(ResultPanels::ScaleTo(System.Single, System.Single, System.Single, System.Single)));
     auto* hide = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
-    TweenKit_TweenCallback_ctor(hide, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(ResultPanels::HidePanel())),
+    TweenKit_TweenCallback_ctor(hide, reinterpret_cast<System_Object*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(ResultPanels::HidePanel())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
     TweenKit_Tween_OnComplete(Checked(tween), hide, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
 }
@@ -353,8 +359,8 @@ TV_BODY(SpriteFader_Start)
     auto* collider = reinterpret_cast<KorvaEngine_Behaviour*>(
         KorvaEngine_Component_GetComponent_Object_0(component, TV_METHOD(KorvaEngine.Component::GetComponent<KorvaEngine.Collider2D>())));
     KorvaEngine_Behaviour_set_enabled(Checked(collider), false, TV_METHOD(KorvaEngine.Behaviour::set_enabled(System.Boolean)));
-    self->renderer = reinterpret_cast<KorvaEngine_SpriteRenderer*>(
-        KorvaEngine_Component_GetComponent_Object_0(component, TV_METHOD(KorvaEngine.Component::GetComponent<KorvaEngine.SpriteRenderer>())));
+    self->renderer = reinterpret_cast<KorvaEngine_SpriteRenderer*>(KorvaEngine_Component_GetComponent_Object_0(
+        component, TV_METHOD(KorvaEngine.Component::GetComponent<KorvaEngine.SpriteRenderer>())));
     self->color = KorvaEngine_SpriteRenderer_get_color(Checked(self->renderer), TV_METHOD(KorvaEngine.SpriteRenderer::get_color()));
     KorvaEngine_MonoBehaviour_StartCoroutine_String(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("FadeOut"),
                                                     TV_METHOD(KorvaEngine.MonoBehaviour::StartCoroutine(System.String)));
@@ -467,9 +473,9 @@ TV_BODY(LevelTitle_Start)
     KorvaEngine_Vector3 folded{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&folded, 0.0f, 1.0f, 1.0f,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    KorvaEngine_Transform_set_localScale(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        folded, TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
+    KorvaEngine_Transform_set_localScale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                             TV_METHOD(KorvaEngine.Component::get_transform())),
+                                         folded, TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
     System_String* digits = System_Int32_ToString_0(&self->levelNumber, TV_METHOD(System.Int32::ToString()));
     System_String* shown = System_String_Concat_String_String(self->levelNumber < 10 ? TV_STR("0") : TV_STR(""), digits,
                                                               TV_METHOD(System.String::Concat(System.String, System.String)));
@@ -487,9 +493,9 @@ TV_BODY(LevelTitle_Show)
     (void)method;
     GameSounds_PlayMusic(Checked(tarvic::codegen::StaticFieldsOf<GameSounds_StaticFields>(TV_CLASS(GameSounds))->instance),
                          TV_METHOD(GameSounds::PlayMusic()));
-    TweenKit_Tweens_ScaleX(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        1.0f, 0.5f, TV_METHOD(TweenKit.Tweens::ScaleX(KorvaEngine.Transform, System.Single, System.Single)));
+    TweenKit_Tweens_ScaleX(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                               TV_METHOD(KorvaEngine.Component::get_transform())),
+                           1.0f, 0.5f, TV_METHOD(TweenKit.Tweens::ScaleX(KorvaEngine.Transform, System.Single, System.Single)));
     KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Hide"), 1.0f,
                                      TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
 }
@@ -501,9 +507,10 @@ TV_BODY(LevelTitle_Hide)
     TV_METHOD_INIT(LevelTitle_Hide);
     (void)method;
     KorvaEngine_GameObject_SetActive(Checked(self->extraObject), true, TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean)));
-    TweenKit_Tween* tween = TweenKit_Tweens_ScaleX(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        0.0f, 0.6f, TV_METHOD(TweenKit.Tweens::ScaleX(KorvaEngine.Transform, System.Single, System.Single)));
+    TweenKit_Tween* tween =
+        TweenKit_Tweens_ScaleX(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                   TV_METHOD(KorvaEngine.Component::get_transform())),
+                               0.0f, 0.6f, TV_METHOD(TweenKit.Tweens::ScaleX(KorvaEngine.Transform, System.Single, System.Single)));
     auto* deactivate = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
     TweenKit_TweenCallback_ctor(deactivate, reinterpret_cast<System_Object*>(self),
                                 reinterpret_cast<intptr_t>(TV_METHOD(LevelTitle::Deactivate())),
@@ -516,7 +523,7 @@ TV_BODY(LevelTitle_Deactivate)
 {
     TV_METHOD_INIT(LevelTitle_Deactivate);
     (void)method;
-    KorvaEngine_GameObject_SetActive(
-        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_gameObject())),
-        false, TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean)));
+    KorvaEngine_GameObject_SetActive(KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                          TV_METHOD(KorvaEngine.Component::get_gameObject())),
+                                     false, TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean)));
 }

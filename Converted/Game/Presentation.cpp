@@ -23,8 +23,8 @@ TV_BODY(CameraFit_Awake)
 {
     TV_METHOD_INIT(CameraFit_Awake);
     (void)method;
-    self->cachedTransform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    self->cachedTransform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                TV_METHOD(KorvaEngine.Component::get_transform()));
     CameraFit_FitToScreen(self, TV_METHOD(CameraFit::FitToScreen()));
 }
 
@@ -37,7 +37,8 @@ TV_BODY(CameraFit_FitToScreen)
     const float width = static_cast<float>(KorvaEngine_Screen_get_width(TV_METHOD(KorvaEngine.Screen::get_width())));
     const float height = static_cast<float>(KorvaEngine_Screen_get_height(TV_METHOD(KorvaEngine.Screen::get_height())));
     const float size = self->designWidth / width * height * 0.5f;
-    KorvaEngine_Camera_set_orthographicSize(Checked(self->camera), size, TV_METHOD(KorvaEngine.Camera::set_orthographicSize(System.Single)));
+    KorvaEngine_Camera_set_orthographicSize(Checked(self->camera), size,
+                                            TV_METHOD(KorvaEngine.Camera::set_orthographicSize(System.Single)));
     CameraFit_AlignBottom(self, TV_METHOD(CameraFit::AlignBottom()));
 }
 
@@ -139,8 +140,8 @@ TV_BODY(TargetFollower_Update)
 {
     TV_METHOD_INIT(TargetFollower_Update);
     (void)method;
-    KorvaEngine_Transform* own =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    KorvaEngine_Transform* own = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                     TV_METHOD(KorvaEngine.Component::get_transform()));
     KorvaEngine_Transform_set_position(
         own, KorvaEngine_Transform_get_position(Checked(self->target), TV_METHOD(KorvaEngine.Transform::get_position())),
         TV_METHOD(KorvaEngine.Transform::set_position(KorvaEngine.Vector3)));
@@ -162,17 +163,17 @@ TV_BODY(FloatingMotion_Start)
     System_Nullable_System_Boolean_ctor(&safe, true, TV_METHOD(System.Nullable<System.Boolean>::.ctor(System.Boolean)));
     System_Nullable_System_Int32 logBehaviour{};
     System_Nullable_System_Int32_ctor(&logBehaviour, 2, TV_METHOD(System.Nullable<System.Int32>::.ctor(System.Int32)));
-    TweenKit_Tweens_Init(recycle, safe, logBehaviour,
-                         TV_METHOD(TweenKit.Tweens::Init(System.Nullable<System.Boolean>, System.Nullable<System.Boolean>,
-                                                         System.Nullable<System.Int32>)));
+    TweenKit_Tweens_Init(
+        recycle, safe, logBehaviour,
+        TV_METHOD(TweenKit.Tweens::Init(System.Nullable<System.Boolean>, System.Nullable<System.Boolean>, System.Nullable<System.Int32>)));
 
     const TarvicMethodInfo* relative = TV_METHOD(TweenKit.Tween::SetRelative(System.Boolean));
     const TarvicMethodInfo* loops = TV_METHOD(TweenKit.Tween::SetLoops(System.Int32, TweenKit.LoopType));
     KorvaEngine_Vector3 drift{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&drift, -2.0f, 2.0f, 0.0f,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    TweenKit_Tween* move =
-        TweenKit_Tweens_Move(self->first, drift, 1.0f, TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tween* move = TweenKit_Tweens_Move(
+        self->first, drift, 1.0f, TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     TweenKit_Tween_SetLoops(TweenKit_Tween_SetRelative(Checked(move), true, relative), -1, 1, loops);
 
     auto* getter = reinterpret_cast<TweenKit_Vector3Getter*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.Vector3Getter)));
@@ -214,8 +215,8 @@ TV_BODY(PopInEffect_Start)
 {
     TV_METHOD_INIT(PopInEffect_Start);
     (void)method;
-    KorvaEngine_Transform* transform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
     self->initialScaleX = KorvaEngine_Transform_get_localScale(transform, TV_METHOD(KorvaEngine.Transform::get_localScale())).x;
     KorvaEngine_Transform_set_localScale(transform, KorvaEngine_Vector3_get_zero(TV_METHOD(KorvaEngine.Vector3::get_zero())),
                                          TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
@@ -230,9 +231,9 @@ TV_BODY(PopInEffect_ScaleIn)
     KorvaEngine_Vector3 end{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&end, self->initialScaleX, self->initialScaleX, 1.0f,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    TweenKit_Tweens_Scale(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        end, 0.6f, TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tweens_Scale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                              TV_METHOD(KorvaEngine.Component::get_transform())),
+                          end, 0.6f, TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
 }
 
 // angle = transform.eulerAngles.z;
@@ -241,11 +242,11 @@ TV_BODY(Rotator_Start)
 {
     TV_METHOD_INIT(Rotator_Start);
     (void)method;
-    self->angle = KorvaEngine_Transform_get_eulerAngles(
-                      KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
-                                                          TV_METHOD(KorvaEngine.Component::get_transform())),
-                      TV_METHOD(KorvaEngine.Transform::get_eulerAngles()))
-                      .z;
+    self->angle =
+        KorvaEngine_Transform_get_eulerAngles(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                                  TV_METHOD(KorvaEngine.Component::get_transform())),
+                                              TV_METHOD(KorvaEngine.Transform::get_eulerAngles()))
+            .z;
     KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Step"), 2.0f,
                                      TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
 }
@@ -270,7 +271,8 @@ TV_BODY(Rotator_Step)
     KorvaEngine_Vector3_ctor_Single_Single_Single(&end, 0.0f, 0.0f, self->angle,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
     TweenKit_Tweens_Rotate(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
+        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                            TV_METHOD(KorvaEngine.Component::get_transform())),
         end, 0.5f, 0, TV_METHOD(TweenKit.Tweens::Rotate(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single, TweenKit.RotateMode)));
     KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Step"), 3.5f,
                                      TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
@@ -286,14 +288,15 @@ TV_BODY(Pulse_Start)
     (void)method;
     const TarvicMethodInfo* localScale = TV_METHOD(KorvaEngine.Transform::get_localScale());
     const TarvicMethodInfo* invoke = TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single));
-    KorvaEngine_Transform* transform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
     self->normalScale = KorvaEngine_Transform_get_localScale(transform, localScale);
     self->smallScale = KorvaEngine_Vector3_op_Division(KorvaEngine_Transform_get_localScale(transform, localScale), 2.0f,
                                                        TV_METHOD(KorvaEngine.Vector3::op_Division(KorvaEngine.Vector3, System.Single)));
     if (self->startSmall)
     {
-        KorvaEngine_Transform_set_localScale(transform, self->smallScale, TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
+        KorvaEngine_Transform_set_localScale(transform, self->smallScale,
+                                             TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
         KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Grow"), 2.0f, invoke);
         return;
     }
@@ -306,9 +309,10 @@ TV_BODY(Pulse_Shrink)
 {
     TV_METHOD_INIT(Pulse_Shrink);
     (void)method;
-    TweenKit_Tweens_Scale(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        self->smallScale, 0.5f, TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tweens_Scale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                              TV_METHOD(KorvaEngine.Component::get_transform())),
+                          self->smallScale, 0.5f,
+                          TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Grow"), 3.5f,
                                      TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
 }
@@ -319,9 +323,10 @@ TV_BODY(Pulse_Grow)
 {
     TV_METHOD_INIT(Pulse_Grow);
     (void)method;
-    TweenKit_Tweens_Scale(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        self->normalScale, 0.5f, TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tweens_Scale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                              TV_METHOD(KorvaEngine.Component::get_transform())),
+                          self->normalScale, 0.5f,
+                          TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Shrink"), 3.5f,
                                      TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
 }
@@ -339,25 +344,30 @@ TV_BODY(LogoSequence_Start)
     KorvaEngine_Transform* target = self->target;
     TweenKit_Sequence* logo = TweenKit_Tweens_Sequence(TV_METHOD(TweenKit.Tweens::Sequence()));
     TweenKit_Sequence_Append(
-        Checked(logo), TweenKit_Tweens_MoveY(target, 2.0f, 1.0f, TV_METHOD(TweenKit.Tweens::MoveY(KorvaEngine.Transform, System.Single, System.Single))),
+        Checked(logo),
+        TweenKit_Tweens_MoveY(target, 2.0f, 1.0f, TV_METHOD(TweenKit.Tweens::MoveY(KorvaEngine.Transform, System.Single, System.Single))),
         TV_METHOD(TweenKit.Sequence::Append(TweenKit.Tween)));
     KorvaEngine_Vector3 turn{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&turn, 0.0f, 135.0f, 0.0f,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
     TweenKit_Sequence_Join(logo,
                            TweenKit_Tweens_Rotate(target, turn, 1.0f, 0,
-                                                  TV_METHOD(TweenKit.Tweens::Rotate(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single,
-                                                                                    TweenKit.RotateMode))),
+                                                  TV_METHOD(TweenKit.Tweens::Rotate(KorvaEngine.Transform, KorvaEngine.Vector3,
+                                                                                    System.Single, TweenKit.RotateMode))),
                            TV_METHOD(TweenKit.Sequence::Join(TweenKit.Tween)));
     TweenKit_Sequence_Append(
-        logo, TweenKit_Tweens_ScaleY(target, 0.2f, 1.0f, TV_METHOD(TweenKit.Tweens::ScaleY(KorvaEngine.Transform, System.Single, System.Single))),
+        logo,
+        TweenKit_Tweens_ScaleY(target, 0.2f, 1.0f, TV_METHOD(TweenKit.Tweens::ScaleY(KorvaEngine.Transform, System.Single, System.Single))),
         TV_METHOD(TweenKit.Sequence::Append(TweenKit.Tween)));
-    const float whole = TweenKit_Tween_Duration(reinterpret_cast<TweenKit_Tween*>(logo), true, TV_METHOD(TweenKit.Tween::Duration(System.Boolean)));
+    const float whole =
+        TweenKit_Tween_Duration(reinterpret_cast<TweenKit_Tween*>(logo), true, TV_METHOD(TweenKit.Tween::Duration(System.Boolean)));
     TweenKit_Tween* across =
         TweenKit_Tweens_MoveX(target, 4.0f, whole, TV_METHOD(TweenKit.Tweens::MoveX(KorvaEngine.Transform, System.Single, System.Single)));
-    TweenKit_Sequence_Insert(logo, 0.0f, TweenKit_Tween_SetRelative(Checked(across), true, TV_METHOD(TweenKit.Tween::SetRelative(System.Boolean))),
+    TweenKit_Sequence_Insert(logo, 0.0f,
+                             TweenKit_Tween_SetRelative(Checked(across), true, TV_METHOD(TweenKit.Tween::SetRelative(System.Boolean))),
                              TV_METHOD(TweenKit.Sequence::Insert(System.Single, TweenKit.Tween)));
-    TweenKit_Tween_SetLoops(reinterpret_cast<TweenKit_Tween*>(logo), 4, 1, TV_METHOD(TweenKit.Tween::SetLoops(System.Int32, TweenKit.LoopType)));
+    TweenKit_Tween_SetLoops(reinterpret_cast<TweenKit_Tween*>(logo), 4, 1,
+                            TV_METHOD(TweenKit.Tween::SetLoops(System.Int32, TweenKit.LoopType)));
 }
 
 // ---- ScreenFader -----------------------------------------------------------------------
@@ -390,11 +400,13 @@ TV_BODY(ScreenFader_OnGUI)
 {
     TV_METHOD_INIT(ScreenFader_OnGUI);
     (void)method;
-    self->alpha = self->alpha + self->fadeDirection * self->fadeSpeed * KorvaEngine_Time_get_deltaTime(TV_METHOD(KorvaEngine.Time::get_deltaTime()));
+    self->alpha =
+        self->alpha + self->fadeDirection * self->fadeSpeed * KorvaEngine_Time_get_deltaTime(TV_METHOD(KorvaEngine.Time::get_deltaTime()));
     self->alpha = KorvaEngine_Mathf_ClampUnit(self->alpha, TV_METHOD(KorvaEngine.Mathf::ClampUnit(System.Single)));
     KorvaEngine_Color tint{};
     KorvaEngine_Color_ctor_Single_Single_Single_Single(
-        &tint, 0.0f, 0.0f, 0.0f, self->alpha, TV_METHOD(KorvaEngine.Color::.ctor(System.Single, System.Single, System.Single, System.Single)));
+        &tint, 0.0f, 0.0f, 0.0f, self->alpha,
+        TV_METHOD(KorvaEngine.Color::.ctor(System.Single, System.Single, System.Single, System.Single)));
     KorvaEngine_GUI_set_color(tint, TV_METHOD(KorvaEngine.GUI::set_color(KorvaEngine.Color)));
     KorvaEngine_GUI_set_depth(KorvaEngine_Mathf_FloorInt(self->drawDepth, TV_METHOD(KorvaEngine.Mathf::FloorInt(System.Single))),
                               TV_METHOD(KorvaEngine.GUI::set_depth(System.Int32)));
