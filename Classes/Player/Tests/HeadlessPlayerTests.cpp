@@ -1138,3 +1138,63 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         EXPECT_EQ(ReadWholeFileText(preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq roomName\t2\nq sound_muted\t1\n");
     }
 }
+
+// The level flow through the Level-flow bundle: Level1's pickup completes it
+// and the next level loads after 1.2 s; Level2's wall fails it and it loads
+// again after 1 s, where a tap turns the piece to its pickup; Level3, the
+// last level, reports its achievement and stays. Then the save file holds
+// best 3 and the quick action offers level 4.
+TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastLevel)
+{
+    const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
+    const std::string folder = m_Folder.Path() + "/level-flow-run";
+    const std::string documents = folder + "/documents";
+    const std::string preferences = folder + "/preferences";
+    std::filesystem::create_directories(documents);
+    std::filesystem::create_directories(preferences);
+    setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
+    setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches", KORVA_LEVEL_FLOW_TOUCHES,
+                                          "--fake", "cameras,physics2d,analytics,gamecenter,log,scenes"});
+    unsetenv("KORVA_DOCUMENTS_PATH");
+    unsetenv("KORVA_PREFERENCES_PATH");
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    std::vector<std::string> lines = WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions));
+    // The unused-asset passes of the loads say what they freed.
+    std::erase_if(lines, [](const std::string& line)
+                  { return line.empty() || line.rfind("Unloading ", 0) == 0 || line.rfind("Total: ", 0) == 0; });
+    const std::vector<std::string> expected = {
+        "scene: loaded 'Level1'",
+        "gamecenter: banner 1",
+        "log: Game Center: signed in",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 1 'best_level'",
+        "analytics: Level1_complete",
+        "log: Game Center: score reported",
+        "scene: loaded 'Level2'",
+        "trigger: 'Piece' and 'Wall'",
+        "analytics: Level2_fail",
+        "scene: loaded 'Level2'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 2 'best_level'",
+        "analytics: Level2_complete",
+        "log: Game Center: score reported",
+        "scene: loaded 'Level3'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 3 'best_level'",
+        "analytics: Level3_complete",
+        "gamecenter: progress 'achievement_level_8' 100",
+        "log: Game Center: score reported",
+        "log: Game Center: achievement reported",
+        "Ran 700 frames; active scene 'Assets/Scenes/Level3.korva' (build index 2), 9 root game objects",
+        "The null graphics device presented 700 frames",
+    };
+    EXPECT_EQ(lines, expected) << result.out;
+    EXPECT_TRUE(exceptions.empty()) << result.out;
+
+    const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folder + "/dump");
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_NE(dump.out.find("class 1 'SaveData' library 2: languageIndex Int32 0, highestLevel Int32 3\n"), std::string::npos) << dump.out;
+    EXPECT_EQ(ReadWholeFileText(preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq roomName\t4\n");
+}
