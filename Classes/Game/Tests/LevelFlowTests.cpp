@@ -35,9 +35,9 @@
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Tags/TagManager.h"
-#include "Runtime/Time/RealClock.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/FakeRealClock.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
 #include "tools/TestSupport/ServiceFakes/FakeGUIModule.h"
 
@@ -91,13 +91,6 @@ constexpr uint16_t kPickupTag = 20000;
 constexpr uint16_t kObstacleTag = 20001;
 constexpr float kNear = 1e-4f;
 
-class SteppedSeconds : public RealClock
-{
-public:
-    double GetTimeSinceStartup() override { return now; }
-    double now = 0.0;
-};
-
 // Game objects of a level scene as the Levels bundle lays them out.
 struct Level
 {
@@ -123,7 +116,7 @@ protected:
     {
         GameScriptsTest::SetUp();
         UserDefaults::SetStorageFolder(game_testing::Documents().Path().c_str());
-        m_Audio.SetClock([this] { return m_Seconds.now; });
+        m_Audio.SetClock([this] { return m_Seconds.GetTimeSinceStartup(); });
         if (GetScreenManagerPtr() == nullptr)
         {
             CreateScreenManager();
@@ -209,7 +202,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            m_Seconds.now += 0.02;
+            m_Seconds.Advance(0.02);
             m_Time.Update();
             behaviour_testing::RunFrame(true, [this] { m_Physics.Step(); });
             m_Input->InputEndOfFrame();
@@ -309,7 +302,7 @@ protected:
     static Vector3f PositionOf(GameObject& gameObject) { return gameObject.GetTransform().GetPosition(); }
     static Vector3f ScaleOf(GameObject& gameObject) { return gameObject.GetTransform().GetLocalScale(); }
 
-    SteppedSeconds m_Seconds;
+    FakeRealClock m_Seconds;
     TimeManager m_Time{&m_Seconds};
     InputManager* m_Input = nullptr;
     bool m_MadeScreen = false;
@@ -844,7 +837,7 @@ TEST_F(Presentation, TheLayoutShowsTheSetOfTheOrientationAndTheToggleAsksForTheO
         OrientationToggle_Toggle(toggle, nullptr);
         EXPECT_EQ(row.toggled, m_Preferences.orientation);
         EXPECT_EQ(std::vector<std::string>{"audio: one-shot 'click' on 'Effects'"}, TakeSaid());
-        m_Seconds.now += 1.0;
+        m_Seconds.Advance(1.0);
     }
 }
 
@@ -857,7 +850,7 @@ TEST_F(Presentation, TheGameCenterButtonClicksThenShowsTheAchievementsOrFailsWit
     EXPECT_EQ(std::vector<std::string>{"audio: one-shot 'click' on 'Effects'"}, TakeSaid()) << "the click comes first";
     NewProgress();
     TakeSaid();
-    m_Seconds.now += 1.0;
+    m_Seconds.Advance(1.0);
     OrientationLayout_OnGameCenterButton(layout, nullptr);
     EXPECT_EQ((std::vector<std::string>{"audio: one-shot 'click' on 'Effects'", "gamecenter: show achievements"}), TakeSaid());
 }
