@@ -38,7 +38,6 @@ void LogRollbackFailed(const FileEntry& source, const FileEntry& target, const c
 }
 
 // Compares paths by their components, so "a//b/./c/" and "a/b/c" are one path.
-// Lexical only: links are not followed.
 std::vector<std::string_view> PathComponents(std::string_view path)
 {
     std::vector<std::string_view> components;
@@ -58,14 +57,40 @@ std::vector<std::string_view> PathComponents(std::string_view path)
     return components;
 }
 
-// True when `inner` names `outer` itself or an entry below it.
-bool IsSameOrBelow(const char* inner, const char* outer)
+bool SameComponent(std::string_view a, std::string_view b, bool foldCase)
+{
+    if (!foldCase)
+        return a == b;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// True when the path `inner` names `outer` itself or an entry below it.
+bool IsSameOrBelow(const char* inner, const char* outer, bool foldCase)
 {
     if (inner[0] == '/' ? outer[0] != '/' : outer[0] == '/')
         return false;
     std::vector<std::string_view> in = PathComponents(inner);
     std::vector<std::string_view> out = PathComponents(outer);
-    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
+    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin(),
+                                                 [&](std::string_view a, std::string_view b) { return SameComponent(a, b, foldCase); });
+}
+
+// The same question for two entries of one handler. A handler that resolves
+// real paths (the local file system) compares them, links followed, and an
+// entry it cannot resolve does not exist, so it holds nothing. Any other
+// handler is compared by the paths' components with ASCII letters folded, as
+// the memory file system's names ignore case.
+bool EntryIsSameOrBelow(const FileEntry& inner, const char* outer)
+{
+    FileSystemHandler* handler = inner.GetHandler();
+    FileEntry innerEntry(inner.Path());
+    FileEntry outerEntry(outer);
+    FileEntry innerReal;
+    if (handler == nullptr || !handler->Canonicalize(innerEntry, innerReal))
+        return IsSameOrBelow(inner.Path(), outer, true);
+    FileEntry outerReal;
+    return handler->Canonicalize(outerEntry, outerReal) && IsSameOrBelow(innerReal.Path(), outerReal.Path(), false);
 }
 
 // Removes what a failed copy left at the target. A target that never came into
@@ -89,8 +114,9 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
     }
     // Writing over the source, or deleting a folder that holds it, would lose the
     // source before it is read.
-    if (SameHandlers(source, target) && IsSameOrBelow(source.Path(), target.Path()) &&
-        ((flags & kFileCopyReplace) || IsSameOrBelow(target.Path(), source.Path())))
+    const bool sameHandlers = SameHandlers(source, target);
+    const bool sourceInTarget = sameHandlers && EntryIsSameOrBelow(source, target.Path());
+    if (sourceInTarget && ((flags & kFileCopyReplace) || EntryIsSameOrBelow(target, source.Path())))
     {
         target.SetErrorCode(kFileErrorOther);
         return false;
@@ -129,10 +155,15 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
                 items.push_back({FileString(element.m_Path), to, from.IsDirectory()});
             }
         }
-        // A folder the copy replaces must not hold the source.
-        for (size_t i = 1; i < items.size(); ++i)
+        // A folder the copy replaces must not hold the source; and when the
+        // target lies inside the source, everything already at a place the copy
+        // writes is one of the source's own entries, which would be replaced
+        // before it is read.
+        const bool targetInSource = sameHandlers && EntryIsSameOrBelow(target, source.Path());
+        for (size_t i = 1; i < items.size() && (sourceInTarget || targetInSource); ++i)
         {
-            if (items[i].directory && IsSameOrBelow(source.Path(), items[i].to.c_str()))
+            if ((sourceInTarget && items[i].directory && EntryIsSameOrBelow(source, items[i].to.c_str())) ||
+                (targetInSource && FileEntry(items[i].to.c_str()).Exists()))
             {
                 target.SetErrorCode(kFileErrorOther);
                 return false;
