@@ -76,21 +76,32 @@ bool IsSameOrBelow(const char* inner, const char* outer, bool foldCase)
                                                  [&](std::string_view a, std::string_view b) { return SameComponent(a, b, foldCase); });
 }
 
-// The same question for two entries of one handler. A handler that resolves
-// real paths (the local file system) compares them, links followed, and an
-// entry it cannot resolve does not exist, so it holds nothing. Any other
-// handler is compared by the paths' components with ASCII letters folded, as
+// How an entry is compared with others of its handler. A handler that resolves
+// real paths (the local file system) gives the resolved path, links followed;
+// any other gives the path as written, compared with ASCII letters folded, as
 // the memory file system's names ignore case.
-bool EntryIsSameOrBelow(const FileEntry& inner, const char* outer)
+struct ComparedPath
 {
-    FileSystemHandler* handler = inner.GetHandler();
-    FileEntry innerEntry(inner.Path());
-    FileEntry outerEntry(outer);
-    FileEntry innerReal;
-    if (handler == nullptr || !handler->Canonicalize(innerEntry, innerReal))
-        return IsSameOrBelow(inner.Path(), outer, true);
-    FileEntry outerReal;
-    return handler->Canonicalize(outerEntry, outerReal) && IsSameOrBelow(innerReal.Path(), outerReal.Path(), false);
+    FileString path;
+    bool resolved = false;
+};
+
+ComparedPath ComparedPathOf(const FileEntry& entry)
+{
+    ComparedPath compared;
+    FileEntry asked(entry.Path());
+    FileEntry real;
+    FileSystemHandler* handler = entry.GetHandler();
+    compared.resolved = handler != nullptr && handler->Canonicalize(asked, real);
+    compared.path = compared.resolved ? FileString(real.Path()) : FileString(entry.Path());
+    return compared;
+}
+
+// One path resolved and the other not: on a handler that resolves paths the
+// other does not exist, so it neither holds nor is the first.
+bool IsSameOrBelow(const ComparedPath& inner, const ComparedPath& outer)
+{
+    return inner.resolved == outer.resolved && IsSameOrBelow(inner.path.c_str(), outer.path.c_str(), !inner.resolved);
 }
 
 // Removes what a failed copy left at the target. A target that never came into
@@ -113,10 +124,14 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
         return false;
     }
     // Writing over the source, or deleting a folder that holds it, would lose the
-    // source before it is read.
+    // source before it is read; so would replacing an entry inside the source.
     const bool sameHandlers = SameHandlers(source, target);
-    const bool sourceInTarget = sameHandlers && EntryIsSameOrBelow(source, target.Path());
-    if (sourceInTarget && ((flags & kFileCopyReplace) || EntryIsSameOrBelow(target, source.Path())))
+    const ComparedPath sourcePath = sameHandlers ? ComparedPathOf(source) : ComparedPath();
+    const ComparedPath targetPath = sameHandlers ? ComparedPathOf(target) : ComparedPath();
+    const bool sourceInTarget = sameHandlers && IsSameOrBelow(sourcePath, targetPath);
+    const bool targetInSource = sameHandlers && IsSameOrBelow(targetPath, sourcePath);
+    if ((sourceInTarget && ((flags & kFileCopyReplace) || targetInSource)) ||
+        (targetInSource && (flags & kFileCopyReplace) && target.Exists()))
     {
         target.SetErrorCode(kFileErrorOther);
         return false;
@@ -159,10 +174,9 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
         // target lies inside the source, everything already at a place the copy
         // writes is one of the source's own entries, which would be replaced
         // before it is read.
-        const bool targetInSource = sameHandlers && EntryIsSameOrBelow(target, source.Path());
         for (size_t i = 1; i < items.size() && (sourceInTarget || targetInSource); ++i)
         {
-            if ((sourceInTarget && items[i].directory && EntryIsSameOrBelow(source, items[i].to.c_str())) ||
+            if ((sourceInTarget && items[i].directory && IsSameOrBelow(sourcePath, ComparedPathOf(FileEntry(items[i].to.c_str())))) ||
                 (targetInSource && FileEntry(items[i].to.c_str()).Exists()))
             {
                 target.SetErrorCode(kFileErrorOther);

@@ -186,6 +186,7 @@ TEST_F(FileCopyTest, CopyOverItsOwnSourceIsRefusedThroughLinksAndInsideItsOwnTre
         {Source() + "/one", m_Temp / "alias/source/one", kFileCopyReplace},
         {Source() + "/nested/deeper", m_Temp / "alias/source", kFileCopyReplace},
         {Source(), Source() + "/nested", 0}, // "one" would replace "nested/one" before it is read
+        {Source(), Source() + "/nested/one", kFileCopyReplace}, // the target is one of the source's files
     };
     for (const auto& row : rows)
     {

@@ -160,6 +160,7 @@ TEST_F(MemoryFileSystemTest, ACopyOverItsOwnSourceInAnotherCaseIsRefused)
         {"mem:/Dir", "mem:/dir", kFileCopyReplace},
         {"mem:/Dir/Sub", "mem:/dir", kFileCopyReplace},
         {"mem:/Dir", "mem:/dir/sub", 0}, // "a" would replace "Sub/a" before it is read
+        {"mem:/Dir", "mem:/dir/A", kFileCopyReplace}, // the target is one of the source's files
     };
     for (const auto& row : rows)
     {
