@@ -185,8 +185,10 @@ TEST_F(FileCopyTest, CopyOverItsOwnSourceIsRefusedThroughLinksAndInsideItsOwnTre
         {Source(), m_Temp / "alias/source", kFileCopyReplace},
         {Source() + "/one", m_Temp / "alias/source/one", kFileCopyReplace},
         {Source() + "/nested/deeper", m_Temp / "alias/source", kFileCopyReplace},
-        {Source(), Source() + "/nested", 0}, // "one" would replace "nested/one" before it is read
-        {Source(), Source() + "/nested/one", kFileCopyReplace}, // the target is one of the source's files
+        // "one" would replace "nested/one" before it is read.
+        {Source(), Source() + "/nested", 0},
+        // The target is one of the source's files.
+        {Source(), Source() + "/nested/one", kFileCopyReplace},
     };
     for (const auto& row : rows)
     {

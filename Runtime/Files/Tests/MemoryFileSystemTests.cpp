@@ -159,8 +159,10 @@ TEST_F(MemoryFileSystemTest, ACopyOverItsOwnSourceInAnotherCaseIsRefused)
         {"mem:/Dir/a", "mem:/DIR/A", kFileCopyReplace},
         {"mem:/Dir", "mem:/dir", kFileCopyReplace},
         {"mem:/Dir/Sub", "mem:/dir", kFileCopyReplace},
-        {"mem:/Dir", "mem:/dir/sub", 0}, // "a" would replace "Sub/a" before it is read
-        {"mem:/Dir", "mem:/dir/A", kFileCopyReplace}, // the target is one of the source's files
+        // "a" would replace "Sub/a" before it is read.
+        {"mem:/Dir", "mem:/dir/sub", 0},
+        // The target is one of the source's files.
+        {"mem:/Dir", "mem:/dir/A", kFileCopyReplace},
     };
     for (const auto& row : rows)
     {
