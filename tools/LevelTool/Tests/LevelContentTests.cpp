@@ -368,7 +368,12 @@ TEST(level_content, TheGameHasFiftySixLevelsAndItsStrings)
     std::map<int32_t, std::string> achievements;
     std::string error;
     ASSERT_TRUE(ReadAchievementList(std::string(KORVA_GAME_CONTENT) + "/README.md", achievements, error)) << error;
-    EXPECT_EQ(achievements.size(), 7u);
+    // The game's Game Center achievements (Converted/Game/README.md): one for
+    // each page's last level, none elsewhere.
+    std::map<int32_t, std::string> gameCenter;
+    for (int32_t number = 8; number <= kGameLevelCount; number += 8)
+        gameCenter[number] = "achievement_level_" + std::to_string(number);
+    EXPECT_EQ(achievements, gameCenter);
     for (int32_t number = 1; number <= kGameLevelCount; ++number)
     {
         char name[32];
@@ -377,6 +382,7 @@ TEST(level_content, TheGameHasFiftySixLevelsAndItsStrings)
         ASSERT_TRUE(ReadLevelGrid(std::string(KORVA_GAME_CONTENT) + name, grid, error)) << error;
         EXPECT_EQ(grid.number, number);
         EXPECT_EQ(grid.last, number == kGameLevelCount);
+        EXPECT_EQ(grid.achievement, gameCenter.count(number) != 0 ? gameCenter[number] : "") << name;
     }
     StringsFile strings;
     ASSERT_TRUE(ReadStringsFile(std::string(KORVA_GAME_CONTENT) + "/strings.txt", strings, error)) << error;
