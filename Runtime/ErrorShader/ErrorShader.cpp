@@ -42,6 +42,18 @@ Shader* GetErrorShader()
     return shader;
 }
 
+bool IsErrorShader(const Shader* shader)
+{
+    return shader != nullptr && s_ErrorShader != 0 && shader->GetInstanceID() == s_ErrorShader;
+}
+
+void SetErrorShader(Shader* shader)
+{
+    s_ErrorShader = shader != nullptr ? shader->GetInstanceID() : 0;
+    if (shader != nullptr && GetDefaultParsedShader() == nullptr)
+        SetDefaultParsedShaderFrom(*shader);
+}
+
 Shader* GetClearShader()
 {
     return LoadBuiltinShader(s_ClearShader, "Internal-Clear.shader");
