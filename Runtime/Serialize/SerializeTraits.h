@@ -262,7 +262,10 @@ template <class Named> struct SerializeTraits<StoredReference<Named>>
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 12;
 
-    template <class TransferFunction> static void Transfer(StoredReference<Named>& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    template <class TransferFunction> static void Transfer(StoredReference<Named>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 // GUIDs: four "unsigned int", data[0] first.

@@ -120,8 +120,7 @@ void MaterialSetFloatByName(benchmark::State& state)
 {
     WrapperBenchShaders shaders;
     SetShaderServices(&shaders);
-    Object* material =
-        Object::AllocateAndAssignInstanceID(ProduceObject<::Material>(MemLabel::BaseObject, kCreateObjectDefault));
+    Object* material = Object::AllocateAndAssignInstanceID(ProduceObject<::Material>(MemLabel::BaseObject, kCreateObjectDefault));
     auto* wrapper = reinterpret_cast<KorvaEngine_Material*>(ScriptingWrapperFor(material));
     auto* name = reinterpret_cast<System_String*>(scripting_string_new_wrapper("_Alpha"));
     float value = 0.0f;
@@ -140,8 +139,7 @@ void MaterialSetFloatById(benchmark::State& state)
 {
     WrapperBenchShaders shaders;
     SetShaderServices(&shaders);
-    Object* material =
-        Object::AllocateAndAssignInstanceID(ProduceObject<::Material>(MemLabel::BaseObject, kCreateObjectDefault));
+    Object* material = Object::AllocateAndAssignInstanceID(ProduceObject<::Material>(MemLabel::BaseObject, kCreateObjectDefault));
     auto* wrapper = reinterpret_cast<KorvaEngine_Material*>(ScriptingWrapperFor(material));
     float value = 0.0f;
     for (auto _ : state)

@@ -103,8 +103,8 @@ void TransferSavedPropertyMap(TransferFunction& transfer, std::map<int32_t, Valu
         stored.elements.reserve(map.size());
         for (const auto& [id, value] : map)
             stored.elements.push_back({FastPropertyName(id), value, true});
-        std::stable_sort(stored.elements.begin(), stored.elements.end(), [](const auto& a, const auto& b)
-                         { return FastPropertyName::CompareNames(a.first.index, b.first.index); });
+        std::stable_sort(stored.elements.begin(), stored.elements.end(),
+                         [](const auto& a, const auto& b) { return FastPropertyName::CompareNames(a.first.index, b.first.index); });
     }
     if (!SerializedShaderDetail::TransferStoredMap(transfer, stored, name))
         return;

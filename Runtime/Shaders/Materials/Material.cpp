@@ -348,7 +348,8 @@ void Material::CheckStateProperty(int32_t id)
         readByState = std::binary_search(ids.begin(), ids.end(), id);
     }
     if (!readByState)
-        readByState = std::find(parsed->m_StatePropertyIDs.begin(), parsed->m_StatePropertyIDs.end(), id) != parsed->m_StatePropertyIDs.end();
+        readByState =
+            std::find(parsed->m_StatePropertyIDs.begin(), parsed->m_StatePropertyIDs.end(), id) != parsed->m_StatePropertyIDs.end();
     if (readByState)
         data.flags |= SharedMaterialData::kStateDirty;
 }
@@ -502,8 +503,9 @@ const uint32_t* Material::SetPass(int32_t passIndex, ShaderPassContext& context,
     {
         // A wrong index would read outside the shader.
         KORVA_ASSERT_MSG(inRange, "Material::SetPass: the sub-shader or pass index is out of range");
-        LogMessageOnce(Format("Material::SetPass: shader '%s' has no pass %d in sub-shader %d", shader->GetName(), passIndex, subShaderIndex),
-                       kLogError, GetInstanceID());
+        LogMessageOnce(
+            Format("Material::SetPass: shader '%s' has no pass %d in sub-shader %d", shader->GetName(), passIndex, subShaderIndex),
+            kLogError, GetInstanceID());
         return nullptr;
     }
     Quenlar::Pass& pass = *parsed->GetSubShader(static_cast<size_t>(subShaderIndex)).m_Passes[static_cast<size_t>(passIndex)];

@@ -80,7 +80,10 @@ template <class Key, class Value> struct SerializeTraits<StoredMap<Key, Value>>
     static constexpr bool kIsPlainBytes = false;
     static constexpr uint64_t kMinimumStoredSize = 4;
 
-    template <class TransferFunction> static void Transfer(StoredMap<Key, Value>& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    template <class TransferFunction> static void Transfer(StoredMap<Key, Value>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 namespace SerializedShaderDetail
@@ -103,7 +106,8 @@ bool TransferStoredMap(TransferFunction& transfer, StoredMap<Key, Value>& stored
 // A map of strings in the stored map form: written in the map's (byte-wise)
 // key order; a read empties the map first and keeps the first of two equal
 // keys. False when a converting read finds no such field (map untouched).
-template <class TransferFunction> bool TransferStringMap(TransferFunction& transfer, std::map<EngineString, EngineString>& map, const char* name)
+template <class TransferFunction>
+bool TransferStringMap(TransferFunction& transfer, std::map<EngineString, EngineString>& map, const char* name)
 {
     StoredMap<EngineString, EngineString> stored;
     if constexpr (SerializedShaderDetail::kIsWriteKind<TransferFunction>)

@@ -71,7 +71,8 @@ public:
     }
     void Read(int32_t classID, int64_t pathID, ConvertingReadTransfer& transfer) override
     {
-        if (const ObjectTransferFunctions* functions = FindObjectTransferFunctions(classID); functions != nullptr && functions->convertingRead)
+        if (const ObjectTransferFunctions* functions = FindObjectTransferFunctions(classID);
+            functions != nullptr && functions->convertingRead)
             functions->convertingRead(ObjectAt(pathID), transfer);
     }
     void Read(int32_t classID, int64_t pathID, StreamReadTransfer& transfer) override
@@ -163,8 +164,8 @@ bool MaterialFileWriter::Write(bool bigEndian, std::vector<uint8_t>& out)
     return written && writer.Write(out);
 }
 
-bool ReadNamedBakedShaders(const std::vector<std::string>& files, const std::vector<std::string>& names, std::vector<BakedShaderRecord>& out,
-                           std::string& error)
+bool ReadNamedBakedShaders(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                           std::vector<BakedShaderRecord>& out, std::string& error)
 {
     std::vector<BakedShaderRecord> all;
     for (const std::string& path : files)

@@ -40,8 +40,8 @@ private:
 // The named shaders of baked shader files (the first of a name wins), in the
 // order of the names; false, saying why, when a file cannot be read or a
 // name is in none of them.
-bool ReadNamedBakedShaders(const std::vector<std::string>& files, const std::vector<std::string>& names, std::vector<BakedShaderRecord>& out,
-                           std::string& error);
+bool ReadNamedBakedShaders(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                           std::vector<BakedShaderRecord>& out, std::string& error);
 
 // The objects of a material file, in file order.
 struct MaterialFileObjects

@@ -168,8 +168,8 @@ TEST_F(MaterialsGles, TheSavedColourDrawsAndAHeldSnapshotKeepsDrawingIt)
     EXPECT_GT(cloned, 0u);
     Shader* shader = material.GetShader();
     Quenlar::Pass& pass = *shader->GetParsedShader()->GetSubShader(0).m_Passes[0];
-    EXPECT_EQ(PixelsOtherThan(Draw([&] { return Material::ApplyPassShared(*held, GetDefaultPassContext(), shader, pass, nullptr, nullptr); }),
-                              saved),
+    EXPECT_EQ(PixelsOtherThan(
+                  Draw([&] { return Material::ApplyPassShared(*held, GetDefaultPassContext(), shader, pass, nullptr, nullptr); }), saved),
               0)
         << "the held snapshot";
     EXPECT_EQ(PixelsOtherThan(Draw([&] { return material.SetPass(0, GetDefaultPassContext(), 0); }), Rgba{255, 0, 0, 255}), 0);

@@ -258,7 +258,8 @@ TEST_F(MaterialAssetDeathTest, APassOutOfRangeStopsTheProgram)
     for (const auto& [pass, subShader] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}})
     {
         SCOPED_TRACE(pass);
-        EXPECT_DEATH(material.SetPass(pass, GetDefaultPassContext(), subShader), "Material::SetPass: the sub-shader or pass index is out of range");
+        EXPECT_DEATH(material.SetPass(pass, GetDefaultPassContext(), subShader),
+                     "Material::SetPass: the sub-shader or pass index is out of range");
     }
 }
 #endif

@@ -111,7 +111,8 @@ TEST_F(SavedPropertiesTest, WritesSortNamesAndEveryReadKindGivesTheSameRecord)
     sheet.m_Colors[PropertyID("_Color")] = ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f);
 
     std::string expectedFloats = CountBytes(4);
-    for (const auto& [name, value] : std::vector<std::pair<const char*, float>>{{"_Cutoff", 2}, {"_DstBlend", 3}, {"_Shininess", 1}, {"_SrcBlend", 0}})
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, float>>{{"_Cutoff", 2}, {"_DstBlend", 3}, {"_Shininess", 1}, {"_SrcBlend", 0}})
         expectedFloats += StoredStringBytes(name) + FloatBytes(value);
     const std::string written = SavedBytes(sheet);
     EXPECT_NE(written.find(expectedFloats), std::string::npos) << "floats in name order, not id order";
@@ -169,9 +170,10 @@ TEST_F(SavedPropertiesTest, WritesSortNamesAndEveryReadKindGivesTheSameRecord)
 TEST_F(SavedPropertiesTest, ReadsKeepTheFirstOfEqualNamesAndSkipWhatIsNotStored)
 {
     // Two floats of one name, then two colours of one name.
-    const std::string bytes = CountBytes(0) + CountBytes(2) + StoredStringBytes("_Cutoff") + FloatBytes(1.0f) + StoredStringBytes("_Cutoff") +
-                              FloatBytes(2.0f) + CountBytes(2) + StoredStringBytes("_Color") + FloatBytes(0.1f) + FloatBytes(0.2f) +
-                              FloatBytes(0.3f) + FloatBytes(0.4f) + StoredStringBytes("_Color") + std::string(16, '\0');
+    const std::string bytes = CountBytes(0) + CountBytes(2) + StoredStringBytes("_Cutoff") + FloatBytes(1.0f) +
+                              StoredStringBytes("_Cutoff") + FloatBytes(2.0f) + CountBytes(2) + StoredStringBytes("_Color") +
+                              FloatBytes(0.1f) + FloatBytes(0.2f) + FloatBytes(0.3f) + FloatBytes(0.4f) + StoredStringBytes("_Color") +
+                              std::string(16, '\0');
     KorvaPropertySheet empty;
     TypeTree tree;
     GenerateTypeTree(empty, tree, 0);
