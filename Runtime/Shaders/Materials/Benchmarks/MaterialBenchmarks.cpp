@@ -11,18 +11,14 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Objects/EditorExtension.h"
-#include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/Fuzz/MaterialFileSupport.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/QuenlarPass.h"
-#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
 {
@@ -32,20 +28,7 @@ struct MaterialWorld
 {
     MaterialWorld()
     {
-        RunObjectModelStartup(
-            [](ClassRegistry& registry)
-            {
-                RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-                RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-                RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-                RegisterClassForTest<Material, true>(registry, Material::kClassID, "Material");
-            });
-        Shader::RegisterTransfers();
-        RegisterDefaultTypeConverters();
-        if (!FastPropertyName::IsRegistryInitialized())
-            FastPropertyName::InitializeRegistry();
-        if (!ShaderKeywordMap::IsInitialized())
-            InitializeQuenlar();
+        StartMaterialFileObjectModel();
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         InitializeNullGfxDevice();
         // As the OpenGL ES device reports.

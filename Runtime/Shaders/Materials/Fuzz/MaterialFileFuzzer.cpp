@@ -10,8 +10,6 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Objects/EditorExtension.h"
-#include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/Fuzz/MaterialFileSupport.h"
@@ -24,7 +22,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
-#include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
 {
@@ -54,16 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool s_Started = []
     {
         SilenceEngineConsole();
-        RunObjectModelStartup(
-            [](ClassRegistry& registry)
-            {
-                RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-                RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-                RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-                RegisterClassForTest<Material, true>(registry, Material::kClassID, "Material");
-            });
-        Shader::RegisterTransfers();
-        RegisterDefaultTypeConverters();
+        StartMaterialFileObjectModel();
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         InitializeNullGfxDevice();
         // As the OpenGL ES device reports.

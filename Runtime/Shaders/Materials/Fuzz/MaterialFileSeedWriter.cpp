@@ -9,15 +9,12 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Fuzz/MaterialFileSupport.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
-#include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
 {
@@ -87,19 +84,7 @@ bool WriteSeedFile(const std::vector<BakedShaderRecord>& records, bool bigEndian
 
 SeedCorpus MakeSeeds(const std::vector<std::string>& options)
 {
-    RunObjectModelStartup(
-        [](ClassRegistry& registry)
-        {
-            RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-            RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-            RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-            RegisterClassForTest<Material, true>(registry, Material::kClassID, "Material");
-        });
-    Shader::RegisterTransfers();
-    if (!FastPropertyName::IsRegistryInitialized())
-        FastPropertyName::InitializeRegistry();
-    if (!ShaderKeywordMap::IsInitialized())
-        InitializeQuenlar();
+    StartMaterialFileObjectModel();
     InitializeNullGfxDevice();
 
     std::vector<BakedShaderRecord> all;

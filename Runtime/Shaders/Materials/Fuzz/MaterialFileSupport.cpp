@@ -5,14 +5,20 @@
 #include <map>
 
 #include "Runtime/ErrorShader/ErrorShader.h"
+#include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeConverters.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
 {
@@ -97,6 +103,30 @@ private:
     bool m_Reading = false;
 };
 } // namespace
+
+void RegisterMaterialFileClasses(ClassRegistry& registry)
+{
+    RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
+    RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
+    RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
+    RegisterClassForTest<Material, true>(registry, Material::kClassID, "Material");
+}
+
+void PrepareMaterialFileReads()
+{
+    Shader::RegisterTransfers();
+    RegisterDefaultTypeConverters();
+    if (!FastPropertyName::IsRegistryInitialized())
+        FastPropertyName::InitializeRegistry();
+    if (!ShaderKeywordMap::IsInitialized())
+        InitializeQuenlar();
+}
+
+void StartMaterialFileObjectModel()
+{
+    RunObjectModelStartup(&RegisterMaterialFileClasses);
+    PrepareMaterialFileReads();
+}
 
 MaterialFileWriter::~MaterialFileWriter()
 {

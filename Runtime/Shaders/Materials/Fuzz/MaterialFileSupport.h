@@ -6,6 +6,7 @@
 
 #include "tools/ShaderBake/ShaderBake.h"
 
+class ClassRegistry;
 class Material;
 class Shader;
 
@@ -13,6 +14,17 @@ class Shader;
 // check share: serialized files of baked shaders and materials, written with
 // our writer, read back into live objects through the engine's transfers and
 // awakened in the loading order.
+
+// The classes a material file holds, entered as tests enter them:
+// EditorExtension and NamedObject (abstract), Shader, and Material with its
+// class hooks.
+void RegisterMaterialFileClasses(ClassRegistry& registry);
+// What reading material files needs beyond the classes: the shader
+// transfers, the type converters, the property names and the Quenlar tables.
+void PrepareMaterialFileReads();
+// Both, after the object model's start-up, for programs without a test
+// environment.
+void StartMaterialFileObjectModel();
 
 // A file of baked shaders (path identifiers 1, 2, ...) and materials after
 // them. Each added shader has a stand-in object for materials to refer to;

@@ -16,7 +16,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Shaders/Materials/Fuzz/MaterialFileSupport.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
@@ -34,13 +33,7 @@ constexpr int32_t kGlesSide = 64;
 class MaterialGlesClasses : public ClassSetupEnvironment
 {
 protected:
-    void RegisterClasses(ClassRegistry& registry) override
-    {
-        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-        RegisterClassForTest<Material, true>(registry, Material::kClassID, "Material");
-    }
+    void RegisterClasses(ClassRegistry& registry) override { RegisterMaterialFileClasses(registry); }
     void AfterStartup() override { Shader::RegisterTransfers(); }
     void BeforeShutdown() override { Shader::UnregisterTransfers(); }
 };

@@ -12,14 +12,11 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Objects/EditorExtension.h"
-#include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/Fuzz/MaterialFileSupport.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
-#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
@@ -29,21 +26,10 @@ namespace MaterialTesting
 class MaterialClassesEnvironment : public ClassSetupEnvironment
 {
 protected:
-    void RegisterClasses(ClassRegistry& registry) override
-    {
-        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-        RegisterClassForTest<Material, true>(registry, Material::kClassID, "Material");
-    }
+    void RegisterClasses(ClassRegistry& registry) override { RegisterMaterialFileClasses(registry); }
     void AfterStartup() override
     {
-        Shader::RegisterTransfers();
-        RegisterDefaultTypeConverters();
-        if (!FastPropertyName::IsRegistryInitialized())
-            FastPropertyName::InitializeRegistry();
-        if (!ShaderKeywordMap::IsInitialized())
-            InitializeQuenlar();
+        PrepareMaterialFileReads();
         SetShaderAssetHooks(&GetMaterialShaderAssetHooks());
     }
     void BeforeShutdown() override

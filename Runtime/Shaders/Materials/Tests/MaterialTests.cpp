@@ -212,6 +212,30 @@ TEST_F(MaterialAssetTest, AShaderThatGoesLeavesItsMaterialsWithTheErrorShader)
     ReleaseErrorShader();
 }
 
+// A material as a factory makes it, neither reset nor loaded, has no live
+// data yet: whatever is asked of it makes the data first.
+TEST_F(MaterialAssetTest, AFactoryMadeMaterialMakesItsDataOnFirstUse)
+{
+    using Use = void (*)(Material&);
+    const std::pair<const char*, Use> uses[] = {
+        {"SetFloat", [](Material& m) { m.SetFloat(PropertyID("_Cutoff"), 1.0f); }},
+        {"EnableKeyword", [](Material& m) { m.EnableKeyword("KW_A"); }},
+        {"SetTag", [](Material& m) { m.SetTag(3, 4); }},
+        {"SetPass", [](Material& m) { m.SetPass(0, GetDefaultPassContext(), 0); }},
+        {"Acquire", [](Material& m) { m.AcquireSharedMaterialData()->Release(); }},
+    };
+    for (const auto& [name, use] : uses)
+    {
+        SCOPED_TRACE(name);
+        auto* material = NewTestObject<Material>();
+        Own(*material);
+        EXPECT_EQ(material->GetSharedMaterialData(), nullptr);
+        EXPECT_EQ(material->TryAcquireSharedMaterialData(), nullptr);
+        use(*material);
+        EXPECT_NE(material->GetSharedMaterialData(), nullptr);
+    }
+}
+
 TEST_F(MaterialAssetTest, TheMemorySizeCountsTheBuiltSheet)
 {
     Material& material = Make(Lit());
