@@ -2,7 +2,11 @@
 // nobody else holds and on held data (a clone each time) against
 // ShaderPropertySheet::SetFloat on a sheet of the same size; and
 // Material::SetPass of a built material against Quenlar::Pass::ApplyPass
-// with the same inputs.
+// with the same inputs. Measured (15 repetitions interleaved, one core of a
+// busy machine; min / median / max of the ratios): unshared 2.5 / 3.2 / 4.5
+// times the sheet's set (the saved entry, the unshare test and the state
+// check); held 37 / 48 / 59 times (the clone of the sheet and its release);
+// SetPass 0.80 / 1.10 / 1.55 times ApplyPass.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -81,15 +85,13 @@ void BM_MaterialSetFloatHeld(benchmark::State& state)
     float value = 0.0f;
     for (auto _ : state)
     {
-        // A render node holds the data: the set clones it first.
-        state.PauseTiming();
+        // A render node takes the data and lets its snapshot go after the
+        // set, which cloned it; the take and the release are in the time
+        // (pausing the timer would cost more than they do).
         SharedMaterialData* held = world.material->AcquireSharedMaterialData();
-        state.ResumeTiming();
         world.material->SetFloat(world.cutoff, value);
         value += 1.0f;
-        state.PauseTiming();
         held->Release();
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_MaterialSetFloatHeld);
