@@ -11,9 +11,9 @@ class Shader;
 // form the default that unsupported shaders use. Null, after the built-in
 // resources' message, when it cannot be loaded. Main thread.
 Shader* GetErrorShader();
-// Whether the shader is the cached error shader; by identifier, so it answers
-// while that shader is being destroyed, without loading anything.
-bool IsErrorShader(const Shader* shader);
+// The cached error shader while it is alive; null otherwise (also while it
+// is being destroyed). Never loads it.
+Shader* GetLoadedErrorShader();
 // Hosts that load the built-in shaders themselves (tests, tools) name the
 // error shader: it is cached as if loaded, and its form becomes the default.
 void SetErrorShader(Shader* shader);

@@ -561,24 +561,17 @@ void ReplaceShaderInMaterials(Shader* shader)
 {
     dynamic_array<Object*> materials(MemLabel::TempAlloc);
     Object::FindObjectsOfType(Material::GetClassRecordStatic(), materials, false);
-    // Asked for once, only when a material needs it; the error shader's own
-    // destruction leaves its materials without a shader, so that the next
-    // build asks for it again rather than reloading it while it goes.
-    bool replacementKnown = false;
-    Shader* replacement = nullptr;
+    // Only a loaded error shader is taken: shaders go while the world is torn
+    // down, the error shader among them, and nothing may load then. Without
+    // one the data keeps no shader, and its next build asks for it.
+    Shader* replacement = GetLoadedErrorShader();
     for (Object* object : materials)
     {
         auto* material = static_cast<Material*>(object);
         if (material->m_SharedMaterialData == nullptr)
             continue;
         SharedMaterialData& data = material->WritableData();
-        if (data.shader != shader)
-            continue;
-        if (!replacementKnown)
-        {
-            replacement = IsErrorShader(shader) ? nullptr : GetErrorShader();
-            replacementKnown = true;
-        }
-        data.shader = replacement;
+        if (data.shader == shader)
+            data.shader = replacement;
     }
 }

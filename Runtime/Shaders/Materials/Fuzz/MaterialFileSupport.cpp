@@ -264,7 +264,7 @@ void DestroyMaterialFile(MaterialFileObjects& objects)
     // The default form the file's error shader gave goes with it.
     bool holdsErrorShader = false;
     for (const Shader* shader : objects.shaders)
-        holdsErrorShader = holdsErrorShader || IsErrorShader(shader);
+        holdsErrorShader = holdsErrorShader || (shader != nullptr && shader == GetLoadedErrorShader());
     if (holdsErrorShader)
         ReleaseErrorShader();
     for (Shader* shader : objects.shaders)
