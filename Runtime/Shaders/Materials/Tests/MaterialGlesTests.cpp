@@ -15,7 +15,6 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
-#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Materials/Fuzz/MaterialFileSupport.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
@@ -94,13 +93,8 @@ protected:
     // triangle with the channels it returned, the pixels read back.
     std::vector<uint8_t> Draw(const std::function<const uint32_t*()>& apply)
     {
+        m_Environment.BeginBlackFrame();
         GfxDeviceGLES& device = m_Environment.Device();
-        device.BeginFrame();
-        device.SetViewport({0, 0, kGlesSide, kGlesSide});
-        device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        device.SetWorldMatrix(Matrix4x4f::identity);
-        device.SetViewMatrix(Matrix4x4f::identity);
-        device.SetProjectionMatrix(Matrix4x4f::identity);
         const uint32_t* channels = apply();
         EXPECT_NE(channels, nullptr);
         device.ImmediateBegin(kPrimitiveTriangles, channels);
@@ -110,9 +104,8 @@ protected:
             device.ImmediateVertex(x, y, 0.0f);
         }
         device.ImmediateEnd();
-        std::vector<uint8_t> pixels(static_cast<size_t>(kGlesSide) * kGlesSide * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGlesSide, kGlesSide, pixels.data()));
-        device.EndFrame();
+        std::vector<uint8_t> pixels = m_Environment.EndFrameReadingPixels();
+        EXPECT_EQ(pixels.size(), static_cast<size_t>(kGlesSide) * kGlesSide * 4);
         return pixels;
     }
     static int32_t PixelsOtherThan(const std::vector<uint8_t>& pixels, Rgba expected)
