@@ -371,6 +371,7 @@ private:
     ThreadedVertexDeclarationCache* m_Declarations = nullptr;
     // The compute constant buffers the client named, by their ids.
     std::map<ComputeBufferID, ClientComputeConstantBuffer*> m_ComputeConstantBuffers;
+    ComputeBufferID m_NextComputeConstantBuffer = 1;
     // Where the stages' values are packed before they go into the stream.
     dynamic_array<uint8_t> m_ShaderValues{MemLabel::GfxDevice};
 };

@@ -805,7 +805,9 @@ void GfxDeviceClient::CreateComputeConstantBuffers(uint32_t count, const uint32_
         handle->real = 0;
         handle->size = sizes[i];
         handles[i] = handle;
-        outIDs[i] = CreateComputeBufferID();
+        // The client's own names, so that the process-wide ids stay as they
+        // would be without it.
+        outIDs[i] = m_NextComputeConstantBuffer++;
         m_ComputeConstantBuffers[outIDs[i]] = handle;
     }
     if (m_Serializing)
