@@ -599,20 +599,22 @@ const void* ReadGfxBytes(ThreadedStreamBuffer& stream, size_t size);
 void* ReserveGfxArray(ThreadedStreamBuffer& stream, size_t bytes, uint32_t alignment);
 const void* ReadGfxArray(ThreadedStreamBuffer& stream, size_t bytes, uint32_t alignment);
 
+// The reader takes copies: a later bulk read releases the ring past the
+// units, and the writer may then overwrite them.
 template <class... Units> struct GfxUnitList
 {
     static constexpr size_t kCount = sizeof...(Units);
-    using Pointers = std::tuple<const Units*...>;
+    using Values = std::tuple<Units...>;
 
     static void Write(ThreadedStreamBuffer& stream, const Units&... units) { (WriteGfxUnit<Units>(stream, units), ...); }
-    static std::optional<Pointers> Read(ThreadedStreamBuffer& stream)
+    static std::optional<Values> Read(ThreadedStreamBuffer& stream)
     {
-        Pointers pointers{ReadGfxUnit<Units>(stream)...};
+        const std::tuple<const Units*...> pointers{ReadGfxUnit<Units>(stream)...};
         bool complete = true;
         std::apply([&](const auto*... unit) { ((complete = complete && unit != nullptr), ...); }, pointers);
         if (!complete)
             return std::nullopt;
-        return pointers;
+        return std::apply([](const auto*... unit) { return Values{*unit...}; }, pointers);
     }
 };
 
@@ -636,8 +638,8 @@ template <uint32_t Code, class... Args> inline void WriteGfxCommand(ThreadedStre
     Units::Write(stream, units...);
 }
 
-// The units after a code already read.
-template <uint32_t Code> inline std::optional<typename GfxCommandTraits<Code>::Units::Pointers> ReadGfxCommand(ThreadedStreamBuffer& stream)
+// Copies of the units after a code already read.
+template <uint32_t Code> inline std::optional<typename GfxCommandTraits<Code>::Units::Values> ReadGfxCommand(ThreadedStreamBuffer& stream)
 {
     return GfxCommandTraits<Code>::Units::Read(stream);
 }

@@ -159,6 +159,10 @@ public:
     }
 
 protected:
+    // The state SetInvertProjectionMatrix changes before it updates the
+    // view-projection product.
+    void ApplyInvertProjection(bool invert);
+
     enum TransformDirty : uint32_t
     {
         kWorldDirty = 1,

@@ -49,7 +49,9 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
 {
     if (static_cast<uint8_t>(invert) == m_InvertProjectionMatrix)
         return;
-    GfxDevice::SetInvertProjectionMatrix(invert);
+    // The mirror only: the real device updates its own product.
+    ApplyInvertProjection(invert);
+    GfxDevice::UpdateViewProjectionMatrix();
     if (m_Serializing)
         Record<kGfxCommandSetInvertProjectionMatrix>(GfxBool32(invert));
     else

@@ -549,7 +549,7 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, R
         m_RealDevice->SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth));
     for (auto [given, own] : {std::pair{color, m_ClientBackColor}, std::pair{depth, m_ClientBackDepth}})
     {
-        if (given == nullptr)
+        if (given == nullptr || given == own)
             continue;
         CopyCommonSurfaceFields(own, given);
         own->real = RealSurface(given);

@@ -254,7 +254,7 @@ void GfxDeviceWorker::ExecuteEndFrame(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecutePresentFrame(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(PresentFrame, record);
-    if (record->hasFlags != 0)
+    if (record.hasFlags != 0)
     {
         const uint32_t* flags = ReadGfxUnit<uint32_t>(stream);
         if (flags == nullptr)
@@ -265,7 +265,7 @@ void GfxDeviceWorker::ExecutePresentFrame(ThreadedStreamBuffer& stream)
     {
         m_RealDevice->PresentFrame();
     }
-    if (record->signal != 0)
+    if (record.signal != 0)
         m_PresentDone.Signal();
 }
 
@@ -289,11 +289,11 @@ void GfxDeviceWorker::ExecuteCPUFence(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteResetDeviceState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ResetDeviceState, full, color, depth);
-    m_RealDevice->ResetDeviceState(*full != 0);
-    if (*color != nullptr)
-        (*color)->real = m_RealDevice->GetBackBufferColorSurface();
-    if (*depth != nullptr)
-        (*depth)->real = m_RealDevice->GetBackBufferDepthSurface();
+    m_RealDevice->ResetDeviceState(full != 0);
+    if (color != nullptr)
+        color->real = m_RealDevice->GetBackBufferColorSurface();
+    if (depth != nullptr)
+        depth->real = m_RealDevice->GetBackBufferDepthSurface();
 }
 
 void GfxDeviceWorker::ExecuteResetFrameStats(ThreadedStreamBuffer&)
@@ -355,13 +355,13 @@ void GfxDeviceWorker::ExecuteReleaseThreadOwnership(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteBroadcastPluginEvent(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(BroadcastPluginEvent, eventID);
-    m_RealDevice->BroadcastPluginEvent(*eventID);
+    m_RealDevice->BroadcastPluginEvent(eventID);
 }
 
 void GfxDeviceWorker::ExecuteIssuePluginEvent(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(IssuePluginEvent, callback, eventID);
-    m_RealDevice->IssuePluginEvent(*callback, *eventID);
+    m_RealDevice->IssuePluginEvent(callback, eventID);
 }
 
 void GfxDeviceWorker::ExecuteCreateGpuProgram(ThreadedStreamBuffer&)
@@ -372,7 +372,7 @@ void GfxDeviceWorker::ExecuteCreateGpuProgram(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteSetActiveDisplay(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetActiveDisplay, index);
-    m_RealDevice->SetActiveDisplay(*index, nullptr);
+    m_RealDevice->SetActiveDisplay(index, nullptr);
 }
 
 // ---- Render state and transforms ----
@@ -380,32 +380,32 @@ void GfxDeviceWorker::ExecuteSetActiveDisplay(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteSetFrameResourceCount(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetFrameResourceCount, count);
-    m_RealDevice->SetFrameResourceCount(*count);
+    m_RealDevice->SetFrameResourceCount(count);
 }
 
 void GfxDeviceWorker::ExecuteClear(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(Clear, record);
-    const ColorRGBAf color(record->color[0], record->color[1], record->color[2], record->color[3]);
-    m_RealDevice->Clear(record->flags, color, record->depth, record->stencil);
+    const ColorRGBAf color(record.color[0], record.color[1], record.color[2], record.color[3]);
+    m_RealDevice->Clear(record.flags, color, record.depth, record.stencil);
 }
 
 void GfxDeviceWorker::ExecuteSetUserBackfaceMode(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetUserBackfaceMode, enable);
-    m_RealDevice->SetUserBackfaceMode(static_cast<bool>(*enable));
+    m_RealDevice->SetUserBackfaceMode(static_cast<bool>(enable));
 }
 
 void GfxDeviceWorker::ExecuteSetForceCullMode(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetForceCullMode, mode);
-    m_RealDevice->SetForceCullMode(*mode);
+    m_RealDevice->SetForceCullMode(mode);
 }
 
 void GfxDeviceWorker::ExecuteSetInvertProjectionMatrix(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetInvertProjectionMatrix, invert);
-    m_RealDevice->SetInvertProjectionMatrix(static_cast<bool>(*invert));
+    m_RealDevice->SetInvertProjectionMatrix(static_cast<bool>(invert));
 }
 
 void GfxDeviceWorker::ExecuteBlendBarrier(ThreadedStreamBuffer&)
@@ -416,79 +416,79 @@ void GfxDeviceWorker::ExecuteBlendBarrier(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteCreateBlendState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateBlendState, record);
-    (*record)->real = m_RealDevice->CreateBlendState((*record)->description);
+    record->real = m_RealDevice->CreateBlendState(record->description);
 }
 
 void GfxDeviceWorker::ExecuteCreateDepthState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateDepthState, record);
-    (*record)->real = m_RealDevice->CreateDepthState((*record)->description);
+    record->real = m_RealDevice->CreateDepthState(record->description);
 }
 
 void GfxDeviceWorker::ExecuteCreateStencilState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateStencilState, record);
-    (*record)->real = m_RealDevice->CreateStencilState((*record)->description);
+    record->real = m_RealDevice->CreateStencilState(record->description);
 }
 
 void GfxDeviceWorker::ExecuteCreateRasterState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateRasterState, record);
-    (*record)->real = m_RealDevice->CreateRasterState((*record)->description);
+    record->real = m_RealDevice->CreateRasterState(record->description);
 }
 
 void GfxDeviceWorker::ExecuteSetBlendState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetBlendState, record);
-    m_RealDevice->SetBlendState(*record != nullptr ? (*record)->real : nullptr);
+    m_RealDevice->SetBlendState(record != nullptr ? record->real : nullptr);
 }
 
 void GfxDeviceWorker::ExecuteSetDepthState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetDepthState, record);
-    m_RealDevice->SetDepthState(*record != nullptr ? (*record)->real : nullptr);
+    m_RealDevice->SetDepthState(record != nullptr ? record->real : nullptr);
 }
 
 void GfxDeviceWorker::ExecuteSetStencilState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetStencilState, record, reference);
-    m_RealDevice->SetStencilState(*record != nullptr ? (*record)->real : nullptr, *reference);
+    m_RealDevice->SetStencilState(record != nullptr ? record->real : nullptr, reference);
 }
 
 void GfxDeviceWorker::ExecuteSetRasterState(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetRasterState, record);
-    m_RealDevice->SetRasterState(*record != nullptr ? (*record)->real : nullptr);
+    m_RealDevice->SetRasterState(record != nullptr ? record->real : nullptr);
 }
 
 void GfxDeviceWorker::ExecuteSetSRGBWrite(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetSRGBWrite, enable);
-    m_RealDevice->SetSRGBWrite(static_cast<bool>(*enable));
+    m_RealDevice->SetSRGBWrite(static_cast<bool>(enable));
 }
 
 void GfxDeviceWorker::ExecuteSetWireframe(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetWireframe, wire);
-    m_RealDevice->SetWireframe(static_cast<bool>(*wire));
+    m_RealDevice->SetWireframe(static_cast<bool>(wire));
 }
 
 void GfxDeviceWorker::ExecuteSetWorldMatrix(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetWorldMatrix, matrix);
-    m_RealDevice->SetWorldMatrix(*matrix);
+    m_RealDevice->SetWorldMatrix(matrix);
 }
 
 void GfxDeviceWorker::ExecuteSetViewMatrix(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetViewMatrix, matrix);
-    m_RealDevice->SetViewMatrix(*matrix);
+    m_RealDevice->SetViewMatrix(matrix);
 }
 
 void GfxDeviceWorker::ExecuteSetProjectionMatrix(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetProjectionMatrix, matrix);
-    m_RealDevice->SetProjectionMatrix(*matrix);
+    m_RealDevice->SetProjectionMatrix(matrix);
 }
 
 void GfxDeviceWorker::ExecuteUpdateViewProjectionMatrix(ThreadedStreamBuffer&)
@@ -499,19 +499,19 @@ void GfxDeviceWorker::ExecuteUpdateViewProjectionMatrix(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteSetOddNegativeScale(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetOddNegativeScale, odd);
-    m_RealDevice->SetOddNegativeScale(static_cast<bool>(*odd));
+    m_RealDevice->SetOddNegativeScale(static_cast<bool>(odd));
 }
 
 void GfxDeviceWorker::ExecuteSetViewport(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetViewport, rect);
-    m_RealDevice->SetViewport(*rect);
+    m_RealDevice->SetViewport(rect);
 }
 
 void GfxDeviceWorker::ExecuteSetScissorRect(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetScissorRect, rect);
-    m_RealDevice->SetScissorRect(*rect);
+    m_RealDevice->SetScissorRect(rect);
 }
 
 void GfxDeviceWorker::ExecuteDisableScissor(ThreadedStreamBuffer&)
@@ -522,26 +522,26 @@ void GfxDeviceWorker::ExecuteDisableScissor(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteSetGlobalDepthBias(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetGlobalDepthBias, bias, slopeBias);
-    m_RealDevice->SetGlobalDepthBias(*bias, *slopeBias);
+    m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
 }
 
 void GfxDeviceWorker::ExecuteSetStereoTarget(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetStereoTarget, eye);
-    m_RealDevice->SetStereoTarget(*eye);
+    m_RealDevice->SetStereoTarget(eye);
 }
 
 void GfxDeviceWorker::ExecuteSetStereoMode(ThreadedStreamBuffer& stream)
 {
     // The mode's parameter does not travel.
     KORVA_GFX_READ(SetStereoMode, mode);
-    m_RealDevice->SetStereoMode(*mode, 0.0f);
+    m_RealDevice->SetStereoMode(mode, 0.0f);
 }
 
 void GfxDeviceWorker::ExecuteNotifyExtensionModule(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(NotifyExtensionModule, pair);
-    m_RealDevice->NotifyExtensionModule(pair->first, pair->second);
+    m_RealDevice->NotifyExtensionModule(pair.first, pair.second);
 }
 
 // ---- Textures, programs and shader data ----
@@ -549,40 +549,40 @@ void GfxDeviceWorker::ExecuteNotifyExtensionModule(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteSetTextures(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetTextures, record);
-    const int32_t count = std::max(record->second, 0);
+    const int32_t count = std::max(record.second, 0);
     const void* bindings = count != 0 ? ReadGfxArray(stream, sizeof(GfxTextureBinding) * static_cast<size_t>(count), 4) : nullptr;
     if (count != 0 && bindings == nullptr)
         return;
-    m_RealDevice->SetTextures(static_cast<ShaderStage>(record->first), count, static_cast<const GfxTextureBinding*>(bindings));
+    m_RealDevice->SetTextures(static_cast<ShaderStage>(record.first), count, static_cast<const GfxTextureBinding*>(bindings));
 }
 
 void GfxDeviceWorker::ExecuteSetTextureParams(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetTextureParams, record);
-    m_RealDevice->SetTextureParams(record->texture, record->dimension, record->filter, record->wrap, record->anisoLevel, record->mipBias,
-                                   record->hasMipMap != 0, record->shadowMode, record->colorSpace);
+    m_RealDevice->SetTextureParams(record.texture, record.dimension, record.filter, record.wrap, record.anisoLevel, record.mipBias,
+                                   record.hasMipMap != 0, record.shadowMode, record.colorSpace);
 }
 
 void GfxDeviceWorker::ExecuteSetShaderPropertiesCopied(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetShaderPropertiesCopied, size);
-    const void* block = ReadGfxBytes(stream, static_cast<size_t>(*size));
+    const void* block = ReadGfxBytes(stream, static_cast<size_t>(size));
     if (block == nullptr)
         return;
     // Rebuilt over the bytes in the stream, without copying them.
     ShaderPropertySheet sheet(MemLabel::TempAlloc);
-    sheet.CopyFromFlat(block, static_cast<size_t>(*size));
+    sheet.CopyFromFlat(block, static_cast<size_t>(size));
     m_RealDevice->SetShaderPropertiesCopied(sheet);
 }
 
 void GfxDeviceWorker::ExecuteSetShaderPropertiesShared(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetShaderPropertiesShared, sheet);
-    if (*sheet == nullptr)
+    if (sheet == nullptr)
         return;
-    m_RealDevice->SetShaderPropertiesShared(**sheet);
+    m_RealDevice->SetShaderPropertiesShared(*sheet);
     // The reference the client added for this command.
-    (*sheet)->Release();
+    sheet->Release();
 }
 
 void GfxDeviceWorker::ExecuteSetShaders(ThreadedStreamBuffer& stream)
@@ -591,14 +591,14 @@ void GfxDeviceWorker::ExecuteSetShaders(ThreadedStreamBuffer& stream)
     GfxShaderStages stages = {};
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
     {
-        if (record->programs[stage] == nullptr)
+        if (record.programs[stage] == nullptr)
             continue;
         const uint32_t* size = ReadGfxUnit<uint32_t>(stream);
         const void* values = size != nullptr ? ReadGfxBytes(stream, *size) : nullptr;
         if (values == nullptr)
             return;
-        stages.gpuPrograms[stage] = record->programs[stage];
-        stages.parameters[stage] = record->parameters[stage];
+        stages.gpuPrograms[stage] = record.programs[stage];
+        stages.parameters[stage] = record.parameters[stage];
         stages.parameterData[stage] = static_cast<const uint8_t*>(values);
     }
     m_RealDevice->SetShadersThreadable(stages);
@@ -607,143 +607,143 @@ void GfxDeviceWorker::ExecuteSetShaders(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteDestroySubProgram(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DestroySubProgram, program);
-    m_RealDevice->DestroySubProgram(*program);
+    m_RealDevice->DestroySubProgram(program);
 }
 
 void GfxDeviceWorker::ExecuteDestroyGpuProgram(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DestroyGpuProgram, program);
-    m_RealDevice->DestroyGpuProgram(*program);
+    m_RealDevice->DestroyGpuProgram(program);
 }
 
 void GfxDeviceWorker::ExecuteUpdateConstantBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UpdateConstantBuffer, record);
     const void* data = nullptr;
-    if (record->hasData != 0)
+    if (record.hasData != 0)
     {
-        data = ReadGfxBytes(stream, static_cast<size_t>(record->size));
+        data = ReadGfxBytes(stream, static_cast<size_t>(record.size));
         if (data == nullptr)
             return;
     }
-    m_RealDevice->UpdateConstantBuffer(record->id, static_cast<size_t>(record->size), data);
+    m_RealDevice->UpdateConstantBuffer(record.id, static_cast<size_t>(record.size), data);
 }
 
 void GfxDeviceWorker::ExecuteGenerateMips(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(GenerateMips, surface);
-    m_RealDevice->GenerateMips(RealSurface(*surface));
+    m_RealDevice->GenerateMips(RealSurface(surface));
 }
 
 void GfxDeviceWorker::ExecuteRegisterNativeTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(RegisterNativeTexture, record);
-    m_RealDevice->RegisterNativeTexture(record->texture, static_cast<intptr_t>(record->nativeTexture), record->dimension);
+    m_RealDevice->RegisterNativeTexture(record.texture, static_cast<intptr_t>(record.nativeTexture), record.dimension);
 }
 
 void GfxDeviceWorker::ExecuteUnregisterNativeTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UnregisterNativeTexture, texture);
-    m_RealDevice->UnregisterNativeTexture(*texture);
+    m_RealDevice->UnregisterNativeTexture(texture);
 }
 
 void GfxDeviceWorker::ExecuteUploadTexture2D(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UploadTexture2D, r);
-    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r->dataSize), (r->uploadFlags & 1) != 0));
-    m_RealDevice->UploadTexture2D(r->texture, r->dimension, data, static_cast<size_t>(r->dataSize), r->width, r->height, r->format,
-                                  r->mipCount, r->uploadFlags, r->usageMode, r->colorSpace);
+    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r.dataSize), (r.uploadFlags & 1) != 0));
+    m_RealDevice->UploadTexture2D(r.texture, r.dimension, data, static_cast<size_t>(r.dataSize), r.width, r.height, r.format, r.mipCount,
+                                  r.uploadFlags, r.usageMode, r.colorSpace);
     FreeScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTextureSubData2D(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UploadTextureSubData2D, r);
-    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r->dataSize), false));
-    m_RealDevice->UploadTextureSubData2D(r->texture, data, static_cast<size_t>(r->dataSize), r->mipLevel, r->x, r->y, r->width, r->height,
-                                         r->format, r->colorSpace);
+    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r.dataSize), false));
+    m_RealDevice->UploadTextureSubData2D(r.texture, data, static_cast<size_t>(r.dataSize), r.mipLevel, r.x, r.y, r.width, r.height,
+                                         r.format, r.colorSpace);
     FreeScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTextureCube(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UploadTextureCube, r);
-    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r->dataSize), (r->uploadFlags & 1) != 0));
-    m_RealDevice->UploadTextureCube(r->texture, data, static_cast<size_t>(r->dataSize), static_cast<size_t>(r->faceDataSize), r->size,
-                                    r->format, r->mipCount, r->uploadFlags, r->colorSpace);
+    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r.dataSize), (r.uploadFlags & 1) != 0));
+    m_RealDevice->UploadTextureCube(r.texture, data, static_cast<size_t>(r.dataSize), static_cast<size_t>(r.faceDataSize), r.size, r.format,
+                                    r.mipCount, r.uploadFlags, r.colorSpace);
     FreeScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTexture3D(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UploadTexture3D, r);
-    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r->dataSize), (r->uploadFlags & 1) != 0));
-    m_RealDevice->UploadTexture3D(r->texture, data, static_cast<size_t>(r->dataSize), r->width, r->height, r->depth, r->format, r->mipCount,
-                                  r->uploadFlags);
+    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r.dataSize), (r.uploadFlags & 1) != 0));
+    m_RealDevice->UploadTexture3D(r.texture, data, static_cast<size_t>(r.dataSize), r.width, r.height, r.depth, r.format, r.mipCount,
+                                  r.uploadFlags);
     FreeScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTexture2DArray(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UploadTexture2DArray, r);
-    const size_t bytes = static_cast<size_t>(r->sliceDataSize) * static_cast<size_t>(std::max(r->sliceCount, 0));
-    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, bytes, (r->uploadFlags & 1) != 0));
-    m_RealDevice->UploadTexture2DArray(r->texture, data, static_cast<size_t>(r->sliceDataSize), r->width, r->height, r->sliceCount,
-                                       r->format, r->mipCount, r->uploadFlags, r->colorSpace);
+    const size_t bytes = static_cast<size_t>(r.sliceDataSize) * static_cast<size_t>(std::max(r.sliceCount, 0));
+    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, bytes, (r.uploadFlags & 1) != 0));
+    m_RealDevice->UploadTexture2DArray(r.texture, data, static_cast<size_t>(r.sliceDataSize), r.width, r.height, r.sliceCount, r.format,
+                                       r.mipCount, r.uploadFlags, r.colorSpace);
     FreeScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTextureCubeArray(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UploadTextureCubeArray, r);
-    const size_t bytes = 6 * static_cast<size_t>(r->faceDataSize) * static_cast<size_t>(std::max(r->cubeCount, 0));
-    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, bytes, (r->uploadFlags & 1) != 0));
-    m_RealDevice->UploadTextureCubeArray(r->texture, data, static_cast<size_t>(r->faceDataSize), r->size, r->cubeCount, r->format,
-                                         r->mipCount, r->uploadFlags, r->colorSpace);
+    const size_t bytes = 6 * static_cast<size_t>(r.faceDataSize) * static_cast<size_t>(std::max(r.cubeCount, 0));
+    const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, bytes, (r.uploadFlags & 1) != 0));
+    m_RealDevice->UploadTextureCubeArray(r.texture, data, static_cast<size_t>(r.faceDataSize), r.size, r.cubeCount, r.format, r.mipCount,
+                                         r.uploadFlags, r.colorSpace);
     FreeScratch();
 }
 
 void GfxDeviceWorker::ExecuteDeleteTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DeleteTexture, texture);
-    m_RealDevice->DeleteTexture(*texture);
+    m_RealDevice->DeleteTexture(texture);
 }
 
 void GfxDeviceWorker::ExecuteCreateSparseTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateSparseTexture, r);
-    const int32_t* a = r->arguments;
+    const int32_t* a = r.arguments;
     const RectInt tile = m_RealDevice->CreateSparseTexture(static_cast<TextureID>(a[0]), a[1], a[2], a[3], a[4], a[5]);
-    if (r->result != nullptr)
-        *r->result = tile;
+    if (r.result != nullptr)
+        *r.result = tile;
 }
 
 void GfxDeviceWorker::ExecuteUploadSparseTextureTile(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UploadSparseTextureTile, r);
-    const size_t size = static_cast<size_t>(std::max(r->dataSize, 0));
+    const size_t size = static_cast<size_t>(std::max(r.dataSize, 0));
     const auto* data = size != 0 ? static_cast<const uint8_t*>(ReadBufferData(stream, size, false)) : nullptr;
-    m_RealDevice->UploadSparseTextureTile(r->texture, r->tileX, r->tileY, r->mip, data, size, r->rowPitch);
+    m_RealDevice->UploadSparseTextureTile(r.texture, r.tileX, r.tileY, r.mip, data, size, r.rowPitch);
     FreeScratch();
 }
 
 void GfxDeviceWorker::ExecuteCopyTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CopyTexture, pair);
-    m_RealDevice->CopyTexture(static_cast<TextureID>(pair->first), static_cast<TextureID>(pair->second));
+    m_RealDevice->CopyTexture(static_cast<TextureID>(pair.first), static_cast<TextureID>(pair.second));
 }
 
 void GfxDeviceWorker::ExecuteCopyTextureElement(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CopyTextureElement, r);
-    const int32_t* a = r->arguments;
+    const int32_t* a = r.arguments;
     m_RealDevice->CopyTextureElement(static_cast<TextureID>(a[0]), a[1], a[2], a[3], static_cast<TextureID>(a[4]), a[5], a[6], a[7]);
 }
 
 void GfxDeviceWorker::ExecuteCopyTextureRegion(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CopyTextureRegion, r);
-    const int32_t* a = r->arguments;
+    const int32_t* a = r.arguments;
     m_RealDevice->CopyTextureRegion(static_cast<TextureID>(a[0]), a[1], a[2], a[3], a[4], a[5], a[6], a[7], static_cast<TextureID>(a[8]),
                                     a[9], a[10], a[11], a[12], a[13]);
 }
@@ -751,45 +751,45 @@ void GfxDeviceWorker::ExecuteCopyTextureRegion(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteSetTextureName(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetTextureName, r);
-    const auto* name = static_cast<const char*>(ReadGfxBytes(stream, static_cast<size_t>(std::max(r->length, 0))));
+    const auto* name = static_cast<const char*>(ReadGfxBytes(stream, static_cast<size_t>(std::max(r.length, 0))));
     if (name != nullptr)
-        m_RealDevice->SetTextureName(r->texture, name);
+        m_RealDevice->SetTextureName(r.texture, name);
 }
 
 void GfxDeviceWorker::ExecuteSetRenderSurfaceName(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetRenderSurfaceName, r);
-    const auto* name = static_cast<const char*>(ReadGfxBytes(stream, static_cast<size_t>(std::max(r->length, 0))));
+    const auto* name = static_cast<const char*>(ReadGfxBytes(stream, static_cast<size_t>(std::max(r.length, 0))));
     if (name != nullptr)
-        m_RealDevice->SetRenderSurfaceName(RealSurface(static_cast<const ClientRenderSurface*>(r->object)), name);
+        m_RealDevice->SetRenderSurfaceName(RealSurface(static_cast<const ClientRenderSurface*>(r.object)), name);
 }
 
 void GfxDeviceWorker::ExecuteSetBufferName(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetBufferName, r);
-    const auto* name = static_cast<const char*>(ReadGfxBytes(stream, static_cast<size_t>(std::max(r->length, 0))));
+    const auto* name = static_cast<const char*>(ReadGfxBytes(stream, static_cast<size_t>(std::max(r.length, 0))));
     if (name != nullptr)
-        m_RealDevice->SetBufferName(RealBuffer(static_cast<GfxBuffer*>(const_cast<void*>(r->object))), name);
+        m_RealDevice->SetBufferName(RealBuffer(static_cast<GfxBuffer*>(const_cast<void*>(r.object))), name);
 }
 
 void GfxDeviceWorker::ExecuteSetGpuProgramName(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetGpuProgramName, r);
-    const auto* name = static_cast<const char*>(ReadGfxBytes(stream, static_cast<size_t>(std::max(r->length, 0))));
+    const auto* name = static_cast<const char*>(ReadGfxBytes(stream, static_cast<size_t>(std::max(r.length, 0))));
     if (name != nullptr)
-        m_RealDevice->SetGpuProgramName(static_cast<GpuProgram*>(const_cast<void*>(r->object)), name);
+        m_RealDevice->SetGpuProgramName(static_cast<GpuProgram*>(const_cast<void*>(r.object)), name);
 }
 
 void GfxDeviceWorker::ExecuteAsyncResourceUpload(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(AsyncResourceUpload, timeSlice, bufferSize, flags);
-    m_RealDevice->AsyncResourceUpload(*timeSlice, *bufferSize, *flags);
+    m_RealDevice->AsyncResourceUpload(timeSlice, bufferSize, flags);
 }
 
 void GfxDeviceWorker::ExecuteSyncAsyncResourceUpload(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SyncAsyncResourceUpload, r);
-    m_RealDevice->SyncAsyncResourceUpload(r->fence, r->object, r->timeSlice, r->bufferSize);
+    m_RealDevice->SyncAsyncResourceUpload(r.fence, r.object, r.timeSlice, r.bufferSize);
 }
 
 // ---- Buffers, geometry and drawing ----
@@ -797,19 +797,19 @@ void GfxDeviceWorker::ExecuteSyncAsyncResourceUpload(ThreadedStreamBuffer& strea
 void GfxDeviceWorker::ExecuteCreateIndexBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateIndexBuffer, buffer);
-    (*buffer)->real = m_RealDevice->CreateIndexBuffer();
+    buffer->real = m_RealDevice->CreateIndexBuffer();
 }
 
 void GfxDeviceWorker::ExecuteCreateVertexBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateVertexBuffer, buffer);
-    (*buffer)->real = m_RealDevice->CreateVertexBuffer();
+    buffer->real = m_RealDevice->CreateVertexBuffer();
 }
 
 void GfxDeviceWorker::ExecuteDeleteBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DeleteBuffer, buffer);
-    ThreadedBuffer* proxy = *buffer;
+    ThreadedBuffer* proxy = buffer;
     if (proxy == nullptr)
         return;
     m_RealDevice->DeleteBuffer(proxy->real);
@@ -820,35 +820,35 @@ void GfxDeviceWorker::ExecuteUpdateBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UpdateBuffer, r);
     const void* data = nullptr;
-    if (r->hasData != 0)
-        data = ReadBufferData(stream, static_cast<size_t>(r->size), (r->uploadFlags & 1) != 0);
-    m_RealDevice->UpdateBuffer(RealBuffer(r->buffer), r->usage, r->mode, static_cast<size_t>(r->size), data, r->uploadFlags);
+    if (r.hasData != 0)
+        data = ReadBufferData(stream, static_cast<size_t>(r.size), (r.uploadFlags & 1) != 0);
+    m_RealDevice->UpdateBuffer(RealBuffer(r.buffer), r.usage, r.mode, static_cast<size_t>(r.size), data, r.uploadFlags);
 }
 
 void GfxDeviceWorker::ExecuteBufferWrite(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(BufferWrite, r);
-    const void* data = ReadBufferData(stream, static_cast<size_t>(r->size), false);
-    GfxBuffer* real = RealBuffer(r->buffer);
+    const void* data = ReadBufferData(stream, static_cast<size_t>(r.size), false);
+    GfxBuffer* real = RealBuffer(r.buffer);
     const uint64_t bufferSize = real != nullptr ? real->GetBufferSize() : 0;
     // In 64 bits and without the sum, so that a range that wraps fails too.
-    if (real == nullptr || data == nullptr || r->offset > bufferSize || r->size > bufferSize - r->offset)
+    if (real == nullptr || data == nullptr || r.offset > bufferSize || r.size > bufferSize - r.offset)
     {
         ErrorString("Illegal offset/size in BeginBufferWrite()");
         return;
     }
-    void* destination = m_RealDevice->BeginBufferWrite(real, static_cast<size_t>(r->offset), static_cast<size_t>(r->size));
+    void* destination = m_RealDevice->BeginBufferWrite(real, static_cast<size_t>(r.offset), static_cast<size_t>(r.size));
     if (destination == nullptr)
         return;
-    std::memcpy(destination, data, static_cast<size_t>(r->size));
-    m_RealDevice->EndBufferWrite(real, static_cast<size_t>(r->size));
+    std::memcpy(destination, data, static_cast<size_t>(r.size));
+    m_RealDevice->EndBufferWrite(real, static_cast<size_t>(r.size));
 }
 
 void GfxDeviceWorker::ExecuteDrawBuffers(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DrawBuffers, r);
-    const int32_t streamCount = std::max(r->streamCount, 0);
-    const int32_t rangeCount = std::max(r->rangeCount, 0);
+    const int32_t streamCount = std::max(r.streamCount, 0);
+    const int32_t rangeCount = std::max(r.rangeCount, 0);
     const auto* streams = static_cast<const VertexStreamSource*>(
         streamCount != 0 ? ReadGfxArray(stream, sizeof(VertexStreamSource) * static_cast<size_t>(streamCount), 8) : nullptr);
     const auto* ranges = static_cast<const DrawBuffersRange*>(
@@ -858,50 +858,50 @@ void GfxDeviceWorker::ExecuteDrawBuffers(ThreadedStreamBuffer& stream)
     dynamic_array<VertexStreamSource> real(static_cast<size_t>(streamCount), MemLabel::TempAlloc);
     for (int32_t i = 0; i < streamCount; ++i)
         real[static_cast<size_t>(i)] = {RealBuffer(streams[i].buffer), streams[i].stride};
-    m_RealDevice->DrawBuffers(RealBuffer(r->indexBuffer), real.data(), streamCount, ranges, rangeCount,
-                              ResolveThreadedVertexDeclaration(r->declaration, *m_RealDevice), r->channelMask);
+    m_RealDevice->DrawBuffers(RealBuffer(r.indexBuffer), real.data(), streamCount, ranges, rangeCount,
+                              ResolveThreadedVertexDeclaration(r.declaration, *m_RealDevice), r.channelMask);
 }
 
 void GfxDeviceWorker::ExecuteDynamicVBOChunkRelease(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DynamicVBOChunkRelease, r);
-    DynamicVBOChunkHandle chunk = r->chunk;
+    DynamicVBOChunkHandle chunk = r.chunk;
     DynamicVBO* vbo = m_RealDevice->IsValidState() ? m_RealDevice->GetDynamicVBO() : nullptr;
-    const bool got = vbo != nullptr && vbo->GetChunk(r->stride, r->vertices, r->indices, r->topology, chunk);
+    const bool got = vbo != nullptr && vbo->GetChunk(r.stride, r.vertices, r.indices, r.topology, chunk);
     if (!got)
     {
         chunk.vertexPointer = nullptr;
         chunk.indexPointer = nullptr;
     }
     // A null destination drops the data.
-    stream.ReadStreamingData(chunk.vertexPointer, r->vertices * r->stride, 4, kWorkerStreamingChunk);
-    if (r->indices != 0)
-        stream.ReadStreamingData(chunk.indexPointer, r->indices * 2, 4, kWorkerStreamingChunk);
+    stream.ReadStreamingData(chunk.vertexPointer, r.vertices * r.stride, 4, kWorkerStreamingChunk);
+    if (r.indices != 0)
+        stream.ReadStreamingData(chunk.indexPointer, r.indices * 2, 4, kWorkerStreamingChunk);
     if (!got)
         return;
-    vbo->ReleaseChunk(chunk, r->vertices, r->indices);
+    vbo->ReleaseChunk(chunk, r.vertices, r.indices);
     // GetChunk numbers the chunk on this thread when the main thread's handle
     // is not one of its frame: the draw asks for it by the main thread's.
-    RememberChunkHandle(r->chunk, chunk);
+    RememberChunkHandle(r.chunk, chunk);
 }
 
 void GfxDeviceWorker::ExecuteDynamicVBOChunkDraw(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DynamicVBOChunkDraw, r);
-    const int32_t count = std::max(r->rangeCount, 0);
+    const int32_t count = std::max(r.rangeCount, 0);
     const auto* ranges = static_cast<const DynamicVBODrawRange*>(
         count != 0 ? ReadGfxArray(stream, sizeof(DynamicVBODrawRange) * static_cast<size_t>(count), 4) : nullptr);
     if ((count != 0 && ranges == nullptr) || !m_RealDevice->IsValidState())
         return;
     if (DynamicVBO* vbo = m_RealDevice->GetDynamicVBO())
-        vbo->DrawChunk(MapChunkHandle(r->chunk), r->channelMask, r->availableChannels,
-                       ResolveThreadedVertexDeclaration(r->declaration, *m_RealDevice), ranges, count);
+        vbo->DrawChunk(MapChunkHandle(r.chunk), r.channelMask, r.availableChannels,
+                       ResolveThreadedVertexDeclaration(r.declaration, *m_RealDevice), ranges, count);
 }
 
 void GfxDeviceWorker::ExecuteDynamicVBOFrameEnd(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DynamicVBOFrameEnd, frame);
-    m_RealDevice->DynamicVBOFrameEnd(*frame);
+    m_RealDevice->DynamicVBOFrameEnd(frame);
     m_ChunkHandles.clear();
 }
 
@@ -913,13 +913,13 @@ void GfxDeviceWorker::ExecuteSyncAllGeometryJobs(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteSyncGeometryJob(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SyncGeometryJob, fence);
-    m_RealDevice->FinishGeometryJob(*fence);
+    m_RealDevice->FinishGeometryJob(fence);
 }
 
 void GfxDeviceWorker::ExecuteScheduleGeometryJobs(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ScheduleGeometryJobs, function, count);
-    const int32_t jobCount = std::max(*count, 0);
+    const int32_t jobCount = std::max(count, 0);
     const auto* jobs = static_cast<const GeometryJobDescription*>(
         jobCount != 0 ? ReadGfxArray(stream, sizeof(GeometryJobDescription) * static_cast<size_t>(jobCount), 8) : nullptr);
     if (jobCount != 0 && jobs == nullptr)
@@ -931,35 +931,34 @@ void GfxDeviceWorker::ExecuteScheduleGeometryJobs(ThreadedStreamBuffer& stream)
         real[static_cast<size_t>(i)].vertexBuffer = RealBuffer(jobs[i].vertexBuffer);
         real[static_cast<size_t>(i)].indexBuffer = RealBuffer(jobs[i].indexBuffer);
     }
-    m_RealDevice->GfxDevice::ScheduleGeometryJobs(*function, real.data(), jobCount);
+    m_RealDevice->GfxDevice::ScheduleGeometryJobs(function, real.data(), jobCount);
 }
 
 void GfxDeviceWorker::ExecuteScheduleDynamicVBOGeometryJobs(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ScheduleDynamicVBOGeometryJobs, function, release, count, jobs, topology, chunk);
     DynamicVBOChunkHandle real;
-    m_RealDevice->GfxDevice::ScheduleDynamicVBOGeometryJobs(*function, *release, *jobs, *count, *topology, &real);
-    RememberChunkHandle(*chunk, real);
+    m_RealDevice->GfxDevice::ScheduleDynamicVBOGeometryJobs(function, release, jobs, count, topology, &real);
+    RememberChunkHandle(chunk, real);
 }
 
 void GfxDeviceWorker::ExecuteBeginDynamicBatch(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(BeginDynamicBatch, r);
-    m_RealDevice->BeginDynamicBatch(r->channelMask, r->layoutWord, r->stride,
-                                    ResolveThreadedVertexDeclaration(r->declaration, *m_RealDevice), static_cast<size_t>(r->maxVertices),
-                                    static_cast<size_t>(r->maxIndices), r->topology);
+    m_RealDevice->BeginDynamicBatch(r.channelMask, r.layoutWord, r.stride, ResolveThreadedVertexDeclaration(r.declaration, *m_RealDevice),
+                                    static_cast<size_t>(r.maxVertices), static_cast<size_t>(r.maxIndices), r.topology);
 }
 
 void GfxDeviceWorker::ExecuteDynamicBatchMesh(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DynamicBatchMesh, r);
-    m_RealDevice->DynamicBatchMesh(r->matrix, &r->vertices, r->firstVertex, r->vertexCount, r->indices, r->indexCount, r->channels);
+    m_RealDevice->DynamicBatchMesh(r.matrix, &r.vertices, r.firstVertex, r.vertexCount, r.indices, r.indexCount, r.channels);
 }
 
 void GfxDeviceWorker::ExecuteEndDynamicBatch(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(EndDynamicBatch, transformType);
-    m_RealDevice->EndDynamicBatch(*transformType);
+    m_RealDevice->EndDynamicBatch(transformType);
 }
 
 void GfxDeviceWorker::ExecuteNotifyApplyPass(ThreadedStreamBuffer&)
@@ -970,34 +969,34 @@ void GfxDeviceWorker::ExecuteNotifyApplyPass(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteReleaseSharedMeshData(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ReleaseSharedMeshData, object);
-    if (*object != nullptr)
-        (*object)->Release();
+    if (object != nullptr)
+        object->Release();
 }
 
 void GfxDeviceWorker::ExecuteReleaseSharedTextureData(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ReleaseSharedTextureData, object);
-    if (*object != nullptr)
-        (*object)->Release();
+    if (object != nullptr)
+        object->Release();
 }
 
 void GfxDeviceWorker::ExecuteReleaseThreadSharedObject(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ReleaseThreadSharedObject, object);
-    if (*object != nullptr)
-        (*object)->Release();
+    if (object != nullptr)
+        object->Release();
 }
 
 void GfxDeviceWorker::ExecuteCreateGPUSkinPoseBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateGPUSkinPoseBuffer, pose);
-    (*pose)->real = m_RealDevice->CreateGPUSkinPoseBuffer();
+    pose->real = m_RealDevice->CreateGPUSkinPoseBuffer();
 }
 
 void GfxDeviceWorker::ExecuteDeleteGPUSkinPoseBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DeleteGPUSkinPoseBuffer, pose);
-    ThreadedGPUSkinPoseBuffer* proxy = *pose;
+    ThreadedGPUSkinPoseBuffer* proxy = pose;
     if (proxy == nullptr)
         return;
     if (proxy->real != nullptr)
@@ -1008,17 +1007,17 @@ void GfxDeviceWorker::ExecuteDeleteGPUSkinPoseBuffer(ThreadedStreamBuffer& strea
 void GfxDeviceWorker::ExecuteUpdateSkinPoseBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UpdateSkinPoseBuffer, pose, count);
-    const int32_t bones = std::max(*count, 0);
+    const int32_t bones = std::max(count, 0);
     const void* data = ReadBufferData(stream, sizeof(Matrix4x4f) * static_cast<size_t>(bones), false);
-    m_RealDevice->UpdateSkinPoseBuffer(*pose != nullptr ? (*pose)->real : nullptr, static_cast<const Matrix4x4f*>(data), bones);
+    m_RealDevice->UpdateSkinPoseBuffer(pose != nullptr ? pose->real : nullptr, static_cast<const Matrix4x4f*>(data), bones);
 }
 
 void GfxDeviceWorker::ExecuteSkinOnGPU(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SkinOnGPU, r);
-    const VertexStreamSource source = {RealBuffer(r->source.buffer), r->source.stride};
-    m_RealDevice->SkinOnGPU(source, RealBuffer(r->influences), r->pose != nullptr ? r->pose->real : nullptr, RealBuffer(r->destination),
-                            r->vertexCount, r->bonesPerVertex, r->channelMask, r->flush != 0);
+    const VertexStreamSource source = {RealBuffer(r.source.buffer), r.source.stride};
+    m_RealDevice->SkinOnGPU(source, RealBuffer(r.influences), r.pose != nullptr ? r.pose->real : nullptr, RealBuffer(r.destination),
+                            r.vertexCount, r.bonesPerVertex, r.channelMask, r.flush != 0);
 }
 
 // ---- Render surfaces and read-back ----
@@ -1026,13 +1025,13 @@ void GfxDeviceWorker::ExecuteSkinOnGPU(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteAllocRenderSurface(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(AllocRenderSurface, surface, color);
-    (*surface)->real = m_RealDevice->AllocRenderSurface(static_cast<bool>(*color));
+    surface->real = m_RealDevice->AllocRenderSurface(static_cast<bool>(color));
 }
 
 void GfxDeviceWorker::ExecuteDeallocRenderSurface(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DeallocRenderSurface, surface);
-    ClientRenderSurface* record = *surface;
+    ClientRenderSurface* record = surface;
     if (record == nullptr)
         return;
     if (record->real != nullptr)
@@ -1043,9 +1042,9 @@ void GfxDeviceWorker::ExecuteDeallocRenderSurface(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteCreateColorRenderSurfacePlatform(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateColorRenderSurfacePlatform, surface, format);
-    ClientRenderSurface* record = *surface;
+    ClientRenderSurface* record = surface;
     std::memcpy(static_cast<void*>(record->real), static_cast<const RenderSurfaceBase*>(record), kClientRenderSurfaceCommonSize);
-    if (!m_RealDevice->CreateColorRenderSurfacePlatform(record->real, *format))
+    if (!m_RealDevice->CreateColorRenderSurfacePlatform(record->real, format))
     {
         record->real->flags |= kSurfaceCreateFailed;
         record->flags |= kSurfaceCreateFailed;
@@ -1055,9 +1054,9 @@ void GfxDeviceWorker::ExecuteCreateColorRenderSurfacePlatform(ThreadedStreamBuff
 void GfxDeviceWorker::ExecuteCreateDepthRenderSurfacePlatform(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateDepthRenderSurfacePlatform, surface, format);
-    ClientRenderSurface* record = *surface;
+    ClientRenderSurface* record = surface;
     std::memcpy(static_cast<void*>(record->real), static_cast<const RenderSurfaceBase*>(record), kClientRenderSurfaceCommonSize);
-    if (!m_RealDevice->CreateDepthRenderSurfacePlatform(record->real, *format))
+    if (!m_RealDevice->CreateDepthRenderSurfacePlatform(record->real, format))
     {
         record->real->flags |= kSurfaceCreateFailed;
         record->flags |= kSurfaceCreateFailed;
@@ -1067,87 +1066,86 @@ void GfxDeviceWorker::ExecuteCreateDepthRenderSurfacePlatform(ThreadedStreamBuff
 void GfxDeviceWorker::ExecuteRebindRenderSurfaceTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(RebindRenderSurfaceTexture, surface, previous);
-    ClientRenderSurface* record = *surface;
+    ClientRenderSurface* record = surface;
     std::memcpy(static_cast<void*>(record->real), static_cast<const RenderSurfaceBase*>(record), kClientRenderSurfaceCommonSize);
-    m_RealDevice->RebindRenderSurfaceTexture(record->real, *previous);
+    m_RealDevice->RebindRenderSurfaceTexture(record->real, previous);
 }
 
 void GfxDeviceWorker::ExecuteDestroyRenderSurfacePlatform(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DestroyRenderSurfacePlatform, surface);
-    m_RealDevice->DestroyRenderSurfacePlatform(RealSurface(*surface));
+    m_RealDevice->DestroyRenderSurfacePlatform(RealSurface(surface));
 }
 
 void GfxDeviceWorker::ExecuteAliasRenderSurfacePlatform(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(AliasRenderSurfacePlatform, destination, source);
-    m_RealDevice->AliasRenderSurfacePlatform(RealSurface(*destination), RealSurface(*source));
+    m_RealDevice->AliasRenderSurfacePlatform(RealSurface(destination), RealSurface(source));
 }
 
 void GfxDeviceWorker::ExecuteDiscardContents(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DiscardContents, surface);
-    if (*surface != nullptr)
-        m_RealDevice->DiscardContents((*surface)->real);
+    if (surface != nullptr)
+        m_RealDevice->DiscardContents(surface->real);
 }
 
 void GfxDeviceWorker::ExecuteSetRenderTargets(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetRenderTargets, setup);
-    RenderTargetSetup real = *setup;
-    const int32_t count = std::clamp(setup->colorCount, 0, kMaxSupportedRenderTargets);
+    RenderTargetSetup real = setup;
+    const int32_t count = std::clamp(setup.colorCount, 0, kMaxSupportedRenderTargets);
     for (int32_t i = 0; i < count; ++i)
         real.color[i] =
-            RealOrBackBuffer(static_cast<const ClientRenderSurface*>(setup->color[i]), m_RealDevice->GetBackBufferColorSurface());
-    real.depth = RealOrBackBuffer(static_cast<const ClientRenderSurface*>(setup->depth), m_RealDevice->GetBackBufferDepthSurface());
+            RealOrBackBuffer(static_cast<const ClientRenderSurface*>(setup.color[i]), m_RealDevice->GetBackBufferColorSurface());
+    real.depth = RealOrBackBuffer(static_cast<const ClientRenderSurface*>(setup.depth), m_RealDevice->GetBackBufferDepthSurface());
     m_RealDevice->SetRenderTargets(real);
 }
 
 void GfxDeviceWorker::ExecuteResolveColorSurface(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ResolveColorSurface, source, destination);
-    m_RealDevice->ResolveColorSurface(RealSurface(*source), RealSurface(*destination));
+    m_RealDevice->ResolveColorSurface(RealSurface(source), RealSurface(destination));
 }
 
 void GfxDeviceWorker::ExecuteResolveDepthIntoTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ResolveDepthIntoTexture, pair);
-    m_RealDevice->ResolveDepthIntoTexture(RealSurface(pair->source), RealSurface(pair->destination));
+    m_RealDevice->ResolveDepthIntoTexture(RealSurface(pair.source), RealSurface(pair.destination));
 }
 
 void GfxDeviceWorker::ExecuteSetBackBufferColorDepthSurface(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetBackBufferColorDepthSurface, color, depth);
-    m_RealDevice->SetBackBufferColorDepthSurface(RealSurface(*color), RealSurface(*depth));
+    m_RealDevice->SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth));
 }
 
 void GfxDeviceWorker::ExecuteSetSurfaceLoadStoreAction(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetSurfaceLoadStoreAction, r);
-    m_RealDevice->SetSurfaceLoadStoreAction(RealSurface(r->surface), r->bits, r->keepMask);
+    m_RealDevice->SetSurfaceLoadStoreAction(RealSurface(r.surface), r.bits, r.keepMask);
 }
 
 void GfxDeviceWorker::ExecuteCaptureScreenshot(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CaptureScreenshot, r);
-    const bool ok = m_RealDevice->CaptureScreenshot(r->x, r->y, r->width, r->height, r->pixels);
-    if (r->result != nullptr)
-        *r->result = ok ? 1 : 0;
+    const bool ok = m_RealDevice->CaptureScreenshot(r.x, r.y, r.width, r.height, r.pixels);
+    if (r.result != nullptr)
+        *r.result = ok ? 1 : 0;
 }
 
 void GfxDeviceWorker::ExecuteReadbackImage(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ReadbackImage, r);
-    const bool ok =
-        r->image != nullptr && m_RealDevice->ReadbackImage(*r->image, r->left, r->bottom, r->width, r->height, r->destX, r->destY);
-    if (r->result != nullptr)
-        *r->result = ok ? 1 : 0;
+    const bool ok = r.image != nullptr && m_RealDevice->ReadbackImage(*r.image, r.left, r.bottom, r.width, r.height, r.destX, r.destY);
+    if (r.result != nullptr)
+        *r.result = ok ? 1 : 0;
 }
 
 void GfxDeviceWorker::ExecuteGrabIntoRenderTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(GrabIntoRenderTexture, r);
-    m_RealDevice->GrabIntoRenderTexture(RealSurface(r->color), RealSurface(r->depth), r->x, r->y, r->width, r->height);
+    m_RealDevice->GrabIntoRenderTexture(RealSurface(r.color), RealSurface(r.depth), r.x, r.y, r.width, r.height);
 }
 
 // ---- Immediate mode ----
@@ -1155,44 +1153,44 @@ void GfxDeviceWorker::ExecuteGrabIntoRenderTexture(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteImmediateVertex(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ImmediateVertex, v);
-    m_RealDevice->ImmediateVertex(v->x, v->y, v->z);
+    m_RealDevice->ImmediateVertex(v.x, v.y, v.z);
 }
 
 void GfxDeviceWorker::ExecuteImmediateNormal(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ImmediateNormal, v);
-    m_RealDevice->ImmediateNormal(v->x, v->y, v->z);
+    m_RealDevice->ImmediateNormal(v.x, v.y, v.z);
 }
 
 void GfxDeviceWorker::ExecuteImmediateColor(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ImmediateColor, v);
-    m_RealDevice->ImmediateColor(v->x, v->y, v->z, v->w);
+    m_RealDevice->ImmediateColor(v.x, v.y, v.z, v.w);
 }
 
 void GfxDeviceWorker::ExecuteImmediateTexCoordAll(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ImmediateTexCoordAll, v);
-    m_RealDevice->ImmediateTexCoordAll(v->x, v->y, v->z);
+    m_RealDevice->ImmediateTexCoordAll(v.x, v.y, v.z);
 }
 
 void GfxDeviceWorker::ExecuteImmediateTexCoord(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ImmediateTexCoord, v);
-    m_RealDevice->ImmediateTexCoord(v->unit, v->x, v->y, v->z);
+    m_RealDevice->ImmediateTexCoord(v.unit, v.x, v.y, v.z);
 }
 
 void GfxDeviceWorker::ExecuteImmediateBegin(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ImmediateBegin, r);
     const uint32_t* channels = nullptr;
-    if (r->hasChannels == 1)
+    if (r.hasChannels == 1)
     {
         channels = ReadGfxUnit<uint32_t>(stream);
         if (channels == nullptr)
             return;
     }
-    m_RealDevice->ImmediateBegin(r->topology, channels);
+    m_RealDevice->ImmediateBegin(r.topology, channels);
 }
 
 void GfxDeviceWorker::ExecuteImmediateEnd(ThreadedStreamBuffer&)
@@ -1205,39 +1203,39 @@ void GfxDeviceWorker::ExecuteImmediateEnd(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteSetComputeBufferData(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetComputeBufferData, buffer, size);
-    m_Scratch.resize_uninitialized(static_cast<size_t>(*size));
-    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(*size), 4, kWorkerStreamingChunk);
-    m_RealDevice->SetComputeBufferData(*buffer, m_Scratch.data(), static_cast<size_t>(*size));
+    m_Scratch.resize_uninitialized(static_cast<size_t>(size));
+    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, kWorkerStreamingChunk);
+    m_RealDevice->SetComputeBufferData(buffer, m_Scratch.data(), static_cast<size_t>(size));
 }
 
 void GfxDeviceWorker::ExecuteGetComputeBufferData(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(GetComputeBufferData, buffer, size, destination);
-    m_RealDevice->GetComputeBufferData(*buffer, *destination, static_cast<size_t>(*size));
+    m_RealDevice->GetComputeBufferData(buffer, destination, static_cast<size_t>(size));
 }
 
 void GfxDeviceWorker::ExecuteSetComputeBufferCounterValue(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetComputeBufferCounterValue, buffer, value);
-    m_RealDevice->SetComputeBufferCounterValue(*buffer, *value);
+    m_RealDevice->SetComputeBufferCounterValue(buffer, value);
 }
 
 void GfxDeviceWorker::ExecuteCopyComputeBufferCount(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CopyComputeBufferCount, source, destination, offset);
-    m_RealDevice->CopyComputeBufferCount(*source, *destination, *offset);
+    m_RealDevice->CopyComputeBufferCount(source, destination, offset);
 }
 
 void GfxDeviceWorker::ExecuteSetRandomWriteTargetTexture(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetRandomWriteTargetTexture, index, texture);
-    m_RealDevice->SetRandomWriteTargetTexture(*index, *texture);
+    m_RealDevice->SetRandomWriteTargetTexture(index, texture);
 }
 
 void GfxDeviceWorker::ExecuteSetRandomWriteTargetBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetRandomWriteTargetBuffer, index, buffer);
-    m_RealDevice->SetRandomWriteTargetBuffer(*index, *buffer);
+    m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
 }
 
 void GfxDeviceWorker::ExecuteClearRandomWriteTargets(ThreadedStreamBuffer&)
@@ -1248,16 +1246,16 @@ void GfxDeviceWorker::ExecuteClearRandomWriteTargets(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteCreateComputeProgram(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateComputeProgram, handle, size);
-    m_Scratch.resize_uninitialized(static_cast<size_t>(*size));
-    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(*size), 4, kWorkerStreamingChunk);
-    if (*handle != nullptr)
-        (*handle)->real = m_RealDevice->CreateComputeProgram(m_Scratch.data(), static_cast<size_t>(*size));
+    m_Scratch.resize_uninitialized(static_cast<size_t>(size));
+    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, kWorkerStreamingChunk);
+    if (handle != nullptr)
+        handle->real = m_RealDevice->CreateComputeProgram(m_Scratch.data(), static_cast<size_t>(size));
 }
 
 void GfxDeviceWorker::ExecuteDestroyComputeProgram(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DestroyComputeProgram, handle);
-    ClientComputeProgram* record = *handle;
+    ClientComputeProgram* record = handle;
     if (record == nullptr)
         return;
     m_RealDevice->DestroyComputeProgram(record->real);
@@ -1267,14 +1265,14 @@ void GfxDeviceWorker::ExecuteDestroyComputeProgram(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::ExecuteResolveComputeProgramResources(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(ResolveComputeProgramResources, r);
-    m_RealDevice->ResolveComputeProgramResources(r->program != nullptr ? r->program->real : nullptr, r->constantBuffers, r->resources,
-                                                 r->samplers, r->flag != 0);
+    m_RealDevice->ResolveComputeProgramResources(r.program != nullptr ? r.program->real : nullptr, r.constantBuffers, r.resources,
+                                                 r.samplers, r.flag != 0);
 }
 
 void GfxDeviceWorker::ExecuteCreateComputeConstantBuffers(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateComputeConstantBuffers, count);
-    const int32_t n = std::clamp(*count, 0, kWorkerComputeBufferLimit);
+    const int32_t n = std::clamp(count, 0, kWorkerComputeBufferLimit);
     ClientComputeConstantBuffer* handles[kWorkerComputeBufferLimit] = {};
     uint32_t sizes[kWorkerComputeBufferLimit] = {};
     for (int32_t i = 0; i < n; ++i)
@@ -1297,7 +1295,7 @@ void GfxDeviceWorker::ExecuteCreateComputeConstantBuffers(ThreadedStreamBuffer& 
 void GfxDeviceWorker::ExecuteDestroyComputeConstantBuffers(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DestroyComputeConstantBuffers, count);
-    const int32_t n = std::clamp(*count, 0, kWorkerComputeBufferLimit);
+    const int32_t n = std::clamp(count, 0, kWorkerComputeBufferLimit);
     ComputeBufferID real[kWorkerComputeBufferLimit] = {};
     for (int32_t i = 0; i < n; ++i)
     {
@@ -1316,19 +1314,19 @@ void GfxDeviceWorker::ExecuteDestroyComputeConstantBuffers(ThreadedStreamBuffer&
 void GfxDeviceWorker::ExecuteCreateComputeBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateComputeBuffer, buffer, count, stride, flags);
-    m_RealDevice->CreateComputeBuffer(*buffer, static_cast<size_t>(*count), static_cast<size_t>(*stride), *flags);
+    m_RealDevice->CreateComputeBuffer(buffer, static_cast<size_t>(count), static_cast<size_t>(stride), flags);
 }
 
 void GfxDeviceWorker::ExecuteDestroyComputeBuffer(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DestroyComputeBuffer, buffer);
-    m_RealDevice->DestroyComputeBuffer(*buffer);
+    m_RealDevice->DestroyComputeBuffer(buffer);
 }
 
 void GfxDeviceWorker::ExecuteUpdateComputeConstantBuffers(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UpdateComputeConstantBuffers, count, dirtyMask);
-    const int32_t n = std::clamp(*count, 0, kWorkerComputeBufferLimit);
+    const int32_t n = std::clamp(count, 0, kWorkerComputeBufferLimit);
     ComputeBufferID real[kWorkerComputeBufferLimit] = {};
     uint32_t sizes[kWorkerComputeBufferLimit] = {};
     uint32_t offsets[kWorkerComputeBufferLimit] = {};
@@ -1351,56 +1349,56 @@ void GfxDeviceWorker::ExecuteUpdateComputeConstantBuffers(ThreadedStreamBuffer& 
         return;
     m_Scratch.resize_uninitialized(static_cast<size_t>(*size));
     stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(*size), 4, kWorkerStreamingChunk);
-    m_RealDevice->UpdateComputeConstantBuffers(static_cast<uint32_t>(n), real, *dirtyMask, static_cast<size_t>(*size), m_Scratch.data(),
+    m_RealDevice->UpdateComputeConstantBuffers(static_cast<uint32_t>(n), real, dirtyMask, static_cast<size_t>(*size), m_Scratch.data(),
                                                sizes, offsets, bindPoints);
 }
 
 void GfxDeviceWorker::ExecutePrepareComputeResource(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(PrepareComputeResource, handle);
-    m_RealDevice->PrepareComputeResource(*handle != nullptr ? (*handle)->real : nullptr);
+    m_RealDevice->PrepareComputeResource(handle != nullptr ? handle->real : nullptr);
 }
 
 void GfxDeviceWorker::ExecuteUpdateComputeResources(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(UpdateComputeResources, r);
-    m_RealDevice->UpdateComputeResources(r->textures, r->samplers, r->buffers, r->randomWrites);
+    m_RealDevice->UpdateComputeResources(r.textures, r.samplers, r.buffers, r.randomWrites);
 }
 
 void GfxDeviceWorker::ExecuteDispatchComputeProgram(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DispatchComputeProgram, handle, x, y, z);
-    m_RealDevice->DispatchComputeProgram(*handle != nullptr ? (*handle)->real : nullptr, *x, *y, *z);
+    m_RealDevice->DispatchComputeProgram(handle != nullptr ? handle->real : nullptr, x, y, z);
 }
 
 void GfxDeviceWorker::ExecuteDispatchComputeProgramIndirect(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DispatchComputeProgramIndirect, handle, arguments, offset);
-    m_RealDevice->DispatchComputeProgramIndirect(*handle != nullptr ? (*handle)->real : nullptr, *arguments, *offset);
+    m_RealDevice->DispatchComputeProgramIndirect(handle != nullptr ? handle->real : nullptr, arguments, offset);
 }
 
 void GfxDeviceWorker::ExecuteDrawProcedural(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DrawProcedural, topology, vertexCount, instanceCount);
-    m_RealDevice->DrawProcedural(*topology, *vertexCount, *instanceCount);
+    m_RealDevice->DrawProcedural(topology, vertexCount, instanceCount);
 }
 
 void GfxDeviceWorker::ExecuteDrawProceduralIndirect(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DrawProceduralIndirect, topology, arguments, offset);
-    m_RealDevice->DrawProceduralIndirect(*topology, *arguments, *offset);
+    m_RealDevice->DrawProceduralIndirect(topology, arguments, offset);
 }
 
 void GfxDeviceWorker::ExecuteDrawProceduralIndexed(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DrawProceduralIndexed, topology, indexBuffer, indexCount, instanceCount, fifth);
-    m_RealDevice->DrawProceduralIndexed(*topology, RealBuffer(*indexBuffer), *indexCount, *instanceCount, *fifth);
+    m_RealDevice->DrawProceduralIndexed(topology, RealBuffer(indexBuffer), indexCount, instanceCount, fifth);
 }
 
 void GfxDeviceWorker::ExecuteDrawProceduralIndexedIndirect(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(DrawProceduralIndexedIndirect, topology, indexBuffer, arguments, offset);
-    m_RealDevice->DrawProceduralIndexedIndirect(*topology, RealBuffer(*indexBuffer), *arguments, *offset);
+    m_RealDevice->DrawProceduralIndexedIndirect(topology, RealBuffer(indexBuffer), arguments, offset);
 }
 
 #undef KORVA_GFX_READ

@@ -65,6 +65,7 @@ public:
     {
         uploadData = data;
         uploaded.assign(data, data + dataSize);
+        uploads.push_back({texture, dataSize, dataSize != 0 ? data[0] : uint8_t(0)});
         NullGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
                                        colorSpace);
     }
@@ -72,6 +73,15 @@ public:
     RenderTargetSetup lastSetup = {};
     const uint8_t* uploadData = nullptr;
     std::vector<uint8_t> uploaded;
+    // Each upload's texture, size and first byte.
+    struct Upload
+    {
+        TextureID texture;
+        size_t size;
+        uint8_t first;
+        bool operator==(const Upload& other) const { return texture == other.texture && size == other.size && first == other.first; }
+    };
+    std::vector<Upload> uploads;
 };
 
 class GfxCommandStream : public ThreadedClientTestSupport::ThreadedClientTest
@@ -234,6 +244,37 @@ TEST_F(GfxCommandStream, HalfTheRingTravelsInPlaceAndOneByteMoreInChunks)
         const bool inRing = device->uploadData >= ring && device->uploadData < ring + kRing;
         EXPECT_EQ(inRing, size == kRing / 2) << size << ": in place only up to half the ring";
     }
+}
+
+TEST_F(GfxCommandStream, StreamedUploadsKeepTheirRecordsWhileTheWriterWrapsTheRing)
+{
+    // The records of streamed blocks sit before the space the streaming
+    // releases; the writer, running ahead, must not change them under the
+    // render thread.
+    constexpr uint32_t kRing = 16 * 1024;
+    constexpr int32_t kUploads = 200;
+    CapturingNullDevice* device = nullptr;
+    ThreadedClientTestSupport::NullDeviceMaker() = [&device]
+    {
+        device = KORVA_NEW(CapturingNullDevice, MemLabel::GfxDevice);
+        return device;
+    };
+    m_Client = ThreadedClientTestSupport::MakeNullClient(kGfxCreateThreaded, kRing);
+    ASSERT_NE(m_Client, nullptr);
+    std::vector<CapturingNullDevice::Upload> expected;
+    std::vector<uint8_t> data;
+    for (int32_t i = 0; i < kUploads; ++i)
+    {
+        const size_t size = kRing / 2 + 1 + static_cast<size_t>(i % 7) * 512;
+        data.assign(size, static_cast<uint8_t>(i));
+        const TextureID texture = static_cast<TextureID>(100 + i);
+        m_Client->UploadTexture2D(texture, 2, data.data(), data.size(), 16, 16, 4, 1, 0, 0, 0);
+        for (int32_t j = 0; j < 20; ++j)
+            m_Client->SetViewport({j, i, 4, 4});
+        expected.push_back({texture, size, static_cast<uint8_t>(i)});
+    }
+    m_Client->Finish();
+    EXPECT_TRUE(device->uploads == expected);
 }
 
 TEST_F(GfxCommandStream, UnknownCodesAreReportedWithThePreviousCommand)
