@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/ThreadedProxies.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Meshes/MeshBuffers.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Threads/AtomicQueue.h"
@@ -855,10 +856,18 @@ void GfxDeviceWorker::ExecuteDrawBuffers(ThreadedStreamBuffer& stream)
         rangeCount != 0 ? ReadGfxArray(stream, sizeof(DrawBuffersRange) * static_cast<size_t>(rangeCount), 4) : nullptr);
     if ((streamCount != 0 && streams == nullptr) || (rangeCount != 0 && ranges == nullptr))
         return;
-    dynamic_array<VertexStreamSource> real(static_cast<size_t>(streamCount), MemLabel::TempAlloc);
+    // Draws have a few streams: those stay on the stack.
+    VertexStreamSource onStack[MeshBuffers::kMaxStreams];
+    dynamic_array<VertexStreamSource> onHeap(MemLabel::TempAlloc);
+    VertexStreamSource* real = onStack;
+    if (streamCount > MeshBuffers::kMaxStreams)
+    {
+        onHeap.resize(static_cast<size_t>(streamCount));
+        real = onHeap.data();
+    }
     for (int32_t i = 0; i < streamCount; ++i)
-        real[static_cast<size_t>(i)] = {RealBuffer(streams[i].buffer), streams[i].stride};
-    m_RealDevice->DrawBuffers(RealBuffer(r.indexBuffer), real.data(), streamCount, ranges, rangeCount,
+        real[i] = {RealBuffer(streams[i].buffer), streams[i].stride};
+    m_RealDevice->DrawBuffers(RealBuffer(r.indexBuffer), real, streamCount, ranges, rangeCount,
                               ResolveThreadedVertexDeclaration(r.declaration, *m_RealDevice), r.channelMask);
 }
 
