@@ -443,50 +443,43 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     Record<kGfxCommandAcquireThreadOwnership>();
 }
 
-void* GfxDeviceClient::GetNativeGfxDevice()
+template <class Query> void* GfxDeviceClient::WithOwnership(Query query)
 {
     AcquireThreadOwnership();
-    void* result = m_RealDevice->GetNativeGfxDevice();
+    void* result = query(*m_RealDevice);
     ReleaseThreadOwnership();
     return result;
 }
 
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+    return WithOwnership([](GfxDevice& real) { return real.GetNativeGfxDevice(); });
+}
+
 void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
 {
-    AcquireThreadOwnership();
-    void* result = m_RealDevice->GetNativeTexturePointer(texture);
-    ReleaseThreadOwnership();
-    return result;
+    return WithOwnership([texture](GfxDevice& real) { return real.GetNativeTexturePointer(texture); });
 }
 
 void* GfxDeviceClient::GetNativeVertexBufferPointer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
         return nullptr;
-    AcquireThreadOwnership();
-    void* result = m_RealDevice->GetNativeVertexBufferPointer(RealBuffer(buffer));
-    ReleaseThreadOwnership();
-    return result;
+    return WithOwnership([buffer](GfxDevice& real) { return real.GetNativeVertexBufferPointer(RealBuffer(buffer)); });
 }
 
 void* GfxDeviceClient::GetNativeIndexBufferPointer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
         return nullptr;
-    AcquireThreadOwnership();
-    void* result = m_RealDevice->GetNativeIndexBufferPointer(RealBuffer(buffer));
-    ReleaseThreadOwnership();
-    return result;
+    return WithOwnership([buffer](GfxDevice& real) { return real.GetNativeIndexBufferPointer(RealBuffer(buffer)); });
 }
 
 void* GfxDeviceClient::GetNativeComputeBufferPointer(ComputeBufferID buffer)
 {
     if (buffer == 0)
         return nullptr;
-    AcquireThreadOwnership();
-    void* result = m_RealDevice->GetNativeComputeBufferPointer(buffer);
-    ReleaseThreadOwnership();
-    return result;
+    return WithOwnership([buffer](GfxDevice& real) { return real.GetNativeComputeBufferPointer(buffer); });
 }
 
 // ---- Statistics ----

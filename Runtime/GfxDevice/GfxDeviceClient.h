@@ -325,6 +325,9 @@ private:
     }
     template <uint32_t Code, class... Args> void BeginCommand(const Args&... units) { WriteGfxCommand<Code>(*m_CurrentStream, units...); }
     void EndCommand(uint32_t marks);
+    // The query on the real device, with the device taken from the render
+    // thread for it.
+    template <class Query> void* WithOwnership(Query query);
     void WriteName(const char* name);
     void TouchResources() { m_CurrentLevel->resourcesTouched = true; }
     template <uint32_t Code, class Description, class StateRecord, class Created>

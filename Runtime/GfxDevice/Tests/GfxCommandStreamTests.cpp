@@ -102,6 +102,18 @@ protected:
         return *m_Client;
     }
 
+    // A threaded client over a capturing null device with a ring of the size.
+    CapturingNullDevice* CapturingClient(uint32_t ringSize)
+    {
+        CapturingNullDevice* device = nullptr;
+        ThreadedClientTestSupport::NullDeviceMaker() = [&device]
+        {
+            device = KORVA_NEW(CapturingNullDevice, MemLabel::GfxDevice);
+            return device;
+        };
+        m_Client = ThreadedClientTestSupport::MakeNullClient(kGfxCreateThreaded, ringSize);
+        return device;
+    }
     void DropWorker()
     {
         KORVA_DELETE(m_Worker, MemLabel::GfxDevice);
@@ -224,13 +236,7 @@ TEST_F(GfxCommandStream, RecordsHaveTheirUnitsAndNothingMore)
 TEST_F(GfxCommandStream, HalfTheRingTravelsInPlaceAndOneByteMoreInChunks)
 {
     constexpr uint32_t kRing = 64 * 1024;
-    CapturingNullDevice* device = nullptr;
-    ThreadedClientTestSupport::NullDeviceMaker() = [&device]
-    {
-        device = KORVA_NEW(CapturingNullDevice, MemLabel::GfxDevice);
-        return device;
-    };
-    m_Client = ThreadedClientTestSupport::MakeNullClient(kGfxCreateThreaded, kRing);
+    CapturingNullDevice* device = CapturingClient(kRing);
     ASSERT_NE(m_Client, nullptr);
     const auto* ring = static_cast<const uint8_t*>(m_Client->GetCurrentStream().GetBuffer());
     for (const uint32_t size : {kRing / 2, kRing / 2 + 1})
@@ -253,13 +259,7 @@ TEST_F(GfxCommandStream, StreamedUploadsKeepTheirRecordsWhileTheWriterWrapsTheRi
     // render thread.
     constexpr uint32_t kRing = 16 * 1024;
     constexpr int32_t kUploads = 200;
-    CapturingNullDevice* device = nullptr;
-    ThreadedClientTestSupport::NullDeviceMaker() = [&device]
-    {
-        device = KORVA_NEW(CapturingNullDevice, MemLabel::GfxDevice);
-        return device;
-    };
-    m_Client = ThreadedClientTestSupport::MakeNullClient(kGfxCreateThreaded, kRing);
+    CapturingNullDevice* device = CapturingClient(kRing);
     ASSERT_NE(m_Client, nullptr);
     std::vector<CapturingNullDevice::Upload> expected;
     std::vector<uint8_t> data;

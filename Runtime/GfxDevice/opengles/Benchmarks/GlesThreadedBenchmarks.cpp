@@ -7,6 +7,7 @@
 // its own.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/Tests/SheetValueLookupsFake.h"
+#include "Runtime/GfxDevice/opengles/Benchmarks/GlesFrameOfDraws.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
@@ -30,23 +32,14 @@
 
 namespace
 {
-constexpr int kThreadedPrograms = 10;
-constexpr int kThreadedObjectsPerProgram = 100;
-constexpr int kThreadedSide = 128;
-constexpr uint32_t kThreadedStride = 20;
+constexpr int kThreadedPrograms = GlesFrameOfDraws::kPrograms;
+constexpr int kThreadedObjectsPerProgram = GlesFrameOfDraws::kObjectsPerProgram;
+constexpr int kThreadedSide = GlesFrameOfDraws::kSide;
+constexpr uint32_t kThreadedStride = GlesFrameOfDraws::kStride;
 
 bool ThreadedFrameQuiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-std::string ThreadedProgramSource(int variant)
-{
-    return "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
-           "out highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy * " +
-           std::to_string(variant + 1) +
-           ".0; }\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform vec4 _Color;\nin highp vec2 uv;\nout vec4 color;\n"
-           "void main() { color = texture(_MainTex, uv) * _Color; }\n#endif\n";
 }
 
 // The device (direct or the client), its programs and the frame's objects.
@@ -151,25 +144,19 @@ private:
         color.Init("_Color");
         FastPropertyName mainTex;
         mainTex.Init("_MainTex");
-        const float quad[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
-        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
         m_Vertices = device.CreateVertexBuffer();
         m_Indices = device.CreateIndexBuffer();
-        device.UpdateBuffer(m_Vertices, 0, 0, sizeof(quad), quad, 0);
-        device.UpdateBuffer(m_Indices, 0, 0, sizeof(indices), indices, 0);
-        VertexChannelLayout layout = {};
-        layout.channels[0] = {0, 0, 0, 3};
-        layout.channels[3] = {0, 12, 0, 2};
-        m_Declaration = device.GetVertexDeclaration(layout);
+        device.UpdateBuffer(m_Vertices, 0, 0, sizeof(GlesFrameOfDraws::kQuad), GlesFrameOfDraws::kQuad, 0);
+        device.UpdateBuffer(m_Indices, 0, 0, sizeof(GlesFrameOfDraws::kQuadIndices), GlesFrameOfDraws::kQuadIndices, 0);
+        m_Declaration = device.GetVertexDeclaration(GlesFrameOfDraws::QuadLayout());
         m_Texture = device.CreateTextureID();
-        const uint8_t texels[16] = {255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
-        device.UploadTexture2D(m_Texture, 2, texels, sizeof(texels), 2, 2, 4, 1, 0, 0, 0);
+        device.UploadTexture2D(m_Texture, 2, GlesFrameOfDraws::kTexels, sizeof(GlesFrameOfDraws::kTexels), 2, 2, 4, 1, 0, 0, 0);
         device.SetTextureParams(m_Texture, 2, 0, 1, 0, 0.0f, false, 0, 0);
         m_Material.SetTextureWithID(mainTex.index, static_cast<int32_t>(m_Texture), 2, 0);
         m_Material.SetVector(color.index, {1, 1, 1, 1}, 0);
         for (int p = 0; p < kThreadedPrograms; ++p)
         {
-            const std::string source = ThreadedProgramSource(p);
+            const std::string source = GlesFrameOfDraws::ProgramSource(p);
             GpuProgramCreationOutput& output = m_Outputs[static_cast<size_t>(p)];
             // Type 4 is what the device lists at OpenGL ES 3.0.
             GpuProgram* program = device.CreateGpuProgram(4, source.c_str(), output);
@@ -180,15 +167,10 @@ private:
         }
         for (int i = 0; i < kThreadedPrograms * kThreadedObjectsPerProgram; ++i)
         {
-            Matrix4x4f world;
-            world.SetIdentity();
-            world.Get(0, 0) = world.Get(1, 1) = 0.04f;
-            world.Get(0, 3) = -0.95f + 0.06f * static_cast<float>(i % 32);
-            world.Get(1, 3) = -0.95f + 0.06f * static_cast<float>(i / 32);
-            m_Worlds.push_back(world);
-            const float shade = static_cast<float>(i % 97) / 96.0f;
+            m_Worlds.push_back(GlesFrameOfDraws::ObjectWorld(i));
+            const std::array<float, 4> shade = GlesFrameOfDraws::ObjectColor(i);
             auto sheet = std::make_unique<ShaderPropertySheet>(MemLabel::Material);
-            sheet->SetVector(color.index, {shade, 1.0f - shade, 0.5f, 1.0f}, 0);
+            sheet->SetVector(color.index, {shade[0], shade[1], shade[2], shade[3]}, 0);
             m_Objects.push_back(std::move(sheet));
         }
         Matrix4x4f projection;
