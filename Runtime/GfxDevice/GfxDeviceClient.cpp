@@ -175,6 +175,7 @@ void GfxDeviceClient::CloseRecordingLevelForTests()
     level.shadersSet = false;
     std::memset(level.shaderActive, 0, sizeof(level.shaderActive));
     level.stencilRefBits = 0;
+    level.patches.clear();
     level.stream->ResetGrowable();
     --m_RecordingDepth;
     m_FurtherFlags[0] = m_RecordingDepth != 0 ? 1 : 0;
@@ -639,8 +640,13 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderStages& stages, const 
             if (record.programs[stage] == nullptr)
                 continue;
             m_ShaderValues.clear();
+            // While recording, the collected values are placed by their
+            // position in the recording: after the size word that follows.
+            GpuProgramParameters::Collector* collector = m_RecordingDepth != 0 ? &level.patches : nullptr;
+            const int32_t valuesAt = static_cast<int32_t>(m_CurrentStream->GetCurrentSize()) + 4;
             if (record.parameters[stage] != nullptr)
-                level.resourcesTouched |= record.parameters[stage]->PrepareValues(properties, nullptr, m_ShaderValues, 0, nullptr);
+                level.resourcesTouched |= record.parameters[stage]->PrepareValues(properties, nullptr, m_ShaderValues,
+                                                                                  collector != nullptr ? valuesAt : 0, collector);
             WriteGfxUnit<uint32_t>(*m_CurrentStream, static_cast<uint32_t>(m_ShaderValues.size()));
             WriteGfxBytes(*m_CurrentStream, m_ShaderValues.data(), m_ShaderValues.size());
         }

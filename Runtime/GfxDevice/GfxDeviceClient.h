@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxCommands.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ThreadedProxies.h"
 
 class GfxDeviceWorker;
@@ -55,6 +56,7 @@ public:
     void OpenRecordingLevelForTests();
     void CloseRecordingLevelForTests();
     ThreadedStreamBuffer& GetRecordingStreamForTests() { return *m_Levels[1].stream; }
+    const GpuProgramParameters::Collector& GetRecordingPatchesForTests() const { return m_Levels[1].patches; }
     // The last CPU fence handed out.
     void SetLastCPUFenceForTests(uint32_t fence) { m_LastCPUFence = fence; }
 
@@ -302,6 +304,9 @@ private:
     struct RecordingLevel
     {
         ThreadedStreamBuffer* stream = nullptr;
+        // Where the shader values taken from elsewhere than the material sit
+        // in the recorded bytes, for a later call to refresh them.
+        GpuProgramParameters::Collector patches{MemLabel::DynamicArray};
         bool resourcesTouched = false;
         bool shadersSet = false;
         bool shaderActive[kShaderStageCount] = {};

@@ -14,6 +14,10 @@
 
 #include "Runtime/GfxDevice/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/GfxSubProgram.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Tests/SheetValueLookupsFake.h"
 #include "Runtime/GfxDevice/Tests/ThreadedClientTestSupport.h"
 #include "Runtime/GfxDevice/ThreadedDynamicVBO.h"
 #include "Runtime/Threads/Mutex.h"
@@ -444,4 +448,67 @@ TEST_F(GfxDeviceClientTest, UnthreadedChunksGoStraightToTheRealDynamicVBO)
     layout.channels[0] = {0, 0, 0, 3};
     vbo->DrawChunk(chunk, 1, 1, client.GetVertexDeclaration(layout), nullptr, 0);
     EXPECT_EQ(LastNullDevice()->GetCallCount(GfxDeviceCall::DrawBuffers), 1);
+}
+
+TEST_F(GfxDeviceClientTest, ShaderValuesArePackedIntoTheRecordWithTheCollectedOnesPlaced)
+{
+    SheetValueLookupsFake lookups;
+    GfxDeviceClient& client = Recorded();
+    GpuProgramCreationOutput output;
+    GpuProgramParameters& parameters = output.CreateParameters();
+    parameters.AddVectorParam("_Color", 0, 0, 0, 4, -1);
+    parameters.AddTextureParam("_MainTex", 0, 0, 2);
+    parameters.ComputeValuesBufferSize();
+    GpuProgram program;
+    program.m_Stage = 6;
+    SubProgram sub;
+    sub.m_GpuProgram = &program;
+    sub.m_Parameters = &parameters;
+    ShaderPropertySheet material(MemLabel::TempAlloc);
+    FastPropertyName texture;
+    texture.Init("_MainTex");
+    material.SetTextureWithID(texture.index, 42, 2, 0);
+    GfxShaderStages stages = {};
+    stages.programs[1] = &sub;
+    client.SetShadersMainThread(stages, &material, nullptr);
+    EXPECT_TRUE(client.IsShaderActive(ShaderStage::Vertex)) << "a program of several stages";
+    EXPECT_TRUE(client.IsShaderActive(ShaderStage::Fragment));
+    EXPECT_FALSE(client.IsShaderActive(ShaderStage::Geometry));
+
+    const std::vector<uint8_t> bytes = RecordedBytes(client);
+    // The code at 0, the programs and parameters at 8, then the vertex stage's values.
+    ASSERT_GT(bytes.size(), 108u);
+    EXPECT_EQ(ReadAt<const void*>(bytes, 8 + 8), static_cast<const void*>(&program));
+    EXPECT_EQ(ReadAt<const void*>(bytes, 8 + 48 + 8), static_cast<const void*>(&parameters));
+    const uint32_t size = ReadAt<uint32_t>(bytes, 104);
+    EXPECT_EQ(108 + ((size + 3) & ~3u), bytes.size());
+    dynamic_array<uint8_t> expected(MemLabel::TempAlloc);
+    parameters.PrepareValues(&material, nullptr, expected, 0, nullptr);
+    ASSERT_EQ(size, expected.size());
+    EXPECT_EQ(std::memcmp(bytes.data() + 108, expected.data(), size), 0) << "the values as the helper packs them";
+    const GpuProgramParameters::Collector& patches = client.GetRecordingPatchesForTests();
+    ASSERT_EQ(patches.size(), 1u) << "the colour is not the material's";
+    FastPropertyName color;
+    color.Init("_Color");
+    EXPECT_EQ(patches[0].propertyID, color.index);
+    EXPECT_GE(patches[0].position, 108);
+    EXPECT_LT(patches[0].position, static_cast<int32_t>(108 + size));
+    client.CloseRecordingLevelForTests();
+}
+
+TEST_F(GfxDeviceClientTest, DeclarationProxiesMakeTheirRealDeclarationOnceAndTheCacheLivesWhileHeld)
+{
+    ThreadedVertexDeclarationCache* cache = ThreadedVertexDeclarationCache::Acquire();
+    EXPECT_EQ(ThreadedVertexDeclarationCache::Acquire(), cache);
+    ThreadedVertexDeclarationCache::Release(cache);
+    EXPECT_EQ(ThreadedVertexDeclarationCache::Get(), cache) << "one holder left";
+    VertexChannelLayout layout = {};
+    layout.channels[0] = {0, 0, 0, 3};
+    VertexDeclaration* proxy = cache->GetVertexDeclaration(layout);
+    NullGfxDevice device;
+    VertexDeclaration* real = ResolveThreadedVertexDeclaration(proxy, device);
+    EXPECT_EQ(ResolveThreadedVertexDeclaration(proxy, device), real);
+    EXPECT_EQ(device.GetCallCount(GfxDeviceCall::GetVertexDeclaration), 1) << "made on first use only";
+    ThreadedVertexDeclarationCache::Release(cache);
+    EXPECT_EQ(ThreadedVertexDeclarationCache::Get(), nullptr);
 }
