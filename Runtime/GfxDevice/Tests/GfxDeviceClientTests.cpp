@@ -431,6 +431,18 @@ TEST_F(GfxDeviceClientTest, ThreadedChunksAreSentOnlyWhenTheyHoldSomething)
     EXPECT_EQ(ReadAt<int32_t>(draw, 8), 1) << "one range";
     EXPECT_EQ(ReadAt<uint32_t>(draw, range + offsetof(DrawBuffersRange, vertexCount)), 6u);
     EXPECT_EQ(ReadAt<VertexChannelLayout>(draw, 12).channels[0].dimension, 3) << "the proxy's declaration, resolved";
+
+    // More vertices released than were staged: only the staged ones go.
+    ASSERT_TRUE(vbo->GetChunk(12, 2, 0, kPrimitiveTriangles, chunk));
+    std::memset(chunk.vertexPointer, 0, 2 * 12);
+    vbo->ReleaseChunk(chunk, 5, 0);
+    vbo->DrawChunk(chunk, 1, 1, declaration, nullptr, 0);
+    client.Finish();
+    const GfxCommandLogRecord* clamped = nullptr;
+    for (const GfxCommandLogRecord& record : LastNullDevice()->GetCommandLog())
+        clamped = record.call == GfxDeviceCall::DrawBuffers ? &record : clamped;
+    ASSERT_NE(clamped, nullptr);
+    EXPECT_EQ(ReadAt<uint32_t>(clamped->arguments, range + offsetof(DrawBuffersRange, vertexCount)), 2u);
 }
 
 TEST_F(GfxDeviceClientTest, UnthreadedChunksGoStraightToTheRealDynamicVBO)
