@@ -6,6 +6,11 @@
 // - a 32 MiB texture upload through the 8 MiB ring to the render thread, in
 //   4 KiB chunks, against memcpy of 32 MiB (bytes per second).
 // Run on two processors (taskset -c N,M) so that the render thread has its own.
+// Measured on two processors of a busy 15-processor machine, 10 repetitions,
+// medians: writer 14 ns and replay 19 ns a command against 5.9 ns direct and
+// 2.2 ns of memcpy; the upload moves 0.5 GB/s against memcpy's 8.5 GB/s (the
+// render thread's 32 MiB scratch is made again for every upload and pays its
+// page faults; kept between uploads it reaches about a third of memcpy).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
