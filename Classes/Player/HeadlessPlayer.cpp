@@ -29,6 +29,7 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/KorvaScene.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -675,7 +676,11 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
     TimeManager* timeManager = GetTimeManager();
     const bool stepped = options.frameStep > 0.0 && timeManager != nullptr;
     if (stepped)
+    {
         timeManager->SetRealClock(&steppedClock);
+        // Loads finish in the same frame on every run, whatever the machine's load.
+        GetPreloadManager().SetStepped(true);
+    }
 
     std::signal(SIGINT, &OnInterrupt);
     std::signal(SIGTERM, &OnInterrupt);

@@ -199,15 +199,48 @@ void PreloadManager::UpdatePreloading()
         return;
     }
 
-    const int32_t budget = BudgetForPriority(m_Thread.GetPriority());
+    const int32_t budget = m_Stepped ? kUnlimitedBudget : BudgetForPriority(m_Thread.GetPriority());
     const uint64_t start = GetLoadingTicks();
     int32_t remaining = budget;
-    while (UpdatePreloadingSingleStep(0, remaining))
+    for (;;)
     {
+        // Stepped, the thread settles before each integration, as the one
+        // before may have let it go on to the next operation.
+        if (m_Stepped)
+            WaitForThreadToSettle();
+        if (!UpdatePreloadingSingleStep(0, remaining))
+            break;
+        if (m_Stepped)
+            continue;
         const uint64_t elapsedMs = AbsoluteTicksToNanoseconds(GetLoadingTicks() - start) / 1000000;
         remaining = budget - static_cast<int32_t>(std::min<uint64_t>(elapsedMs, static_cast<uint64_t>(budget)));
         if (remaining <= 0)
             break;
+    }
+}
+
+// Settled: every operation the thread took is performed, and it has nothing
+// more to take or waits for the oldest to be integrated. A thread that does not
+// settle within the bound (an operation waiting on the main thread) leaves the
+// frame to go on as an unstepped one would, rather than hang it.
+void PreloadManager::WaitForThreadToSettle()
+{
+    StartThreadIfNeeded(0);
+    const uint64_t start = GetLoadingTicks();
+    for (;;)
+    {
+        {
+            OrderedMutex::AutoLock lock(m_QueueLock);
+            bool performed = true;
+            for (PreloadManagerOperation* operation : m_IntegrationQueue)
+                performed = performed && operation->GetState() != PreloadManagerOperation::kQueued;
+            if (performed &&
+                (m_LoadingQueue.empty() || (!m_IntegrationQueue.empty() && !m_IntegrationQueue.back()->AllowsLoadingThreadToContinue())))
+                return;
+        }
+        if (!m_Thread.IsRunning() || AbsoluteTicksToNanoseconds(GetLoadingTicks() - start) > 10'000'000'000ull)
+            return;
+        Thread::Sleep(0.0005);
     }
 }
 

@@ -38,6 +38,11 @@ public:
     void StartThreadIfNeeded(int32_t flags);
     // Completes what the thread took, cancels what it never started, ends it.
     void Stop();
+    // For a host on a stepped clock, whose frames take no fixed wall time: each
+    // frame's step first waits until the thread has done all it can before the
+    // next integration, then integrates without a time budget, so that a load
+    // completes in the same frame on every run.
+    void SetStepped(bool stepped) { m_Stepped = stepped; }
 
     Thread& GetThread() { return m_Thread; }
     // The frame budget for a loading-thread priority.
@@ -47,6 +52,7 @@ private:
     static void* ThreadEntry(void* userData);
     void ThreadLoop();
     void RunOneOperation();
+    void WaitForThreadToSettle();
 
     Semaphore m_WakeSemaphore;
     Semaphore m_IntegrationSemaphore;
@@ -55,6 +61,7 @@ private:
     dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
     Thread m_Thread;
     void* m_ScriptingDomain = nullptr;
+    bool m_Stepped = false; // main thread only
 };
 
 PreloadManager& GetPreloadManager();

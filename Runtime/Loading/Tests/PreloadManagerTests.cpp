@@ -35,7 +35,12 @@ public:
         SetPriority(priority);
     }
 
-    void Perform() override { m_Journal.Add("perform " + m_Name); }
+    void Perform() override
+    {
+        if (m_PerformSeconds > 0.0)
+            Thread::Sleep(m_PerformSeconds);
+        m_Journal.Add("perform " + m_Name);
+    }
     bool AllowsLoadingThreadToContinue() override { return m_LetThreadContinue; }
     bool IntegrateTimeSliced(int32_t budgetMs) override
     {
@@ -50,6 +55,7 @@ public:
     std::string m_Name;
     std::vector<int32_t> m_Budgets;
     uint64_t m_SliceMs = 0;
+    double m_PerformSeconds = 0.0;
     bool m_LetThreadContinue = true;
     std::atomic<bool> m_MustComplete{false};
 };
@@ -126,6 +132,48 @@ TEST(PreloadManager, AStepEndingAfterThreeOfFourMillisecondsLeavesOne)
     manager.UpdatePreloading();
     EXPECT_TRUE(third->IsDone());
     EXPECT_FALSE(manager.IsLoading());
+    manager.Stop();
+}
+
+// On a stepped clock a frame's step waits for the thread and integrates without
+// a budget, so what was queued before the frame completes in it, in one order,
+// however slowly the thread performs and however long the slices take.
+TEST(PreloadManager, ASteppedFrameCompletesWhatWasQueuedBeforeIt)
+{
+    ScopedFakeTicks ticks;
+    Journal journal;
+    PreloadManager manager;
+    manager.SetStepped(true);
+    auto* slow = new RecordingOperation(journal, "slow");
+    auto* blocking = new RecordingOperation(journal, "blocking");
+    auto* last = new RecordingOperation(journal, "last");
+    Holder h1(slow), h2(blocking), h3(last);
+    slow->m_PerformSeconds = 0.03;
+    slow->m_SliceMs = 500;
+    blocking->m_LetThreadContinue = false;
+    last->m_PerformSeconds = 0.01;
+    for (RecordingOperation* operation : {slow, blocking, last})
+        manager.AddToQueue(operation);
+
+    manager.UpdatePreloading();
+    for (RecordingOperation* operation : {slow, blocking, last})
+    {
+        EXPECT_TRUE(operation->IsDone()) << operation->m_Name;
+        EXPECT_EQ(operation->m_Budgets, (std::vector<int32_t>{PreloadManager::kUnlimitedBudget})) << operation->m_Name;
+    }
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"perform slow", "perform blocking", "integrate slow", "integrate blocking",
+                                                         "perform last", "integrate last"}));
+
+    // Held back, a performed operation waits in a stepped frame as in any other.
+    auto* held = new RecordingOperation(journal, "held");
+    Holder h4(held);
+    held->SetAllowSceneActivation(false);
+    manager.AddToQueue(held);
+    manager.UpdatePreloading();
+    EXPECT_EQ(held->GetState(), PreloadManagerOperation::kPerformed);
+    held->SetAllowSceneActivation(true);
+    manager.UpdatePreloading();
+    EXPECT_TRUE(held->IsDone());
     manager.Stop();
 }
 
