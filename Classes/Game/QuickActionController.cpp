@@ -5,7 +5,6 @@
 #include "Classes/Game/QuickLaunchPlugin.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UIKit/ShortcutItems.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
 
 namespace
@@ -41,7 +40,7 @@ void createDynamicShortcutItems()
 
 bool performActionForShortcutItem(const UIKitShortcutItem& item)
 {
-    LogString(Format("A shortcut item was pressed. It was %s.", item.localizedTitle.c_str()));
+    LogQuickLaunchText(Format("A shortcut item was pressed. It was %s.", item.localizedTitle.c_str()));
     iOSBridge bridge;
     if (item.type != kActiveLevelShortcutType || !item.localizedSubtitle.empty())
         return false;

@@ -24,8 +24,7 @@ std::string& QuickLaunchMessageText()
 
 extern "C" int32_t GetQuickLaunchValue()
 {
-    // The plug-in's own log line, as a log entry of the engine.
-    LogString(Format("Value %d", static_cast<int>(s_QuickLaunchValue)));
+    LogQuickLaunchText(Format("Value %d", static_cast<int>(s_QuickLaunchValue)));
     return s_QuickLaunchValue;
 }
 
@@ -49,6 +48,11 @@ void iOSBridge::getMyInt(int32_t value)
     text = "My Msg";
     if (s_QuickLaunchMessageQueue != nullptr)
         s_QuickLaunchMessageQueue("QuickLaunch", "_QuickLaunchLevel", text.c_str());
+}
+
+void LogQuickLaunchText(const EngineString& text)
+{
+    LogMessage(text, 0, "", __LINE__, kLogLog | kLogModeNoStackTrace);
 }
 
 void SetQuickLaunchShortcutHook(QuickLaunchShortcutHook hook)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Strings/EngineString.h"
+
 // The home-screen quick action's native plug-in: the two functions the game's
 // NativeBridge calls by their plain names ([DllImport("__Internal")]), over the
 // standard user defaults, and the bridge class through which a chosen action
@@ -36,6 +38,10 @@ void SetQuickLaunchShortcutHook(QuickLaunchShortcutHook hook);
 // null drops the bridge's message.
 using QuickLaunchMessageQueue = void (*)(const char* objectName, const char* methodName, const char* message);
 void SetQuickLaunchMessageQueue(QuickLaunchMessageQueue queue);
+
+// The plug-in's and the controller's log lines, which the device writes to the
+// system log: a log entry of the engine without a script stack trace.
+void LogQuickLaunchText(const EngineString& text);
 
 // The integer value of the system version's part before the first ".", read
 // as the system reads a text as an integer: leading spaces, an optional sign,

@@ -621,10 +621,11 @@ void InstallHeadlessPlayerModules()
 
 namespace
 {
-// The application controller's launch, before the engine starts: the game's
-// plug-in gets the engine's send-message queue and the rebuild of the
-// home-screen action list, and on a system whose major version is above 8
-// the list is built.
+// The application controller's launch step for the home-screen action: the
+// game's plug-in gets the engine's send-message queue and the rebuild of the
+// action list, and on a system whose major version is above 8 the list is
+// built. Here the step runs once the engine started, before the first scene,
+// so that a test build's fakes (installed at the run's start) see it.
 void LaunchApplicationController()
 {
     SetQuickLaunchMessageQueue(&QueueNativeSendMessage);
@@ -639,7 +640,6 @@ void LaunchApplicationController()
 bool RunEngine(const HeadlessPlayerOptions& options, int& status)
 {
     const std::string dataFolder = options.bundleFolder + "/Data";
-    LaunchApplicationController();
     if (!StartScriptingRuntime(dataFolder))
     {
         PrintConsole("   %s\n", "TARVIC intialization failed");
@@ -669,6 +669,7 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
     }
     if (s_RunStart != nullptr)
         s_RunStart();
+    LaunchApplicationController();
     std::unique_ptr<ScriptedTouchScreen> touches;
     if (!options.touchLines.empty() || !options.touchesFile.empty())
     {

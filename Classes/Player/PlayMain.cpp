@@ -321,15 +321,6 @@ int main(int argc, char** argv)
     // styles are read only while a GUI module is there.
     if (s_PlayFakeGUI)
         PlayGUIModule().Install();
-    // The shell's launch builds the home-screen actions before the engine
-    // starts; the shortcut fake needs no engine and listens from here (the
-    // run's start installs it again with the others).
-    if (s_PlayFakes.shortcuts)
-    {
-        PlayerFakeSelection launch;
-        launch.shortcuts = true;
-        InstallPlayerFakes(launch);
-    }
     SetHeadlessPlayerRunStart(&StartPlayRun);
     SetHeadlessPlayerRunEnd(&EndPlayRun);
     SetHeadlessPlayerFrameStart(&StartPlayFrame);

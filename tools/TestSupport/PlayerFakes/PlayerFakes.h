@@ -251,8 +251,7 @@ private:
 // ---- shortcuts -------------------------------------------------------------------------
 //
 // Each home-screen action the application installs says "shortcut: installed
-// '<title>'". It needs no engine: it may be installed before the engine starts,
-// as the shell's launch builds the actions first.
+// '<title>'".
 
 // ---- the selection ---------------------------------------------------------------------
 
@@ -275,7 +274,6 @@ struct PlayerFakeSelection
 // shortcuts)".
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
-// defaults back. Main thread, after the engine's modules were installed (the
-// shortcuts alone also before).
+// defaults back. Main thread, after the engine's modules were installed.
 void InstallPlayerFakes(const PlayerFakeSelection& selection);
 void RemovePlayerFakes();
