@@ -1138,3 +1138,105 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         EXPECT_EQ(ReadWholeFileText(preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq roomName\t2\nq sound_muted\t1\n");
     }
 }
+
+// The game's title through the Title bundle: the home-screen action installed
+// at launch, the intro, Play tapped at frame 100 (during the intro) or 300
+// (after it), and the action chosen with --shortcut during or after the
+// intro, on system 9.0 and 8.4. The intro sees a quick launch only while it
+// runs; the receiver then only logs on the title. A scene loads in as many
+// frames as the preload thread takes, so what the intro still plays (and
+// reads) after Play is left out.
+TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
+{
+    const std::string bundle = BuildProbe("title", KORVA_PLAY_MANAGED, false, false, KORVA_TITLE_DESCRIPTION);
+    const std::string intro = "audio: play 'click' on 'Title'";
+    const std::string failSound = "audio: one-shot 'click' on 'Effects'";
+    const std::vector<std::string> start = {"shortcut: installed 'Level 01'", "scene: loaded 'Title'", "gamecenter: banner 1"};
+    const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
+                                             "log: Quick launch on the title scene: Title"};
+    const auto join = [](std::initializer_list<std::vector<std::string>> parts)
+    {
+        std::vector<std::string> lines;
+        for (const std::vector<std::string>& part : parts)
+            lines.insert(lines.end(), part.begin(), part.end());
+        return lines;
+    };
+    const std::vector<std::string> sixTexts(6, intro);
+    struct Run
+    {
+        const char* name;
+        std::vector<std::string> options;
+        bool muted;
+        std::vector<std::string> lines;
+        const char* scene;
+    };
+    const Run runs[] = {
+        {"muted, Play during the intro",
+         {"--touch", "100 742 384 tap"},
+         true,
+         join({start, {"audio: listener volume 0", "log: Game Center: signed in", intro, failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+        {"the action during the intro",
+         {"--touch", "300 742 384 tap", "--shortcut", "100"},
+         false,
+         join({start, {"log: Game Center: signed in", intro}, chosen, {intro, intro, intro, intro, intro, "log: Value 1", failSound},
+               {"scene: loaded 'Level1'"}}),
+         "Level1"},
+        {"the action after the intro",
+         {"--touch", "300 742 384 tap", "--shortcut", "220"},
+         false,
+         join({start, {"log: Game Center: signed in"}, sixTexts, {"log: Value 0"}, chosen, {failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+        {"system 8.4",
+         {"--touch", "300 742 384 tap", "--shortcut", "100", "--system-version", "8.4"},
+         false,
+         join({{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"},
+               sixTexts,
+               {"log: Value 0", failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        const std::string folder = m_Folder.Path() + "/title-" + std::to_string(m_Runs);
+        const std::string documents = folder + "/documents";
+        const std::string preferences = folder + "/preferences";
+        std::filesystem::create_directories(documents);
+        std::filesystem::create_directories(preferences);
+        if (run.muted)
+            std::ofstream(preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
+        setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
+        setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "400", "--dt", "0.02", "--fake",
+                                              "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
+        arguments.insert(arguments.end(), run.options.begin(), run.options.end());
+        const ProcessResult result = RunPlay(arguments);
+        unsetenv("KORVA_DOCUMENTS_PATH");
+        unsetenv("KORVA_PREFERENCES_PATH");
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::vector<std::string> logged;
+        for (const std::string& line : run.lines)
+        {
+            if (line.rfind("log: ", 0) == 0)
+                logged.push_back(line.substr(5));
+        }
+        // The intro's end after Play, if the load was slower.
+        const bool lateValue = std::find(run.lines.begin(), run.lines.end(), "log: Value 0") == run.lines.end() &&
+                               result.out.find("\nlog: Value 0\n") != std::string::npos;
+        if (lateValue)
+            logged.push_back("Value 0");
+        std::vector<std::string> lines;
+        bool played = false;
+        for (const std::string& line : LinesWithoutLogEntries(result.out, logged))
+        {
+            if (!played || (line != intro && !(lateValue && line == "log: Value 0")))
+                lines.push_back(line);
+            played = played || line == failSound;
+        }
+        std::vector<std::string> expected = run.lines;
+        expected.push_back(std::string("Ran 400 frames; active scene 'Assets/Scenes/") + run.scene + ".korva' (build index " +
+                           (std::string(run.scene) == "Menu" ? "1" : "2") + "), 1 root game objects");
+        expected.push_back("The null graphics device presented 400 frames");
+        EXPECT_EQ(lines, expected) << result.out;
+    }
+}
