@@ -230,7 +230,10 @@ protected:
 
     std::string IntroTextOf(TitleScreen* title) { return m_Texts.shown[NativeOf(title->introText).GetInstanceID()]; }
 
-    static Transform& TitleTransform(TitleScreen* title) { return static_cast<Korva::Component&>(NativeOf(title)).GetGameObject().GetTransform(); }
+    static Transform& TitleTransform(TitleScreen* title)
+    {
+        return static_cast<Korva::Component&>(NativeOf(title)).GetGameObject().GetTransform();
+    }
 
     LevelsClock m_Clock;
     TimeManager m_Time{&m_Clock};
@@ -334,10 +337,9 @@ TEST_F(GameLevels, TheIntroShowsItsTextsOnTimeReadsTheQuickLaunchValueAndLoopsTh
         // scale and the start text, and 1.2 s later MoveToFirstPoint again,
         // whose move ends in the second tap. The clock's rounding may add a frame.
         const std::vector<std::pair<std::string, int>> expected = {
-            {"Tap", 75},         {"to turn", 25},  {"Collect", 25},      {"the lights", 25},
-            {"Miss the walls", 25}, {"Lumora", 25}, {"play shown", 98},  {"scaled small", 0},
-            {"tap sound", 126},  {"at A", 0},      {"at B", 126},        {"Tap Play to start", 21},
-            {"tap sound", 186},
+            {"Tap", 75},    {"to turn", 25},           {"Collect", 25},     {"the lights", 25}, {"Miss the walls", 25},
+            {"Lumora", 25}, {"play shown", 98},        {"scaled small", 0}, {"tap sound", 126}, {"at A", 0},
+            {"at B", 126},  {"Tap Play to start", 21}, {"tap sound", 186},
         };
         ASSERT_EQ(expected.size(), events.size()) << ::testing::PrintToString(events);
         for (size_t i = 0; i < expected.size(); ++i)

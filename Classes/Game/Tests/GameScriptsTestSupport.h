@@ -161,8 +161,8 @@ protected:
         gameObject.AddComponentInternal(*behaviour);
         const std::string name = className;
         CreateScriptableObjectInstance(
-            *behaviour, reinterpret_cast<ScriptingClassPtr>(GameClass(name == "Text" || name == "Button" ? "KorvaEngine.UI" : "", className)),
-            nullptr);
+            *behaviour,
+            reinterpret_cast<ScriptingClassPtr>(GameClass(name == "Text" || name == "Button" ? "KorvaEngine.UI" : "", className)), nullptr);
         return reinterpret_cast<Layout*>(behaviour->GetInstance());
     }
 

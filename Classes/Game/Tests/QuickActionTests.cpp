@@ -71,7 +71,7 @@ TEST_F(QuickAction, TheOneItemOffersTheStoredLevelWithTwoDigitsBelowTen)
         int64_t stored; // -1 for nothing stored
         const char* title;
     };
-    const Row rows[] = {{-1, "Level 01"}, {0, "Level 01"}, {1, "Level 01"}, {9, "Level 09"},
+    const Row rows[] = {{-1, "Level 01"}, {0, "Level 01"},  {1, "Level 01"}, {9, "Level 09"},
                         {10, "Level 10"}, {12, "Level 12"}, {56, "Level 56"}};
     for (const Row& row : rows)
     {

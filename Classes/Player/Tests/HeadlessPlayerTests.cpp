@@ -1179,7 +1179,10 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         {"the action during the intro",
          {"--touch", "300 742 384 tap", "--shortcut", "100"},
          false,
-         join({start, {"log: Game Center: signed in", intro}, chosen, {intro, intro, intro, intro, intro, "log: Value 1", failSound},
+         join({start,
+               {"log: Game Center: signed in", intro},
+               chosen,
+               {intro, intro, intro, intro, intro, "log: Value 1", failSound},
                {"scene: loaded 'Level1'"}}),
          "Level1"},
         {"the action after the intro",
@@ -1207,8 +1210,8 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
             std::ofstream(preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
         setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
-        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "400", "--dt", "0.02", "--fake",
-                                              "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "400",
+                                              "--dt",     "0.02", "--fake",   "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlay(arguments);
         unsetenv("KORVA_DOCUMENTS_PATH");
