@@ -221,66 +221,62 @@ TV_BODY(LevelPager_ShowPageForProgress)
     }
 }
 
-// if (!canNext) return;
+// The two steps mirror each other: step 1 is NextPage, -1 PreviousPage.
+//
+// bool forward = step > 0;
+// if (!(forward ? canNext : canPrevious)) return;
 // GameSounds.instance.PlaySwipeSound();
-// previousButton.interactable = true; canPrevious = true;
-// page++;
-// if (page == pages.Length - 1) { nextButton.interactable = false; canNext = false; }
-// pages[page - 1].SetActive(false);
+// (forward ? previousButton : nextButton).interactable = true;
+// if (forward) canPrevious = true; else canNext = true;
+// page += step;
+// if (page == (forward ? pages.Length - 1 : 0))
+// {
+//     (forward ? nextButton : previousButton).interactable = false;
+//     if (forward) canNext = false; else canPrevious = false;
+// }
+// pages[page - step].SetActive(false);
 // pages[page].SetActive(true);
+TV_BODY(LevelPager_TurnPage)
+{
+    TV_METHOD_INIT(LevelPager_TurnPage);
+    (void)method;
+    const bool forward = step > 0;
+    bool& canLeave = forward ? self->canNext : self->canPrevious;
+    bool& canReturn = forward ? self->canPrevious : self->canNext;
+    if (!canLeave)
+        return;
+    GameSounds_PlaySwipeSound(Checked(tarvic::codegen::StaticFieldsOf<GameSounds_StaticFields>(TV_CLASS(GameSounds))->instance),
+                              TV_METHOD(GameSounds::PlaySwipeSound()));
+    const TarvicMethodInfo* setInteractable = TV_METHOD(KorvaEngine.UI.Selectable::set_interactable(System.Boolean));
+    KorvaEngine_UI_Button* onward = forward ? self->nextButton : self->previousButton;
+    KorvaEngine_UI_Button* back = forward ? self->previousButton : self->nextButton;
+    KorvaEngine_UI_Selectable_set_interactable(reinterpret_cast<KorvaEngine_UI_Selectable*>(Checked(back)), true, setInteractable);
+    canReturn = true;
+    self->page = self->page + step;
+    if (self->page == (forward ? LastPageIndex(self->pages) : 0))
+    {
+        KorvaEngine_UI_Selectable_set_interactable(reinterpret_cast<KorvaEngine_UI_Selectable*>(Checked(onward)), false, setInteractable);
+        canLeave = false;
+    }
+    const TarvicMethodInfo* setActive = TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean));
+    KorvaEngine_GameObject_SetActive(Checked(PageAt(self->pages, self->page - step)), false, setActive);
+    KorvaEngine_GameObject_SetActive(Checked(PageAt(self->pages, self->page)), true, setActive);
+}
+
+// TurnPage(1);
 TV_BODY(LevelPager_NextPage)
 {
     TV_METHOD_INIT(LevelPager_NextPage);
     (void)method;
-    if (!self->canNext)
-        return;
-    GameSounds_PlaySwipeSound(Checked(tarvic::codegen::StaticFieldsOf<GameSounds_StaticFields>(TV_CLASS(GameSounds))->instance),
-                              TV_METHOD(GameSounds::PlaySwipeSound()));
-    const TarvicMethodInfo* setInteractable = TV_METHOD(KorvaEngine.UI.Selectable::set_interactable(System.Boolean));
-    KorvaEngine_UI_Selectable_set_interactable(reinterpret_cast<KorvaEngine_UI_Selectable*>(Checked(self->previousButton)), true,
-                                               setInteractable);
-    self->canPrevious = true;
-    self->page = self->page + 1;
-    if (self->page == LastPageIndex(self->pages))
-    {
-        KorvaEngine_UI_Selectable_set_interactable(reinterpret_cast<KorvaEngine_UI_Selectable*>(Checked(self->nextButton)), false,
-                                                   setInteractable);
-        self->canNext = false;
-    }
-    const TarvicMethodInfo* setActive = TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean));
-    KorvaEngine_GameObject_SetActive(Checked(PageAt(self->pages, self->page - 1)), false, setActive);
-    KorvaEngine_GameObject_SetActive(Checked(PageAt(self->pages, self->page)), true, setActive);
+    LevelPager_TurnPage(self, 1, TV_METHOD(LevelPager::TurnPage(System.Int32)));
 }
 
-// if (!canPrevious) return;
-// GameSounds.instance.PlaySwipeSound();
-// nextButton.interactable = true; canNext = true;
-// page--;
-// if (page == 0) { previousButton.interactable = false; canPrevious = false; }
-// pages[page + 1].SetActive(false);
-// pages[page].SetActive(true);
+// TurnPage(-1);
 TV_BODY(LevelPager_PreviousPage)
 {
     TV_METHOD_INIT(LevelPager_PreviousPage);
     (void)method;
-    if (!self->canPrevious)
-        return;
-    GameSounds_PlaySwipeSound(Checked(tarvic::codegen::StaticFieldsOf<GameSounds_StaticFields>(TV_CLASS(GameSounds))->instance),
-                              TV_METHOD(GameSounds::PlaySwipeSound()));
-    const TarvicMethodInfo* setInteractable = TV_METHOD(KorvaEngine.UI.Selectable::set_interactable(System.Boolean));
-    KorvaEngine_UI_Selectable_set_interactable(reinterpret_cast<KorvaEngine_UI_Selectable*>(Checked(self->nextButton)), true,
-                                               setInteractable);
-    self->canNext = true;
-    self->page = self->page - 1;
-    if (self->page == 0)
-    {
-        KorvaEngine_UI_Selectable_set_interactable(reinterpret_cast<KorvaEngine_UI_Selectable*>(Checked(self->previousButton)), false,
-                                                   setInteractable);
-        self->canPrevious = false;
-    }
-    const TarvicMethodInfo* setActive = TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean));
-    KorvaEngine_GameObject_SetActive(Checked(PageAt(self->pages, self->page + 1)), false, setActive);
-    KorvaEngine_GameObject_SetActive(Checked(PageAt(self->pages, self->page)), true, setActive);
+    LevelPager_TurnPage(self, -1, TV_METHOD(LevelPager::TurnPage(System.Int32)));
 }
 
 // if (Input.touchCount < 1) return;

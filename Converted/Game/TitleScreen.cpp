@@ -51,90 +51,93 @@ TV_BODY(TitleScreen_Grow)
     TitleScreen_ScaleMenuSmall(self, TV_METHOD(TitleScreen::ScaleMenuSmall()));
 }
 
-// Tweens.Scale(transform, new Vector3(0.25f, 0.25f, 1f), 0.7f).OnComplete(MoveToFirstPoint);
+// Tweens.Scale(transform, new Vector3(size, size, 1f), seconds).OnComplete(next);
+TV_BODY(TitleScreen_ScaleThen)
+{
+    TV_METHOD_INIT(TitleScreen_ScaleThen);
+    (void)method;
+    KorvaEngine_Vector3 end{};
+    KorvaEngine_Vector3_ctor_Single_Single_Single(&end, size, size, 1.0f,
+                                                  TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
+    TweenKit_Tween* tween =
+        TweenKit_Tweens_Scale(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), end, seconds,
+                              TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
+}
+
+// Tweens.Move(transform, targets[point].position, 2.5f).OnComplete(next);
+TV_BODY(TitleScreen_MoveThen)
+{
+    TV_METHOD_INIT(TitleScreen_MoveThen);
+    (void)method;
+    TarvicArray* targets = Checked(self->targets);
+    if (point < 0 || uint32_t(point) >= tarvic::vm::Array::GetLength(targets))
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetIndexOutOfRangeException());
+    KorvaEngine_Transform* target = reinterpret_cast<KorvaEngine_Transform**>(tarvic::vm::Array::GetFirstElementAddress(targets))[point];
+    const KorvaEngine_Vector3 end = KorvaEngine_Transform_get_position(Checked(target), TV_METHOD(KorvaEngine.Transform::get_position()));
+    TweenKit_Tween* tween =
+        TweenKit_Tweens_Move(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), end, 2.5f,
+                             TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
+}
+
+// ScaleThen(0.25f, 0.7f, MoveToFirstPoint);
 TV_BODY(TitleScreen_ScaleMenuSmall)
 {
     TV_METHOD_INIT(TitleScreen_ScaleMenuSmall);
     (void)method;
-    KorvaEngine_Vector3 size{};
-    KorvaEngine_Vector3_ctor_Single_Single_Single(&size, 0.25f, 0.25f, 1.0f,
-                                                  TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    TweenKit_Tween* tween =
-        TweenKit_Tweens_Scale(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), size, 0.7f,
-                              TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     auto* next = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
     TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self),
                                 reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::MoveToFirstPoint())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
-    TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
+    TitleScreen_ScaleThen(self, 0.25f, 0.7f, next, TV_METHOD(TitleScreen::ScaleThen(System.Single, System.Single, TweenKit.TweenCallback)));
 }
 
 // playObject.SetActive(true);
-// Tweens.Move(transform, targets[0].position, 2.5f).OnComplete(MoveToSecondPoint);
+// MoveThen(0, MoveToSecondPoint);
 TV_BODY(TitleScreen_MoveToFirstPoint)
 {
     TV_METHOD_INIT(TitleScreen_MoveToFirstPoint);
     (void)method;
     KorvaEngine_GameObject_SetActive(Checked(self->playObject), true, TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean)));
-    TarvicArray* targets = Checked(self->targets);
-    if (tarvic::vm::Array::GetLength(targets) < 1)
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetIndexOutOfRangeException());
-    KorvaEngine_Transform* first = reinterpret_cast<KorvaEngine_Transform**>(tarvic::vm::Array::GetFirstElementAddress(targets))[0];
-    const KorvaEngine_Vector3 point = KorvaEngine_Transform_get_position(Checked(first), TV_METHOD(KorvaEngine.Transform::get_position()));
-    TweenKit_Tween* tween =
-        TweenKit_Tweens_Move(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), point, 2.5f,
-                             TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     auto* next = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
     TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self),
                                 reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::MoveToSecondPoint())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
-    TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
+    TitleScreen_MoveThen(self, 0, next, TV_METHOD(TitleScreen::MoveThen(System.Int32, TweenKit.TweenCallback)));
 }
 
 // GameSounds.instance.PlayTapSound();
 // transform.eulerAngles = new Vector3(0f, 0f, 45f);
-// Tweens.Move(transform, targets[1].position, 2.5f).OnComplete(ScaleMenuMedium);
+// MoveThen(1, ScaleMenuMedium);
 TV_BODY(TitleScreen_MoveToSecondPoint)
 {
     TV_METHOD_INIT(TitleScreen_MoveToSecondPoint);
     (void)method;
     GameSounds_PlayTapSound(Checked(tarvic::codegen::StaticFieldsOf<GameSounds_StaticFields>(TV_CLASS(GameSounds))->instance),
                             TV_METHOD(GameSounds::PlayTapSound()));
-    KorvaEngine_Transform* transform = OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform()));
     KorvaEngine_Vector3 turn{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&turn, 0.0f, 0.0f, 45.0f,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    KorvaEngine_Transform_set_eulerAngles(Checked(transform), turn, TV_METHOD(KorvaEngine.Transform::set_eulerAngles(KorvaEngine.Vector3)));
-    TarvicArray* targets = Checked(self->targets);
-    if (tarvic::vm::Array::GetLength(targets) < 2)
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetIndexOutOfRangeException());
-    KorvaEngine_Transform* second = reinterpret_cast<KorvaEngine_Transform**>(tarvic::vm::Array::GetFirstElementAddress(targets))[1];
-    const KorvaEngine_Vector3 point = KorvaEngine_Transform_get_position(Checked(second), TV_METHOD(KorvaEngine.Transform::get_position()));
-    TweenKit_Tween* tween = TweenKit_Tweens_Move(
-        transform, point, 2.5f, TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    KorvaEngine_Transform_set_eulerAngles(Checked(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform()))), turn,
+                                          TV_METHOD(KorvaEngine.Transform::set_eulerAngles(KorvaEngine.Vector3)));
     auto* next = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
     TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self),
                                 reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::ScaleMenuMedium())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
-    TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
+    TitleScreen_MoveThen(self, 1, next, TV_METHOD(TitleScreen::MoveThen(System.Int32, TweenKit.TweenCallback)));
 }
 
-// Tweens.Scale(transform, new Vector3(0.4f, 0.4f, 1f), 0.4f).OnComplete(ShowStartText);
+// ScaleThen(0.4f, 0.4f, ShowStartText);
 TV_BODY(TitleScreen_ScaleMenuMedium)
 {
     TV_METHOD_INIT(TitleScreen_ScaleMenuMedium);
     (void)method;
-    KorvaEngine_Vector3 size{};
-    KorvaEngine_Vector3_ctor_Single_Single_Single(&size, 0.4f, 0.4f, 1.0f,
-                                                  TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    TweenKit_Tween* tween =
-        TweenKit_Tweens_Scale(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), size, 0.4f,
-                              TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     auto* next = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
     TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self),
                                 reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::ShowStartText())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
-    TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
+    TitleScreen_ScaleThen(self, 0.4f, 0.4f, next, TV_METHOD(TitleScreen::ScaleThen(System.Single, System.Single, TweenKit.TweenCallback)));
 }
 
 // introText.text = "Tap Play to start";

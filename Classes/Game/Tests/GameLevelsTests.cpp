@@ -476,6 +476,17 @@ protected:
         return menu;
     }
 
+    // The menu at that best, started in a frame; what it said is taken.
+    Menu OpenedMenu(int32_t best)
+    {
+        NewProgress(best);
+        Menu menu = NewMenu();
+        Open(menu);
+        Frame();
+        TakeSaid();
+        return menu;
+    }
+
     // Everything starts in the next frame.
     static void Open(const Menu& menu)
     {
@@ -527,10 +538,7 @@ TEST_F(LevelSelect, LocksTheMarkerAndThePageFollowTheProgress)
     {
         SCOPED_TRACE(row.best);
         const size_t mark = m_Objects.size();
-        NewProgress(row.best);
-        Menu menu = NewMenu();
-        Open(menu);
-        Frame();
+        Menu menu = OpenedMenu(row.best);
         const ColorRGBAf grey(169.0f / 255.0f, 169.0f / 255.0f, 169.0f / 255.0f, 1.0f);
         for (LevelButton* button : menu.buttons)
         {
@@ -597,11 +605,7 @@ TEST_F(LevelSelect, OnlyASwipeOfTheFirstTouchPastTheDistanceTurnsAPageWithinTheG
     {
         SCOPED_TRACE(row.name);
         const size_t mark = m_Objects.size();
-        NewProgress(row.best);
-        Menu menu = NewMenu();
-        Open(menu);
-        Frame();
-        TakeSaid();
+        Menu menu = OpenedMenu(row.best);
         for (const Touches& frame : row.frames)
         {
             m_Touches.touches = frame;
@@ -617,11 +621,7 @@ TEST_F(LevelSelect, OnlyASwipeOfTheFirstTouchPastTheDistanceTurnsAPageWithinTheG
 
 TEST_F(LevelSelect, PagingToTheEndAndBackKeepsTheGuardsAndTheButtonsInStep)
 {
-    NewProgress(0);
-    Menu menu = NewMenu();
-    Open(menu);
-    Frame();
-    TakeSaid();
+    Menu menu = OpenedMenu(0);
     const char* const forward[] = {"0100000", "0010000", "0001000", "0000100", "0000010", "0000001", "0000001"};
     for (const char* pages : forward)
     {
@@ -643,13 +643,9 @@ TEST_F(LevelSelect, PagingToTheEndAndBackKeepsTheGuardsAndTheButtonsInStep)
 
 TEST_F(LevelSelect, AButtonScalesOnThePressAndLoadsItsLevelOnTheRelease)
 {
-    NewProgress(8);
-    Menu menu = NewMenu();
-    Open(menu);
-    Frame();
+    Menu menu = OpenedMenu(8);
     LevelButton* five = menu.buttons[4];
     Transform& transform = static_cast<Korva::Component&>(NativeOf(five)).GetGameObject().GetTransform();
-    TakeSaid();
     LevelButton_OnPress(five, nullptr);
     EXPECT_TRUE(Near(Vector3f(0.25f, 0.25f, 1.0f), transform.GetLocalScale()));
     LevelButton_OnRelease(five, nullptr);
