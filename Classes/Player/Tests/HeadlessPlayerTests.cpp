@@ -1143,9 +1143,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
 // at launch, the intro, Play tapped at frame 100 (during the intro) or 300
 // (after it), and the action chosen with --shortcut during or after the
 // intro, on system 9.0 and 8.4. The intro sees a quick launch only while it
-// runs; the receiver then only logs on the title. A scene loads in as many
-// frames as the preload thread takes, so what the intro still plays (and
-// reads) after Play is left out.
+// runs; the receiver then only logs on the title.
 TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
 {
     const std::string bundle = BuildProbe("title", KORVA_PLAY_MANAGED, false, false, KORVA_TITLE_DESCRIPTION);
@@ -1210,7 +1208,7 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
             std::ofstream(preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
         setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
-        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "400",
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
                                               "--dt",     "0.02", "--fake",   "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlay(arguments);
@@ -1223,23 +1221,21 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
             if (line.rfind("log: ", 0) == 0)
                 logged.push_back(line.substr(5));
         }
-        // The intro's end after Play, if the load was slower.
-        const bool lateValue = std::find(run.lines.begin(), run.lines.end(), "log: Value 0") == run.lines.end() &&
-                               result.out.find("\nlog: Value 0\n") != std::string::npos;
-        if (lateValue)
-            logged.push_back("Value 0");
+        // After Play only the scene it loads counts: the title goes on until
+        // the load completes, which takes as many frames as the preload
+        // thread needs.
         std::vector<std::string> lines;
         bool played = false;
         for (const std::string& line : LinesWithoutLogEntries(result.out, logged))
         {
-            if (!played || (line != intro && !(lateValue && line == "log: Value 0")))
+            if (!played || line.rfind("scene: ", 0) == 0 || line.rfind("Ran ", 0) == 0 || line.rfind("The null graphics device ", 0) == 0)
                 lines.push_back(line);
             played = played || line == failSound;
         }
         std::vector<std::string> expected = run.lines;
-        expected.push_back(std::string("Ran 400 frames; active scene 'Assets/Scenes/") + run.scene + ".korva' (build index " +
+        expected.push_back(std::string("Ran 1000 frames; active scene 'Assets/Scenes/") + run.scene + ".korva' (build index " +
                            (std::string(run.scene) == "Menu" ? "1" : "2") + "), 1 root game objects");
-        expected.push_back("The null graphics device presented 400 frames");
+        expected.push_back("The null graphics device presented 1000 frames");
         EXPECT_EQ(lines, expected) << result.out;
     }
 }
