@@ -1239,3 +1239,20 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         EXPECT_EQ(lines, expected) << result.out;
     }
 }
+
+// korva-player-play's own options follow the player's in its help; a
+// --shortcut frame that is no whole number from 1 is a usage error.
+TEST_F(FieldProbeTest, TheTestBuildsHelpNamesItsOptionsAndABadShortcutFrameIsRefused)
+{
+    const ProcessResult help = RunPlay({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const char* option : {"Usage: korva-player", "--shortcut F", "--system-version TEXT", "shortcuts", "--fake-gui"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* frame : {"0", "x", "3x", ""})
+    {
+        const ProcessResult refused = RunPlay({"--bundle", m_Folder.Path(), "--shortcut", frame});
+        EXPECT_EQ(refused.exitCode, 2) << frame;
+        EXPECT_NE(refused.err.find(std::string("--shortcut needs a frame number of 1 or more, found '") + frame + "'"), std::string::npos)
+            << refused.err;
+    }
+}
