@@ -403,6 +403,36 @@ protected:
         command.insert(command.end(), arguments.begin(), arguments.end());
         return RunProcess(command, m_Folder.Path() + "/play" + std::to_string(m_Runs++));
     }
+
+    // Empty documents and preferences folders for the next run,
+    // "<label>-<n>/documents" and "<label>-<n>/preferences".
+    struct RunFolders
+    {
+        std::string folder;
+        std::string documents;
+        std::string preferences;
+    };
+    RunFolders NewRunFolders(const std::string& label)
+    {
+        RunFolders folders;
+        folders.folder = m_Folder.Path() + "/" + label + "-" + std::to_string(m_Runs);
+        folders.documents = folders.folder + "/documents";
+        folders.preferences = folders.folder + "/preferences";
+        std::filesystem::create_directories(folders.documents);
+        std::filesystem::create_directories(folders.preferences);
+        return folders;
+    }
+
+    // RunPlay with the application's documents and preferences there.
+    ProcessResult RunPlayIn(const RunFolders& folders, const std::vector<std::string>& arguments)
+    {
+        setenv("KORVA_DOCUMENTS_PATH", folders.documents.c_str(), 1);
+        setenv("KORVA_PREFERENCES_PATH", folders.preferences.c_str(), 1);
+        const ProcessResult result = RunPlay(arguments);
+        unsetenv("KORVA_DOCUMENTS_PATH");
+        unsetenv("KORVA_PREFERENCES_PATH");
+        return result;
+    }
 };
 
 TEST_F(FieldProbeTest, StoredFieldsOfEveryKindReachTheScriptBeforeItStartsLoosePackedAndBigEndian)
@@ -1098,19 +1128,15 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
     for (const Run& run : runs)
     {
         SCOPED_TRACE(run.name);
-        const std::string folder = m_Folder.Path() + "/progress-" + std::to_string(m_Runs);
-        const std::string documents = folder + "/documents";
-        const std::string preferences = folder + "/preferences";
-        std::filesystem::create_directories(documents);
-        std::filesystem::create_directories(preferences);
+        const RunFolders folders = NewRunFolders("progress");
+        const std::string& folder = folders.folder;
+        const std::string& documents = folders.documents;
+        const std::string& preferences = folders.preferences;
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
-        setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
-        setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
-        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches", KORVA_PROGRESS_TOUCHES,
-                                              "--fake", "cameras,physics2d,audio,analytics,gamecenter,log"});
-        unsetenv("KORVA_DOCUMENTS_PATH");
-        unsetenv("KORVA_PREFERENCES_PATH");
+        const ProcessResult result =
+            RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches", KORVA_PROGRESS_TOUCHES, "--fake",
+                                "cameras,physics2d,audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = run.lines;
@@ -1199,21 +1225,13 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
     for (const Run& run : runs)
     {
         SCOPED_TRACE(run.name);
-        const std::string folder = m_Folder.Path() + "/title-" + std::to_string(m_Runs);
-        const std::string documents = folder + "/documents";
-        const std::string preferences = folder + "/preferences";
-        std::filesystem::create_directories(documents);
-        std::filesystem::create_directories(preferences);
+        const RunFolders folders = NewRunFolders("title");
         if (run.muted)
-            std::ofstream(preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
-        setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
-        setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
+            std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
                                               "--dt",     "0.02", "--fake",   "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
-        const ProcessResult result = RunPlay(arguments);
-        unsetenv("KORVA_DOCUMENTS_PATH");
-        unsetenv("KORVA_PREFERENCES_PATH");
+        const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<std::string> logged;
         for (const std::string& line : run.lines)
