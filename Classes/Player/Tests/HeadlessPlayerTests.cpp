@@ -404,29 +404,31 @@ protected:
         return RunProcess(command, m_Folder.Path() + "/play" + std::to_string(m_Runs++));
     }
 
-    // A run's own documents and preferences folders, made empty.
-    struct PlayFolders
+    // Empty documents and preferences folders for the next run,
+    // "<label>-<n>/documents" and "<label>-<n>/preferences".
+    struct RunFolders
     {
         std::string folder;
         std::string documents;
         std::string preferences;
     };
-    PlayFolders NewPlayFolders(const std::string& name)
+    RunFolders NewRunFolders(const std::string& label)
     {
-        const std::string folder = m_Folder.Path() + "/" + name;
-        PlayFolders made{folder, folder + "/documents", folder + "/preferences"};
-        std::filesystem::create_directories(made.documents);
-        std::filesystem::create_directories(made.preferences);
-        return made;
+        RunFolders folders;
+        folders.folder = m_Folder.Path() + "/" + label + "-" + std::to_string(m_Runs);
+        folders.documents = folders.folder + "/documents";
+        folders.preferences = folders.folder + "/preferences";
+        std::filesystem::create_directories(folders.documents);
+        std::filesystem::create_directories(folders.preferences);
+        return folders;
     }
 
-    // korva-player-play on those folders (KORVA_DOCUMENTS_PATH and
-    // KORVA_PREFERENCES_PATH for the run only).
-    ProcessResult RunPlayIn(const PlayFolders& folders, const std::vector<std::string>& arguments)
+    // RunPlay with the application's documents and preferences there.
+    ProcessResult RunPlayIn(const RunFolders& folders, const std::vector<std::string>& arguments)
     {
         setenv("KORVA_DOCUMENTS_PATH", folders.documents.c_str(), 1);
         setenv("KORVA_PREFERENCES_PATH", folders.preferences.c_str(), 1);
-        ProcessResult result = RunPlay(arguments);
+        const ProcessResult result = RunPlay(arguments);
         unsetenv("KORVA_DOCUMENTS_PATH");
         unsetenv("KORVA_PREFERENCES_PATH");
         return result;
@@ -1126,7 +1128,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
     for (const Run& run : runs)
     {
         SCOPED_TRACE(run.name);
-        const PlayFolders folders = NewPlayFolders("progress-" + std::to_string(m_Runs));
+        const RunFolders folders = NewRunFolders("progress");
         const std::string& documents = folders.documents;
         const std::string& preferences = folders.preferences;
         if (!run.saved.empty())
@@ -1170,7 +1172,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
 TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastLevel)
 {
     const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
-    const PlayFolders folders = NewPlayFolders("level-flow-run");
+    const RunFolders folders = NewRunFolders("level-flow");
     const ProcessResult result =
         RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches", KORVA_LEVEL_FLOW_TOUCHES, "--fake",
                             "cameras,physics2d,analytics,gamecenter,log,scenes"});
@@ -1213,4 +1215,114 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
     EXPECT_NE(dump.out.find("class 1 'SaveData' library 2: languageIndex Int32 0, highestLevel Int32 3\n"), std::string::npos) << dump.out;
     EXPECT_EQ(ReadWholeFileText(folders.preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq roomName\t4\n");
+}
+
+// The game's title through the Title bundle: the home-screen action installed
+// at launch, the intro, Play tapped at frame 100 (during the intro) or 300
+// (after it), and the action chosen with --shortcut during or after the
+// intro, on system 9.0 and 8.4. The intro sees a quick launch only while it
+// runs; the receiver then only logs on the title.
+TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
+{
+    const std::string bundle = BuildProbe("title", KORVA_PLAY_MANAGED, false, false, KORVA_TITLE_DESCRIPTION);
+    const std::string intro = "audio: play 'click' on 'Title'";
+    const std::string failSound = "audio: one-shot 'click' on 'Effects'";
+    const std::vector<std::string> start = {"shortcut: installed 'Level 01'", "scene: loaded 'Title'", "gamecenter: banner 1"};
+    const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
+                                             "log: Quick launch on the title scene: Title"};
+    const auto join = [](std::initializer_list<std::vector<std::string>> parts)
+    {
+        std::vector<std::string> lines;
+        for (const std::vector<std::string>& part : parts)
+            lines.insert(lines.end(), part.begin(), part.end());
+        return lines;
+    };
+    const std::vector<std::string> sixTexts(6, intro);
+    struct Run
+    {
+        const char* name;
+        std::vector<std::string> options;
+        bool muted;
+        std::vector<std::string> lines;
+        const char* scene;
+    };
+    const Run runs[] = {
+        {"muted, Play during the intro",
+         {"--touch", "100 742 384 tap"},
+         true,
+         join({start, {"audio: listener volume 0", "log: Game Center: signed in", intro, failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+        {"the action during the intro",
+         {"--touch", "300 742 384 tap", "--shortcut", "100"},
+         false,
+         join({start,
+               {"log: Game Center: signed in", intro},
+               chosen,
+               {intro, intro, intro, intro, intro, "log: Value 1", failSound},
+               {"scene: loaded 'Level1'"}}),
+         "Level1"},
+        {"the action after the intro",
+         {"--touch", "300 742 384 tap", "--shortcut", "220"},
+         false,
+         join({start, {"log: Game Center: signed in"}, sixTexts, {"log: Value 0"}, chosen, {failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+        {"system 8.4",
+         {"--touch", "300 742 384 tap", "--shortcut", "100", "--system-version", "8.4"},
+         false,
+         join({{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"},
+               sixTexts,
+               {"log: Value 0", failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        const RunFolders folders = NewRunFolders("title");
+        if (run.muted)
+            std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
+                                              "--dt",     "0.02", "--fake",   "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
+        arguments.insert(arguments.end(), run.options.begin(), run.options.end());
+        const ProcessResult result = RunPlayIn(folders, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::vector<std::string> logged;
+        for (const std::string& line : run.lines)
+        {
+            if (line.rfind("log: ", 0) == 0)
+                logged.push_back(line.substr(5));
+        }
+        // After Play only the scene it loads counts: the title goes on until
+        // the load completes, which takes as many frames as the preload
+        // thread needs.
+        std::vector<std::string> lines;
+        bool played = false;
+        for (const std::string& line : LinesWithoutLogEntries(result.out, logged))
+        {
+            if (!played || line.rfind("scene: ", 0) == 0 || line.rfind("Ran ", 0) == 0 || line.rfind("The null graphics device ", 0) == 0)
+                lines.push_back(line);
+            played = played || line == failSound;
+        }
+        std::vector<std::string> expected = run.lines;
+        expected.push_back(std::string("Ran 1000 frames; active scene 'Assets/Scenes/") + run.scene + ".korva' (build index " +
+                           (std::string(run.scene) == "Menu" ? "1" : "2") + "), 1 root game objects");
+        expected.push_back("The null graphics device presented 1000 frames");
+        EXPECT_EQ(lines, expected) << result.out;
+    }
+}
+
+// korva-player-play's own options follow the player's in its help; a
+// --shortcut frame that is no whole number from 1 is a usage error.
+TEST_F(FieldProbeTest, TheTestBuildsHelpNamesItsOptionsAndABadShortcutFrameIsRefused)
+{
+    const ProcessResult help = RunPlay({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const char* option : {"Usage: korva-player", "--shortcut F", "--system-version TEXT", "shortcuts", "--fake-gui"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* frame : {"0", "x", "3x", ""})
+    {
+        const ProcessResult refused = RunPlay({"--bundle", m_Folder.Path(), "--shortcut", frame});
+        EXPECT_EQ(refused.exitCode, 2) << frame;
+        EXPECT_NE(refused.err.find(std::string("--shortcut needs a frame number of 1 or more, found '") + frame + "'"), std::string::npos)
+            << refused.err;
+    }
 }
