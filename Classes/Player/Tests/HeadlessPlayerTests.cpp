@@ -1082,6 +1082,28 @@ std::vector<std::string> WithoutPrintedLogEntries(const std::vector<std::string>
     return kept;
 }
 
+// The parts' lines one after the other.
+std::vector<std::string> JoinedLines(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& part : parts)
+        lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+// The messages of the log fake's lines ("log: <message>") among the lines, for
+// LinesWithoutLogEntries to take the console's print of each out.
+std::vector<std::string> LoggedMessages(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> logged;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("log: ", 0) == 0)
+            logged.push_back(line.substr(5));
+    }
+    return logged;
+}
+
 std::vector<std::string> TextLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -1230,13 +1252,6 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
     const std::vector<std::string> start = {"shortcut: installed 'Level 01'", "scene: loaded 'Title'", "gamecenter: banner 1"};
     const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
                                              "log: Quick launch on the title scene: Title"};
-    const auto join = [](std::initializer_list<std::vector<std::string>> parts)
-    {
-        std::vector<std::string> lines;
-        for (const std::vector<std::string>& part : parts)
-            lines.insert(lines.end(), part.begin(), part.end());
-        return lines;
-    };
     const std::vector<std::string> sixTexts(6, intro);
     struct Run
     {
@@ -1250,28 +1265,28 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         {"muted, Play during the intro",
          {"--touch", "100 742 384 tap"},
          true,
-         join({start, {"audio: listener volume 0", "log: Game Center: signed in", intro, failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines({start, {"audio: listener volume 0", "log: Game Center: signed in", intro, failSound, "scene: loaded 'Menu'"}}),
          "Menu"},
         {"the action during the intro",
          {"--touch", "300 742 384 tap", "--shortcut", "100"},
          false,
-         join({start,
-               {"log: Game Center: signed in", intro},
-               chosen,
-               {intro, intro, intro, intro, intro, "log: Value 1", failSound},
-               {"scene: loaded 'Level1'"}}),
+         JoinedLines({start,
+                      {"log: Game Center: signed in", intro},
+                      chosen,
+                      {intro, intro, intro, intro, intro, "log: Value 1", failSound},
+                      {"scene: loaded 'Level1'"}}),
          "Level1"},
         {"the action after the intro",
          {"--touch", "300 742 384 tap", "--shortcut", "220"},
          false,
-         join({start, {"log: Game Center: signed in"}, sixTexts, {"log: Value 0"}, chosen, {failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines({start, {"log: Game Center: signed in"}, sixTexts, {"log: Value 0"}, chosen, {failSound, "scene: loaded 'Menu'"}}),
          "Menu"},
         {"system 8.4",
          {"--touch", "300 742 384 tap", "--shortcut", "100", "--system-version", "8.4"},
          false,
-         join({{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"},
-               sixTexts,
-               {"log: Value 0", failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines({{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"},
+                      sixTexts,
+                      {"log: Value 0", failSound, "scene: loaded 'Menu'"}}),
          "Menu"},
     };
     for (const Run& run : runs)
@@ -1285,18 +1300,12 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-        std::vector<std::string> logged;
-        for (const std::string& line : run.lines)
-        {
-            if (line.rfind("log: ", 0) == 0)
-                logged.push_back(line.substr(5));
-        }
         // After Play only the scene it loads counts: the title goes on until
         // the load completes, which takes as many frames as the preload
         // thread needs.
         std::vector<std::string> lines;
         bool played = false;
-        for (const std::string& line : LinesWithoutLogEntries(result.out, logged))
+        for (const std::string& line : LinesWithoutLogEntries(result.out, LoggedMessages(run.lines)))
         {
             if (!played || line.rfind("scene: ", 0) == 0 || line.rfind("Ran ", 0) == 0 || line.rfind("The null graphics device ", 0) == 0)
                 lines.push_back(line);
@@ -1324,5 +1333,104 @@ TEST_F(FieldProbeTest, TheTestBuildsHelpNamesItsOptionsAndABadShortcutFrameIsRef
         EXPECT_EQ(refused.exitCode, 2) << frame;
         EXPECT_NE(refused.err.find(std::string("--shortcut needs a frame number of 1 or more, found '") + frame + "'"), std::string::npos)
             << refused.err;
+    }
+}
+
+// The game's flow through the Levels bundle, with empty documents and
+// preferences folders: the home-screen action installed at launch, the title
+// and its intro, Play at 7.2 s, the menu's level-1 button, Level1 completed,
+// Level2 failed on its wall, reloaded and completed after a tap, Level3, the
+// last level, completed with its achievement; or the action chosen during
+// the intro (frame 100), after which the intro reads the quick launch and
+// Play goes straight to Level1, the menu's section of the touches never
+// starting. The lines are compared as a sequence: a scene load ends after
+// as many frames as the preload thread takes. Then the save file, the
+// quick action's level and, at quit, the Level3 probe's word on its end
+// object.
+TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickActionToTheLastLevel)
+{
+    const std::string bundle = BuildProbe("levels", KORVA_PLAY_MANAGED, false, false, KORVA_LEVELS_DESCRIPTION);
+    const std::vector<std::string> title = {"shortcut: installed 'Level 01'", "scene: loaded 'Title'", "gamecenter: banner 1",
+                                            "log: Game Center: signed in"};
+    const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
+                                             "log: Quick launch on the title scene: Title"};
+    // The 2D fake says each trigger pair it reports to the scripts, before
+    // the script's own lines.
+    const std::vector<std::string> levels = {
+        "scene: loaded 'Level1'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 1 'best_level'",
+        "shortcut: installed 'Level 02'",
+        "analytics: Level1_complete",
+        "log: Game Center: score reported",
+        "scene: loaded 'Level2'",
+        "trigger: 'Piece' and 'Wall'",
+        "analytics: Level2_fail",
+        "scene: loaded 'Level2'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 2 'best_level'",
+        "shortcut: installed 'Level 03'",
+        "analytics: Level2_complete",
+        "log: Game Center: score reported",
+        "scene: loaded 'Level3'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 3 'best_level'",
+        "shortcut: installed 'Level 04'",
+        "analytics: Level3_complete",
+        "gamecenter: progress 'achievement_level_8' 100",
+        "log: Game Center: score reported",
+        "log: Game Center: achievement reported",
+        "Ran 1500 frames; active scene 'Assets/Scenes/Level3.korva' (build index 4), 10 root game objects",
+        "The null graphics device presented 1500 frames",
+        "End active 1",
+    };
+    struct Run
+    {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> lines;
+        int best; // the save file's highest level
+    };
+    const Run runs[] = {
+        {"Play, then the menu",
+         {"--touches", KORVA_LEVELS_TOUCHES},
+         JoinedLines({title, {"log: Value 0", "scene: loaded 'Menu'"}, levels}),
+         3},
+        {"the action during the intro, no Play",
+         {"--shortcut", "100"},
+         JoinedLines({title,
+                      chosen,
+                      {"log: Value 1", "Ran 1500 frames; active scene 'Assets/Scenes/Title.korva' (build index 0), 7 root game objects",
+                       "The null graphics device presented 1500 frames"}}),
+         0},
+        {"the action during the intro, then Play",
+         {"--shortcut", "100", "--touches", KORVA_LEVELS_TOUCHES},
+         JoinedLines({title, chosen, {"log: Value 1"}, levels}),
+         3},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        const RunFolders folders = NewRunFolders("levels");
+        std::vector<std::string> arguments = {
+            "--bundle", bundle, "--frames", "1500",
+            "--dt",     "0.02", "--fake",   "cameras,physics2d,analytics,gamecenter,log,scenes,shortcuts"};
+        arguments.insert(arguments.end(), run.options.begin(), run.options.end());
+        const ProcessResult result = RunPlayIn(folders, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(LinesWithoutLogEntries(result.out, LoggedMessages(run.lines)), run.lines) << result.out;
+
+        // The quit hook saves the progress; only a new best moves the quick action on.
+        const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, folders.documents + "/progress.dat"}, folders.folder + "/dump");
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_NE(
+            dump.out.find("class 1 'SaveData' library 2: languageIndex Int32 0, highestLevel Int32 " + std::to_string(run.best) + "\n"),
+            std::string::npos)
+            << dump.out;
+        const std::string preferences = folders.preferences + "/UserDefaults.prefs";
+        if (run.best == 0)
+            EXPECT_FALSE(PathExists(preferences)) << ReadWholeFileText(preferences);
+        else
+            EXPECT_EQ(ReadWholeFileText(preferences), "KorvaUserDefaults 2\nq roomName\t" + std::to_string(run.best + 1) + "\n");
     }
 }
