@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/UnusedAssets/Internal/InstanceIDHashTable.h"
 
 namespace
@@ -67,12 +68,16 @@ void UnregisterReferenceWalk(int32_t classID)
 
 ReferenceWalkFunction FindReferenceWalk(const ClassRecord& record)
 {
-    // The lookup of the nearest base that registered a walk, as a virtual
-    // function would resolve it.
+    // The lookup of the nearest base with a walk, as a virtual function would
+    // resolve it: a class's own walk, else the reference remap of its
+    // registered transfers, which every class with a Transfer template has.
     for (const ClassRecord* current = &record; current != nullptr; current = current->base)
     {
         if (ReferenceWalkFunction function = FindOwn(current->classID))
             return function;
+        const ObjectTransferFunctions* transfers = FindObjectTransferFunctions(current->classID);
+        if (transfers != nullptr && transfers->remapPPtrs != nullptr)
+            return transfers->remapPPtrs;
     }
     return nullptr;
 }

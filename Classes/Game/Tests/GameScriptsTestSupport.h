@@ -75,6 +75,7 @@ namespace game_testing
 using module_bindings_testing::ManagedString;
 using module_bindings_testing::RaisedBy;
 using module_bindings_testing::Utf8;
+using module_bindings_testing::WrapperAs;
 
 inline TempFolder& Documents()
 {
@@ -146,11 +147,6 @@ template <class Statics> Statics* StaticsOf(const char* name)
     return tarvic::codegen::StaticFieldsOf<Statics>(GameClass("", name));
 }
 
-template <class Layout> Layout* WrapperOf(Object& object)
-{
-    return reinterpret_cast<Layout*>(ScriptingWrapperFor(&object));
-}
-
 // The engine object behind a managed wrapper.
 template <class Native, class Layout> Native* NativeOf(Layout* wrapper)
 {
@@ -208,8 +204,9 @@ protected:
         return *gameObject;
     }
 
-    // A script behaviour of the game's class on a new game object of the same
-    // name, or on the holder; woken when its game object is active.
+    // A script behaviour of the game's class (or of the UI stand-ins' "Text"
+    // or "Button") on a new game object of the same name, or on the holder;
+    // woken when its game object is active.
     template <class Layout> Layout* NewScript(const char* className, GameObject* holder = nullptr)
     {
         GameObject& gameObject = holder != nullptr ? *holder : NewObject(className);
@@ -217,17 +214,22 @@ protected:
             CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
         behaviour->ResetToDefaults();
         gameObject.AddComponentInternal(*behaviour);
+        const std::string name = className;
         CreateScriptableObjectInstance(
-            *behaviour, reinterpret_cast<ScriptingClassPtr>(GameClass(className == std::string("Text") ? "KorvaEngine.UI" : "", className)),
-            nullptr);
+            *behaviour,
+            reinterpret_cast<ScriptingClassPtr>(GameClass(name == "Text" || name == "Button" ? "KorvaEngine.UI" : "", className)), nullptr);
         return reinterpret_cast<Layout*>(behaviour->GetInstance());
+    }
+
+    // The wrapper of a new engine component of the class on the game object.
+    template <class Layout> Layout* NewComponent(GameObject& gameObject, int32_t classID)
+    {
+        return reinterpret_cast<Layout*>(ScriptingWrapperFor(AddComponentToGameObject(gameObject, classID)));
     }
 
     KorvaEngine_AudioSource* NewSource(const char* name)
     {
-        GameObject& gameObject = NewObject(name);
-        Korva::Component* source = AddComponentToGameObject(gameObject, AudioSource::GetClassRecordStatic().classID);
-        return reinterpret_cast<KorvaEngine_AudioSource*>(ScriptingWrapperFor(source));
+        return NewComponent<KorvaEngine_AudioSource>(NewObject(name), AudioSource::GetClassRecordStatic().classID);
     }
 
     KorvaEngine_AudioClip* NewClip(const char* name, float length)

@@ -84,7 +84,7 @@ using game_testing::NativeOf;
 using game_testing::RaisedBy;
 using game_testing::StaticsOf;
 using game_testing::Utf8;
-using game_testing::WrapperOf;
+using game_testing::WrapperAs;
 using Vec3 = KorvaEngine_Vector3;
 
 constexpr uint16_t kPickupTag = 20000;
@@ -243,10 +243,10 @@ protected:
 
     static KorvaEngine_Collider2D* ColliderOf(GameObject& gameObject)
     {
-        return WrapperOf<KorvaEngine_Collider2D>(*gameObject.QueryComponentByType(Collider2D::GetClassRecordStatic()));
+        return WrapperAs<KorvaEngine_Collider2D>(*gameObject.QueryComponentByType(Collider2D::GetClassRecordStatic()));
     }
 
-    static KorvaEngine_GameObject* Wrapped(GameObject& gameObject) { return WrapperOf<KorvaEngine_GameObject>(gameObject); }
+    static KorvaEngine_GameObject* Wrapped(GameObject& gameObject) { return WrapperAs<KorvaEngine_GameObject>(gameObject); }
 
     // A level scene of that name: the sounds, the progress with Game Center, a
     // hud, an end object shown by the last level, the result panel with its
@@ -296,7 +296,7 @@ protected:
 
     static Vec3 EulerOf(GameObject& gameObject)
     {
-        return KorvaEngine_Transform_get_eulerAngles(WrapperOf<KorvaEngine_Transform>(gameObject.GetTransform()), nullptr);
+        return KorvaEngine_Transform_get_eulerAngles(WrapperAs<KorvaEngine_Transform>(gameObject.GetTransform()), nullptr);
     }
 
     static Vector3f PositionOf(GameObject& gameObject) { return gameObject.GetTransform().GetPosition(); }
@@ -347,7 +347,7 @@ TEST_F(LevelFlow, ALevelCountsItsActivePickupsAndTheTapTurnsThePieceFromTheAngle
         {{0.0f, 0.0f, 0.0f}, 0.0f, 90.0f},    {{10.0f, 20.0f, 30.0f}, 30.0f, 120.0f}, {{0.0f, 0.0f, 270.0f}, 270.0f, 0.0f},
         {{0.0f, 0.0f, -90.0f}, 270.0f, 0.0f}, {{0.0f, 0.0f, 405.0f}, 45.0f, 135.0f},
     };
-    KorvaEngine_Transform* transform = WrapperOf<KorvaEngine_Transform>(level.pieceObject->GetTransform());
+    KorvaEngine_Transform* transform = WrapperAs<KorvaEngine_Transform>(level.pieceObject->GetTransform());
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.before.z);
@@ -544,7 +544,7 @@ TEST_F(LevelFlow, ThePieceRunsIntoTheWallThroughTheStepAndANullColliderFailsOnly
     EXPECT_EQ("NullReferenceException", RaisedBy([&] { PlayerController_OnTriggerEnter2D(level.piece, nullptr, nullptr); }).className);
     EXPECT_FLOAT_EQ(3.0f, level.piece->speed);
     // Turned to face the wall at x = -3, 0.06 a step: there within 50 steps.
-    KorvaEngine_Transform_set_eulerAngles(WrapperOf<KorvaEngine_Transform>(level.pieceObject->GetTransform()), {0.0f, 0.0f, 180.0f},
+    KorvaEngine_Transform_set_eulerAngles(WrapperAs<KorvaEngine_Transform>(level.pieceObject->GetTransform()), {0.0f, 0.0f, 180.0f},
                                           nullptr);
     int steps = 0;
     while (!level.manager->failed && steps < 60)
@@ -702,7 +702,7 @@ protected:
         main.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -10.0f));
         auto* camera = static_cast<Camera*>(AddComponentToGameObject(main, Camera::GetClassRecordStatic().classID));
         camera->SetOrthographic(true);
-        fit->camera = WrapperOf<KorvaEngine_Camera>(*camera);
+        fit->camera = WrapperAs<KorvaEngine_Camera>(*camera);
         fit->designWidth = width;
         fit->designHeight = height;
         EXPECT_TRUE(fit->alignBottom) << "the default";
@@ -721,7 +721,7 @@ protected:
         Transform& transform = NativeOf<MonoBehaviour>(script)->GetGameObject().GetTransform();
         transform.SetPosition(position);
         transform.SetLocalScale(scale);
-        KorvaEngine_Transform_set_eulerAngles(WrapperOf<KorvaEngine_Transform>(transform), {euler.x, euler.y, euler.z}, nullptr);
+        KorvaEngine_Transform_set_eulerAngles(WrapperAs<KorvaEngine_Transform>(transform), {euler.x, euler.y, euler.z}, nullptr);
         return script;
     }
 
@@ -859,12 +859,12 @@ TEST_F(Presentation, AFollowerTakesItsTargetsPlaceEachFrame)
 {
     GameObject& target = NewObject("Target");
     auto* follower = NewPosed<TargetFollower>("TargetFollower", {0, 0, 0}, {0, 0, 0}, {1, 1, 1});
-    follower->target = WrapperOf<KorvaEngine_Transform>(target.GetTransform());
+    follower->target = WrapperAs<KorvaEngine_Transform>(target.GetTransform());
     Wake(follower);
     for (float step : {1.0f, 2.0f})
     {
         target.GetTransform().SetPosition(Vector3f(step, 2.0f * step, 3.0f));
-        KorvaEngine_Transform_set_eulerAngles(WrapperOf<KorvaEngine_Transform>(target.GetTransform()), {0.0f, 0.0f, 45.0f * step}, nullptr);
+        KorvaEngine_Transform_set_eulerAngles(WrapperAs<KorvaEngine_Transform>(target.GetTransform()), {0.0f, 0.0f, 45.0f * step}, nullptr);
         Frame();
         EXPECT_NEAR(step, PositionOf(HolderOf(follower)).x, kNear);
         EXPECT_NEAR(2.0f * step, PositionOf(HolderOf(follower)).y, kNear);
@@ -977,8 +977,8 @@ TEST_F(Presentation, TheFloatingPairMovesThereAndBackAndTheLogosSequenceEndsAfte
     first.GetTransform().SetPosition(Vector3f(1.0f, 1.0f, 0.0f));
     second.GetTransform().SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
     auto* floating = Unwoken<FloatingMotion>("FloatingMotion", "Floating");
-    floating->first = WrapperOf<KorvaEngine_Transform>(first.GetTransform());
-    floating->second = WrapperOf<KorvaEngine_Transform>(second.GetTransform());
+    floating->first = WrapperAs<KorvaEngine_Transform>(first.GetTransform());
+    floating->second = WrapperAs<KorvaEngine_Transform>(second.GetTransform());
     Wake(floating);
     Frame();
     auto* kit = tarvic::codegen::StaticFieldsOf<TweenKit_Tweens_StaticFields>(GameClass("TweenKit", "Tweens"));
@@ -1016,7 +1016,7 @@ TEST_F(Presentation, TheFloatingPairMovesThereAndBackAndTheLogosSequenceEndsAfte
 
     GameObject& target = NewObject("Logo");
     auto* logo = Unwoken<LogoSequence>("LogoSequence", "Sequence");
-    logo->target = WrapperOf<KorvaEngine_Transform>(target.GetTransform());
+    logo->target = WrapperAs<KorvaEngine_Transform>(target.GetTransform());
     Wake(logo);
     Frame();
     EXPECT_EQ(1, TweenKit_Tweens_ActiveCount(nullptr));
@@ -1069,7 +1069,7 @@ TEST_F(Presentation, AFadeOutStopsDrawingAtZeroAndAFadeInNeverDisablesItself)
         EXPECT_FLOAT_EQ(-1000.0f, fader->drawDepth);
         EXPECT_FLOAT_EQ(1.0f, fader->alpha);
         EXPECT_FLOAT_EQ(-1.0f, fader->fadeDirection);
-        fader->texture = WrapperOf<KorvaEngine_Texture2D>(*GetTextureServices().GetWhiteTexture());
+        fader->texture = WrapperAs<KorvaEngine_Texture2D>(*GetTextureServices().GetWhiteTexture());
         fader->alpha = row.alpha;
         fader->fadeDirection = row.direction;
         Wake(fader);

@@ -404,29 +404,31 @@ protected:
         return RunProcess(command, m_Folder.Path() + "/play" + std::to_string(m_Runs++));
     }
 
-    // A run's own documents and preferences folders, made empty.
-    struct PlayFolders
+    // Empty documents and preferences folders for the next run,
+    // "<label>-<n>/documents" and "<label>-<n>/preferences".
+    struct RunFolders
     {
         std::string folder;
         std::string documents;
         std::string preferences;
     };
-    PlayFolders NewPlayFolders(const std::string& name)
+    RunFolders NewRunFolders(const std::string& label)
     {
-        const std::string folder = m_Folder.Path() + "/" + name;
-        PlayFolders made{folder, folder + "/documents", folder + "/preferences"};
-        std::filesystem::create_directories(made.documents);
-        std::filesystem::create_directories(made.preferences);
-        return made;
+        RunFolders folders;
+        folders.folder = m_Folder.Path() + "/" + label + "-" + std::to_string(m_Runs);
+        folders.documents = folders.folder + "/documents";
+        folders.preferences = folders.folder + "/preferences";
+        std::filesystem::create_directories(folders.documents);
+        std::filesystem::create_directories(folders.preferences);
+        return folders;
     }
 
-    // korva-player-play on those folders (KORVA_DOCUMENTS_PATH and
-    // KORVA_PREFERENCES_PATH for the run only).
-    ProcessResult RunPlayIn(const PlayFolders& folders, const std::vector<std::string>& arguments)
+    // RunPlay with the application's documents and preferences there.
+    ProcessResult RunPlayIn(const RunFolders& folders, const std::vector<std::string>& arguments)
     {
         setenv("KORVA_DOCUMENTS_PATH", folders.documents.c_str(), 1);
         setenv("KORVA_PREFERENCES_PATH", folders.preferences.c_str(), 1);
-        ProcessResult result = RunPlay(arguments);
+        const ProcessResult result = RunPlay(arguments);
         unsetenv("KORVA_DOCUMENTS_PATH");
         unsetenv("KORVA_PREFERENCES_PATH");
         return result;
@@ -1080,6 +1082,28 @@ std::vector<std::string> WithoutPrintedLogEntries(const std::vector<std::string>
     return kept;
 }
 
+// The parts' lines one after the other.
+std::vector<std::string> JoinedLines(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& part : parts)
+        lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+// The messages of the log fake's lines ("log: <message>") among the lines, for
+// LinesWithoutLogEntries to take the console's print of each out.
+std::vector<std::string> LoggedMessages(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> logged;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("log: ", 0) == 0)
+            logged.push_back(line.substr(5));
+    }
+    return logged;
+}
+
 std::vector<std::string> TextLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -1126,7 +1150,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
     for (const Run& run : runs)
     {
         SCOPED_TRACE(run.name);
-        const PlayFolders folders = NewPlayFolders("progress-" + std::to_string(m_Runs));
+        const RunFolders folders = NewRunFolders("progress");
         const std::string& documents = folders.documents;
         const std::string& preferences = folders.preferences;
         if (!run.saved.empty())
@@ -1170,7 +1194,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
 TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastLevel)
 {
     const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
-    const PlayFolders folders = NewPlayFolders("level-flow-run");
+    const RunFolders folders = NewRunFolders("level-flow");
     const ProcessResult result =
         RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches", KORVA_LEVEL_FLOW_TOUCHES, "--fake",
                             "cameras,physics2d,analytics,gamecenter,log,scenes"});
@@ -1213,4 +1237,200 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
     EXPECT_NE(dump.out.find("class 1 'SaveData' library 2: languageIndex Int32 0, highestLevel Int32 3\n"), std::string::npos) << dump.out;
     EXPECT_EQ(ReadWholeFileText(folders.preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq roomName\t4\n");
+}
+
+// The game's title through the Title bundle: the home-screen action installed
+// at launch, the intro, Play tapped at frame 100 (during the intro) or 300
+// (after it), and the action chosen with --shortcut during or after the
+// intro, on system 9.0 and 8.4. The intro sees a quick launch only while it
+// runs; the receiver then only logs on the title.
+TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
+{
+    const std::string bundle = BuildProbe("title", KORVA_PLAY_MANAGED, false, false, KORVA_TITLE_DESCRIPTION);
+    const std::string intro = "audio: play 'click' on 'Title'";
+    const std::string failSound = "audio: one-shot 'click' on 'Effects'";
+    const std::vector<std::string> start = {"shortcut: installed 'Level 01'", "scene: loaded 'Title'", "gamecenter: banner 1"};
+    const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
+                                             "log: Quick launch on the title scene: Title"};
+    const std::vector<std::string> sixTexts(6, intro);
+    struct Run
+    {
+        const char* name;
+        std::vector<std::string> options;
+        bool muted;
+        std::vector<std::string> lines;
+        const char* scene;
+    };
+    const Run runs[] = {
+        {"muted, Play during the intro",
+         {"--touch", "100 742 384 tap"},
+         true,
+         JoinedLines({start, {"audio: listener volume 0", "log: Game Center: signed in", intro, failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+        {"the action during the intro",
+         {"--touch", "300 742 384 tap", "--shortcut", "100"},
+         false,
+         JoinedLines({start,
+                      {"log: Game Center: signed in", intro},
+                      chosen,
+                      {intro, intro, intro, intro, intro, "log: Value 1", failSound},
+                      {"scene: loaded 'Level1'"}}),
+         "Level1"},
+        {"the action after the intro",
+         {"--touch", "300 742 384 tap", "--shortcut", "220"},
+         false,
+         JoinedLines({start, {"log: Game Center: signed in"}, sixTexts, {"log: Value 0"}, chosen, {failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+        {"system 8.4",
+         {"--touch", "300 742 384 tap", "--shortcut", "100", "--system-version", "8.4"},
+         false,
+         JoinedLines({{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"},
+                      sixTexts,
+                      {"log: Value 0", failSound, "scene: loaded 'Menu'"}}),
+         "Menu"},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        const RunFolders folders = NewRunFolders("title");
+        if (run.muted)
+            std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
+                                              "--dt",     "0.02", "--fake",   "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
+        arguments.insert(arguments.end(), run.options.begin(), run.options.end());
+        const ProcessResult result = RunPlayIn(folders, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        // After Play only the scene it loads counts: the title goes on until
+        // the load completes, which takes as many frames as the preload
+        // thread needs.
+        std::vector<std::string> lines;
+        bool played = false;
+        for (const std::string& line : LinesWithoutLogEntries(result.out, LoggedMessages(run.lines)))
+        {
+            if (!played || line.rfind("scene: ", 0) == 0 || line.rfind("Ran ", 0) == 0 || line.rfind("The null graphics device ", 0) == 0)
+                lines.push_back(line);
+            played = played || line == failSound;
+        }
+        std::vector<std::string> expected = run.lines;
+        expected.push_back(std::string("Ran 1000 frames; active scene 'Assets/Scenes/") + run.scene + ".korva' (build index " +
+                           (std::string(run.scene) == "Menu" ? "1" : "2") + "), 1 root game objects");
+        expected.push_back("The null graphics device presented 1000 frames");
+        EXPECT_EQ(lines, expected) << result.out;
+    }
+}
+
+// korva-player-play's own options follow the player's in its help; a
+// --shortcut frame that is no whole number from 1 is a usage error.
+TEST_F(FieldProbeTest, TheTestBuildsHelpNamesItsOptionsAndABadShortcutFrameIsRefused)
+{
+    const ProcessResult help = RunPlay({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const char* option : {"Usage: korva-player", "--shortcut F", "--system-version TEXT", "shortcuts", "--fake-gui"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* frame : {"0", "x", "3x", ""})
+    {
+        const ProcessResult refused = RunPlay({"--bundle", m_Folder.Path(), "--shortcut", frame});
+        EXPECT_EQ(refused.exitCode, 2) << frame;
+        EXPECT_NE(refused.err.find(std::string("--shortcut needs a frame number of 1 or more, found '") + frame + "'"), std::string::npos)
+            << refused.err;
+    }
+}
+
+// The game's flow through the Levels bundle, with empty documents and
+// preferences folders: the home-screen action installed at launch, the title
+// and its intro, Play at 7.2 s, the menu's level-1 button, Level1 completed,
+// Level2 failed on its wall, reloaded and completed after a tap, Level3, the
+// last level, completed with its achievement; or the action chosen during
+// the intro (frame 100), after which the intro reads the quick launch and
+// Play goes straight to Level1, the menu's section of the touches never
+// starting. The lines are compared as a sequence: a scene load ends after
+// as many frames as the preload thread takes. Then the save file, the
+// quick action's level and, at quit, the Level3 probe's word on its end
+// object.
+TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickActionToTheLastLevel)
+{
+    const std::string bundle = BuildProbe("levels", KORVA_PLAY_MANAGED, false, false, KORVA_LEVELS_DESCRIPTION);
+    const std::vector<std::string> title = {"shortcut: installed 'Level 01'", "scene: loaded 'Title'", "gamecenter: banner 1",
+                                            "log: Game Center: signed in"};
+    const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
+                                             "log: Quick launch on the title scene: Title"};
+    // The 2D fake says each trigger pair it reports to the scripts, before
+    // the script's own lines.
+    const std::vector<std::string> levels = {
+        "scene: loaded 'Level1'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 1 'best_level'",
+        "shortcut: installed 'Level 02'",
+        "analytics: Level1_complete",
+        "log: Game Center: score reported",
+        "scene: loaded 'Level2'",
+        "trigger: 'Piece' and 'Wall'",
+        "analytics: Level2_fail",
+        "scene: loaded 'Level2'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 2 'best_level'",
+        "shortcut: installed 'Level 03'",
+        "analytics: Level2_complete",
+        "log: Game Center: score reported",
+        "scene: loaded 'Level3'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 3 'best_level'",
+        "shortcut: installed 'Level 04'",
+        "analytics: Level3_complete",
+        "gamecenter: progress 'achievement_level_8' 100",
+        "log: Game Center: score reported",
+        "log: Game Center: achievement reported",
+        "Ran 1500 frames; active scene 'Assets/Scenes/Level3.korva' (build index 4), 10 root game objects",
+        "The null graphics device presented 1500 frames",
+        "End active 1",
+    };
+    struct Run
+    {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> lines;
+        int best; // the save file's highest level
+    };
+    const Run runs[] = {
+        {"Play, then the menu",
+         {"--touches", KORVA_LEVELS_TOUCHES},
+         JoinedLines({title, {"log: Value 0", "scene: loaded 'Menu'"}, levels}),
+         3},
+        {"the action during the intro, no Play",
+         {"--shortcut", "100"},
+         JoinedLines({title,
+                      chosen,
+                      {"log: Value 1", "Ran 1500 frames; active scene 'Assets/Scenes/Title.korva' (build index 0), 7 root game objects",
+                       "The null graphics device presented 1500 frames"}}),
+         0},
+        {"the action during the intro, then Play",
+         {"--shortcut", "100", "--touches", KORVA_LEVELS_TOUCHES},
+         JoinedLines({title, chosen, {"log: Value 1"}, levels}),
+         3},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        const RunFolders folders = NewRunFolders("levels");
+        std::vector<std::string> arguments = {
+            "--bundle", bundle, "--frames", "1500",
+            "--dt",     "0.02", "--fake",   "cameras,physics2d,analytics,gamecenter,log,scenes,shortcuts"};
+        arguments.insert(arguments.end(), run.options.begin(), run.options.end());
+        const ProcessResult result = RunPlayIn(folders, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(LinesWithoutLogEntries(result.out, LoggedMessages(run.lines)), run.lines) << result.out;
+
+        // The quit hook saves the progress; only a new best moves the quick action on.
+        const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, folders.documents + "/progress.dat"}, folders.folder + "/dump");
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_NE(
+            dump.out.find("class 1 'SaveData' library 2: languageIndex Int32 0, highestLevel Int32 " + std::to_string(run.best) + "\n"),
+            std::string::npos)
+            << dump.out;
+        const std::string preferences = folders.preferences + "/UserDefaults.prefs";
+        if (run.best == 0)
+            EXPECT_FALSE(PathExists(preferences)) << ReadWholeFileText(preferences);
+        else
+            EXPECT_EQ(ReadWholeFileText(preferences), "KorvaUserDefaults 2\nq roomName\t" + std::to_string(run.best + 1) + "\n");
+    }
 }

@@ -183,11 +183,12 @@ TEST_F(ScriptGarbageCollectionTest, AnAssetLivesWhileManagedCodeReachesItAndIsUn
         LogCapture log;
         UnloadUnusedAssets(true);
         EXPECT_EQ(Object::IDToPointer(payloadID), nullptr);
-        EXPECT_EQ(Object::IDToPointer(scriptID), nullptr);
+        // A later behaviour of the class, made or loaded, finds its script there.
+        EXPECT_NE(Object::IDToPointer(scriptID), nullptr) << "the scripting manager's script list keeps every script";
         EXPECT_EQ(TakeJournal(), "Payload OnDisable\n");
         const std::vector<LogCapture::ConsoleText> console = log.Console();
         ASSERT_FALSE(console.empty());
-        EXPECT_EQ(console[0].text, UnloadReportLine(2, before - 2));
+        EXPECT_EQ(console[0].text, UnloadReportLine(1, before - 1));
     }
     EXPECT_NE(Object::IDToPointer(keeperID), nullptr);
 }

@@ -8,9 +8,12 @@
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/UnusedAssets/AssetReferenceStorage.h"
 #include "Runtime/UnusedAssets/GarbageCollector.h"
 #include "Runtime/UnusedAssets/GarbageCollectorScripting.h"
+#include "Runtime/UnusedAssets/ReferenceWalk.h"
 #include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -357,6 +360,58 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                true}),
     [](const ::testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
+
+// A class is walked with its own registered walk, else with the reference
+// remap of its registered transfers (the scripting manager's script list is
+// walked so), else not at all; a registered walk comes first, as script
+// behaviours walk theirs through their managed instances. The manager's class
+// gets each row's registrations; its own walk comes back after the row.
+TEST_F(UnusedAssetsTest, AClassIsWalkedWithItsOwnWalkElseWithItsTransfersReferenceRemap)
+{
+    const int32_t classID = TestManager::GetClassRecordStatic().classID;
+    const ReferenceWalkFunction namesNothing = [](Object&, PPtrRemapTransfer&) {};
+    struct Row
+    {
+        const char* name;
+        ReferenceWalkFunction walk;
+        bool transfers;
+        bool targetKept;
+    };
+    const Row rows[] = {
+        {"its own walk", ReferenceWalkOf<TestManager>::Get(), false, true},
+        {"its transfers' remap", nullptr, true, true},
+        {"neither", nullptr, false, false},
+        {"its own walk before its transfers' remap", namesNothing, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        RegisterReferenceWalk(classID, row.walk);
+        if (row.transfers)
+        {
+            ObjectTransferFunctions functions;
+            functions.remapPPtrs = &ObjectTransfersOf<TestManager>::Run<PPtrRemapTransfer>;
+            RegisterObjectTransferFunctions(classID, functions);
+        }
+        TestTexture& leaf = Make<TestTexture>(true);
+        TestAsset& target = Asset({leaf.GetInstanceID()});
+        TestManager& manager = Make<TestManager>(true);
+        manager.m_Asset = PPtr<Object>(&target);
+        SetGameManagerInTable(kTestManagerIndex, &manager);
+        const InstanceID targetID = target.GetInstanceID(), leafID = leaf.GetInstanceID();
+
+        UnloadUnusedAssets(false);
+        EXPECT_EQ(Alive(targetID), row.targetKept);
+        EXPECT_EQ(Alive(leafID), row.targetKept);
+        EXPECT_TRUE(Alive(manager.GetInstanceID())) << "a global manager is a root";
+
+        SetGameManagerInTable(kTestManagerIndex, nullptr);
+        DestroySingleObject(&manager);
+        UnloadUnusedAssets(false);
+        UnregisterObjectTransferFunctions(classID);
+        RegisterReferenceWalk(classID, ReferenceWalkOf<TestManager>::Get());
+    }
+}
 
 TEST_F(UnusedAssetsTest, WithManagedReferencesABehaviourIsScannedThroughItsManagedInstance)
 {

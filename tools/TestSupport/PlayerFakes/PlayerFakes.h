@@ -248,6 +248,11 @@ private:
     GameCenterAnswers m_Answers;
 };
 
+// ---- shortcuts -------------------------------------------------------------------------
+//
+// Each home-screen action the application installs says "shortcut: installed
+// '<title>'".
+
 // ---- the selection ---------------------------------------------------------------------
 
 // The fakes one run chooses, by name.
@@ -262,9 +267,11 @@ struct PlayerFakeSelection
     bool log = false;
     bool gamecenter = false;
     bool gamecenterFail = false;
+    bool shortcuts = false;
 };
 // "NAME[,NAME...]"; false with "unknown fake '<name>' (cameras, physics2d,
-// audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)".
+// audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or
+// shortcuts)".
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
 // defaults back. Main thread, after the engine's modules were installed.
