@@ -613,6 +613,10 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
 {
     if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr || properties.GetPropertyCount() == 0)
         return;
+    // Most per-object sheets hold values only: sent from the sheet, with no
+    // stream packed and read back.
+    if (m_CurrentProgram->ApplySheetValues(*this, *m_CurrentParameters, properties))
+        return;
     m_SheetValues.clear();
     m_CurrentParameters->PrepareSheetValues(properties, m_SheetValues);
     // Empty only when the room could not be had.

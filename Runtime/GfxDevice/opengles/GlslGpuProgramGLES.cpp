@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GLSLSource.h"
+#include "Runtime/GfxDevice/GpuProgramSheetValues.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -762,11 +763,47 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
     return program;
 }
 
+[[gnu::always_inline]] inline size_t GlslGpuProgramGLES::SendDefaultEntry(const GpuProgramParameters::ValueList& list,
+                                                                          const DefaultSend* sends, uint32_t index, int32_t count,
+                                                                          const uint8_t* data)
+{
+    if (sends != nullptr && sends[index].floats != 0)
+    {
+        // Float scalars and 4-component vectors, tightly packed already: the
+        // values most draws send.
+        const DefaultSend& send = sends[index];
+        const auto* floats = reinterpret_cast<const float*>(data);
+        const size_t words = static_cast<size_t>(count) * send.floats;
+        const size_t bytes = send.elementBytes * static_cast<size_t>(count);
+        if (words <= 64 && words <= send.cachedWords)
+        {
+            float* cache = m_ValuesLayout.cache.data() + send.cache;
+            if (SameWords(cache, floats, words))
+                return bytes;
+            CopyWords(cache, floats, words);
+        }
+        ++m_UniformCalls;
+        if (send.floats == 1)
+            m_Api.glUniform1fv(send.location, count, floats);
+        else
+            m_Api.glUniform4fv(send.location, count, floats);
+        return bytes;
+    }
+    SendDefaultValue(list, index, count, data);
+    return kElementBytes[KindOf(list, index)] * static_cast<size_t>(count);
+}
+
+[[gnu::always_inline]] inline const GlslGpuProgramGLES::DefaultSend*
+GlslGpuProgramGLES::SendsFor(const GpuProgramParameters::ValueList& list) const
+{
+    // The program's own parameters take the records made with it.
+    return &list == m_SendsFor && m_Sends.size() == list.params.size() ? m_Sends.data() : nullptr;
+}
+
 [[gnu::always_inline]] inline void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream)
 {
     const size_t paramCount = list.params.size();
-    // The program's own parameters take the records made with it.
-    const DefaultSend* sends = &list == m_SendsFor && m_Sends.size() == paramCount ? m_Sends.data() : nullptr;
+    const DefaultSend* sends = SendsFor(list);
     const uint8_t* at = stream;
     for (;;)
     {
@@ -776,34 +813,26 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
         const uint32_t index = header & 0xFFFFu;
         if (index == 0xFFFFu || index >= paramCount)
             break;
-        const int32_t count = static_cast<int32_t>(header >> 16);
-        const uint8_t* data = at;
-        if (sends != nullptr && sends[index].floats != 0)
-        {
-            // Float scalars and 4-component vectors, tightly packed in the
-            // stream already: the values most draws send.
-            const DefaultSend& send = sends[index];
-            at += send.elementBytes * static_cast<size_t>(count);
-            const auto* floats = reinterpret_cast<const float*>(data);
-            const size_t words = static_cast<size_t>(count) * send.floats;
-            if (words <= 64 && words <= send.cachedWords)
-            {
-                float* cache = m_ValuesLayout.cache.data() + send.cache;
-                if (SameWords(cache, floats, words))
-                    continue;
-                CopyWords(cache, floats, words);
-            }
-            ++m_UniformCalls;
-            if (send.floats == 1)
-                m_Api.glUniform1fv(send.location, count, floats);
-            else
-                m_Api.glUniform4fv(send.location, count, floats);
-            continue;
-        }
-        at += kElementBytes[KindOf(list, index)] * static_cast<size_t>(count);
-        SendDefaultValue(list, index, count, data);
+        at += SendDefaultEntry(list, sends, index, static_cast<int32_t>(header >> 16), at);
     }
     stream = at;
+}
+
+bool GlslGpuProgramGLES::ApplySheetValues(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const ShaderPropertySheet& sheet)
+{
+    const GpuProgramParameters::ValueList& list = parameters.GetValueList();
+    // Blocks and textures take the stream, and so would a list whose indices
+    // reach the stream's end mark.
+    if (!parameters.GetConstantBuffers().empty() || list.params.size() >= 0xFFFFu ||
+        (!parameters.GetTextureParams().empty() &&
+         sheet.GetRangeBegin(kShaderPropertyTexture) != sheet.GetRangeEnd(kShaderPropertyTexture)))
+        return false;
+    device.SetProgram(m_Program, HasTessellation(), m_PatchVertices);
+    device.GetConstantBuffers().ResetBindings();
+    const DefaultSend* sends = SendsFor(list);
+    GpuProgramSheetValues::ForEach(
+        list, sheet, [&](auto, uint32_t index, int32_t count, const uint8_t* data) { SendDefaultEntry(list, sends, index, count, data); });
+    return true;
 }
 
 void GlslGpuProgramGLES::ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values)

@@ -10,6 +10,7 @@
 
 class ConstantBuffersGLES;
 class GfxDeviceGLES;
+class ShaderPropertySheet;
 
 // The vertex attribute names a GLSL vertex text may read, in binding order,
 // with the engine vertex channel each stands for.
@@ -58,6 +59,11 @@ public:
     // Makes the program current on the device and sends one draw's values
     // (the stream GpuProgramParameters packed for these parameters).
     void ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values);
+    // The same as ApplyGpuProgram with the stream PrepareSheetValues packs of
+    // the sheet, read from the sheet itself; false, having done nothing, when
+    // the parameters have constant buffers, or read textures and the sheet
+    // holds some (those take the stream).
+    bool ApplySheetValues(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const ShaderPropertySheet& sheet);
 
     uint32_t GetProgramName() const { return m_Program; }
     bool HasStage(ShaderStage stage) const
@@ -81,7 +87,13 @@ public:
 private:
     bool Compile(const GlslStageTexts& texts, uint32_t& channelMask);
     bool BindAttributes(std::string_view vertexText, uint32_t& channelMask);
+    struct DefaultSend;
     void SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream);
+    // The records of the list when they were made for it, else null.
+    const DefaultSend* SendsFor(const GpuProgramParameters::ValueList& list) const;
+    // Sends one parameter's elements; returns their bytes in the stream.
+    size_t SendDefaultEntry(const GpuProgramParameters::ValueList& list, const DefaultSend* sends, uint32_t index, int32_t count,
+                            const uint8_t* data);
     void SendDefaultValue(const GpuProgramParameters::ValueList& list, uint32_t index, int32_t count, const uint8_t* data);
     // Scalars and vectors: packed tightly (and converted) where needed, then
     // the cache compare and the call.
