@@ -27,6 +27,30 @@ inline int32_t FindIndex(const ShaderPropertySheet& sheet, int32_t begin, int32_
     return -1;
 }
 
+// The parameter's value among the sheet's properties [begin, end) of its
+// kind: its elements (at most the parameter's array size) and first byte.
+// False when the sheet does not hold it.
+[[gnu::always_inline]] inline bool FindValue(const ShaderPropertySheet& sheet, int32_t begin, int32_t end,
+                                             const GpuProgramParameters::ValueParameter& parameter, int32_t& elements,
+                                             const uint8_t*& bytes)
+{
+    const int32_t index = FindIndex(sheet, begin, end, parameter.name);
+    if (index < 0)
+        return false;
+    elements = std::min(std::max(parameter.arraySize, 1), std::max(sheet.GetArrayCountAt(index), 1));
+    bytes = sheet.GetValueBytes() + sheet.GetValueOffsetAt(index);
+    return true;
+}
+
+// Where the scalars, vectors and matrices of the list end.
+inline void KindEnds(const GpuProgramParameters::ValueList& list, size_t ends[3])
+{
+    const size_t count = list.params.size();
+    ends[0] = std::min(static_cast<size_t>(list.scalarCount), count);
+    ends[1] = std::max(std::min(static_cast<size_t>(list.scalarCount + list.vectorCount), count), ends[0]);
+    ends[2] = count;
+}
+
 // The parameters [first, last) of one kind that the sheet holds.
 template <int Kind, class Visit>
 [[gnu::always_inline]] inline void ForEachOfKind(const GpuProgramParameters::ValueParameter* params, size_t first, size_t last,
@@ -39,14 +63,12 @@ template <int Kind, class Visit>
     // A kind the sheet has none of is passed over without a search.
     if (begin == end)
         return;
-    const uint8_t* values = sheet.GetValueBytes();
     for (size_t i = first; i < last; ++i)
     {
-        const int32_t index = FindIndex(sheet, begin, end, params[i].name);
-        if (index < 0)
-            continue;
-        const int32_t elements = std::min(std::max(params[i].arraySize, 1), std::max(sheet.GetArrayCountAt(index), 1));
-        visit(std::integral_constant<int, Kind>(), static_cast<uint32_t>(i), elements, values + sheet.GetValueOffsetAt(index));
+        int32_t elements = 0;
+        const uint8_t* bytes = nullptr;
+        if (FindValue(sheet, begin, end, params[i], elements, bytes))
+            visit(std::integral_constant<int, Kind>(), static_cast<uint32_t>(i), elements, bytes);
     }
 }
 
@@ -57,14 +79,13 @@ template <int Kind, class Visit>
 template <class Visit>
 [[gnu::always_inline]] inline void ForEach(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet, Visit&& visit)
 {
-    const size_t count = list.params.size();
-    if (count == 0)
+    if (list.params.empty())
         return;
     const GpuProgramParameters::ValueParameter* params = list.params.data();
-    const size_t scalars = std::min(static_cast<size_t>(list.scalarCount), count);
-    const size_t vectors = std::max(std::min(static_cast<size_t>(list.scalarCount + list.vectorCount), count), scalars);
-    ForEachOfKind<0>(params, 0, scalars, sheet, visit);
-    ForEachOfKind<1>(params, scalars, vectors, sheet, visit);
-    ForEachOfKind<2>(params, vectors, count, sheet, visit);
+    size_t ends[3];
+    KindEnds(list, ends);
+    ForEachOfKind<0>(params, 0, ends[0], sheet, visit);
+    ForEachOfKind<1>(params, ends[0], ends[1], sheet, visit);
+    ForEachOfKind<2>(params, ends[1], ends[2], sheet, visit);
 }
 } // namespace GpuProgramSheetValues

@@ -793,17 +793,11 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
     return kElementBytes[KindOf(list, index)] * static_cast<size_t>(count);
 }
 
-[[gnu::always_inline]] inline const GlslGpuProgramGLES::DefaultSend*
-GlslGpuProgramGLES::SendsFor(const GpuProgramParameters::ValueList& list) const
-{
-    // The program's own parameters take the records made with it.
-    return &list == m_SendsFor && m_Sends.size() == list.params.size() ? m_Sends.data() : nullptr;
-}
-
 [[gnu::always_inline]] inline void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream)
 {
     const size_t paramCount = list.params.size();
-    const DefaultSend* sends = SendsFor(list);
+    // The program's own parameters take the records made with it.
+    const DefaultSend* sends = &list == m_SendsFor && m_Sends.size() == paramCount ? m_Sends.data() : nullptr;
     const uint8_t* at = stream;
     for (;;)
     {
@@ -820,18 +814,32 @@ GlslGpuProgramGLES::SendsFor(const GpuProgramParameters::ValueList& list) const
 
 bool GlslGpuProgramGLES::ApplySheetValues(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const ShaderPropertySheet& sheet)
 {
-    const GpuProgramParameters::ValueList& list = parameters.GetValueList();
-    // Blocks and textures take the stream, and so would a list whose indices
-    // reach the stream's end mark.
-    if (!parameters.GetConstantBuffers().empty() || list.params.size() >= 0xFFFFu ||
-        (!parameters.GetTextureParams().empty() &&
-         sheet.GetRangeBegin(kShaderPropertyTexture) != sheet.GetRangeEnd(kShaderPropertyTexture)))
+    // Only the program's own parameters have their runs and records; blocks
+    // and the textures the program reads take the stream.
+    if (!m_SheetDirect || &parameters.GetValueList() != m_SendsFor || m_Sends.size() != m_SendsFor->params.size() ||
+        (m_ReadsTextures && sheet.GetRangeBegin(kShaderPropertyTexture) != sheet.GetRangeEnd(kShaderPropertyTexture)))
         return false;
     device.SetProgram(m_Program, HasTessellation(), m_PatchVertices);
     device.GetConstantBuffers().ResetBindings();
-    const DefaultSend* sends = SendsFor(list);
-    GpuProgramSheetValues::ForEach(
-        list, sheet, [&](auto, uint32_t index, int32_t count, const uint8_t* data) { SendDefaultEntry(list, sends, index, count, data); });
+    const GpuProgramParameters::ValueList& list = *m_SendsFor;
+    const GpuProgramParameters::ValueParameter* params = list.params.data();
+    const DefaultSend* sends = m_Sends.data();
+    for (uint32_t r = 0; r < m_SheetRunCount; ++r)
+    {
+        const SheetRun& run = m_SheetRuns[r];
+        const int32_t begin = sheet.GetRangeBegin(run.kind);
+        const int32_t end = sheet.GetRangeEnd(run.kind);
+        // A kind the sheet has none of is passed over without a search.
+        if (begin == end)
+            continue;
+        for (uint32_t i = run.first; i < run.last; ++i)
+        {
+            int32_t elements = 0;
+            const uint8_t* bytes = nullptr;
+            if (GpuProgramSheetValues::FindValue(sheet, begin, end, params[i], elements, bytes))
+                SendDefaultEntry(list, sends, i, elements, bytes);
+        }
+    }
     return true;
 }
 
@@ -868,6 +876,19 @@ void GlslGpuProgramGLES::PrepareDefaultSends(const GpuProgramParameters& paramet
     const GpuProgramParameters::ValueList& list = parameters.GetValueList();
     m_SendsFor = &list;
     m_Sends.resize(list.params.size());
+    // A sheet's values go out kind by kind in list order, as the stream
+    // PrepareSheetValues packs them; indices must stay below its end mark.
+    m_SheetDirect = parameters.GetConstantBuffers().empty() && list.params.size() < 0xFFFFu;
+    m_ReadsTextures = !parameters.GetTextureParams().empty();
+    m_SheetRunCount = 0;
+    size_t ends[3];
+    GpuProgramSheetValues::KindEnds(list, ends);
+    for (uint8_t kind = 0; kind < 3; ++kind)
+    {
+        const size_t from = kind == 0 ? 0 : ends[kind - 1];
+        if (ends[kind] > from)
+            m_SheetRuns[m_SheetRunCount++] = {kind, static_cast<uint32_t>(from), static_cast<uint32_t>(ends[kind])};
+    }
     for (size_t index = 0; index < list.params.size(); ++index)
     {
         const GpuProgramParameters::ValueParameter& parameter = list.params[index];

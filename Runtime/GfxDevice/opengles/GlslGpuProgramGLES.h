@@ -89,8 +89,6 @@ private:
     bool BindAttributes(std::string_view vertexText, uint32_t& channelMask);
     struct DefaultSend;
     void SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream);
-    // The records of the list when they were made for it, else null.
-    const DefaultSend* SendsFor(const GpuProgramParameters::ValueList& list) const;
     // Sends one parameter's elements; returns their bytes in the stream.
     size_t SendDefaultEntry(const GpuProgramParameters::ValueList& list, const DefaultSend* sends, uint32_t index, int32_t count,
                             const uint8_t* data);
@@ -122,6 +120,19 @@ private:
     };
     dynamic_array<DefaultSend> m_Sends{MemLabel::GfxDevice};
     const GpuProgramParameters::ValueList* m_SendsFor = nullptr;
+    // What ApplySheetValues takes of the program's own parameters: the
+    // non-empty kinds' parameter ranges, whether a sheet may be sent from
+    // itself (no constant buffers) and whether textures are read.
+    struct SheetRun
+    {
+        uint8_t kind;
+        uint32_t first;
+        uint32_t last;
+    };
+    SheetRun m_SheetRuns[3] = {};
+    uint32_t m_SheetRunCount = 0;
+    bool m_SheetDirect = false;
+    bool m_ReadsTextures = false;
 };
 
 // Makes a program of the source (read by its length) on the API; with a
