@@ -278,6 +278,8 @@ public:
     void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrap, int32_t anisoLevel, float mipBias,
                           bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // SetShaderPropertiesCopied through the packed values stream.
+    void SetShaderPropertiesPacked(const ShaderPropertySheet& properties);
     bool IsShaderActive(ShaderStage stage) override;
     void DestroySubProgram(SubProgram* subProgram) override;
     void SetShadersThreadable(const GfxShaderStages& stages) override;
@@ -503,6 +505,8 @@ private:
     const GpuProgramParameters* m_CurrentParameters = nullptr;
     // Whether the current program has a geometry stage, whose input topology draws check.
     bool m_CurrentHasGeometry = false;
+    // Whether the current program takes sheets' values from the sheets (TakesSheetValues).
+    bool m_SheetValuesDirect = false;
     ConstantBuffersGLES m_ConstantBuffers;
     std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
     dynamic_array<uint8_t> m_SheetValues{MemLabel::GfxDevice};

@@ -644,6 +644,7 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
         m_CurrentProgram = nullptr;
         m_CurrentParameters = nullptr;
         m_CurrentHasGeometry = false;
+        m_SheetValuesDirect = false;
         // Unbound in GL too, so that the next draw does not run the previous
         // pass's program.
         m_Api.UseProgram(0, false);
@@ -652,6 +653,7 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
     m_CurrentProgram = static_cast<GlslGpuProgramGLES*>(program);
     m_CurrentParameters = stages.parameters[vertex];
     m_CurrentHasGeometry = m_CurrentProgram->HasStage(ShaderStage::Geometry);
+    m_SheetValuesDirect = m_CurrentProgram->TakesSheetValues(*m_CurrentParameters);
     // Most programs read the product alone of the per-draw matrices.
     const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
     m_ReadsOtherMatrices = false;
@@ -666,8 +668,15 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
         return;
     // Most per-object sheets hold values only: sent from the sheet, with no
     // stream packed and read back.
-    if (m_CurrentProgram->ApplySheetValues(*this, *m_CurrentParameters, properties))
-        return;
+    if (m_SheetValuesDirect && (!m_CurrentProgram->ReadsTextures() ||
+                                properties.GetRangeBegin(kShaderPropertyTexture) == properties.GetRangeEnd(kShaderPropertyTexture)))
+        m_CurrentProgram->ApplySheetValues(*this, properties);
+    else
+        SetShaderPropertiesPacked(properties);
+}
+
+void GfxDeviceGLES::SetShaderPropertiesPacked(const ShaderPropertySheet& properties)
+{
     m_SheetValues.clear();
     m_CurrentParameters->PrepareSheetValues(properties, m_SheetValues);
     // Empty only when the room could not be had.
@@ -687,6 +696,7 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
         m_CurrentProgram = nullptr;
         m_CurrentParameters = nullptr;
         m_CurrentHasGeometry = false;
+        m_SheetValuesDirect = false;
     }
     GfxThreadableDevice::DestroyGpuProgram(program);
 }

@@ -812,35 +812,30 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
     stream = at;
 }
 
-bool GlslGpuProgramGLES::ApplySheetValues(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const ShaderPropertySheet& sheet)
+bool GlslGpuProgramGLES::TakesSheetValues(const GpuProgramParameters& parameters) const
 {
-    // Only the program's own parameters have their runs and records; blocks
-    // and the textures the program reads take the stream.
-    if (!m_SheetDirect || &parameters.GetValueList() != m_SendsFor || m_Sends.size() != m_SendsFor->params.size() ||
-        (m_ReadsTextures && sheet.GetRangeBegin(kShaderPropertyTexture) != sheet.GetRangeEnd(kShaderPropertyTexture)))
-        return false;
+    // Only the program's own parameters have their records; blocks take the stream.
+    return m_SheetDirect && &parameters.GetValueList() == m_SendsFor && m_Sends.size() == m_SendsFor->params.size();
+}
+
+void GlslGpuProgramGLES::ApplySheetValues(GfxDeviceGLES& device, const ShaderPropertySheet& sheet)
+{
     device.SetProgram(m_Program, HasTessellation(), m_PatchVertices);
     device.GetConstantBuffers().ResetBindings();
     const GpuProgramParameters::ValueList& list = *m_SendsFor;
     const GpuProgramParameters::ValueParameter* params = list.params.data();
     const DefaultSend* sends = m_Sends.data();
-    for (uint32_t r = 0; r < m_SheetRunCount; ++r)
+    const uint32_t count = static_cast<uint32_t>(m_Sends.size());
+    // In list order, each parameter searched among the sheet's values of its
+    // kind (none when the sheet has no such values).
+    for (uint32_t i = 0; i < count; ++i)
     {
-        const SheetRun& run = m_SheetRuns[r];
-        const int32_t begin = sheet.GetRangeBegin(run.kind);
-        const int32_t end = sheet.GetRangeEnd(run.kind);
-        // A kind the sheet has none of is passed over without a search.
-        if (begin == end)
-            continue;
-        for (uint32_t i = run.first; i < run.last; ++i)
-        {
-            int32_t elements = 0;
-            const uint8_t* bytes = nullptr;
-            if (GpuProgramSheetValues::FindValue(sheet, begin, end, params[i], elements, bytes))
-                SendDefaultEntry(list, sends, i, elements, bytes);
-        }
+        const int32_t kind = sends[i].kind;
+        int32_t elements = 0;
+        const uint8_t* bytes = nullptr;
+        if (GpuProgramSheetValues::FindValue(sheet, sheet.GetRangeBegin(kind), sheet.GetRangeEnd(kind), params[i], elements, bytes))
+            SendDefaultEntry(list, sends, i, elements, bytes);
     }
-    return true;
 }
 
 void GlslGpuProgramGLES::ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values)
@@ -880,20 +875,12 @@ void GlslGpuProgramGLES::PrepareDefaultSends(const GpuProgramParameters& paramet
     // PrepareSheetValues packs them; indices must stay below its end mark.
     m_SheetDirect = parameters.GetConstantBuffers().empty() && list.params.size() < 0xFFFFu;
     m_ReadsTextures = !parameters.GetTextureParams().empty();
-    m_SheetRunCount = 0;
-    size_t ends[3];
-    GpuProgramSheetValues::KindEnds(list, ends);
-    for (uint8_t kind = 0; kind < 3; ++kind)
-    {
-        const size_t from = kind == 0 ? 0 : ends[kind - 1];
-        if (ends[kind] > from)
-            m_SheetRuns[m_SheetRunCount++] = {kind, static_cast<uint32_t>(from), static_cast<uint32_t>(ends[kind])};
-    }
     for (size_t index = 0; index < list.params.size(); ++index)
     {
         const GpuProgramParameters::ValueParameter& parameter = list.params[index];
         const int kind = KindOf(list, index);
         DefaultSend& send = m_Sends[index];
+        send.kind = static_cast<uint8_t>(kind);
         send.elementBytes = static_cast<uint32_t>(kElementBytes[kind]);
         const bool integer = parameter.type == 1 || parameter.type == 2 || parameter.type == 5;
         const int components = kind == 0 ? 1 : parameter.columnCount;

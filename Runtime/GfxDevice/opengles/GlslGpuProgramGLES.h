@@ -59,11 +59,15 @@ public:
     // Makes the program current on the device and sends one draw's values
     // (the stream GpuProgramParameters packed for these parameters).
     void ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values);
-    // The same as ApplyGpuProgram with the stream PrepareSheetValues packs of
-    // the sheet, read from the sheet itself; false, having done nothing, when
-    // the parameters have constant buffers, or read textures and the sheet
-    // holds some (those take the stream).
-    bool ApplySheetValues(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const ShaderPropertySheet& sheet);
+    // Whether ApplySheetValues may stand for ApplyGpuProgram with the stream
+    // PrepareSheetValues packs of a sheet: the parameters are the program's
+    // own and have no constant buffers.
+    bool TakesSheetValues(const GpuProgramParameters& parameters) const;
+    // Whether the program reads textures: a sheet holding some takes the stream.
+    bool ReadsTextures() const { return m_ReadsTextures; }
+    // ApplyGpuProgram with the stream of the sheet, its values read from the
+    // sheet itself; for the parameters TakesSheetValues accepts.
+    void ApplySheetValues(GfxDeviceGLES& device, const ShaderPropertySheet& sheet);
 
     uint32_t GetProgramName() const { return m_Program; }
     bool HasStage(ShaderStage stage) const
@@ -117,20 +121,13 @@ private:
         uint32_t cachedWords = 0;
         uint32_t elementBytes = 0;
         uint8_t floats = 0;
+        // 0 scalar, 1 vector, 2 matrix: the sheet's type to search.
+        uint8_t kind = 0;
     };
     dynamic_array<DefaultSend> m_Sends{MemLabel::GfxDevice};
     const GpuProgramParameters::ValueList* m_SendsFor = nullptr;
-    // What ApplySheetValues takes of the program's own parameters: the
-    // non-empty kinds' parameter ranges, whether a sheet may be sent from
-    // itself (no constant buffers) and whether textures are read.
-    struct SheetRun
-    {
-        uint8_t kind;
-        uint32_t first;
-        uint32_t last;
-    };
-    SheetRun m_SheetRuns[3] = {};
-    uint32_t m_SheetRunCount = 0;
+    // Whether a sheet may be sent from itself (no constant buffers) and
+    // whether textures are read.
     bool m_SheetDirect = false;
     bool m_ReadsTextures = false;
 };
