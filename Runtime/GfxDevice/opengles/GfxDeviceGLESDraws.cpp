@@ -444,12 +444,14 @@ void GfxDeviceGLES::DrawRangeAnyGLES(GfxBuffer* indexBuffer, const DrawBuffersRa
 
 [[gnu::always_inline]] inline void GfxDeviceGLES::AddDrawStats(int32_t primitives, int32_t vertices, bool firstRange)
 {
+    // In this order the compiler keeps the adds scalar: gathered into one
+    // vector they cost twice the instructions.
     ++m_Stats.drawCalls;
-    m_Stats.primitives += primitives;
-    m_Stats.primitivesAlt += primitives;
     m_Stats.vertices += vertices;
     if (firstRange)
         ++m_Stats.batches;
+    m_Stats.primitives += primitives;
+    m_Stats.primitivesAlt += primitives;
 }
 
 [[gnu::always_inline]] inline void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex,
