@@ -278,8 +278,6 @@ public:
     void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrap, int32_t anisoLevel, float mipBias,
                           bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    // SetShaderPropertiesCopied through the packed values stream.
-    void SetShaderPropertiesPacked(const ShaderPropertySheet& properties);
     bool IsShaderActive(ShaderStage stage) override;
     void DestroySubProgram(SubProgram* subProgram) override;
     void SetShadersThreadable(const GfxShaderStages& stages) override;
@@ -432,6 +430,8 @@ private:
     // BindVertexAttributes, noting the binding when it can be skipped next.
     void RebindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
                               int32_t baseVertex, int32_t streamCount, int32_t vertexCount);
+    // SetShaderPropertiesCopied through the packed values stream.
+    void SetShaderPropertiesPacked(const ShaderPropertySheet& properties);
     // DrawBuffers' ranges without base-vertex draws.
     void DrawRangesRebased(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
                            int32_t rangeCount, const VertexDeclarationGLES& layout, uint32_t channelMask);
