@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramSheetValues.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Core/ShaderValueLookups.h"
@@ -139,53 +140,10 @@ void PrepareValueList(const GpuProgramParameters::ValueList& list, const ShaderP
     writer.Word(kPackedListEnd);
 }
 
-// The index of the id among the sheet's properties of one type, or -1: the
-// sheet's own search, kept inline for the per-draw sheets.
-int32_t FindSheetIndex(const ShaderPropertySheet& sheet, int32_t begin, int32_t end, int32_t id)
-{
-    for (int32_t i = begin; i < end; ++i)
-    {
-        if (sheet.GetNameAt(i) == id)
-            return i;
-    }
-    return -1;
-}
-
 uint8_t* PutWord(uint8_t* out, uint32_t word)
 {
     std::memcpy(out, &word, sizeof(word));
     return out + sizeof(word);
-}
-
-// Writes the parameters of one kind, [first, last) of a sorted list, that the
-// sheet holds; returns the position after them.
-template <int Kind>
-[[gnu::always_inline]] inline uint8_t* PrepareSheetKind(const GpuProgramParameters::ValueParameter* params, size_t first, size_t last,
-                                                        const ShaderPropertySheet& sheet, uint8_t* out)
-{
-    const int32_t begin = sheet.GetRangeBegin(Kind);
-    const int32_t end = sheet.GetRangeEnd(Kind);
-    // A kind the sheet has none of is passed over without a search.
-    if (begin == end)
-        return out;
-    const uint8_t* values = sheet.GetValueBytes();
-    for (size_t i = first; i < last; ++i)
-    {
-        const int32_t index = FindSheetIndex(sheet, begin, end, params[i].name);
-        if (index < 0)
-            continue;
-        const int32_t elements = std::min(PackedElementCount(params[i]), std::max(sheet.GetArrayCountAt(index), 1));
-        out = PutWord(out, (static_cast<uint32_t>(elements) << 16) | static_cast<uint32_t>(i));
-        const uint8_t* from = values + sheet.GetValueOffsetAt(index);
-        // One value, the common case, copied by a known size rather than a call.
-        constexpr size_t kBytes = kPackedElementBytes[Kind];
-        if (elements == 1)
-            std::memcpy(out, from, kBytes);
-        else
-            std::memcpy(out, from, static_cast<size_t>(elements) * kBytes);
-        out += static_cast<size_t>(elements) * kBytes;
-    }
-    return out;
 }
 
 // Writes one list from the sheet at out (the room is reserved) and returns the
@@ -194,17 +152,18 @@ template <int Kind>
 [[gnu::always_inline]] inline uint8_t* PrepareSheetValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet& sheet,
                                                              uint8_t* out)
 {
-    // The list is sorted by kind and the sheet holds each type in one range.
-    const size_t count = list.params.size();
-    if (count != 0)
-    {
-        const GpuProgramParameters::ValueParameter* params = list.params.data();
-        const size_t scalars = std::min(static_cast<size_t>(list.scalarCount), count);
-        const size_t vectors = std::max(std::min(static_cast<size_t>(list.scalarCount + list.vectorCount), count), scalars);
-        out = PrepareSheetKind<0>(params, 0, scalars, sheet, out);
-        out = PrepareSheetKind<1>(params, scalars, vectors, sheet, out);
-        out = PrepareSheetKind<2>(params, vectors, count, sheet, out);
-    }
+    GpuProgramSheetValues::ForEach(list, sheet,
+                                   [&out](auto kind, uint32_t index, int32_t elements, const uint8_t* from)
+                                   {
+                                       out = PutWord(out, (static_cast<uint32_t>(elements) << 16) | index);
+                                       // One value, the common case, copied by a known size rather than a call.
+                                       constexpr size_t kBytes = GpuProgramSheetValues::kElementBytes[decltype(kind)::value];
+                                       if (elements == 1)
+                                           std::memcpy(out, from, kBytes);
+                                       else
+                                           std::memcpy(out, from, static_cast<size_t>(elements) * kBytes);
+                                       out += static_cast<size_t>(elements) * kBytes;
+                                   });
     return PutWord(out, kPackedListEnd);
 }
 

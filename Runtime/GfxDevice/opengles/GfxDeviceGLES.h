@@ -418,12 +418,23 @@ private:
     bool FindCopyTextures(TextureID source, TextureID destination, const TextureRecordGLES*& from, const TextureRecordGLES*& to);
     void ApplySRGBWrite();
     void DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange);
+    // Any topology and instance count, with the geometry stage's check.
+    void DrawRangeAnyGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange);
+    void AddDrawStats(int32_t primitives, int32_t vertices, bool firstRange);
     // Whether BindVertexAttributes with these arguments would repeat the last binding.
     bool IsBindingCurrent(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams, int32_t baseVertex,
                           int32_t streamCount) const;
     // BindVertexAttributes, skipped when it would repeat the last binding.
     void BindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
                             int32_t baseVertex, int32_t streamCount, int32_t vertexCount);
+    // BindVertexAttributes, noting the binding when it can be skipped next.
+    void RebindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
+                              int32_t baseVertex, int32_t streamCount, int32_t vertexCount);
+    // SetShaderPropertiesCopied through the packed values stream.
+    void SetShaderPropertiesPacked(const ShaderPropertySheet& properties);
+    // DrawBuffers' ranges without base-vertex draws.
+    void DrawRangesRebased(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+                           int32_t rangeCount, const VertexDeclarationGLES& layout, uint32_t channelMask);
     void UploadPerDrawMatrix(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix);
     // Into a constant buffer, or as four vectors.
     void UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam& parameter, const Matrix4x4f& matrix);
@@ -492,6 +503,10 @@ private:
 
     GlslGpuProgramGLES* m_CurrentProgram = nullptr;
     const GpuProgramParameters* m_CurrentParameters = nullptr;
+    // Whether the current program has a geometry stage, whose input topology draws check.
+    bool m_CurrentHasGeometry = false;
+    // Whether the current program takes sheets' values from the sheets (TakesSheetValues).
+    bool m_SheetValuesDirect = false;
     ConstantBuffersGLES m_ConstantBuffers;
     std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
     dynamic_array<uint8_t> m_SheetValues{MemLabel::GfxDevice};

@@ -410,8 +410,7 @@ int32_t PrimitivesOf(int32_t count, int32_t topology)
 }
 } // namespace
 
-[[gnu::always_inline]] inline void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex,
-                                                                bool firstRange)
+void GfxDeviceGLES::DrawRangeAnyGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex, bool firstRange)
 {
     const int32_t topology = range.topology;
     if (topology == kPrimitiveQuads)
@@ -440,12 +439,44 @@ int32_t PrimitivesOf(int32_t count, int32_t topology)
 
     const int32_t count = static_cast<int32_t>(indexBuffer != nullptr ? range.indexCount : range.vertexCount);
     const int32_t primitives = (instances == 1 ? PrimitivesOf(count, topology) : GetPrimitiveCount(count, topology) * instances);
+    AddDrawStats(primitives, static_cast<int32_t>(range.vertexCount) * instances, firstRange);
+}
+
+[[gnu::always_inline]] inline void GfxDeviceGLES::AddDrawStats(int32_t primitives, int32_t vertices, bool firstRange)
+{
+    // In this order the compiler keeps the adds scalar: gathered into one
+    // vector they cost twice the instructions.
     ++m_Stats.drawCalls;
-    m_Stats.primitives += primitives;
-    m_Stats.primitivesAlt += primitives;
-    m_Stats.vertices += static_cast<int32_t>(range.vertexCount) * instances;
+    m_Stats.vertices += vertices;
     if (firstRange)
         ++m_Stats.batches;
+    m_Stats.primitives += primitives;
+    m_Stats.primitivesAlt += primitives;
+}
+
+[[gnu::always_inline]] inline void GfxDeviceGLES::DrawRangeGLES(GfxBuffer* indexBuffer, const DrawBuffersRange& range, int32_t baseVertex,
+                                                                bool firstRange)
+{
+    // Triangles, one instance, no geometry stage: what most draws are, with
+    // nothing to check or switch around them.
+    if (range.topology != kPrimitiveTriangles || range.instanceCount > 1 || m_CurrentHasGeometry) [[unlikely]]
+    {
+        DrawRangeAnyGLES(indexBuffer, range, baseVertex, firstRange);
+        return;
+    }
+    int32_t count = 0;
+    if (indexBuffer != nullptr)
+    {
+        m_Api.BindElementArrayBuffer(static_cast<DrawBufferGLES*>(indexBuffer)->GetGLName());
+        m_Api.DrawElements(kPrimitiveTriangles, range.firstIndex, static_cast<int>(range.indexCount), baseVertex, 1);
+        count = static_cast<int32_t>(range.indexCount);
+    }
+    else
+    {
+        m_Api.DrawArrays(kPrimitiveTriangles, static_cast<int>(range.firstVertex), static_cast<int>(range.vertexCount), 1);
+        count = static_cast<int32_t>(range.vertexCount);
+    }
+    AddDrawStats(count / 3, static_cast<int32_t>(range.vertexCount), firstRange);
 }
 
 inline bool GfxDeviceGLES::IsBindingCurrent(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
@@ -471,8 +502,13 @@ inline bool GfxDeviceGLES::IsBindingCurrent(uint32_t channelMask, const VertexDe
 void GfxDeviceGLES::BindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
                                        int32_t baseVertex, int32_t streamCount, int32_t vertexCount)
 {
-    if (IsBindingCurrent(channelMask, layout, streams, baseVertex, streamCount))
-        return;
+    if (!IsBindingCurrent(channelMask, layout, streams, baseVertex, streamCount))
+        RebindDrawAttributes(channelMask, layout, streams, baseVertex, streamCount, vertexCount);
+}
+
+void GfxDeviceGLES::RebindDrawAttributes(uint32_t channelMask, const VertexDeclarationGLES& layout, const VertexStreamSource* streams,
+                                         int32_t baseVertex, int32_t streamCount, int32_t vertexCount)
+{
     BoundAttributes& last = m_BoundAttributes;
     const int32_t maximum = m_Api.GetCaps()->gles.maxVertexAttributes;
     const bool cacheable = m_Api.IsCacheEnabled() && streamCount >= 0 && streamCount <= BoundAttributes::kStreams;
@@ -494,6 +530,41 @@ void GfxDeviceGLES::BindDrawAttributes(uint32_t channelMask, const VertexDeclara
     }
 }
 
+namespace
+{
+uint32_t MaxVertexCount(const DrawBuffersRange* ranges, int32_t rangeCount)
+{
+    uint32_t vertexCount = ranges[0].vertexCount;
+    for (int32_t i = 1; i < rangeCount; ++i)
+        vertexCount = std::max(vertexCount, ranges[i].vertexCount);
+    return vertexCount;
+}
+} // namespace
+
+void GfxDeviceGLES::DrawRangesRebased(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                                      const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclarationGLES& layout,
+                                      uint32_t channelMask)
+{
+    // Without base-vertex draws the attributes are bound again for each base
+    // vertex, after the draw's preparation.
+    const int32_t vertexCount = static_cast<int32_t>(MaxVertexCount(ranges, rangeCount));
+    PrepareDraw();
+    bool boundOnce = false;
+    uint32_t boundBase = 0;
+    for (int32_t i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        if (!boundOnce || range.baseVertex != boundBase)
+        {
+            BindDrawAttributes(channelMask, layout, streams, static_cast<int32_t>(range.baseVertex), streamCount, vertexCount);
+            boundOnce = true;
+            boundBase = range.baseVertex;
+            ++m_AttributeBinds;
+        }
+        DrawRangeGLES(indexBuffer, range, 0, i == 0);
+    }
+}
+
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                                 const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration, uint32_t channelMask)
 {
@@ -505,37 +576,17 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     // would hand each attribute another channel's data.
     if (m_CurrentProgram != nullptr)
         channelMask = m_CurrentProgram->GetChannelMask();
-    uint32_t vertexCount = ranges[0].vertexCount;
-    for (int32_t i = 1; i < rangeCount; ++i)
-        vertexCount = std::max(vertexCount, ranges[i].vertexCount);
-    const bool baseVertexDraws = m_Api.GetCaps()->gles.hasDrawBaseVertex;
-    if (baseVertexDraws)
+    if (m_Api.GetCaps()->gles.hasDrawBaseVertex) [[likely]]
     {
         if (!IsBindingCurrent(channelMask, layout, streams, 0, streamCount))
-            BindDrawAttributes(channelMask, layout, streams, 0, streamCount, static_cast<int32_t>(vertexCount));
+            RebindDrawAttributes(channelMask, layout, streams, 0, streamCount, static_cast<int32_t>(MaxVertexCount(ranges, rangeCount)));
         ++m_AttributeBinds;
+        PrepareDraw();
+        for (int32_t i = 0; i < rangeCount; ++i)
+            DrawRangeGLES(indexBuffer, ranges[i], static_cast<int32_t>(ranges[i].baseVertex), i == 0);
     }
-    PrepareDraw();
-    bool boundOnce = false;
-    uint32_t boundBase = 0;
-    for (int32_t i = 0; i < rangeCount; ++i)
-    {
-        const DrawBuffersRange& range = ranges[i];
-        int32_t baseVertex = static_cast<int32_t>(range.baseVertex);
-        if (!baseVertexDraws)
-        {
-            if (!boundOnce || range.baseVertex != boundBase)
-            {
-                BindDrawAttributes(channelMask, layout, streams, static_cast<int32_t>(range.baseVertex), streamCount,
-                                   static_cast<int32_t>(vertexCount));
-                boundOnce = true;
-                boundBase = range.baseVertex;
-                ++m_AttributeBinds;
-            }
-            baseVertex = 0;
-        }
-        DrawRangeGLES(indexBuffer, range, baseVertex, i == 0);
-    }
+    else
+        DrawRangesRebased(indexBuffer, streams, streamCount, ranges, rangeCount, layout, channelMask);
     if (indexBuffer != nullptr)
         static_cast<DrawBufferGLES*>(indexBuffer)->MarkUsedByDraw();
     m_ConstantBuffers.MarkUsedByDraw();
@@ -594,6 +645,8 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
     {
         m_CurrentProgram = nullptr;
         m_CurrentParameters = nullptr;
+        m_CurrentHasGeometry = false;
+        m_SheetValuesDirect = false;
         // Unbound in GL too, so that the next draw does not run the previous
         // pass's program.
         m_Api.UseProgram(0, false);
@@ -601,6 +654,8 @@ void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
     }
     m_CurrentProgram = static_cast<GlslGpuProgramGLES*>(program);
     m_CurrentParameters = stages.parameters[vertex];
+    m_CurrentHasGeometry = m_CurrentProgram->HasStage(ShaderStage::Geometry);
+    m_SheetValuesDirect = m_CurrentProgram->TakesSheetValues(*m_CurrentParameters);
     // Most programs read the product alone of the per-draw matrices.
     const BuiltinPerDrawMatrixParam* table = m_CurrentParameters->GetPerDrawMatrixParams();
     m_ReadsOtherMatrices = false;
@@ -613,6 +668,17 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
 {
     if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr || properties.GetPropertyCount() == 0)
         return;
+    // Most per-object sheets hold values only: sent from the sheet, with no
+    // stream packed and read back.
+    if (m_SheetValuesDirect && (!m_CurrentProgram->ReadsTextures() ||
+                                properties.GetRangeBegin(kShaderPropertyTexture) == properties.GetRangeEnd(kShaderPropertyTexture)))
+        m_CurrentProgram->ApplySheetValues(*this, properties);
+    else
+        SetShaderPropertiesPacked(properties);
+}
+
+void GfxDeviceGLES::SetShaderPropertiesPacked(const ShaderPropertySheet& properties)
+{
     m_SheetValues.clear();
     m_CurrentParameters->PrepareSheetValues(properties, m_SheetValues);
     // Empty only when the room could not be had.
@@ -631,6 +697,8 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
     {
         m_CurrentProgram = nullptr;
         m_CurrentParameters = nullptr;
+        m_CurrentHasGeometry = false;
+        m_SheetValuesDirect = false;
     }
     GfxThreadableDevice::DestroyGpuProgram(program);
 }

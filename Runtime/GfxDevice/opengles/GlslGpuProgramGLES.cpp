@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GLSLSource.h"
+#include "Runtime/GfxDevice/GpuProgramSheetValues.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESTranslationTables.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -762,6 +763,36 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
     return program;
 }
 
+[[gnu::always_inline]] inline size_t GlslGpuProgramGLES::SendDefaultEntry(const GpuProgramParameters::ValueList& list,
+                                                                          const DefaultSend* sends, uint32_t index, int32_t count,
+                                                                          const uint8_t* data)
+{
+    if (sends != nullptr && sends[index].floats != 0)
+    {
+        // Float scalars and 4-component vectors, tightly packed already: the
+        // values most draws send.
+        const DefaultSend& send = sends[index];
+        const auto* floats = reinterpret_cast<const float*>(data);
+        const size_t words = static_cast<size_t>(count) * send.floats;
+        const size_t bytes = send.elementBytes * static_cast<size_t>(count);
+        if (words <= 64 && words <= send.cachedWords)
+        {
+            float* cache = m_ValuesLayout.cache.data() + send.cache;
+            if (SameWords(cache, floats, words))
+                return bytes;
+            CopyWords(cache, floats, words);
+        }
+        ++m_UniformCalls;
+        if (send.floats == 1)
+            m_Api.glUniform1fv(send.location, count, floats);
+        else
+            m_Api.glUniform4fv(send.location, count, floats);
+        return bytes;
+    }
+    SendDefaultValue(list, index, count, data);
+    return kElementBytes[KindOf(list, index)] * static_cast<size_t>(count);
+}
+
 [[gnu::always_inline]] inline void GlslGpuProgramGLES::SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream)
 {
     const size_t paramCount = list.params.size();
@@ -776,34 +807,35 @@ GlslGpuProgramGLES* CreateGlslGpuProgramGLES(GLESApi& api, GfxDeviceGLES* device
         const uint32_t index = header & 0xFFFFu;
         if (index == 0xFFFFu || index >= paramCount)
             break;
-        const int32_t count = static_cast<int32_t>(header >> 16);
-        const uint8_t* data = at;
-        if (sends != nullptr && sends[index].floats != 0)
-        {
-            // Float scalars and 4-component vectors, tightly packed in the
-            // stream already: the values most draws send.
-            const DefaultSend& send = sends[index];
-            at += send.elementBytes * static_cast<size_t>(count);
-            const auto* floats = reinterpret_cast<const float*>(data);
-            const size_t words = static_cast<size_t>(count) * send.floats;
-            if (words <= 64 && words <= send.cachedWords)
-            {
-                float* cache = m_ValuesLayout.cache.data() + send.cache;
-                if (SameWords(cache, floats, words))
-                    continue;
-                CopyWords(cache, floats, words);
-            }
-            ++m_UniformCalls;
-            if (send.floats == 1)
-                m_Api.glUniform1fv(send.location, count, floats);
-            else
-                m_Api.glUniform4fv(send.location, count, floats);
-            continue;
-        }
-        at += kElementBytes[KindOf(list, index)] * static_cast<size_t>(count);
-        SendDefaultValue(list, index, count, data);
+        at += SendDefaultEntry(list, sends, index, static_cast<int32_t>(header >> 16), at);
     }
     stream = at;
+}
+
+bool GlslGpuProgramGLES::TakesSheetValues(const GpuProgramParameters& parameters) const
+{
+    // Only the program's own parameters have their records; blocks take the stream.
+    return m_SheetDirect && &parameters.GetValueList() == m_SendsFor && m_Sends.size() == m_SendsFor->params.size();
+}
+
+void GlslGpuProgramGLES::ApplySheetValues(GfxDeviceGLES& device, const ShaderPropertySheet& sheet)
+{
+    device.SetProgram(m_Program, HasTessellation(), m_PatchVertices);
+    device.GetConstantBuffers().ResetBindings();
+    const GpuProgramParameters::ValueList& list = *m_SendsFor;
+    const GpuProgramParameters::ValueParameter* params = list.params.data();
+    const DefaultSend* sends = m_Sends.data();
+    const uint32_t count = static_cast<uint32_t>(m_Sends.size());
+    // In list order, each parameter searched among the sheet's values of its
+    // kind (none when the sheet has no such values).
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t kind = sends[i].kind;
+        int32_t elements = 0;
+        const uint8_t* bytes = nullptr;
+        if (GpuProgramSheetValues::FindValue(sheet, sheet.GetRangeBegin(kind), sheet.GetRangeEnd(kind), params[i], elements, bytes))
+            SendDefaultEntry(list, sends, i, elements, bytes);
+    }
 }
 
 void GlslGpuProgramGLES::ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values)
@@ -839,11 +871,16 @@ void GlslGpuProgramGLES::PrepareDefaultSends(const GpuProgramParameters& paramet
     const GpuProgramParameters::ValueList& list = parameters.GetValueList();
     m_SendsFor = &list;
     m_Sends.resize(list.params.size());
+    // A sheet's values go out kind by kind in list order, as the stream
+    // PrepareSheetValues packs them; indices must stay below its end mark.
+    m_SheetDirect = parameters.GetConstantBuffers().empty() && list.params.size() < 0xFFFFu;
+    m_ReadsTextures = !parameters.GetTextureParams().empty();
     for (size_t index = 0; index < list.params.size(); ++index)
     {
         const GpuProgramParameters::ValueParameter& parameter = list.params[index];
         const int kind = KindOf(list, index);
         DefaultSend& send = m_Sends[index];
+        send.kind = static_cast<uint8_t>(kind);
         send.elementBytes = static_cast<uint32_t>(kElementBytes[kind]);
         const bool integer = parameter.type == 1 || parameter.type == 2 || parameter.type == 5;
         const int components = kind == 0 ? 1 : parameter.columnCount;

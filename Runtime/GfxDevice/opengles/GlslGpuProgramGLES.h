@@ -10,6 +10,7 @@
 
 class ConstantBuffersGLES;
 class GfxDeviceGLES;
+class ShaderPropertySheet;
 
 // The vertex attribute names a GLSL vertex text may read, in binding order,
 // with the engine vertex channel each stands for.
@@ -58,6 +59,15 @@ public:
     // Makes the program current on the device and sends one draw's values
     // (the stream GpuProgramParameters packed for these parameters).
     void ApplyGpuProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values);
+    // Whether ApplySheetValues may stand for ApplyGpuProgram with the stream
+    // PrepareSheetValues packs of a sheet: the parameters are the program's
+    // own and have no constant buffers.
+    bool TakesSheetValues(const GpuProgramParameters& parameters) const;
+    // Whether the program reads textures: a sheet holding some takes the stream.
+    bool ReadsTextures() const { return m_ReadsTextures; }
+    // ApplyGpuProgram with the stream of the sheet, its values read from the
+    // sheet itself; for the parameters TakesSheetValues accepts.
+    void ApplySheetValues(GfxDeviceGLES& device, const ShaderPropertySheet& sheet);
 
     uint32_t GetProgramName() const { return m_Program; }
     bool HasStage(ShaderStage stage) const
@@ -81,7 +91,11 @@ public:
 private:
     bool Compile(const GlslStageTexts& texts, uint32_t& channelMask);
     bool BindAttributes(std::string_view vertexText, uint32_t& channelMask);
+    struct DefaultSend;
     void SendDefaultBlock(const GpuProgramParameters::ValueList& list, const uint8_t*& stream);
+    // Sends one parameter's elements; returns their bytes in the stream.
+    size_t SendDefaultEntry(const GpuProgramParameters::ValueList& list, const DefaultSend* sends, uint32_t index, int32_t count,
+                            const uint8_t* data);
     void SendDefaultValue(const GpuProgramParameters::ValueList& list, uint32_t index, int32_t count, const uint8_t* data);
     // Scalars and vectors: packed tightly (and converted) where needed, then
     // the cache compare and the call.
@@ -107,9 +121,15 @@ private:
         uint32_t cachedWords = 0;
         uint32_t elementBytes = 0;
         uint8_t floats = 0;
+        // 0 scalar, 1 vector, 2 matrix: the sheet's type to search.
+        uint8_t kind = 0;
     };
     dynamic_array<DefaultSend> m_Sends{MemLabel::GfxDevice};
     const GpuProgramParameters::ValueList* m_SendsFor = nullptr;
+    // Whether a sheet may be sent from itself (no constant buffers) and
+    // whether textures are read.
+    bool m_SheetDirect = false;
+    bool m_ReadsTextures = false;
 };
 
 // Makes a program of the source (read by its length) on the API; with a

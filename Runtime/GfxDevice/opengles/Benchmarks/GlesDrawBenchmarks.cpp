@@ -6,6 +6,16 @@
 // - with the device's function table replaced by counting stubs (CPU alone),
 //   against the minimal raw sequence through the same stubs (and, for
 //   reference, that sequence with the device's two exact products).
+// One run (release, taskset -c 14, 20 repetitions randomly interleaved,
+// ratios per repetition, min / median / max; the machine loaded, load average
+// 9 to 25): llvmpipe device / raw 0.74 / 0.96 / 1.24 (device 36.1 / 43.3 /
+// 50.3 ms a frame, raw 37.3 / 46.4 / 56.6 ms); stubs device / raw 2.90 / 4.12 /
+// 5.34 (device 34.6 / 49.2 / 66.2 us, raw 10.2 / 12.2 / 15.7 us), against raw
+// with the device's products 1.72 / 2.36 / 2.93. The previous draw path in
+// the same conditions: stubs 3.81 / 5.59 / 7.31, llvmpipe 0.84 / 1.10 / 1.57. On a quiet core the stub frame is about 25 us
+// against 6.5: per draw the sheet's values take about 6.5 ns, the binding
+// check 3, buffer-use marks 2, the pending-target check 1.5, statistics 1.3,
+// and calls, argument checks, the matrix upload and the world copy the rest.
 #include <benchmark/benchmark.h>
 
 #include <array>

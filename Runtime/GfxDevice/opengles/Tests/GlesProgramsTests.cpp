@@ -3,6 +3,8 @@
 // the value cache of ApplyGpuProgram.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -293,6 +295,184 @@ TEST_F(GlesPrograms, ArraysUpToSixtyFourWordsAreSentOnlyWhenChanged)
     GLfloat read[4] = {};
     ::glGetUniformfv(program->GetProgramName(), tenLocation + 3, read);
     EXPECT_EQ(read[1], 9.0f);
+}
+
+namespace
+{
+// Every uniform call of one member with its values as bit patterns.
+template <int Index, typename T> void CaptureUniformValues(GLESRecordingTable& table, std::vector<std::string>& log, int components)
+{
+    const auto put = [&log, components](const char* kind, GLint location, GLsizei count, const void* values)
+    {
+        std::string line = std::string(kind) + " " + std::to_string(location) + " " + std::to_string(count) + ":";
+        for (GLsizei i = 0; i < count * components; ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, static_cast<const uint8_t*>(values) + static_cast<size_t>(i) * 4, 4);
+            line += " " + std::to_string(bits);
+        }
+        log.push_back(line);
+    };
+    if constexpr (Index == kGLES_glUniformMatrix3fv || Index == kGLES_glUniformMatrix4fv)
+        table.Script<Index>([put](GLint location, GLsizei count, GLboolean, const T* values)
+                            { put(GetGLESFunctionName(Index), location, count, values); });
+    else
+        table.Script<Index>([put](GLint location, GLsizei count, const T* values)
+                            { put(GetGLESFunctionName(Index), location, count, values); });
+}
+
+// The recorded calls with their pointer arguments left out.
+std::string WithoutPointers(const std::vector<std::string>& calls)
+{
+    std::string all;
+    for (const std::string& call : calls)
+    {
+        for (size_t i = 0; i < call.size(); ++i)
+        {
+            if (call.compare(i, 2, "0x") == 0)
+            {
+                all += "p";
+                i += 2;
+                while (i < call.size() && std::isxdigit(static_cast<unsigned char>(call[i])) != 0)
+                    ++i;
+                --i;
+            }
+            else
+                all += call[i];
+        }
+        all += "\n";
+    }
+    return all;
+}
+} // namespace
+
+TEST_F(GlesPrograms, SheetValuesSentFromTheSheetMatchTheirPackedStream)
+{
+    // SetShaderPropertiesCopied sends a sheet without textures straight from
+    // it; a twin program gets the stream PrepareSheetValues packs of the same
+    // sheet. Applied in turn, they must make the same calls with the same values.
+    const std::string source = "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                               "uniform float _F;\nuniform vec2 _V2;\nuniform vec3 _V3;\nuniform vec4 _V4;\nuniform int _I;\n"
+                               "uniform ivec4 _I4;\nuniform mat4 _M4;\nuniform mat3 _M3;\nuniform float _FA[3];\nuniform vec4 _Ten[10];\n"
+                               "uniform vec4 _Twenty[20];\nuniform mat4 _MA[2];\n"
+                               "void main() { gl_Position = _M4 * _glesVertex + _MA[1] * _glesVertex + vec4(_M3 * _V3, _F + _FA[2])"
+                               " + vec4(_V2, float(_I), 0.0) + vec4(_I4) + _V4 + _Ten[9] + _Twenty[19]; }\n#endif\n" +
+                               std::string(kPlainFragment);
+    GlslGpuProgramGLES* direct = Make(source);
+    const GpuProgramParameters& directParameters = *LastOutput().GetParameters();
+    GlslGpuProgramGLES* packed = Make(source);
+    const GpuProgramParameters& packedParameters = *LastOutput().GetParameters();
+    ASSERT_TRUE(direct->IsSupported() && packed->IsSupported());
+    ASSERT_TRUE(directParameters.GetConstantBuffers().empty() && directParameters.GetTextureParams().empty());
+
+    std::vector<std::string> values;
+    GLESRecordingTable& record = m_Gles.Record();
+    CaptureUniformValues<kGLES_glUniform1fv, GLfloat>(record, values, 1);
+    CaptureUniformValues<kGLES_glUniform2fv, GLfloat>(record, values, 2);
+    CaptureUniformValues<kGLES_glUniform3fv, GLfloat>(record, values, 3);
+    CaptureUniformValues<kGLES_glUniform4fv, GLfloat>(record, values, 4);
+    CaptureUniformValues<kGLES_glUniform1iv, GLint>(record, values, 1);
+    CaptureUniformValues<kGLES_glUniform4iv, GLint>(record, values, 4);
+    CaptureUniformValues<kGLES_glUniformMatrix3fv, GLfloat>(record, values, 9);
+    CaptureUniformValues<kGLES_glUniformMatrix4fv, GLfloat>(record, values, 16);
+
+    const auto vectors = [](size_t count, float base)
+    {
+        std::vector<ShaderVector4f> out;
+        for (size_t i = 0; i < count; ++i)
+            out.push_back({base + static_cast<float>(i), -0.0f, 0.25f, base * 2.0f});
+        return out;
+    };
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix.m_Data[i] = static_cast<float>(i) - 7.5f;
+    const Matrix4x4f matrices[3] = {matrix, Matrix4x4f::identity, matrix};
+    const float floats[5] = {1.5f, -2.0f, 3.25f, 4.0f, 5.0f};
+    FastPropertyName texture;
+    texture.Init("_UnreadTex");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(ShaderPropertySheet&)> fill;
+    };
+    const Case cases[] = {
+        {"every kind",
+         [&](ShaderPropertySheet& sheet)
+         {
+             sheet.SetFloat(Id("_F"), 0, 0.5f);
+             sheet.SetVector(Id("_V2"), {1, 2, 3, 4}, 0);
+             sheet.SetVector(Id("_V3"), {5, 6, 7, 8}, 0);
+             sheet.SetVector(Id("_V4"), {9, 10, 11, 12}, 0);
+             sheet.SetFloat(Id("_I"), 0, 7.9f);
+             sheet.SetVector(Id("_I4"), {-1.5f, 2.5f, 3, 4}, 0);
+             sheet.SetMatrix(Id("_M4"), matrix, 0);
+             sheet.SetMatrix(Id("_M3"), matrix, 0);
+             sheet.SetArray(Id("_FA"), 0, floats, sizeof(float), 3);
+             const auto ten = vectors(10, 1.0f);
+             sheet.SetArray(Id("_Ten"), 1, ten.data(), sizeof(ShaderVector4f), ten.size());
+             const auto twenty = vectors(20, 2.0f);
+             sheet.SetArray(Id("_Twenty"), 1, twenty.data(), sizeof(ShaderVector4f), twenty.size());
+             sheet.SetArray(Id("_MA"), 2, matrices, sizeof(Matrix4x4f), 2);
+         }},
+        {"the same values again: only what the cache does not hold",
+         [&](ShaderPropertySheet& sheet)
+         {
+             sheet.SetFloat(Id("_F"), 0, 0.5f);
+             sheet.SetVector(Id("_V4"), {9, 10, 11, 12}, 0);
+             const auto twenty = vectors(20, 2.0f);
+             sheet.SetArray(Id("_Twenty"), 1, twenty.data(), sizeof(ShaderVector4f), twenty.size());
+             sheet.SetMatrix(Id("_M4"), matrix, 0);
+         }},
+        {"one changed vector",
+         [&](ShaderPropertySheet& sheet) {
+             sheet.SetVector(Id("_V4"), {9, 10, 11, -0.0f}, 0);
+         }},
+        {"arrays shorter and longer than declared",
+         [&](ShaderPropertySheet& sheet)
+         {
+             sheet.SetArray(Id("_FA"), 0, floats, sizeof(float), 5);
+             const auto four = vectors(4, 3.0f);
+             sheet.SetArray(Id("_Ten"), 1, four.data(), sizeof(ShaderVector4f), four.size());
+             sheet.SetArray(Id("_MA"), 2, matrices, sizeof(Matrix4x4f), 3);
+         }},
+        {"a value under another kind, and unknown names",
+         [&](ShaderPropertySheet& sheet)
+         {
+             sheet.SetFloat(Id("_V4"), 0, 1.0f);
+             sheet.SetVector(Id("_F"), {1, 2, 3, 4}, 0);
+             sheet.SetFloat(Id("_NotRead"), 0, 2.0f);
+         }},
+        {"a texture and a buffer the program does not read",
+         [&](ShaderPropertySheet& sheet)
+         {
+             sheet.SetTextureWithID(texture.index, 5, 2, 0);
+             sheet.SetBuffer(Id("_UnreadBuffer"), 3, 0);
+             sheet.SetVector(Id("_V2"), {-1, -2, 0, 0}, 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderPropertySheet sheet(MemLabel::Material);
+        c.fill(sheet);
+
+        m_Gles.Apply(direct, &directParameters, nullptr);
+        record.Clear();
+        values.clear();
+        m_Gles.Device().SetShaderPropertiesCopied(sheet);
+        const std::string directCalls = WithoutPointers(record.Calls());
+        const std::vector<std::string> directValues = values;
+
+        m_Gles.Apply(packed, &packedParameters, nullptr);
+        dynamic_array<uint8_t> stream(MemLabel::GfxDevice);
+        packedParameters.PrepareSheetValues(sheet, stream);
+        record.Clear();
+        values.clear();
+        packed->ApplyGpuProgram(m_Gles.Device(), packedParameters, stream.data());
+        EXPECT_EQ(directCalls, WithoutPointers(record.Calls())) << c.name;
+        EXPECT_EQ(directValues, values) << c.name;
+    }
+    EXPECT_EQ(direct->GetUniformCallCount(), packed->GetUniformCallCount());
 }
 
 TEST_F(GlesPrograms, DrawsSendTheBuiltInMatricesTheirProgramReads)
