@@ -88,7 +88,7 @@ std::string TakeJournal()
     return lines;
 }
 
-void RunFrame(bool fixedStep)
+void RunFrame(bool fixedStep, const std::function<void()>& simulation)
 {
     constexpr double kFrameSeconds = 0.02;
     SteppedClock& clock = s_BehaviourClock;
@@ -102,6 +102,8 @@ void RunFrame(bool fixedStep)
         clock.fixed += kFrameSeconds;
         clock.active = clock.fixed;
         GetFixedBehaviourManager().Update();
+        if (simulation)
+            simulation();
         delayed.Update(kRunFixedFrameRate);
         clock.active = clock.frame;
     }

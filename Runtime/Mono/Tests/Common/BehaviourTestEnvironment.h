@@ -33,9 +33,10 @@ std::string TakeJournal();
 
 // One frame in the frame loop's order, after moving the clock on by a frame of
 // 0.02 s: the delayed calls of mask 4; with a fixed step, the fixed-update
-// manager and mask 1 on the fixed clock; the update manager and mask 2; the
-// late-update manager and mask 2; mask 32 at the end.
-void RunFrame(bool fixedStep = true);
+// manager, the simulation step given (the 2D physics' place) and mask 1 on
+// the fixed clock; the update manager and mask 2; the late-update manager and
+// mask 2; mask 32 at the end.
+void RunFrame(bool fixedStep = true, const std::function<void()>& simulation = {});
 
 // The class name, message and, for an ArgumentException, parameter name of
 // the managed exception a call raised; all empty when it returned.
