@@ -15,7 +15,10 @@
 #include <thread>
 
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Game/QuickActionController.h"
+#include "Classes/Game/QuickLaunchPlugin.h"
 #include "Classes/Korva/GameCenterShellServices.h"
+#include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
@@ -100,6 +103,7 @@ volatile std::sig_atomic_t s_Interrupted = 0;
 HeadlessScriptingRuntime s_ScriptingRuntime;
 void (*s_RunStart)() = nullptr;
 void (*s_RunEnd)() = nullptr;
+void (*s_FrameStart)(int64_t frame) = nullptr;
 AnalyticsServices* s_AnalyticsServices = nullptr;
 // The scripted touches of the run, when it has any.
 ScriptedTouchScreen* s_TouchScreen = nullptr;
@@ -365,6 +369,8 @@ void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice* nullDevi
         const Clock::time_point frameStart = Clock::now();
         SetIsRenderingThisFrame(true);
         s_TouchFrame = counts.frames + 1;
+        if (s_FrameStart != nullptr)
+            s_FrameStart(s_TouchFrame);
         if (s_TouchScreen != nullptr)
         {
             s_TouchScreen->BeginFrame(s_TouchFrame);
@@ -591,6 +597,11 @@ void SetHeadlessPlayerRunEnd(void (*runEnd)())
     s_RunEnd = runEnd;
 }
 
+void SetHeadlessPlayerFrameStart(void (*frameStart)(int64_t frame))
+{
+    s_FrameStart = frameStart;
+}
+
 void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services)
 {
     s_AnalyticsServices = services;
@@ -603,19 +614,32 @@ void InstallHeadlessPlayerModules()
     shell.application = &GetScriptingShellServices();
     shell.device = &GetGameCenterShellServices();
     shell.loadingScripting = &GetPlayerLoadingScriptingServices();
-    shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop);
+    shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop, &DeliverNativeSendMessages);
     shell.analytics = s_AnalyticsServices;
     InstallEngineModules(shell);
 }
 
 namespace
 {
+// The application controller's launch, before the engine starts: the game's
+// plug-in gets the engine's send-message queue and the rebuild of the
+// home-screen action list, and on a system whose major version is above 8
+// the list is built.
+void LaunchApplicationController()
+{
+    SetQuickLaunchMessageQueue(&QueueNativeSendMessage);
+    SetQuickLaunchShortcutHook(&KorvaAppController::createDynamicShortcutItems);
+    if (GetSystemMajorVersion() > 8)
+        KorvaAppController::createDynamicShortcutItems();
+}
+
 // The run between start and clean-up. Its locals are freed when it returns,
 // before RuntimeCleanup takes the engine's allocators down (a block freed after
 // that is never given back). False when start-up failed: no clean-up follows.
 bool RunEngine(const HeadlessPlayerOptions& options, int& status)
 {
     const std::string dataFolder = options.bundleFolder + "/Data";
+    LaunchApplicationController();
     if (!StartScriptingRuntime(dataFolder))
     {
         PrintConsole("   %s\n", "TARVIC intialization failed");

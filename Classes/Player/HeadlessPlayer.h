@@ -81,6 +81,11 @@ void SetHeadlessPlayerRunStart(void (*runStart)());
 // world of the run still loaded (test programs inspect it); null for none.
 void SetHeadlessPlayerRunEnd(void (*runEnd)());
 
+// Called at the start of each frame, before its touches and its loop, with the
+// frame's number from 1 (the test build chooses a home-screen action there);
+// null for none.
+void SetHeadlessPlayerFrameStart(void (*frameStart)(int64_t frame));
+
 // An analytics service for the run (test players' fakes); null for none.
 void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services);
 

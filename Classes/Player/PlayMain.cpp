@@ -25,14 +25,25 @@
 //                              cameras of its own, so it does not go with
 //                              --fake cameras.
 //   --screen WxH               the headless screen's size (default 1024x768).
+//   --shortcut F               at the start of frame F (from 1) the home
+//                              screen's installed action is chosen, as a
+//                              person chooses it (none installed: nothing).
+//   --system-version TEXT      the device's system version string (default
+//                              "9.0"); a major version of 8 or less has no
+//                              home-screen actions.
+// --help adds these to the player's own.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "Classes/Game/QuickActionController.h"
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Platform/UIKit/Device.h"
+#include "Platform/UIKit/ShortcutItems.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
@@ -58,6 +69,27 @@ int32_t s_PlayScreenWidth = 0;
 int32_t s_PlayScreenHeight = 0;
 bool s_PlayCheckStoredBehaviours = false;
 bool s_PlayFakeGUI = false;
+// --shortcut: the frame whose start chooses the installed action; 0 for none.
+int64_t s_PlayShortcutFrame = 0;
+
+const char kPlayUsage[] = "\n"
+                          "Options of the test build (korva-player-play):\n"
+                          "  --check-stored-behaviours  after the run, write level0's script behaviours again\n"
+                          "                     and compare them and their type trees with the stored ones\n"
+                          "  --fake-analytics   the printing analytics service: one line per custom event\n"
+                          "  --field-rename <Type>.<old>=<new>  (repeatable) the field new of the type was\n"
+                          "                     stored as old\n"
+                          "  --fake NAME[,NAME...]  the test fakes: cameras, physics2d, audio, analytics, urls,\n"
+                          "                     scenes, log, gamecenter, gamecenter-fail, shortcuts (each\n"
+                          "                     home-screen action installed says \"shortcut: installed\n"
+                          "                     '<title>'\")\n"
+                          "  --fake-gui         the fake GUI module: OnGUI layout and repaint every frame,\n"
+                          "                     one line per drawn texture (not with --fake cameras)\n"
+                          "  --screen WxH       the headless screen's size (default 1024x768)\n"
+                          "  --shortcut F       at the start of frame F (from 1) choose the installed\n"
+                          "                     home-screen action, as a person does (none: nothing)\n"
+                          "  --system-version TEXT  the device's system version (default \"9.0\"); at a\n"
+                          "                     major version of 8 or less no action is installed\n";
 
 FakeGUIModule& PlayGUIModule()
 {
@@ -91,6 +123,16 @@ void StartPlayRun()
         GetScreenManager().ApplyPendingResolutionRequest();
     }
     InstallPlayerFakes(s_PlayFakes);
+}
+
+// The home screen's choice of its one installed action.
+void StartPlayFrame(int64_t frame)
+{
+    if (frame != s_PlayShortcutFrame)
+        return;
+    const std::vector<UIKitShortcutItem> items = UIKitApplication::GetShortcutItems();
+    if (!items.empty())
+        KorvaAppController::performActionForShortcutItem(items.front());
 }
 
 void CheckStoredBehaviours();
@@ -205,6 +247,35 @@ int main(int argc, char** argv)
         {
             SetHeadlessPlayerAnalyticsServices(&analytics);
         }
+        else if (i > 0 && std::strcmp(argv[i], "--help") == 0)
+        {
+            std::fputs(GetHeadlessPlayerUsage(), stdout);
+            std::fputs(kPlayUsage, stdout);
+            return 0;
+        }
+        else if (i > 0 && std::strcmp(argv[i], "--shortcut") == 0)
+        {
+            char* end = nullptr;
+            const long long frame = i + 1 < argc ? std::strtoll(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || frame < 1)
+            {
+                std::fprintf(stderr, "korva-player-play: --shortcut needs a frame number of 1 or more, found '%s'\n",
+                             i + 1 < argc ? argv[i + 1] : "");
+                return 2;
+            }
+            s_PlayShortcutFrame = frame;
+            ++i;
+        }
+        else if (i > 0 && std::strcmp(argv[i], "--system-version") == 0)
+        {
+            if (i + 1 >= argc)
+            {
+                std::fprintf(stderr, "korva-player-play: --system-version needs a value\n");
+                return 2;
+            }
+            UIKitDevice::SetSystemVersion(argv[i + 1]);
+            ++i;
+        }
         else if (i > 0 && std::strcmp(argv[i], "--fake-gui") == 0)
         {
             s_PlayFakeGUI = true;
@@ -250,8 +321,18 @@ int main(int argc, char** argv)
     // styles are read only while a GUI module is there.
     if (s_PlayFakeGUI)
         PlayGUIModule().Install();
+    // The shell's launch builds the home-screen actions before the engine
+    // starts; the shortcut fake needs no engine and listens from here (the
+    // run's start installs it again with the others).
+    if (s_PlayFakes.shortcuts)
+    {
+        PlayerFakeSelection launch;
+        launch.shortcuts = true;
+        InstallPlayerFakes(launch);
+    }
     SetHeadlessPlayerRunStart(&StartPlayRun);
     SetHeadlessPlayerRunEnd(&EndPlayRun);
+    SetHeadlessPlayerFrameStart(&StartPlayFrame);
     HeadlessScriptingRuntime runtime;
     runtime.start = &InitializeScriptingRuntime;
     runtime.stop = &ShutdownScriptingRuntime;

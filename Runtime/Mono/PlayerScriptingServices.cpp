@@ -64,7 +64,14 @@ public:
             m_Stop();
     }
 
+    void DeliverNativeSendMessages() override
+    {
+        if (m_DeliverNativeSendMessages != nullptr)
+            m_DeliverNativeSendMessages();
+    }
+
     void (*m_Stop)() = nullptr;
+    void (*m_DeliverNativeSendMessages)() = nullptr;
 };
 
 PlayerLoadingScriptingServices s_PlayerLoadingScriptingServices;
@@ -76,8 +83,9 @@ ILoadingScriptingServices& GetPlayerLoadingScriptingServices()
     return s_PlayerLoadingScriptingServices;
 }
 
-ScriptingServices& GetPlayerScriptingServices(void (*stopRuntime)())
+ScriptingServices& GetPlayerScriptingServices(void (*stopRuntime)(), void (*deliverNativeSendMessages)())
 {
     s_PlayerScriptingServices.m_Stop = stopRuntime;
+    s_PlayerScriptingServices.m_DeliverNativeSendMessages = deliverNativeSendMessages;
     return s_PlayerScriptingServices;
 }

@@ -25,6 +25,7 @@
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Platform/UIKit/ShortcutItems.h"
 #include "tools/TestSupport/PlayerFakes/FakeBoxes.h"
 
 namespace
@@ -45,6 +46,7 @@ FakeGameCenterPage* s_FakeGameCenter = nullptr;
 ShellDeviceServices* s_ReplacedDevicePage = nullptr;
 bool s_FakeScenes = false;
 bool s_FakeLog = false;
+bool s_FakeShortcuts = false;
 // The analytics client the fake hands out: the handlers only hold it.
 char s_FakeAnalyticsClientToken;
 
@@ -648,6 +650,12 @@ void FakeLogEntry(const char* message, const char*, LogType, bool)
 {
     PlayerFakeSay(std::string("log: ") + (message != nullptr ? message : ""));
 }
+
+void FakeShortcutsInstalled(const std::vector<UIKitShortcutItem>& items)
+{
+    for (const UIKitShortcutItem& item : items)
+        PlayerFakeSay("shortcut: installed '" + item.localizedTitle + "'");
+}
 } // namespace
 
 Object* FakeAnalyticsPage::GetAnalyticsManager()
@@ -752,9 +760,12 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
             out.gamecenter = true;
         else if (name == "gamecenter-fail")
             out.gamecenterFail = true;
+        else if (name == "shortcuts")
+            out.shortcuts = true;
         else
         {
-            error = "unknown fake '" + name + "' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)";
+            error = "unknown fake '" + name +
+                    "' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
             return false;
         }
         start = end + 1;
@@ -802,6 +813,11 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
         s_FakeGameCenter = new FakeGameCenterPage(selection.gamecenterFail);
         SetShellDeviceServices(s_FakeGameCenter);
     }
+    if (selection.shortcuts)
+    {
+        UIKitApplication::SetShortcutItemsListener(&FakeShortcutsInstalled);
+        s_FakeShortcuts = true;
+    }
 }
 
 void RemovePlayerFakes()
@@ -845,6 +861,9 @@ void RemovePlayerFakes()
         GetGlobalCallbacks().logMessage.Unregister(&FakeLogEntry);
     s_FakeScenes = false;
     s_FakeLog = false;
+    if (s_FakeShortcuts)
+        UIKitApplication::SetShortcutItemsListener(nullptr);
+    s_FakeShortcuts = false;
     if (s_FakeGameCenter != nullptr)
     {
         SetShellDeviceServices(s_ReplacedDevicePage);

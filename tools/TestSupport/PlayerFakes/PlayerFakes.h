@@ -248,6 +248,12 @@ private:
     GameCenterAnswers m_Answers;
 };
 
+// ---- shortcuts -------------------------------------------------------------------------
+//
+// Each home-screen action the application installs says "shortcut: installed
+// '<title>'". It needs no engine: it may be installed before the engine starts,
+// as the shell's launch builds the actions first.
+
 // ---- the selection ---------------------------------------------------------------------
 
 // The fakes one run chooses, by name.
@@ -262,11 +268,14 @@ struct PlayerFakeSelection
     bool log = false;
     bool gamecenter = false;
     bool gamecenterFail = false;
+    bool shortcuts = false;
 };
 // "NAME[,NAME...]"; false with "unknown fake '<name>' (cameras, physics2d,
-// audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)".
+// audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or
+// shortcuts)".
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
-// defaults back. Main thread, after the engine's modules were installed.
+// defaults back. Main thread, after the engine's modules were installed (the
+// shortcuts alone also before).
 void InstallPlayerFakes(const PlayerFakeSelection& selection);
 void RemovePlayerFakes();

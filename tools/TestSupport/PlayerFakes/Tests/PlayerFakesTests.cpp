@@ -382,9 +382,9 @@ TEST(PlayerFakeSelection, NamesAreParsedAndUnknownOnesRefused)
     EXPECT_TRUE(selection.cameras && selection.physics2d && selection.audio);
     PlayerFakeSelection none;
     EXPECT_FALSE(ParsePlayerFakeList("cameras,radio", none, error));
-    EXPECT_EQ(error, "unknown fake 'radio' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)");
+    EXPECT_EQ(error, "unknown fake 'radio' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
     EXPECT_FALSE(ParsePlayerFakeList("", none, error));
-    EXPECT_EQ(error, "unknown fake '' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter or gamecenter-fail)");
+    EXPECT_EQ(error, "unknown fake '' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
     PlayerFakeSelection rest;
     EXPECT_TRUE(ParsePlayerFakeList("analytics,urls,scenes,log", rest, error));
     EXPECT_TRUE(rest.analytics && rest.urls && rest.scenes && rest.log && !rest.cameras);
