@@ -303,32 +303,33 @@ TV_BODY(Pulse_Start)
     KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Shrink"), 2.0f, invoke);
 }
 
-// Tweens.Scale(transform, smallScale, 0.5f);
-// Invoke("Grow", 3.5f);
+// Tweens.Scale(transform, scale, 0.5f);
+// Invoke(next, 3.5f);
+TV_BODY(Pulse_PulseTo)
+{
+    TV_METHOD_INIT(Pulse_PulseTo);
+    (void)method;
+    TweenKit_Tweens_Scale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                              TV_METHOD(KorvaEngine.Component::get_transform())),
+                          scale, 0.5f, TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), next, 3.5f,
+                                     TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
+}
+
+// PulseTo(smallScale, "Grow");
 TV_BODY(Pulse_Shrink)
 {
     TV_METHOD_INIT(Pulse_Shrink);
     (void)method;
-    TweenKit_Tweens_Scale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
-                                                              TV_METHOD(KorvaEngine.Component::get_transform())),
-                          self->smallScale, 0.5f,
-                          TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
-    KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Grow"), 3.5f,
-                                     TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
+    Pulse_PulseTo(self, self->smallScale, TV_STR("Grow"), TV_METHOD(Pulse::PulseTo(KorvaEngine.Vector3, System.String)));
 }
 
-// Tweens.Scale(transform, normalScale, 0.5f);
-// Invoke("Shrink", 3.5f);
+// PulseTo(normalScale, "Shrink");
 TV_BODY(Pulse_Grow)
 {
     TV_METHOD_INIT(Pulse_Grow);
     (void)method;
-    TweenKit_Tweens_Scale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
-                                                              TV_METHOD(KorvaEngine.Component::get_transform())),
-                          self->normalScale, 0.5f,
-                          TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
-    KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_STR("Shrink"), 3.5f,
-                                     TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
+    Pulse_PulseTo(self, self->normalScale, TV_STR("Shrink"), TV_METHOD(Pulse::PulseTo(KorvaEngine.Vector3, System.String)));
 }
 
 // Sequence logo = Tweens.Sequence();

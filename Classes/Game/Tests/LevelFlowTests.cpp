@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,9 +35,9 @@
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Tags/TagManager.h"
-#include "Runtime/Time/RealClock.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/FakeRealClock.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
 #include "tools/TestSupport/ServiceFakes/FakeGUIModule.h"
 
@@ -90,13 +91,6 @@ constexpr uint16_t kPickupTag = 20000;
 constexpr uint16_t kObstacleTag = 20001;
 constexpr float kNear = 1e-4f;
 
-class SteppedSeconds : public RealClock
-{
-public:
-    double GetTimeSinceStartup() override { return now; }
-    double now = 0.0;
-};
-
 // Game objects of a level scene as the Levels bundle lays them out.
 struct Level
 {
@@ -122,7 +116,7 @@ protected:
     {
         GameScriptsTest::SetUp();
         UserDefaults::SetStorageFolder(game_testing::Documents().Path().c_str());
-        m_Audio.SetClock([this] { return m_Seconds.now; });
+        m_Audio.SetClock([this] { return m_Seconds.GetTimeSinceStartup(); });
         if (GetScreenManagerPtr() == nullptr)
         {
             CreateScreenManager();
@@ -208,7 +202,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            m_Seconds.now += 0.02;
+            m_Seconds.Advance(0.02);
             m_Time.Update();
             behaviour_testing::RunFrame(true, [this] { m_Physics.Step(); });
             m_Input->InputEndOfFrame();
@@ -308,7 +302,7 @@ protected:
     static Vector3f PositionOf(GameObject& gameObject) { return gameObject.GetTransform().GetPosition(); }
     static Vector3f ScaleOf(GameObject& gameObject) { return gameObject.GetTransform().GetLocalScale(); }
 
-    SteppedSeconds m_Seconds;
+    FakeRealClock m_Seconds;
     TimeManager m_Time{&m_Seconds};
     InputManager* m_Input = nullptr;
     bool m_MadeScreen = false;
@@ -690,4 +684,411 @@ TEST_F(LevelFlow, ABannerOnASceneWithoutDigitsStopsAtItsStart)
     EXPECT_NEAR(1.0f, ScaleOf(bannerObject).x, kNear) << "the scale is set after the number";
     Frame(30);
     EXPECT_TRUE(TakeSaid().empty()) << "no Show";
+}
+
+// ---- The presentation components -------------------------------------------------------------
+
+namespace
+{
+class Presentation : public LevelScripts
+{
+protected:
+    // An orthographic camera at (0, 0, -10) with a CameraFit of the design
+    // size, woken.
+    CameraFit* NewCameraFit(float width, float height, bool alignBottom = true)
+    {
+        auto* fit = Unwoken<CameraFit>("CameraFit", "Main");
+        GameObject& main = NativeOf<MonoBehaviour>(fit)->GetGameObject();
+        main.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -10.0f));
+        auto* camera = static_cast<Camera*>(AddComponentToGameObject(main, Camera::GetClassRecordStatic().classID));
+        camera->SetOrthographic(true);
+        fit->camera = WrapperOf<KorvaEngine_Camera>(*camera);
+        fit->designWidth = width;
+        fit->designHeight = height;
+        EXPECT_TRUE(fit->alignBottom) << "the default";
+        fit->alignBottom = alignBottom;
+        Wake(fit);
+        return fit;
+    }
+
+    static float SizeOf(CameraFit* fit) { return NativeOf<Camera>(fit->camera)->GetOrthographicSize(); }
+    static Vector3f CameraPosition(CameraFit* fit) { return NativeOf<MonoBehaviour>(fit)->GetGameObject().GetTransform().GetPosition(); }
+
+    // A behaviour of the class on a new game object at that pose, woken.
+    template <class Layout> Layout* NewPosed(const char* className, Vector3f position, Vector3f euler, Vector3f scale)
+    {
+        auto* script = Unwoken<Layout>(className, className);
+        Transform& transform = NativeOf<MonoBehaviour>(script)->GetGameObject().GetTransform();
+        transform.SetPosition(position);
+        transform.SetLocalScale(scale);
+        KorvaEngine_Transform_set_eulerAngles(WrapperOf<KorvaEngine_Transform>(transform), {euler.x, euler.y, euler.z}, nullptr);
+        return script;
+    }
+
+    template <class Layout> static GameObject& HolderOf(Layout* script) { return NativeOf<MonoBehaviour>(script)->GetGameObject(); }
+};
+
+// The fake GUI module's drawing lines, read back from its file.
+class DrawLines
+{
+public:
+    DrawLines() : m_File(std::tmpfile()) {}
+    ~DrawLines() { std::fclose(m_File); }
+    DrawLines(const DrawLines&) = delete;
+    DrawLines& operator=(const DrawLines&) = delete;
+
+    std::FILE* File() const { return m_File; }
+
+    // The lines written since the last call.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> lines;
+        std::fflush(m_File);
+        std::fseek(m_File, m_Read, SEEK_SET);
+        char line[256];
+        while (std::fgets(line, sizeof(line), m_File) != nullptr)
+            lines.emplace_back(line, std::strcspn(line, "\n"));
+        m_Read = std::ftell(m_File);
+        return lines;
+    }
+
+private:
+    std::FILE* m_File;
+    long m_Read = 0;
+};
+} // namespace
+
+TEST_F(Presentation, TheCameraFitsTheScreensWidthAndEachRefitMovesItByTheOffsetAgain)
+{
+    CameraFit* fit = NewCameraFit(10.0f, 16.0f);
+    EXPECT_EQ(8.875f, SizeOf(fit));
+    EXPECT_EQ(-0.875f, fit->offset);
+    EXPECT_EQ(0.875f, CameraPosition(fit).y) << "up by 0.875";
+    EXPECT_EQ(-10.0f, CameraPosition(fit).z);
+    EXPECT_EQ(0.875f, fit->targetPosition.y);
+    EXPECT_EQ(&HolderOf(fit).GetTransform(), NativeOf<Transform>(fit->cachedTransform));
+
+    auto* layout = NewScript<OrientationLayout>("OrientationLayout");
+    Frame();
+    ASSERT_EQ(fit, layout->fit);
+    for (float y : {1.75f, 2.625f})
+    {
+        OrientationLayout_RefitCamera(layout, nullptr);
+        EXPECT_EQ(8.875f, SizeOf(fit));
+        EXPECT_EQ(y, CameraPosition(fit).y) << "the refit moves the camera by the offset again";
+    }
+    // A landscape screen: 10 / 1024 x 768 x 0.5, the camera down by 4.25.
+    GetScreenManager().RequestResolution(1024, 768);
+    GetScreenManager().ApplyPendingResolutionRequest();
+    OrientationLayout_RefitCamera(layout, nullptr);
+    EXPECT_EQ(3.75f, SizeOf(fit));
+    EXPECT_EQ(4.25f, fit->offset);
+    EXPECT_EQ(2.625f - 4.25f, CameraPosition(fit).y);
+
+    // Not aligned: the target is worked out, the camera stays.
+    GetScreenManager().RequestResolution(640, 1136);
+    GetScreenManager().ApplyPendingResolutionRequest();
+    CameraFit* still = NewCameraFit(10.0f, 16.0f, false);
+    EXPECT_EQ(8.875f, SizeOf(still));
+    EXPECT_EQ(0.0f, CameraPosition(still).y);
+    EXPECT_EQ(0.875f, still->targetPosition.y);
+
+    // A fit that is gone is not refitted; one without a camera fails its Awake.
+    DestroyObjectHighLevel(&HolderOf(fit));
+    DestroyObjectHighLevel(&HolderOf(still));
+    EXPECT_EQ("", RaisedBy([&] { OrientationLayout_RefitCamera(layout, nullptr); }).className);
+    auto* blind = Unwoken<CameraFit>("CameraFit", "Blind");
+    s_GameExceptions.clear();
+    Wake(blind);
+    EXPECT_EQ(std::vector<std::string>{"NullReferenceException"}, s_GameExceptions);
+}
+
+TEST_F(Presentation, TheLayoutShowsTheSetOfTheOrientationAndTheToggleAsksForTheOther)
+{
+    NewSounds();
+    GameObject& portrait = NewObject("Portrait");
+    GameObject& landscape = NewObject("Landscape");
+    struct Row
+    {
+        int32_t orientation;
+        bool switchSets;
+        const char* shown; // portrait, landscape; both start shown
+        int32_t toggled;
+    };
+    const Row rows[] = {
+        {3, true, "01", 1}, {1, true, "10", 3}, {0, true, "11", 0}, {4, true, "11", 4}, {3, false, "11", 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.orientation);
+        portrait.SetActive(true);
+        landscape.SetActive(true);
+        m_Preferences.orientation = row.orientation;
+        auto* layout = Unwoken<OrientationLayout>("OrientationLayout", "Layout");
+        layout->switchSets = row.switchSets;
+        layout->portraitSet = Wrapped(portrait);
+        layout->landscapeSet = Wrapped(landscape);
+        Wake(layout);
+        Frame();
+        EXPECT_EQ(row.shown, std::string(portrait.IsSelfActive() ? "1" : "0") + (landscape.IsSelfActive() ? "1" : "0"));
+        EXPECT_EQ(nullptr, layout->fit) << "no CameraFit in the scene";
+        TakeSaid();
+        auto* toggle = NewScript<OrientationToggle>("OrientationToggle");
+        OrientationToggle_Toggle(toggle, nullptr);
+        EXPECT_EQ(row.toggled, m_Preferences.orientation);
+        EXPECT_EQ(std::vector<std::string>{"audio: one-shot 'click' on 'Effects'"}, TakeSaid());
+        m_Seconds.Advance(1.0);
+    }
+}
+
+TEST_F(Presentation, TheGameCenterButtonClicksThenShowsTheAchievementsOrFailsWithoutAManager)
+{
+    NewSounds();
+    auto* layout = NewScript<OrientationLayout>("OrientationLayout");
+    TakeSaid();
+    EXPECT_EQ("NullReferenceException", RaisedBy([&] { OrientationLayout_OnGameCenterButton(layout, nullptr); }).className);
+    EXPECT_EQ(std::vector<std::string>{"audio: one-shot 'click' on 'Effects'"}, TakeSaid()) << "the click comes first";
+    NewProgress();
+    TakeSaid();
+    m_Seconds.Advance(1.0);
+    OrientationLayout_OnGameCenterButton(layout, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"audio: one-shot 'click' on 'Effects'", "gamecenter: show achievements"}), TakeSaid());
+}
+
+TEST_F(Presentation, AFollowerTakesItsTargetsPlaceEachFrame)
+{
+    GameObject& target = NewObject("Target");
+    auto* follower = NewPosed<TargetFollower>("TargetFollower", {0, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    follower->target = WrapperOf<KorvaEngine_Transform>(target.GetTransform());
+    Wake(follower);
+    for (float step : {1.0f, 2.0f})
+    {
+        target.GetTransform().SetPosition(Vector3f(step, 2.0f * step, 3.0f));
+        KorvaEngine_Transform_set_eulerAngles(WrapperOf<KorvaEngine_Transform>(target.GetTransform()), {0.0f, 0.0f, 45.0f * step}, nullptr);
+        Frame();
+        EXPECT_NEAR(step, PositionOf(HolderOf(follower)).x, kNear);
+        EXPECT_NEAR(2.0f * step, PositionOf(HolderOf(follower)).y, kNear);
+        EXPECT_NEAR(45.0f * step, EulerOf(HolderOf(follower)).z, kNear);
+    }
+    follower->target = nullptr;
+    s_GameExceptions.clear();
+    Frame();
+    EXPECT_EQ(std::vector<std::string>{"NullReferenceException"}, s_GameExceptions);
+}
+
+// The rotator's angles at its steps (2 s after Start, then every 3.5 s), and
+// its turn the short way: the first 0.25 s of the 0.5 s tween turns half.
+TEST_F(Presentation, ARotatorStepsItsAngleAndTurnsTheShortWay)
+{
+    struct Row
+    {
+        float start;
+        bool positive;
+        float first;
+        float second;
+        // The reported z part of the way into the first turn lies between
+        // these, on the short way round.
+        float low;
+        float high;
+    };
+    const Row rows[] = {
+        {270.0f, true, 360.0f, 90.0f, 270.0f, 360.0f},
+        {0.0f, true, 90.0f, 180.0f, 0.0f, 90.0f},
+        {90.0f, false, 360.0f, 270.0f, 0.0f, 90.0f},
+        {0.0f, false, -90.0f, -180.0f, 270.0f, 360.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.start) + (row.positive ? " +" : " -"));
+        auto* rotator = NewPosed<Rotator>("Rotator", {0, 0, 0}, {0, 0, row.start}, {1, 1, 1});
+        rotator->positiveTurn = row.positive;
+        Wake(rotator);
+        Frame();
+        EXPECT_NEAR(std::fmod(row.start + 360.0f, 360.0f), rotator->angle, kNear);
+        Frame(97);
+        EXPECT_NEAR(std::fmod(row.start + 360.0f, 360.0f), rotator->angle, kNear) << "no step before 2 s";
+        Frame(4);
+        EXPECT_EQ(row.first, rotator->angle);
+        Frame(12);
+        const float turning = EulerOf(HolderOf(rotator)).z;
+        EXPECT_GT(turning, row.low + 10.0f);
+        EXPECT_LT(turning, row.high - 10.0f);
+        Frame(40);
+        EXPECT_NEAR(std::fmod(row.first + 720.0f, 360.0f), std::fmod(EulerOf(HolderOf(rotator)).z + 360.0f, 360.0f), kNear);
+        Frame(126);
+        EXPECT_EQ(row.second, rotator->angle);
+        DestroyObjectHighLevel(&HolderOf(rotator));
+    }
+}
+
+TEST_F(Presentation, APulseShrinksAndGrowsOnItsDelaysAndAPopInGrowsFromNothing)
+{
+    struct Sample
+    {
+        int frames; // since Start
+        float scale;
+    };
+    struct Row
+    {
+        bool startSmall;
+        std::vector<Sample> samples;
+    };
+    // Shrink at 2 s (done 0.5 s later), Grow 3.5 s after that; starting small,
+    // the other way round.
+    const Row rows[] = {
+        {false, {{1, 2.0f}, {99, 2.0f}, {130, 1.0f}, {274, 1.0f}, {305, 2.0f}}},
+        {true, {{1, 1.0f}, {99, 1.0f}, {130, 2.0f}, {274, 2.0f}, {305, 1.0f}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.startSmall);
+        auto* pulse = NewPosed<Pulse>("Pulse", {0, 0, 0}, {0, 0, 0}, {2, 2, 2});
+        pulse->startSmall = row.startSmall;
+        Wake(pulse);
+        int ran = 0;
+        for (const Sample& sample : row.samples)
+        {
+            Frame(sample.frames - ran);
+            ran = sample.frames;
+            EXPECT_NEAR(sample.scale, ScaleOf(HolderOf(pulse)).x, kNear) << sample.frames;
+            EXPECT_NEAR(sample.scale, ScaleOf(HolderOf(pulse)).z, kNear) << sample.frames;
+        }
+        EXPECT_EQ(2.0f, pulse->normalScale.y);
+        EXPECT_EQ(1.0f, pulse->smallScale.y);
+        DestroyObjectHighLevel(&HolderOf(pulse));
+    }
+
+    auto* pop = NewPosed<PopInEffect>("PopInEffect", {0, 0, 0}, {0, 0, 0}, {3, 2, 5});
+    Wake(pop);
+    Frame();
+    EXPECT_EQ(3.0f, pop->initialScaleX);
+    EXPECT_NEAR(0.0f, ScaleOf(HolderOf(pop)).y, kNear);
+    Frame(31);
+    EXPECT_NEAR(3.0f, ScaleOf(HolderOf(pop)).y, kNear);
+    EXPECT_NEAR(1.0f, ScaleOf(HolderOf(pop)).z, kNear);
+}
+
+// Both floating tweens move by (-2, 2, 0) from where they start, there and
+// back for ever; the logo's sequence plays its 2 s four times, there and back.
+TEST_F(Presentation, TheFloatingPairMovesThereAndBackAndTheLogosSequenceEndsAfterFourLoops)
+{
+    GameObject& first = NewObject("First");
+    GameObject& second = NewObject("Second");
+    first.GetTransform().SetPosition(Vector3f(1.0f, 1.0f, 0.0f));
+    second.GetTransform().SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    auto* floating = Unwoken<FloatingMotion>("FloatingMotion", "Floating");
+    floating->first = WrapperOf<KorvaEngine_Transform>(first.GetTransform());
+    floating->second = WrapperOf<KorvaEngine_Transform>(second.GetTransform());
+    Wake(floating);
+    Frame();
+    auto* kit = tarvic::codegen::StaticFieldsOf<TweenKit_Tweens_StaticFields>(GameClass("TweenKit", "Tweens"));
+    EXPECT_FALSE(kit->s_SafeModeOff);
+    EXPECT_FALSE(kit->s_Recycle);
+    EXPECT_EQ(2, kit->s_LogBehaviour);
+    struct Sample
+    {
+        int frames;
+        Vector3f first;
+        Vector3f second;
+    };
+    const Sample samples[] = {
+        {26, {0.0f, 2.0f, 0.0f}, {4.0f, 1.0f, 0.0f}},
+        {51, {-1.0f, 3.0f, 0.0f}, {3.0f, 2.0f, 0.0f}},
+        {101, {1.0f, 1.0f, 0.0f}, {5.0f, 0.0f, 0.0f}},
+        {151, {-1.0f, 3.0f, 0.0f}, {3.0f, 2.0f, 0.0f}},
+    };
+    int ran = 1;
+    for (const Sample& sample : samples)
+    {
+        Frame(sample.frames - ran);
+        ran = sample.frames;
+        SCOPED_TRACE(sample.frames);
+        EXPECT_NEAR(sample.first.x, PositionOf(first).x, 1e-3f);
+        EXPECT_NEAR(sample.first.y, PositionOf(first).y, 1e-3f);
+        EXPECT_NEAR(sample.second.x, PositionOf(second).x, 1e-3f);
+        EXPECT_NEAR(sample.second.y, PositionOf(second).y, 1e-3f);
+    }
+    DestroyObjectHighLevel(&HolderOf(floating));
+    DestroyObjectHighLevel(&first);
+    DestroyObjectHighLevel(&second);
+    Frame(2);
+    ASSERT_EQ(0, TweenKit_Tweens_ActiveCount(nullptr));
+
+    GameObject& target = NewObject("Logo");
+    auto* logo = Unwoken<LogoSequence>("LogoSequence", "Sequence");
+    logo->target = WrapperOf<KorvaEngine_Transform>(target.GetTransform());
+    Wake(logo);
+    Frame();
+    EXPECT_EQ(1, TweenKit_Tweens_ActiveCount(nullptr));
+    Frame(100);
+    EXPECT_NEAR(4.0f, PositionOf(target).x, 1e-3f);
+    EXPECT_NEAR(2.0f, PositionOf(target).y, 1e-3f);
+    EXPECT_NEAR(0.2f, ScaleOf(target).y, 1e-3f);
+    EXPECT_NEAR(135.0f, EulerOf(target).y, 1e-2f);
+    Frame(100);
+    EXPECT_NEAR(0.0f, PositionOf(target).x, 1e-3f) << "the second loop plays backwards";
+    EXPECT_NEAR(1.0f, ScaleOf(target).y, 1e-3f);
+    Frame(199);
+    EXPECT_EQ(1, TweenKit_Tweens_ActiveCount(nullptr));
+    Frame(2);
+    EXPECT_EQ(0, TweenKit_Tweens_ActiveCount(nullptr)) << "four loops of 2 s";
+    EXPECT_NEAR(0.0f, PositionOf(target).y, 1e-3f);
+}
+
+// The fader through the fake GUI module: a layout and a repaint pass each
+// frame, each moving alpha by 0.2 x 0.02, only the repaint drawing.
+TEST_F(Presentation, AFadeOutStopsDrawingAtZeroAndAFadeInNeverDisablesItself)
+{
+    DrawLines drawn;
+    FakeGUIModule gui;
+    gui.output = drawn.File();
+    gui.Install();
+    struct Row
+    {
+        const char* name;
+        float alpha;
+        float direction;
+        int frames;
+        float finalAlpha;
+        bool enabled;
+        size_t draws;
+        const char* firstDraw; // two steps of 0.004 before it
+        const char* lastDraw;
+    };
+    const Row rows[] = {
+        {"fading out", 1.0f, -1.0f, 130, 0.0f, false, 125, "draw (0, 0, 640, 1136) (0, 0, 1, 1) (0, 0, 0, 252)",
+         "draw (0, 0, 640, 1136) (0, 0, 1, 1) (0, 0, 0, 0)"},
+        {"fading in", 0.5f, 1.0f, 70, 1.0f, true, 70, "draw (0, 0, 640, 1136) (0, 0, 1, 1) (0, 0, 0, 129)",
+         "draw (0, 0, 640, 1136) (0, 0, 1, 1) (0, 0, 0, 255)"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto* fader = Unwoken<ScreenFader>("ScreenFader", "Fader");
+        EXPECT_FLOAT_EQ(0.2f, fader->fadeSpeed);
+        EXPECT_FLOAT_EQ(-1000.0f, fader->drawDepth);
+        EXPECT_FLOAT_EQ(1.0f, fader->alpha);
+        EXPECT_FLOAT_EQ(-1.0f, fader->fadeDirection);
+        fader->texture = WrapperOf<KorvaEngine_Texture2D>(*GetTextureServices().GetWhiteTexture());
+        fader->alpha = row.alpha;
+        fader->fadeDirection = row.direction;
+        Wake(fader);
+        for (int i = 0; i < row.frames; ++i)
+        {
+            Frame();
+            gui.RunFrame();
+        }
+        EXPECT_NEAR(row.finalAlpha, fader->alpha, 1e-6f);
+        EXPECT_EQ(row.enabled, NativeOf<MonoBehaviour>(fader)->GetEnabled());
+        EXPECT_EQ(-1000, gui.currentState.depth);
+        const std::vector<std::string> lines = drawn.Take();
+        ASSERT_EQ(row.draws, lines.size());
+        EXPECT_EQ(row.firstDraw, lines.front());
+        EXPECT_EQ(row.lastDraw, lines.back());
+        const InstanceID holder = HolderOf(fader).GetInstanceID();
+        ScreenFader_DestroySelf(fader, nullptr);
+        Frame();
+        EXPECT_EQ(nullptr, Object::IDToPointer(holder));
+    }
+    gui.Uninstall();
 }

@@ -97,6 +97,18 @@ TEST(ShellServices, OpenURLOnlySaysTheTextItWasGiven)
     EXPECT_FALSE(fs::exists("/tmp/korva-never"));
 }
 
+TEST(ShellServices, AScreenOrientationAskedForIsOnlyRecorded)
+{
+    ApplicationShellServices& shell = GetScriptingShellServices();
+    EXPECT_EQ(shell.GetScreenOrientation(), 0) << "unknown until asked";
+    for (int32_t orientation : {3, 1, 5})
+    {
+        shell.RequestScreenOrientation(orientation);
+        EXPECT_EQ(shell.GetScreenOrientation(), orientation);
+    }
+    shell.RequestScreenOrientation(0);
+}
+
 TEST(ShellServices, ParseCommandLineReachesTheCommandLineModule)
 {
     const char* args[] = {"/app/korva", "-batchmode", "-logFile", "out.txt"};

@@ -403,6 +403,34 @@ protected:
         command.insert(command.end(), arguments.begin(), arguments.end());
         return RunProcess(command, m_Folder.Path() + "/play" + std::to_string(m_Runs++));
     }
+
+    // A run's own documents and preferences folders, made empty.
+    struct PlayFolders
+    {
+        std::string folder;
+        std::string documents;
+        std::string preferences;
+    };
+    PlayFolders NewPlayFolders(const std::string& name)
+    {
+        const std::string folder = m_Folder.Path() + "/" + name;
+        PlayFolders made{folder, folder + "/documents", folder + "/preferences"};
+        std::filesystem::create_directories(made.documents);
+        std::filesystem::create_directories(made.preferences);
+        return made;
+    }
+
+    // korva-player-play on those folders (KORVA_DOCUMENTS_PATH and
+    // KORVA_PREFERENCES_PATH for the run only).
+    ProcessResult RunPlayIn(const PlayFolders& folders, const std::vector<std::string>& arguments)
+    {
+        setenv("KORVA_DOCUMENTS_PATH", folders.documents.c_str(), 1);
+        setenv("KORVA_PREFERENCES_PATH", folders.preferences.c_str(), 1);
+        ProcessResult result = RunPlay(arguments);
+        unsetenv("KORVA_DOCUMENTS_PATH");
+        unsetenv("KORVA_PREFERENCES_PATH");
+        return result;
+    }
 };
 
 TEST_F(FieldProbeTest, StoredFieldsOfEveryKindReachTheScriptBeforeItStartsLoosePackedAndBigEndian)
@@ -1098,19 +1126,14 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
     for (const Run& run : runs)
     {
         SCOPED_TRACE(run.name);
-        const std::string folder = m_Folder.Path() + "/progress-" + std::to_string(m_Runs);
-        const std::string documents = folder + "/documents";
-        const std::string preferences = folder + "/preferences";
-        std::filesystem::create_directories(documents);
-        std::filesystem::create_directories(preferences);
+        const PlayFolders folders = NewPlayFolders("progress-" + std::to_string(m_Runs));
+        const std::string& documents = folders.documents;
+        const std::string& preferences = folders.preferences;
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
-        setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
-        setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
-        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches", KORVA_PROGRESS_TOUCHES,
-                                              "--fake", "cameras,physics2d,audio,analytics,gamecenter,log"});
-        unsetenv("KORVA_DOCUMENTS_PATH");
-        unsetenv("KORVA_PREFERENCES_PATH");
+        const ProcessResult result =
+            RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches", KORVA_PROGRESS_TOUCHES, "--fake",
+                                "cameras,physics2d,audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = run.lines;
@@ -1128,7 +1151,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         }
 
         // The quit hook saved the language chosen after the new best.
-        const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folder + "/dump");
+        const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folders.folder + "/dump");
         EXPECT_EQ(dump.exitCode, 0) << dump.err;
         EXPECT_EQ(TextLines(dump.out),
                   (std::vector<std::string>{"header root 1 headers -1 version 1.0",
@@ -1137,4 +1160,57 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         EXPECT_FALSE(PathExists(documents + "/progress.dat.tmp"));
         EXPECT_EQ(ReadWholeFileText(preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq roomName\t2\nq sound_muted\t1\n");
     }
+}
+
+// The level flow through the Level-flow bundle: Level1's pickup completes it
+// and the next level loads after 1.2 s; Level2's wall fails it and it loads
+// again after 1 s, where a tap turns the piece to its pickup; Level3, the
+// last level, reports its achievement and stays. Then the save file holds
+// best 3 and the quick action offers level 4.
+TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastLevel)
+{
+    const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
+    const PlayFolders folders = NewPlayFolders("level-flow-run");
+    const ProcessResult result =
+        RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches", KORVA_LEVEL_FLOW_TOUCHES, "--fake",
+                            "cameras,physics2d,analytics,gamecenter,log,scenes"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    std::vector<std::string> lines = WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions));
+    // The unused-asset passes of the loads say what they freed.
+    std::erase_if(lines, [](const std::string& line)
+                  { return line.empty() || line.rfind("Unloading ", 0) == 0 || line.rfind("Total: ", 0) == 0; });
+    const std::vector<std::string> expected = {
+        "scene: loaded 'Level1'",
+        "gamecenter: banner 1",
+        "log: Game Center: signed in",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 1 'best_level'",
+        "analytics: Level1_complete",
+        "log: Game Center: score reported",
+        "scene: loaded 'Level2'",
+        "trigger: 'Piece' and 'Wall'",
+        "analytics: Level2_fail",
+        "scene: loaded 'Level2'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 2 'best_level'",
+        "analytics: Level2_complete",
+        "log: Game Center: score reported",
+        "scene: loaded 'Level3'",
+        "trigger: 'Piece' and 'Pickup'",
+        "gamecenter: score 3 'best_level'",
+        "analytics: Level3_complete",
+        "gamecenter: progress 'achievement_level_8' 100",
+        "log: Game Center: score reported",
+        "log: Game Center: achievement reported",
+        "Ran 700 frames; active scene 'Assets/Scenes/Level3.korva' (build index 2), 9 root game objects",
+        "The null graphics device presented 700 frames",
+    };
+    EXPECT_EQ(lines, expected) << result.out;
+    EXPECT_TRUE(exceptions.empty()) << result.out;
+
+    const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, folders.documents + "/progress.dat"}, folders.folder + "/dump");
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_NE(dump.out.find("class 1 'SaveData' library 2: languageIndex Int32 0, highestLevel Int32 3\n"), std::string::npos) << dump.out;
+    EXPECT_EQ(ReadWholeFileText(folders.preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\nq roomName\t4\n");
 }
