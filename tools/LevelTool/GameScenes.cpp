@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/LevelTool/LevelArt.h"
 #include "tools/LevelTool/LevelCheck.h"
@@ -22,11 +23,17 @@ std::string Quoted(const std::string& text)
     return out + "\"";
 }
 
-// Nine significant digits read back as the same float.
+// The fewest significant digits that read back as the same float (nine
+// always do).
 std::string Number(float value)
 {
     char text[32];
-    snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    for (int digits = 6; digits <= 9; ++digits)
+    {
+        snprintf(text, sizeof(text), "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value)
+            break;
+    }
     return text;
 }
 
