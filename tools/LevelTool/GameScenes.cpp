@@ -191,9 +191,9 @@ const StringsPlain* FindPlain(const StringsFile& strings, const std::string& key
 }
 
 // The keys the scenes show; each must be in strings.txt.
-const char* const kSceneTexts[] = {"title.play",     "menu.levels",      "menu.settings",  "menu.achievements",    "settings.sound",
-                                   "settings.language", "settings.about", "settings.about.text", "level.hint", "level.menu",
-                                   "game.end"};
+const char* const kSceneTexts[] = {"title.play",     "menu.levels",       "menu.settings",  "menu.achievements",
+                                   "settings.sound", "settings.language", "settings.about", "settings.about.text",
+                                   "level.hint",     "level.menu",        "game.end"};
 
 // A TextMesh with its LocalizedText: the English text stored, the chosen
 // language's set at Start.
@@ -201,8 +201,8 @@ void LocalizedLabel(SceneText& scene, const StringsFile& strings, const std::str
 {
     const StringsText& text = *FindText(strings, key);
     scene.Label(text.entries.front().text, size);
-    static const char* const kFields[] = {"english", "french",  "german",     "spanish", "italian", "japanese",
-                                          "chinese", "korean",  "portuguese", "malay",   "russian"};
+    static const char* const kFields[] = {"english", "french", "german",     "spanish", "italian", "japanese",
+                                          "chinese", "korean", "portuguese", "malay",   "russian"};
     scene.Line("script LocalizedText");
     for (size_t i = 0; i < text.entries.size() && i < std::size(kFields); ++i)
         scene.Line(std::string("string ") + kFields[i] + " " + Quoted(text.entries[i].text));
@@ -470,8 +470,7 @@ constexpr float kSettingsRow = 8.2f;
 // One set's settings buttons, from a first place by a step.
 void MenuSettingsSet(SceneText& scene, const std::string& set, const std::string& suffix, const Vector2f& first, const Vector2f& step)
 {
-    const auto at = [&](float k, bool active = true)
-    { return At(first.x + k * step.x, first.y + k * step.y, set, active); };
+    const auto at = [&](float k, bool active = true) { return At(first.x + k * step.x, first.y + k * step.y, set, active); };
     // Sound off (shown while the sound is on) and on (shown while muted) share a place.
     ButtonObject(scene, "Sound" + suffix, at(0.0f), kSmallButton, "Settings:SettingsMenu", "SoundOff");
     ButtonObject(scene, "Muted" + suffix, at(0.0f, false), kSmallButton, "Settings:SettingsMenu", "SoundOn");

@@ -68,7 +68,8 @@ void PrintLevelHelp(std::ostream& out)
 int LevelUsageError(std::ostream& err, const std::string& message)
 {
     err << "korva-levels: " << message
-        << "\nUsage: korva-levels solve <level> | check <content folder> | scenes <content folder> <description> | touches <content folder> "
+        << "\nUsage: korva-levels solve <level> | check <content folder> | scenes <content folder> <description> | touches <content "
+           "folder> "
            "| art <folder> | --help\n";
     return kLevelExitUsage;
 }

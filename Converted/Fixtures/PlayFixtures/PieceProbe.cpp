@@ -11,10 +11,11 @@ TV_BODY(Test_PieceProbe_LateUpdate)
 {
     TV_METHOD_INIT(Test_PieceProbe_LateUpdate);
     (void)method;
-    KorvaEngine_Transform* transform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
     const KorvaEngine_Vector3 position = KorvaEngine_Transform_get_position(transform, TV_METHOD(KorvaEngine.Transform::get_position()));
-    const KorvaEngine_Vector3 angles = KorvaEngine_Transform_get_eulerAngles(transform, TV_METHOD(KorvaEngine.Transform::get_eulerAngles()));
+    const KorvaEngine_Vector3 angles =
+        KorvaEngine_Transform_get_eulerAngles(transform, TV_METHOD(KorvaEngine.Transform::get_eulerAngles()));
     TarvicArray* values = tarvic::vm::Array::New(TV_CLASS(System.Single), 3);
     const float piece[] = {position.x, position.y, angles.z};
     std::memcpy(tarvic::vm::Array::GetFirstElementAddress(values), piece, sizeof(piece));
