@@ -98,7 +98,9 @@ done
 game=$release/tools/LevelTool/game
 game_description=$release/tools/LevelTool/game-scenes.txt
 game_frames=600
-title_line=$("$data" scenes "$game_description" | head -n 1) || fail "korva-data scenes $game_description exited non-zero"
+# The whole listing first: cut short by head, the tool would get SIGPIPE.
+game_scenes=$("$data" scenes "$game_description") || fail "korva-data scenes $game_description exited non-zero"
+title_line=$(head -n 1 <<<"$game_scenes")
 title=$(sed -n "s/^Scene 0 '\(.*\)' (level0): .*/\1/p" <<<"$title_line")
 title_roots=$(sed -n 's/.*, \([0-9][0-9]*\) root game objects$/\1/p' <<<"$title_line")
 [ -n "$title" ] && [ -n "$title_roots" ] || fail "korva-data scenes $game_description named no first scene (it printed '$title_line')"
