@@ -170,24 +170,25 @@ private:
 
 // ---- the game's texts ------------------------------------------------------------------
 
-const StringsText* FindText(const StringsFile& strings, const std::string& key)
+// The entry of a strings list by its key; null when there is none.
+template <class Entry> const Entry* FindKeyed(const std::vector<Entry>& entries, const std::string& key)
 {
-    for (const StringsText& text : strings.texts)
+    for (const Entry& entry : entries)
     {
-        if (text.key == key)
-            return &text;
+        if (entry.key == key)
+            return &entry;
     }
     return nullptr;
 }
 
+const StringsText* FindText(const StringsFile& strings, const std::string& key)
+{
+    return FindKeyed(strings.texts, key);
+}
+
 const StringsPlain* FindPlain(const StringsFile& strings, const std::string& key)
 {
-    for (const StringsPlain& plain : strings.plains)
-    {
-        if (plain.key == key)
-            return &plain;
-    }
-    return nullptr;
+    return FindKeyed(strings.plains, key);
 }
 
 // The keys the scenes show; each must be in strings.txt.
@@ -209,43 +210,28 @@ void LocalizedLabel(SceneText& scene, const StringsFile& strings, const std::str
     scene.Line("end");
 }
 
+// An object of its own holding a localized label.
+void LabelObject(SceneText& scene, const StringsFile& strings, const std::string& name, const ObjectOptions& options,
+                 const std::string& key, float size)
+{
+    scene.Object(name, options);
+    LocalizedLabel(scene, strings, key, size);
+}
+
 // ---- the shared parts of every scene --------------------------------------------------
 
 struct ClipInfo
 {
     std::string name;
-    float length = 0.0f;
-    int32_t frequency = 0;
-    int32_t channels = 0;
-    int32_t bits = 0;
+    WavFormat format;
 };
 
-uint32_t ReadLittle(const std::vector<uint8_t>& bytes, size_t at, size_t count)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < count; ++i)
-        value |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
-    return value;
-}
-
-// The clips' settings from the WAV files `art` writes: channels, rate and
-// bits from the format chunk, the length from the data chunk's size.
+// The clips' settings from the WAV bytes `art` writes.
 std::vector<ClipInfo> ArtClips()
 {
     std::vector<ClipInfo> clips;
     for (const ArtSound& sound : MakeArtSounds())
-    {
-        const std::vector<uint8_t> wav = EncodeWav(sound.samples);
-        ClipInfo clip;
-        clip.name = sound.name;
-        clip.channels = static_cast<int32_t>(ReadLittle(wav, 22, 2));
-        clip.frequency = static_cast<int32_t>(ReadLittle(wav, 24, 4));
-        clip.bits = static_cast<int32_t>(ReadLittle(wav, 34, 2));
-        const uint32_t frameBytes = static_cast<uint32_t>(clip.channels * clip.bits / 8);
-        const uint32_t frames = ReadLittle(wav, 40, 4) / frameBytes;
-        clip.length = static_cast<float>(frames) / static_cast<float>(clip.frequency);
-        clips.push_back(clip);
-    }
+        clips.push_back({sound.name, ReadWavFormat(EncodeWav(sound.samples))});
     return clips;
 }
 
@@ -256,16 +242,21 @@ void Clips(SceneText& scene, const std::vector<ClipInfo>& clips, bool withIntro)
         if (clip.name == "intro" && !withIntro)
             continue;
         scene.Line("asset " + clip.name + " clip");
-        scene.Line("float m_Length " + Number(clip.length));
-        scene.Line("int m_Frequency " + std::to_string(clip.frequency));
-        scene.Line("int m_Channels " + std::to_string(clip.channels));
-        scene.Line("int m_BitsPerSample " + std::to_string(clip.bits));
+        scene.Line("float m_Length " + Number(clip.format.length));
+        scene.Line("int m_Frequency " + std::to_string(clip.format.frequency));
+        scene.Line("int m_Channels " + std::to_string(clip.format.channels));
+        scene.Line("int m_BitsPerSample " + std::to_string(clip.format.bits));
         scene.Line("end");
     }
 }
 
-void Camera(SceneText& scene, const FittedCamera& camera)
+// The scene's line and clips, then its camera; with sets, its
+// OrientationLayout switching them.
+void OpenScene(SceneText& scene, const std::string& path, const std::vector<ClipInfo>& clips, bool withIntro, const FittedCamera& camera,
+               const char* portraitSet = nullptr, const char* landscapeSet = nullptr)
 {
+    scene.Line("scene " + path);
+    Clips(scene, clips, withIntro);
     ObjectOptions options;
     options.position = camera.position;
     options.tag = "MainCamera";
@@ -286,6 +277,14 @@ void Camera(SceneText& scene, const FittedCamera& camera)
     scene.Line("ref cachedTransform null");
     scene.Line("float offset 0");
     scene.Line("Vector3 targetPosition 0 0 0");
+    scene.Line("end");
+    if (portraitSet == nullptr)
+        return;
+    scene.Line("script OrientationLayout");
+    scene.Line("ref fit null");
+    scene.Line("bool switchSets true");
+    scene.Line(std::string("ref portraitSet ") + portraitSet);
+    scene.Line(std::string("ref landscapeSet ") + landscapeSet);
     scene.Line("end");
 }
 
@@ -353,15 +352,7 @@ const Vector2f kPlaySize(3.0f, 1.4f);
 void TitleScene(SceneText& scene, const GameContent& content, const std::vector<ClipInfo>& clips)
 {
     const StringsFile& strings = content.strings;
-    scene.Line("scene Assets/Scenes/Title.korva");
-    Clips(scene, clips, true);
-    Camera(scene, TitleCamera());
-    scene.Line("script OrientationLayout");
-    scene.Line("ref fit null");
-    scene.Line("bool switchSets true");
-    scene.Line("ref portraitSet Portrait");
-    scene.Line("ref landscapeSet Landscape");
-    scene.Line("end");
+    OpenScene(scene, "Assets/Scenes/Title.korva", clips, true, TitleCamera(), "Portrait", "Landscape");
 
     // The portrait and landscape backdrops; the glow follows the logo.
     scene.Object("Portrait");
@@ -396,8 +387,7 @@ void TitleScene(SceneText& scene, const GameContent& content, const std::vector<
 
     const Vector2f play = TitlePlayButtonCentre();
     ButtonObject(scene, "Play", At(play.x, play.y, "", false), kPlaySize, "Logo:TitleScreen", "OnPlayButton");
-    scene.Object("PlayLabel", At(play.x, play.y, "Play"));
-    LocalizedLabel(scene, strings, "title.play", 0.12f);
+    LabelObject(scene, strings, "PlayLabel", At(play.x, play.y, "Play"), "title.play", 0.12f);
 
     // The orientation switch, top right.
     scene.Object("Rotate", At(4.0f, 8.6f));
@@ -482,15 +472,7 @@ void MenuSettingsSet(SceneText& scene, const std::string& set, const std::string
 void MenuScene(SceneText& scene, const GameContent& content, const std::vector<ClipInfo>& clips)
 {
     const StringsFile& strings = content.strings;
-    scene.Line("scene Assets/Scenes/Menu.korva");
-    Clips(scene, clips, false);
-    Camera(scene, MenuCamera());
-    scene.Line("script OrientationLayout");
-    scene.Line("ref fit null");
-    scene.Line("bool switchSets true");
-    scene.Line("ref portraitSet PortraitSet");
-    scene.Line("ref landscapeSet LandscapeSet");
-    scene.Line("end");
+    OpenScene(scene, "Assets/Scenes/Menu.korva", clips, false, MenuCamera(), "PortraitSet", "LandscapeSet");
 
     scene.Object("Settings");
     scene.Line("script SettingsMenu");
@@ -526,23 +508,16 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
     // The settings panel and the about panel, shown by their toggles.
     scene.Object("PanelA", At(0.0f, 3.0f, "PortraitSet", false));
     scene.Sprite(kPanelColour);
-    scene.Object("PanelATitle", At(0.0f, 4.6f, "PanelA"));
-    LocalizedLabel(scene, strings, "menu.settings", 0.12f);
-    scene.Object("PanelASound", At(0.0f, 3.4f, "PanelA"));
-    LocalizedLabel(scene, strings, "settings.sound", 0.1f);
-    scene.Object("PanelALanguage", At(0.0f, 2.4f, "PanelA"));
-    LocalizedLabel(scene, strings, "settings.language", 0.1f);
-    scene.Object("PanelAAchievements", At(0.0f, 1.4f, "PanelA"));
-    LocalizedLabel(scene, strings, "menu.achievements", 0.1f);
+    LabelObject(scene, strings, "PanelATitle", At(0.0f, 4.6f, "PanelA"), "menu.settings", 0.12f);
+    LabelObject(scene, strings, "PanelASound", At(0.0f, 3.4f, "PanelA"), "settings.sound", 0.1f);
+    LabelObject(scene, strings, "PanelALanguage", At(0.0f, 2.4f, "PanelA"), "settings.language", 0.1f);
+    LabelObject(scene, strings, "PanelAAchievements", At(0.0f, 1.4f, "PanelA"), "menu.achievements", 0.1f);
     scene.Object("PanelB", At(0.0f, 0.0f, "PortraitSet", false));
     scene.Sprite(kPanelColour);
-    scene.Object("PanelBTitle", At(0.0f, 1.2f, "PanelB"));
-    LocalizedLabel(scene, strings, "settings.about", 0.12f);
-    scene.Object("PanelBText", At(0.0f, 0.0f, "PanelB"));
-    LocalizedLabel(scene, strings, "settings.about.text", 0.06f);
+    LabelObject(scene, strings, "PanelBTitle", At(0.0f, 1.2f, "PanelB"), "settings.about", 0.12f);
+    LabelObject(scene, strings, "PanelBText", At(0.0f, 0.0f, "PanelB"), "settings.about.text", 0.06f);
 
-    scene.Object("Heading", At(0.0f, 6.4f));
-    LocalizedLabel(scene, strings, "menu.levels", 0.14f);
+    LabelObject(scene, strings, "Heading", At(0.0f, 6.4f), "menu.levels", 0.14f);
     scene.Object("Loader");
     scene.Line("script LevelLoader");
     scene.Line("end");
@@ -610,6 +585,20 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
 
 // ---- a level -----------------------------------------------------------------------------
 
+// One tagged trigger box a root object, named name1, name2 and so on.
+void TriggerBoxes(SceneText& scene, const std::vector<LevelBox>& boxes, const std::string& name, const std::string& tag,
+                  const Colour& colour)
+{
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        ObjectOptions options = At(boxes[i].centre.x, boxes[i].centre.y);
+        options.tag = tag;
+        scene.Object(name + std::to_string(i + 1), options);
+        scene.Box(boxes[i].size, true);
+        scene.Sprite(colour);
+    }
+}
+
 struct LevelFrame
 {
     float left, right, bottom, top;
@@ -632,10 +621,8 @@ LevelFrame LevelFrameOf(const LevelGrid& grid)
 void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& grid, const std::vector<ClipInfo>& clips)
 {
     const StringsFile& strings = content.strings;
-    scene.Line("scene Assets/Scenes/Level" + std::to_string(grid.number) + ".korva");
-    Clips(scene, clips, false);
     const FittedCamera camera = LevelCamera(grid);
-    Camera(scene, camera);
+    OpenScene(scene, "Assets/Scenes/Level" + std::to_string(grid.number) + ".korva", clips, false, camera);
     const LevelFrame frame = LevelFrameOf(grid);
     const float middle = camera.position.x;
     const float cell = grid.cell;
@@ -658,8 +645,7 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     scene.Object("HUD");
     ButtonObject(scene, "MenuButton", At(frame.right - cell * 1.5f, band, "HUD"), Vector2f(cell * 2.0f, cell * 1.2f), "Level:LevelManager",
                  "BackToMenu");
-    scene.Object("MenuLabel", At(frame.right - cell * 1.5f, band, "MenuButton"));
-    LocalizedLabel(scene, strings, "level.menu", cell * 0.1f);
+    LabelObject(scene, strings, "MenuLabel", At(frame.right - cell * 1.5f, band, "MenuButton"), "level.menu", cell * 0.1f);
 
     // The level's number, shown at the start; the arrow before the piece
     // appears as it goes.
@@ -685,38 +671,20 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     scene.Line("end");
     scene.Object("Panel", At(middle, results.position.y, "Results", false));
     scene.Sprite(kPanelColour);
-    scene.Object("Hint", At(middle, results.position.y, "Panel"));
-    LocalizedLabel(scene, strings, "level.hint", cell * 0.2f);
+    LabelObject(scene, strings, "Hint", At(middle, results.position.y, "Panel"), "level.hint", cell * 0.2f);
 
     if (grid.last)
     {
         // Shown when the last level is done; its button leaves for the menu.
-        scene.Object("End", At(middle, results.position.y, "", false));
-        LocalizedLabel(scene, strings, "game.end", cell * 0.12f);
+        LabelObject(scene, strings, "End", At(middle, results.position.y, "", false), "game.end", cell * 0.12f);
         ButtonObject(scene, "EndMenu", At(middle, results.position.y - cell * 2.0f, "End"), Vector2f(cell * 3.0f, cell * 1.2f),
                      "Level:LevelManager", "BackToMenu");
-        scene.Object("EndMenuLabel", At(middle, results.position.y - cell * 2.0f, "EndMenu"));
-        LocalizedLabel(scene, strings, "level.menu", cell * 0.1f);
+        LabelObject(scene, strings, "EndMenuLabel", At(middle, results.position.y - cell * 2.0f, "EndMenu"), "level.menu", cell * 0.1f);
     }
 
-    const std::vector<LevelBox> pickups = LevelPickupBoxes(grid);
-    for (size_t i = 0; i < pickups.size(); ++i)
-    {
-        ObjectOptions options = At(pickups[i].centre.x, pickups[i].centre.y);
-        options.tag = "Pickup";
-        scene.Object("Pickup" + std::to_string(i + 1), options);
-        scene.Box(pickups[i].size, true);
-        scene.Sprite(kPickupColour);
-    }
-    const std::vector<LevelBox> walls = LevelObstacleRuns(grid);
-    for (size_t i = 0; i < walls.size(); ++i)
-    {
-        ObjectOptions options = At(walls[i].centre.x, walls[i].centre.y);
-        options.tag = "Obstacle";
-        scene.Object("Wall" + std::to_string(i + 1), options);
-        scene.Box(walls[i].size, true);
-        scene.Sprite(kWallColour);
-    }
+    // Pickups first: level 1 names the "Pickup" tag before "Obstacle".
+    TriggerBoxes(scene, LevelPickupBoxes(grid), "Pickup", "Pickup", kPickupColour);
+    TriggerBoxes(scene, LevelObstacleRuns(grid), "Wall", "Obstacle", kWallColour);
 
     // The piece, at its start cell and heading.
     ObjectOptions start = At(piece.centre.x, piece.centre.y);

@@ -418,6 +418,12 @@ TEST(level_content, ArtWritesImagesAndSixteenBitMonoSounds)
     EXPECT_EQ(wav[34], 16);                                   // bits
     EXPECT_EQ(wav[40] | wav[41] << 8, 6);                     // data bytes
     EXPECT_EQ(static_cast<int16_t>(wav[46] | wav[47] << 8), 1000);
+    const WavFormat format = ReadWavFormat(EncodeWav(std::vector<int16_t>(44100, 0)));
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.frequency, 44100);
+    EXPECT_EQ(format.bits, 16);
+    EXPECT_EQ(format.length, 1.0f);
+    EXPECT_EQ(ReadWavFormat(std::vector<uint8_t>(wav.begin(), wav.begin() + 43)).channels, 0) << "a short header";
 
     TempFolder folder;
     std::vector<std::string> written;
@@ -509,13 +515,6 @@ float Float(const std::string& text)
     return std::strtof(text.c_str(), nullptr);
 }
 
-uint32_t Little(const std::vector<char>& bytes, size_t at, size_t count)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < count; ++i)
-        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
-    return value;
-}
 } // namespace
 
 TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStartRotations)
@@ -617,16 +616,13 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
         for (const DataComponent& clip : scene.assets)
         {
             std::ifstream in(folder / (clip.name + ".wav"), std::ios::binary);
-            const std::vector<char> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            ASSERT_GT(wav.size(), 44u) << clip.name;
-            const uint32_t channels = Little(wav, 22, 2);
-            const uint32_t frequency = Little(wav, 24, 4);
-            const uint32_t bits = Little(wav, 34, 2);
-            const float length = static_cast<float>(Little(wav, 40, 4) / (channels * bits / 8)) / static_cast<float>(frequency);
-            EXPECT_EQ(FieldValues(clip.fields, "m_Channels"), std::vector<std::string>{std::to_string(channels)}) << clip.name;
-            EXPECT_EQ(FieldValues(clip.fields, "m_Frequency"), std::vector<std::string>{std::to_string(frequency)}) << clip.name;
-            EXPECT_EQ(FieldValues(clip.fields, "m_BitsPerSample"), std::vector<std::string>{std::to_string(bits)}) << clip.name;
-            EXPECT_EQ(Float(FieldValues(clip.fields, "m_Length").at(0)), length) << clip.name;
+            const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const WavFormat format = ReadWavFormat(wav);
+            ASSERT_GT(format.length, 0.0f) << clip.name;
+            EXPECT_EQ(FieldValues(clip.fields, "m_Channels"), std::vector<std::string>{std::to_string(format.channels)}) << clip.name;
+            EXPECT_EQ(FieldValues(clip.fields, "m_Frequency"), std::vector<std::string>{std::to_string(format.frequency)}) << clip.name;
+            EXPECT_EQ(FieldValues(clip.fields, "m_BitsPerSample"), std::vector<std::string>{std::to_string(format.bits)}) << clip.name;
+            EXPECT_EQ(Float(FieldValues(clip.fields, "m_Length").at(0)), format.length) << clip.name;
         }
     }
 
