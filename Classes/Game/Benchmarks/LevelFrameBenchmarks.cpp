@@ -4,10 +4,11 @@
 // boxes (30 walls, 30 pickups, none in the piece's way) and the piece moving
 // the whole run. The player's own frame-time figures have a resolution of
 // 1 us, too coarse for the empty frame, so each iteration runs the bundle
-// for 1,000 and for 11,000 frames on the stepped clock and the time is the
-// wall-time difference over the 10,000 frames between (start-up and
-// shut-down cancel out); the counter is the longer run's median frame time
-// in ms as the player prints it.
+// for 1,000 and for 51,000 frames on the stepped clock and the time is the
+// wall-time difference over the 50,000 frames between (start-up and
+// shut-down cancel out, and their few milliseconds of noise weigh little
+// against the empty frames' 0.1 s); the counter is the longer run's median
+// frame time in ms as the player prints it.
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,7 @@
 namespace
 {
 constexpr int kShortRun = 1000;
-constexpr int kLongRun = 11000;
+constexpr int kLongRun = 51000;
 constexpr int kLevelBoxes = 60;
 
 TempFolder& LevelFrameFolder()
