@@ -33,6 +33,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/TextAsset/TextAsset.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
@@ -66,6 +67,8 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(PreloadData::kClassID, "PreloadData", MakeClassImplementation<PreloadData>());
     SetClassImplementation(AssetBundle::kClassID, "AssetBundle", MakeClassImplementation<AssetBundle>());
     SetClassImplementation(Shader::kClassID, "Shader", MakeClassImplementation<Shader>());
+    SetClassImplementation(Material::kClassID, "Material",
+                           MakeClassImplementation<Material>({&Material::InitializeClass, nullptr, &Material::CleanupClass}));
     SetClassImplementation(ClassID::kBuildSettings, "BuildSettings", MakeClassImplementation<BuildSettings>());
     SetClassImplementation(ResourceManager::kClassID, "ResourceManager", MakeClassImplementation<ResourceManager>());
     SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",

@@ -14,6 +14,7 @@
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/ShaderValueLookups.h"
+#include "Runtime/Shaders/Materials/MaterialHooks.h"
 #include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
 #include "Runtime/Shaders/Quenlar/QuenlarValues.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
@@ -58,8 +59,9 @@ void InstallEngineModules(const EngineShellProviders& shell)
         SetTextureServices(&GetDataTexturePage());
     // A shader provider installed before start-up (a test's fake) keeps its place.
     if (IsDefaultShaderServices())
-        SetShaderServices(&GetShaderAssetServices());
+        SetShaderServices(&GetMaterialShaderServices());
     Quenlar::SetShaderFallbackHooks(&GetShaderAssetFallbackHooks());
+    SetShaderAssetHooks(&GetMaterialShaderAssetHooks());
     // Likewise a mesh provider installed before start-up.
     if (IsDefaultMeshServices())
         SetMeshServices(&GetDataRendererPage());
@@ -78,9 +80,11 @@ void RemoveEngineModules()
     SetAnalyticsServices(nullptr);
     if (&GetTextureServices() == &GetDataTexturePage())
         SetTextureServices(nullptr);
-    if (&GetShaderServices() == &GetShaderAssetServices())
+    if (&GetShaderServices() == &GetMaterialShaderServices())
         SetShaderServices(nullptr);
     Quenlar::SetShaderFallbackHooks(nullptr);
+    if (&GetShaderAssetHooks() == &GetMaterialShaderAssetHooks())
+        SetShaderAssetHooks(nullptr);
     if (&GetMeshServices() == &GetDataRendererPage())
         SetMeshServices(nullptr);
 }

@@ -10,19 +10,27 @@
 namespace
 {
 // Kept by identifier: once a shader is destroyed the cache no longer finds it
-// and the next call asks the built-in resources again.
-InstanceID s_ErrorShader = 0;
-InstanceID s_ClearShader = 0;
-
-Shader* LoadBuiltinShader(InstanceID& cache, const char* name)
+// and the next call asks the built-in resources again. A filled table that
+// lacks the shader lacks it until graphics start again, so it is asked (and
+// its absence logged) once; materials ask on every build.
+struct BuiltinShaderCache
 {
-    if (Object* cached = Object::IDToPointer(cache))
+    InstanceID instanceID = 0;
+    bool missing = false;
+};
+BuiltinShaderCache s_ErrorShader;
+BuiltinShaderCache s_ClearShader;
+
+Shader* LoadBuiltinShader(BuiltinShaderCache& cache, const char* name)
+{
+    if (Object* cached = Object::IDToPointer(cache.instanceID))
         return static_cast<Shader*>(cached);
     BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr();
-    if (builtins == nullptr)
+    if (builtins == nullptr || cache.missing)
         return nullptr;
     Object* shader = builtins->GetResource(Shader::GetClassRecordStatic(), name);
-    cache = shader != nullptr ? shader->GetInstanceID() : 0;
+    cache.instanceID = shader != nullptr ? shader->GetInstanceID() : 0;
+    cache.missing = shader == nullptr && builtins->IsReady();
     return static_cast<Shader*>(shader);
 }
 
@@ -42,6 +50,18 @@ Shader* GetErrorShader()
     return shader;
 }
 
+Shader* GetLoadedErrorShader()
+{
+    return static_cast<Shader*>(Object::IDToPointer(s_ErrorShader.instanceID));
+}
+
+void SetErrorShader(Shader* shader)
+{
+    s_ErrorShader = {shader != nullptr ? shader->GetInstanceID() : 0, false};
+    if (shader != nullptr && GetDefaultParsedShader() == nullptr)
+        SetDefaultParsedShaderFrom(*shader);
+}
+
 Shader* GetClearShader()
 {
     return LoadBuiltinShader(s_ClearShader, "Internal-Clear.shader");
@@ -49,9 +69,9 @@ Shader* GetClearShader()
 
 void ReleaseErrorShader()
 {
-    ReleaseDefaultParsedShader(static_cast<Shader*>(Object::IDToPointer(s_ErrorShader)));
-    s_ErrorShader = 0;
-    s_ClearShader = 0;
+    ReleaseDefaultParsedShader(static_cast<Shader*>(Object::IDToPointer(s_ErrorShader.instanceID)));
+    s_ErrorShader = {};
+    s_ClearShader = {};
 }
 
 Object* ShaderAssetServices::GetClearShader()

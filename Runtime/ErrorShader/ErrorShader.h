@@ -11,6 +11,12 @@ class Shader;
 // form the default that unsupported shaders use. Null, after the built-in
 // resources' message, when it cannot be loaded. Main thread.
 Shader* GetErrorShader();
+// The cached error shader while it is alive; null otherwise (also while it
+// is being destroyed). Never loads it.
+Shader* GetLoadedErrorShader();
+// Hosts that load the built-in shaders themselves (tests, tools) name the
+// error shader: it is cached as if loaded, and its form becomes the default.
+void SetErrorShader(Shader* shader);
 // "Internal-Clear.shader", loaded once and cached the same way.
 Shader* GetClearShader();
 // Graphics shutdown: frees the default parsed form and forgets both caches.

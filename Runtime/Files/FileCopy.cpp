@@ -38,7 +38,6 @@ void LogRollbackFailed(const FileEntry& source, const FileEntry& target, const c
 }
 
 // Compares paths by their components, so "a//b/./c/" and "a/b/c" are one path.
-// Lexical only: links are not followed.
 std::vector<std::string_view> PathComponents(std::string_view path)
 {
     std::vector<std::string_view> components;
@@ -58,14 +57,51 @@ std::vector<std::string_view> PathComponents(std::string_view path)
     return components;
 }
 
-// True when `inner` names `outer` itself or an entry below it.
-bool IsSameOrBelow(const char* inner, const char* outer)
+bool SameComponent(std::string_view a, std::string_view b, bool foldCase)
+{
+    if (!foldCase)
+        return a == b;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// True when the path `inner` names `outer` itself or an entry below it.
+bool IsSameOrBelow(const char* inner, const char* outer, bool foldCase)
 {
     if (inner[0] == '/' ? outer[0] != '/' : outer[0] == '/')
         return false;
     std::vector<std::string_view> in = PathComponents(inner);
     std::vector<std::string_view> out = PathComponents(outer);
-    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
+    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin(),
+                                                 [&](std::string_view a, std::string_view b) { return SameComponent(a, b, foldCase); });
+}
+
+// How an entry is compared with others of its handler. A handler that resolves
+// real paths (the local file system) gives the resolved path, links followed;
+// any other gives the path as written, compared with ASCII letters folded, as
+// the memory file system's names ignore case.
+struct ComparedPath
+{
+    FileString path;
+    bool resolved = false;
+};
+
+ComparedPath ComparedPathOf(const FileEntry& entry)
+{
+    ComparedPath compared;
+    FileEntry asked(entry.Path());
+    FileEntry real;
+    FileSystemHandler* handler = entry.GetHandler();
+    compared.resolved = handler != nullptr && handler->Canonicalize(asked, real);
+    compared.path = compared.resolved ? FileString(real.Path()) : FileString(entry.Path());
+    return compared;
+}
+
+// One path resolved and the other not: on a handler that resolves paths the
+// other does not exist, so it neither holds nor is the first.
+bool IsSameOrBelow(const ComparedPath& inner, const ComparedPath& outer)
+{
+    return inner.resolved == outer.resolved && IsSameOrBelow(inner.path.c_str(), outer.path.c_str(), !inner.resolved);
 }
 
 // Removes what a failed copy left at the target. A target that never came into
@@ -88,9 +124,14 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
         return false;
     }
     // Writing over the source, or deleting a folder that holds it, would lose the
-    // source before it is read.
-    if (SameHandlers(source, target) && IsSameOrBelow(source.Path(), target.Path()) &&
-        ((flags & kFileCopyReplace) || IsSameOrBelow(target.Path(), source.Path())))
+    // source before it is read; so would replacing an entry inside the source.
+    const bool sameHandlers = SameHandlers(source, target);
+    const ComparedPath sourcePath = sameHandlers ? ComparedPathOf(source) : ComparedPath();
+    const ComparedPath targetPath = sameHandlers ? ComparedPathOf(target) : ComparedPath();
+    const bool sourceInTarget = sameHandlers && IsSameOrBelow(sourcePath, targetPath);
+    const bool targetInSource = sameHandlers && IsSameOrBelow(targetPath, sourcePath);
+    if ((sourceInTarget && ((flags & kFileCopyReplace) || targetInSource)) ||
+        (targetInSource && (flags & kFileCopyReplace) && target.Exists()))
     {
         target.SetErrorCode(kFileErrorOther);
         return false;
@@ -129,10 +170,14 @@ bool FileSystem::CopyFileOrDirectory(FileEntry& source, FileEntry& target, uint3
                 items.push_back({FileString(element.m_Path), to, from.IsDirectory()});
             }
         }
-        // A folder the copy replaces must not hold the source.
-        for (size_t i = 1; i < items.size(); ++i)
+        // A folder the copy replaces must not hold the source; and when the
+        // target lies inside the source, everything already at a place the copy
+        // writes is one of the source's own entries, which would be replaced
+        // before it is read.
+        for (size_t i = 1; i < items.size() && (sourceInTarget || targetInSource); ++i)
         {
-            if (items[i].directory && IsSameOrBelow(source.Path(), items[i].to.c_str()))
+            if ((sourceInTarget && items[i].directory && IsSameOrBelow(sourcePath, ComparedPathOf(FileEntry(items[i].to.c_str())))) ||
+                (targetInSource && FileEntry(items[i].to.c_str()).Exists()))
             {
                 target.SetErrorCode(kFileErrorOther);
                 return false;

@@ -160,12 +160,17 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
 {
     if (static_cast<uint8_t>(invert) == m_InvertProjectionMatrix)
         return;
+    ApplyInvertProjection(invert);
+    UpdateViewProjectionMatrix();
+}
+
+void GfxDevice::ApplyInvertProjection(bool invert)
+{
     m_InvertProjectionMatrix = invert ? 1 : 0;
     m_BuiltinVectors[kBuiltinVectorProjectionParams].x = invert ? -1.0f : 1.0f;
     Matrix4x4f& projection = m_BuiltinMatrices[kBuiltinMatrixProjection];
     projection[5] = -projection[5];
     projection[13] = -projection[13];
-    UpdateViewProjectionMatrix();
 }
 
 void GfxDevice::BlendBarrier()

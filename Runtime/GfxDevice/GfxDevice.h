@@ -53,6 +53,13 @@ public:
     void ReleaseDynamicVBO();
     // A fence id for geometry jobs; SyncGeometryJob frees it.
     uint32_t CreateGeometryJobFence();
+    // The two halves of the job syncs: the fence ids, and the job set's slots,
+    // which the threaded client's real device finishes for the ids the
+    // client handed out.
+    bool ReleaseGeometryJobFence(uint32_t fence);
+    void ReleaseAllGeometryJobFences();
+    void FinishGeometryJob(uint32_t fence);
+    void FinishAllGeometryJobs();
 
     static constexpr uint32_t kScratchVertexStride = 8;
 
@@ -95,6 +102,11 @@ public:
     int32_t GetFrameResourceCount() const
     {
         return m_FrameResourceCount;
+    }
+    // The 32-bit base field after the frame resource count.
+    int32_t GetFurtherInt() const
+    {
+        return m_FurtherInt;
     }
     float GetGlobalDepthBias() const
     {
@@ -147,6 +159,10 @@ public:
     }
 
 protected:
+    // The state SetInvertProjectionMatrix changes before it updates the
+    // view-projection product.
+    void ApplyInvertProjection(bool invert);
+
     enum TransformDirty : uint32_t
     {
         kWorldDirty = 1,

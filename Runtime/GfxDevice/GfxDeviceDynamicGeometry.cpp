@@ -295,25 +295,48 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(DynamicGeometryJobFunction functi
     ScheduleJobForEach(slot.fence, &RunDynamicJob, context, count, &FinishDynamicJobs);
 }
 
-void GfxDevice::SyncGeometryJob(uint32_t fence)
+bool GfxDevice::ReleaseGeometryJobFence(uint32_t fence)
 {
     GfxDynamicGeometryState& state = *m_DynamicGeometry;
     if (!state.fences.IsValid(fence))
-        return;
+        return false;
     state.fences.Free(fence);
+    return true;
+}
+
+void GfxDevice::ReleaseAllGeometryJobFences()
+{
+    if (m_DynamicGeometry != nullptr)
+        m_DynamicGeometry->fences.FreeAll();
+}
+
+void GfxDevice::FinishGeometryJob(uint32_t fence)
+{
+    GfxDynamicGeometryState& state = *m_DynamicGeometry;
     const size_t index = HandleAllocator::GetIndex(fence);
     if (index < state.slots.size())
         FinishGeometryJobSlot(*this, state, state.slots[index]);
 }
 
-void GfxDevice::SyncAllGeometryJobs()
+void GfxDevice::FinishAllGeometryJobs()
 {
     GfxDynamicGeometryState* state = m_DynamicGeometry;
     if (state == nullptr)
         return;
     for (GeometryJobSlot& slot : state->slots)
         FinishGeometryJobSlot(*this, *state, slot);
-    state->fences.FreeAll();
+}
+
+void GfxDevice::SyncGeometryJob(uint32_t fence)
+{
+    if (ReleaseGeometryJobFence(fence))
+        FinishGeometryJob(fence);
+}
+
+void GfxDevice::SyncAllGeometryJobs()
+{
+    FinishAllGeometryJobs();
+    ReleaseAllGeometryJobFences();
 }
 
 void GfxDevice::SyncAsyncJobs()

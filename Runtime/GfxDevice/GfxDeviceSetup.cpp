@@ -4,6 +4,8 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Services/Textures.h"
@@ -18,7 +20,8 @@ int32_t s_ThreadingMode = kGfxThreadingModeNotForced;
 int32_t s_SelectedRenderingAPI = 0;
 GfxDevice* s_MainDevice = nullptr;
 GfxDevice* s_RealDevice = nullptr;
-Thread::ThreadID s_RealDeviceOwner = {};
+// The render thread records itself while the main thread asks.
+std::atomic<Thread::ThreadID> s_RealDeviceOwner{};
 int32_t s_ClientThreadingState = 0;
 GfxDeviceFactoryOverride s_FactoryOverride = nullptr;
 constinit GfxDeviceHostHooks s_HostHooks = {};
@@ -112,8 +115,48 @@ GfxDevice* CreateClientGfxDevice(int32_t deviceType, uint32_t flags)
 {
     if ((flags & kGfxCreateDirect) != 0)
         return CreateGfxDeviceOfType(deviceType);
-    // The threaded client is not built yet: the back end runs direct.
-    return CreateGfxDeviceOfType(deviceType);
+    return CreateClientGfxDeviceWithRing(deviceType, flags, GfxDeviceClient::kRingSize);
+}
+
+GfxDevice* CreateClientGfxDeviceWithRing(int32_t deviceType, uint32_t flags, uint32_t ringSize)
+{
+    const bool threaded = (flags & kGfxCreateThreaded) != 0;
+    PrintConsole("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    SetClientThreadingState(threaded ? 1 : 2);
+    auto* client = KORVA_NEW(GfxDeviceClient, MemLabel::GfxDevice, threaded, flags, ringSize);
+    GfxThreadableDevice* real = CreateRealGfxDevice(client->GetWorker(), deviceType, threaded);
+    if (real == nullptr)
+    {
+        SetClientThreadingState(0);
+        KORVA_DELETE(client, MemLabel::GfxDevice);
+        return nullptr;
+    }
+    client->AttachRealDevice(real);
+    client->AcquireThreadOwnership();
+    real->OnDeviceCreated(false);
+    client->ReleaseThreadOwnership();
+    return client;
+}
+
+GfxThreadableDevice* CreateRealGfxDevice(GfxDeviceWorker* worker, int32_t deviceType, bool startThread)
+{
+    // Every back end that talks to a graphics API is a threadable device.
+    auto* real = static_cast<GfxThreadableDevice*>(CreateGfxDeviceOfType(deviceType));
+    if (real == nullptr)
+        return nullptr;
+    worker->SetRealDevice(real);
+    SetRealGfxDevice(real);
+    if (!startThread)
+        return real;
+    auto* thread = KORVA_NEW(Thread, MemLabel::GfxThread);
+    worker->SetThread(thread);
+    thread->SetName("KorvaGfxDeviceWorker");
+    thread->SetTempAllocatorSize(0x40000);
+    // The render thread takes the device next.
+    real->ReleaseThreadOwnership();
+    thread->Run(&GfxDeviceWorkerThreadMain, worker, 0, worker->GetThreadAffinity());
+    thread->SetPriority(worker->GetThreadPriority());
+    return real;
 }
 
 GfxDevice* InitializeGfxDevice(uint32_t flags)
@@ -175,12 +218,12 @@ void SetRealGfxDevice(GfxDevice* device)
 
 void SetRealGfxDeviceThreadOwner()
 {
-    s_RealDeviceOwner = Thread::GetCurrentThreadID();
+    s_RealDeviceOwner.store(Thread::GetCurrentThreadID());
 }
 
 bool IsRealGfxDeviceThreadOwner()
 {
-    return s_RealDevice == nullptr || Thread::EqualsCurrentThreadID(s_RealDeviceOwner);
+    return s_RealDevice == nullptr || Thread::EqualsCurrentThreadID(s_RealDeviceOwner.load());
 }
 
 void DestroyRealGfxDevice()
@@ -198,6 +241,11 @@ void DestroyGfxDevice()
     if (s_HostHooks.frameStepSlot != nullptr && *s_HostHooks.frameStepSlot == &GfxDeviceFrameStep)
         *s_HostHooks.frameStepSlot = nullptr;
     DestroyNativeTextureRegistry();
+}
+
+void InstallGfxDeviceForTests(GfxDevice* device)
+{
+    s_MainDevice = device;
 }
 
 void SetClientThreadingState(int32_t state)

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 class GfxDevice;
+class GfxDeviceWorker;
+class GfxThreadableDevice;
 
 // Which device the process runs on and how: the threading mode, creation
 // through the factory, the global accessors, ownership of the executing
@@ -54,8 +56,15 @@ void SetGfxDeviceFactoryOverride(GfxDeviceFactoryOverride factory);
 // device for 16; null for every other type (the null device included) and for
 // the back ends this build does not have.
 GfxDevice* CreateGfxDeviceOfType(int32_t deviceType);
-// The factory: the direct branch creates the back end and returns it.
+// The factory: with the direct flag the back end itself; otherwise a
+// GfxDeviceClient over the back end, threaded with kGfxCreateThreaded. Null
+// when the back end cannot be made.
 GfxDevice* CreateClientGfxDevice(int32_t deviceType, uint32_t flags);
+// The client branch with a ring of the given size (tests use small rings).
+GfxDevice* CreateClientGfxDeviceWithRing(int32_t deviceType, uint32_t flags, uint32_t ringSize);
+// The back end for the client's worker, made the process's real device; with
+// startThread the render thread "KorvaGfxDeviceWorker" is started on it.
+GfxThreadableDevice* CreateRealGfxDevice(GfxDeviceWorker* worker, int32_t deviceType, bool startThread);
 // Creates the device and, unless kGfxCreateNoInstall, installs it; null when
 // no device could be created (the globals are then untouched).
 GfxDevice* InitializeGfxDevice(uint32_t flags);
@@ -74,6 +83,10 @@ bool IsRealGfxDeviceThreadOwner();
 void DestroyRealGfxDevice();
 // Destroys the main device and the process-wide graphics registries.
 void DestroyGfxDevice();
+// Makes a device made by CreateClientGfxDevice the main device without the
+// rest of InitializeGfxDevice, whose selection keeps OpenGL ES direct; for
+// tests that run a back end behind the client. DestroyGfxDevice frees it.
+void InstallGfxDeviceForTests(GfxDevice* device);
 
 // 1 threaded client, 2 client without a render thread, 0 none.
 void SetClientThreadingState(int32_t state);

@@ -72,7 +72,16 @@ void GfxDeviceStats::ResetFrame()
 
 void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& o)
 {
-    // The render-thread group.
+    CopyRenderThreadCountersFrom(o);
+    // The main-thread group.
+    mainThreadCounter = o.mainThreadCounter;
+    mainThreadCounters64[0] = o.mainThreadCounters64[0];
+    mainThreadCounters64[1] = o.mainThreadCounters64[1];
+    mainThreadFrameTime = o.mainThreadFrameTime;
+}
+
+void GfxDeviceStats::CopyRenderThreadCountersFrom(const GfxDeviceStats& o)
+{
     renderTargetSwitches = o.renderTargetSwitches;
     bufferUploads0 = o.bufferUploads0;
     bufferUploadBytes0 = o.bufferUploadBytes0;
@@ -94,9 +103,4 @@ void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& o)
     furtherWord64 = o.furtherWord64;
     std::memcpy(frameCounters64, o.frameCounters64, sizeof(frameCounters64));
     renderThreadFrameTime = o.renderThreadFrameTime;
-    // The main-thread group.
-    mainThreadCounter = o.mainThreadCounter;
-    mainThreadCounters64[0] = o.mainThreadCounters64[0];
-    mainThreadCounters64[1] = o.mainThreadCounters64[1];
-    mainThreadFrameTime = o.mainThreadFrameTime;
 }

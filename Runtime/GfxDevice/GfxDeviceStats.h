@@ -29,6 +29,9 @@ public:
     void ResetFrame();
     // Copies the render-thread and main-thread groups from another record.
     void CopyCountersFrom(const GfxDeviceStats& other);
+    // The render-thread group alone: what the threaded client takes from the
+    // render thread's record.
+    void CopyRenderThreadCountersFrom(const GfxDeviceStats& other);
 
     int32_t renderTargetSwitches = 0;
     int32_t bufferUploads0 = 0;

@@ -196,7 +196,12 @@ class GpuProgramCreationOutput;
 class DynamicVBO;
 class ImageReference;
 class ThreadSharedObject;
-struct GpuSkinPoseBuffer;
+// A back end's bone matrices for GPU skinning.
+struct GpuSkinPoseBuffer
+{
+    virtual int32_t GetBoneCount() const { return 0; }
+    virtual ~GpuSkinPoseBuffer() = default;
+};
 struct ComputeProgram;
 struct GfxDisplaySurfaces;
 struct SubProgram;

@@ -231,12 +231,23 @@ void SortValueList(GpuProgramParameters::ValueList& list)
     list.matrixCount = static_cast<int32_t>(count - i);
 }
 
-int32_t ValueListSizeBound(const GpuProgramParameters::ValueList& list)
+// In 64 bits: stored records may give any array size. Also notes the largest array.
+int64_t ValueListSizeBound(const GpuProgramParameters::ValueList& list, int32_t& largestArray)
 {
-    int32_t bound = 4;
+    int64_t bound = 4;
     for (size_t i = 0; i < list.params.size(); ++i)
-        bound += 4 + static_cast<int32_t>(kPackedElementBytes[static_cast<int>(KindAt(list, i))]) * PackedElementCount(list.params[i]);
+    {
+        const int32_t count = PackedElementCount(list.params[i]);
+        largestArray = std::max(largestArray, count);
+        bound += 4 + static_cast<int64_t>(kPackedElementBytes[static_cast<int>(KindAt(list, i))]) * count;
+    }
     return bound;
+}
+
+void ClearValueList(GpuProgramParameters::ValueList& list)
+{
+    list.params.clear();
+    list.scalarCount = list.vectorCount = list.matrixCount = 0;
 }
 } // namespace
 
@@ -319,14 +330,36 @@ int32_t GpuProgramParameters::AddConstantBuffer(const char* name, int32_t size, 
 void GpuProgramParameters::ComputeValuesBufferSize()
 {
     SortValueList(m_Values);
-    int32_t bound = ValueListSizeBound(m_Values);
     for (ConstantBuffer& buffer : m_ConstantBuffers)
-    {
         SortValueList(buffer.values);
-        bound += ValueListSizeBound(buffer.values);
+    const auto measure = [this](int32_t& largestArray, size_t& longestList)
+    {
+        largestArray = 0;
+        longestList = m_Values.params.size();
+        int64_t bound = ValueListSizeBound(m_Values, largestArray);
+        for (const ConstantBuffer& buffer : m_ConstantBuffers)
+        {
+            bound += ValueListSizeBound(buffer.values, largestArray);
+            longestList = std::max(longestList, buffer.values.params.size());
+        }
+        return bound + 12 * static_cast<int64_t>(m_TextureParams.size()) + 20 * static_cast<int64_t>(m_BufferParams.size()) + 8;
+    };
+    size_t longestList = 0;
+    m_UnpackedValuesSize = measure(m_LargestValueArray, longestList);
+    // A list's positions and an array's count are 16 bits of a packed word.
+    m_ValuesFitStream = m_UnpackedValuesSize <= kMaxValuesSizeBound && m_LargestValueArray <= kMaxValueArraySize && longestList <= 0x10000;
+    if (!m_ValuesFitStream)
+    {
+        // Values no draw could pack are dropped, so that no stream is written
+        // past its room; the others stay.
+        ClearValueList(m_Values);
+        for (ConstantBuffer& buffer : m_ConstantBuffers)
+            ClearValueList(buffer.values);
+        int32_t none = 0;
+        m_ValuesSizeBound = static_cast<int32_t>(measure(none, longestList));
+        return;
     }
-    bound += 12 * static_cast<int32_t>(m_TextureParams.size()) + 20 * static_cast<int32_t>(m_BufferParams.size()) + 8;
-    m_ValuesSizeBound = bound;
+    m_ValuesSizeBound = static_cast<int32_t>(m_UnpackedValuesSize);
 }
 
 void GpuProgramParameters::ComputeParamOffsets(ParamOffsets& output) const

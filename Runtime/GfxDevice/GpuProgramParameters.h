@@ -99,8 +99,17 @@ public:
     int32_t AddConstantBuffer(const char* name, int32_t size, int32_t bindIndex, uint8_t kind);
 
     // Sorts every list (scalars, vectors, matrices) and sizes the values stream.
+    // Values that no stream can hold (an array over kMaxValueArraySize
+    // elements, more than kMaxValuesSizeBound bytes in all, or a list over
+    // 65536 entries) are dropped, and ValuesFitStream says so.
     void ComputeValuesBufferSize();
     int32_t GetValuesSizeBound() const { return m_ValuesSizeBound; }
+    static constexpr int64_t kMaxValuesSizeBound = int64_t(1) << 24;
+    static constexpr int32_t kMaxValueArraySize = 0xFFFF;
+    bool ValuesFitStream() const { return m_ValuesFitStream; }
+    // What the values asked for when they were last sized: their bytes and largest array.
+    int64_t GetUnpackedValuesSize() const { return m_UnpackedValuesSize; }
+    int32_t GetLargestValueArray() const { return m_LargestValueArray; }
 
     // The float offset of every value parameter, main list first, and a value
     // cache of that many floats filled with NaN (0x7FC00000), so that the
@@ -151,6 +160,9 @@ private:
     ValueList m_Values;
     // The empty table's bound, so a table packed before it is sized stays in bounds.
     int32_t m_ValuesSizeBound = 12;
+    bool m_ValuesFitStream = true;
+    int64_t m_UnpackedValuesSize = 12;
+    int32_t m_LargestValueArray = 0;
     dynamic_array<TextureParameter> m_TextureParams{MemLabel::DynamicArray};
     dynamic_array<UAVParameter> m_UAVParams{MemLabel::DynamicArray};
     dynamic_array<BufferParameter> m_BufferParams{MemLabel::DynamicArray};

@@ -26,6 +26,13 @@ struct NullVertexDeclarationRecord
     VertexChannelLayout layout;
 };
 
+// A pose buffer: the bone count of its last update.
+struct NullGpuSkinPoseBuffer final : GpuSkinPoseBuffer
+{
+    int32_t GetBoneCount() const override { return bones; }
+    int32_t bones = 0;
+};
+
 constexpr uint32_t kUnknownObject = 0xFFFFFFFFu;
 } // namespace
 
@@ -37,7 +44,7 @@ struct VertexDeclaration
 class NullGfxDevice::NullVertexDeclarationCache final : public VertexDeclarationCache
 {
 public:
-    explicit NullVertexDeclarationCache(NullGfxDevice& device) : m_Device(device) {}
+    NullVertexDeclarationCache() = default;
     ~NullVertexDeclarationCache() override { Clear(); }
 
 protected:
@@ -45,19 +52,15 @@ protected:
     {
         auto* declaration = KORVA_NEW(VertexDeclaration, MemLabel::VertexData);
         declaration->record.layout = layout;
-        m_Device.Name(declaration);
         return declaration;
     }
     void DestroyVertexDeclaration(VertexDeclaration* declaration) override { KORVA_DELETE(declaration, MemLabel::VertexData); }
-
-private:
-    NullGfxDevice& m_Device;
 };
 
 NullGfxDevice::NullGfxDevice()
 {
     m_Renderer = kGfxRendererNull;
-    m_VertexDeclarations = std::make_unique<NullVertexDeclarationCache>(*this);
+    m_VertexDeclarations = std::make_unique<NullVertexDeclarationCache>();
 }
 
 NullGfxDevice::~NullGfxDevice()
@@ -80,8 +83,8 @@ NullGfxDevice::~NullGfxDevice()
 
 void NullGfxDevice::ResetCallCounts()
 {
-    for (int64_t& count : m_Calls)
-        count = 0;
+    for (std::atomic<int64_t>& count : m_Calls)
+        count.store(0, std::memory_order_relaxed);
 }
 
 uint32_t NullGfxDevice::GetObjectNumber(const void* object) const
@@ -110,6 +113,14 @@ void NullGfxDevice::AppendArgument(std::vector<uint8_t>& bytes, const void* obje
     AppendBytes(bytes, &number, sizeof(number));
 }
 
+void NullGfxDevice::AppendArgument(std::vector<uint8_t>& bytes, const VertexDeclaration* declaration) const
+{
+    VertexChannelLayout layout = {};
+    if (declaration != nullptr)
+        layout = declaration->record.layout;
+    AppendBytes(bytes, &layout, sizeof(layout));
+}
+
 void NullGfxDevice::AppendArgument(std::vector<uint8_t>& bytes, const char* text) const
 {
     if (text != nullptr)
@@ -118,7 +129,11 @@ void NullGfxDevice::AppendArgument(std::vector<uint8_t>& bytes, const char* text
 
 template <class T> void NullGfxDevice::AppendArgument(std::vector<uint8_t>& bytes, const T& value) const
 {
-    if constexpr (std::is_pointer_v<T>)
+    if constexpr (std::is_same_v<T, VertexDeclaration*> || std::is_same_v<T, const VertexDeclaration*>)
+    {
+        AppendArgument(bytes, static_cast<const VertexDeclaration*>(value));
+    }
+    else if constexpr (std::is_pointer_v<T>)
     {
         AppendArgument(bytes, static_cast<const void*>(value));
     }
@@ -626,6 +641,11 @@ bool NullGfxDevice::HandleInvalidState()
     return !m_Lost;
 }
 
+void NullGfxDevice::Flush()
+{
+    Record(GfxDeviceCall::Flush);
+}
+
 void NullGfxDevice::Finish()
 {
     Record(GfxDeviceCall::Finish);
@@ -669,7 +689,7 @@ void NullGfxDevice::BeforeDrawCall()
 
 void NullGfxDevice::ResetFrameStats()
 {
-    Count(GfxDeviceCall::ResetFrameStats);
+    Record(GfxDeviceCall::ResetFrameStats);
     GfxThreadableDevice::ResetFrameStats();
 }
 
@@ -682,6 +702,468 @@ DynamicVBO* NullGfxDevice::CreateDynamicVBO()
 {
     Count(GfxDeviceCall::CreateDynamicVBO);
     return KORVA_NEW(GenericDynamicVBO, MemLabel::GfxDevice, *this, m_DynamicVBOMode, m_DynamicVBOMinSizes[0], m_DynamicVBOMinSizes[1]);
+}
+
+// Further state, programs, buffers and surfaces.
+
+void NullGfxDevice::SetFrameResourceCount(int32_t count)
+{
+    Record(GfxDeviceCall::SetFrameResourceCount, count);
+    GfxThreadableDevice::SetFrameResourceCount(count);
+}
+
+void NullGfxDevice::BlendBarrier()
+{
+    Record(GfxDeviceCall::BlendBarrier);
+}
+
+void NullGfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    Record(GfxDeviceCall::SetGlobalDepthBias, bias, slopeBias);
+    GfxThreadableDevice::SetGlobalDepthBias(bias, slopeBias);
+}
+
+void NullGfxDevice::SetStereoTarget(int32_t eye)
+{
+    Record(GfxDeviceCall::SetStereoTarget, eye);
+}
+
+void NullGfxDevice::SetStereoMode(int32_t mode, float)
+{
+    Record(GfxDeviceCall::SetStereoMode, mode);
+}
+
+void NullGfxDevice::NotifyExtensionModule(int32_t first, int32_t second)
+{
+    Record(GfxDeviceCall::NotifyExtensionModule, first, second);
+}
+
+void NullGfxDevice::SetActiveDisplay(int32_t displayIndex, GfxDisplaySurfaces*)
+{
+    Record(GfxDeviceCall::SetActiveDisplay, displayIndex);
+}
+
+void NullGfxDevice::UpdateViewProjectionMatrix()
+{
+    Record(GfxDeviceCall::UpdateViewProjectionMatrix);
+    GfxThreadableDevice::UpdateViewProjectionMatrix();
+}
+
+void NullGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    Count(GfxDeviceCall::SetShaderPropertiesShared);
+    if (!m_LogEnabled)
+        return;
+    m_Log.push_back({GfxDeviceCall::SetShaderPropertiesShared, {}});
+    std::vector<uint8_t>& flat = m_Log.back().arguments;
+    flat.resize(properties.GetFlatSize());
+    properties.CopyToFlat(flat.data());
+}
+
+void NullGfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    Record(GfxDeviceCall::DestroyGpuProgram, program);
+    GfxThreadableDevice::DestroyGpuProgram(program);
+}
+
+void NullGfxDevice::UpdateConstantBuffer(int32_t id, size_t size, const void* data)
+{
+    Record(GfxDeviceCall::UpdateConstantBuffer, id, size);
+    if (m_LogEnabled && data != nullptr)
+        AppendBytes(m_Log.back().arguments, data, size);
+}
+
+GpuSkinPoseBuffer* NullGfxDevice::CreateGPUSkinPoseBuffer()
+{
+    auto* pose = KORVA_NEW(NullGpuSkinPoseBuffer, MemLabel::GfxDevice);
+    Name(pose);
+    Record(GfxDeviceCall::CreateGPUSkinPoseBuffer, static_cast<GpuSkinPoseBuffer*>(pose));
+    return pose;
+}
+
+void NullGfxDevice::DeleteGPUSkinPoseBuffer(GpuSkinPoseBuffer* buffer)
+{
+    Record(GfxDeviceCall::DeleteGPUSkinPoseBuffer, buffer);
+    auto* pose = static_cast<NullGpuSkinPoseBuffer*>(buffer);
+    KORVA_DELETE(pose, MemLabel::GfxDevice);
+}
+
+void NullGfxDevice::UpdateSkinPoseBuffer(GpuSkinPoseBuffer* buffer, const Matrix4x4f* bones, int32_t boneCount)
+{
+    Record(GfxDeviceCall::UpdateSkinPoseBuffer, buffer, boneCount);
+    if (buffer != nullptr)
+        static_cast<NullGpuSkinPoseBuffer*>(buffer)->bones = boneCount;
+    if (m_LogEnabled && bones != nullptr && boneCount > 0)
+        AppendBytes(m_Log.back().arguments, bones, sizeof(Matrix4x4f) * static_cast<size_t>(boneCount));
+}
+
+void NullGfxDevice::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GpuSkinPoseBuffer* pose, GfxBuffer* destination,
+                              int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask, bool flush)
+{
+    Record(GfxDeviceCall::SkinOnGPU, source.buffer, source.stride, influences, pose, destination, vertexCount, bonesPerVertex, channelMask,
+           flush);
+}
+
+RenderSurfaceBase* NullGfxDevice::AllocRenderSurface(bool colorSurface)
+{
+    Record(GfxDeviceCall::AllocRenderSurface, colorSurface);
+    return GfxThreadableDevice::AllocRenderSurface(colorSurface);
+}
+
+void NullGfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    Record(GfxDeviceCall::DeallocRenderSurface, surface);
+    GfxThreadableDevice::DeallocRenderSurface(surface);
+}
+
+void NullGfxDevice::AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source)
+{
+    Record(GfxDeviceCall::AliasRenderSurfacePlatform, destination, source);
+    GfxThreadableDevice::AliasRenderSurfacePlatform(destination, source);
+}
+
+void NullGfxDevice::RebindRenderSurfaceTexture(RenderSurfaceBase* surface, TextureID previous)
+{
+    Record(GfxDeviceCall::RebindRenderSurfaceTexture, surface, surface != nullptr ? surface->textureID : 0, previous);
+}
+
+void NullGfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    Record(GfxDeviceCall::ResolveDepthIntoTexture, source, destination);
+}
+
+void NullGfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    Record(GfxDeviceCall::SetBackBufferColorDepthSurface, color, depth);
+    GfxThreadableDevice::SetBackBufferColorDepthSurface(color, depth);
+}
+
+void NullGfxDevice::GenerateMips(RenderSurfaceHandle surface)
+{
+    Record(GfxDeviceCall::GenerateMips, surface);
+}
+
+void NullGfxDevice::UploadTexture2DArray(TextureID texture, const uint8_t*, size_t sliceDataSize, int32_t width, int32_t height,
+                                         int32_t sliceCount, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace)
+{
+    Record(GfxDeviceCall::UploadTexture2DArray, texture, sliceDataSize, width, height, sliceCount, format, mipCount, uploadFlags,
+           colorSpace);
+}
+
+void NullGfxDevice::UploadTextureCubeArray(TextureID texture, const uint8_t*, size_t faceDataSize, int32_t size, int32_t cubeCount,
+                                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace)
+{
+    Record(GfxDeviceCall::UploadTextureCubeArray, texture, faceDataSize, size, cubeCount, format, mipCount, uploadFlags, colorSpace);
+}
+
+void NullGfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t dimension)
+{
+    Record(GfxDeviceCall::RegisterNativeTexture, texture, nativeTexture, dimension);
+    GfxThreadableDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
+}
+
+void NullGfxDevice::UnregisterNativeTexture(TextureID texture)
+{
+    Record(GfxDeviceCall::UnregisterNativeTexture, texture);
+    GfxThreadableDevice::UnregisterNativeTexture(texture);
+}
+
+void NullGfxDevice::CopyTexture(TextureID source, TextureID destination)
+{
+    Record(GfxDeviceCall::CopyTexture, source, destination);
+}
+
+void NullGfxDevice::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceReserved,
+                                       TextureID destination, int32_t destinationElement, int32_t destinationMip,
+                                       int32_t destinationReserved)
+{
+    Record(GfxDeviceCall::CopyTextureElement, source, sourceElement, sourceMip, sourceReserved, destination, destinationElement,
+           destinationMip, destinationReserved);
+}
+
+void NullGfxDevice::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceReserved, int32_t sourceX,
+                                      int32_t sourceY, int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
+                                      int32_t destinationMip, int32_t destinationReserved, int32_t destinationX, int32_t destinationY)
+{
+    Record(GfxDeviceCall::CopyTextureRegion, source, sourceElement, sourceMip, sourceReserved, sourceX, sourceY, width, height, destination,
+           destinationElement, destinationMip, destinationReserved, destinationX, destinationY);
+}
+
+RectInt NullGfxDevice::CreateSparseTexture(TextureID texture, int32_t dimension, int32_t width, int32_t height, int32_t format,
+                                           int32_t mipCount)
+{
+    Record(GfxDeviceCall::CreateSparseTexture, texture, dimension, width, height, format, mipCount);
+    // Tiles of 32 x 16, so that a caller sees the device's answer.
+    RectInt tile;
+    tile.width = 32;
+    tile.height = 16;
+    return tile;
+}
+
+void NullGfxDevice::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data, size_t size,
+                                            int32_t rowPitch)
+{
+    Record(GfxDeviceCall::UploadSparseTextureTile, texture, tileX, tileY, mip, size, rowPitch);
+    if (m_LogEnabled && data != nullptr)
+        AppendBytes(m_Log.back().arguments, data, size);
+}
+
+void NullGfxDevice::SetTextureName(TextureID texture, const char* name)
+{
+    Record(GfxDeviceCall::SetTextureName, texture, name);
+}
+
+void NullGfxDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    Record(GfxDeviceCall::SetRenderSurfaceName, surface, name);
+}
+
+void NullGfxDevice::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    Record(GfxDeviceCall::SetBufferName, buffer, name);
+}
+
+void NullGfxDevice::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    Record(GfxDeviceCall::SetGpuProgramName, program, name);
+}
+
+void NullGfxDevice::AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB, uint32_t flags)
+{
+    Record(GfxDeviceCall::AsyncResourceUpload, timeSliceMs, bufferSizeMB, flags);
+}
+
+bool NullGfxDevice::SyncAsyncResourceUpload(uint64_t fence, void*, int32_t timeSliceMs, int32_t bufferSizeMB)
+{
+    Record(GfxDeviceCall::SyncAsyncResourceUpload, fence, timeSliceMs, bufferSizeMB);
+    return true;
+}
+
+void NullGfxDevice::ResetDeviceState(bool full)
+{
+    Record(GfxDeviceCall::ResetDeviceState, full);
+}
+
+void NullGfxDevice::SaveStats()
+{
+    Record(GfxDeviceCall::SaveStats);
+    GfxThreadableDevice::SaveStats();
+}
+
+void NullGfxDevice::RestoreStats()
+{
+    Record(GfxDeviceCall::RestoreStats);
+    GfxThreadableDevice::RestoreStats();
+}
+
+void NullGfxDevice::BroadcastPluginEvent(int32_t eventID)
+{
+    Record(GfxDeviceCall::BroadcastPluginEvent, eventID);
+}
+
+void NullGfxDevice::IssuePluginEvent(GfxPluginCallback callback, int32_t eventID)
+{
+    Record(GfxDeviceCall::IssuePluginEvent, eventID);
+    GfxThreadableDevice::IssuePluginEvent(callback, eventID);
+}
+
+// Immediate mode.
+
+void NullGfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    Record(GfxDeviceCall::ImmediateVertex, x, y, z);
+    GfxThreadableDevice::ImmediateVertex(x, y, z);
+}
+
+void NullGfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    Record(GfxDeviceCall::ImmediateNormal, x, y, z);
+    GfxThreadableDevice::ImmediateNormal(x, y, z);
+}
+
+void NullGfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    Record(GfxDeviceCall::ImmediateColor, r, g, b, a);
+    GfxThreadableDevice::ImmediateColor(r, g, b, a);
+}
+
+void NullGfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    Record(GfxDeviceCall::ImmediateTexCoordAll, x, y, z);
+    GfxThreadableDevice::ImmediateTexCoordAll(x, y, z);
+}
+
+void NullGfxDevice::ImmediateTexCoord(int32_t unit, float x, float y, float z)
+{
+    Record(GfxDeviceCall::ImmediateTexCoord, unit, x, y, z);
+    GfxThreadableDevice::ImmediateTexCoord(unit, x, y, z);
+}
+
+void NullGfxDevice::ImmediateBegin(int32_t topology, const void* channels)
+{
+    Record(GfxDeviceCall::ImmediateBegin, topology, channels != nullptr ? *static_cast<const uint32_t*>(channels) : 0u);
+    GfxThreadableDevice::ImmediateBegin(topology, channels);
+}
+
+void NullGfxDevice::ImmediateEnd()
+{
+    Record(GfxDeviceCall::ImmediateEnd);
+    GfxThreadableDevice::ImmediateEnd();
+}
+
+// Compute and procedural draws.
+
+void NullGfxDevice::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size)
+{
+    Record(GfxDeviceCall::SetComputeBufferData, buffer, size);
+    if (m_LogEnabled && data != nullptr)
+        AppendBytes(m_Log.back().arguments, data, size);
+}
+
+void NullGfxDevice::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)
+{
+    Record(GfxDeviceCall::GetComputeBufferData, buffer, size);
+    // The buffer holds zeros.
+    if (destination != nullptr)
+        std::memset(destination, 0, size);
+}
+
+void NullGfxDevice::SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value)
+{
+    Record(GfxDeviceCall::SetComputeBufferCounterValue, buffer, value);
+}
+
+void NullGfxDevice::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset)
+{
+    Record(GfxDeviceCall::CopyComputeBufferCount, source, destination, destinationOffset);
+}
+
+void NullGfxDevice::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    Record(GfxDeviceCall::SetRandomWriteTargetTexture, index, texture);
+}
+
+void NullGfxDevice::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
+{
+    Record(GfxDeviceCall::SetRandomWriteTargetBuffer, index, buffer);
+}
+
+void NullGfxDevice::ClearRandomWriteTargets()
+{
+    Record(GfxDeviceCall::ClearRandomWriteTargets);
+}
+
+ComputeProgram* NullGfxDevice::CreateComputeProgram(const uint8_t* code, size_t size)
+{
+    Record(GfxDeviceCall::CreateComputeProgram, size);
+    if (m_LogEnabled && code != nullptr)
+        AppendBytes(m_Log.back().arguments, code, size);
+    return nullptr;
+}
+
+void NullGfxDevice::DestroyComputeProgram(ComputeProgram*& program)
+{
+    Record(GfxDeviceCall::DestroyComputeProgram, program);
+    program = nullptr;
+}
+
+void NullGfxDevice::ResolveComputeProgramResources(ComputeProgram* program, const void*, const void*, const void*, bool flag)
+{
+    Record(GfxDeviceCall::ResolveComputeProgramResources, program, flag);
+}
+
+void NullGfxDevice::CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, ComputeBufferID* outIDs)
+{
+    Record(GfxDeviceCall::CreateComputeConstantBuffers, count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        outIDs[i] = m_NextConstantBuffer++;
+        if (m_LogEnabled)
+        {
+            AppendArgument(m_Log.back().arguments, sizes[i]);
+            AppendArgument(m_Log.back().arguments, outIDs[i]);
+        }
+    }
+}
+
+void NullGfxDevice::DestroyComputeConstantBuffers(uint32_t count, const ComputeBufferID* ids)
+{
+    Record(GfxDeviceCall::DestroyComputeConstantBuffers, count);
+    if (m_LogEnabled)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            AppendArgument(m_Log.back().arguments, ids[i]);
+    }
+}
+
+void NullGfxDevice::CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags)
+{
+    Record(GfxDeviceCall::CreateComputeBuffer, buffer, count, stride, flags);
+}
+
+void NullGfxDevice::DestroyComputeBuffer(ComputeBufferID buffer)
+{
+    Record(GfxDeviceCall::DestroyComputeBuffer, buffer);
+}
+
+void NullGfxDevice::UpdateComputeConstantBuffers(uint32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask, size_t size,
+                                                 const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                                 const int32_t* bindPoints)
+{
+    Record(GfxDeviceCall::UpdateComputeConstantBuffers, count, dirtyMask, size);
+    if (!m_LogEnabled)
+        return;
+    std::vector<uint8_t>& bytes = m_Log.back().arguments;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        AppendArgument(bytes, buffers[i]);
+        AppendArgument(bytes, sizes[i]);
+        AppendArgument(bytes, offsets[i]);
+        AppendArgument(bytes, bindPoints[i]);
+    }
+    if (data != nullptr)
+        AppendBytes(bytes, data, size);
+}
+
+void NullGfxDevice::UpdateComputeResources(const void*, const void*, const void*, const void*)
+{
+    Record(GfxDeviceCall::UpdateComputeResources);
+}
+
+void NullGfxDevice::PrepareComputeResource(ComputeProgram* program)
+{
+    Record(GfxDeviceCall::PrepareComputeResource, program);
+}
+
+void NullGfxDevice::DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
+{
+    Record(GfxDeviceCall::DispatchComputeProgram, program, groupsX, groupsY, groupsZ);
+}
+
+void NullGfxDevice::DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID arguments, uint32_t offset)
+{
+    Record(GfxDeviceCall::DispatchComputeProgramIndirect, program, arguments, offset);
+}
+
+void NullGfxDevice::DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    Record(GfxDeviceCall::DrawProcedural, topology, vertexCount, instanceCount);
+}
+
+void NullGfxDevice::DrawProceduralIndirect(int32_t topology, ComputeBufferID arguments, uint32_t offset)
+{
+    Record(GfxDeviceCall::DrawProceduralIndirect, topology, arguments, offset);
+}
+
+void NullGfxDevice::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount,
+                                          int32_t fifth)
+{
+    Record(GfxDeviceCall::DrawProceduralIndexed, topology, indexBuffer, indexCount, instanceCount, fifth);
+}
+
+void NullGfxDevice::DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, ComputeBufferID arguments, uint32_t offset)
+{
+    Record(GfxDeviceCall::DrawProceduralIndexedIndirect, topology, indexBuffer, arguments, offset);
 }
 
 GfxDevice* CreateNullGfxDevice(int32_t)

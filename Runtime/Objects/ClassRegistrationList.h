@@ -28,7 +28,7 @@
     X(18, EditorExtension, EditorExtension, "", Object, true, false, kClassNone)                                                           \
     X(19, ObjectStandIns::Physics2DSettings, Physics2DSettings, "", GlobalGameManager, false, false, kClassI | kClassC)                    \
     X(20, NoStandIn, Camera, "", Behaviour, false, true, kClassI | kClassC)                                                                \
-    X(21, ObjectStandIns::Material, Material, "", NamedObject, false, false, kClassI | kClassC)                                            \
+    X(21, NoStandIn, Material, "", NamedObject, false, false, kClassI | kClassC)                                                           \
     X(23, NoStandIn, MeshRenderer, "", Renderer, false, true, kClassI)                                                                     \
     X(25, NoStandIn, Renderer, "", Component, true, false, kClassI | kClassP | kClassC)                                                    \
     X(27, ObjectStandIns::Texture, Texture, "", NamedObject, true, false, kClassI | kClassC)                                               \

@@ -69,7 +69,6 @@ KORVA_STAND_IN_CLASS(CanvasGroup, Behaviour)
 } // namespace UI
 
 // Assets.
-KORVA_STAND_IN_CLASS(Material, NamedObject)
 KORVA_STAND_IN_CLASS(Texture, NamedObject)
 KORVA_STAND_IN_CLASS(Texture2D, Texture)
 KORVA_STAND_IN_CLASS(Cubemap, Texture2D)

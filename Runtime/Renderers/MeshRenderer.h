@@ -41,7 +41,7 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    RendererDetail::StoredReference<RendererDetail::MeshName> m_AdditionalVertexStreams;
+    StoredReference<RendererDetail::MeshName> m_AdditionalVertexStreams;
 };
 
 template <class TransferFunction> void MeshRenderer::Transfer(TransferFunction& transfer)

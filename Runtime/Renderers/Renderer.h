@@ -10,33 +10,6 @@
 
 namespace RendererDetail
 {
-// A reference stored under the type name of its class, which may not be built
-// yet: "PPtr<" name ">" with the two parts every reference has.
-template <class Named> struct StoredReference
-{
-    InstanceID instanceID = 0;
-
-    static const char* GetTypeString() { return Named::kTypeName; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtr(instanceID); }
-};
-} // namespace RendererDetail
-
-// A reference takes its 12 bytes: stored counts of them are checked against that.
-template <class Named> struct SerializeTraits<RendererDetail::StoredReference<Named>>
-{
-    static const char* GetTypeString() { return Named::kTypeName; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kIsPlainBytes = false;
-    static constexpr uint64_t kMinimumStoredSize = 12;
-
-    template <class TransferFunction> static void Transfer(RendererDetail::StoredReference<Named>& data, TransferFunction& transfer)
-    {
-        data.Transfer(transfer);
-    }
-};
-
-namespace RendererDetail
-{
 struct MaterialName
 {
     static constexpr const char* kTypeName = "PPtr<Material>";
@@ -90,9 +63,9 @@ public:
         kTrailRendererType = 5,
     };
 
-    using MaterialReference = RendererDetail::StoredReference<RendererDetail::MaterialName>;
-    using TransformReference = RendererDetail::StoredReference<RendererDetail::TransformName>;
-    using GameObjectReference = RendererDetail::StoredReference<RendererDetail::GameObjectName>;
+    using MaterialReference = StoredReference<RendererDetail::MaterialName>;
+    using TransformReference = StoredReference<RendererDetail::TransformName>;
+    using GameObjectReference = StoredReference<RendererDetail::GameObjectName>;
 
     ~Renderer() override;
 

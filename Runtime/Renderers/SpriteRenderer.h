@@ -48,7 +48,7 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    RendererDetail::StoredReference<RendererDetail::SpriteName> m_Sprite;
+    StoredReference<RendererDetail::SpriteName> m_Sprite;
     ColorRGBAf m_Color;
     // Adjacent, m_FlipX first, as the drawing code reads them as one 16-bit value.
     bool m_FlipX;

@@ -66,6 +66,9 @@ public:
     template <class T> void TransferRoot(T& data) { TransferField(data, "Base", true); }
 
     template <class T> void Transfer(T& data, const char* name, uint32_t = kNoTransferMetaFlags) { TransferField(data, name, false); }
+    // The same, answering whether the field was stored (a field stored as another
+    // type without a converter counts as stored and leaves the value).
+    template <class T> bool TransferIfStored(T& data, const char* name) { return TransferField(data, name, false); }
 
     // Any stored type is accepted; offset, size and path are read where stored.
     void Transfer(StreamingInfo& data, const char* name, uint32_t metaFlags = kNoTransferMetaFlags);
@@ -171,13 +174,13 @@ public:
 
 private:
     // Opens the named field; reads it field by field when stored as asked, through
-    // the registered converter when stored as another type.
-    template <class T> void TransferField(T& data, const char* name, bool acceptAnyType)
+    // the registered converter when stored as another type. False when not stored.
+    template <class T> bool TransferField(T& data, const char* name, bool acceptAnyType)
     {
         TypeConverter converter = nullptr;
         const int32_t match = BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &converter, acceptAnyType);
         if (match == kFieldNotStored)
-            return;
+            return false;
         if (match == kFieldTypeDiffers)
         {
             if (converter != nullptr)
@@ -186,6 +189,7 @@ private:
         else
             SerializeTraits<T>::Transfer(data, *this);
         EndTransfer();
+        return true;
     }
 
     struct StackEntry

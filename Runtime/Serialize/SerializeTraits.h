@@ -244,6 +244,30 @@ template <class T> struct SerializeTraits<PPtr<T>>
     }
 };
 
+// A reference stored under the type name of its class, which may not be built
+// yet: Named::kTypeName ("PPtr<" name ">") with the two parts every reference
+// has, 12 bytes, so stored counts of them are checked against that.
+template <class Named> struct StoredReference
+{
+    InstanceID instanceID = 0;
+
+    static const char* GetTypeString() { return Named::kTypeName; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtr(instanceID); }
+};
+
+template <class Named> struct SerializeTraits<StoredReference<Named>>
+{
+    static const char* GetTypeString() { return Named::kTypeName; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsPlainBytes = false;
+    static constexpr uint64_t kMinimumStoredSize = 12;
+
+    template <class TransferFunction> static void Transfer(StoredReference<Named>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
 // GUIDs: four "unsigned int", data[0] first.
 template <> struct SerializeTraits<GUID>
 {

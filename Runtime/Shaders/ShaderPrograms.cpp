@@ -296,5 +296,17 @@ Quenlar::SubProgram* CreateGpuSubProgram(const SerializedSubProgram& record, dyn
     for (const BufferBinding& p : record.m_BufferParams)
         parameters.AddBufferParam(p.m_Name.c_str(), p.m_Index, propertyIDs);
     parameters.ComputeValuesBufferSize();
+    // A damaged record may ask for arrays no draw could pack.
+    if (!parameters.ValuesFitStream())
+    {
+        LogMessageOnce(Format("Shader '%s' uses parameter values of %lld bytes and arrays of up to %d elements; a draw packs at most %lld "
+                              "bytes and %d elements an array.",
+                              ShaderNameOf(shader), static_cast<long long>(parameters.GetUnpackedValuesSize()),
+                              parameters.GetLargestValueArray(), static_cast<long long>(GpuProgramParameters::kMaxValuesSizeBound),
+                              GpuProgramParameters::kMaxValueArraySize),
+                       kLogWarning);
+        DestroyUnusedSubProgram(sub);
+        return nullptr;
+    }
     return sub;
 }

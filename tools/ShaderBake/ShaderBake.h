@@ -99,6 +99,25 @@ struct BakedShader
 bool BakeShaderDescription(const std::string& path, std::vector<BakedShader>& out, std::string& error, std::vector<std::string>& warnings);
 // The serialized file of the shaders (path identifiers 1, 2, ...), with type trees.
 bool WriteBakedShaderFile(std::vector<BakedShader>& shaders, bool bigEndian, std::vector<uint8_t>& out);
+// Reads objects of a serialized file with the engine's transfers: through the
+// converting read (stored type trees) when asked and the file stores them,
+// else the stream read of the file's byte order; the transfers carry the
+// flags. The reader chooses the objects and reads each from its transfer.
+class ConvertingReadTransfer;
+class StreamReadTransfer;
+class StreamReadSwappedTransfer;
+class SerializedObjectReader
+{
+public:
+    virtual ~SerializedObjectReader() = default;
+    virtual bool Wants(int32_t classID, int64_t pathID) = 0;
+    virtual void Read(int32_t classID, int64_t pathID, ConvertingReadTransfer& transfer) = 0;
+    virtual void Read(int32_t classID, int64_t pathID, StreamReadTransfer& transfer) = 0;
+    virtual void Read(int32_t classID, int64_t pathID, StreamReadSwappedTransfer& transfer) = 0;
+};
+// False when the bytes are no serialized file this engine reads.
+bool ReadSerializedFileObjects(const std::vector<uint8_t>& bytes, bool converting, uint32_t flags, SerializedObjectReader& reader,
+                               std::string& error);
 // The file's shaders read by the engine's transfers on the current device: the
 // stream reads, or with converting the converting read through the stored trees.
 bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedShaderRecord>& out, std::string& error,

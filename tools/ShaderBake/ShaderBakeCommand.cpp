@@ -39,7 +39,8 @@ struct BlockedBytes
 };
 } // namespace
 
-bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedShaderRecord>& out, std::string& error, bool converting)
+bool ReadSerializedFileObjects(const std::vector<uint8_t>& bytes, bool converting, uint32_t flags, SerializedObjectReader& reader,
+                               std::string& error)
 {
     BlockedBytes memory(bytes);
     SerializedFile* file = KORVA_NEW(SerializedFile, MemLabel::Serialization);
@@ -50,40 +51,63 @@ bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedSha
         error = "not a serialized file this engine reads";
         return false;
     }
-    out.clear();
     MemoryCacherReadBlocks objects(memory.blocks.data(), memory.length, kBlockSize);
     for (const ObjectInfo& info : file->GetObjects())
     {
         const SerializedType& type = file->GetTypes()[info.typeIndex];
-        if (type.classID != 48)
+        if (!reader.Wants(type.classID, info.pathID))
             continue;
-        out.emplace_back();
-        BakedShaderRecord& record = out.back();
         if (converting && type.typeTree != nullptr)
         {
             ConvertingReadTransfer transfer;
             transfer.SetupRead(*type.typeTree, objects, info.byteStart, info.byteSize,
-                               file->IsSwapped() ? uint32_t(kTransferSwapEndianess) : 0u, MemLabel::Serialization);
-            transfer.TransferRoot(record);
+                               flags | (file->IsSwapped() ? uint32_t(kTransferSwapEndianess) : 0u), MemLabel::Serialization);
+            reader.Read(type.classID, info.pathID, transfer);
             transfer.EndRead();
         }
         else if (file->IsSwapped())
         {
             StreamReadSwappedTransfer transfer;
+            transfer.SetFlags(flags);
             transfer.GetCachedReader().InitRead(objects, info.byteStart, info.byteSize);
-            record.Transfer(transfer);
+            reader.Read(type.classID, info.pathID, transfer);
             transfer.GetCachedReader().End();
         }
         else
         {
             StreamReadTransfer transfer;
+            transfer.SetFlags(flags);
             transfer.GetCachedReader().InitRead(objects, info.byteStart, info.byteSize);
-            record.Transfer(transfer);
+            reader.Read(type.classID, info.pathID, transfer);
             transfer.GetCachedReader().End();
         }
     }
     file->Release();
     return true;
+}
+
+namespace
+{
+// Every shader of a file into its record.
+class BakedShaderReader : public SerializedObjectReader
+{
+public:
+    explicit BakedShaderReader(std::vector<BakedShaderRecord>& out) : m_Out(out) {}
+    bool Wants(int32_t classID, int64_t) override { return classID == 48; }
+    void Read(int32_t, int64_t, ConvertingReadTransfer& transfer) override { transfer.TransferRoot(m_Out.emplace_back()); }
+    void Read(int32_t, int64_t, StreamReadTransfer& transfer) override { m_Out.emplace_back().Transfer(transfer); }
+    void Read(int32_t, int64_t, StreamReadSwappedTransfer& transfer) override { m_Out.emplace_back().Transfer(transfer); }
+
+private:
+    std::vector<BakedShaderRecord>& m_Out;
+};
+} // namespace
+
+bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedShaderRecord>& out, std::string& error, bool converting)
+{
+    out.clear();
+    BakedShaderReader reader(out);
+    return ReadSerializedFileObjects(bytes, converting, 0, reader, error);
 }
 
 std::string SummarizeBakedShader(const BakedShaderRecord& shader, int32_t deviceType)

@@ -1,5 +1,6 @@
-// Bodies of the tween-kit probe.
+// Bodies of the tween-kit probe and pusher.
 
+#include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
 
@@ -56,4 +57,28 @@ TV_BODY(Fixtures_Tweens_Probe_Setter)
                                 reinterpret_cast<intptr_t>(TV_METHOD(Fixtures.Tweens.Probe::Set(KorvaEngine.Vector3))),
                                 TV_METHOD(TweenKit.Vector3Setter::.ctor(System.Object, System.IntPtr)));
     return setter;
+}
+
+// if (updates++ == 0) Tweens.MoveX(transform, 1f, 0.1f).OnComplete(probe.DoneCallback());
+// Vector3 position = transform.position;
+// position.x = pushed;
+// transform.position = position;
+TV_BODY(Fixtures_Tweens_Pusher_Update)
+{
+    TV_METHOD_INIT(Fixtures_Tweens_Pusher_Update);
+    (void)method;
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
+    if (self->updates++ == 0)
+    {
+        TweenKit_Tween* tween = TweenKit_Tweens_MoveX(
+            transform, 1.0f, 0.1f, TV_METHOD(TweenKit.Tweens::MoveX(KorvaEngine.Transform, System.Single, System.Single)));
+        if (self->probe == nullptr)
+            tarvic::vm::Exception::RaiseNullReferenceException();
+        TweenKit_Tween_OnComplete(tween, Fixtures_Tweens_Probe_DoneCallback(self->probe, TV_METHOD(Fixtures.Tweens.Probe::DoneCallback())),
+                                  TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
+    }
+    KorvaEngine_Vector3 position = KorvaEngine_Transform_get_position(transform, TV_METHOD(KorvaEngine.Transform::get_position()));
+    position.x = self->pushed;
+    KorvaEngine_Transform_set_position(transform, position, TV_METHOD(KorvaEngine.Transform::set_position(KorvaEngine.Vector3)));
 }

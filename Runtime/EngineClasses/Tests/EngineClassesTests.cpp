@@ -28,6 +28,7 @@
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
@@ -141,13 +142,14 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
         {92, [](Object* o) { return dynamic_cast<GUILayer*>(o) != nullptr; }},
         {23, [](Object* o) { return dynamic_cast<MeshRenderer*>(o) != nullptr; }},
         {212, [](Object* o) { return dynamic_cast<SpriteRenderer*>(o) != nullptr; }},
+        {21, [](Object* o) { return dynamic_cast<Material*>(o) != nullptr; }},
         // Abstract.
         {8, nullptr},
         {130, nullptr},
         {25, nullptr},
         // A stand-in below a real class: its C++ bases are other stand-ins, so
         // an object of it would pass type tests its C++ type fails.
-        {21, nullptr},
+        {43, nullptr},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -163,6 +164,44 @@ private:
 
     Slot& SlotFrom(Input& input) { return m_Slots[input.Byte() % kSlotCount]; }
 
+    // The file's bytes, or "<unopened>" when it cannot be opened for reading.
+    static std::string ReadWhole(const std::string& path)
+    {
+        FileAccessor reader;
+        if (!reader.Open(path.c_str(), kFileOpenRead))
+            return "<unopened>";
+        std::string bytes(static_cast<size_t>(reader.Size()), '\0');
+        uint64_t count = 0;
+        if (!bytes.empty() && !reader.ReadAt(0, bytes.size(), bytes.data(), &count))
+            return "<unread>";
+        bytes.resize(static_cast<size_t>(count));
+        return bytes;
+    }
+
+    // Every file at or below the path, with its bytes.
+    static std::map<std::string, std::string> SourceFiles(const std::string& path)
+    {
+        std::map<std::string, std::string> files;
+        FileEntry entry(path.c_str());
+        if (!entry.Exists())
+            return files;
+        if (!entry.IsDirectory())
+        {
+            files[path] = ReadWhole(path);
+            return files;
+        }
+        FileEntryInfoList list;
+        if (GetFileSystem()->Enumerate(path.c_str(), list, true, 0))
+        {
+            for (const FileEntryInfo& info : list)
+            {
+                if (info.m_IsDirectory == 0)
+                    files[info.m_Path] = ReadWhole(info.m_Path);
+            }
+        }
+        return files;
+    }
+
     void Perform(Input& input)
     {
         const uint8_t operation = input.Byte() % kOperationCount;
@@ -287,7 +326,13 @@ private:
             FileEntry source(from.c_str());
             FileEntry target(to.c_str());
             if (operation == kCopy)
+            {
+                // A copy, done or refused, leaves every file of its source with its bytes.
+                const std::map<std::string, std::string> before = SourceFiles(from);
                 GetFileSystem()->CopyFileOrDirectory(source, target, flags & 1);
+                for (const auto& [path, bytes] : before)
+                    KORVA_FUZZ_CHECK(ReadWhole(path) == bytes, from + " -> " + to + ": " + path);
+            }
             else if (operation == kMove)
                 GetFileSystem()->MoveFileOrDirectory(source, target, flags);
             else if (operation == kHandlerCopy)
@@ -657,12 +702,65 @@ std::vector<std::vector<uint8_t>> MakeMemoryFileSystemSeedCorpus()
                          .Path({"dir", "dir"})
                          .Byte(0)
                          .Take());
-    // Found by fuzzing: a folder copied into itself again and again doubles each
-    // time; the session ends once the tree is past the checks' bound.
+    // Found by fuzzing: a folder copied into new folders inside itself doubles
+    // each time; the session ends once the tree is past the checks' bound.
+    // (Copied again onto a folder it made before, it is refused: it would
+    // replace the entries the first copy made before reading them.)
     Script doubling;
     doubling.Op(kCreateDirectory).Path({"Dir"}).Op(kCreateFile).Path({"Dir", "/", "A"});
-    for (int copy = 0; copy < 14; ++copy)
-        doubling.Op(kCopy).Path({"Dir"}).Path({"Dir", "/", "B"}).Byte(0);
+    for (const char* inside : {"B", "x.tmp", ".h", "cvs", "Z~"})
+        doubling.Op(kCopy).Path({"Dir"}).Path({"Dir", "/", inside}).Byte(0);
+    for (const char* inside : {"x.tmp", ".h", "cvs", "Z~"})
+        doubling.Op(kCopy).Path({"Dir"}).Path({"Dir", "/", "B", "/", inside}).Byte(0);
+    doubling.Op(kCopy).Path({"Dir"}).Path({"Dir", "/", "B"}).Byte(0);
     corpus.push_back(doubling.Take());
+    // Copies over their own source, each refused with the source kept: a file
+    // and a folder named in another case, a folder replacing one that holds the
+    // source, a copy into its own folder over an entry it has not read, and one
+    // replacing a file of its own.
+    corpus.push_back(Script()
+                         .Op(kCreateDirectory)
+                         .Path({"Dir"})
+                         .Op(kCreateDirectory)
+                         .Path({"Dir", "/", "B"})
+                         .Op(kOpen)
+                         .Byte(0)
+                         .Byte(kFileOpenWrite)
+                         .Path({"Dir", "/", "a"})
+                         .Op(kWrite)
+                         .Byte(0)
+                         .Word(300)
+                         .Op(kClose)
+                         .Byte(0)
+                         .Op(kOpen)
+                         .Byte(1)
+                         .Byte(kFileOpenWrite)
+                         .Path({"Dir", "/", "B", "/", "a"})
+                         .Op(kWrite)
+                         .Byte(1)
+                         .Word(200)
+                         .Op(kClose)
+                         .Byte(1)
+                         .Op(kCopy)
+                         .Path({"Dir", "/", "a"})
+                         .Path({"dir", "/", "A"})
+                         .Byte(1)
+                         .Op(kCopy)
+                         .Path({"Dir"})
+                         .Path({"dir"})
+                         .Byte(1)
+                         .Op(kCopy)
+                         .Path({"Dir", "/", "B"})
+                         .Path({"dir"})
+                         .Byte(1)
+                         .Op(kCopy)
+                         .Path({"Dir"})
+                         .Path({"dir", "/", "B"})
+                         .Byte(0)
+                         .Op(kCopy)
+                         .Path({"Dir"})
+                         .Path({"dir", "/", "A"})
+                         .Byte(1)
+                         .Take());
     return corpus;
 }

@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
@@ -165,6 +166,38 @@ TEST_F(FileCopyTest, CopyOverItsOwnSourceIsRefusedAndLosesNothing)
     FileEntry nested((root + "/nested").c_str());
     EXPECT_TRUE(Files().CopyFileOrDirectory(deeper, nested, 0));
     EXPECT_EQ(ReadFileBytes(root + "/nested/leaf"), ReadFileBytes(root + "/nested/deeper/leaf"));
+}
+
+// The same refusals where the paths do not show it: the target reached through
+// a link to the source's folder, and a copy into an existing folder of the
+// source whose entries the copy would replace before reading them.
+TEST_F(FileCopyTest, CopyOverItsOwnSourceIsRefusedThroughLinksAndInsideItsOwnTree)
+{
+    WriteFileBytes(Source() + "/nested/one", "the nested one");
+    m_Original = SnapshotTree(Source());
+    ASSERT_EQ(symlink(m_Temp.Path().c_str(), (m_Temp / "alias").c_str()), 0);
+    const struct
+    {
+        std::string from;
+        std::string to;
+        uint32_t flags;
+    } rows[] = {
+        {Source(), m_Temp / "alias/source", kFileCopyReplace},
+        {Source() + "/one", m_Temp / "alias/source/one", kFileCopyReplace},
+        {Source() + "/nested/deeper", m_Temp / "alias/source", kFileCopyReplace},
+        // "one" would replace "nested/one" before it is read.
+        {Source(), Source() + "/nested", 0},
+        // The target is one of the source's files.
+        {Source(), Source() + "/nested/one", kFileCopyReplace},
+    };
+    for (const auto& row : rows)
+    {
+        FileEntry source(row.from.c_str());
+        FileEntry target(row.to.c_str());
+        EXPECT_FALSE(Files().CopyFileOrDirectory(source, target, row.flags)) << row.from << " -> " << row.to;
+        EXPECT_EQ(target.GetErrorCode(), kFileErrorOther) << row.from << " -> " << row.to;
+        EXPECT_TRUE(SnapshotTree(Source()) == m_Original) << "the source tree changed: " << row.from << " -> " << row.to;
+    }
 }
 
 TEST_F(FileCopyTest, MissingSourceLeavesTheTargetAlone)

@@ -142,6 +142,41 @@ TEST_F(MemoryFileSystemTest, TheRootCopiedBelowItselfIsCopiedAsItWas)
     EXPECT_EQ(all.size(), 7u);
 }
 
+// Names ignore letter case here: a copy over its own source spelled in
+// another case is refused and loses nothing.
+TEST_F(MemoryFileSystemTest, ACopyOverItsOwnSourceInAnotherCaseIsRefused)
+{
+    ASSERT_TRUE(FileEntry("mem:/Dir").CreateAsDirectory());
+    ASSERT_TRUE(FileEntry("mem:/Dir/Sub").CreateAsDirectory());
+    ASSERT_TRUE(WriteFile("mem:/Dir/a", "x"));
+    ASSERT_TRUE(WriteFile("mem:/Dir/Sub/a", "y"));
+    const struct
+    {
+        const char* from;
+        const char* to;
+        uint32_t flags;
+    } rows[] = {
+        {"mem:/Dir/a", "mem:/DIR/A", kFileCopyReplace},
+        {"mem:/Dir", "mem:/dir", kFileCopyReplace},
+        {"mem:/Dir/Sub", "mem:/dir", kFileCopyReplace},
+        // "a" would replace "Sub/a" before it is read.
+        {"mem:/Dir", "mem:/dir/sub", 0},
+        // The target is one of the source's files.
+        {"mem:/Dir", "mem:/dir/A", kFileCopyReplace},
+    };
+    for (const auto& row : rows)
+    {
+        FileEntry source(row.from);
+        FileEntry target(row.to);
+        EXPECT_FALSE(Files().CopyFileOrDirectory(source, target, row.flags)) << row.from << " -> " << row.to;
+        EXPECT_EQ(ReadFile("mem:/Dir/a"), "x") << row.from << " -> " << row.to;
+        EXPECT_EQ(ReadFile("mem:/Dir/Sub/a"), "y") << row.from << " -> " << row.to;
+        FileEntryInfoList all;
+        ASSERT_TRUE(Files().Enumerate("mem:/", all, true, 0));
+        EXPECT_EQ(all.size(), 4u) << row.from << " -> " << row.to;
+    }
+}
+
 TEST_F(MemoryFileSystemTest, FixedCases)
 {
     struct Case

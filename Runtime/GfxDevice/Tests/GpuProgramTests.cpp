@@ -97,6 +97,42 @@ TEST_F(GpuProgramParametersTest, ArraySizeZeroTakesOneElement)
     EXPECT_EQ(words[5], 0x0000FFFFu);
 }
 
+// An array count is 16 bits of the stream's word and a stream at most 16 MiB:
+// values beyond either are dropped, textures and buffers kept, and what is
+// prepared stays inside the bound.
+TEST_F(GpuProgramParametersTest, ValuesNoStreamCanHoldAreDropped)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t arrays;
+        int32_t arraySize;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"the largest array", 1, 65535, true},
+        {"one element more", 1, 65536, false},
+        {"a count near 2^31", 1, 0x7FFFFFFF, false},
+        {"arrays past 16 MiB together", 17, 65535, false},
+    };
+    for (const Case& c : cases)
+    {
+        GpuProgramParameters parameters;
+        for (int32_t i = 0; i < c.arrays; ++i)
+            parameters.AddVectorParam(("_A" + std::to_string(i)).c_str(), i, c.arraySize, 0, 4, -1);
+        parameters.AddTextureParam("_MainTex", 0, 0, 2);
+        parameters.ComputeValuesBufferSize();
+        EXPECT_EQ(parameters.ValuesFitStream(), c.fits) << c.name;
+        EXPECT_EQ(parameters.GetValueList().params.size(), c.fits ? static_cast<size_t>(c.arrays) : 0u) << c.name;
+        EXPECT_EQ(parameters.GetTextureParams().size(), 1u) << c.name;
+        EXPECT_EQ(parameters.GetLargestValueArray(), c.arraySize) << c.name;
+        EXPECT_EQ(parameters.GetUnpackedValuesSize(), 4 + c.arrays * (4 + 16 * static_cast<int64_t>(c.arraySize)) + 12 + 8) << c.name;
+        dynamic_array<uint8_t> out(MemLabel::TempAlloc);
+        parameters.PrepareValues(nullptr, nullptr, out, 0, nullptr);
+        EXPECT_LE(out.size(), static_cast<size_t>(parameters.GetValuesSizeBound())) << c.name;
+    }
+}
+
 TEST_F(GpuProgramParametersTest, ShortArraysPadWithZerosOrShrinkFromOneSheet)
 {
     GpuProgramParameters parameters;

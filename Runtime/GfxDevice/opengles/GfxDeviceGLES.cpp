@@ -1276,7 +1276,19 @@ void GfxDeviceGLES::SetRenderTargetsImpl(const RenderTargetSetup& setup)
     m_ActiveSetupValid = true;
     ++m_Stats.renderTargetSwitches;
     if (GLESFramebufferState* state = GetFramebufferState())
-        state->Activate(KeyOfSetup(setup));
+    {
+        // The device's back-buffer records are aliases of the shell's
+        // surfaces, which the framebuffer layer knows as the back buffer.
+        GLESFramebufferKey key = KeyOfSetup(setup);
+        for (int32_t i = 0; i < key.colorCount; ++i)
+        {
+            if (key.color[i] != nullptr && key.color[i] == m_BackBufferColor)
+                key.color[i] = m_ShellColor;
+        }
+        if (key.depth != nullptr && key.depth == m_BackBufferDepth)
+            key.depth = m_ShellDepth;
+        state->Activate(key);
+    }
     // Rendering to the surfaces left behind has ended.
     GeneratePendingMips(&setup);
     if (m_Api.GetCaps() != nullptr && m_Api.GetCaps()->gles.hasSRGBWriteControl)

@@ -29,6 +29,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/ErrorShader/ErrorShader.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Services/Cameras.h"
@@ -208,6 +209,10 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
             Object* errorShader = Object::IDToPointer(errorShaderID);
             Check(errorShaderID != 0 && errorShader != nullptr && errorShader->IsPersistent(), "the error shader was loaded at start");
             Check(errorShader != nullptr && GetErrorShader() == errorShader, "the cache hands out the loaded shader");
+            // The graphics-initialised callbacks made the default material.
+            const Material* defaultMaterial = GetDefaultMaterial();
+            Check(defaultMaterial != nullptr && defaultMaterial->GetHideFlags() == 61 && GetDefaultMaterial() == defaultMaterial,
+                  "the default material exists once, hidden as a built-in");
             if (!PlayerStartFirstScene(false))
                 return 4;
             KorvaScene* scene = GetRuntimeSceneManager().GetActiveScene();

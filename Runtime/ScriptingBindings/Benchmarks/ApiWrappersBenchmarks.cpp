@@ -22,6 +22,7 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Services/Shaders.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "tarvic-program.h"
 #include "tools/TestSupport/ServiceFakes/FakeMeshServices.h"
 
@@ -119,8 +120,7 @@ void MaterialSetFloatByName(benchmark::State& state)
 {
     WrapperBenchShaders shaders;
     SetShaderServices(&shaders);
-    Object* material =
-        Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::Material>(MemLabel::BaseObject, kCreateObjectDefault));
+    Object* material = Object::AllocateAndAssignInstanceID(ProduceObject<::Material>(MemLabel::BaseObject, kCreateObjectDefault));
     auto* wrapper = reinterpret_cast<KorvaEngine_Material*>(ScriptingWrapperFor(material));
     auto* name = reinterpret_cast<System_String*>(scripting_string_new_wrapper("_Alpha"));
     float value = 0.0f;
@@ -139,8 +139,7 @@ void MaterialSetFloatById(benchmark::State& state)
 {
     WrapperBenchShaders shaders;
     SetShaderServices(&shaders);
-    Object* material =
-        Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::Material>(MemLabel::BaseObject, kCreateObjectDefault));
+    Object* material = Object::AllocateAndAssignInstanceID(ProduceObject<::Material>(MemLabel::BaseObject, kCreateObjectDefault));
     auto* wrapper = reinterpret_cast<KorvaEngine_Material*>(ScriptingWrapperFor(material));
     float value = 0.0f;
     for (auto _ : state)

@@ -36,6 +36,7 @@
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Object.h"
@@ -274,7 +275,7 @@ TEST_F(ApiWrappers, CanvasGroupsAnswerTheirRaycastFlagWhateverThePointAndCamera)
 TEST_F(ApiWrappers, RendererSetMaterialKeepsAtLeastOneSlotAndReplacesTheFirst)
 {
     auto* renderer = WrapperAs<KorvaEngine_CanvasRenderer>(NewStandIn<ObjectStandIns::UI::CanvasRenderer>());
-    auto* material = WrapperAs<KorvaEngine_Material>(NewStandIn<ObjectStandIns::Material>());
+    auto* material = WrapperAs<KorvaEngine_Material>(NewStandIn<::Material>());
     const struct
     {
         int32_t before;
@@ -503,7 +504,7 @@ TEST_F(ApiWrappers, MeshListsAndSubmeshChecks)
 
 TEST_F(ApiWrappers, MaterialsByNameStoreIntegersAsTheNearestFloat)
 {
-    auto* material = WrapperAs<KorvaEngine_Material>(NewStandIn<ObjectStandIns::Material>());
+    auto* material = WrapperAs<KorvaEngine_Material>(NewStandIn<::Material>());
     KorvaEngine_Material_SetInt(material, module_bindings_testing::ManagedString("_Stencil"), 16777217, nullptr);
     EXPECT_EQ(16777216.0f, m_Shaders.floats[70]);
     KorvaEngine_Material_SetFloat_String_Single(material, module_bindings_testing::ManagedString("_Alpha"), 0.25f, nullptr);

@@ -28,6 +28,7 @@
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 #include "tarvic-program.h"
@@ -302,7 +303,7 @@ TEST_F(RenderingBindingsTest, BodiesOfGoneOrNullObjectsRaiseAnEmptyNullReference
     auto* renderTexture = DestroyedWrapper<ObjectStandIns::RenderTexture, KorvaEngine_RenderTexture>();
     auto* sprite = DestroyedWrapper<ObjectStandIns::Sprite, KorvaEngine_Sprite>();
     auto* spriteRenderer = DestroyedWrapper<::SpriteRenderer, KorvaEngine_SpriteRenderer>();
-    auto* material = DestroyedWrapper<ObjectStandIns::Material, KorvaEngine_Material>();
+    auto* material = DestroyedWrapper<::Material, KorvaEngine_Material>();
     auto* asTexture = reinterpret_cast<KorvaEngine_Texture*>(texture);
     auto* asRenderer = reinterpret_cast<KorvaEngine_Renderer*>(spriteRenderer);
     KorvaEngine_Vector3 point{};
@@ -534,7 +535,7 @@ TEST_F(RenderingBindingsTest, DrawTextureReadsTheArgumentsInPlaceAndGoneObjectsD
 {
     static_assert(sizeof(KorvaEngine_InternalDrawTextureArguments) == 80);
     auto& texture = NewStandIn<ObjectStandIns::Texture2D>();
-    auto& material = NewStandIn<ObjectStandIns::Material>();
+    auto& material = NewStandIn<::Material>();
     KorvaEngine_InternalDrawTextureArguments args{};
     args.screenRect = {10.0f, 20.0f, 30.0f, 40.0f};
     args.texture = reinterpret_cast<KorvaEngine_Texture*>(ScriptingWrapperFor(&texture));
@@ -609,8 +610,8 @@ TEST_F(RenderingBindingsTest, CullingGroupsAreDestroyedFreedAndClearedOnce)
 
 TEST_F(RenderingBindingsTest, MaterialsCopyWithHideFlagsZeroAndPassPropertiesAndKeywordsThrough)
 {
-    auto& source = NewStandIn<ObjectStandIns::Material>();
-    auto& copy = NewStandIn<ObjectStandIns::Material>();
+    auto& source = NewStandIn<::Material>();
+    auto& copy = NewStandIn<::Material>();
     auto& texture = NewStandIn<ObjectStandIns::Texture2D>();
     m_Materials.copy = &copy;
     m_Materials.texture = &texture;

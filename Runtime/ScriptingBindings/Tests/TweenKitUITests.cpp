@@ -219,6 +219,22 @@ TEST_F(TweenKitRuns, ATweenStartsInItsCreationFramesPassMovesFromTheNextAndCompl
     EXPECT_EQ(0, TweenKit_Tweens_ActiveCount(nullptr));
 }
 
+// The runner's pass comes after every Update of the frame: a tween made in
+// an Update takes the value that Update left as its start, in that frame,
+// and each later frame ends on the tween's value whatever the frame's
+// Updates wrote, until the tween ends.
+TEST_F(TweenKitRuns, TweensRunAfterTheFramesUpdatesAndStartInTheFrameThatMadeThem)
+{
+    auto* pusher = reinterpret_cast<Fixtures_Tweens_Pusher*>(
+        NewBehaviour(behaviour_testing::FixtureClass("Fixtures.Tweens", "Pusher"), "Pusher").GetInstance());
+    pusher->probe = NewProbe("pushed");
+    pusher->pushed = -5;
+    auto* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(pusher), nullptr);
+    ExpectSamples([this](int n) { Frame(n); }, [&] { return Position(transform).x; },
+                  {{1, -5, 0}, {2, -3.8f, 0}, {4, -1.4f, 0}, {6, 1, 1}, {7, -5, 1}, {9, -5, 1}});
+    EXPECT_EQ(0, TweenKit_Tweens_ActiveCount(nullptr));
+}
+
 TEST_F(TweenKitRuns, RelativeTweensMoveByTheirValueFromTheStartTakenAtTheirFirstPass)
 {
     const struct

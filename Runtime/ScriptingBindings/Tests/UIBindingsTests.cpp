@@ -19,6 +19,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/ScriptingBindings/Tests/UIBindingsTestSupport.h"
 #include "Runtime/UI/RectTransformServices.h"
 
@@ -436,7 +437,7 @@ TEST_F(UIStyleBindingsTest, CopyBufferCursorFlashAndDefaultSkin)
     EXPECT_EQ(0.75f, KorvaEngine_GUIStyle_Internal_GetCursorFlashOffset(nullptr));
 
     // The skin's managed instance only when it has one: none is made.
-    auto& skin = NewLabelled<ObjectStandIns::Material>("skin");
+    auto& skin = NewLabelled<::Material>("skin");
     services.defaultSkin = &skin;
     EXPECT_EQ(nullptr, KorvaEngine_GUIUtility_Internal_GetDefaultSkin(0, nullptr));
     ScriptingObjectPtr bound = ScriptingWrapperFor(&skin);
@@ -548,7 +549,7 @@ TEST_F(UIStyleBindingsTest, CanvasCamerasMaterialsAndGroupsComeFromTheCanvasUI)
 {
     auto& canvas = NewLabelled<ObjectStandIns::UI::Canvas>("canvas");
     auto& camera = NewLabelled<::Camera>("camera");
-    auto& material = NewLabelled<ObjectStandIns::Material>("material");
+    auto& material = NewLabelled<::Material>("material");
     auto& group = NewLabelled<ObjectStandIns::UI::CanvasGroup>("group");
     auto* canvasWrapper = WrapperAs<KorvaEngine_Canvas>(canvas);
 
@@ -575,9 +576,9 @@ TEST_F(UIStyleBindingsTest, CanvasRenderersPassTheirObjectsOnAndGoneArgumentsAsN
 {
     auto& renderer = NewLabelled<ObjectStandIns::UI::CanvasRenderer>("renderer");
     auto& canvas = NewLabelled<ObjectStandIns::UI::Canvas>("canvas");
-    auto& material = NewLabelled<ObjectStandIns::Material>("material");
+    auto& material = NewLabelled<::Material>("material");
     auto& texture = NewLabelled<ObjectStandIns::Texture2D>("texture");
-    auto* goneMaterial = DestroyedWrapper<ObjectStandIns::Material, KorvaEngine_Material>();
+    auto* goneMaterial = DestroyedWrapper<::Material, KorvaEngine_Material>();
     auto* goneMesh = DestroyedWrapper<ObjectStandIns::Mesh, KorvaEngine_Mesh>();
     auto* self = WrapperAs<KorvaEngine_CanvasRenderer>(renderer);
 
@@ -959,7 +960,7 @@ TEST_F(UIStyleBindingsTest, FontsAnswerFromTheirGlyphData)
     auto& dynamicFont = NewLabelled<ObjectStandIns::TextRendering::Font>("dynamic");
     auto& fixedFont = NewLabelled<ObjectStandIns::TextRendering::Font>("fixed");
     auto& bare = NewLabelled<ObjectStandIns::TextRendering::Font>("bare");
-    auto& material = NewLabelled<ObjectStandIns::Material>("material");
+    auto& material = NewLabelled<::Material>("material");
     services.glyphs[&dynamicFont].mode = FontGlyphData::kDynamicMode;
     services.glyphs[&fixedFont].mode = 0;
     services.fields[&fixedFont].material = material.GetInstanceID();

@@ -53,6 +53,11 @@ struct FastPropertyName
     // The next ordinary id; for tests.
     static int32_t GetNextOrdinaryID();
 
+    // The stored form, the name's text in one "name" string; the transfer is
+    // defined with the stored records (Shaders/Serialized/SerializedStoredMap.h).
+    static const char* GetTypeString() { return "FastPropertyName"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     bool operator==(const FastPropertyName& other) const { return index == other.index; }
     bool operator!=(const FastPropertyName& other) const { return index != other.index; }
 };

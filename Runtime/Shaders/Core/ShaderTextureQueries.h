@@ -16,6 +16,11 @@ class ShaderTextureQueries
 public:
     virtual ~ShaderTextureQueries() = default;
 
+    // The texture a stored reference (an instance identifier) names, loaded
+    // when needed; null for none. While the texture classes are stand-ins no
+    // reference names a texture.
+    virtual const Texture* ResolveTexture(int32_t /*instanceID*/) const { return nullptr; }
+
     virtual uint32_t GetTextureID(const Texture& /*texture*/) const { return 0; }
     virtual uint32_t GetActiveTextureID(const Texture& texture) const { return GetTextureID(texture); }
     // 0 none, 1 any, 2 2D, 3 3D, 4 cube map, 5 2D array, 6 cube-map array.

@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Shaders/Quenlar/ShaderTags.h"
 #include "Runtime/Shaders/Serialized/SerializedRecordTraits.h"
+#include "Runtime/Shaders/Serialized/SerializedStoredMap.h"
 
 // One render-state value: a literal, or (name not -1) the property that gives it.
 struct SerializedShaderFloatValue
@@ -105,14 +106,9 @@ struct SerializedTagMap
             for (const auto& [name, value] : tags)
                 text.emplace(ShaderTagIDToName(name), ShaderTagIDToName(value));
         }
-        if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
-        {
-            // A map the stored data lacks leaves the ids as they are.
-            if (transfer.BeginTransfer("tags", "map", nullptr, true) == ConvertingReadTransfer::kFieldNotStored)
-                return;
-            transfer.EndTransfer();
-        }
-        transfer.Transfer(text, "tags");
+        // A map the stored data lacks leaves the ids as they are.
+        if (!TransferStringMap(transfer, text, "tags"))
+            return;
         if constexpr (SerializedShaderDetail::kIsReadKind<TransferFunction>)
         {
             tags.clear();

@@ -492,6 +492,51 @@ TEST_F(ShaderAssetProgramTest, TiersBlobEntriesAndLimits)
     }
 }
 
+// A stored record's parameters must fit the values stream a draw packs: arrays
+// of at most 65535 elements (the stream's count is 16 bits) and at most 16 MiB
+// of values in all; beyond that the sub-program is dropped with a warning.
+TEST_F(ShaderAssetProgramTest, ParametersTheValuesStreamCannotHoldDropTheSubProgram)
+{
+    LogCapture capture;
+    Shader* shader = Make("Huge", {});
+    shader->SetName("Huge");
+    struct Case
+    {
+        const char* name;
+        int32_t vectors;     // float4 arrays
+        int32_t arraySize;   // elements each
+        const char* warning; // none when kept
+    };
+    const Case cases[] = {
+        {"the largest array", 1, 65535, nullptr},
+        {"one element more", 1, 65536,
+         "Shader 'Huge' uses parameter values of 1048592 bytes and arrays of up to 65536 elements; a draw packs at most 16777216 bytes and "
+         "65535 elements an array."},
+        {"a count a damaged record may hold", 1, 1162084352,
+         "Shader 'Huge' uses parameter values of 18593349648 bytes and arrays of up to 1162084352 elements; a draw packs at most 16777216 "
+         "bytes and 65535 elements an array."},
+        {"arrays past 16 MiB together", 17, 65535,
+         "Shader 'Huge' uses parameter values of 17825600 bytes and arrays of up to 65535 elements; a draw packs at most 16777216 bytes "
+         "and 65535 elements an array."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture::Clear();
+        SerializedSubProgram record;
+        for (int32_t i = 0; i < c.vectors; ++i)
+            record.AddVectorParam(("_Array" + std::to_string(i)).c_str(), i, c.arraySize, 0, 4);
+        Quenlar::SubProgram* sub = Create(record, shader);
+        EXPECT_EQ(sub != nullptr, c.warning == nullptr) << c.name;
+        EXPECT_EQ(LogCapture::Messages(), c.warning == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+            << c.name;
+        if (sub != nullptr)
+        {
+            // The list's end, the array's word and elements, the texture count and the stream's end.
+            EXPECT_EQ(sub->GetParameters().GetValuesSizeBound(), 4 + (4 + 16 * 65535) + 8) << c.name;
+        }
+    }
+}
+
 TEST_F(ParsedShaderTest, EndOfFrameCleanupTrimsOrResets)
 {
     // Three sub-shaders; the middle one's passes fail on the device.

@@ -132,22 +132,12 @@ protected:
         return nullptr;
     }
 
-    void BeginBlackFrame()
-    {
-        GfxDeviceGLES& device = m_Environment.Device();
-        device.BeginFrame();
-        device.SetViewport({0, 0, kGlesSide, kGlesSide});
-        device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        device.SetWorldMatrix(Matrix4x4f::identity);
-        device.SetViewMatrix(Matrix4x4f::identity);
-        device.SetProjectionMatrix(Matrix4x4f::identity);
-    }
+    void BeginBlackFrame() { m_Environment.BeginBlackFrame(); }
     std::vector<uint8_t> EndFrame()
     {
-        GfxDeviceGLES& device = m_Environment.Device();
-        std::vector<uint8_t> pixels(static_cast<size_t>(kGlesSide) * kGlesSide * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kGlesSide, kGlesSide, pixels.data()));
-        device.EndFrame();
+        std::vector<uint8_t> pixels = m_Environment.EndFrameReadingPixels();
+        EXPECT_FALSE(pixels.empty());
+        pixels.resize(static_cast<size_t>(kGlesSide) * kGlesSide * 4);
         return pixels;
     }
     // A full-screen triangle with the pass.

@@ -373,7 +373,12 @@ TEST(level_content, TheGameHasFiftySixLevelsAndItsStrings)
     std::map<int32_t, std::string> achievements;
     std::string error;
     ASSERT_TRUE(ReadAchievementList(std::string(KORVA_GAME_CONTENT) + "/README.md", achievements, error)) << error;
-    EXPECT_EQ(achievements.size(), 7u);
+    // The game's Game Center achievements (Converted/Game/README.md): one for
+    // each page's last level, none elsewhere.
+    std::map<int32_t, std::string> gameCenter;
+    for (int32_t number = 8; number <= kGameLevelCount; number += 8)
+        gameCenter[number] = "achievement_level_" + std::to_string(number);
+    EXPECT_EQ(achievements, gameCenter);
     for (int32_t number = 1; number <= kGameLevelCount; ++number)
     {
         char name[32];
@@ -382,6 +387,7 @@ TEST(level_content, TheGameHasFiftySixLevelsAndItsStrings)
         ASSERT_TRUE(ReadLevelGrid(std::string(KORVA_GAME_CONTENT) + name, grid, error)) << error;
         EXPECT_EQ(grid.number, number);
         EXPECT_EQ(grid.last, number == kGameLevelCount);
+        EXPECT_EQ(grid.achievement, gameCenter.count(number) != 0 ? gameCenter[number] : "") << name;
     }
     StringsFile strings;
     ASSERT_TRUE(ReadStringsFile(std::string(KORVA_GAME_CONTENT) + "/strings.txt", strings, error)) << error;
@@ -715,8 +721,8 @@ TEST(level_content, TouchesTapPlayTheFirstLevelAndThenEachPlanAfterItsLoad)
     EXPECT_LT(frames, 120000);
 }
 
-// The content's texts and achievements are the game's strings as its README
-// (Converted/Game/README.md) fixes them.
+// The content's labels and intro texts are the game's strings as its README
+// (Converted/Game/README.md) fixes them, and so is the achievements' rule.
 TEST(level_content, TheContentsTextsAndAchievementsAreTheGamesStrings)
 {
     const std::string readme = ReadTextFile(std::string(KORVA_SOURCE_ROOT) + "/Converted/Game/README.md");
@@ -754,13 +760,6 @@ TEST(level_content, TheContentsTextsAndAchievementsAreTheGamesStrings)
     EXPECT_NE(flat.find("the achievements \"achievement_level_N\" for the levels N = 8, 16, 24, 32, 40, 48 and 56, and \"\" (none) for "
                         "the other levels"),
               std::string::npos);
-    std::map<int32_t, std::string> achievements;
-    std::string error;
-    ASSERT_TRUE(ReadAchievementList(std::string(KORVA_GAME_CONTENT) + "/README.md", achievements, error)) << error;
-    std::map<int32_t, std::string> expected;
-    for (int32_t level = 8; level <= kGameLevelCount; level += 8)
-        expected[level] = "achievement_level_" + std::to_string(level);
-    EXPECT_EQ(achievements, expected);
-    for (const LevelGrid& grid : content.levels)
-        EXPECT_EQ(grid.achievement, expected.count(grid.number) != 0 ? expected[grid.number] : "") << grid.number;
+    // The levels' achievements are held to that list in
+    // TheGameHasFiftySixLevelsAndItsStrings.
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/Benchmarks/GlesFrameOfDraws.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESRecordingTable.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -27,23 +28,14 @@
 
 namespace
 {
-constexpr int kPrograms = 10;
-constexpr int kObjectsPerProgram = 100;
-constexpr int kSide = 128;
-constexpr uint32_t kStride = 20;
+using GlesFrameOfDraws::kObjectsPerProgram;
+using GlesFrameOfDraws::kPrograms;
+using GlesFrameOfDraws::kSide;
+using GlesFrameOfDraws::kStride;
 
 bool DrawBenchQuiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-std::string ProgramSource(int variant)
-{
-    return "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
-           "out highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy * " +
-           std::to_string(variant + 1) +
-           ".0; }\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform vec4 _Color;\nin highp vec2 uv;\nout vec4 color;\n"
-           "void main() { color = texture(_MainTex, uv) * _Color; }\n#endif\n";
 }
 
 // Counting stubs for every member of the function table.
@@ -111,19 +103,13 @@ DrawBench& Bench()
         FastPropertyName mainTex;
         mainTex.Init("_MainTex");
 
-        const float quad[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
-        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
         made->vertices = device.CreateVertexBuffer();
         made->indices = device.CreateIndexBuffer();
-        device.UpdateBuffer(made->vertices, 0, 0, sizeof(quad), quad, 0);
-        device.UpdateBuffer(made->indices, 0, 0, sizeof(indices), indices, 0);
-        VertexChannelLayout layout = {};
-        layout.channels[0] = {0, 0, 0, 3};
-        layout.channels[3] = {0, 12, 0, 2};
-        made->declaration = device.GetVertexDeclaration(layout);
+        device.UpdateBuffer(made->vertices, 0, 0, sizeof(GlesFrameOfDraws::kQuad), GlesFrameOfDraws::kQuad, 0);
+        device.UpdateBuffer(made->indices, 0, 0, sizeof(GlesFrameOfDraws::kQuadIndices), GlesFrameOfDraws::kQuadIndices, 0);
+        made->declaration = device.GetVertexDeclaration(GlesFrameOfDraws::QuadLayout());
         made->texture = device.CreateTextureID();
-        const uint8_t texels[16] = {255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
-        device.UploadTexture2D(made->texture, 2, texels, sizeof(texels), 2, 2, 4, 1, 0, 0, 0);
+        device.UploadTexture2D(made->texture, 2, GlesFrameOfDraws::kTexels, sizeof(GlesFrameOfDraws::kTexels), 2, 2, 4, 1, 0, 0, 0);
         device.SetTextureParams(made->texture, 2, 0, 1, 0, 0.0f, false, 0, 0);
         made->textureName = device.FindTexture(made->texture)->name;
 
@@ -134,7 +120,7 @@ DrawBench& Bench()
         {
             made->outputs.push_back(std::make_unique<GpuProgramCreationOutput>());
             GlslGpuProgramGLES* program =
-                CreateGlslGpuProgramGLES(device.GetApi(), &device, 2, ProgramSource(p), *made->outputs.back(), "bench");
+                CreateGlslGpuProgramGLES(device.GetApi(), &device, 2, GlesFrameOfDraws::ProgramSource(p), *made->outputs.back(), "bench");
             if (!program->IsSupported())
                 std::abort();
             made->programs.push_back(program);
@@ -146,16 +132,11 @@ DrawBench& Bench()
         }
         for (int i = 0; i < kPrograms * kObjectsPerProgram; ++i)
         {
-            Matrix4x4f world;
-            world.SetIdentity();
-            world.Get(0, 0) = world.Get(1, 1) = 0.04f;
-            world.Get(0, 3) = -0.95f + 0.06f * static_cast<float>(i % 32);
-            world.Get(1, 3) = -0.95f + 0.06f * static_cast<float>(i / 32);
-            made->worlds.push_back(world);
-            const float shade = static_cast<float>(i % 97) / 96.0f;
-            made->colors.push_back({shade, 1.0f - shade, 0.5f, 1.0f});
+            made->worlds.push_back(GlesFrameOfDraws::ObjectWorld(i));
+            const std::array<float, 4> shade = GlesFrameOfDraws::ObjectColor(i);
+            made->colors.push_back(shade);
             auto sheet = std::make_unique<ShaderPropertySheet>(MemLabel::Material);
-            sheet->SetVector(color.index, {shade, 1.0f - shade, 0.5f, 1.0f}, 0);
+            sheet->SetVector(color.index, {shade[0], shade[1], shade[2], shade[3]}, 0);
             made->objects.push_back(std::move(sheet));
         }
         Matrix4x4f projection;

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/GLESRecordingTable.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
@@ -37,6 +41,7 @@ public:
         FastPropertyName::InitializeRegistry();
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         InitializeQuenlar();
+        m_Side = side;
         m_Shell.SetDisplaySize(side, side);
         SetGLESShellServices(&m_Shell);
         auto* device = KORVA_NEW(GfxDeviceGLES, MemLabel::GfxDevice);
@@ -87,6 +92,26 @@ public:
     }
 
     GfxDeviceGLES& Device() { return *m_Device; }
+    // A frame over the whole back buffer, cleared to opaque black, with
+    // identity matrices; and its pixels read back as it ends (empty when the
+    // read fails).
+    void BeginBlackFrame()
+    {
+        m_Device->BeginFrame();
+        m_Device->SetViewport({0, 0, m_Side, m_Side});
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        m_Device->SetWorldMatrix(Matrix4x4f::identity);
+        m_Device->SetViewMatrix(Matrix4x4f::identity);
+        m_Device->SetProjectionMatrix(Matrix4x4f::identity);
+    }
+    std::vector<uint8_t> EndFrameReadingPixels()
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(m_Side) * static_cast<size_t>(m_Side) * 4);
+        if (!m_Device->CaptureScreenshot(0, 0, m_Side, m_Side, pixels.data()))
+            pixels.clear();
+        m_Device->EndFrame();
+        return pixels;
+    }
     // Only when started with recording.
     GLESRecordingTable& Record() { return *m_Record; }
     GLESTestShell& Shell() { return m_Shell; }
@@ -107,5 +132,6 @@ private:
     GLESTestShell m_Shell;
     std::unique_ptr<GLESRecordingTable> m_Record;
     GfxDeviceGLES* m_Device = nullptr;
+    int32_t m_Side = 0;
 };
 } // namespace QuenlarTesting

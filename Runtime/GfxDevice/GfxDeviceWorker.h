@@ -1,0 +1,129 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxCommands.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+
+class AtomicQueue;
+class GfxThreadableDevice;
+class GpuProgramCreationOutput;
+class Thread;
+class ThreadedStreamBuffer;
+
+// What the client asks the render thread to create while it waits on the
+// request's own semaphore (code 10173).
+struct GpuProgramCreationRequest
+{
+    explicit GpuProgramCreationRequest(MemoryLabel label) : source(label) {}
+
+    int32_t programType = 0;
+    // The source text with its terminating zero.
+    dynamic_array<char> source;
+    GpuProgramCreationOutput* output = nullptr;
+    GpuProgram** result = nullptr;
+    Semaphore done;
+};
+
+// The reader of the command stream: on the render thread "KorvaGfxDeviceWorker"
+// it replays the client's ring on the real device until told to quit. It
+// resolves the client's proxies to the real objects, fills the results the
+// main thread waits for and signals it at the protocol's sync points.
+class GfxDeviceWorker
+{
+public:
+    GfxDeviceWorker(int32_t levelCount, ThreadedStreamBuffer* mainStream);
+    virtual ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    // Logs "Gfx command not handled: %d (Last command: %d)".
+    virtual void ReportUnhandledCommand(uint32_t lastCommand, uint32_t code, ThreadedStreamBuffer& stream);
+    // -1: any processor.
+    virtual int32_t GetThreadAffinity() const { return -1; }
+    virtual int32_t GetThreadPriority() const { return 2; }
+    // The command loop until the quit command.
+    virtual void Run();
+
+    // Reads and executes one command.
+    void RunCommand(ThreadedStreamBuffer& stream);
+    // The reading side of GfxDeviceClient::WriteBufferData: the data in place,
+    // in the scratch buffer, or the writer's own memory.
+    const void* ReadBufferData(ThreadedStreamBuffer& stream, size_t size, bool byPointer);
+    void ProcessGpuProgramRequests();
+
+    void SetRealDevice(GfxThreadableDevice* device) { m_RealDevice = device; }
+    GfxThreadableDevice* GetRealDevice() const { return m_RealDevice; }
+    void SetThread(Thread* thread) { m_Thread = thread; }
+    Thread* GetThread() const { return m_Thread; }
+    ThreadedStreamBuffer* GetMainStream() const { return m_MainStream; }
+
+    // The main thread's side of the protocol.
+    void WaitForSync() { m_SyncDone.WaitForSignal(); }
+    void WaitForPresent() { m_PresentDone.WaitForSignal(); }
+    void WaitForFence() { m_FenceDone.WaitForSignal(); }
+    uint32_t GetExecutedFence() const { return m_ExecutedFence.load(std::memory_order_acquire); }
+    void EnqueueGpuProgramRequest(GpuProgramCreationRequest* request);
+    // The statistics the last request published, copied under the mutex.
+    void CopyPublishedStats(GfxDeviceStats& destination);
+
+    uint32_t GetLastCommand() const { return m_LastCommand; }
+    bool HasQuit() const { return m_Quit; }
+    // How often each listed code ran, and the periodic releases of a ring;
+    // tests read them once the worker is idle.
+    int64_t GetExecutedCount(uint32_t code) const;
+    int64_t GetPeriodicReleaseCount() const { return m_PeriodicReleases; }
+    void SetExecutedFenceForTests(uint32_t fence) { m_ExecutedFence.store(fence); }
+
+    static constexpr uint32_t kPeriodicReleaseCommands = 128;
+
+private:
+#define KORVA_GFX_DECLARE_EXECUTE(code, name, units, marks) void Execute##name(ThreadedStreamBuffer& stream);
+    KORVA_GFX_COMMANDS(KORVA_GFX_DECLARE_EXECUTE)
+#undef KORVA_GFX_DECLARE_EXECUTE
+    void ExecuteListed(uint32_t code, ThreadedStreamBuffer& stream);
+    // The render thread's chunk for a chunk handle the main thread numbered.
+    const DynamicVBOChunkHandle& MapChunkHandle(const DynamicVBOChunkHandle& mainHandle) const;
+    void RememberChunkHandle(const DynamicVBOChunkHandle& mainHandle, const DynamicVBOChunkHandle& realHandle);
+    void FreeScratch();
+
+    dynamic_array<uint8_t> m_Scratch{MemLabel::DynamicArray};
+    Semaphore m_PresentDone;
+    Semaphore m_FenceDone;
+    Semaphore m_SyncDone;
+    Mutex m_StatsMutex;
+    GfxDeviceStats m_PublishedStats;
+    uint32_t m_LastCommand = 0;
+    GfxThreadableDevice* m_RealDevice = nullptr;
+    Thread* m_Thread = nullptr;
+    ThreadedStreamBuffer* m_CurrentStream;
+    ThreadedStreamBuffer* m_MainStream;
+    // Display lists entered (none yet: they are not built) and how deep they
+    // may nest.
+    int32_t m_Depth = 0;
+    int32_t m_LevelCount;
+    // The stream's read wait when the statistics frame began.
+    double m_ReadWaitAtFrameStart = 0.0;
+    std::atomic<uint32_t> m_ExecutedFence{0};
+    bool m_Quit = false;
+    AtomicQueue* m_ProgramRequests;
+    // Main-thread chunk handles and the render thread's chunks they stand for,
+    // by chunk number, for the frame they were taken in.
+    struct ChunkMapping
+    {
+        DynamicVBOChunkHandle main;
+        DynamicVBOChunkHandle real;
+    };
+    dynamic_array<ChunkMapping> m_ChunkHandles{MemLabel::GfxThread};
+    int64_t m_Executed[kGfxCommandLast - kGfxCommandFirst + 1] = {};
+    int64_t m_PeriodicReleases = 0;
+};
+
+// Allocates the worker for the client's constructor.
+GfxDeviceWorker* CreateGfxDeviceWorker(int32_t levelCount, ThreadedStreamBuffer* mainStream);
+// The render thread's entry: takes the device, then runs the loop.
+void* GfxDeviceWorkerThreadMain(void* worker);
