@@ -170,25 +170,14 @@ private:
 
 // ---- the game's texts ------------------------------------------------------------------
 
-// The entry of a strings list by its key; null when there is none.
-template <class Entry> const Entry* FindKeyed(const std::vector<Entry>& entries, const std::string& key)
-{
-    for (const Entry& entry : entries)
-    {
-        if (entry.key == key)
-            return &entry;
-    }
-    return nullptr;
-}
-
 const StringsText* FindText(const StringsFile& strings, const std::string& key)
 {
-    return FindKeyed(strings.texts, key);
-}
-
-const StringsPlain* FindPlain(const StringsFile& strings, const std::string& key)
-{
-    return FindKeyed(strings.plains, key);
+    for (const StringsText& text : strings.texts)
+    {
+        if (text.key == key)
+            return &text;
+    }
+    return nullptr;
 }
 
 // The keys the scenes show; each must be in strings.txt.
@@ -412,8 +401,8 @@ void TitleScene(SceneText& scene, const GameContent& content, const std::vector<
     scene.Line("Vector3 smallScale 0 0 0");
     scene.Line("bool startSmall true");
     scene.Line("end");
-    scene.Object("Name", At(0.0f, 1.8f));
-    scene.Label(FindPlain(strings, "intro6")->text, 0.3f);
+    scene.Object("Badge", At(0.0f, 1.8f));
+    scene.Sprite(kButtonColour);
     scene.Line("script PopInEffect");
     scene.Line("float initialScaleX 0");
     scene.Line("end");
@@ -799,9 +788,9 @@ bool WriteGameScenes(const GameContent& content, std::string& description, std::
             return false;
         }
     }
-    if (FindPlain(content.strings, "intro6") == nullptr || content.strings.languages.empty())
+    if (content.strings.languages.empty())
     {
-        error = "strings.txt: no languages or no 'intro6', which the scenes show";
+        error = "strings.txt: no languages, whose labels the menu shows";
         return false;
     }
     const std::vector<ClipInfo> clips = ArtClips();
