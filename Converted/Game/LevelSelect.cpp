@@ -61,7 +61,8 @@ TV_BODY(LevelButton_Start)
     TV_METHOD_INIT(LevelButton_Start);
     (void)method;
     auto* component = reinterpret_cast<KorvaEngine_Component*>(self);
-    self->loader = reinterpret_cast<LevelLoader*>(KorvaEngine_Object_FindObjectOfType_Object_0(TV_METHOD(KorvaEngine.Object::FindObjectOfType<LevelLoader>())));
+    self->loader = reinterpret_cast<LevelLoader*>(
+        KorvaEngine_Object_FindObjectOfType_Object_0(TV_METHOD(KorvaEngine.Object::FindObjectOfType<LevelLoader>())));
     self->level = System_Int32_Parse(
         KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(self), TV_METHOD(KorvaEngine.Object::get_name())),
         TV_METHOD(System.Int32::Parse(System.String)));
@@ -69,8 +70,8 @@ TV_BODY(LevelButton_Start)
         Checked(tarvic::codegen::StaticFieldsOf<GameProgress_StaticFields>(TV_CLASS(GameProgress))->instance)->highestLevel;
     if (best < self->level - 1)
     {
-        auto* collider = reinterpret_cast<KorvaEngine_Behaviour*>(
-            KorvaEngine_Component_GetComponent_Object_0(component, TV_METHOD(KorvaEngine.Component::GetComponent<KorvaEngine.Collider2D>())));
+        auto* collider = reinterpret_cast<KorvaEngine_Behaviour*>(KorvaEngine_Component_GetComponent_Object_0(
+            component, TV_METHOD(KorvaEngine.Component::GetComponent<KorvaEngine.Collider2D>())));
         KorvaEngine_Behaviour_set_enabled(Checked(collider), false, TV_METHOD(KorvaEngine.Behaviour::set_enabled(System.Boolean)));
         auto* sprite = reinterpret_cast<KorvaEngine_SpriteRenderer*>(KorvaEngine_Component_GetComponent_Object_0(
             component, TV_METHOD(KorvaEngine.Component::GetComponent<KorvaEngine.SpriteRenderer>())));
@@ -86,9 +87,10 @@ TV_BODY(LevelButton_Start)
         const TarvicMethodInfo* markerTransform = TV_METHOD(KorvaEngine.GameObject::get_transform());
         KorvaEngine_Transform_set_parent(KorvaEngine_GameObject_get_transform(Checked(self->marker), markerTransform), own,
                                          TV_METHOD(KorvaEngine.Transform::set_parent(KorvaEngine.Transform)));
-        KorvaEngine_Transform_set_position(KorvaEngine_GameObject_get_transform(self->marker, markerTransform),
-                                           KorvaEngine_Transform_get_position(Checked(own), TV_METHOD(KorvaEngine.Transform::get_position())),
-                                           TV_METHOD(KorvaEngine.Transform::set_position(KorvaEngine.Vector3)));
+        KorvaEngine_Transform_set_position(
+            KorvaEngine_GameObject_get_transform(self->marker, markerTransform),
+            KorvaEngine_Transform_get_position(Checked(own), TV_METHOD(KorvaEngine.Transform::get_position())),
+            TV_METHOD(KorvaEngine.Transform::set_position(KorvaEngine.Vector3)));
         KorvaEngine_Vector3 size{};
         KorvaEngine_Vector3_ctor_Single_Single_Single(&size, 1.1f, 1.1f, 1.0f,
                                                       TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
@@ -103,9 +105,9 @@ TV_BODY(LevelButton_OnPress)
 {
     TV_METHOD_INIT(LevelButton_OnPress);
     (void)method;
-    KorvaEngine_Transform_set_localScale(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        self->pressedScale, TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
+    KorvaEngine_Transform_set_localScale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                             TV_METHOD(KorvaEngine.Component::get_transform())),
+                                         self->pressedScale, TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
 }
 
 // transform.localScale = normalScale;
@@ -115,14 +117,15 @@ TV_BODY(LevelButton_OnRelease)
 {
     TV_METHOD_INIT(LevelButton_OnRelease);
     (void)method;
-    KorvaEngine_Transform_set_localScale(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())),
-        self->normalScale, TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
+    KorvaEngine_Transform_set_localScale(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                             TV_METHOD(KorvaEngine.Component::get_transform())),
+                                         self->normalScale, TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
     GameSounds_PlayClickSound(Checked(tarvic::codegen::StaticFieldsOf<GameSounds_StaticFields>(TV_CLASS(GameSounds))->instance),
                               TV_METHOD(GameSounds::PlayClickSound()));
-    LevelLoader_LoadLevel(Checked(self->loader),
-                          KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(self), TV_METHOD(KorvaEngine.Object::get_name())),
-                          TV_METHOD(LevelLoader::LoadLevel(System.String)));
+    LevelLoader_LoadLevel(
+        Checked(self->loader),
+        KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(self), TV_METHOD(KorvaEngine.Object::get_name())),
+        TV_METHOD(LevelLoader::LoadLevel(System.String)));
 }
 
 // ---- LevelLoader ---------------------------------------------------------------------------
@@ -150,8 +153,8 @@ TV_BODY(LevelGrid_NameLevels)
 {
     TV_METHOD_INIT(LevelGrid_NameLevels);
     (void)method;
-    KorvaEngine_Transform* grid =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    KorvaEngine_Transform* grid = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                      TV_METHOD(KorvaEngine.Component::get_transform()));
     const TarvicMethodInfo* getChild = TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32));
     const TarvicMethodInfo* toText = TV_METHOD(System.Int32::ToString());
     for (int32_t i = 0; i < self->count; ++i)
@@ -161,8 +164,9 @@ TV_BODY(LevelGrid_NameLevels)
         KorvaEngine_Object_set_name(reinterpret_cast<KorvaEngine_Object*>(Checked(child)), System_Int32_ToString_0(&number, toText),
                                     TV_METHOD(KorvaEngine.Object::set_name(System.String)));
         KorvaEngine_Transform* label = KorvaEngine_Transform_GetChild(child, 0, getChild);
-        auto* mesh = reinterpret_cast<KorvaEngine_TextMesh*>(KorvaEngine_Component_GetComponent_Object_0(
-            reinterpret_cast<KorvaEngine_Component*>(Checked(label)), TV_METHOD(KorvaEngine.Component::GetComponent<KorvaEngine.TextMesh>())));
+        auto* mesh = reinterpret_cast<KorvaEngine_TextMesh*>(
+            KorvaEngine_Component_GetComponent_Object_0(reinterpret_cast<KorvaEngine_Component*>(Checked(label)),
+                                                        TV_METHOD(KorvaEngine.Component::GetComponent<KorvaEngine.TextMesh>())));
         number = self->firstLevel + i;
         KorvaEngine_TextMesh_set_text(Checked(mesh), System_Int32_ToString_0(&number, toText),
                                       TV_METHOD(KorvaEngine.TextMesh::set_text(System.String)));

@@ -16,16 +16,16 @@ TV_BODY(QuickLaunchReceiver_QuickLaunchLevel)
     (void)self;
     const TarvicMethodInfo* concat = TV_METHOD(System.String::Concat(System.String, System.String));
     const TarvicMethodInfo* log = TV_METHOD(KorvaEngine.DebugLog::Log(System.Object));
-    KorvaEngine_DebugLog_Log(reinterpret_cast<System_Object*>(System_String_Concat_String_String(TV_STR("Quick launch: "), message, concat)),
-                             log);
+    KorvaEngine_DebugLog_Log(
+        reinterpret_cast<System_Object*>(System_String_Concat_String_String(TV_STR("Quick launch: "), message, concat)), log);
     KorvaEngine_SceneManagement_Scene active =
         KorvaEngine_SceneManagement_SceneManager_GetActiveScene(TV_METHOD(KorvaEngine.SceneManagement.SceneManager::GetActiveScene()));
     System_String* scene = KorvaEngine_SceneManagement_Scene_get_name(&active, TV_METHOD(KorvaEngine.SceneManagement.Scene::get_name()));
     if (System_String_op_Equality(scene, TV_STR("Title"), TV_METHOD(System.String::op_Equality(System.String, System.String))))
     {
-        KorvaEngine_DebugLog_Log(
-            reinterpret_cast<System_Object*>(System_String_Concat_String_String(TV_STR("Quick launch on the title scene: "), scene, concat)),
-            log);
+        KorvaEngine_DebugLog_Log(reinterpret_cast<System_Object*>(
+                                     System_String_Concat_String_String(TV_STR("Quick launch on the title scene: "), scene, concat)),
+                                 log);
         return;
     }
     int32_t next =

@@ -37,8 +37,8 @@ TV_BODY(TitleScreen_Intro)
 {
     TV_METHOD_INIT(TitleScreen_Intro);
     (void)method;
-    auto* routine = reinterpret_cast<TitleScreen_IntroRoutine*>(tarvic::vm::Object::New(TV_CLASS(TitleScreen+IntroRoutine)));
-    TitleScreen_IntroRoutine_ctor(routine, TV_METHOD(TitleScreen+IntroRoutine::.ctor()));
+    auto* routine = reinterpret_cast<TitleScreen_IntroRoutine*>(tarvic::vm::Object::New(TV_CLASS(TitleScreen + IntroRoutine)));
+    TitleScreen_IntroRoutine_ctor(routine, TV_METHOD(TitleScreen + IntroRoutine::.ctor()));
     routine->owner = self;
     return reinterpret_cast<System_Object*>(routine);
 }
@@ -59,10 +59,12 @@ TV_BODY(TitleScreen_ScaleMenuSmall)
     KorvaEngine_Vector3 size{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&size, 0.25f, 0.25f, 1.0f,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    TweenKit_Tween* tween = TweenKit_Tweens_Scale(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), size, 0.7f,
-                                                  TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tween* tween =
+        TweenKit_Tweens_Scale(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), size, 0.7f,
+                              TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     auto* next = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
-    TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::MoveToFirstPoint())),
+    TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::MoveToFirstPoint())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
     TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
 }
@@ -79,10 +81,12 @@ TV_BODY(TitleScreen_MoveToFirstPoint)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetIndexOutOfRangeException());
     KorvaEngine_Transform* first = reinterpret_cast<KorvaEngine_Transform**>(tarvic::vm::Array::GetFirstElementAddress(targets))[0];
     const KorvaEngine_Vector3 point = KorvaEngine_Transform_get_position(Checked(first), TV_METHOD(KorvaEngine.Transform::get_position()));
-    TweenKit_Tween* tween = TweenKit_Tweens_Move(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), point, 2.5f,
-                                                 TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tween* tween =
+        TweenKit_Tweens_Move(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), point, 2.5f,
+                             TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     auto* next = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
-    TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::MoveToSecondPoint())),
+    TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::MoveToSecondPoint())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
     TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
 }
@@ -106,10 +110,11 @@ TV_BODY(TitleScreen_MoveToSecondPoint)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetIndexOutOfRangeException());
     KorvaEngine_Transform* second = reinterpret_cast<KorvaEngine_Transform**>(tarvic::vm::Array::GetFirstElementAddress(targets))[1];
     const KorvaEngine_Vector3 point = KorvaEngine_Transform_get_position(Checked(second), TV_METHOD(KorvaEngine.Transform::get_position()));
-    TweenKit_Tween* tween = TweenKit_Tweens_Move(transform, point, 2.5f,
-                                                 TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tween* tween = TweenKit_Tweens_Move(
+        transform, point, 2.5f, TV_METHOD(TweenKit.Tweens::Move(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     auto* next = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
-    TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::ScaleMenuMedium())),
+    TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::ScaleMenuMedium())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
     TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
 }
@@ -122,10 +127,12 @@ TV_BODY(TitleScreen_ScaleMenuMedium)
     KorvaEngine_Vector3 size{};
     KorvaEngine_Vector3_ctor_Single_Single_Single(&size, 0.4f, 0.4f, 1.0f,
                                                   TV_METHOD(KorvaEngine.Vector3::.ctor(System.Single, System.Single, System.Single)));
-    TweenKit_Tween* tween = TweenKit_Tweens_Scale(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), size, 0.4f,
-                                                  TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
+    TweenKit_Tween* tween =
+        TweenKit_Tweens_Scale(OwnTransform(self, TV_METHOD(KorvaEngine.Component::get_transform())), size, 0.4f,
+                              TV_METHOD(TweenKit.Tweens::Scale(KorvaEngine.Transform, KorvaEngine.Vector3, System.Single)));
     auto* next = reinterpret_cast<TweenKit_TweenCallback*>(tarvic::vm::Object::New(TV_CLASS(TweenKit.TweenCallback)));
-    TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::ShowStartText())),
+    TweenKit_TweenCallback_ctor(next, reinterpret_cast<System_Object*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(TitleScreen::ShowStartText())),
                                 TV_METHOD(TweenKit.TweenCallback::.ctor(System.Object, System.IntPtr)));
     TweenKit_Tween_OnComplete(Checked(tween), next, TV_METHOD(TweenKit.Tween::OnComplete(TweenKit.TweenCallback)));
 }
@@ -223,8 +230,7 @@ TV_BODY(TitleScreen_IntroRoutine_MoveNext)
     }
     if (step == 6)
     {
-        owner->quickLaunchValue =
-            NativeBridge_GetQuickLaunchValueOnDevice(TV_METHOD(NativeBridge::GetQuickLaunchValueOnDevice()));
+        owner->quickLaunchValue = NativeBridge_GetQuickLaunchValueOnDevice(TV_METHOD(NativeBridge::GetQuickLaunchValueOnDevice()));
         KorvaEngine_MonoBehaviour_Invoke(reinterpret_cast<KorvaEngine_MonoBehaviour*>(owner), TV_STR("Grow"), 1.25f,
                                          TV_METHOD(KorvaEngine.MonoBehaviour::Invoke(System.String, System.Single)));
         return false;

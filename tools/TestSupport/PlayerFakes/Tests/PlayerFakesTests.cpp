@@ -382,7 +382,8 @@ TEST(PlayerFakeSelection, NamesAreParsedAndUnknownOnesRefused)
     EXPECT_TRUE(selection.cameras && selection.physics2d && selection.audio);
     PlayerFakeSelection none;
     EXPECT_FALSE(ParsePlayerFakeList("cameras,radio", none, error));
-    EXPECT_EQ(error, "unknown fake 'radio' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
+    EXPECT_EQ(error,
+              "unknown fake 'radio' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
     EXPECT_FALSE(ParsePlayerFakeList("", none, error));
     EXPECT_EQ(error, "unknown fake '' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
     PlayerFakeSelection rest;
