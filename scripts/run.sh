@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds what it runs and nothing else (target korva_main_job: the
-# player, the tools it calls and the sample data) in the optimised
-# configuration, runs the headless player on the sample game loose and packed,
-# and extracts the packed archive again. Every check follows the sample's
+# player, the tools it calls, the sample data and the game's data) in the
+# optimised configuration, runs the headless player on the sample game loose
+# and packed and on the game's title scene, and extracts the packed archive
+# again. Every check follows the sample's
 # description and, when it fails, says which and why before exiting 1.
 # KORVA_JOBS sets the build's job count (default: the processor count).
 set -euo pipefail
@@ -89,4 +90,31 @@ for file in "$loose/Data/"*; do
   cmp -s "$file" "$extracted/$(basename "$file")" ||
     fail "the packed sample's $(basename "$file") differs from the loose one (or is missing from the archive)"
 done
-echo "Ran the sample game for $frames frames loose ($(pwd)/$loose) and packed (sample-packed) on the null graphics device, and for $gles_frames frames on the OpenGL ES device (frames in $frames_out)."
+# The game: its 58 scenes written from Content/Game by korva-levels scenes and
+# built by korva-data with the Game program's metadata, which the shipped
+# player links (both build steps of korva_main_job). The title scene runs with
+# documents and preferences folders of its own; GameProgress keeps its root
+# across loads, so that root leaves the scene's list.
+game=$release/tools/LevelTool/game
+game_description=$release/tools/LevelTool/game-scenes.txt
+game_frames=600
+# The whole listing first: cut short by head, the tool would get SIGPIPE.
+game_scenes=$("$data" scenes "$game_description") || fail "korva-data scenes $game_description exited non-zero"
+title_line=$(head -n 1 <<<"$game_scenes")
+title=$(sed -n "s/^Scene 0 '\(.*\)' (level0): .*/\1/p" <<<"$title_line")
+title_roots=$(sed -n 's/.*, \([0-9][0-9]*\) root game objects$/\1/p' <<<"$title_line")
+[ -n "$title" ] && [ -n "$title_roots" ] || fail "korva-data scenes $game_description named no first scene (it printed '$title_line')"
+title_roots=$((title_roots - 1))
+game_folders=$release/main-job/game
+rm -rf "$game_folders"
+mkdir -p "$game_folders/documents" "$game_folders/preferences"
+echo "== korva-player --bundle $game --frames $game_frames"
+status=0
+output=$(KORVA_DOCUMENTS_PATH="$game_folders/documents" KORVA_PREFERENCES_PATH="$game_folders/preferences" \
+  "$player" --bundle "$game" --frames "$game_frames" 2>&1) || status=$?
+grep -v '^ GL_' <<<"$output" || true
+[ "$status" = 0 ] || fail "korva-player on the game ($game) exited $status, not 0"
+ran="Ran $game_frames frames; active scene '$title' (build index 0), $title_roots root game objects"
+grep -qxF "$ran" <<<"$output" || fail "korva-player on the game did not print \"$ran\" (its title scene)"
+
+echo "Ran the sample game for $frames frames loose ($(pwd)/$loose) and packed (sample-packed) on the null graphics device, for $gles_frames frames on the OpenGL ES device (frames in $frames_out), and the game's title scene for $game_frames frames ($(pwd)/$game)."

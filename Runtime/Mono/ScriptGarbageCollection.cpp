@@ -4,10 +4,12 @@
 
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Threads/WorldStop.h"
 #include "Runtime/UnusedAssets/GarbageCollectorScripting.h"
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
@@ -26,6 +28,23 @@ void WalkScriptBehaviourReferences(Object& behaviour, PPtrRemapTransfer& transfe
     const ObjectTransferFunctions* functions = FindObjectTransferFunctions(MonoBehaviour::kClassID);
     if (functions != nullptr && functions->remapPPtrs != nullptr)
         functions->remapPPtrs(behaviour, transfer);
+}
+
+// The manager keeps the scripts read from the build's files. Destroyed, such a
+// script would be read again, for a behaviour of a scene loaded later, as a
+// shell that is read only after the behaviour has made its instance: the
+// behaviour would find no class. Scripts made at run time go with their last
+// behaviour.
+void WalkScriptManagerReferences(Object& manager, PPtrRemapTransfer& transfer)
+{
+    for (const PPtr<MonoScript>& script : static_cast<ScriptingManager&>(manager).GetScripts())
+    {
+        const Object* alive = Object::IDToPointer(script.GetInstanceID());
+        if (alive == nullptr || !alive->IsPersistent())
+            continue;
+        PPtr<MonoScript> reference = script;
+        transfer.Transfer(reference, "m_Scripts");
+    }
 }
 
 class BridgeGarbageCollectorScripting final : public GarbageCollectorScripting
@@ -131,12 +150,15 @@ void InstallScriptGarbageCollection()
 {
     SetGarbageCollectorScripting(&s_BridgeGarbageCollectorScripting);
     RegisterReferenceWalk(MonoBehaviour::kClassID, &WalkScriptBehaviourReferences);
+    RegisterReferenceWalk(MonoManager::kClassID, &WalkScriptManagerReferences);
 }
 
 void RemoveScriptGarbageCollection()
 {
     if (FindReferenceWalk(MonoBehaviour::GetClassRecordStatic()) == &WalkScriptBehaviourReferences)
         UnregisterReferenceWalk(MonoBehaviour::kClassID);
+    if (FindReferenceWalk(MonoManager::GetClassRecordStatic()) == &WalkScriptManagerReferences)
+        UnregisterReferenceWalk(MonoManager::kClassID);
     if (GetGarbageCollectorScripting() == &s_BridgeGarbageCollectorScripting)
         SetGarbageCollectorScripting(nullptr);
 }

@@ -139,6 +139,27 @@ std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& samples)
     return out;
 }
 
+WavFormat ReadWavFormat(const std::vector<uint8_t>& wav)
+{
+    WavFormat format;
+    if (wav.size() < 44)
+        return format;
+    const auto little = [&](size_t at, size_t count)
+    {
+        uint32_t value = 0;
+        for (size_t i = 0; i < count; ++i)
+            value |= static_cast<uint32_t>(wav[at + i]) << (8 * i);
+        return value;
+    };
+    format.channels = static_cast<int32_t>(little(22, 2));
+    format.frequency = static_cast<int32_t>(little(24, 4));
+    format.bits = static_cast<int32_t>(little(34, 2));
+    const uint32_t frameBytes = static_cast<uint32_t>(format.channels * format.bits / 8);
+    if (frameBytes != 0 && format.frequency != 0)
+        format.length = static_cast<float>(little(40, 4) / frameBytes) / static_cast<float>(format.frequency);
+    return format;
+}
+
 std::vector<ArtSound> MakeArtSounds()
 {
     std::vector<ArtSound> sounds;

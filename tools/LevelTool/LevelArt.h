@@ -12,6 +12,18 @@ constexpr int32_t kArtSampleRate = 44100;
 // The 44-byte header and little-endian samples of a 16-bit mono WAV file.
 std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& samples);
 
+// What the header of a WAV file as EncodeWav writes it says: channels,
+// sample rate, bits per sample, and the length of its data in seconds. All
+// zero for fewer than the header's 44 bytes.
+struct WavFormat
+{
+    int32_t channels = 0;
+    int32_t frequency = 0;
+    int32_t bits = 0;
+    float length = 0.0f;
+};
+WavFormat ReadWavFormat(const std::vector<uint8_t>& wav);
+
 struct ArtSound
 {
     std::string name;

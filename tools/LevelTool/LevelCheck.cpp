@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/LevelTool/GameScenes.h"
 #include "tools/LevelTool/LevelArt.h"
 #include "tools/ToolVersion/ToolVersion.h"
 
@@ -15,17 +16,12 @@ namespace
 constexpr int kLevelExitFailed = 1;
 constexpr int kLevelExitUsage = 2;
 
-std::string LevelFileName(int32_t number)
-{
-    char name[32];
-    snprintf(name, sizeof(name), "level%02d.txt", number);
-    return name;
-}
-
 void PrintLevelHelp(std::ostream& out)
 {
     out << "Usage: korva-levels solve <level file>\n"
            "       korva-levels check <content folder>\n"
+           "       korva-levels scenes <content folder> <description>\n"
+           "       korva-levels touches <content folder>\n"
            "       korva-levels art <folder>\n"
            "       korva-levels --help | --version\n"
            "\n"
@@ -39,6 +35,10 @@ void PrintLevelHelp(std::ostream& out)
            "        listed in <folder>/README.md and <folder>/strings.txt: one line per\n"
            "        level, then \"56 levels, all solvable; difficulty rising\"; each fault\n"
            "        on standard error and exit 1.\n"
+           "scenes  writes the korva-data description of the game's 58 scenes: \"Title\"\n"
+           "        (build index 0), \"Menu\", then \"Level1\" to \"Level56\".\n"
+           "touches prints the touches file that plays the whole game from the title\n"
+           "        (korva-player-play --screen 640x1136 --dt 0.02 --touches <file>).\n"
            "art     writes the game's images (PNG) and sounds (16-bit mono 44.1 kHz WAV).\n"
            "\n"
            "A level file, by example:\n"
@@ -67,7 +67,10 @@ void PrintLevelHelp(std::ostream& out)
 
 int LevelUsageError(std::ostream& err, const std::string& message)
 {
-    err << "korva-levels: " << message << "\nUsage: korva-levels solve <level> | check <content folder> | art <folder> | --help\n";
+    err << "korva-levels: " << message
+        << "\nUsage: korva-levels solve <level> | check <content folder> | scenes <content folder> <description> | touches <content "
+           "folder> "
+           "| art <folder> | --help\n";
     return kLevelExitUsage;
 }
 
@@ -159,6 +162,51 @@ int RunCheck(const std::string& folder, std::ostream& out, std::ostream& err)
         return kLevelExitFailed;
     }
     out << kGameLevelCount << " levels, all solvable; difficulty rising\n";
+    return 0;
+}
+
+int RunScenes(const std::string& folder, const std::string& path, std::ostream& out, std::ostream& err)
+{
+    GameContent content;
+    std::string error;
+    std::string description;
+    if (!ReadGameContent(folder, content, error) || !WriteGameScenes(content, description, error))
+    {
+        err << error << "\n";
+        return kLevelExitFailed;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << description;
+    file.close();
+    if (!file)
+    {
+        err << "korva-levels: " << path << ": cannot be written\n";
+        return kLevelExitFailed;
+    }
+    out << "Wrote the " << kGameSceneCount << " scenes into " << path << "\n";
+    return 0;
+}
+
+int RunTouches(const std::string& folder, std::ostream& out, std::ostream& err)
+{
+    GameContent content;
+    std::string error;
+    if (!ReadGameContent(folder, content, error))
+    {
+        err << error << "\n";
+        return kLevelExitFailed;
+    }
+    std::vector<LevelSolution> plans;
+    for (const LevelGrid& grid : content.levels)
+    {
+        plans.push_back(SolveLevel(LevelWorld(grid)));
+        if (!plans.back().solvable)
+        {
+            err << folder << "/Levels/" << LevelFileName(grid.number) << ": " << DescribeSolution(grid, plans.back()) << "\n";
+            return kLevelExitFailed;
+        }
+    }
+    out << WriteGameTouches(content, plans);
     return 0;
 }
 
@@ -345,10 +393,18 @@ int RunLevelTool(const std::vector<std::string>& arguments, std::ostream& out, s
         out << GetToolVersionLine("korva-levels") << "\n";
         return 0;
     }
-    if (command != "solve" && command != "check" && command != "art")
+    if (command == "scenes")
+    {
+        if (arguments.size() != 3)
+            return LevelUsageError(err, "scenes needs a content folder and a description path");
+        return RunScenes(arguments[1], arguments[2], out, err);
+    }
+    if (command != "solve" && command != "check" && command != "touches" && command != "art")
         return LevelUsageError(err, "unknown command '" + command + "'");
     if (arguments.size() != 2)
         return LevelUsageError(err, command + " needs one " + (command == "solve" ? "level file" : "folder"));
+    if (command == "touches")
+        return RunTouches(arguments[1], out, err);
     if (command == "solve")
         return RunSolve(arguments[1], out, err);
     if (command == "check")

@@ -15,6 +15,7 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -183,13 +184,37 @@ TEST_F(ScriptGarbageCollectionTest, AnAssetLivesWhileManagedCodeReachesItAndIsUn
         LogCapture log;
         UnloadUnusedAssets(true);
         EXPECT_EQ(Object::IDToPointer(payloadID), nullptr);
-        // A later behaviour of the class, made or loaded, finds its script there.
-        EXPECT_NE(Object::IDToPointer(scriptID), nullptr) << "the scripting manager's script list keeps every script";
+        EXPECT_EQ(Object::IDToPointer(scriptID), nullptr) << "a script made at run time goes with its last behaviour";
         EXPECT_EQ(TakeJournal(), "Payload OnDisable\n");
         const std::vector<LogCapture::ConsoleText> console = log.Console();
         ASSERT_FALSE(console.empty());
-        EXPECT_EQ(console[0].text, UnloadReportLine(1, before - 1));
+        EXPECT_EQ(console[0].text, UnloadReportLine(2, before - 2));
     }
     EXPECT_NE(Object::IDToPointer(keeperID), nullptr);
+}
+
+// A script read from the build's files stays with the manager that lists it
+// when no behaviour uses it: a scene loaded later reads its behaviours'
+// script in the same load, and a script read again there would come too late.
+TEST_F(ScriptGarbageCollectionTest, TheManagersStoredScriptsOutliveTheirBehavioursAndScriptsMadeAtRunTimeDoNot)
+{
+    MonoBehaviour& stored = Made(NewScriptBehaviour("Payload"));
+    MonoBehaviour& made = Made(NewScriptBehaviour("Keeper"));
+    const InstanceID storedScriptID = stored.GetScript().GetInstanceID();
+    const InstanceID madeScriptID = made.GetScript().GetInstanceID();
+    SetIsPersistent(Object::IDToPointer(storedScriptID), true);
+    TakeJournal();
+
+    UnloadUnusedAssets(true);
+    EXPECT_NE(Object::IDToPointer(storedScriptID), nullptr) << "a stored script the manager lists";
+    EXPECT_EQ(Object::IDToPointer(madeScriptID), nullptr) << "a script made at run time";
+    ASSERT_NE(GetScriptingManager(), nullptr);
+    EXPECT_EQ(GetScriptingManager()->GetScripts().count(PPtr<MonoScript>(storedScriptID)), 1u);
+
+    // Out of the manager's list, the stored script goes too.
+    GetScriptingManager()->GetScripts().erase(PPtr<MonoScript>(storedScriptID));
+    UnloadUnusedAssets(true);
+    EXPECT_EQ(Object::IDToPointer(storedScriptID), nullptr);
+    TakeJournal();
 }
 } // namespace

@@ -1,17 +1,22 @@
-// The level grid format, the solver at the fixed step, the content checks and
-// the art, on small grids whose answers are known by hand, and on the game's
-// own content.
+// The level grid format, the solver at the fixed step, the content checks,
+// the scenes and touches and the art, on small grids whose answers are known
+// by hand, and on the game's own content.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Classes/Player/TouchScript.h"
 #include "Platform/EAGL/PNGImage.h"
+#include "tools/DataTool/DataTool.h"
+#include "tools/LevelTool/GameScenes.h"
 #include "tools/LevelTool/LevelArt.h"
 #include "tools/LevelTool/LevelCheck.h"
 #include "tools/LevelTool/LevelGrid.h"
@@ -419,6 +424,12 @@ TEST(level_content, ArtWritesImagesAndSixteenBitMonoSounds)
     EXPECT_EQ(wav[34], 16);                                   // bits
     EXPECT_EQ(wav[40] | wav[41] << 8, 6);                     // data bytes
     EXPECT_EQ(static_cast<int16_t>(wav[46] | wav[47] << 8), 1000);
+    const WavFormat format = ReadWavFormat(EncodeWav(std::vector<int16_t>(44100, 0)));
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.frequency, 44100);
+    EXPECT_EQ(format.bits, 16);
+    EXPECT_EQ(format.length, 1.0f);
+    EXPECT_EQ(ReadWavFormat(std::vector<uint8_t>(wav.begin(), wav.begin() + 43)).channels, 0) << "a short header";
 
     TempFolder folder;
     std::vector<std::string> written;
@@ -443,3 +454,312 @@ TEST(level_content, ArtWritesImagesAndSixteenBitMonoSounds)
     EXPECT_EQ(MakeArtImages()[0].pixels, MakeArtImages()[0].pixels);
 }
 } // namespace
+
+// ---- the scenes and the touches -----------------------------------------------------------
+
+namespace
+{
+GameContent TheGame()
+{
+    GameContent content;
+    std::string error;
+    EXPECT_TRUE(ReadGameContent(KORVA_GAME_CONTENT, content, error)) << error;
+    return content;
+}
+
+DataDescription TheGamesScenes(const GameContent& content)
+{
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(WriteGameScenes(content, text, error)) << error;
+    DataDescription description;
+    EXPECT_TRUE(ParseDataDescription(text, "game-scenes.txt", description, error)) << error;
+    return description;
+}
+
+const DataGameObject* FindObject(const DataScene& scene, const std::string& name)
+{
+    for (const DataGameObject& object : scene.objects)
+    {
+        if (object.name == name)
+            return &object;
+    }
+    return nullptr;
+}
+
+const DataScript* FindScript(const DataGameObject& object, const std::string& className)
+{
+    for (const DataScript& script : object.scripts)
+    {
+        if (script.className == className)
+            return &script;
+    }
+    return nullptr;
+}
+
+// The values of a stored field; empty when the block has no such field.
+std::vector<std::string> FieldValues(const DataScript& fields, const std::string& name)
+{
+    for (const DataScriptField& field : fields.fields)
+    {
+        if (field.name == name)
+            return field.values;
+    }
+    return {};
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+float Float(const std::string& text)
+{
+    return std::strtof(text.c_str(), nullptr);
+}
+
+} // namespace
+
+TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStartRotations)
+{
+    const GameContent content = TheGame();
+    const DataDescription description = TheGamesScenes(content);
+    ASSERT_EQ(description.scenes.size(), 58u);
+    EXPECT_EQ(description.scenes[0].path, "Assets/Scenes/Title.korva");
+    EXPECT_EQ(description.scenes[1].path, "Assets/Scenes/Menu.korva");
+    std::vector<std::string> settings;
+    for (const DataSetting& setting : description.settings)
+        settings.push_back(setting.managerClass + " " + setting.field + " " + setting.value);
+    EXPECT_NE(std::find(settings.begin(), settings.end(), "TimeManager Fixed Timestep 0.02"), settings.end());
+    EXPECT_NE(std::find(settings.begin(), settings.end(), "BuildSettings usesOnMouseEvents true"), settings.end());
+
+    // The user tags in the order the tag manager numbers them.
+    std::vector<std::string> tags;
+    for (const DataScene& scene : description.scenes)
+    {
+        for (const DataGameObject& object : scene.objects)
+        {
+            if (!object.tag.empty() && object.tag != "MainCamera" && std::find(tags.begin(), tags.end(), object.tag) == tags.end())
+                tags.push_back(object.tag);
+            for (const DataScript& script : object.scripts)
+                EXPECT_NE(script.className, "ScreenFader") << "left out until textures are stored";
+            for (const DataComponent& component : object.components)
+                EXPECT_TRUE(FieldValues(component.fields, "m_Sprite").empty()) << "sprites stay null";
+        }
+    }
+    EXPECT_EQ(tags, (std::vector<std::string>{"Pickup", "Obstacle"}));
+
+    for (const LevelGrid& grid : content.levels)
+    {
+        SCOPED_TRACE(grid.number);
+        const DataScene& scene = description.scenes[static_cast<size_t>(grid.number) + 1];
+        EXPECT_EQ(scene.path, "Assets/Scenes/Level" + std::to_string(grid.number) + ".korva");
+        // One trigger box per obstacle run and per pickup, where the solver has them.
+        std::vector<LevelBox> walls;
+        std::vector<LevelBox> pickups;
+        for (const DataGameObject& object : scene.objects)
+        {
+            if (object.tag != "Obstacle" && object.tag != "Pickup")
+                continue;
+            ASSERT_FALSE(object.components.empty());
+            const DataComponent& box = object.components.front();
+            EXPECT_EQ(box.className, "BoxCollider2D");
+            EXPECT_EQ(FieldValues(box.fields, "m_IsTrigger"), std::vector<std::string>{"true"});
+            const std::vector<std::string> size = FieldValues(box.fields, "m_Size");
+            ASSERT_EQ(size.size(), 2u);
+            const LevelBox written{Vector2f(object.position[0], object.position[1]), Vector2f(Float(size[0]), Float(size[1]))};
+            (object.tag == "Obstacle" ? walls : pickups).push_back(written);
+        }
+        const auto same = [](const std::vector<LevelBox>& a, const std::vector<LevelBox>& b)
+        {
+            if (a.size() != b.size())
+                return false;
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                if (a[i].centre != b[i].centre || a[i].size != b[i].size)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(same(walls, LevelObstacleRuns(grid)));
+        EXPECT_TRUE(same(pickups, LevelPickupBoxes(grid)));
+        ASSERT_FALSE(pickups.empty());
+
+        const DataGameObject* piece = FindObject(scene, "Piece");
+        ASSERT_NE(piece, nullptr);
+        const LevelBox box = LevelPieceBox(grid);
+        EXPECT_EQ(Vector2f(piece->position[0], piece->position[1]), box.centre);
+        EXPECT_EQ(piece->rotation[2], static_cast<float>(grid.startAngle));
+        ASSERT_NE(FindScript(*piece, "PlayerController"), nullptr);
+        EXPECT_EQ(FieldValues(*FindScript(*piece, "PlayerController"), "levelManager"), std::vector<std::string>{"Level:LevelManager"});
+
+        const DataGameObject* level = FindObject(scene, "Level");
+        ASSERT_NE(level, nullptr);
+        const DataScript& manager = *FindScript(*level, "LevelManager");
+        EXPECT_EQ(FieldValues(manager, "isLastLevel"), std::vector<std::string>{grid.number == 56 ? "true" : "false"});
+        EXPECT_EQ(FieldValues(manager, "achievementId"), std::vector<std::string>{grid.achievement});
+
+        const FittedCamera camera = LevelCamera(grid);
+        const DataScript& fit = *FindScript(*FindObject(scene, "Main"), "CameraFit");
+        EXPECT_EQ(Float(FieldValues(fit, "designWidth").at(0)), camera.designWidth);
+        EXPECT_EQ(Float(FieldValues(fit, "designHeight").at(0)), camera.designHeight);
+        // The whole grid fits the portrait view the fit gives on the touches' screen.
+        const CameraView view = FitCamera(camera, kGameScreenWidth, kGameScreenHeight);
+        EXPECT_GE(view.position.y + view.orthographicSize, camera.position.y + camera.designHeight * 0.5f - 1e-4f);
+    }
+
+    // Every clip takes its settings from the WAV file art writes.
+    TempFolder folder;
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteArt(folder.Path(), written, error)) << error;
+    for (const DataScene& scene : description.scenes)
+    {
+        ASSERT_GE(scene.assets.size(), 7u) << scene.path;
+        for (const DataComponent& clip : scene.assets)
+        {
+            std::ifstream in(folder / (clip.name + ".wav"), std::ios::binary);
+            const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const WavFormat format = ReadWavFormat(wav);
+            ASSERT_GT(format.length, 0.0f) << clip.name;
+            EXPECT_EQ(FieldValues(clip.fields, "m_Channels"), std::vector<std::string>{std::to_string(format.channels)}) << clip.name;
+            EXPECT_EQ(FieldValues(clip.fields, "m_Frequency"), std::vector<std::string>{std::to_string(format.frequency)}) << clip.name;
+            EXPECT_EQ(FieldValues(clip.fields, "m_BitsPerSample"), std::vector<std::string>{std::to_string(format.bits)}) << clip.name;
+            EXPECT_EQ(Float(FieldValues(clip.fields, "m_Length").at(0)), format.length) << clip.name;
+        }
+    }
+
+    // The title's kept root and the menu's 56 buttons named by their levels.
+    const DataGameObject* root = FindObject(description.scenes[0], "Game");
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(FindScript(*root, "GameProgress"), nullptr);
+    EXPECT_NE(FindScript(*root, "GameCenterManager"), nullptr);
+    const DataGameObject* receiver = FindObject(description.scenes[0], "QuickLaunch");
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(description.scenes[0].objects[static_cast<size_t>(receiver->parent)].name, "Game");
+    for (int32_t level = 1; level <= kGameLevelCount; ++level)
+    {
+        const DataGameObject* button = FindObject(description.scenes[1], std::to_string(level));
+        ASSERT_NE(button, nullptr) << level;
+        EXPECT_NE(FindScript(*button, "LevelButton"), nullptr) << level;
+        EXPECT_EQ(description.scenes[1].objects[static_cast<size_t>(button->parent)].name, "Page" + std::to_string((level - 1) / 8 + 1));
+    }
+    const DataScript& selector = *FindScript(*FindObject(description.scenes[1], "Language"), "LanguageSelector");
+    EXPECT_EQ(FieldValues(selector, "labels").size(), 11u);
+
+    // A text the scenes show must be in the strings.
+    GameContent missing = content;
+    missing.strings.texts.pop_back();
+    std::string text;
+    EXPECT_FALSE(WriteGameScenes(missing, text, error));
+    EXPECT_EQ(error, "strings.txt: no text 'game.end', which the scenes show");
+}
+
+TEST(level_content, CameraFitAndTheScreenPlaceAsTheScriptDoes)
+{
+    // 640 x 1136 with a design 10 wide and 16 high: size 8.875, moved up by 0.875.
+    const CameraView view = FitCamera(MenuCamera(), kGameScreenWidth, kGameScreenHeight);
+    EXPECT_EQ(view.orthographicSize, 8.875f);
+    EXPECT_EQ(view.position, Vector3f(0.0f, 0.875f, -10.0f));
+    // 64 pixels a unit: the level-1 button at (-1.6, 4.2).
+    const Vector2f button = CameraWorldToScreen(view, MenuLevelButtonCentre(1), kGameScreenWidth, kGameScreenHeight);
+    EXPECT_NEAR(button.x, 217.6f, 1e-3f);
+    EXPECT_NEAR(button.y, 780.8f, 1e-3f);
+    EXPECT_EQ(MenuLevelButtonCentre(9), MenuLevelButtonCentre(1));
+    const Vector2f play = CameraWorldToScreen(FitCamera(TitleCamera(), kGameScreenWidth, kGameScreenHeight), TitlePlayButtonCentre(),
+                                              kGameScreenWidth, kGameScreenHeight);
+    EXPECT_NEAR(play.x, 320.0f, 1e-3f);
+    EXPECT_NEAR(play.y, 320.0f, 1e-3f);
+}
+
+TEST(level_content, TouchesTapPlayTheFirstLevelAndThenEachPlanAfterItsLoad)
+{
+    const GameContent content = TheGame();
+    std::vector<LevelSolution> plans;
+    for (const LevelGrid& grid : content.levels)
+        plans.push_back(SolveLevel(LevelWorld(grid)));
+    const std::string text = WriteGameTouches(content, plans);
+    TouchScript script;
+    std::string error;
+    ASSERT_TRUE(ParseTouchScriptText(script, text, "game-touches.txt", error)) << error;
+    ASSERT_EQ(script.anchors.size(), 57u);
+    EXPECT_EQ(script.anchors[0].scene, "Menu");
+    size_t taps = 0;
+    for (size_t i = 0; i < content.levels.size(); ++i)
+    {
+        EXPECT_EQ(script.anchors[i + 1].scene, "Level" + std::to_string(i + 1));
+        EXPECT_EQ(script.anchors[i + 1].load, 1);
+        std::vector<int64_t> frames;
+        for (const TouchScriptStep& step : script.steps)
+        {
+            if (step.section == static_cast<int32_t>(i) + 2 && step.kind == TouchScriptStep::Kind::Down)
+            {
+                frames.push_back(step.frame);
+                // Below the grid, where no collider is.
+                EXPECT_LT(step.y, CameraWorldToScreen(FitCamera(LevelCamera(content.levels[i]), kGameScreenWidth, kGameScreenHeight),
+                                                      Vector2f(0.0f, -content.levels[i].cell * 0.5f), kGameScreenWidth, kGameScreenHeight)
+                                      .y);
+            }
+        }
+        EXPECT_EQ(frames, std::vector<int64_t>(plans[i].taps.begin(), plans[i].taps.end())) << i + 1;
+        taps += frames.size();
+    }
+    // Play at frame 360 of the run, the level-1 button in the menu's tenth frame.
+    ASSERT_GE(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].section, 0);
+    EXPECT_EQ(script.steps[0].frame, kTitlePlayFrame);
+    EXPECT_EQ(script.steps[2].section, 1);
+    EXPECT_EQ(script.steps[2].frame, kMenuLevelFrame);
+    EXPECT_EQ(script.steps.size(), 2 * (taps + 2));
+    // Every plan lasts at most 60 s, so 120,000 frames hold the whole game.
+    int64_t frames = kTitlePlayFrame;
+    for (const LevelSolution& plan : plans)
+        frames += plan.frames + 200;
+    EXPECT_LT(frames, 120000);
+}
+
+// The content's labels and intro texts are the game's strings as its README
+// (Converted/Game/README.md) fixes them, and so is the achievements' rule.
+TEST(level_content, TheContentsTextsAndAchievementsAreTheGamesStrings)
+{
+    const std::string readme = ReadTextFile(std::string(KORVA_SOURCE_ROOT) + "/Converted/Game/README.md");
+    // Joined into one line: the README wraps its sentences.
+    std::string flat;
+    for (const char c : readme)
+        flat += c == '\n' ? ' ' : c;
+    while (flat.find("  ") != std::string::npos)
+        flat.replace(flat.find("  "), 2, " ");
+    const auto quoted = [&](const std::string& after)
+    {
+        std::vector<std::string> texts;
+        size_t at = flat.find(after);
+        EXPECT_NE(at, std::string::npos) << after;
+        const size_t end = flat.find(". ", at);
+        while (at != std::string::npos && (at = flat.find('"', at)) != std::string::npos && at < end)
+        {
+            const size_t close = flat.find('"', at + 1);
+            texts.push_back(flat.substr(at + 1, close - at - 1));
+            at = close + 1;
+        }
+        return texts;
+    };
+    const GameContent content = TheGame();
+    std::vector<std::string> labels;
+    for (const StringsLanguage& language : content.strings.languages)
+        labels.push_back(language.label);
+    EXPECT_EQ(labels, quoted("The 11 language labels, indices 0 to 10:"));
+    std::vector<std::string> intro;
+    for (const StringsPlain& plain : content.strings.plains)
+        intro.push_back(plain.text);
+    std::vector<std::string> texts = quoted("The intro texts T1 to T6:");
+    EXPECT_EQ(intro, texts);
+
+    EXPECT_NE(flat.find("the achievements \"achievement_level_N\" for the levels N = 8, 16, 24, 32, 40, 48 and 56, and \"\" (none) for "
+                        "the other levels"),
+              std::string::npos);
+    // The levels' achievements are held to that list in
+    // TheGameHasFiftySixLevelsAndItsStrings.
+}

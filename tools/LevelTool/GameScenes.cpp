@@ -1,0 +1,817 @@
+#include "tools/LevelTool/GameScenes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/LevelTool/LevelArt.h"
+#include "tools/LevelTool/LevelCheck.h"
+
+namespace
+{
+// ---- writing description lines ---------------------------------------------------------
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+// The fewest significant digits that read back as the same float (nine
+// always do).
+std::string Number(float value)
+{
+    char text[32];
+    for (int digits = 6; digits <= 9; ++digits)
+    {
+        snprintf(text, sizeof(text), "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+std::string Numbers(const Vector3f& v)
+{
+    return Number(v.x) + " " + Number(v.y) + " " + Number(v.z);
+}
+
+struct Colour
+{
+    float r, g, b, a;
+};
+
+std::string Numbers(const Colour& c)
+{
+    return Number(c.r) + " " + Number(c.g) + " " + Number(c.b) + " " + Number(c.a);
+}
+
+constexpr Colour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Colour kPieceColour{0.94f, 0.47f, 0.16f, 1.0f};
+constexpr Colour kPickupColour{0.98f, 0.82f, 0.24f, 1.0f};
+constexpr Colour kWallColour{0.24f, 0.27f, 0.35f, 1.0f};
+constexpr Colour kButtonColour{0.27f, 0.63f, 0.86f, 1.0f};
+constexpr Colour kPanelColour{0.12f, 0.14f, 0.2f, 0.9f};
+constexpr Colour kBackground{0.07f, 0.08f, 0.12f, 1.0f};
+
+struct ObjectOptions
+{
+    std::string parent;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float angle = 0.0f;
+    Vector3f scale{1.0f, 1.0f, 1.0f};
+    bool active = true;
+    std::string tag;
+};
+
+class SceneText
+{
+public:
+    void Line(const std::string& line) { m_Text += line + "\n"; }
+
+    void Object(const std::string& name, const ObjectOptions& options = {})
+    {
+        std::string line = "object " + name;
+        if (!options.parent.empty())
+            line += " parent " + options.parent;
+        if (options.position != Vector3f(0.0f, 0.0f, 0.0f))
+            line += " position " + Numbers(options.position);
+        if (options.angle != 0.0f)
+            line += " rotation 0 0 " + Number(options.angle);
+        if (options.scale != Vector3f(1.0f, 1.0f, 1.0f))
+            line += " scale " + Numbers(options.scale);
+        if (!options.active)
+            line += " active false";
+        if (!options.tag.empty())
+            line += " tag " + options.tag;
+        Line(line);
+    }
+
+    void Box(const Vector2f& size, bool trigger)
+    {
+        Line("component BoxCollider2D");
+        if (trigger)
+            Line("bool m_IsTrigger true");
+        Line("Vector2 m_Size " + Number(size.x) + " " + Number(size.y));
+        Line("end");
+    }
+
+    void Sprite(const Colour& colour)
+    {
+        // No texture subsystem yet: the sprite stays null, the tint is stored.
+        Line("component SpriteRenderer");
+        Line("Color m_Color " + Numbers(colour));
+        Line("end");
+    }
+
+    void Label(const std::string& text, float size)
+    {
+        Line("component TextMesh");
+        Line("string m_Text " + Quoted(text));
+        Line("float m_CharacterSize " + Number(size));
+        // Middle centre, centred lines.
+        Line("int m_Anchor 4");
+        Line("int m_Alignment 1");
+        Line("int m_FontSize 64");
+        Line("Color32 m_Color 1 1 1 1");
+        Line("end");
+    }
+
+    void UiText(const std::string& text)
+    {
+        Line("script KorvaEngine.UI.Text in KorvaEngine.UI.dll");
+        Line("string m_Text " + Quoted(text));
+        Line("end");
+    }
+
+    // A Button whose click calls target.method (a void method), or, with an
+    // argument, a method taking that string.
+    void Button(const std::string& target, const std::string& method, const std::string& argument = std::string())
+    {
+        Line("script KorvaEngine.UI.Button in KorvaEngine.UI.dll");
+        Line("bool m_Interactable true");
+        Line("ButtonClickedEvent m_OnClick {");
+        Line("KorvaEngine.Events.PersistentCallGroup persistentCalls {");
+        Line("KorvaEngine.Events.PersistentCall[] calls {");
+        Line("{");
+        Line("ref target " + target);
+        Line("string methodName " + method);
+        // PersistentListenerMode: 1 void, 5 a string argument.
+        Line(std::string("int mode ") + (argument.empty() ? "1" : "5"));
+        Line("KorvaEngine.Events.ArgumentCache arguments {");
+        Line("ref objectArgument null");
+        Line("string objectArgumentTypeName \"\"");
+        Line("int intArgument 0");
+        Line("float floatArgument 0");
+        Line("string stringArgument " + Quoted(argument));
+        Line("bool boolArgument false");
+        Line("}");
+        // Runtime and editor.
+        Line("int callState 2");
+        Line("}");
+        Line("}");
+        Line("}");
+        Line("string typeName \"KorvaEngine.UI.Button+ButtonClickedEvent, KorvaEngine.UI\"");
+        Line("}");
+        Line("end");
+    }
+
+    const std::string& Text() const { return m_Text; }
+
+private:
+    std::string m_Text;
+};
+
+// ---- the game's texts ------------------------------------------------------------------
+
+const StringsText* FindText(const StringsFile& strings, const std::string& key)
+{
+    for (const StringsText& text : strings.texts)
+    {
+        if (text.key == key)
+            return &text;
+    }
+    return nullptr;
+}
+
+// The keys the scenes show; each must be in strings.txt.
+const char* const kSceneTexts[] = {"title.play",     "menu.levels",       "menu.settings",  "menu.achievements",
+                                   "settings.sound", "settings.language", "settings.about", "settings.about.text",
+                                   "level.hint",     "level.menu",        "game.end"};
+
+// A TextMesh with its LocalizedText: the English text stored, the chosen
+// language's set at Start.
+void LocalizedLabel(SceneText& scene, const StringsFile& strings, const std::string& key, float size)
+{
+    const StringsText& text = *FindText(strings, key);
+    scene.Label(text.entries.front().text, size);
+    static const char* const kFields[] = {"english", "french", "german",     "spanish", "italian", "japanese",
+                                          "chinese", "korean", "portuguese", "malay",   "russian"};
+    scene.Line("script LocalizedText");
+    for (size_t i = 0; i < text.entries.size() && i < std::size(kFields); ++i)
+        scene.Line(std::string("string ") + kFields[i] + " " + Quoted(text.entries[i].text));
+    scene.Line("end");
+}
+
+// An object of its own holding a localized label.
+void LabelObject(SceneText& scene, const StringsFile& strings, const std::string& name, const ObjectOptions& options,
+                 const std::string& key, float size)
+{
+    scene.Object(name, options);
+    LocalizedLabel(scene, strings, key, size);
+}
+
+// ---- the shared parts of every scene --------------------------------------------------
+
+struct ClipInfo
+{
+    std::string name;
+    WavFormat format;
+};
+
+// The clips' settings from the WAV bytes `art` writes.
+std::vector<ClipInfo> ArtClips()
+{
+    std::vector<ClipInfo> clips;
+    for (const ArtSound& sound : MakeArtSounds())
+        clips.push_back({sound.name, ReadWavFormat(EncodeWav(sound.samples))});
+    return clips;
+}
+
+void Clips(SceneText& scene, const std::vector<ClipInfo>& clips, bool withIntro)
+{
+    for (const ClipInfo& clip : clips)
+    {
+        if (clip.name == "intro" && !withIntro)
+            continue;
+        scene.Line("asset " + clip.name + " clip");
+        scene.Line("float m_Length " + Number(clip.format.length));
+        scene.Line("int m_Frequency " + std::to_string(clip.format.frequency));
+        scene.Line("int m_Channels " + std::to_string(clip.format.channels));
+        scene.Line("int m_BitsPerSample " + std::to_string(clip.format.bits));
+        scene.Line("end");
+    }
+}
+
+// The scene's line and clips, then its camera; with sets, its
+// OrientationLayout switching them.
+void OpenScene(SceneText& scene, const std::string& path, const std::vector<ClipInfo>& clips, bool withIntro, const FittedCamera& camera,
+               const char* portraitSet = nullptr, const char* landscapeSet = nullptr)
+{
+    scene.Line("scene " + path);
+    Clips(scene, clips, withIntro);
+    ObjectOptions options;
+    options.position = camera.position;
+    options.tag = "MainCamera";
+    scene.Object("Main", options);
+    scene.Line("component Camera");
+    scene.Line("uint m_ClearFlags 2");
+    scene.Line("Color m_BackGroundColor " + Numbers(kBackground));
+    scene.Line("bool orthographic true");
+    // CameraFit sets the size at Awake; the stored one is the design's.
+    scene.Line("float \"orthographic size\" " + Number(camera.designHeight * 0.5f));
+    scene.Line("float \"near clip plane\" 0.3");
+    scene.Line("end");
+    scene.Line("script CameraFit");
+    scene.Line("ref camera Main:Camera");
+    scene.Line("float designHeight " + Number(camera.designHeight));
+    scene.Line("float designWidth " + Number(camera.designWidth));
+    scene.Line("bool alignBottom true");
+    scene.Line("ref cachedTransform null");
+    scene.Line("float offset 0");
+    scene.Line("Vector3 targetPosition 0 0 0");
+    scene.Line("end");
+    if (portraitSet == nullptr)
+        return;
+    scene.Line("script OrientationLayout");
+    scene.Line("ref fit null");
+    scene.Line("bool switchSets true");
+    scene.Line(std::string("ref portraitSet ") + portraitSet);
+    scene.Line(std::string("ref landscapeSet ") + landscapeSet);
+    scene.Line("end");
+}
+
+// GameSounds and its five sources. Listed last in a scene: behaviours wake
+// last object first, so its instance is set before any Start uses it.
+void Sounds(SceneText& scene)
+{
+    scene.Object("Sounds");
+    scene.Line("script GameSounds");
+    scene.Line("ref effects Effects:AudioSource");
+    scene.Line("ref effects2 Effects2:AudioSource");
+    scene.Line("ref tap TapSource:AudioSource");
+    scene.Line("ref tap2 TapSource2:AudioSource");
+    scene.Line("ref music MusicSource:AudioSource");
+    scene.Line("ref pickupClip pickup");
+    scene.Line("ref completeClip complete");
+    scene.Line("ref swipeClip swipe");
+    scene.Line("ref failClip fail");
+    scene.Line("ref clickClip click");
+    scene.Line("float lastPitch 1");
+    scene.Line("end");
+    const struct
+    {
+        const char* name;
+        const char* clip;
+    } sources[] = {{"Effects", ""}, {"Effects2", ""}, {"TapSource", "tap"}, {"TapSource2", "tap"}, {"MusicSource", "music"}};
+    for (const auto& source : sources)
+    {
+        ObjectOptions options;
+        options.parent = "Sounds";
+        scene.Object(source.name, options);
+        scene.Line("component AudioSource");
+        if (source.clip[0] != '\0')
+            scene.Line(std::string("ref m_audioClip ") + source.clip);
+        scene.Line("bool m_PlayOnAwake false");
+        scene.Line("end");
+    }
+}
+
+ObjectOptions At(float x, float y, const std::string& parent = std::string(), bool active = true)
+{
+    ObjectOptions options;
+    options.position = Vector3f(x, y, 0.0f);
+    options.parent = parent;
+    options.active = active;
+    return options;
+}
+
+// A button: its box, its look and its click.
+void ButtonObject(SceneText& scene, const std::string& name, const ObjectOptions& options, const Vector2f& size, const std::string& target,
+                  const std::string& method, const std::string& argument = std::string())
+{
+    scene.Object(name, options);
+    scene.Box(size, false);
+    scene.Sprite(kButtonColour);
+    scene.Button(target, method, argument);
+}
+
+// ---- the title ---------------------------------------------------------------------------
+
+constexpr float kDesignWidth = 10.0f;
+constexpr float kDesignHeight = 16.0f;
+const Vector2f kPlaySize(3.0f, 1.4f);
+
+void TitleScene(SceneText& scene, const GameContent& content, const std::vector<ClipInfo>& clips)
+{
+    const StringsFile& strings = content.strings;
+    OpenScene(scene, "Assets/Scenes/Title.korva", clips, true, TitleCamera(), "Portrait", "Landscape");
+
+    // The portrait and landscape backdrops; the glow follows the logo.
+    scene.Object("Portrait");
+    scene.Object("Glow", At(0.0f, 4.0f, "Portrait"));
+    scene.Sprite({1.0f, 0.9f, 0.6f, 0.35f});
+    scene.Line("script TargetFollower");
+    scene.Line("ref target Logo:Transform");
+    scene.Line("end");
+    scene.Object("Landscape", At(0.0f, 0.0f, "", false));
+    scene.Object("Backdrop", At(0.0f, 0.0f, "Landscape"));
+    scene.Sprite(kPanelColour);
+
+    scene.Object("Point1", At(-2.5f, 4.5f));
+    scene.Object("Point2", At(2.5f, 5.5f));
+    scene.Object("Intro", At(0.0f, 0.5f));
+    scene.Label("", 0.25f);
+
+    // The title object: the intro, then its loop of steps until Play.
+    scene.Object("Logo", At(0.0f, 4.0f));
+    scene.Sprite(kWhite);
+    scene.Line("component AudioSource");
+    scene.Line("ref m_audioClip intro");
+    scene.Line("bool m_PlayOnAwake false");
+    scene.Line("end");
+    scene.Line("script TitleScreen");
+    scene.Line("refs targets Point1:Transform Point2:Transform");
+    scene.Line("ref introText Intro:TextMesh");
+    scene.Line("ref playObject Play");
+    scene.Line("ref audio null");
+    scene.Line("int quickLaunchValue 0");
+    scene.Line("end");
+
+    const Vector2f play = TitlePlayButtonCentre();
+    ButtonObject(scene, "Play", At(play.x, play.y, "", false), kPlaySize, "Logo:TitleScreen", "OnPlayButton");
+    LabelObject(scene, strings, "PlayLabel", At(play.x, play.y, "Play"), "title.play", 0.12f);
+
+    // The orientation switch, top right.
+    scene.Object("Rotate", At(4.0f, 8.6f));
+    scene.Box(Vector2f(1.0f, 1.0f), false);
+    scene.Sprite(kButtonColour);
+    scene.Line("script OrientationToggle");
+    scene.Line("end");
+    scene.Button("Rotate:OrientationToggle", "Toggle");
+
+    // Idle animations around the logo.
+    scene.Object("Orbit", At(0.0f, 4.0f));
+    scene.Line("script Rotator");
+    scene.Line("bool positiveTurn true");
+    scene.Line("float angle 0");
+    scene.Line("end");
+    scene.Object("Spark", At(1.8f, 4.0f, "Orbit"));
+    scene.Sprite(kPickupColour);
+    scene.Object("Light", At(-3.0f, -6.0f));
+    scene.Sprite(kPickupColour);
+    scene.Line("script Pulse");
+    scene.Line("Vector3 normalScale 0 0 0");
+    scene.Line("Vector3 smallScale 0 0 0");
+    scene.Line("bool startSmall true");
+    scene.Line("end");
+    scene.Object("Badge", At(0.0f, 1.8f));
+    scene.Sprite(kButtonColour);
+    scene.Line("script PopInEffect");
+    scene.Line("float initialScaleX 0");
+    scene.Line("end");
+    scene.Object("Cloud1", At(-3.0f, 6.5f));
+    scene.Sprite(kPanelColour);
+    scene.Object("Cloud2", At(3.0f, -5.0f));
+    scene.Sprite(kPanelColour);
+    scene.Object("Clouds");
+    scene.Line("script FloatingMotion");
+    scene.Line("ref first Cloud1:Transform");
+    scene.Line("ref second Cloud2:Transform");
+    scene.Line("end");
+    scene.Object("DemoPiece", At(-2.0f, -0.5f));
+    scene.Sprite(kPieceColour);
+    scene.Object("Demo");
+    scene.Line("script LogoSequence");
+    scene.Line("ref target DemoPiece:Transform");
+    scene.Line("end");
+
+    Sounds(scene);
+
+    // The root kept across loads (GameProgress keeps its hierarchy), with the
+    // quick-launch receiver under it so every scene answers the plug-in.
+    // Last, so it wakes first.
+    scene.Object("Game");
+    scene.Line("script GameProgress");
+    scene.Line("int languageIndex 0");
+    scene.Line("int highestLevel 0");
+    scene.Line("end");
+    scene.Line("script GameCenterManager");
+    scene.Line("string leaderboardId best_level");
+    scene.Line("end");
+    scene.Object("QuickLaunch", At(0.0f, 0.0f, "Game"));
+    scene.Line("script QuickLaunchReceiver");
+    scene.Line("end");
+}
+
+// ---- the menu ----------------------------------------------------------------------------
+
+const Vector2f kLevelButtonScaled(6.0f, 5.0f); // 2.4 x 2 world units at scale 0.4
+const Vector2f kSmallButton(1.6f, 1.2f);
+constexpr float kSettingsRow = 8.2f;
+
+// One set's settings buttons, from a first place by a step.
+void MenuSettingsSet(SceneText& scene, const std::string& set, const std::string& suffix, const Vector2f& first, const Vector2f& step)
+{
+    const auto at = [&](float k, bool active = true) { return At(first.x + k * step.x, first.y + k * step.y, set, active); };
+    // Sound off (shown while the sound is on) and on (shown while muted) share a place.
+    ButtonObject(scene, "Sound" + suffix, at(0.0f), kSmallButton, "Settings:SettingsMenu", "SoundOff");
+    ButtonObject(scene, "Muted" + suffix, at(0.0f, false), kSmallButton, "Settings:SettingsMenu", "SoundOn");
+    ButtonObject(scene, "LanguageButton" + suffix, at(1.0f), kSmallButton, "Language:LanguageSelector", "Next");
+    ButtonObject(scene, "SettingsToggle" + suffix, at(2.0f), kSmallButton, "Settings:SettingsMenu", "TogglePanelA");
+    ButtonObject(scene, "GameCenter" + suffix, at(3.0f), kSmallButton, "Main:OrientationLayout", "OnGameCenterButton");
+}
+
+void MenuScene(SceneText& scene, const GameContent& content, const std::vector<ClipInfo>& clips)
+{
+    const StringsFile& strings = content.strings;
+    OpenScene(scene, "Assets/Scenes/Menu.korva", clips, false, MenuCamera(), "PortraitSet", "LandscapeSet");
+
+    scene.Object("Settings");
+    scene.Line("script SettingsMenu");
+    scene.Line("ref panelA PanelA");
+    scene.Line("ref panelB PanelB");
+    scene.Line("ref mutedIconA MutedA");
+    scene.Line("ref mutedIconB MutedB");
+    scene.Line("ref soundIconA SoundA");
+    scene.Line("ref soundIconB SoundB");
+    scene.Line("end");
+
+    // The language label in each set; the selector shows the current one.
+    scene.Object("PortraitSet");
+    scene.Object("LanguageTextA", At(-1.2f, kSettingsRow - 1.0f, "PortraitSet"));
+    scene.UiText(strings.languages.front().label);
+    scene.Object("LandscapeSet", At(0.0f, 0.0f, "", false));
+    scene.Object("LanguageTextB", At(3.0f, 4.9f, "LandscapeSet"));
+    scene.UiText(strings.languages.front().label);
+    scene.Object("Language");
+    scene.Line("script LanguageSelector");
+    std::string labels = "string[] labels";
+    for (const StringsLanguage& language : strings.languages)
+        labels += " " + Quoted(language.label);
+    scene.Line(labels);
+    scene.Line("ref textA LanguageTextA:KorvaEngine.UI.Text");
+    scene.Line("ref textB LanguageTextB:KorvaEngine.UI.Text");
+    scene.Line("int index 0");
+    scene.Line("end");
+
+    MenuSettingsSet(scene, "PortraitSet", "A", Vector2f(-3.6f, kSettingsRow), Vector2f(2.4f, 0.0f));
+    ButtonObject(scene, "AboutToggle", At(3.6f, -7.2f, "PortraitSet"), kSmallButton, "Settings:SettingsMenu", "TogglePanelB");
+    MenuSettingsSet(scene, "LandscapeSet", "B", Vector2f(4.2f, 6.5f), Vector2f(0.0f, -1.6f));
+    // The settings panel and the about panel, shown by their toggles.
+    scene.Object("PanelA", At(0.0f, 3.0f, "PortraitSet", false));
+    scene.Sprite(kPanelColour);
+    LabelObject(scene, strings, "PanelATitle", At(0.0f, 4.6f, "PanelA"), "menu.settings", 0.12f);
+    LabelObject(scene, strings, "PanelASound", At(0.0f, 3.4f, "PanelA"), "settings.sound", 0.1f);
+    LabelObject(scene, strings, "PanelALanguage", At(0.0f, 2.4f, "PanelA"), "settings.language", 0.1f);
+    LabelObject(scene, strings, "PanelAAchievements", At(0.0f, 1.4f, "PanelA"), "menu.achievements", 0.1f);
+    scene.Object("PanelB", At(0.0f, 0.0f, "PortraitSet", false));
+    scene.Sprite(kPanelColour);
+    LabelObject(scene, strings, "PanelBTitle", At(0.0f, 1.2f, "PanelB"), "settings.about", 0.12f);
+    LabelObject(scene, strings, "PanelBText", At(0.0f, 0.0f, "PanelB"), "settings.about.text", 0.06f);
+
+    LabelObject(scene, strings, "Heading", At(0.0f, 6.4f), "menu.levels", 0.14f);
+    scene.Object("Loader");
+    scene.Line("script LevelLoader");
+    scene.Line("end");
+    scene.Object("Marker", At(0.0f, 0.0f, "", false));
+    scene.Sprite(kWhite);
+
+    // Seven pages of eight, all hidden: the pager shows the one of the next
+    // level to play. The buttons are named by their levels, as the grid's
+    // naming leaves them.
+    const int32_t pages = kGameLevelCount / kLevelsPerPage;
+    for (int32_t page = 0; page < pages; ++page)
+    {
+        const std::string pageName = "Page" + std::to_string(page + 1);
+        scene.Object(pageName, At(0.0f, 0.0f, "", false));
+        scene.Line("script LevelGrid");
+        scene.Line("int firstLevel " + std::to_string(page * kLevelsPerPage + 1));
+        scene.Line("int count " + std::to_string(kLevelsPerPage));
+        scene.Line("end");
+        for (int32_t i = 0; i < kLevelsPerPage; ++i)
+        {
+            const int32_t level = page * kLevelsPerPage + i + 1;
+            const Vector2f centre = MenuLevelButtonCentre(level);
+            ObjectOptions options = At(centre.x, centre.y, pageName);
+            options.scale = Vector3f(0.4f, 0.4f, 1.0f);
+            const std::string name = std::to_string(level);
+            scene.Object(name, options);
+            scene.Box(kLevelButtonScaled, false);
+            scene.Sprite(kButtonColour);
+            scene.Line("script LevelButton");
+            scene.Line("Vector3 pressedScale 0.25 0.25 1");
+            scene.Line("Vector3 normalScale 0.4 0.4 1");
+            scene.Line("ref loader null");
+            scene.Line("int level 0");
+            scene.Line("Color32 lockedColor 169 169 169 255");
+            scene.Line("ref marker Marker");
+            scene.Line("end");
+            scene.Object("Number" + name, At(centre.x, centre.y, name));
+            scene.Label(name, 0.3f);
+        }
+    }
+
+    // The page buttons reach the pager through its game object: the pager
+    // holds them, and a behaviour reads only references to behaviours stored
+    // before it, so the click cannot name the pager's own component.
+    ButtonObject(scene, "Previous", At(-3.0f, -5.6f), Vector2f(2.0f, 1.4f), "Pager", "SendMessage", "PreviousPage");
+    ButtonObject(scene, "Next", At(3.0f, -5.6f), Vector2f(2.0f, 1.4f), "Pager", "SendMessage", "NextPage");
+    scene.Object("Pager");
+    scene.Line("script LevelPager");
+    std::string pageRefs = "refs pages";
+    for (int32_t page = 0; page < pages; ++page)
+        pageRefs += " Page" + std::to_string(page + 1);
+    scene.Line(pageRefs);
+    scene.Line("int page 0");
+    scene.Line("int highestLevel 0");
+    scene.Line("ref nextButton Next:KorvaEngine.UI.Button");
+    scene.Line("ref previousButton Previous:KorvaEngine.UI.Button");
+    scene.Line("bool canNext true");
+    scene.Line("bool canPrevious true");
+    scene.Line("float minSwipeDistance 80");
+    scene.Line("Vector2 touchStart 0 0");
+    scene.Line("end");
+
+    Sounds(scene);
+}
+
+// ---- a level -----------------------------------------------------------------------------
+
+// One tagged trigger box a root object, named name1, name2 and so on.
+void TriggerBoxes(SceneText& scene, const std::vector<LevelBox>& boxes, const std::string& name, const std::string& tag,
+                  const Colour& colour)
+{
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        ObjectOptions options = At(boxes[i].centre.x, boxes[i].centre.y);
+        options.tag = tag;
+        scene.Object(name + std::to_string(i + 1), options);
+        scene.Box(boxes[i].size, true);
+        scene.Sprite(colour);
+    }
+}
+
+struct LevelFrame
+{
+    float left, right, bottom, top;
+    float hud;
+};
+
+// The grid's edges, the one-cell margin around it and the HUD band above.
+LevelFrame LevelFrameOf(const LevelGrid& grid)
+{
+    const float half = grid.cell * 0.5f;
+    LevelFrame frame;
+    frame.hud = 2.0f * grid.cell;
+    frame.left = -half - grid.cell;
+    frame.right = static_cast<float>(grid.columns) * grid.cell - half + grid.cell;
+    frame.bottom = -half - grid.cell;
+    frame.top = static_cast<float>(grid.rows) * grid.cell - half + grid.cell + frame.hud;
+    return frame;
+}
+
+void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& grid, const std::vector<ClipInfo>& clips)
+{
+    const StringsFile& strings = content.strings;
+    const FittedCamera camera = LevelCamera(grid);
+    OpenScene(scene, "Assets/Scenes/Level" + std::to_string(grid.number) + ".korva", clips, false, camera);
+    const LevelFrame frame = LevelFrameOf(grid);
+    const float middle = camera.position.x;
+    const float cell = grid.cell;
+
+    scene.Object("Level");
+    scene.Line("script LevelManager");
+    scene.Line("int pickupsRemaining 0");
+    scene.Line("ref hud HUD");
+    scene.Line(grid.last ? "ref endObject End" : "ref endObject null");
+    scene.Line("int levelNumber 0");
+    scene.Line("ref resultPanels null");
+    scene.Line("bool failed false");
+    scene.Line("bool completed false");
+    scene.Line(std::string("bool isLastLevel ") + (grid.last ? "true" : "false"));
+    scene.Line("string achievementId " + Quoted(grid.achievement));
+    scene.Line("end");
+
+    // The HUD: the menu button at the top right, hidden when the level ends.
+    const float band = frame.top - frame.hud * 0.5f;
+    scene.Object("HUD");
+    ButtonObject(scene, "MenuButton", At(frame.right - cell * 1.5f, band, "HUD"), Vector2f(cell * 2.0f, cell * 1.2f), "Level:LevelManager",
+                 "BackToMenu");
+    LabelObject(scene, strings, "MenuLabel", At(frame.right - cell * 1.5f, band, "MenuButton"), "level.menu", cell * 0.1f);
+
+    // The level's number, shown at the start; the arrow before the piece
+    // appears as it goes.
+    scene.Object("Banner", At(middle, band));
+    scene.UiText("");
+    scene.Line("script LevelTitle");
+    scene.Line("ref text Banner:KorvaEngine.UI.Text");
+    scene.Line("int levelNumber 0");
+    scene.Line("ref extraObject Arrow");
+    scene.Line("end");
+    const LevelBox piece = LevelPieceBox(grid);
+    ObjectOptions arrow = At(piece.centre.x, piece.centre.y, "", false);
+    arrow.angle = static_cast<float>(grid.startAngle);
+    scene.Object("Arrow", arrow);
+    scene.Sprite({1.0f, 1.0f, 1.0f, 0.5f});
+
+    // The result panel: the hint while the level runs.
+    ObjectOptions results = At(middle, (frame.bottom + frame.top - frame.hud) * 0.5f);
+    results.scale = Vector3f(0.0f, 0.0f, 1.0f);
+    scene.Object("Results", results);
+    scene.Line("script ResultPanels");
+    scene.Line("ref panel Panel");
+    scene.Line("end");
+    scene.Object("Panel", At(middle, results.position.y, "Results", false));
+    scene.Sprite(kPanelColour);
+    LabelObject(scene, strings, "Hint", At(middle, results.position.y, "Panel"), "level.hint", cell * 0.2f);
+
+    if (grid.last)
+    {
+        // Shown when the last level is done; its button leaves for the menu.
+        LabelObject(scene, strings, "End", At(middle, results.position.y, "", false), "game.end", cell * 0.12f);
+        ButtonObject(scene, "EndMenu", At(middle, results.position.y - cell * 2.0f, "End"), Vector2f(cell * 3.0f, cell * 1.2f),
+                     "Level:LevelManager", "BackToMenu");
+        LabelObject(scene, strings, "EndMenuLabel", At(middle, results.position.y - cell * 2.0f, "EndMenu"), "level.menu", cell * 0.1f);
+    }
+
+    // Pickups first: level 1 names the "Pickup" tag before "Obstacle".
+    TriggerBoxes(scene, LevelPickupBoxes(grid), "Pickup", "Pickup", kPickupColour);
+    TriggerBoxes(scene, LevelObstacleRuns(grid), "Wall", "Obstacle", kWallColour);
+
+    // The piece, at its start cell and heading.
+    ObjectOptions start = At(piece.centre.x, piece.centre.y);
+    start.angle = static_cast<float>(grid.startAngle);
+    scene.Object("Piece", start);
+    scene.Line("component Rigidbody2D");
+    scene.Line("int m_BodyType 1");
+    scene.Line("float m_GravityScale 0");
+    scene.Line("end");
+    scene.Box(piece.size, false);
+    scene.Sprite(kPieceColour);
+    scene.Line("script PlayerController");
+    scene.Line("float speed " + Number(kLevelSpeed));
+    scene.Line("float angle 0");
+    scene.Line("ref body null");
+    scene.Line("ref levelManager Level:LevelManager");
+    scene.Line("ref sounds null");
+    scene.Line("end");
+
+    Sounds(scene);
+}
+} // namespace
+
+// ---- content -------------------------------------------------------------------------------
+
+std::string LevelFileName(int32_t number)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "level%02d.txt", number);
+    return name;
+}
+
+bool ReadGameContent(const std::string& folder, GameContent& out, std::string& error)
+{
+    out = GameContent();
+    for (int32_t number = 1; number <= kGameLevelCount; ++number)
+    {
+        LevelGrid grid;
+        if (!ReadLevelGrid(folder + "/Levels/" + LevelFileName(number), grid, error))
+            return false;
+        out.levels.push_back(grid);
+    }
+    return ReadStringsFile(folder + "/strings.txt", out.strings, error);
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+CameraView FitCamera(const FittedCamera& camera, float screenWidth, float screenHeight)
+{
+    CameraView view;
+    view.orthographicSize = camera.designWidth / screenWidth * screenHeight * 0.5f;
+    const float offset = camera.designHeight * 0.5f - view.orthographicSize;
+    const Vector3f shift(0.0f * offset, 1.0f * offset, 0.0f * offset);
+    view.position = camera.position - shift;
+    return view;
+}
+
+Vector2f CameraWorldToScreen(const CameraView& view, const Vector2f& world, float screenWidth, float screenHeight)
+{
+    const float halfHeight = view.orthographicSize;
+    const float halfWidth = halfHeight * screenWidth / screenHeight;
+    return Vector2f((world.x - view.position.x) / halfWidth * screenWidth * 0.5f + screenWidth * 0.5f,
+                    (world.y - view.position.y) / halfHeight * screenHeight * 0.5f + screenHeight * 0.5f);
+}
+
+FittedCamera TitleCamera()
+{
+    return {Vector3f(0.0f, 0.0f, -10.0f), kDesignWidth, kDesignHeight};
+}
+
+FittedCamera MenuCamera()
+{
+    return TitleCamera();
+}
+
+FittedCamera LevelCamera(const LevelGrid& grid)
+{
+    const LevelFrame frame = LevelFrameOf(grid);
+    FittedCamera camera;
+    camera.designHeight = frame.top - frame.bottom;
+    camera.designWidth = std::max(frame.right - frame.left, camera.designHeight * kGameScreenWidth / kGameScreenHeight);
+    camera.position = Vector3f((frame.left + frame.right) * 0.5f, (frame.bottom + frame.top) * 0.5f, -10.0f);
+    return camera;
+}
+
+Vector2f TitlePlayButtonCentre()
+{
+    return Vector2f(0.0f, -3.0f);
+}
+
+Vector2f MenuLevelButtonCentre(int32_t level)
+{
+    const int32_t index = (level - 1) % kLevelsPerPage;
+    return Vector2f(-1.6f + 3.2f * static_cast<float>(index % 2), 4.2f - 2.4f * static_cast<float>(index / 2));
+}
+
+Vector2f LevelTapPoint(const LevelGrid& grid)
+{
+    const LevelFrame frame = LevelFrameOf(grid);
+    return Vector2f((frame.left + frame.right) * 0.5f, frame.bottom + grid.cell * 0.5f);
+}
+
+// ---- the description -----------------------------------------------------------------------
+
+bool WriteGameScenes(const GameContent& content, std::string& description, std::string& error)
+{
+    for (const char* key : kSceneTexts)
+    {
+        if (FindText(content.strings, key) == nullptr)
+        {
+            error = std::string("strings.txt: no text '") + key + "', which the scenes show";
+            return false;
+        }
+    }
+    if (content.strings.languages.empty())
+    {
+        error = "strings.txt: no languages, whose labels the menu shows";
+        return false;
+    }
+    const std::vector<ClipInfo> clips = ArtClips();
+    SceneText scene;
+    scene.Line("# The game's 58 scenes in build order, written by korva-levels scenes from");
+    scene.Line("# the levels and strings.txt; korva-data build turns them into the bundle.");
+    scene.Line("set PlayerSettings companyName Korva");
+    scene.Line("set PlayerSettings productName Lumora");
+    scene.Line("set MonoManager m_AssemblyNames KorvaEngine.dll KorvaEngine.UI.dll TweenKit.dll Game.dll");
+    scene.Line("set TimeManager \"Fixed Timestep\" " + Number(kLevelFixedStep));
+    // The level and page buttons answer the pointer messages.
+    scene.Line("set BuildSettings usesOnMouseEvents true");
+    scene.Line("");
+    TitleScene(scene, content, clips);
+    scene.Line("");
+    MenuScene(scene, content, clips);
+    for (const LevelGrid& grid : content.levels)
+    {
+        scene.Line("");
+        LevelScene(scene, content, grid, clips);
+    }
+    description = scene.Text();
+    return true;
+}
