@@ -224,8 +224,8 @@ TV_BODY(TitleScreen_IntroRoutine_MoveNext)
     float wait = 1.5f;
     if (step > 0)
     {
-        System_String* const texts[] = {TV_STR("Tap"),        TV_STR("to turn"),        TV_STR("Collect"),
-                                        TV_STR("the lights"), TV_STR("Miss the walls"), TV_STR("Lumora")};
+        System_String* const texts[] = {TV_STR("Ready?"),    TV_STR("One piece."),   TV_STR("One tap."),
+                                        TV_STR("One turn."), TV_STR("Always left."), TV_STR("Go!")};
         System_String* text = texts[step - 1];
         KorvaEngine_TextMesh_set_text(Checked(owner->introText), text, TV_METHOD(KorvaEngine.TextMesh::set_text(System.String)));
         KorvaEngine_AudioSource_Play_0(Checked(owner->audio), TV_METHOD(KorvaEngine.AudioSource::Play()));

@@ -317,7 +317,7 @@ TEST_F(GameLevels, TheIntroShowsItsTextsOnTimeReadsTheQuickLaunchValueAndLoopsTh
             note(small, Near(transform.GetLocalScale(), Vector3f(0.25f, 0.25f, 1.0f)), "scaled small");
             note(atA, Near(transform.GetPosition(), pointA), "at A");
             note(atB, Near(transform.GetPosition(), pointB), "at B");
-            if (shown == "Miss the walls")
+            if (shown == "Always left.")
             {
                 EXPECT_EQ(0, title->quickLaunchValue) << "read only at the intro's last step";
             }
@@ -330,8 +330,8 @@ TEST_F(GameLevels, TheIntroShowsItsTextsOnTimeReadsTheQuickLaunchValueAndLoopsTh
         // scale and the start text, and 1.2 s later MoveToFirstPoint again,
         // whose move ends in the second tap. The clock's rounding may add a frame.
         const std::vector<std::pair<std::string, int>> expected = {
-            {"Tap", 75},    {"to turn", 25},           {"Collect", 25},     {"the lights", 25}, {"Miss the walls", 25},
-            {"Lumora", 25}, {"play shown", 98},        {"scaled small", 0}, {"tap sound", 126}, {"at A", 0},
+            {"Ready?", 75}, {"One piece.", 25},        {"One tap.", 25},    {"One turn.", 25},  {"Always left.", 25},
+            {"Go!", 25},    {"play shown", 98},        {"scaled small", 0}, {"tap sound", 126}, {"at A", 0},
             {"at B", 126},  {"Tap Play to start", 21}, {"tap sound", 186},
         };
         ASSERT_EQ(expected.size(), events.size()) << ::testing::PrintToString(events);
@@ -375,7 +375,7 @@ TEST_F(GameLevels, PlayLoadsAfterItsDelayTheMenuOrTheLevelAfterTheBestTheIntroSa
             NewProgress(row.best);
         TitleScreen* title = NewTitle();
         // The intro's last text ends it, 4 s after the start.
-        for (int frame = 0; frame < (row.introEnded ? 300 : 50) && IntroTextOf(title) != "Lumora"; ++frame)
+        for (int frame = 0; frame < (row.introEnded ? 300 : 50) && IntroTextOf(title) != "Go!"; ++frame)
             Frame();
         Frame();
         EXPECT_EQ(row.introEnded ? 1 : 0, title->quickLaunchValue);
