@@ -318,6 +318,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         CleanupSharedResources();
         ReleaseDynamicVBO();
         m_ConstantBuffers.Clear();
+        ReleaseComputeObjects();
         m_VertexDeclarations.reset();
         DestroyBufferPoolGLES();
         if (m_Blitter != nullptr)

@@ -87,6 +87,61 @@ struct GLESFramebufferKey
     bool operator==(const GLESFramebufferKey& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
 };
 
+// A compute program: the GL program name in a heap cell.
+struct ComputeProgram
+{
+    uint32_t program;
+};
+
+// GL memory-barrier kinds by index, and the bits a draw, a dispatch and an
+// indirect draw may issue.
+constexpr int32_t kBarrierKindCount = 13;
+constexpr uint32_t kBarrierBits[kBarrierKindCount] = {
+    GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, GL_ELEMENT_ARRAY_BARRIER_BIT,       GL_UNIFORM_BARRIER_BIT,
+    GL_TEXTURE_FETCH_BARRIER_BIT,       GL_SHADER_IMAGE_ACCESS_BARRIER_BIT, GL_COMMAND_BARRIER_BIT,
+    GL_PIXEL_BUFFER_BARRIER_BIT,        GL_TEXTURE_UPDATE_BARRIER_BIT,      GL_BUFFER_UPDATE_BARRIER_BIT,
+    GL_FRAMEBUFFER_BARRIER_BIT,         GL_TRANSFORM_FEEDBACK_BARRIER_BIT,  GL_ATOMIC_COUNTER_BARRIER_BIT,
+    GL_SHADER_STORAGE_BARRIER_BIT};
+constexpr int32_t kBarrierCommand = 5;
+constexpr int32_t kBarrierTextureFetch = 3;
+constexpr int32_t kBarrierImageAccess = 4;
+constexpr int32_t kBarrierBufferUpdate = 8;
+constexpr int32_t kBarrierAtomicCounter = 11;
+constexpr int32_t kBarrierStorage = 12;
+constexpr uint32_t kBarrierDrawSet = 0x3C2F;
+constexpr uint32_t kBarrierDispatchSet = 0x382C;
+constexpr uint32_t kBarrierIndirectDrawSet = kBarrierDrawSet | GL_COMMAND_BARRIER_BIT;
+
+// The barrier times per kind, the counter N and the pending and allowed bits.
+struct BarrierStateGLES
+{
+    uint64_t times[kBarrierKindCount] = {};
+    uint64_t counter = 1;
+    uint32_t pending = 0;
+    uint32_t allowed = kBarrierDrawSet;
+};
+
+// The pool usages of compute data, constant buffers and the shared counters.
+constexpr int kDataBufferUsageComputeConstant = 8;
+constexpr int kDataBufferUsageCompute = 9;
+constexpr int kDataBufferUsageCounters = 10;
+
+class DataBufferGLES;
+// One compute buffer: its data, its optional counter and their write times.
+struct ComputeBufferGLES
+{
+    DataBufferGLES* data = nullptr;
+    size_t count = 0;
+    size_t stride = 0;
+    uint32_t flags = 0;
+    DataBufferGLES* counter = nullptr;
+    int32_t counterBinding = -1;
+    int32_t counterOffset = 0;
+    uint64_t writeTime = 0;
+    uint64_t counterTime = 0;
+    int32_t counterSlot = -1;
+};
+
 class GfxDeviceGLES;
 class GlslGpuProgramGLES;
 class VertexDeclarationCacheGLES;
@@ -241,6 +296,49 @@ public:
     GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
     // Attribute bindings made by DrawBuffers since start (tests).
     int64_t GetAttributeBindCount() const { return m_AttributeBinds; }
+
+    // Barriers (GfxDeviceGLESCompute.cpp).
+    const BarrierStateGLES& GetBarrierState() const { return m_Barriers; }
+    void SetAllowedBarriers(uint32_t bits) { m_Barriers.allowed = bits; }
+    // Pending form: the kind's bit waits for the next draw or dispatch.
+    void AddPendingBarrierIfNeeded(int32_t kind, uint64_t writeTime)
+    {
+        if (m_Barriers.times[kind] < writeTime)
+            m_Barriers.pending |= kBarrierBits[kind];
+    }
+    void IssueBarrierIfNeeded(int32_t kind, uint64_t writeTime);
+    void FlushPendingBarriers();
+    void BindRandomWriteTexture(TextureID texture, int32_t unit);
+    // binding UINT32_MAX binds nothing; counterBinding or counterOffset
+    // negative: no counter.
+    void BindComputeBuffer(ComputeBufferID buffer, uint32_t binding, int32_t counterBinding, int32_t counterOffset, bool markRead,
+                           bool markWritten);
+    const ComputeBufferGLES* FindComputeBuffer(ComputeBufferID buffer) const;
+    // The compute buffer whose counter lives in a shared slot, 0 when none.
+    ComputeBufferID GetCounterSlotOwner(int32_t slot) const { return m_CounterSlots[slot]; }
+    DataBufferGLES* GetSharedCounterBuffer() const { return m_SharedCounters; }
+    uint32_t GetComputeConstantBufferName(ComputeBufferID buffer) const;
+
+    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override;
+    int32_t GetHighestRandomWriteTarget() const { return m_RandomWriteHighest; }
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, ComputeBufferID* outIDs) override;
+    void DestroyComputeConstantBuffers(uint32_t count, const ComputeBufferID* ids) override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void UpdateComputeConstantBuffers(uint32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask, size_t size, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    void DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
 
     bool Init(int32_t apiLevel) override;
     void InvalidateState() override;
@@ -530,6 +628,22 @@ private:
     bool m_BoundAttributesValid = false;
     // Whether the current parameters read per-draw matrices besides the product.
     bool m_ReadsOtherMatrices = false;
+
+    // Compute (GfxDeviceGLESCompute.cpp).
+    bool HasCompute() const;
+    // Binds the random-write targets for a draw, then flushes the barriers.
+    void BindRandomWriteTargetsForDraw();
+    void ReleaseComputeObjects();
+    static constexpr int32_t kRandomWriteSlots = 8;
+    static constexpr int32_t kCounterSlots = 256;
+    BarrierStateGLES m_Barriers;
+    std::unordered_map<ComputeBufferID, ComputeBufferGLES> m_ComputeBuffers;
+    std::unordered_map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffers;
+    DataBufferGLES* m_SharedCounters = nullptr;
+    ComputeBufferID m_CounterSlots[kCounterSlots] = {};
+    TextureID m_RandomWriteTextures[kRandomWriteSlots] = {};
+    ComputeBufferID m_RandomWriteBuffers[kRandomWriteSlots] = {};
+    int32_t m_RandomWriteHighest = -1;
 };
 
 // Installs the device's maker for CreateGfxDeviceGLES.

@@ -362,6 +362,8 @@ void GfxDeviceGLES::UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam
         m_MatrixDirty = 0;
     }
     m_ConstantBuffers.Commit(m_Api);
+    if (m_RandomWriteHighest >= 0 || m_Barriers.pending != 0)
+        BindRandomWriteTargetsForDraw();
 }
 
 void GfxDeviceGLES::BeforeDrawCall()

@@ -1,0 +1,437 @@
+// Compute programs, compute buffers, random-write targets and the memory
+// barriers between shader writes and later reads.
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+
+namespace
+{
+constexpr uint32_t kCounterBytes = 4;
+constexpr uint32_t kSharedCounterBytes = 1024;
+constexpr uint32_t kNoBinding = UINT32_MAX;
+} // namespace
+
+bool GfxDeviceGLES::HasCompute() const
+{
+    const GraphicsCaps* caps = m_Api.GetCaps();
+    return caps != nullptr && caps->hasComputeShaders;
+}
+
+// ---- Barriers ----
+
+void GfxDeviceGLES::IssueBarrierIfNeeded(int32_t kind, uint64_t writeTime)
+{
+    if (m_Barriers.times[kind] >= writeTime)
+        return;
+    m_Api.glMemoryBarrier(kBarrierBits[kind]);
+    m_Barriers.times[kind] = m_Barriers.counter++;
+    m_Barriers.pending &= ~kBarrierBits[kind];
+}
+
+void GfxDeviceGLES::FlushPendingBarriers()
+{
+    if (m_Barriers.pending != 0)
+    {
+        const uint32_t issued = m_Barriers.pending & m_Barriers.allowed;
+        if (issued != 0)
+        {
+            m_Api.glMemoryBarrier(issued);
+            for (int32_t kind = 0; kind < kBarrierKindCount; ++kind)
+            {
+                if ((issued & kBarrierBits[kind]) != 0)
+                    m_Barriers.times[kind] = m_Barriers.counter;
+            }
+            m_Barriers.pending &= ~issued;
+        }
+    }
+    // Every draw and dispatch advances N, also one without pending bits: a
+    // write it makes (W = N + 1) is then newer than any barrier before it and
+    // older than the first barrier after it.
+    ++m_Barriers.counter;
+    m_Barriers.allowed = kBarrierDrawSet;
+}
+
+void GfxDeviceGLES::BindRandomWriteTexture(TextureID texture, int32_t unit)
+{
+    if (texture == 0)
+        return;
+    auto found = m_Textures.find(texture);
+    if (found == m_Textures.end())
+        return;
+    TextureRecordGLES& record = found->second;
+    AddPendingBarrierIfNeeded(kBarrierImageAccess, record.writeTime);
+    record.writeTime = m_Barriers.counter + 1;
+    m_Api.glBindImageTexture(static_cast<GLuint>(unit), record.name, 0, GL_TRUE, 0, GL_READ_WRITE, record.internalFormat);
+}
+
+void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID buffer, uint32_t binding, int32_t counterBinding, int32_t counterOffset,
+                                      bool markRead, bool markWritten)
+{
+    auto found = m_ComputeBuffers.find(buffer);
+    if (found == m_ComputeBuffers.end())
+        return;
+    ComputeBufferGLES& record = found->second;
+    if (binding != kNoBinding)
+        m_Api.BindStorageBuffer(static_cast<int>(binding), record.data->GetName());
+    if (markRead)
+        record.data->MarkUsedByDraw();
+    AddPendingBarrierIfNeeded(kBarrierStorage, record.writeTime);
+    if ((record.flags & 1) != 0)
+        AddPendingBarrierIfNeeded(kBarrierCommand, record.writeTime);
+    if (markWritten)
+    {
+        record.writeTime = m_Barriers.counter + 1;
+        record.data->MarkWritten();
+    }
+    if (counterBinding < 0 || counterOffset < 0 || record.counter == nullptr)
+        return;
+    const int32_t slot = counterOffset / static_cast<int32_t>(kCounterBytes);
+    if (slot >= kCounterSlots)
+        return;
+    record.counterBinding = counterBinding;
+    record.counterOffset = counterOffset;
+    if (m_SharedCounters == nullptr)
+        m_SharedCounters = GetBufferPoolGLES().AcquireBuffer(kSharedCounterBytes, kDataBufferUsageCounters, true);
+    const uint32_t sharedName = m_SharedCounters->GetName();
+    const ComputeBufferID owner = m_CounterSlots[slot];
+    if (owner != 0 && owner != buffer)
+    {
+        // The slot's previous tenant keeps its count in its own buffer.
+        auto other = m_ComputeBuffers.find(owner);
+        if (other != m_ComputeBuffers.end())
+        {
+            IssueBarrierIfNeeded(kBarrierAtomicCounter, other->second.counterTime);
+            m_Api.CopyBufferSubData(sharedName, other->second.counter->GetName(), static_cast<size_t>(slot) * kCounterBytes, 0,
+                                    kCounterBytes);
+            other->second.counterSlot = -1;
+        }
+        m_CounterSlots[slot] = 0;
+    }
+    if (m_CounterSlots[slot] != buffer)
+    {
+        IssueBarrierIfNeeded(kBarrierAtomicCounter, record.counterTime);
+        if (record.counterSlot >= 0)
+            m_Api.CopyBufferSubData(sharedName, sharedName, static_cast<size_t>(record.counterSlot) * kCounterBytes,
+                                    static_cast<size_t>(slot) * kCounterBytes, kCounterBytes);
+        else
+            m_Api.CopyBufferSubData(record.counter->GetName(), sharedName, 0, static_cast<size_t>(slot) * kCounterBytes, kCounterBytes);
+    }
+    else
+        AddPendingBarrierIfNeeded(kBarrierAtomicCounter, record.counterTime);
+    record.counterTime = m_Barriers.counter;
+    if (record.counterSlot >= 0 && record.counterSlot != slot && m_CounterSlots[record.counterSlot] == buffer)
+        m_CounterSlots[record.counterSlot] = 0;
+    record.counterSlot = slot;
+    m_CounterSlots[slot] = buffer;
+    m_Api.BindAtomicCounterBuffer(counterBinding, sharedName);
+}
+
+// ---- Compute buffers ----
+
+const ComputeBufferGLES* GfxDeviceGLES::FindComputeBuffer(ComputeBufferID buffer) const
+{
+    auto found = m_ComputeBuffers.find(buffer);
+    return found != m_ComputeBuffers.end() ? &found->second : nullptr;
+}
+
+void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags)
+{
+    if (!HasCompute() || buffer == 0)
+        return;
+    DestroyComputeBuffer(buffer);
+    GLESBufferPool& pool = GetBufferPoolGLES();
+    ComputeBufferGLES record;
+    record.count = count;
+    record.stride = stride;
+    record.flags = flags;
+    record.data = pool.AcquireBuffer(static_cast<uint32_t>(count * stride), kDataBufferUsageCompute, true);
+    if ((flags & 6) != 0)
+        record.counter = pool.AcquireBuffer(kCounterBytes, kDataBufferUsageCompute, true);
+    m_ComputeBuffers[buffer] = record;
+}
+
+void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID buffer)
+{
+    auto found = m_ComputeBuffers.find(buffer);
+    if (found == m_ComputeBuffers.end())
+        return;
+    GLESBufferPool& pool = GetBufferPoolGLES();
+    ComputeBufferGLES& record = found->second;
+    pool.ReleaseBuffer(record.data);
+    if (record.counter != nullptr)
+        pool.ReleaseBuffer(record.counter);
+    if (record.counterSlot >= 0 && m_CounterSlots[record.counterSlot] == buffer)
+        m_CounterSlots[record.counterSlot] = 0;
+    for (int32_t slot = 0; slot < kRandomWriteSlots; ++slot)
+    {
+        if (m_RandomWriteBuffers[slot] == buffer)
+            m_RandomWriteBuffers[slot] = 0;
+    }
+    m_ComputeBuffers.erase(found);
+}
+
+void* GfxDeviceGLES::GetNativeComputeBufferPointer(ComputeBufferID buffer)
+{
+    const ComputeBufferGLES* record = FindComputeBuffer(buffer);
+    return record != nullptr ? reinterpret_cast<void*>(static_cast<uintptr_t>(record->data->GetName())) : nullptr;
+}
+
+void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size)
+{
+    auto found = m_ComputeBuffers.find(buffer);
+    if (found == m_ComputeBuffers.end() || data == nullptr)
+        return;
+    ComputeBufferGLES& record = found->second;
+    if (record.data->IsInFlight() || record.data->GetSize() < size)
+    {
+        GLESBufferPool& pool = GetBufferPoolGLES();
+        pool.ReleaseBuffer(record.data);
+        record.data = pool.AcquireBuffer(static_cast<uint32_t>(size), kDataBufferUsageCompute, false);
+    }
+    else
+        IssueBarrierIfNeeded(kBarrierBufferUpdate, record.writeTime);
+    record.data->Upload(0, static_cast<uint32_t>(size), data);
+    record.writeTime = m_Barriers.counter;
+    AddPendingBarrierIfNeeded(kBarrierBufferUpdate, m_Barriers.counter);
+}
+
+void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)
+{
+    auto found = m_ComputeBuffers.find(buffer);
+    if (found == m_ComputeBuffers.end() || destination == nullptr || size == 0)
+        return;
+    ComputeBufferGLES& record = found->second;
+    IssueBarrierIfNeeded(kBarrierBufferUpdate, record.writeTime);
+    const void* mapped = record.data->Map(0, static_cast<uint32_t>(size), GL_MAP_READ_BIT);
+    if (mapped == nullptr)
+        return;
+    std::memcpy(destination, mapped, size);
+    record.data->Unmap();
+}
+
+void GfxDeviceGLES::SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value)
+{
+    auto found = m_ComputeBuffers.find(buffer);
+    if (found == m_ComputeBuffers.end() || found->second.counter == nullptr)
+        return;
+    ComputeBufferGLES& record = found->second;
+    record.counter->Upload(0, kCounterBytes, &value);
+    if (record.counterSlot >= 0 && m_SharedCounters != nullptr)
+        m_SharedCounters->Upload(static_cast<uint32_t>(record.counterSlot) * kCounterBytes, kCounterBytes, &value);
+}
+
+void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset)
+{
+    auto from = m_ComputeBuffers.find(source);
+    auto to = m_ComputeBuffers.find(destination);
+    if (from == m_ComputeBuffers.end() || to == m_ComputeBuffers.end() || from->second.counterBinding < 0 || m_SharedCounters == nullptr)
+        return;
+    IssueBarrierIfNeeded(kBarrierBufferUpdate, from->second.writeTime);
+    IssueBarrierIfNeeded(kBarrierAtomicCounter, from->second.counterTime);
+    IssueBarrierIfNeeded(kBarrierBufferUpdate, to->second.writeTime);
+    if (from->second.counterSlot >= 0)
+        m_Api.CopyBufferSubData(m_SharedCounters->GetName(), to->second.data->GetName(),
+                                static_cast<size_t>(from->second.counterSlot) * kCounterBytes, destinationOffset, kCounterBytes);
+    else
+        m_Api.CopyBufferSubData(from->second.counter->GetName(), to->second.data->GetName(), 0, destinationOffset, kCounterBytes);
+}
+
+// ---- Random-write targets of draws ----
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    if (index < 0 || index >= kRandomWriteSlots)
+    {
+        WarningString("Random write target index out of bounds");
+        return;
+    }
+    m_RandomWriteTextures[index] = texture;
+    m_RandomWriteBuffers[index] = 0;
+    if (index > m_RandomWriteHighest)
+        m_RandomWriteHighest = index;
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
+{
+    if (index < 0 || index >= kRandomWriteSlots)
+    {
+        WarningString("Random write target index out of bounds");
+        return;
+    }
+    m_RandomWriteBuffers[index] = buffer;
+    m_RandomWriteTextures[index] = 0;
+    if (index > m_RandomWriteHighest)
+        m_RandomWriteHighest = index;
+}
+
+void GfxDeviceGLES::ClearRandomWriteTargets()
+{
+    for (int32_t slot = 0; slot <= m_RandomWriteHighest; ++slot)
+    {
+        m_RandomWriteTextures[slot] = 0;
+        m_RandomWriteBuffers[slot] = 0;
+    }
+    m_RandomWriteHighest = -1;
+}
+
+bool GfxDeviceGLES::HasActiveRandomWriteTarget()
+{
+    return m_RandomWriteHighest != -1;
+}
+
+void GfxDeviceGLES::BindRandomWriteTargetsForDraw()
+{
+    if (HasCompute())
+    {
+        const int32_t bufferParams =
+            m_CurrentParameters != nullptr ? static_cast<int32_t>(m_CurrentParameters->GetBufferParams().size()) : 0;
+        for (int32_t slot = 0; slot <= m_RandomWriteHighest; ++slot)
+        {
+            if (m_RandomWriteTextures[slot] != 0)
+                BindRandomWriteTexture(m_RandomWriteTextures[slot], slot);
+            else if (m_RandomWriteBuffers[slot] != 0 && slot < bufferParams)
+            {
+                // The program's buffer parameter of that index names the counter.
+                const GpuProgramParameters::BufferParameter& parameter = m_CurrentParameters->GetBufferParams()[slot];
+                BindComputeBuffer(m_RandomWriteBuffers[slot], static_cast<uint32_t>(slot), parameter.unused0, parameter.unused1, false,
+                                  true);
+            }
+        }
+    }
+    FlushPendingBarriers();
+}
+
+// ---- Programs and dispatch ----
+
+ComputeProgram* GfxDeviceGLES::CreateComputeProgram(const uint8_t* code, size_t size)
+{
+    if (!HasCompute() || code == nullptr)
+        return nullptr;
+    const std::string text(reinterpret_cast<const char*>(code), size);
+    uint32_t shader = m_Api.CompileShader(static_cast<int>(GLESShaderStage::Compute), text.c_str());
+    if (!m_Api.CheckShader(shader))
+        return nullptr;
+    uint32_t program = m_Api.CreateComputeProgram(shader);
+    m_Api.DeleteShader(shader);
+    if (!m_Api.CheckProgram(program))
+    {
+        ErrorString("ERROR: Unable to link compute shader!");
+        return nullptr;
+    }
+    return new ComputeProgram{program};
+}
+
+void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
+{
+    if (program == nullptr)
+        return;
+    m_Api.DeleteProgram(program->program);
+    delete program;
+    program = nullptr;
+}
+
+void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
+{
+    if (program == nullptr)
+        return;
+    SetProgram(program->program, false, 0);
+    m_Barriers.allowed = kBarrierDispatchSet;
+    FlushPendingBarriers();
+    m_Api.DispatchCompute(static_cast<int>(groupsX), static_cast<int>(groupsY), static_cast<int>(groupsZ));
+}
+
+void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID arguments, uint32_t offset)
+{
+    const ComputeBufferGLES* record = FindComputeBuffer(arguments);
+    if (program == nullptr || record == nullptr)
+        return;
+    SetProgram(program->program, false, 0);
+    m_Barriers.allowed = kBarrierDispatchSet;
+    FlushPendingBarriers();
+    m_Api.DispatchComputeIndirect(record->data->GetName(), offset);
+}
+
+// ---- Constant buffers ----
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, ComputeBufferID* outIDs)
+{
+    const bool compute = HasCompute();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        outIDs[i] = 0;
+        if (!compute)
+            continue;
+        outIDs[i] = CreateComputeBufferID();
+        m_ComputeConstantBuffers[outIDs[i]] = GetBufferPoolGLES().AcquireBuffer(sizes[i], kDataBufferUsageComputeConstant, true);
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(uint32_t count, const ComputeBufferID* ids)
+{
+    // The interface passes the ids as const, so the caller zeroes its own.
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        auto found = m_ComputeConstantBuffers.find(ids[i]);
+        if (found == m_ComputeConstantBuffers.end())
+            continue;
+        GetBufferPoolGLES().ReleaseBuffer(found->second);
+        m_ComputeConstantBuffers.erase(found);
+    }
+}
+
+uint32_t GfxDeviceGLES::GetComputeConstantBufferName(ComputeBufferID buffer) const
+{
+    auto found = m_ComputeConstantBuffers.find(buffer);
+    return found != m_ComputeConstantBuffers.end() ? found->second->GetName() : 0;
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(uint32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask, size_t,
+                                                 const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                                 const int32_t* bindPoints)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (bindPoints[i] < 0)
+            continue;
+        auto found = m_ComputeConstantBuffers.find(buffers[i]);
+        if (found == m_ComputeConstantBuffers.end())
+            continue;
+        if (i < 32 && (dirtyMask & (1u << i)) != 0)
+        {
+            if (found->second->IsInFlight())
+            {
+                GLESBufferPool& pool = GetBufferPoolGLES();
+                pool.ReleaseBuffer(found->second);
+                found->second = pool.AcquireBuffer(sizes[i], kDataBufferUsageComputeConstant, false);
+            }
+            found->second->Upload(0, sizes[i], data + offsets[i]);
+        }
+        m_Api.BindUniformBuffer(bindPoints[i], found->second->GetName());
+    }
+}
+
+void GfxDeviceGLES::ReleaseComputeObjects()
+{
+    GLESBufferPool& pool = GetBufferPoolGLES();
+    for (auto& entry : m_ComputeBuffers)
+    {
+        pool.ReleaseBuffer(entry.second.data);
+        if (entry.second.counter != nullptr)
+            pool.ReleaseBuffer(entry.second.counter);
+    }
+    m_ComputeBuffers.clear();
+    for (auto& entry : m_ComputeConstantBuffers)
+        pool.ReleaseBuffer(entry.second);
+    m_ComputeConstantBuffers.clear();
+    if (m_SharedCounters != nullptr)
+        pool.ReleaseBuffer(m_SharedCounters);
+    m_SharedCounters = nullptr;
+    std::memset(m_CounterSlots, 0, sizeof(m_CounterSlots));
+}

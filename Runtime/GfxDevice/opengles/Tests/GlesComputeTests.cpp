@@ -1,0 +1,332 @@
+// Compute on the OpenGL ES device at level 3 on Mesa: the barrier rules on
+// the recording table, compute buffers and their counters, random-write
+// targets, and GLSL compute programs dispatched and read back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+// Device type 11 with the shell's API value 4: the compute level.
+GLDeviceLevel ComputeLevel()
+{
+    return GetRequestedGLDeviceLevel(11, 4);
+}
+
+constexpr const char* kFillKernel = "#version 310 es\n"
+                                    "layout(local_size_x = 4) in;\n"
+                                    "layout(std430, binding = 0) buffer Out { uint values[]; };\n"
+                                    "void main() { uint i = gl_GlobalInvocationID.x; values[i] = i * 3u + 7u; }\n";
+
+std::string Barrier(uint32_t bits)
+{
+    return "glMemoryBarrier(" + std::to_string(bits) + ")";
+}
+
+class GlesCompute : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ComputeLevel(), kGLLevelES31);
+        ASSERT_TRUE(m_Gles.Start(ComputeLevel(), 16, 16));
+        ASSERT_TRUE(m_Gles.Caps().hasComputeShaders);
+    }
+    GfxDeviceGLES& Device() { return m_Gles.Device(); }
+    ComputeProgram* Kernel(const char* text)
+    {
+        return Device().CreateComputeProgram(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+    }
+    std::vector<std::string> Barriers()
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : m_Gles.Record().Calls())
+            if (call.rfind("glMemoryBarrier", 0) == 0)
+                found.push_back(call);
+        return found;
+    }
+
+    GlesRecordedDevice m_Gles;
+};
+
+TEST_F(GlesCompute, BarrierSetsAndStartState)
+{
+    EXPECT_EQ(kBarrierDrawSet, 15407u);
+    EXPECT_EQ(kBarrierDispatchSet, 14380u);
+    EXPECT_EQ(kBarrierIndirectDrawSet, 15471u);
+    const BarrierStateGLES& state = Device().GetBarrierState();
+    EXPECT_EQ(state.counter, 1u);
+    EXPECT_EQ(state.pending, 0u);
+    EXPECT_EQ(state.allowed, kBarrierDrawSet);
+    for (uint64_t time : state.times)
+        EXPECT_EQ(time, 0u);
+}
+
+// The immediate form issues only when the kind's time is older than the write.
+TEST_F(GlesCompute, ImmediateBarrierRule)
+{
+    struct Case
+    {
+        int32_t kind;
+        uint64_t writeTime;
+        bool issued;
+    };
+    const Case cases[] = {
+        {kBarrierBufferUpdate, 0, false}, // time 0 is not older than 0
+        {kBarrierBufferUpdate, 1, true},  // issued at N = 1, time becomes 1
+        {kBarrierBufferUpdate, 1, false}, // time 1 covers write 1
+        {kBarrierBufferUpdate, 3, true},  // time 2
+        {kBarrierAtomicCounter, 2, true}, // its own time was 0
+        {9, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Gles.Record().Clear();
+        const uint64_t before = Device().GetBarrierState().counter;
+        Device().IssueBarrierIfNeeded(c.kind, c.writeTime);
+        const std::vector<std::string> issued = Barriers();
+        if (c.issued)
+        {
+            ASSERT_EQ(issued.size(), 1u) << c.kind << " " << c.writeTime;
+            EXPECT_EQ(issued[0], Barrier(kBarrierBits[c.kind]));
+            EXPECT_EQ(Device().GetBarrierState().times[c.kind], before);
+            EXPECT_EQ(Device().GetBarrierState().counter, before + 1);
+        }
+        else
+        {
+            EXPECT_TRUE(issued.empty()) << c.kind << " " << c.writeTime;
+            EXPECT_EQ(Device().GetBarrierState().counter, before);
+        }
+    }
+}
+
+// Pending bits outside the allowed set wait; the allowed bits return to the draw set.
+TEST(GlesComputeBarriers, FlushIssuesPendingWithinTheAllowedSet)
+{
+    struct Case
+    {
+        uint32_t allowed;
+        std::vector<int32_t> kinds;
+        uint32_t issued;
+        uint32_t left;
+    };
+    const Case cases[] = {
+        {kBarrierDrawSet, {kBarrierStorage, kBarrierTextureFetch}, GL_SHADER_STORAGE_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT, 0},
+        {kBarrierDispatchSet, {kBarrierStorage, 0}, GL_SHADER_STORAGE_BARRIER_BIT, GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT},
+        {kBarrierDrawSet, {kBarrierCommand}, 0, GL_COMMAND_BARRIER_BIT},
+        {kBarrierIndirectDrawSet, {kBarrierCommand}, GL_COMMAND_BARRIER_BIT, 0},
+    };
+    for (const Case& c : cases)
+    {
+        GlesRecordedDevice gles;
+        ASSERT_TRUE(gles.Start(ComputeLevel(), 16, 16));
+        GfxDeviceGLES& device = gles.Device();
+        for (int32_t kind : c.kinds)
+            device.AddPendingBarrierIfNeeded(kind, 1);
+        device.SetAllowedBarriers(c.allowed);
+        gles.Record().Clear();
+        device.FlushPendingBarriers();
+        const BarrierStateGLES& state = device.GetBarrierState();
+        EXPECT_EQ(gles.Record().Count("glMemoryBarrier"), c.issued != 0 ? 1 : 0);
+        if (c.issued != 0)
+        {
+            EXPECT_EQ(gles.Record().Calls().back(), Barrier(c.issued));
+        }
+        EXPECT_EQ(state.pending, c.left);
+        EXPECT_EQ(state.counter, 2u);
+        EXPECT_EQ(state.allowed, kBarrierDrawSet);
+        for (int32_t kind = 0; kind < kBarrierKindCount; ++kind)
+            EXPECT_EQ(state.times[kind], (c.issued & kBarrierBits[kind]) != 0 ? 1u : 0u) << kind;
+        gles.Stop();
+    }
+}
+
+TEST_F(GlesCompute, RandomWriteSlots)
+{
+    LogCapture log;
+    Device().SetRandomWriteTargetTexture(8, 5);
+    EXPECT_EQ(LogCapture::Count("Random write target index out of bounds"), 1);
+    EXPECT_EQ(Device().GetHighestRandomWriteTarget(), -1);
+    EXPECT_FALSE(Device().HasActiveRandomWriteTarget());
+    Device().SetRandomWriteTargetBuffer(2, 7);
+    Device().SetRandomWriteTargetTexture(-1, 5);
+    Device().SetRandomWriteTargetTexture(1, 5);
+    EXPECT_EQ(Device().GetHighestRandomWriteTarget(), 2);
+    EXPECT_TRUE(Device().HasActiveRandomWriteTarget());
+    Device().ClearRandomWriteTargets();
+    EXPECT_EQ(Device().GetHighestRandomWriteTarget(), -1);
+    EXPECT_FALSE(Device().HasActiveRandomWriteTarget());
+}
+
+TEST_F(GlesCompute, KernelFillsABufferReadBackExactly)
+{
+    ComputeProgram* kernel = Kernel(kFillKernel);
+    ASSERT_NE(kernel, nullptr);
+    const ComputeBufferID buffer = Device().CreateComputeBufferID();
+    Device().CreateComputeBuffer(buffer, 16, 4, 0);
+    ASSERT_NE(Device().GetNativeComputeBufferPointer(buffer), nullptr);
+    Device().BindComputeBuffer(buffer, 0, -1, -1, true, true);
+    Device().DispatchComputeProgram(kernel, 4, 1, 1);
+    std::vector<uint32_t> values(16, 0);
+    m_Gles.Record().Clear();
+    Device().GetComputeBufferData(buffer, values.data(), values.size() * 4);
+    // The dispatch's write is older than the last buffer-update barrier.
+    EXPECT_EQ(Barriers(), std::vector<std::string>{Barrier(GL_BUFFER_UPDATE_BARRIER_BIT)});
+    for (uint32_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(values[i], i * 3u + 7u) << i;
+
+    // An indirect dispatch reads its group counts from a compute buffer.
+    const ComputeBufferID arguments = Device().CreateComputeBufferID();
+    Device().CreateComputeBuffer(arguments, 3, 4, 0);
+    const uint32_t groups[3] = {2, 1, 1};
+    Device().SetComputeBufferData(arguments, groups, sizeof(groups));
+    const std::vector<uint32_t> zero(16, 0);
+    Device().SetComputeBufferData(buffer, zero.data(), zero.size() * 4);
+    Device().BindComputeBuffer(buffer, 0, -1, -1, true, true);
+    Device().DispatchComputeProgramIndirect(kernel, arguments, 0);
+    Device().GetComputeBufferData(buffer, values.data(), values.size() * 4);
+    for (uint32_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(values[i], i < 8 ? i * 3u + 7u : 0u) << i;
+
+    Device().DestroyComputeBuffer(arguments);
+    Device().DestroyComputeBuffer(buffer);
+    EXPECT_EQ(Device().GetNativeComputeBufferPointer(buffer), nullptr);
+    Device().DestroyComputeProgram(kernel);
+    EXPECT_EQ(kernel, nullptr);
+}
+
+TEST_F(GlesCompute, AKernelThatDoesNotCompileGivesNull)
+{
+    LogCapture log;
+    EXPECT_EQ(Kernel("#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() { undefined(); }\n"), nullptr);
+}
+
+// A draw reading a buffer a kernel wrote gets one storage barrier; a second none.
+TEST_F(GlesCompute, ADrawAfterAKernelGetsOneStorageBarrier)
+{
+    ComputeProgram* kernel = Kernel(kFillKernel);
+    ASSERT_NE(kernel, nullptr);
+    const ComputeBufferID buffer = Device().CreateComputeBufferID();
+    Device().CreateComputeBuffer(buffer, 16, 4, 0);
+    Device().BindComputeBuffer(buffer, 0, -1, -1, true, true);
+    Device().DispatchComputeProgram(kernel, 4, 1, 1);
+
+    // One triangle over the whole target, without vertex data.
+    const char* drawSource = "#version 310 es\n#ifdef VERTEX\n"
+                             "void main() { gl_Position = vec4(float((gl_VertexID & 1) << 2) - 1.0, "
+                             "float((gl_VertexID & 2) << 1) - 1.0, 0.0, 1.0); }\n#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "layout(std430, binding = 0) readonly buffer In { uint values[]; };\n"
+                             "out highp vec4 color;\n"
+                             "void main() { color = vec4(float(values[3]) / 255.0, 0.0, 0.0, 1.0); }\n#endif\n";
+    GpuProgramCreationOutput output;
+    GlslGpuProgramGLES* program = m_Gles.MakeProgram(drawSource, output);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    m_Gles.Apply(program, output.GetParameters(), nullptr);
+
+    std::vector<std::string> before;
+    for (int draw = 0; draw < 2; ++draw)
+    {
+        m_Gles.Record().Clear();
+        Device().BindComputeBuffer(buffer, 0, -1, -1, true, false);
+        Device().BeforeDrawCall();
+        before.push_back(Barriers().empty() ? "" : Barriers()[0]);
+        EXPECT_LE(Barriers().size(), 1u);
+        m_Gles.Api().DrawArrays(0, 0, 3, 1);
+    }
+    EXPECT_EQ(before[0], Barrier(GL_SHADER_STORAGE_BARRIER_BIT));
+    EXPECT_EQ(before[1], "");
+
+    Device().DestroyGpuProgram(program);
+    Device().DestroyComputeBuffer(buffer);
+    Device().DestroyComputeProgram(kernel);
+}
+
+// Two counters sharing one slot: the first goes back to its own buffer before
+// the second comes in.
+TEST_F(GlesCompute, TwoCountersSharingASlot)
+{
+    const ComputeBufferID first = Device().CreateComputeBufferID();
+    const ComputeBufferID second = Device().CreateComputeBufferID();
+    Device().CreateComputeBuffer(first, 4, 4, 2);
+    Device().CreateComputeBuffer(second, 4, 4, 2);
+    Device().SetComputeBufferCounterValue(first, 11);
+    Device().SetComputeBufferCounterValue(second, 22);
+    Device().BindComputeBuffer(first, 0, 0, 8, true, true);
+    EXPECT_EQ(Device().GetCounterSlotOwner(2), first);
+    ASSERT_NE(Device().GetSharedCounterBuffer(), nullptr);
+    EXPECT_EQ(Device().GetSharedCounterBuffer()->GetSize(), 1024u);
+    // The slot now counts for the first buffer.
+    const uint32_t firstCounter = Device().FindComputeBuffer(first)->counter->GetName();
+    const uint32_t secondCounter = Device().FindComputeBuffer(second)->counter->GetName();
+    const uint32_t shared = Device().GetSharedCounterBuffer()->GetName();
+    uint32_t bumped = 33;
+    Device().GetSharedCounterBuffer()->Upload(8, 4, &bumped);
+
+    m_Gles.Record().Clear();
+    Device().BindComputeBuffer(second, 1, 0, 8, true, true);
+    std::vector<std::string> copies;
+    for (const std::string& call : m_Gles.Record().Calls())
+        if (call.rfind("glCopyBufferSubData", 0) == 0)
+            copies.push_back(call);
+    ASSERT_EQ(copies.size(), 2u) << m_Gles.AllCalls();
+    EXPECT_EQ(Device().GetCounterSlotOwner(2), second);
+    EXPECT_EQ(Device().FindComputeBuffer(first)->counterSlot, -1);
+
+    // The first buffer's counter holds the slot's value, the slot the second's.
+    m_Gles.Api().glFinish();
+    const auto readWord = [&](uint32_t name, uint32_t offset)
+    {
+        uint32_t value = 0;
+        void* mapped = m_Gles.Api().MapBufferRange(name, 1, offset, 4, GL_MAP_READ_BIT);
+        if (mapped != nullptr)
+            std::memcpy(&value, mapped, 4);
+        m_Gles.Api().UnmapBuffer(name, 1);
+        return value;
+    };
+    EXPECT_EQ(readWord(firstCounter, 0), 33u);
+    EXPECT_EQ(readWord(shared, 8), 22u);
+    EXPECT_EQ(readWord(secondCounter, 0), 22u);
+    Device().DestroyComputeBuffer(first);
+    Device().DestroyComputeBuffer(second);
+}
+
+TEST_F(GlesCompute, ConstantBuffers)
+{
+    const uint32_t sizes[2] = {16, 32};
+    ComputeBufferID ids[2] = {};
+    Device().CreateComputeConstantBuffers(2, sizes, ids);
+    ASSERT_NE(ids[0], 0u);
+    ASSERT_NE(ids[1], 0u);
+    std::vector<uint8_t> data(48, 5);
+    const uint32_t offsets[2] = {0, 16};
+    const int32_t bindings[2] = {3, -1};
+    m_Gles.Record().Clear();
+    Device().UpdateComputeConstantBuffers(2, ids, 3, data.size(), data.data(), sizes, offsets, bindings);
+    EXPECT_EQ(m_Gles.Record().Count("glBindBufferBase"), 1) << m_Gles.AllCalls();
+    Device().DestroyComputeConstantBuffers(2, ids);
+    EXPECT_EQ(Device().GetComputeConstantBufferName(ids[0]), 0u);
+}
+
+TEST(GlesComputeWithout, NoComputeGivesNothing)
+{
+    GlesRecordedDevice gles;
+    ASSERT_TRUE(gles.Start(kGLLevelES3, 16, 16));
+    ASSERT_FALSE(gles.Caps().hasComputeShaders);
+    const char text[] = "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() {}\n";
+    EXPECT_EQ(gles.Device().CreateComputeProgram(reinterpret_cast<const uint8_t*>(text), sizeof(text) - 1), nullptr);
+    gles.Device().CreateComputeBuffer(9, 4, 4, 0);
+    EXPECT_EQ(gles.Device().GetNativeComputeBufferPointer(9), nullptr);
+    const uint32_t size = 16;
+    ComputeBufferID id = 7;
+    gles.Device().CreateComputeConstantBuffers(1, &size, &id);
+    EXPECT_EQ(id, 0u);
+}
+} // namespace
