@@ -437,6 +437,9 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle sourceHandle, Render
     GLESFramebufferState* state = GetFramebufferState();
     if (state == nullptr)
         return;
+    // Shader writes into the source must land before the blit reads it.
+    if (const TextureRecordGLES* written = FindTexture(source->textureID); written != nullptr)
+        IssueBarrierIfNeeded(kBarrierFramebuffer, written->writeTime);
     state->Prepare(*this);
     ResolveInto(destination, source);
 }
@@ -702,12 +705,14 @@ void GLESFramebufferState::ReapplyViewport()
         m_Api.glScissor(m_Scissor.x, m_Scissor.y, m_Scissor.width, m_Scissor.height);
 }
 
-void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle destination)
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
     GLESFramebufferState* state = GetFramebufferState();
     auto* depth = static_cast<RenderSurfaceGLES*>(destination);
     if (state == nullptr || depth == nullptr || !m_Api.GetCaps()->gles.hasFramebufferBlit || m_Api.glBlitFramebuffer == nullptr)
         return;
+    if (const TextureRecordGLES* written = source != nullptr ? FindTexture(source->textureID) : nullptr; written != nullptr)
+        IssueBarrierIfNeeded(kBarrierFramebuffer, written->writeTime);
     state->Prepare(*this);
     // Depth and stencil of the bound target into a depth-only framebuffer of the surface.
     const GLESHandle bound = state->GetAppliedFramebuffer();

@@ -1006,6 +1006,8 @@ void GfxDeviceGLES::SetTextures(ShaderStage, int32_t count, const GfxTextureBind
     for (int32_t i = 0; i < count; ++i)
     {
         const TextureRecordGLES* record = FindTexture(textures[i].textureID);
+        if (record != nullptr)
+            AddPendingBarrierIfNeeded(kBarrierTextureFetch, record->writeTime);
         BindTextureUnit(record != nullptr ? record->name : 0, record != nullptr ? record->dimension : 2, textures[i].unitIndex,
                         textures[i].samplerIndex);
     }
@@ -1055,6 +1057,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
 void GfxDeviceGLES::UploadTextureLevels(TextureID texture, TextureRecordGLES& record, int32_t format, const uint8_t* data, size_t dataSize,
                                         size_t faceSize, int32_t width, int32_t height, int32_t depth, int32_t mipCount, bool sRGB)
 {
+    AddPendingBarrierIfNeeded(kBarrierTextureUpdate, record.writeTime);
     BindTextureUnit(record.name, record.dimension, 0, 4);
     GLESTextureUploadRequest request;
     request.texture = texture;
@@ -1091,6 +1094,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
                                            int32_t width, int32_t height, int32_t format, int32_t colorSpace)
 {
     TextureRecordGLES& record = GetOrCreateTexture(texture, 2);
+    AddPendingBarrierIfNeeded(kBarrierTextureUpdate, record.writeTime);
     BindTextureUnit(record.name, 2, 0, 4);
     UploadTextureSubRectGLES(m_Api, texture, record.name, format, data, dataSize, mipLevel, x, y, width, height, colorSpace != 0);
 }

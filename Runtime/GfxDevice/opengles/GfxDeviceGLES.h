@@ -105,7 +105,9 @@ constexpr uint32_t kBarrierBits[kBarrierKindCount] = {
 constexpr int32_t kBarrierCommand = 5;
 constexpr int32_t kBarrierTextureFetch = 3;
 constexpr int32_t kBarrierImageAccess = 4;
+constexpr int32_t kBarrierTextureUpdate = 7;
 constexpr int32_t kBarrierBufferUpdate = 8;
+constexpr int32_t kBarrierFramebuffer = 9;
 constexpr int32_t kBarrierAtomicCounter = 11;
 constexpr int32_t kBarrierStorage = 12;
 constexpr uint32_t kBarrierDrawSet = 0x3C2F;
@@ -119,12 +121,25 @@ struct BarrierStateGLES
     uint64_t counter = 1;
     uint32_t pending = 0;
     uint32_t allowed = kBarrierDrawSet;
+    // A shader write was bound since the last flush, which must advance N.
+    bool written = false;
 };
 
 // The pool usages of compute data, constant buffers and the shared counters.
 constexpr int kDataBufferUsageComputeConstant = 8;
 constexpr int kDataBufferUsageCompute = 9;
 constexpr int kDataBufferUsageCounters = 10;
+
+// What SetComputeUniform reads of a uniform's description: type 0 float,
+// 1 int, other unsigned.
+struct ComputeUniformGLES
+{
+    int32_t type;
+    int32_t location;
+    int32_t rows;
+    int32_t columns;
+    int32_t arraySize;
+};
 
 class DataBufferGLES;
 // One compute buffer: its data, its optional counter and their write times.
@@ -337,6 +352,8 @@ public:
     void DestroyComputeBuffer(ComputeBufferID buffer) override;
     void UpdateComputeConstantBuffers(uint32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask, size_t size, const uint8_t* data,
                                       const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    // The parameter is a ComputeUniformGLES.
+    void SetComputeUniform(ComputeProgram* program, const void* parameter, size_t count, const void* data) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
 

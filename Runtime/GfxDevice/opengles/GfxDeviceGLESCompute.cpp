@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Strings/Format.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace
@@ -51,10 +52,11 @@ void GfxDeviceGLES::FlushPendingBarriers()
             m_Barriers.pending &= ~issued;
         }
     }
-    // Every draw and dispatch advances N, also one without pending bits: a
-    // write it makes (W = N + 1) is then newer than any barrier before it and
-    // older than the first barrier after it.
+    // N advances also without pending bits: a write bound for this draw or
+    // dispatch (W = N + 1) is then newer than any barrier before it and not
+    // newer than the first barrier after it.
     ++m_Barriers.counter;
+    m_Barriers.written = false;
     m_Barriers.allowed = kBarrierDrawSet;
 }
 
@@ -68,6 +70,7 @@ void GfxDeviceGLES::BindRandomWriteTexture(TextureID texture, int32_t unit)
     TextureRecordGLES& record = found->second;
     AddPendingBarrierIfNeeded(kBarrierImageAccess, record.writeTime);
     record.writeTime = m_Barriers.counter + 1;
+    m_Barriers.written = true;
     m_Api.glBindImageTexture(static_cast<GLuint>(unit), record.name, 0, GL_TRUE, 0, GL_READ_WRITE, record.internalFormat);
 }
 
@@ -88,6 +91,7 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID buffer, uint32_t binding, 
     if (markWritten)
     {
         record.writeTime = m_Barriers.counter + 1;
+        m_Barriers.written = true;
         record.data->MarkWritten();
     }
     if (counterBinding < 0 || counterOffset < 0 || record.counter == nullptr)
@@ -356,6 +360,129 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgram* program, Comp
     m_Barriers.allowed = kBarrierDispatchSet;
     FlushPendingBarriers();
     m_Api.DispatchComputeIndirect(record->data->GetName(), offset);
+}
+
+// ---- Uniforms ----
+
+void GfxDeviceGLES::SetComputeUniform(ComputeProgram* program, const void* parameter, size_t count, const void* data)
+{
+    if (program == nullptr || parameter == nullptr || data == nullptr)
+        return;
+    const ComputeUniformGLES& uniform = *static_cast<const ComputeUniformGLES*>(parameter);
+    const int32_t arraySize = uniform.arraySize > 0 ? uniform.arraySize : 1;
+    const int64_t expected = int64_t(uniform.rows) * uniform.columns * arraySize;
+    const int64_t given = static_cast<int64_t>(count / 4);
+    if (given > expected)
+        WarningString(Format("ComputeShader: Trying to set uniform with %i elements whereas only %i were expected. The excess data is "
+                             "being discarded.",
+                             static_cast<int>(given), static_cast<int>(expected)));
+    else if (given < expected)
+    {
+        ErrorString(Format("ComputeShader: Trying to set uniform with %i elements whereas %i were expected. Could not set uniform.",
+                           static_cast<int>(given), static_cast<int>(expected)));
+        return;
+    }
+    const GLuint name = program->program;
+    const GLint location = uniform.location;
+    const auto* floats = static_cast<const GLfloat*>(data);
+    const auto* ints = static_cast<const GLint*>(data);
+    const auto* uints = static_cast<const GLuint*>(data);
+    const int32_t rows = uniform.rows;
+    if (uniform.type == 0 && uniform.columns <= 1)
+    {
+        switch (rows)
+        {
+        case 1:
+            m_Api.glProgramUniform1fv(name, location, arraySize, floats);
+            break;
+        case 2:
+            m_Api.glProgramUniform2fv(name, location, arraySize, floats);
+            break;
+        case 3:
+            m_Api.glProgramUniform3fv(name, location, arraySize, floats);
+            break;
+        case 4:
+            m_Api.glProgramUniform4fv(name, location, arraySize, floats);
+            break;
+        default:
+            break;
+        }
+    }
+    else if (uniform.type == 0)
+    {
+        switch (uniform.columns * 10 + rows)
+        {
+        case 22:
+            m_Api.glProgramUniformMatrix2fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        case 23:
+            m_Api.glProgramUniformMatrix2x3fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        case 24:
+            m_Api.glProgramUniformMatrix2x4fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        case 32:
+            m_Api.glProgramUniformMatrix3x2fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        case 33:
+            m_Api.glProgramUniformMatrix3fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        case 34:
+            m_Api.glProgramUniformMatrix3x4fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        case 42:
+            m_Api.glProgramUniformMatrix4x2fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        case 43:
+            m_Api.glProgramUniformMatrix4x3fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        case 44:
+            m_Api.glProgramUniformMatrix4fv(name, location, arraySize, GL_FALSE, floats);
+            break;
+        default:
+            break;
+        }
+    }
+    else if (uniform.type == 1)
+    {
+        switch (rows)
+        {
+        case 1:
+            m_Api.glProgramUniform1iv(name, location, arraySize, ints);
+            break;
+        case 2:
+            m_Api.glProgramUniform2iv(name, location, arraySize, ints);
+            break;
+        case 3:
+            m_Api.glProgramUniform3iv(name, location, arraySize, ints);
+            break;
+        case 4:
+            m_Api.glProgramUniform4iv(name, location, arraySize, ints);
+            break;
+        default:
+            break;
+        }
+    }
+    else
+    {
+        switch (rows)
+        {
+        case 1:
+            m_Api.glProgramUniform1uiv(name, location, arraySize, uints);
+            break;
+        case 2:
+            m_Api.glProgramUniform2uiv(name, location, arraySize, uints);
+            break;
+        case 3:
+            m_Api.glProgramUniform3uiv(name, location, arraySize, uints);
+            break;
+        case 4:
+            m_Api.glProgramUniform4uiv(name, location, arraySize, uints);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 // ---- Constant buffers ----

@@ -362,7 +362,7 @@ void GfxDeviceGLES::UploadPerDrawMatrixElsewhere(const BuiltinPerDrawMatrixParam
         m_MatrixDirty = 0;
     }
     m_ConstantBuffers.Commit(m_Api);
-    if (m_RandomWriteHighest >= 0 || m_Barriers.pending != 0)
+    if (m_RandomWriteHighest >= 0 || m_Barriers.pending != 0 || m_Barriers.written)
         BindRandomWriteTargetsForDraw();
 }
 

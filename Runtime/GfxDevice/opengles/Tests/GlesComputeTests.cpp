@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -230,6 +231,11 @@ TEST_F(GlesCompute, ADrawAfterAKernelGetsOneStorageBarrier)
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->IsSupported());
     m_Gles.Apply(program, output.GetParameters(), nullptr);
+    Device().SetViewport({0, 0, 16, 16});
+    Device().Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    // The raw draw below passes no state objects: whatever the device left is off.
+    m_Gles.Api().glDisable(GL_DEPTH_TEST);
+    m_Gles.Api().glDisable(GL_CULL_FACE);
 
     std::vector<std::string> before;
     for (int draw = 0; draw < 2; ++draw)
@@ -244,6 +250,14 @@ TEST_F(GlesCompute, ADrawAfterAKernelGetsOneStorageBarrier)
     EXPECT_EQ(before[0], Barrier(GL_SHADER_STORAGE_BARRIER_BIT));
     EXPECT_EQ(before[1], "");
 
+    // The written value reached the fragment shader: 3 * 3 + 7 = 16.
+    std::vector<uint8_t> pixels(4 * 16 * 16, 0);
+    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, 16, 16, pixels.data()));
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        ASSERT_EQ(pixels[i], 16) << i / 4;
+        ASSERT_EQ(pixels[i + 2], 0) << i / 4;
+    }
     Device().DestroyGpuProgram(program);
     Device().DestroyComputeBuffer(buffer);
     Device().DestroyComputeProgram(kernel);
@@ -313,6 +327,91 @@ TEST_F(GlesCompute, ConstantBuffers)
     EXPECT_EQ(m_Gles.Record().Count("glBindBufferBase"), 1) << m_Gles.AllCalls();
     Device().DestroyComputeConstantBuffers(2, ids);
     EXPECT_EQ(Device().GetComputeConstantBufferName(ids[0]), 0u);
+}
+
+// Given more elements than the uniform holds, the excess stays behind; fewer
+// set nothing.
+TEST_F(GlesCompute, UniformSizes)
+{
+    ComputeProgram* kernel = Kernel("#version 310 es\nlayout(local_size_x = 1) in;\nuniform highp vec4 scale;\n"
+                                    "layout(std430, binding = 0) buffer Out { highp vec4 value; };\n"
+                                    "void main() { value = scale; }\n");
+    ASSERT_NE(kernel, nullptr);
+    const GLint location = m_Gles.Api().glGetUniformLocation(kernel->program, "scale");
+    ASSERT_GE(location, 0);
+    const float data[5] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    const ComputeUniformGLES float4 = {0, location, 4, 1, 1};
+    struct Case
+    {
+        size_t bytes;
+        const char* message;
+        int sent;
+    };
+    const Case cases[] = {
+        {20, "ComputeShader: Trying to set uniform with 5 elements whereas only 4 were expected. The excess data is being discarded.", 1},
+        {12, "ComputeShader: Trying to set uniform with 3 elements whereas 4 were expected. Could not set uniform.", 0},
+        {16, nullptr, 1},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        m_Gles.Record().Clear();
+        Device().SetComputeUniform(kernel, &float4, c.bytes, data);
+        EXPECT_EQ(m_Gles.Record().Count("glProgramUniform4fv"), c.sent) << c.bytes;
+        if (c.sent != 0)
+        {
+            EXPECT_EQ(m_Gles.Record().Calls().back().rfind(
+                          "glProgramUniform4fv(" + std::to_string(kernel->program) + ", " + std::to_string(location) + ", 1,", 0),
+                      0u)
+                << m_Gles.AllCalls();
+        }
+        EXPECT_EQ(LogCapture::Messages().size(), c.message != nullptr ? 1u : 0u) << c.bytes;
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(LogCapture::Count(c.message), 1) << c.bytes;
+        }
+    }
+    // The vec4 sent reaches the kernel.
+    const ComputeBufferID buffer = Device().CreateComputeBufferID();
+    Device().CreateComputeBuffer(buffer, 1, 16, 0);
+    Device().BindComputeBuffer(buffer, 0, -1, -1, true, true);
+    Device().DispatchComputeProgram(kernel, 1, 1, 1);
+    float read[4] = {};
+    Device().GetComputeBufferData(buffer, read, sizeof(read));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(read[i], data[i]) << i;
+    Device().DestroyComputeBuffer(buffer);
+    Device().DestroyComputeProgram(kernel);
+}
+
+// Where reads of shader-written textures ask for barriers.
+TEST_F(GlesCompute, TextureReadsAfterImageWrites)
+{
+    const TextureID texture = Device().CreateTextureID();
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 9);
+    Device().UploadTexture2D(texture, 2, pixels.data(), pixels.size(), 4, 4, 4, 1, 0, 0, 0);
+    ASSERT_NE(Device().FindTexture(texture), nullptr);
+    EXPECT_EQ(Device().FindTexture(texture)->writeTime, 0u);
+    EXPECT_EQ(Device().GetBarrierState().pending, 0u) << "a texture nothing wrote needs no barrier";
+
+    Device().BindRandomWriteTexture(texture, 1);
+    const uint64_t written = Device().GetBarrierState().counter + 1;
+    EXPECT_EQ(Device().FindTexture(texture)->writeTime, written);
+    // The draw that writes the image.
+    Device().BeforeDrawCall();
+    const GfxTextureBinding binding = {0, 4, texture};
+    Device().SetTextures(ShaderStage::Fragment, 1, &binding);
+    Device().UploadTextureSubData2D(texture, pixels.data(), pixels.size(), 0, 0, 0, 4, 4, 4, 0);
+    EXPECT_EQ(Device().GetBarrierState().pending, uint32_t(GL_TEXTURE_FETCH_BARRIER_BIT | GL_TEXTURE_UPDATE_BARRIER_BIT));
+    m_Gles.Record().Clear();
+    Device().BeforeDrawCall();
+    EXPECT_EQ(Barriers(), std::vector<std::string>{Barrier(GL_TEXTURE_FETCH_BARRIER_BIT)}) << "texture updates are outside the draw set";
+    EXPECT_EQ(Device().GetBarrierState().pending, uint32_t(GL_TEXTURE_UPDATE_BARRIER_BIT));
+    m_Gles.Record().Clear();
+    Device().SetTextures(ShaderStage::Fragment, 1, &binding);
+    Device().BeforeDrawCall();
+    EXPECT_TRUE(Barriers().empty()) << m_Gles.AllCalls();
+    Device().DeleteTexture(texture);
 }
 
 TEST(GlesComputeWithout, NoComputeGivesNothing)
