@@ -141,6 +141,36 @@ struct ComputeUniformGLES
     int32_t arraySize;
 };
 
+// The lists UpdateComputeResources reads: textures with their units and
+// sampler kinds, buffers with their bindings and counters (negative: none),
+// and random-write resources, whose negative unit (top bit set) names an
+// image on the unit with the top bit cleared, else a buffer's binding.
+struct ComputeTextureBindingGLES
+{
+    TextureID texture;
+    int32_t unit;
+    int32_t samplerKind;
+};
+struct ComputeBufferBindingGLES
+{
+    ComputeBufferID buffer;
+    uint32_t binding;
+    int32_t counterBinding;
+    int32_t counterOffset;
+};
+struct ComputeRandomWriteGLES
+{
+    uint32_t id;
+    int32_t unit;
+    int32_t counterBinding;
+    int32_t counterOffset;
+};
+template <class T> struct ComputeResourceListGLES
+{
+    uint32_t count;
+    const T* items;
+};
+
 class DataBufferGLES;
 // One compute buffer: its data, its optional counter and their write times.
 struct ComputeBufferGLES
@@ -352,6 +382,9 @@ public:
     void DestroyComputeBuffer(ComputeBufferID buffer) override;
     void UpdateComputeConstantBuffers(uint32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask, size_t size, const uint8_t* data,
                                       const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    // The lists are ComputeResourceListGLES of the three records; samplers
+    // come with the textures.
+    void UpdateComputeResources(const void* textures, const void* samplers, const void* buffers, const void* randomWrites) override;
     // The parameter is a ComputeUniformGLES.
     void SetComputeUniform(ComputeProgram* program, const void* parameter, size_t count, const void* data) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;

@@ -312,6 +312,43 @@ void GfxDeviceGLES::BindRandomWriteTargetsForDraw()
     FlushPendingBarriers();
 }
 
+// ---- Compute resources ----
+
+void GfxDeviceGLES::UpdateComputeResources(const void* textures, const void*, const void* buffers, const void* randomWrites)
+{
+    if (const auto* list = static_cast<const ComputeResourceListGLES<ComputeTextureBindingGLES>*>(textures); list != nullptr)
+    {
+        for (uint32_t i = 0; i < list->count; ++i)
+        {
+            const ComputeTextureBindingGLES& binding = list->items[i];
+            const TextureRecordGLES* record = binding.texture != 0 ? FindTexture(binding.texture) : nullptr;
+            if (record == nullptr)
+                continue;
+            AddPendingBarrierIfNeeded(kBarrierTextureFetch, record->writeTime);
+            BindTextureUnit(record->name, record->dimension, binding.unit, binding.samplerKind);
+        }
+    }
+    if (const auto* list = static_cast<const ComputeResourceListGLES<ComputeBufferBindingGLES>*>(buffers); list != nullptr)
+    {
+        for (uint32_t i = 0; i < list->count; ++i)
+        {
+            const ComputeBufferBindingGLES& binding = list->items[i];
+            BindComputeBuffer(binding.buffer, binding.binding, binding.counterBinding, binding.counterOffset, true, false);
+        }
+    }
+    if (const auto* list = static_cast<const ComputeResourceListGLES<ComputeRandomWriteGLES>*>(randomWrites); list != nullptr)
+    {
+        for (uint32_t i = 0; i < list->count; ++i)
+        {
+            const ComputeRandomWriteGLES& target = list->items[i];
+            if (target.unit < 0)
+                BindRandomWriteTexture(target.id, target.unit & 0x7FFFFFFF);
+            else
+                BindComputeBuffer(target.id, static_cast<uint32_t>(target.unit), target.counterBinding, target.counterOffset, false, true);
+        }
+    }
+}
+
 // ---- Programs and dispatch ----
 
 ComputeProgram* GfxDeviceGLES::CreateComputeProgram(const uint8_t* code, size_t size)

@@ -414,6 +414,46 @@ TEST_F(GlesCompute, TextureReadsAfterImageWrites)
     Device().DeleteTexture(texture);
 }
 
+// Resources bound through the resource lists: a kernel doubles its input, and a
+// second dispatch reading the first one's output waits on one storage barrier.
+TEST_F(GlesCompute, ResourceListsChainTwoDispatches)
+{
+    ComputeProgram* kernel = Kernel("#version 310 es\nlayout(local_size_x = 4) in;\n"
+                                    "layout(std430, binding = 0) writeonly buffer Out { uint outValues[]; };\n"
+                                    "layout(std430, binding = 1) readonly buffer In { uint inValues[]; };\n"
+                                    "void main() { uint i = gl_GlobalInvocationID.x; outValues[i] = inValues[i] * 2u + 1u; }\n");
+    ASSERT_NE(kernel, nullptr);
+    const ComputeBufferID first = Device().CreateComputeBufferID();
+    const ComputeBufferID second = Device().CreateComputeBufferID();
+    Device().CreateComputeBuffer(first, 8, 4, 0);
+    Device().CreateComputeBuffer(second, 8, 4, 0);
+    const uint32_t input[8] = {0, 1, 2, 3, 10, 20, 30, 40};
+    Device().SetComputeBufferData(first, input, sizeof(input));
+
+    const auto dispatch = [&](ComputeBufferID from, ComputeBufferID into)
+    {
+        const ComputeBufferBindingGLES read = {from, 1, -1, -1};
+        const ComputeRandomWriteGLES write = {into, 0, -1, -1};
+        const ComputeResourceListGLES<ComputeBufferBindingGLES> buffers = {1, &read};
+        const ComputeResourceListGLES<ComputeRandomWriteGLES> writes = {1, &write};
+        m_Gles.Record().Clear();
+        Device().UpdateComputeResources(nullptr, nullptr, &buffers, &writes);
+        Device().DispatchComputeProgram(kernel, 2, 1, 1);
+        return Barriers();
+    };
+    // A CPU upload carries the write time N, which the storage read sees too.
+    EXPECT_EQ(dispatch(first, second), std::vector<std::string>{Barrier(GL_SHADER_STORAGE_BARRIER_BIT)});
+    EXPECT_EQ(Device().GetBarrierState().pending, uint32_t(GL_BUFFER_UPDATE_BARRIER_BIT)) << "outside the dispatch set";
+    EXPECT_EQ(dispatch(second, first), std::vector<std::string>{Barrier(GL_SHADER_STORAGE_BARRIER_BIT)});
+    uint32_t output[8] = {};
+    Device().GetComputeBufferData(first, output, sizeof(output));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(output[i], (input[i] * 2 + 1) * 2 + 1) << i;
+    Device().DestroyComputeBuffer(first);
+    Device().DestroyComputeBuffer(second);
+    Device().DestroyComputeProgram(kernel);
+}
+
 TEST(GlesComputeWithout, NoComputeGivesNothing)
 {
     GlesRecordedDevice gles;
