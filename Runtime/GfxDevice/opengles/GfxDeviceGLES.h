@@ -171,6 +171,42 @@ template <class T> struct ComputeResourceListGLES
     const T* items;
 };
 
+// The kernel resource description ResolveComputeProgramResources fills. A
+// record: name, second name (-1 when none), unit or binding, two further
+// values (a buffer's counter binding and offset). Names are property ids.
+struct ComputeResourceRecordGLES
+{
+    int32_t name;
+    int32_t secondName;
+    int32_t unit;
+    int32_t fourth;
+    int32_t fifth;
+};
+struct ComputeUniformRecordGLES
+{
+    int32_t name;
+    int32_t type;
+    int32_t location;
+    int32_t arraySize;
+    int32_t rows;
+    int32_t columns;
+};
+struct ComputeConstantBufferRecordGLES
+{
+    int32_t name;
+    int32_t size;
+    std::vector<ComputeUniformRecordGLES> params;
+};
+struct ComputeKernelResourcesGLES
+{
+    std::vector<ComputeResourceRecordGLES> constantBufferBindings;
+    std::vector<ComputeResourceRecordGLES> textures;
+    std::vector<std::pair<uint32_t, uint32_t>> texturePairs;
+    std::vector<ComputeResourceRecordGLES> buffers;
+    std::vector<ComputeResourceRecordGLES> randomWrites;
+    int32_t threadGroupSize[3] = {};
+};
+
 class DataBufferGLES;
 // One compute buffer: its data, its optional counter and their write times.
 struct ComputeBufferGLES
@@ -382,6 +418,11 @@ public:
     void DestroyComputeBuffer(ComputeBufferID buffer) override;
     void UpdateComputeConstantBuffers(uint32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask, size_t size, const uint8_t* data,
                                       const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    // constantBuffers: std::vector<ComputeConstantBufferRecordGLES>; resources:
+    // ComputeKernelResourcesGLES; samplers: the uniform list,
+    // std::vector<ComputeUniformRecordGLES>.
+    void ResolveComputeProgramResources(ComputeProgram* program, const void* constantBuffers, const void* resources, const void* samplers,
+                                        bool keep) override;
     // The lists are ComputeResourceListGLES of the three records; samplers
     // come with the textures.
     void UpdateComputeResources(const void* textures, const void* samplers, const void* buffers, const void* randomWrites) override;

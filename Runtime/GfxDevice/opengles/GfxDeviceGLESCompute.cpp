@@ -314,6 +314,134 @@ void GfxDeviceGLES::BindRandomWriteTargetsForDraw()
 
 // ---- Compute resources ----
 
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgram* program, const void* constantBuffers, const void* resources,
+                                                   const void* samplers, bool keep)
+{
+    if (program == nullptr || resources == nullptr)
+        return;
+    // The interface passes the caller's lists as const; they are its outputs.
+    auto& kernel = *const_cast<ComputeKernelResourcesGLES*>(static_cast<const ComputeKernelResourcesGLES*>(resources));
+    auto* buffers = const_cast<std::vector<ComputeConstantBufferRecordGLES>*>(
+        static_cast<const std::vector<ComputeConstantBufferRecordGLES>*>(constantBuffers));
+    auto* uniforms =
+        const_cast<std::vector<ComputeUniformRecordGLES>*>(static_cast<const std::vector<ComputeUniformRecordGLES>*>(samplers));
+    kernel.constantBufferBindings.clear();
+    if (!keep)
+    {
+        kernel.textures.clear();
+        kernel.texturePairs.clear();
+        kernel.buffers.clear();
+        kernel.randomWrites.clear();
+    }
+    SetProgram(program->program, false, 0);
+    GpuProgramParameters parameters;
+    DiscoverProgramParameters(m_Api, program->program, parameters, nullptr);
+    m_Api.glGetProgramiv(program->program, GL_COMPUTE_WORK_GROUP_SIZE, kernel.threadGroupSize);
+
+    const auto uniformOf = [](const GpuProgramParameters::ValueParameter& value)
+    { return ComputeUniformRecordGLES{value.name, value.type, value.index, value.arraySize, value.rowCount, value.columnCount}; };
+    if (uniforms != nullptr)
+    {
+        for (const GpuProgramParameters::ValueParameter& value : parameters.GetValueList().params)
+            uniforms->push_back(uniformOf(value));
+    }
+    for (const GpuProgramParameters::ConstantBuffer& block : parameters.GetConstantBuffers())
+    {
+        if (buffers != nullptr)
+        {
+            ComputeConstantBufferRecordGLES* entry = nullptr;
+            for (ComputeConstantBufferRecordGLES& candidate : *buffers)
+            {
+                if (candidate.name == block.name)
+                {
+                    entry = &candidate;
+                    break;
+                }
+            }
+            if (entry == nullptr)
+                entry = &buffers->emplace_back(ComputeConstantBufferRecordGLES{block.name, block.size, {}});
+            if (entry->params.empty())
+            {
+                for (const GpuProgramParameters::ValueParameter& value : block.values.params)
+                    entry->params.push_back(uniformOf(value));
+            }
+        }
+        kernel.constantBufferBindings.push_back({block.name, -1, block.bindIndex, 0, 0});
+    }
+
+    const auto& textures = parameters.GetTextureParams();
+    if (!keep)
+    {
+        for (const GpuProgramParameters::TextureParameter& texture : textures)
+        {
+            kernel.textures.push_back({texture.name, -1, texture.index, 0, 0});
+            kernel.texturePairs.emplace_back(4u, 0u);
+        }
+    }
+    else
+    {
+        for (size_t i = kernel.textures.size(); i-- > 0;)
+        {
+            ComputeResourceRecordGLES& record = kernel.textures[i];
+            const GpuProgramParameters::TextureParameter* match = nullptr;
+            for (const GpuProgramParameters::TextureParameter& texture : textures)
+            {
+                if (texture.name == record.secondName)
+                {
+                    match = &texture;
+                    break;
+                }
+            }
+            if (match != nullptr)
+            {
+                record.unit = static_cast<int32_t>((static_cast<uint32_t>(record.unit) & 0xFFFF0000u) |
+                                                   (static_cast<uint32_t>(match->index) & 0xFFFFu));
+                if (i < kernel.texturePairs.size())
+                    kernel.texturePairs[i].second = static_cast<uint32_t>(match->index);
+                continue;
+            }
+            kernel.textures.erase(kernel.textures.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < kernel.texturePairs.size())
+                kernel.texturePairs.erase(kernel.texturePairs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+    const auto findByName = [](std::vector<ComputeResourceRecordGLES>& list, int32_t name) -> ComputeResourceRecordGLES*
+    {
+        for (ComputeResourceRecordGLES& record : list)
+            if (record.name == name)
+                return &record;
+        return nullptr;
+    };
+    for (const GpuProgramParameters::BufferParameter& buffer : parameters.GetBufferParams())
+    {
+        const bool counter = buffer.unused0 >= 0;
+        const int32_t counterBinding = counter ? buffer.unused0 : -1;
+        const int32_t counterOffset = counter ? buffer.unused1 : -1;
+        if (!keep)
+        {
+            kernel.buffers.push_back({buffer.name, -1, buffer.index, counterBinding, counterOffset});
+            continue;
+        }
+        ComputeResourceRecordGLES* record = findByName(kernel.buffers, buffer.name);
+        if (record == nullptr)
+            record = findByName(kernel.randomWrites, buffer.name);
+        if (record != nullptr)
+        {
+            record->unit = buffer.index;
+            record->fourth = counterBinding;
+            record->fifth = counterOffset;
+        }
+    }
+    for (const GpuProgramParameters::UAVParameter& image : parameters.GetUAVParams())
+    {
+        if (!keep)
+            kernel.randomWrites.push_back({image.name, -1, image.index, 0, 0});
+        else if (ComputeResourceRecordGLES* record = findByName(kernel.randomWrites, image.name); record != nullptr)
+            record->unit = image.index;
+    }
+}
+
 void GfxDeviceGLES::UpdateComputeResources(const void* textures, const void*, const void* buffers, const void* randomWrites)
 {
     if (const auto* list = static_cast<const ComputeResourceListGLES<ComputeTextureBindingGLES>*>(textures); list != nullptr)

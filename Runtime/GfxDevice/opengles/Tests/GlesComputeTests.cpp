@@ -3,6 +3,7 @@
 // targets, and GLSL compute programs dispatched and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -451,6 +453,90 @@ TEST_F(GlesCompute, ResourceListsChainTwoDispatches)
         EXPECT_EQ(output[i], (input[i] * 2 + 1) * 2 + 1) << i;
     Device().DestroyComputeBuffer(first);
     Device().DestroyComputeBuffer(second);
+    Device().DestroyComputeProgram(kernel);
+}
+
+int32_t PropertyID(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+// Discovery fills the caller's lists: uniforms, blocks and their bindings,
+// textures with their pairs, buffers, images and the group size; with the
+// keep flag the lists keep their records and take new units.
+TEST_F(GlesCompute, ResolveProgramResources)
+{
+    ComputeProgram* kernel = Kernel("#version 310 es\nlayout(local_size_x = 4, local_size_y = 2) in;\n"
+                                    "uniform highp vec4 tint;\n"
+                                    "layout(std140, binding = 2) uniform Settings { highp vec4 gain; highp vec4 bias; };\n"
+                                    "uniform highp sampler2D source;\n"
+                                    "layout(rgba8, binding = 3) writeonly uniform highp image2D target;\n"
+                                    "layout(std430, binding = 5) buffer Data { highp vec4 values[]; };\n"
+                                    "void main() { highp vec4 v = texture(source, vec2(0.5)) * gain + bias + tint;\n"
+                                    "  values[gl_GlobalInvocationID.x] = v; imageStore(target, ivec2(0), v); }\n");
+    ASSERT_NE(kernel, nullptr);
+    ComputeKernelResourcesGLES resources;
+    resources.constantBufferBindings.push_back({99, -1, 0, 0, 0});
+    std::vector<ComputeConstantBufferRecordGLES> blocks;
+    std::vector<ComputeUniformRecordGLES> uniforms;
+    Device().ResolveComputeProgramResources(kernel, &blocks, &resources, &uniforms, false);
+
+    EXPECT_EQ(resources.threadGroupSize[0], 4);
+    EXPECT_EQ(resources.threadGroupSize[1], 2);
+    EXPECT_EQ(resources.threadGroupSize[2], 1);
+    ASSERT_EQ(uniforms.size(), 1u);
+    EXPECT_EQ(uniforms[0].name, PropertyID("tint"));
+    EXPECT_EQ(uniforms[0].location, m_Gles.Api().glGetUniformLocation(kernel->program, "tint"));
+    EXPECT_EQ(uniforms[0].rows * std::max(uniforms[0].columns, 1), 4);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].name, PropertyID("Settings"));
+    EXPECT_EQ(blocks[0].size, 32);
+    ASSERT_EQ(blocks[0].params.size(), 2u);
+    ASSERT_EQ(resources.constantBufferBindings.size(), 1u) << "the earlier bindings are cleared";
+    EXPECT_EQ(resources.constantBufferBindings[0].name, PropertyID("Settings"));
+    EXPECT_EQ(resources.constantBufferBindings[0].secondName, -1);
+    // Discovery binds each block at its index, whatever the text asked for.
+    GLint blockBinding = -1;
+    m_Gles.Api().glGetActiveUniformBlockiv(kernel->program, 0, GL_UNIFORM_BLOCK_BINDING, &blockBinding);
+    EXPECT_EQ(resources.constantBufferBindings[0].unit, blockBinding);
+    ASSERT_EQ(resources.textures.size(), 1u);
+    EXPECT_EQ(resources.textures[0].name, PropertyID("source"));
+    EXPECT_EQ(resources.textures[0].secondName, -1);
+    EXPECT_EQ(resources.textures[0].unit, 0);
+    ASSERT_EQ(resources.texturePairs.size(), 1u);
+    EXPECT_EQ(resources.texturePairs[0], std::make_pair(4u, 0u));
+    ASSERT_EQ(resources.buffers.size(), 1u);
+    EXPECT_EQ(resources.buffers[0].name, PropertyID("Data"));
+    EXPECT_EQ(resources.buffers[0].unit, 5);
+    EXPECT_EQ(resources.buffers[0].fourth, -1);
+    EXPECT_EQ(resources.buffers[0].fifth, -1);
+    ASSERT_EQ(resources.randomWrites.size(), 1u);
+    EXPECT_EQ(resources.randomWrites[0].name, PropertyID("target"));
+    EXPECT_EQ(resources.randomWrites[0].unit, 3);
+
+    // Again with the keep flag: a texture record naming the sampler as its
+    // second name takes its unit, one naming nothing goes with its pair; the
+    // block list already has its parameters.
+    ComputeResourceRecordGLES kept = {PropertyID("mine"), PropertyID("source"), 0x70000 | 9, 0, 0};
+    ComputeResourceRecordGLES gone = {PropertyID("other"), PropertyID("nothing"), 1, 0, 0};
+    resources.textures = {kept, gone};
+    resources.texturePairs = {{4u, 9u}, {4u, 1u}};
+    resources.buffers[0].unit = 0;
+    resources.randomWrites[0].unit = 0;
+    uniforms.clear();
+    Device().ResolveComputeProgramResources(kernel, &blocks, &resources, &uniforms, true);
+    ASSERT_EQ(resources.textures.size(), 1u);
+    EXPECT_EQ(resources.textures[0].name, PropertyID("mine"));
+    EXPECT_EQ(resources.textures[0].unit, 0x70000);
+    ASSERT_EQ(resources.texturePairs.size(), 1u);
+    EXPECT_EQ(resources.texturePairs[0], std::make_pair(4u, 0u));
+    EXPECT_EQ(resources.buffers[0].unit, 5);
+    EXPECT_EQ(resources.randomWrites[0].unit, 3);
+    EXPECT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].params.size(), 2u);
+    EXPECT_EQ(uniforms.size(), 1u);
     Device().DestroyComputeProgram(kernel);
 }
 
