@@ -549,104 +549,37 @@ void GfxDeviceGLES::SetComputeUniform(ComputeProgram* program, const void* param
     }
     const GLuint name = program->program;
     const GLint location = uniform.location;
-    const auto* floats = static_cast<const GLfloat*>(data);
-    const auto* ints = static_cast<const GLint*>(data);
-    const auto* uints = static_cast<const GLuint*>(data);
     const int32_t rows = uniform.rows;
-    if (uniform.type == 0 && uniform.columns <= 1)
+    const int32_t columns = uniform.columns;
+    if (rows < 1 || rows > 4)
+        return;
+    if (uniform.type == 0 && columns <= 1)
     {
-        switch (rows)
-        {
-        case 1:
-            m_Api.glProgramUniform1fv(name, location, arraySize, floats);
-            break;
-        case 2:
-            m_Api.glProgramUniform2fv(name, location, arraySize, floats);
-            break;
-        case 3:
-            m_Api.glProgramUniform3fv(name, location, arraySize, floats);
-            break;
-        case 4:
-            m_Api.glProgramUniform4fv(name, location, arraySize, floats);
-            break;
-        default:
-            break;
-        }
+        const PFNGLPROGRAMUNIFORM1FVPROC vectors[4] = {m_Api.glProgramUniform1fv, m_Api.glProgramUniform2fv, m_Api.glProgramUniform3fv,
+                                                       m_Api.glProgramUniform4fv};
+        vectors[rows - 1](name, location, arraySize, static_cast<const GLfloat*>(data));
     }
     else if (uniform.type == 0)
     {
-        switch (uniform.columns * 10 + rows)
-        {
-        case 22:
-            m_Api.glProgramUniformMatrix2fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        case 23:
-            m_Api.glProgramUniformMatrix2x3fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        case 24:
-            m_Api.glProgramUniformMatrix2x4fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        case 32:
-            m_Api.glProgramUniformMatrix3x2fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        case 33:
-            m_Api.glProgramUniformMatrix3fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        case 34:
-            m_Api.glProgramUniformMatrix3x4fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        case 42:
-            m_Api.glProgramUniformMatrix4x2fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        case 43:
-            m_Api.glProgramUniformMatrix4x3fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        case 44:
-            m_Api.glProgramUniformMatrix4fv(name, location, arraySize, GL_FALSE, floats);
-            break;
-        default:
-            break;
-        }
+        // By columns, then rows: GL names matrices columns first.
+        const PFNGLPROGRAMUNIFORMMATRIX2FVPROC matrices[3][3] = {
+            {m_Api.glProgramUniformMatrix2fv, m_Api.glProgramUniformMatrix2x3fv, m_Api.glProgramUniformMatrix2x4fv},
+            {m_Api.glProgramUniformMatrix3x2fv, m_Api.glProgramUniformMatrix3fv, m_Api.glProgramUniformMatrix3x4fv},
+            {m_Api.glProgramUniformMatrix4x2fv, m_Api.glProgramUniformMatrix4x3fv, m_Api.glProgramUniformMatrix4fv}};
+        if (rows >= 2 && columns <= 4)
+            matrices[columns - 2][rows - 2](name, location, arraySize, GL_FALSE, static_cast<const GLfloat*>(data));
     }
     else if (uniform.type == 1)
     {
-        switch (rows)
-        {
-        case 1:
-            m_Api.glProgramUniform1iv(name, location, arraySize, ints);
-            break;
-        case 2:
-            m_Api.glProgramUniform2iv(name, location, arraySize, ints);
-            break;
-        case 3:
-            m_Api.glProgramUniform3iv(name, location, arraySize, ints);
-            break;
-        case 4:
-            m_Api.glProgramUniform4iv(name, location, arraySize, ints);
-            break;
-        default:
-            break;
-        }
+        const PFNGLPROGRAMUNIFORM1IVPROC vectors[4] = {m_Api.glProgramUniform1iv, m_Api.glProgramUniform2iv, m_Api.glProgramUniform3iv,
+                                                       m_Api.glProgramUniform4iv};
+        vectors[rows - 1](name, location, arraySize, static_cast<const GLint*>(data));
     }
     else
     {
-        switch (rows)
-        {
-        case 1:
-            m_Api.glProgramUniform1uiv(name, location, arraySize, uints);
-            break;
-        case 2:
-            m_Api.glProgramUniform2uiv(name, location, arraySize, uints);
-            break;
-        case 3:
-            m_Api.glProgramUniform3uiv(name, location, arraySize, uints);
-            break;
-        case 4:
-            m_Api.glProgramUniform4uiv(name, location, arraySize, uints);
-            break;
-        default:
-            break;
-        }
+        const PFNGLPROGRAMUNIFORM1UIVPROC vectors[4] = {m_Api.glProgramUniform1uiv, m_Api.glProgramUniform2uiv, m_Api.glProgramUniform3uiv,
+                                                        m_Api.glProgramUniform4uiv};
+        vectors[rows - 1](name, location, arraySize, static_cast<const GLuint*>(data));
     }
 }
 

@@ -373,6 +373,31 @@ TEST_F(GlesCompute, UniformSizes)
             EXPECT_EQ(LogCapture::Count(c.message), 1) << c.bytes;
         }
     }
+    // The GL entry by type and shape; location -1 makes GL ignore the values.
+    struct Shape
+    {
+        int32_t type;
+        int32_t rows;
+        int32_t columns;
+        const char* entry;
+    };
+    const Shape shapes[] = {
+        {0, 1, 1, "glProgramUniform1fv"},         {0, 3, 1, "glProgramUniform3fv"},         {0, 2, 2, "glProgramUniformMatrix2fv"},
+        {0, 3, 2, "glProgramUniformMatrix2x3fv"}, {0, 4, 2, "glProgramUniformMatrix2x4fv"}, {0, 2, 3, "glProgramUniformMatrix3x2fv"},
+        {0, 3, 3, "glProgramUniformMatrix3fv"},   {0, 4, 3, "glProgramUniformMatrix3x4fv"}, {0, 2, 4, "glProgramUniformMatrix4x2fv"},
+        {0, 3, 4, "glProgramUniformMatrix4x3fv"}, {0, 4, 4, "glProgramUniformMatrix4fv"},   {1, 2, 1, "glProgramUniform2iv"},
+        {1, 4, 1, "glProgramUniform4iv"},         {2, 1, 1, "glProgramUniform1uiv"},        {7, 3, 1, "glProgramUniform3uiv"},
+    };
+    const std::vector<float> many(16, 0.0f);
+    for (const Shape& shape : shapes)
+    {
+        const ComputeUniformGLES description = {shape.type, -1, shape.rows, shape.columns, 1};
+        m_Gles.Record().Clear();
+        Device().SetComputeUniform(kernel, &description, size_t(shape.rows * shape.columns) * 4, many.data());
+        ASSERT_EQ(m_Gles.Record().Calls().size(), 1u) << shape.entry;
+        EXPECT_EQ(m_Gles.Record().Calls()[0].rfind(std::string(shape.entry) + "(", 0), 0u) << m_Gles.Record().Calls()[0];
+    }
+
     // The vec4 sent reaches the kernel.
     const ComputeBufferID buffer = Device().CreateComputeBufferID();
     Device().CreateComputeBuffer(buffer, 1, 16, 0);
