@@ -722,6 +722,8 @@ private:
 
     // Compute (GfxDeviceGLESCompute.cpp).
     bool HasCompute() const;
+    // One slot takes a texture or a buffer, clearing the other kind.
+    void SetRandomWriteTarget(int32_t index, TextureID texture, ComputeBufferID buffer);
     // Binds the random-write targets for a draw, then flushes the barriers.
     void BindRandomWriteTargetsForDraw();
     void ReleaseComputeObjects();

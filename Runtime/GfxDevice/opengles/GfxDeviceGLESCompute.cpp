@@ -249,7 +249,7 @@ void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBuffer
 
 // ---- Random-write targets of draws ----
 
-void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+void GfxDeviceGLES::SetRandomWriteTarget(int32_t index, TextureID texture, ComputeBufferID buffer)
 {
     if (index < 0 || index >= kRandomWriteSlots)
     {
@@ -257,22 +257,19 @@ void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureID texture
         return;
     }
     m_RandomWriteTextures[index] = texture;
-    m_RandomWriteBuffers[index] = 0;
+    m_RandomWriteBuffers[index] = buffer;
     if (index > m_RandomWriteHighest)
         m_RandomWriteHighest = index;
 }
 
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    SetRandomWriteTarget(index, texture, 0);
+}
+
 void GfxDeviceGLES::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
 {
-    if (index < 0 || index >= kRandomWriteSlots)
-    {
-        WarningString("Random write target index out of bounds");
-        return;
-    }
-    m_RandomWriteBuffers[index] = buffer;
-    m_RandomWriteTextures[index] = 0;
-    if (index > m_RandomWriteHighest)
-        m_RandomWriteHighest = index;
+    SetRandomWriteTarget(index, 0, buffer);
 }
 
 void GfxDeviceGLES::ClearRandomWriteTargets()

@@ -565,6 +565,36 @@ TEST_F(GlesCompute, ResolveProgramResources)
     Device().DestroyComputeProgram(kernel);
 }
 
+// A texture random-write target binds as an image at every draw; a later
+// sampling of it waits for one texture-fetch barrier.
+TEST_F(GlesCompute, RandomWriteTextureOfADraw)
+{
+    const TextureID texture = Device().CreateTextureID();
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 9);
+    Device().UploadTexture2D(texture, 2, pixels.data(), pixels.size(), 4, 4, 4, 1, 0, 0, 0);
+    const TextureRecordGLES* record = Device().FindTexture(texture);
+    ASSERT_NE(record, nullptr);
+    Device().SetRandomWriteTargetTexture(0, texture);
+    m_Gles.Record().Clear();
+    Device().BeforeDrawCall();
+    EXPECT_EQ(m_Gles.Record().Count("glBindImageTexture"), 1) << m_Gles.AllCalls();
+    const std::string image = "glBindImageTexture(0, " + std::to_string(record->name) + ", 0, 1, 0, " + std::to_string(GL_READ_WRITE) +
+                              ", " + std::to_string(record->internalFormat) + ")";
+    EXPECT_NE(m_Gles.AllCalls().find(image + "\n"), std::string::npos) << m_Gles.AllCalls();
+    EXPECT_TRUE(Barriers().empty());
+    const uint64_t written = record->writeTime;
+    EXPECT_EQ(written, Device().GetBarrierState().counter) << "the flush after the binding advanced N to the write";
+
+    Device().ClearRandomWriteTargets();
+    const GfxTextureBinding binding = {0, 4, texture};
+    Device().SetTextures(ShaderStage::Fragment, 1, &binding);
+    m_Gles.Record().Clear();
+    Device().BeforeDrawCall();
+    EXPECT_EQ(Barriers(), std::vector<std::string>{Barrier(GL_TEXTURE_FETCH_BARRIER_BIT)});
+    EXPECT_EQ(m_Gles.Record().Count("glBindImageTexture"), 0);
+    Device().DeleteTexture(texture);
+}
+
 TEST(GlesComputeWithout, NoComputeGivesNothing)
 {
     GlesRecordedDevice gles;
