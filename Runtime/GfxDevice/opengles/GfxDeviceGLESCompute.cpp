@@ -519,7 +519,10 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgram* program, Comp
     if (program == nullptr || record == nullptr)
         return;
     SetProgram(program->program, false, 0);
-    m_Barriers.allowed = kBarrierDispatchSet;
+    // GL reads the group counts as a command: a shader write to them needs the
+    // command barrier, which the dispatch set alone leaves out.
+    AddPendingBarrierIfNeeded(kBarrierCommand, record->writeTime);
+    m_Barriers.allowed = kBarrierDispatchSet | GL_COMMAND_BARRIER_BIT;
     FlushPendingBarriers();
     m_Api.DispatchComputeIndirect(record->data->GetName(), offset);
 }

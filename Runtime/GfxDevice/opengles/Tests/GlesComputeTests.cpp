@@ -595,6 +595,37 @@ TEST_F(GlesCompute, RandomWriteTextureOfADraw)
     Device().DeleteTexture(texture);
 }
 
+// Group counts a kernel wrote reach an indirect dispatch behind the command
+// barrier.
+TEST_F(GlesCompute, IndirectDispatchOfKernelWrittenCounts)
+{
+    ComputeProgram* counts = Kernel("#version 310 es\nlayout(local_size_x = 1) in;\n"
+                                    "layout(std430, binding = 0) buffer Args { uint groups[3]; };\n"
+                                    "void main() { groups[0] = 3u; groups[1] = 1u; groups[2] = 1u; }\n");
+    ComputeProgram* fill = Kernel(kFillKernel);
+    ASSERT_NE(counts, nullptr);
+    ASSERT_NE(fill, nullptr);
+    const ComputeBufferID arguments = Device().CreateComputeBufferID();
+    const ComputeBufferID values = Device().CreateComputeBufferID();
+    Device().CreateComputeBuffer(arguments, 3, 4, 1);
+    Device().CreateComputeBuffer(values, 16, 4, 0);
+    Device().BindComputeBuffer(arguments, 0, -1, -1, true, true);
+    Device().DispatchComputeProgram(counts, 1, 1, 1);
+    Device().BindComputeBuffer(values, 0, -1, -1, true, true);
+    m_Gles.Record().Clear();
+    Device().DispatchComputeProgramIndirect(fill, arguments, 0);
+    EXPECT_EQ(Barriers(), std::vector<std::string>{Barrier(GL_COMMAND_BARRIER_BIT)});
+    EXPECT_EQ(Device().GetBarrierState().allowed, kBarrierDrawSet);
+    uint32_t read[16] = {};
+    Device().GetComputeBufferData(values, read, sizeof(read));
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(read[i], i < 12 ? i * 3u + 7u : 0u) << i;
+    Device().DestroyComputeBuffer(arguments);
+    Device().DestroyComputeBuffer(values);
+    Device().DestroyComputeProgram(counts);
+    Device().DestroyComputeProgram(fill);
+}
+
 TEST(GlesComputeWithout, NoComputeGivesNothing)
 {
     GlesRecordedDevice gles;
