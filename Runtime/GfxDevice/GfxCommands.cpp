@@ -13,7 +13,7 @@ struct GfxCommandEntry
 const GfxCommandEntry kGfxCommandEntries[] = {KORVA_GFX_COMMANDS(KORVA_GFX_COMMAND_ENTRY)};
 #undef KORVA_GFX_COMMAND_ENTRY
 #define KORVA_GFX_COMMAND_LISTED_CODE(code, name, units, marks) code,
-const uint32_t kGfxCommandCodes[] = {KORVA_GFX_COMMANDS(KORVA_GFX_COMMAND_LISTED_CODE)};
+constexpr uint32_t kGfxCommandCodes[] = {KORVA_GFX_COMMANDS(KORVA_GFX_COMMAND_LISTED_CODE)};
 #undef KORVA_GFX_COMMAND_LISTED_CODE
 
 constexpr size_t kGfxCommandCount = sizeof(kGfxCommandCodes) / sizeof(kGfxCommandCodes[0]);

@@ -103,9 +103,9 @@ private:
     ThreadedStreamBuffer* m_CurrentStream;
     ThreadedStreamBuffer* m_MainStream;
     // Display lists entered (none yet: they are not built) and how deep they
-    // may nest.
+    // may nest (kept for them, read by nothing yet).
     int32_t m_Depth = 0;
-    int32_t m_LevelCount;
+    [[maybe_unused]] int32_t m_LevelCount;
     // The stream's read wait when the statistics frame began.
     double m_ReadWaitAtFrameStart = 0.0;
     std::atomic<uint32_t> m_ExecutedFence{0};
