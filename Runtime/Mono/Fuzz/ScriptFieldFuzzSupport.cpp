@@ -283,9 +283,14 @@ std::vector<uint8_t> WriteScriptFieldConvertingFuzzSeed(ScriptFieldFuzzSubject s
     dynamic_array<uint8_t> blob(MemLabel::TypeTree);
     tree.WriteBlob(blob);
     const uint32_t blobSize = static_cast<uint32_t>(blob.size());
-    std::vector<uint8_t> input(reinterpret_cast<const uint8_t*>(&blobSize), reinterpret_cast<const uint8_t*>(&blobSize) + 4);
-    input.insert(input.end(), blob.begin(), blob.end());
-    input.insert(input.end(), bytes.begin(), bytes.end());
+    // The blob's size in the machine's byte order, the blob, the stored bytes;
+    // copied into place, as g++ 12 sees a false bound in a growing insert here.
+    std::vector<uint8_t> input(sizeof(blobSize) + blob.size() + bytes.size());
+    std::memcpy(input.data(), &blobSize, sizeof(blobSize));
+    if (!blob.empty())
+        std::memcpy(input.data() + sizeof(blobSize), blob.data(), blob.size());
+    if (!bytes.empty())
+        std::memcpy(input.data() + sizeof(blobSize) + blob.size(), bytes.data(), bytes.size());
     return input;
 }
 
