@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,5 +57,18 @@ inline ProcessResult RunProcess(const std::vector<std::string>& arguments, const
     posix_spawn_file_actions_destroy(&actions);
     result.out = ReadWholeFileText(outPath);
     result.err = ReadWholeFileText(errPath);
+    return result;
+}
+
+// RunProcess with the application's documents and preferences folders, which
+// the players take from KORVA_DOCUMENTS_PATH and KORVA_PREFERENCES_PATH.
+inline ProcessResult RunProcessWithAppFolders(const std::vector<std::string>& arguments, const std::string& scratch,
+                                              const std::string& documents, const std::string& preferences)
+{
+    setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
+    setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
+    ProcessResult result = RunProcess(arguments, scratch);
+    unsetenv("KORVA_DOCUMENTS_PATH");
+    unsetenv("KORVA_PREFERENCES_PATH");
     return result;
 }

@@ -397,11 +397,16 @@ protected:
         return bundle;
     }
 
-    ProcessResult RunPlay(const std::vector<std::string>& arguments)
+    static std::vector<std::string> PlayCommand(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> command = {KORVA_PLAYER_PLAY_PATH, "--gfx", "none"};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return RunProcess(command, m_Folder.Path() + "/play" + std::to_string(m_Runs++));
+        return command;
+    }
+
+    ProcessResult RunPlay(const std::vector<std::string>& arguments)
+    {
+        return RunProcess(PlayCommand(arguments), m_Folder.Path() + "/play" + std::to_string(m_Runs++));
     }
 
     // Empty documents and preferences folders for the next run,
@@ -426,12 +431,8 @@ protected:
     // RunPlay with the application's documents and preferences there.
     ProcessResult RunPlayIn(const RunFolders& folders, const std::vector<std::string>& arguments)
     {
-        setenv("KORVA_DOCUMENTS_PATH", folders.documents.c_str(), 1);
-        setenv("KORVA_PREFERENCES_PATH", folders.preferences.c_str(), 1);
-        const ProcessResult result = RunPlay(arguments);
-        unsetenv("KORVA_DOCUMENTS_PATH");
-        unsetenv("KORVA_PREFERENCES_PATH");
-        return result;
+        return RunProcessWithAppFolders(PlayCommand(arguments), m_Folder.Path() + "/play" + std::to_string(m_Runs++), folders.documents,
+                                        folders.preferences);
     }
 };
 

@@ -45,14 +45,9 @@ ProcessResult RunPlay(const std::string& folder, const std::vector<std::string>&
 {
     std::filesystem::create_directories(folder + "/documents");
     std::filesystem::create_directories(folder + "/preferences");
-    setenv("KORVA_DOCUMENTS_PATH", (folder + "/documents").c_str(), 1);
-    setenv("KORVA_PREFERENCES_PATH", (folder + "/preferences").c_str(), 1);
     std::vector<std::string> command = {KORVA_PLAYER_PLAY_PATH, "--gfx", "none"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    ProcessResult result = RunProcess(command, folder + "/play");
-    unsetenv("KORVA_DOCUMENTS_PATH");
-    unsetenv("KORVA_PREFERENCES_PATH");
-    return result;
+    return RunProcessWithAppFolders(command, folder + "/play", folder + "/documents", folder + "/preferences");
 }
 
 // The description's text of one scene: from its "scene" line to the next.
