@@ -11,9 +11,8 @@
 
 #include "Runtime/GfxDevice/GfxCommands.h"
 #include "Runtime/GfxDevice/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceWorker.h"
-#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Threads/Thread.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -92,33 +91,15 @@ std::vector<uint32_t> RunKernel(GfxDevice& device, std::string& error)
     return values;
 }
 
-// The process-wide set-up the factory needs, undone on destruction.
+// The client for type 11 at the compute level, made the main device and
+// destroyed before the set-up is undone.
 class ClientWorld
 {
 public:
-    ClientWorld()
-    {
-        FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        m_Shell.SetDisplaySize(16, 16);
-        m_Shell.SetSelectedRenderingAPI(kComputeAPI);
-        SetGLESShellServices(&m_Shell);
-        GfxDeviceHostHooks hooks;
-        hooks.createGLESDevice = &CreateGfxDeviceGLES;
-        SetGfxDeviceHostHooks(hooks);
-        RegisterGfxDeviceGLES();
-    }
     ~ClientWorld()
     {
         if (m_Client != nullptr)
             DestroyGfxDevice();
-        SetGpuProgramMakers({});
-        SetGfxDeviceGLESMaker(nullptr);
-        SetGfxDeviceHostHooks({});
-        m_Shell.Shutdown();
-        SetGLESShellServices(nullptr);
-        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
-        FastPropertyName::CleanupRegistry();
     }
     GfxDeviceClient* Create(uint32_t flags)
     {
@@ -127,10 +108,10 @@ public:
             InstallGfxDeviceForTests(m_Client);
         return m_Client;
     }
-    GLESTestShell& Shell() { return m_Shell; }
+    GLESTestShell& Shell() { return m_Setup.Shell(); }
 
 private:
-    GLESTestShell m_Shell;
+    GlesFactorySetup m_Setup{16, 16, kComputeAPI};
     GfxDeviceClient* m_Client = nullptr;
 };
 } // namespace
