@@ -1,7 +1,8 @@
 // On llvmpipe, in one run: skinning 10,000 vertices (4 bones each, position,
 // normal and tangent, 32 bones) through the device's UpdateSkinPoseBuffer and
 // SkinOnGPU against the same work as raw transform-feedback calls with the
-// same program text. Each iteration waits for the GPU.
+// same program text. Each iteration waits for the GPU; the device's also ends
+// its frame, as a game's would.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -111,6 +112,8 @@ void BM_DeviceSkinOnGPU(benchmark::State& state)
         device.UpdateSkinPoseBuffer(pose, bench.bones.data(), kSkinBenchBones);
         device.SkinOnGPU(source, bench.influences, pose, bench.destination, kSkinBenchVertices, 4, kSkinBenchChannels, true);
         device.GetApi().glFinish();
+        // A frame each: the pool takes back the destination buffers the GPU is done with.
+        device.EndFrame();
     }
     device.DeleteGPUSkinPoseBuffer(pose);
 }

@@ -475,6 +475,28 @@ TEST_F(GlesSkinning, TextureMethodFollowsAShrinkingPose)
     }
 }
 
+// Two meshes of one texture pose in one flush both read the uploaded rows;
+// the next upload takes the next texture.
+TEST_F(GlesSkinning, TextureMethodServesTwoDrawsOfOnePose)
+{
+    ForceMethod(TFMethod::kTexture);
+    TransformFeedbackSkinPoseBuffer* pose = NewPose();
+    const std::vector<Matrix4x4f> bones = MakeBones(6);
+    Device().UpdateSkinPoseBuffer(pose, bones.data(), 6);
+    const SkinMesh one = MakeMesh(6, 1, kSkinChannelPosition, bones);
+    const SkinMesh two = MakeMesh(8, 4, kSkinChannelPosition, bones);
+    const Uploaded first = Upload(one);
+    const Uploaded second = Upload(two);
+    Device().SkinOnGPU(first.source, first.influences, pose, first.destination, 6, 1, kSkinChannelPosition, false);
+    Device().SkinOnGPU(second.source, second.influences, pose, second.destination, 8, 4, kSkinChannelPosition, true);
+    ExpectNear(ReadBack(first.destination, one.expected.size()), one.expected, "first mesh");
+    ExpectNear(ReadBack(second.destination, two.expected.size()), two.expected, "second mesh");
+    const auto* method = static_cast<const TextureTFMethod*>(pose->method.get());
+    EXPECT_EQ(method->GetCurrentIndex(), 0);
+    Device().UpdateSkinPoseBuffer(pose, bones.data(), 6);
+    EXPECT_EQ(method->GetCurrentIndex(), 1);
+}
+
 // Requests are drawn in GL program name order, not queue order, in one
 // batch with rasterisation off; the bindings are undone afterwards.
 TEST_F(GlesSkinning, TwoProgramsFlushInNameOrder)
