@@ -533,6 +533,14 @@ public:
     void ReleaseContextObjects() override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // Transform-feedback skinning (GfxDeviceGLESSkinning.cpp); pose buffers
+    // only while the GPU-skinning capability is set.
+    GpuSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GpuSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GpuSkinPoseBuffer* buffer, const Matrix4x4f* bones, int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GpuSkinPoseBuffer* pose, GfxBuffer* destination,
+                   int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask, bool flush) override;
+
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override;
