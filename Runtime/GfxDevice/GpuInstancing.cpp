@@ -53,7 +53,8 @@ void SortUnique(dynamic_array<InstancingProperty>& list)
 {
     // Stable, so that of equal ids the one added first stays.
     std::stable_sort(list.begin(), list.end(), [](const InstancingProperty& a, const InstancingProperty& b) { return a.id < b.id; });
-    auto* end = std::unique(list.begin(), list.end(), [](const InstancingProperty& a, const InstancingProperty& b) { return a.id == b.id; });
+    auto* end =
+        std::unique(list.begin(), list.end(), [](const InstancingProperty& a, const InstancingProperty& b) { return a.id == b.id; });
     list.resize(static_cast<size_t>(end - list.begin()));
 }
 
@@ -207,8 +208,8 @@ void ApplyNodeInstanceSheet(GfxDevice& device, const InstancingLayout& layout, M
 // Quads never reach the device: they draw through the submesh's triangle copy.
 DrawBuffersRange SubMeshRange(const MeshBatchSubMesh& sub, int32_t instances)
 {
-    DrawBuffersRange range = {sub.topology,    sub.firstIndexByte, sub.indexCount, 0, sub.firstVertex, sub.vertexCount,
-                              static_cast<uint32_t>(instances)};
+    DrawBuffersRange range = {
+        sub.topology, sub.firstIndexByte, sub.indexCount, 0, sub.firstVertex, sub.vertexCount, static_cast<uint32_t>(instances)};
     if (sub.topology == kPrimitiveQuads)
     {
         range.topology = kPrimitiveTriangles;

@@ -228,7 +228,10 @@ TEST_F(GpuInstancing, CompatibleSheetsHoldPlainValuesOfTheInstancedKinds)
         {"a float where the pass has vectors",
          [](ShaderPropertySheet& s, int32_t color, int32_t, int32_t, int32_t, int32_t) { s.SetFloat(color, 0, 1.0f); }, false},
         {"a value read outside instanced buffers",
-         [](ShaderPropertySheet& s, int32_t, int32_t, int32_t tint, int32_t, int32_t) { s.SetVector(tint, {1, 1, 1, 1}, 0); }, false},
+         [](ShaderPropertySheet& s, int32_t, int32_t, int32_t tint, int32_t, int32_t) {
+             s.SetVector(tint, {1, 1, 1, 1}, 0);
+         },
+         false},
         {"an array",
          [](ShaderPropertySheet& s, int32_t color, int32_t, int32_t, int32_t, int32_t)
          {
@@ -373,7 +376,8 @@ TEST_F(GpuInstancing, RunsLongerThanTheLimitRestartTheBaseInstanceWithEachSheet)
         EXPECT_EQ(inverses[i].GetPosition().y, -1.0f);
     }
     // The last sheet holds the two nodes left, 8 and 9.
-    const auto lastWorlds = ArrayOf<Matrix4x4f>(*instanceSheets[2], GetInstancingPropertyIDs().objectToWorldArray.index, kShaderPropertyMatrix);
+    const auto lastWorlds =
+        ArrayOf<Matrix4x4f>(*instanceSheets[2], GetInstancingPropertyIDs().objectToWorldArray.index, kShaderPropertyMatrix);
     ASSERT_EQ(lastWorlds.size(), 2u);
     EXPECT_EQ(lastWorlds[0].GetPosition().x, 8.0f);
     EXPECT_EQ(lastWorlds[1].GetPosition().x, 9.0f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,8 +55,8 @@ public:
             const float angle = 0.07f * static_cast<float>(i);
             const Quaternionf turn(0, 0, std::sin(angle / 2), std::cos(angle / 2));
             const float scale = 1.0f + 0.1f * static_cast<float>(i % 4);
-            node.worldMatrix.SetTRS(Vector3f(-0.9f + 0.2f * static_cast<float>(i % 10), -0.9f + 0.2f * static_cast<float>(i / 10), 0),
-                                    turn, Vector3f(scale, scale, 1));
+            node.worldMatrix.SetTRS(Vector3f(-0.9f + 0.2f * static_cast<float>(i % 10), -0.9f + 0.2f * static_cast<float>(i / 10), 0), turn,
+                                    Vector3f(scale, scale, 1));
             node.subMesh = i < 50 ? 0 : 1;
             node.properties = i % 7 == 0 ? nullptr : m_Sheets[static_cast<size_t>(i / 3)].get();
             node.material = &m_Material;
@@ -105,7 +106,7 @@ private:
 
 class GlesInstancing : public ::testing::Test
 {
-public:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kSide, kSide));
@@ -135,19 +136,35 @@ public:
         m_Gles.Device().DeleteBuffer(m_Indices);
     }
 
-    std::vector<uint8_t> Frame(GlslGpuProgramGLES* program, const GpuProgramParameters* parameters, void (*draw)(GlesInstancing&))
+    std::vector<uint8_t> Frame(GlslGpuProgramGLES* program, const GpuProgramParameters* parameters, const std::function<void()>& draw)
     {
         GfxDeviceGLES& device = m_Gles.Device();
         device.BeginFrame();
         device.SetViewport({0, 0, kSide, kSide});
         device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
         m_Gles.Apply(program, parameters, nullptr);
-        draw(*this);
+        draw();
         std::vector<uint8_t> pixels(static_cast<size_t>(kSide * kSide * 4));
         EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSide, kSide, pixels.data()));
         device.EndFrame();
         device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
         return pixels;
+    }
+
+    // The reference: one draw per node with its matrix and colour.
+    void DrawEachNode()
+    {
+        GfxDeviceGLES& device = m_Gles.Device();
+        MeshBuffers buffers;
+        uint32_t available = 0;
+        for (int32_t node = 0; node < kNodes; ++node)
+        {
+            m_Grid->SetupMeshBuffers(node, 1, buffers, available);
+            const DrawBuffersRange range = {kPrimitiveTriangles, m_Grid->GetSubMesh(node).firstIndexByte, 6, 0, 0, 4, 1};
+            device.SetWorldMatrix(m_Grid->GetNode(node).worldMatrix);
+            device.SetShaderPropertiesCopied(m_Grid->ColorSheet(node));
+            device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, 1, &range, 1, buffers.vertexDeclaration, 1);
+        }
     }
 
     GlesRecordedDevice m_Gles;
@@ -183,29 +200,11 @@ TEST_F(GlesInstancing, HundredInstancedQuadsGiveThePixelsOfHundredSingleDraws)
     }
 
     m_Gles.Record().Clear();
-    const std::vector<uint8_t> instancedPixels =
-        Frame(instanced, instancedOutput.GetParameters(),
-              [](GlesInstancing& test) { RenderInstancedNodes(test.m_Gles.Device(), test.m_Layout, *test.m_Grid, 0, kNodes, 1); });
+    const std::vector<uint8_t> instancedPixels = Frame(instanced, instancedOutput.GetParameters(),
+                                                       [this] { RenderInstancedNodes(m_Gles.Device(), m_Layout, *m_Grid, 0, kNodes, 1); });
     // Nodes 0-49 and 50-63 from the first sheet, 64-99 from the second.
     EXPECT_EQ(m_Gles.CountPrefix("glDrawElementsInstanced("), 3) << m_Gles.AllCalls();
-    const std::vector<uint8_t> singlePixels = Frame(single, singleOutput.GetParameters(),
-                                                    [](GlesInstancing& test)
-                                                    {
-                                                        GfxDeviceGLES& device = test.m_Gles.Device();
-                                                        MeshBuffers buffers;
-                                                        uint32_t available = 0;
-                                                        for (int32_t node = 0; node < kNodes; ++node)
-                                                        {
-                                                            test.m_Grid->SetupMeshBuffers(node, 1, buffers, available);
-                                                            const MeshBatchSubMesh sub = test.m_Grid->GetSubMesh(node);
-                                                            const DrawBuffersRange range = {
-                                                                kPrimitiveTriangles, sub.firstIndexByte, 6, 0, 0, 4, 1};
-                                                            device.SetWorldMatrix(test.m_Grid->GetNode(node).worldMatrix);
-                                                            device.SetShaderPropertiesCopied(test.m_Grid->ColorSheet(node));
-                                                            device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, 1, &range, 1,
-                                                                               buffers.vertexDeclaration, 1);
-                                                        }
-                                                    });
+    const std::vector<uint8_t> singlePixels = Frame(single, singleOutput.GetParameters(), [this] { DrawEachNode(); });
 
     size_t lit = 0;
     for (size_t i = 0; i < singlePixels.size(); i += 4)
