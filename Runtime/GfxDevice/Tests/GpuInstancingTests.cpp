@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuInstancing.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Tests/DrawRecordingDevice.h"
+#include "Runtime/GfxDevice/Tests/InstancedQuadNodes.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -258,47 +259,17 @@ TEST_F(GpuInstancing, CompatibleSheetsHoldPlainValuesOfTheInstancedKinds)
 
 namespace
 {
-// Nodes of one quad mesh: each with its world matrix, submesh and sheets.
-class FakeInstancedNodes : public MeshNodeBatchSource
+MeshBatchNode& AddNode(InstancedQuadNodes& nodes, int32_t subMesh, const ShaderPropertySheet* properties,
+                       const ShaderPropertySheet* material)
 {
-public:
-    MeshBatchNode& Add(int32_t subMesh, const ShaderPropertySheet* properties, const ShaderPropertySheet* material)
-    {
-        MeshBatchNode node;
-        node.worldMatrix = Translation(static_cast<float>(m_Nodes.size()), 1.0f);
-        node.subMesh = subMesh;
-        node.properties = properties;
-        node.material = material;
-        m_Nodes.push_back(node);
-        return m_Nodes.back();
-    }
-
-    const MeshBatchNode& GetNode(int32_t node) override { return m_Nodes[static_cast<size_t>(node)]; }
-    bool SetupMeshBuffers(int32_t node, uint32_t, MeshBuffers& out, uint32_t& available) override
-    {
-        setups.push_back(node);
-        out = MeshBuffers();
-        out.vertexStreamCount = 1;
-        out.vertexStreams[0].stride = 12;
-        available = 1;
-        return true;
-    }
-    MeshBatchSubMesh GetSubMesh(int32_t node) override
-    {
-        MeshBatchSubMesh sub;
-        sub.firstIndexByte = static_cast<uint32_t>(m_Nodes[static_cast<size_t>(node)].subMesh) * 12;
-        sub.indexCount = 6;
-        sub.vertexCount = 4;
-        return sub;
-    }
-    const BatchVertexSource* GetVertices(int32_t) override { return nullptr; }
-    const uint16_t* GetIndices(int32_t) override { return nullptr; }
-    ThreadSharedObject* GetSharedMeshData(int32_t) override { return nullptr; }
-    void DrawNode(int32_t) override { ADD_FAILURE() << "instanced nodes are never drawn alone"; }
-
-    std::vector<MeshBatchNode> m_Nodes;
-    std::vector<int32_t> setups;
-};
+    MeshBatchNode node;
+    node.worldMatrix = Translation(static_cast<float>(nodes.nodes.size()), 1.0f);
+    node.subMesh = subMesh;
+    node.properties = properties;
+    node.material = material;
+    nodes.nodes.push_back(node);
+    return nodes.nodes.back();
+}
 } // namespace
 
 TEST_F(GpuInstancing, RunsLongerThanTheLimitRestartTheBaseInstanceWithEachSheet)
@@ -310,11 +281,11 @@ TEST_F(GpuInstancing, RunsLongerThanTheLimitRestartTheBaseInstanceWithEachSheet)
     ShaderPropertySheet red(MemLabel::TempAlloc);
     red.SetVector(m_Color, {1, 0, 0, 1}, 0);
     red.SetFloat(m_Scale, 0, 3.0f);
-    FakeInstancedNodes nodes;
+    InstancedQuadNodes nodes;
     // Submesh 0 for nodes 0 to 5, then 1: the limit of 4 cuts after 4 and 8.
     for (int i = 0; i < 10; ++i)
-        nodes.Add(i < 6 ? 0 : 1, i % 3 == 0 ? &red : nullptr, &material).lodFade = i == 1 ? 0.99f : -0.25f;
-    nodes.m_Nodes[0].mirrored = true;
+        AddNode(nodes, i < 6 ? 0 : 1, i % 3 == 0 ? &red : nullptr, &material).lodFade = i == 1 ? 0.99f : -0.25f;
+    nodes.nodes[0].mirrored = true;
 
     InstancingRecordingDevice device;
     RenderInstancedNodes(device, layout, nodes, 0, 10, 1);
@@ -349,6 +320,7 @@ TEST_F(GpuInstancing, RunsLongerThanTheLimitRestartTheBaseInstanceWithEachSheet)
         EXPECT_EQ(device.draws[d].ranges[0].firstIndex, expectedFirstIndex[d]) << d;
     }
     EXPECT_EQ(nodes.setups, (std::vector<int32_t>{0, 6})) << "buffers are set up again only when the submesh changes";
+    EXPECT_EQ(nodes.drawnAlone, 0);
 
     ASSERT_EQ(instanceSheets.size(), 3u);
     const ShaderPropertySheet& first = *instanceSheets[0];
@@ -449,8 +421,8 @@ TEST_F(GpuInstancing, NothingIsDrawnForAPassWithoutInstancingOrWithoutInstances)
     const auto parameters = InstancedProgram(4);
     const InstancingLayout instanced = LayoutOf(*parameters);
     const InstancingLayout empty;
-    FakeInstancedNodes nodes;
-    nodes.Add(0, nullptr, nullptr);
+    InstancedQuadNodes nodes;
+    AddNode(nodes, 0, nullptr, nullptr);
     std::vector<Matrix4x4f> matrices(1);
     InstancingRecordingDevice device;
     RenderInstancedNodes(device, empty, nodes, 0, 1, 1);

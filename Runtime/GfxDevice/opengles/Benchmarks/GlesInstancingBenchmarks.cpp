@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GpuInstancing.h"
+#include "Runtime/GfxDevice/Tests/InstancedQuadNodes.h"
 #include "Runtime/GfxDevice/opengles/Benchmarks/GlesFrameOfDraws.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesInstancingPrograms.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -29,24 +31,12 @@ namespace
 {
 constexpr int kQuads = 1000;
 
-const char* const kInstancedSource =
-    "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
-    "layout(std140) uniform KorvaInstancingProps { highp mat4 korva_ObjectToWorldArray[500]; highp vec4 _Color[500]; };\n"
-    "layout(std140) uniform KorvaDrawCallInfo { highp float korva_BaseInstanceID; };\nout highp vec4 v;\n"
-    "void main() { int i = gl_InstanceID + int(korva_BaseInstanceID); gl_Position = korva_ObjectToWorldArray[i] * _glesVertex;"
-    " v = _Color[i]; }\n"
-    "#endif\n#ifdef FRAGMENT\nin highp vec4 v;\nout highp vec4 c;\nvoid main() { c = v; }\n#endif\n";
-const char* const kSingleSource =
-    "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform highp mat4 korva_ObjectToWorld;\nuniform highp vec4 _Color;\n"
-    "out highp vec4 v;\nvoid main() { gl_Position = korva_ObjectToWorld * _glesVertex; v = _Color; }\n"
-    "#endif\n#ifdef FRAGMENT\nin highp vec4 v;\nout highp vec4 c;\nvoid main() { c = v; }\n#endif\n";
-
 bool InstancingBenchQuiet(LogType, const char*, va_list)
 {
     return false;
 }
 
-struct InstancingBench : MeshNodeBatchSource
+struct InstancingBench
 {
     GLESTestShell shell;
     std::unique_ptr<GfxDeviceGLES> device;
@@ -56,28 +46,8 @@ struct InstancingBench : MeshNodeBatchSource
     GlslGpuProgramGLES* single = nullptr;
     InstancingLayout layout;
     std::vector<std::unique_ptr<ShaderPropertySheet>> sheets;
-    std::vector<MeshBatchNode> nodes;
-    MeshBuffers buffers;
+    InstancedQuadNodes nodes;
     DrawBuffersRange range = {kPrimitiveTriangles, 0, 6, 0, 0, 4, 1};
-
-    const MeshBatchNode& GetNode(int32_t node) override { return nodes[static_cast<size_t>(node)]; }
-    bool SetupMeshBuffers(int32_t, uint32_t, MeshBuffers& out, uint32_t& available) override
-    {
-        out = buffers;
-        available = 1u | 8u;
-        return true;
-    }
-    MeshBatchSubMesh GetSubMesh(int32_t) override
-    {
-        MeshBatchSubMesh sub;
-        sub.indexCount = 6;
-        sub.vertexCount = 4;
-        return sub;
-    }
-    const BatchVertexSource* GetVertices(int32_t) override { return nullptr; }
-    const uint16_t* GetIndices(int32_t) override { return nullptr; }
-    ThreadSharedObject* GetSharedMeshData(int32_t) override { return nullptr; }
-    void DrawNode(int32_t) override {}
 };
 
 void Use(InstancingBench& bench, GlslGpuProgramGLES* program, const GpuProgramParameters* parameters)
@@ -93,20 +63,13 @@ InstancingBench& Bench()
     static std::unique_ptr<InstancingBench> bench = []
     {
         SetConsolePrintHook(&InstancingBenchQuiet);
-        FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         auto made = std::make_unique<InstancingBench>();
-        made->shell.SetDisplaySize(GlesFrameOfDraws::kSide, GlesFrameOfDraws::kSide);
-        SetGLESShellServices(&made->shell);
-        made->device = std::make_unique<GfxDeviceGLES>();
+        made->device = GlesFrameOfDraws::StartDevice(made->shell, GlesFrameOfDraws::kSide);
         GfxDeviceGLES& device = *made->device;
-        if (!device.Init(kGLLevelES3))
-        {
-            std::fprintf(stderr, "%s\n", made->shell.GetLastError().c_str());
-            std::abort();
-        }
-        made->instanced = CreateGlslGpuProgramGLES(device.GetApi(), &device, 2, kInstancedSource, made->instancedOutput, "bench");
-        made->single = CreateGlslGpuProgramGLES(device.GetApi(), &device, 2, kSingleSource, made->singleOutput, "bench");
+        made->instanced = CreateGlslGpuProgramGLES(device.GetApi(), &device, 2, GlesInstancingPrograms::InstancedSource(500),
+                                                   made->instancedOutput, "bench");
+        made->single =
+            CreateGlslGpuProgramGLES(device.GetApi(), &device, 2, GlesInstancingPrograms::kSingleSource, made->singleOutput, "bench");
         if (!made->instanced->IsSupported() || !made->single->IsSupported())
             std::abort();
         const GpuProgramParameters* stages[kShaderStageCount] = {nullptr, made->instancedOutput.GetParameters()};
@@ -118,10 +81,10 @@ InstancingBench& Bench()
         GfxBuffer* indices = device.CreateIndexBuffer();
         device.UpdateBuffer(vertices, 0, 0, sizeof(GlesFrameOfDraws::kQuad), GlesFrameOfDraws::kQuad, 0);
         device.UpdateBuffer(indices, 0, 0, sizeof(GlesFrameOfDraws::kQuadIndices), GlesFrameOfDraws::kQuadIndices, 0);
-        made->buffers.indexBuffer = indices;
-        made->buffers.vertexStreams[0] = {vertices, GlesFrameOfDraws::kStride};
-        made->buffers.vertexStreamCount = 1;
-        made->buffers.vertexDeclaration = device.GetVertexDeclaration(GlesFrameOfDraws::QuadLayout());
+        made->nodes.buffers.indexBuffer = indices;
+        made->nodes.buffers.vertexStreams[0] = {vertices, GlesFrameOfDraws::kStride};
+        made->nodes.buffers.vertexStreamCount = 1;
+        made->nodes.buffers.vertexDeclaration = device.GetVertexDeclaration(GlesFrameOfDraws::QuadLayout());
 
         FastPropertyName color;
         color.Init("_Color");
@@ -133,7 +96,7 @@ InstancingBench& Bench()
             MeshBatchNode node;
             node.worldMatrix = GlesFrameOfDraws::ObjectWorld(i);
             node.properties = made->sheets.back().get();
-            made->nodes.push_back(node);
+            made->nodes.nodes.push_back(node);
         }
         Matrix4x4f identity;
         identity.SetIdentity();
@@ -141,7 +104,7 @@ InstancingBench& Bench()
         device.SetViewMatrix(identity);
         // One instanced frame first: a program GL refused would time nothing.
         Use(*made, made->instanced, made->instancedOutput.GetParameters());
-        RenderInstancedNodes(device, made->layout, *made, 0, kQuads, 1u | 8u);
+        RenderInstancedNodes(device, made->layout, made->nodes, 0, kQuads, 1u | 8u);
         if (device.GetApi().glGetError() != GL_NO_ERROR)
             std::abort();
         SetConsolePrintHook(nullptr);
@@ -158,7 +121,8 @@ void BM_InstancedFrameLlvmpipe(benchmark::State& state)
     {
         device.BeginFrame();
         Use(bench, bench.instanced, bench.instancedOutput.GetParameters());
-        RenderInstancedNodes(device, bench.layout, bench, 0, kQuads, 1u | 8u);
+        RenderInstancedNodes(device, bench.layout, bench.nodes, 0, kQuads, 1u | 8u);
+        bench.nodes.setups.clear();
         device.EndFrame();
         device.GetApi().glFinish();
     }
@@ -169,7 +133,7 @@ void BM_DrawBuffersFrameLlvmpipe(benchmark::State& state)
 {
     InstancingBench& bench = Bench();
     GfxDeviceGLES& device = *bench.device;
-    const MeshBuffers& buffers = bench.buffers;
+    const MeshBuffers& buffers = bench.nodes.buffers;
     for (auto _ : state)
     {
         device.BeginFrame();
@@ -177,7 +141,7 @@ void BM_DrawBuffersFrameLlvmpipe(benchmark::State& state)
         for (int i = 0; i < kQuads; ++i)
         {
             device.SetShaderPropertiesCopied(*bench.sheets[static_cast<size_t>(i)]);
-            device.SetWorldMatrix(bench.nodes[static_cast<size_t>(i)].worldMatrix);
+            device.SetWorldMatrix(bench.nodes.nodes[static_cast<size_t>(i)].worldMatrix);
             device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, 1, &bench.range, 1, buffers.vertexDeclaration, 1u | 8u);
         }
         device.EndFrame();

@@ -10,6 +10,8 @@
 
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GpuInstancing.h"
+#include "Runtime/GfxDevice/Tests/InstancedQuadNodes.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesInstancingPrograms.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/DynamicVBO.h"
@@ -20,28 +22,13 @@ namespace
 constexpr int32_t kSide = 64;
 constexpr int32_t kNodes = 100;
 
-// Arrays of 64: the 100 nodes take two sheets, and the submesh change at
-// node 50 makes the first sheet's second draw start at instance 50.
-const char* const kInstancedSource =
-    "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
-    "layout(std140) uniform KorvaInstancingProps { highp mat4 korva_ObjectToWorldArray[64]; highp vec4 _Color[64]; };\n"
-    "layout(std140) uniform KorvaDrawCallInfo { highp float korva_BaseInstanceID; };\nout highp vec4 v;\n"
-    "void main() { int i = gl_InstanceID + int(korva_BaseInstanceID); gl_Position = korva_ObjectToWorldArray[i] * _glesVertex;"
-    " v = _Color[i]; }\n"
-    "#endif\n#ifdef FRAGMENT\nin highp vec4 v;\nout highp vec4 c;\nvoid main() { c = v; }\n#endif\n";
-const char* const kSingleSource =
-    "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform highp mat4 korva_ObjectToWorld;\nuniform highp vec4 _Color;\n"
-    "out highp vec4 v;\nvoid main() { gl_Position = korva_ObjectToWorld * _glesVertex; v = _Color; }\n"
-    "#endif\n#ifdef FRAGMENT\nin highp vec4 v;\nout highp vec4 c;\nvoid main() { c = v; }\n#endif\n";
-
 // A grid of turned and scaled quads of one mesh with two submeshes (the same
 // quad twice); every third node shares a colour sheet, every seventh takes
 // the material's colour.
-class QuadGrid : public MeshNodeBatchSource
+class QuadGrid
 {
 public:
-    QuadGrid(GfxBuffer* vertices, GfxBuffer* indices, VertexDeclaration* declaration, int32_t color)
-        : m_Vertices(vertices), m_Indices(indices), m_Declaration(declaration), m_Material(MemLabel::TempAlloc)
+    QuadGrid(const MeshBuffers& buffers, int32_t color) : m_Material(MemLabel::TempAlloc)
     {
         m_Material.SetVector(color, {0.2f, 0.9f, 0.4f, 1.0f}, 0);
         for (int32_t i = 0; i < (kNodes + 2) / 3; ++i)
@@ -49,6 +36,7 @@ public:
             m_Sheets.push_back(std::make_unique<ShaderPropertySheet>(MemLabel::TempAlloc));
             m_Sheets.back()->SetVector(color, {static_cast<float>(i % 5) / 4.0f, static_cast<float>(i % 3) / 2.0f, 0.7f, 1.0f}, 0);
         }
+        nodes.buffers = buffers;
         for (int32_t i = 0; i < kNodes; ++i)
         {
             MeshBatchNode node;
@@ -57,51 +45,27 @@ public:
             const float scale = 1.0f + 0.1f * static_cast<float>(i % 4);
             node.worldMatrix.SetTRS(Vector3f(-0.9f + 0.2f * static_cast<float>(i % 10), -0.9f + 0.2f * static_cast<float>(i / 10), 0), turn,
                                     Vector3f(scale, scale, 1));
+            // The submesh change at node 50 makes the first sheet's second
+            // draw start at instance 50.
             node.subMesh = i < 50 ? 0 : 1;
             node.properties = i % 7 == 0 ? nullptr : m_Sheets[static_cast<size_t>(i / 3)].get();
             node.material = &m_Material;
-            m_Nodes.push_back(node);
+            nodes.nodes.push_back(node);
         }
     }
-
-    const MeshBatchNode& GetNode(int32_t node) override { return m_Nodes[static_cast<size_t>(node)]; }
-    bool SetupMeshBuffers(int32_t, uint32_t, MeshBuffers& out, uint32_t& available) override
-    {
-        out = MeshBuffers();
-        out.indexBuffer = m_Indices;
-        out.vertexStreams[0] = {m_Vertices, 12};
-        out.vertexStreamCount = 1;
-        out.vertexDeclaration = m_Declaration;
-        available = 1;
-        return true;
-    }
-    MeshBatchSubMesh GetSubMesh(int32_t node) override
-    {
-        MeshBatchSubMesh sub;
-        sub.firstIndexByte = m_Nodes[static_cast<size_t>(node)].subMesh == 0 ? 0 : 12;
-        sub.indexCount = 6;
-        sub.vertexCount = 4;
-        return sub;
-    }
-    const BatchVertexSource* GetVertices(int32_t) override { return nullptr; }
-    const uint16_t* GetIndices(int32_t) override { return nullptr; }
-    ThreadSharedObject* GetSharedMeshData(int32_t) override { return nullptr; }
-    void DrawNode(int32_t) override {}
 
     // The colour a node's own draw is given.
     const ShaderPropertySheet& ColorSheet(int32_t node) const
     {
-        const ShaderPropertySheet* own = m_Nodes[static_cast<size_t>(node)].properties;
+        const ShaderPropertySheet* own = nodes.nodes[static_cast<size_t>(node)].properties;
         return own != nullptr ? *own : m_Material;
     }
 
+    InstancedQuadNodes nodes;
+
 private:
-    GfxBuffer* m_Vertices;
-    GfxBuffer* m_Indices;
-    VertexDeclaration* m_Declaration;
     ShaderPropertySheet m_Material;
     std::vector<std::unique_ptr<ShaderPropertySheet>> m_Sheets;
-    std::vector<MeshBatchNode> m_Nodes;
 };
 
 class GlesInstancing : public ::testing::Test
@@ -120,7 +84,10 @@ protected:
         device.UpdateBuffer(m_Indices, 0, 0, sizeof(indices), indices, 0);
         VertexChannelLayout layout = {};
         layout.channels[0] = {0, 0, 0, 3};
-        m_Declaration = device.GetVertexDeclaration(layout);
+        m_Buffers.indexBuffer = m_Indices;
+        m_Buffers.vertexStreams[0] = {m_Vertices, 12};
+        m_Buffers.vertexStreamCount = 1;
+        m_Buffers.vertexDeclaration = device.GetVertexDeclaration(layout);
         FastPropertyName color;
         color.Init("_Color");
         m_Color = color.index;
@@ -155,22 +122,19 @@ protected:
     void DrawEachNode()
     {
         GfxDeviceGLES& device = m_Gles.Device();
-        MeshBuffers buffers;
-        uint32_t available = 0;
         for (int32_t node = 0; node < kNodes; ++node)
         {
-            m_Grid->SetupMeshBuffers(node, 1, buffers, available);
-            const DrawBuffersRange range = {kPrimitiveTriangles, m_Grid->GetSubMesh(node).firstIndexByte, 6, 0, 0, 4, 1};
-            device.SetWorldMatrix(m_Grid->GetNode(node).worldMatrix);
+            const DrawBuffersRange range = {kPrimitiveTriangles, m_Grid->nodes.GetSubMesh(node).firstIndexByte, 6, 0, 0, 4, 1};
+            device.SetWorldMatrix(m_Grid->nodes.GetNode(node).worldMatrix);
             device.SetShaderPropertiesCopied(m_Grid->ColorSheet(node));
-            device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, 1, &range, 1, buffers.vertexDeclaration, 1);
+            device.DrawBuffers(m_Buffers.indexBuffer, m_Buffers.vertexStreams, 1, &range, 1, m_Buffers.vertexDeclaration, 1);
         }
     }
 
     GlesRecordedDevice m_Gles;
     GfxBuffer* m_Vertices = nullptr;
     GfxBuffer* m_Indices = nullptr;
-    VertexDeclaration* m_Declaration = nullptr;
+    MeshBuffers m_Buffers;
     int32_t m_Color = -1;
     std::unique_ptr<QuadGrid> m_Grid;
     InstancingLayout m_Layout;
@@ -181,8 +145,8 @@ TEST_F(GlesInstancing, HundredInstancedQuadsGiveThePixelsOfHundredSingleDraws)
 {
     GpuProgramCreationOutput instancedOutput;
     GpuProgramCreationOutput singleOutput;
-    GlslGpuProgramGLES* instanced = m_Gles.MakeProgram(kInstancedSource, instancedOutput);
-    GlslGpuProgramGLES* single = m_Gles.MakeProgram(kSingleSource, singleOutput);
+    GlslGpuProgramGLES* instanced = m_Gles.MakeProgram(GlesInstancingPrograms::InstancedSource(64), instancedOutput);
+    GlslGpuProgramGLES* single = m_Gles.MakeProgram(GlesInstancingPrograms::kSingleSource, singleOutput);
     ASSERT_TRUE(instanced->IsSupported());
     ASSERT_TRUE(single->IsSupported());
     const GpuProgramParameters* stages[kShaderStageCount] = {nullptr, instancedOutput.GetParameters()};
@@ -190,18 +154,19 @@ TEST_F(GlesInstancing, HundredInstancedQuadsGiveThePixelsOfHundredSingleDraws)
     ASSERT_EQ(m_Layout.instanceLimit, 64);
     ASSERT_EQ(m_Layout.hasObjectToWorld, 1);
     ASSERT_EQ(m_Layout.FindKind(m_Color), kInstancingVector);
-    m_Grid = std::make_unique<QuadGrid>(m_Vertices, m_Indices, m_Declaration, m_Color);
+    m_Grid = std::make_unique<QuadGrid>(m_Buffers, m_Color);
     for (int32_t node = 0; node < kNodes; ++node)
     {
-        if (const ShaderPropertySheet* own = m_Grid->GetNode(node).properties)
+        if (const ShaderPropertySheet* own = m_Grid->nodes.GetNode(node).properties)
         {
             ASSERT_TRUE(IsInstancingCompatibleSheet(m_Layout, *own));
         }
     }
 
     m_Gles.Record().Clear();
-    const std::vector<uint8_t> instancedPixels = Frame(instanced, instancedOutput.GetParameters(),
-                                                       [this] { RenderInstancedNodes(m_Gles.Device(), m_Layout, *m_Grid, 0, kNodes, 1); });
+    const std::vector<uint8_t> instancedPixels =
+        Frame(instanced, instancedOutput.GetParameters(),
+              [this] { RenderInstancedNodes(m_Gles.Device(), m_Layout, m_Grid->nodes, 0, kNodes, 1); });
     // Nodes 0-49 and 50-63 from the first sheet, 64-99 from the second.
     EXPECT_EQ(m_Gles.CountPrefix("glDrawElementsInstanced("), 3) << m_Gles.AllCalls();
     const std::vector<uint8_t> singlePixels = Frame(single, singleOutput.GetParameters(), [this] { DrawEachNode(); });
