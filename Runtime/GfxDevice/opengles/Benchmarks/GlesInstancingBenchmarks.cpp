@@ -3,10 +3,10 @@
 // sheets and two draws) against 1000 DrawBuffers through an ordinary program
 // (SetShaderPropertiesCopied and SetWorldMatrix per quad). Each frame is
 // begun and ended on the device and finished with glFinish.
-// One run (release, taskset -c 5, 7 repetitions randomly interleaved, ratios
+// One run (release, taskset -c 7, 7 repetitions randomly interleaved, ratios
 // per repetition; the machine loaded, load average 13): instanced /
-// DrawBuffers 0.30 / 0.40 / 0.55 (instanced 0.29 / 0.37 / 0.45 ms a frame,
-// DrawBuffers 0.73 / 0.99 / 1.13 ms).
+// DrawBuffers 0.27 / 0.32 / 0.39 (instanced 0.23 / 0.25 / 0.34 ms a frame,
+// DrawBuffers 0.68 / 0.82 / 0.94 ms).
 #include <benchmark/benchmark.h>
 
 #include <array>
