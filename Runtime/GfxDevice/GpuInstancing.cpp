@@ -79,6 +79,17 @@ void ReadValue(const ShaderPropertySheet* sheet, int32_t index, uint8_t kind, ui
         std::memset(out, 0, kKindBytes[kind]);
 }
 
+// Elements [first, end) of an array set to one value; nothing for an array
+// the sheet could not hold.
+void FillElements(uint8_t* elements, int32_t first, int32_t end, const uint8_t* value, uint8_t kind)
+{
+    if (elements == nullptr)
+        return;
+    const size_t bytes = kKindBytes[kind];
+    for (int32_t i = first; i < end; ++i)
+        std::memcpy(elements + static_cast<size_t>(i) * bytes, value, bytes);
+}
+
 int32_t FindIn(const ShaderPropertySheet* sheet, int32_t id, uint8_t kind)
 {
     return sheet != nullptr ? sheet->FindInType(id, SheetTypeOf(kind)) : -1;
@@ -183,10 +194,7 @@ void ApplyNodeInstanceSheet(GfxDevice& device, const InstancingLayout& layout, M
                                          ReadValue(head.properties, own, property.kind, value);
                                      else
                                          ReadValue(head.material, FindIn(head.material, property.id, property.kind), property.kind, value);
-                                     uint8_t* elements = sheet.Elements(property.id, property.kind);
-                                     const size_t bytes = kKindBytes[property.kind];
-                                     for (int32_t i = group; i < groupEnd; ++i)
-                                         std::memcpy(elements + static_cast<size_t>(i) * bytes, value, bytes);
+                                     FillElements(sheet.Elements(property.id, property.kind), group, groupEnd, value, property.kind);
                                  });
         group = groupEnd;
     }
@@ -294,9 +302,12 @@ void InstancingLayout::Build(const GpuProgramParameters* const stages[kShaderSta
         }
     }
     SortUnique(properties);
-    // A per-instance sheet array holds at most this many elements; a larger
-    // limit would draw instances whose values were never written.
-    instanceLimit = std::min(limit, kShaderPropertyMaxArraySize);
+    // A per-instance sheet holds at most this many elements an array and
+    // 1 MiB of values in all (less the base instance); a larger limit would
+    // draw instances whose values were never written.
+    const int32_t bytesLimit =
+        static_cast<int32_t>((kShaderPropertyMaxValueBytes - 16) / static_cast<size_t>(std::max(bytesPerInstance, 1)));
+    instanceLimit = std::max(std::min({limit, kShaderPropertyMaxArraySize, bytesLimit}), 1);
 }
 
 int32_t InstancingLayout::FindKind(int32_t id) const
@@ -421,10 +432,7 @@ void DrawMeshInstancedCommand(GfxDevice& device, const InstancingLayout& layout,
         {
             uint8_t value[64];
             ReadValue(draw.material, match.materialIndex, match.kind, value);
-            uint8_t* elements = shared.Elements(match.id, match.kind);
-            const size_t bytes = kKindBytes[match.kind];
-            for (int32_t i = 0; i < chunk; ++i)
-                std::memcpy(elements + static_cast<size_t>(i) * bytes, value, bytes);
+            FillElements(shared.Elements(match.id, match.kind), 0, chunk, value, match.kind);
         }
         if (uint8_t* fades = layout.hasLODFade ? shared.Elements(ids.lodFadeArray.index, layout.lodFadeKind) : nullptr)
             std::memset(fades, 0, kKindBytes[layout.lodFadeKind] * static_cast<size_t>(chunk));
@@ -447,6 +455,8 @@ void DrawMeshInstancedCommand(GfxDevice& device, const InstancingLayout& layout,
             uint8_t fallback[64];
             ReadValue(draw.material, match.materialIndex, match.kind, fallback);
             uint8_t* elements = sheet.Elements(match.id, match.kind);
+            if (elements == nullptr)
+                continue;
             for (int32_t i = 0; i < instances; ++i)
             {
                 const int32_t instance = start + i;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -115,6 +116,21 @@ template <class T> std::vector<T> ArrayOf(const ShaderPropertySheet& sheet, int3
 }
 } // namespace
 
+namespace
+{
+MeshBatchNode& AddNode(InstancedQuadNodes& nodes, int32_t subMesh, const ShaderPropertySheet* properties,
+                       const ShaderPropertySheet* material)
+{
+    MeshBatchNode node;
+    node.worldMatrix = Translation(static_cast<float>(nodes.nodes.size()), 1.0f);
+    node.subMesh = subMesh;
+    node.properties = properties;
+    node.material = material;
+    nodes.nodes.push_back(node);
+    return nodes.nodes.back();
+}
+} // namespace
+
 TEST(GpuInstancingLODFade, PacksFadesInSixteenthsAndFadeOutsPositive)
 {
     const struct
@@ -194,13 +210,40 @@ TEST_F(GpuInstancing, LayoutWithoutInstancedArraysIsEmpty)
     }
 }
 
-TEST_F(GpuInstancing, LimitNeverPassesWhatASheetArrayHolds)
+TEST_F(GpuInstancing, LimitNeverPassesWhatOneSheetHolds)
 {
-    GpuProgramParameters parameters;
-    const int32_t buffer = parameters.AddConstantBuffer("KorvaInstancingProps", 65536, 0, 1);
-    parameters.AddVectorParam("_Scale", 0, 4096, 0, 1, buffer);
-    parameters.ComputeValuesBufferSize();
-    EXPECT_EQ(LayoutOf(parameters).instanceLimit, kShaderPropertyMaxArraySize);
+    struct Case
+    {
+        const char* name;
+        int32_t matrices;
+        int32_t arraySize;
+        int32_t limit;
+    };
+    // Per sheet at most 1023 elements an array and 1 MiB of values in all.
+    const Case cases[] = {
+        {"one float array of 4096", 0, 4096, kShaderPropertyMaxArraySize},
+        {"twenty matrix arrays of 1000", 20, 1000, static_cast<int32_t>((kShaderPropertyMaxValueBytes - 16) / (20 * 64 + 4))}};
+    for (const Case& c : cases)
+    {
+        GpuProgramParameters parameters;
+        const int32_t buffer = parameters.AddConstantBuffer("KorvaInstancingProps", 65536, 0, 1);
+        parameters.AddVectorParam("_Scale", 0, c.arraySize, 0, 1, buffer);
+        for (int32_t m = 0; m < c.matrices; ++m)
+            parameters.AddMatrixParam(("_M" + std::to_string(m)).c_str(), 0, c.arraySize, 0, 4, buffer);
+        parameters.ComputeValuesBufferSize();
+        const InstancingLayout layout = LayoutOf(parameters);
+        EXPECT_EQ(layout.instanceLimit, c.limit) << c.name;
+        // A full sheet of the limit's instances is written whole.
+        InstancedQuadNodes nodes;
+        for (int32_t i = 0; i <= layout.instanceLimit; ++i)
+            AddNode(nodes, 0, nullptr, nullptr);
+        InstancingRecordingDevice device;
+        RenderInstancedNodes(device, layout, nodes, 0, layout.instanceLimit + 1, 1);
+        ASSERT_EQ(device.draws.size(), 2u) << c.name;
+        EXPECT_EQ(device.draws[0].ranges[0].instanceCount, static_cast<uint32_t>(layout.instanceLimit)) << c.name;
+        ASSERT_TRUE(device.applied[0].shared) << c.name;
+        EXPECT_EQ(device.applied[0].sheet->GetPropertyCount(), c.matrices + 1) << c.name;
+    }
 }
 
 TEST_F(GpuInstancing, CompatibleSheetsHoldPlainValuesOfTheInstancedKinds)
@@ -256,21 +299,6 @@ TEST_F(GpuInstancing, CompatibleSheetsHoldPlainValuesOfTheInstancedKinds)
         EXPECT_EQ(IsInstancingCompatibleSheet(layout, sheet), c.compatible) << c.name;
     }
 }
-
-namespace
-{
-MeshBatchNode& AddNode(InstancedQuadNodes& nodes, int32_t subMesh, const ShaderPropertySheet* properties,
-                       const ShaderPropertySheet* material)
-{
-    MeshBatchNode node;
-    node.worldMatrix = Translation(static_cast<float>(nodes.nodes.size()), 1.0f);
-    node.subMesh = subMesh;
-    node.properties = properties;
-    node.material = material;
-    nodes.nodes.push_back(node);
-    return nodes.nodes.back();
-}
-} // namespace
 
 TEST_F(GpuInstancing, RunsLongerThanTheLimitRestartTheBaseInstanceWithEachSheet)
 {
