@@ -75,7 +75,12 @@ GfxDeviceClient::~GfxDeviceClient()
         Record<kGfxCommandQuit>();
     }
     for (RecordingLevel& level : m_Levels)
+    {
+        // The calls of a recording left open.
+        for (ThreadedDisplayList* called : level.calledLists)
+            called->Release();
         level.stream->Destroy();
+    }
     m_CurrentStream = nullptr;
     m_CurrentLevel = nullptr;
     // Joins the render thread and destroys the real device.
@@ -180,6 +185,9 @@ void GfxDeviceClient::CloseRecordingLevel()
     std::memset(level.shaderActive, 0, sizeof(level.shaderActive));
     level.stencilRefBits = 0;
     level.calledDepth = 0;
+    for (ThreadedDisplayList* called : level.calledLists)
+        called->Release();
+    level.calledLists.clear();
     level.patches.clear();
     level.stream->ResetGrowable();
     --m_RecordingDepth;
@@ -217,6 +225,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList*& out, const ShaderPropertyShe
     std::memcpy(list->m_ShaderActive, level.shaderActive, sizeof(level.shaderActive));
     list->m_StencilRefBits = level.stencilRefBits;
     list->m_Depth = 1 + level.calledDepth;
+    list->TakeCalledLists(level.calledLists);
     const bool touched = level.resourcesTouched;
     CloseRecordingLevel();
     // The recorded calls take effect now.
@@ -241,11 +250,14 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPro
             return;
         }
         m_CurrentLevel->calledDepth = std::max(m_CurrentLevel->calledDepth, list.m_Depth);
+        m_CurrentLevel->calledLists.push_back(&list);
     }
     const DisplayListPatchTables& patches = list.GetPatches();
     if (m_Serializing)
     {
         // The reader copies the values into the list just before playing it.
+        // The reference goes with the call: the end command drops it, or, in
+        // a recording, the list being recorded keeps it.
         list.AddRef();
         WriteGfxUnit<uint32_t>(*m_CurrentStream, kGfxCommandCallDisplayList);
         WriteGfxUnit<ThreadedDisplayList*>(*m_CurrentStream, &list);

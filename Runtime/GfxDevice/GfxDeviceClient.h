@@ -321,7 +321,9 @@ private:
         bool shadersSet = false;
         bool shaderActive[kShaderStageCount] = {};
         int32_t stencilRefBits = 0;
-        // The deepest list called while recording.
+        // The lists called while recording, each with the reference its
+        // recorded call holds, and the deepest of them.
+        dynamic_array<ThreadedDisplayList*> calledLists{MemLabel::DynamicArray};
         int32_t calledDepth = 0;
     };
     template <class Description, class Record> struct StateCache

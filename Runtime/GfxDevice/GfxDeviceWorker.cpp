@@ -199,8 +199,11 @@ void GfxDeviceWorker::ExecuteCallDisplayList(ThreadedStreamBuffer& stream)
     ThreadedDisplayList* const* unit = ReadGfxUnit<ThreadedDisplayList*>(stream);
     if (unit == nullptr || *unit == nullptr)
         return;
-    // The writer added the reference that the list's end command drops.
     ThreadedDisplayList& list = **unit;
+    // A call from the ring brings the reference that the list's end command
+    // drops; a call recorded in another list is played again and again, so
+    // each play takes its own (the outer list keeps the recorded one).
+    const bool fromRing = &stream == m_MainStream;
     const uint8_t* values[kDisplayListPatchTableCount] = {};
     for (int32_t table = 0; table < kDisplayListPatchTableCount; ++table)
     {
@@ -210,11 +213,14 @@ void GfxDeviceWorker::ExecuteCallDisplayList(ThreadedStreamBuffer& stream)
         values[table] = static_cast<const uint8_t*>(ReadGfxArray(stream, bytes, 4));
         if (values[table] == nullptr)
         {
-            list.Release();
+            if (fromRing)
+                list.Release();
             return;
         }
     }
     list.ApplyPatchValues(values);
+    if (!fromRing)
+        list.AddRef();
     if (!EnterDisplayList(list))
         list.Release();
 }

@@ -210,7 +210,17 @@ ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& client, const void* re
     m_Patches.AddCollected(collected, GetBytes(), size);
 }
 
-ThreadedDisplayList::~ThreadedDisplayList() = default;
+ThreadedDisplayList::~ThreadedDisplayList()
+{
+    for (ThreadedDisplayList* called : m_CalledLists)
+        called->Release();
+}
+
+void ThreadedDisplayList::TakeCalledLists(dynamic_array<ThreadedDisplayList*>& called)
+{
+    m_CalledLists = called;
+    called.clear();
+}
 
 void ThreadedDisplayList::Call(const ShaderPropertySheet* properties)
 {

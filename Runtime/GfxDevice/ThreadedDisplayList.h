@@ -91,6 +91,9 @@ public:
     const uint8_t* GetBytes() const { return reinterpret_cast<const uint8_t*>(m_Recorded.data()); }
     size_t GetSize() const { return m_Size; }
     const DisplayListPatchTables& GetPatches() const { return m_Patches; }
+    // The lists its recording called, with the reference each recorded call
+    // holds; released with this list.
+    void TakeCalledLists(dynamic_array<ThreadedDisplayList*>& called);
     // Copies a call's values (each table's as WriteDisplayListPatchValues
     // wrote them, null for an empty table) into the recorded bytes. Only the
     // thread that plays the list.
@@ -108,4 +111,5 @@ private:
     dynamic_array<uint64_t> m_Recorded{MemLabel::DynamicArray};
     size_t m_Size = 0;
     DisplayListPatchTables m_Patches;
+    dynamic_array<ThreadedDisplayList*> m_CalledLists{MemLabel::DynamicArray};
 };
