@@ -12,34 +12,13 @@
 
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxSubProgram.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Tests/SheetValueLookupsFake.h"
 #include "Runtime/GfxDevice/ThreadedDisplayList.h"
-#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
-#include "Runtime/Meshes/DynamicVBO.h"
-#include "Runtime/Shaders/Core/FastPropertyName.h"
-#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesColorQuadPass.h"
 
 namespace
 {
 constexpr int32_t kSide = 64;
-// The program type the device lists at OpenGL ES 3.0.
-constexpr int32_t kGLSLProgramType = 4;
-
-const char* const kColorProgram = "#version 300 es\n"
-                                  "#ifdef VERTEX\n"
-                                  "in vec4 _glesVertex;\n"
-                                  "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n"
-                                  "#endif\n"
-                                  "#ifdef FRAGMENT\n"
-                                  "uniform vec4 _Color;\n"
-                                  "out vec4 color;\n"
-                                  "void main() { color = _Color; }\n"
-                                  "#endif\n";
 
 using Pixels = std::vector<uint8_t>;
 
@@ -57,16 +36,8 @@ struct ListRun
 
 // Frame 1 records the list (ended with red), frame 2 calls it with green;
 // then an empty recording and one holding an upload.
-ListRun RunFrames(uint32_t flags)
+void RunOnClient(GfxDeviceClient* client, ListRun& run)
 {
-    ListRun run;
-    auto* client = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLES3, flags));
-    if (client == nullptr)
-    {
-        run.error = "no client";
-        return run;
-    }
-    InstallGfxDeviceForTests(client);
     SheetValueLookupsFake lookups;
     FastPropertyName colorName;
     colorName.Init("_Color");
@@ -75,62 +46,24 @@ ListRun RunFrames(uint32_t flags)
     ShaderPropertySheet green(MemLabel::Material);
     green.SetVector(colorName.index, {0, 1, 0, 1}, 0);
 
-    GpuProgramCreationOutput output;
-    GpuProgram* program = client->CreateGpuProgram(kGLSLProgramType, kColorProgram, output);
-    if (program == nullptr)
+    GlesColorQuadPass::Pass pass(*client);
+    if (!pass.IsReady())
     {
         run.error = "the program did not build";
-        DestroyGfxDevice();
-        return run;
+        return;
     }
-    SubProgram sub;
-    sub.m_GpuProgram = program;
-    sub.m_Parameters = output.GetParameters();
-    GfxShaderStages stages = {};
-    stages.programs[1] = &sub;
-
-    const float vertices[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
-    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-    GfxBuffer* vertexBuffer = client->CreateVertexBuffer();
-    GfxBuffer* indexBuffer = client->CreateIndexBuffer();
-    client->UpdateBuffer(vertexBuffer, 0, 0, sizeof(vertices), vertices, 0);
-    client->UpdateBuffer(indexBuffer, 0, 0, sizeof(indices), indices, 0);
-    VertexChannelLayout layout = {};
-    layout.channels[0] = {0, 0, 0, 3};
-    VertexDeclaration* declaration = client->GetVertexDeclaration(layout);
-    const VertexStreamSource stream = {vertexBuffer, 12};
-    const DrawBuffersRange range = {kPrimitiveTriangles, 0, 6, 0, 0, 4, 0};
-
-    GfxBlendState opaque = {};
-    for (GfxBlendTarget& target : opaque.targets)
-        target = {15, 1, 0, 1, 0, 0, 0, 0};
-    const DeviceBlendState* blend = client->CreateBlendState(opaque);
-    const DeviceDepthState* depth = client->CreateDepthState({0, 0});
-    const DeviceStencilState* stencil = client->CreateStencilState({0, 255, 255, 0, 8, 0, 0, 0, 8, 0, 0, 0});
-    const DeviceRasterState* raster = client->CreateRasterState({0, 0, 0.0f});
 
     GfxDisplayList* list = nullptr;
     for (int32_t frame = 0; frame < 2; ++frame)
     {
         client->BeginFrame();
-        RenderTargetSetup setup = {};
-        setup.color[0] = client->GetBackBufferColorSurface();
-        setup.depth = client->GetBackBufferDepthSurface();
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        client->SetRenderTargets(setup);
-        client->SetViewport({0, 0, kSide, kSide});
-        client->SetBlendState(blend);
-        client->SetDepthState(depth);
-        client->SetStencilState(stencil, 0);
-        client->SetRasterState(raster);
+        pass.Bind(kSide);
         client->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0.1f, 0.1f, 0.12f, 1.0f), 1.0f, 0);
         if (frame == 0)
         {
             client->BeginRecording();
             // No material: the colour is the call's.
-            client->SetShadersMainThread(stages, nullptr, nullptr);
-            client->DrawBuffers(indexBuffer, &stream, 1, &range, 1, declaration, 1);
+            pass.Draw(nullptr);
             run.recorded = client->EndRecording(list, &red);
             run.serializingAfterEnd = client->IsSerializing();
         }
@@ -167,9 +100,19 @@ ListRun RunFrames(uint32_t flags)
 
     if (list != nullptr)
         list->Release();
-    client->DeleteBuffer(vertexBuffer);
-    client->DeleteBuffer(indexBuffer);
-    client->DestroyGpuProgram(program);
+}
+
+ListRun RunFrames(uint32_t flags)
+{
+    ListRun run;
+    auto* client = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLES3, flags));
+    if (client == nullptr)
+    {
+        run.error = "no client";
+        return run;
+    }
+    InstallGfxDeviceForTests(client);
+    RunOnClient(client, run);
     DestroyGfxDevice();
     return run;
 }
@@ -184,37 +127,14 @@ std::vector<uint8_t> PixelAt(const Pixels& pixels, int32_t x, int32_t y)
 class GlesDisplayListPatch : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        m_Shell.SetDisplaySize(kSide, kSide);
-        SetGLESShellServices(&m_Shell);
-        GfxDeviceHostHooks hooks;
-        hooks.createGLESDevice = &CreateGfxDeviceGLES;
-        SetGfxDeviceHostHooks(hooks);
-        RegisterGfxDeviceGLES();
-        ResetDynamicVBOFramesForTests();
-    }
-    void TearDown() override
-    {
-        SetGpuProgramMakers({});
-        SetGfxDeviceGLESMaker(nullptr);
-        SetGfxDeviceHostHooks({});
-        m_Shell.Shutdown();
-        SetGLESShellServices(nullptr);
-        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
-        FastPropertyName::CleanupRegistry();
-    }
-
-    GLESTestShell m_Shell;
+    GlesColorQuadPass::Environment m_Environment{kSide};
 };
 } // namespace
 
 TEST_F(GlesDisplayListPatch, ARecordedPassIsCalledWithEachSheetsColorThreadedAndUnthreadedAlike)
 {
     const ListRun threaded = RunFrames(kGfxCreateThreaded);
-    ASSERT_TRUE(threaded.error.empty()) << threaded.error << " " << m_Shell.GetLastError();
+    ASSERT_TRUE(threaded.error.empty()) << threaded.error << " " << m_Environment.Shell().GetLastError();
     EXPECT_TRUE(threaded.recorded);
     const std::vector<uint8_t> red = {255, 0, 0, 255};
     const std::vector<uint8_t> green = {0, 255, 0, 255};
