@@ -6,8 +6,9 @@
 // (until Finish returns). Run on two or more processors (taskset -c N,M) so
 // that the render thread has its own. The main-thread pairs run a fixed
 // 1000 passes, since each pass is finished outside the timed part. Measured
-// on two processors of a busy machine, 7 repetitions, list over live: main
-// thread 0.044 / 0.107 / 0.123 (min / median / max), pass 0.49 / 0.76 / 1.01.
+// on two processors of a busy machine, 7 repetitions, list over live (min /
+// median / max): main thread 0.092 / 0.131 / 0.187; the pass, which
+// llvmpipe's fill of the 100 quads dominates, 0.53 / 1.07 / 1.25.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
