@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/Tests/SheetValueLookupsFake.h"
 #include "Runtime/GfxDevice/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesColorQuadPass.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -42,7 +43,7 @@ public:
         m_Client = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLES3, kGfxCreateThreaded));
         if (m_Client == nullptr)
         {
-            std::fprintf(stderr, "no device: %s\n", m_Environment.Shell().GetLastError().c_str());
+            std::fprintf(stderr, "no device: %s\n", m_Setup.Shell().GetLastError().c_str());
             std::abort();
         }
         InstallGfxDeviceForTests(m_Client);
@@ -82,7 +83,7 @@ public:
     void Finish() { m_Client->Finish(); }
 
 private:
-    GlesColorQuadPass::Environment m_Environment{kListSide};
+    GlesFactorySetup m_Setup{kListSide, kListSide};
     GfxDeviceClient* m_Client = nullptr;
     SheetValueLookupsFake m_Lookups;
     std::unique_ptr<GlesColorQuadPass::Pass> m_Pass;

@@ -1,19 +1,12 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
-#include "Runtime/Meshes/DynamicVBO.h"
-#include "Runtime/Shaders/Core/FastPropertyName.h"
-#include "Runtime/Shaders/Core/GraphicsCaps.h"
 
-// What the display-list tests and benchmarks on OpenGL ES share: the process
-// state for clients over the device (type 11), and a pass of one program
-// whose colour is the _Color value, over a quad in the middle of the target.
+// What the display-list tests and benchmarks on OpenGL ES share: a pass of
+// one program whose colour is the _Color value, over a quad in the middle of
+// the target.
 namespace GlesColorQuadPass
 {
 inline const char* const kProgram = "#version 300 es\n"
@@ -26,42 +19,6 @@ inline const char* const kProgram = "#version 300 es\n"
                                     "out vec4 color;\n"
                                     "void main() { color = _Color; }\n"
                                     "#endif\n";
-
-// The shell, the host hooks and the registries the factory needs, for a
-// display of side x side; gone with it.
-class Environment
-{
-public:
-    explicit Environment(int32_t side)
-    {
-        FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        m_Shell.SetDisplaySize(side, side);
-        SetGLESShellServices(&m_Shell);
-        GfxDeviceHostHooks hooks;
-        hooks.createGLESDevice = &CreateGfxDeviceGLES;
-        SetGfxDeviceHostHooks(hooks);
-        RegisterGfxDeviceGLES();
-        ResetDynamicVBOFramesForTests();
-    }
-    ~Environment()
-    {
-        SetGpuProgramMakers({});
-        SetGfxDeviceGLESMaker(nullptr);
-        SetGfxDeviceHostHooks({});
-        m_Shell.Shutdown();
-        SetGLESShellServices(nullptr);
-        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
-        FastPropertyName::CleanupRegistry();
-    }
-    Environment(const Environment&) = delete;
-    Environment& operator=(const Environment&) = delete;
-
-    GLESTestShell& Shell() { return m_Shell; }
-
-private:
-    GLESTestShell m_Shell;
-};
 
 // The program, the quad (half the target's side) and opaque states on a
 // device; Bind sets the back buffer and the states, Draw binds the program

@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/Tests/SheetValueLookupsFake.h"
 #include "Runtime/GfxDevice/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesColorQuadPass.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
+#include "Runtime/Meshes/DynamicVBO.h"
 
 namespace
 {
@@ -127,14 +129,15 @@ std::vector<uint8_t> PixelAt(const Pixels& pixels, int32_t x, int32_t y)
 class GlesDisplayListPatch : public ::testing::Test
 {
 protected:
-    GlesColorQuadPass::Environment m_Environment{kSide};
+    void SetUp() override { ResetDynamicVBOFramesForTests(); }
+    GlesFactorySetup m_Setup{kSide, kSide};
 };
 } // namespace
 
 TEST_F(GlesDisplayListPatch, ARecordedPassIsCalledWithEachSheetsColorThreadedAndUnthreadedAlike)
 {
     const ListRun threaded = RunFrames(kGfxCreateThreaded);
-    ASSERT_TRUE(threaded.error.empty()) << threaded.error << " " << m_Environment.Shell().GetLastError();
+    ASSERT_TRUE(threaded.error.empty()) << threaded.error << " " << m_Setup.Shell().GetLastError();
     EXPECT_TRUE(threaded.recorded);
     const std::vector<uint8_t> red = {255, 0, 0, 255};
     const std::vector<uint8_t> green = {0, 255, 0, 255};
