@@ -117,6 +117,8 @@ constexpr uint32_t kIdleTimeoutMs = 5000;
 // cost of the wake-up it saves, far below the idle rules' time-outs.
 constexpr std::chrono::microseconds kSpinTime{50};
 constexpr int32_t kPollAllEvents = 0xFFFF;
+// Delegate parameters whose argument pointers a work item keeps on the stack.
+constexpr int32_t kInlineParameters = 8;
 
 // Operation codes of a socket request.
 constexpr int32_t kSocketOperationAccept = 1;
@@ -640,6 +642,10 @@ TarvicObject* ThreadPoolCompartment::TakeLocked(bool& passWake)
 
 TarvicObject* ThreadPoolCompartment::TakeItem()
 {
+    // An empty queue is seen without the lock, as it would have been a moment
+    // earlier under it; a worker back from its call mostly finds it empty.
+    if (m_QueuedItems.load(std::memory_order_acquire) == 0)
+        return nullptr;
     bool passWake = false;
     TarvicObject* item = nullptr;
     {
@@ -796,9 +802,16 @@ void RunAsyncCall(TarvicObject* item)
     if (byRefCount != 0)
         call->outArgs = Array::New(g_CoreClasses.objectClass, byRefCount);
 
-    // In collected memory: it is all that refers to the values of missing
-    // arguments while the call runs.
-    void** params = count != 0 ? static_cast<void**>(gc::GarbageCollector::Allocate(sizeof(void*) * size_t(count))) : nullptr;
+    // Scanned by the collector, on this attached thread's stack or in
+    // collected memory: it is all that refers to the values of missing
+    // arguments while the call runs. A few fit on the stack, which spares
+    // each call an allocation.
+    void* inlineParams[kInlineParameters];
+    void** params = inlineParams;
+    if (count == 0)
+        params = nullptr;
+    else if (count > kInlineParameters)
+        params = static_cast<void**>(gc::GarbageCollector::Allocate(sizeof(void*) * size_t(count)));
     int32_t nextOut = 0;
     for (int32_t i = 0; i < count; ++i)
     {
