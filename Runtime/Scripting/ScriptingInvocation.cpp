@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
+#include "libtarvic/include/vm/Runtime.h"
 
 namespace
 {
@@ -190,9 +191,11 @@ ScriptingMethodInvoker scripting_method_get_invoker(ScriptingMethodPtr method)
 void scripting_method_invoke_resolved(ScriptingMethodInvoker invoker, ScriptingMethodPtr method, ScriptingObjectPtr target,
                                       int32_t instanceID)
 {
+    // The runtime's inline call rather than its embedding entry: one call less
+    // on the update walk, and no value-type target to adjust for a script.
     ScriptingExceptionPtr exception = nullptr;
     void* noArguments[1] = {nullptr};
-    tarvic_runtime_invoke_resolved(invoker, method.method, target, noArguments, &exception);
-    if (exception != nullptr)
+    tarvic::vm::Runtime::InvokeResolved(invoker, method.method, target, noArguments, &exception);
+    if (exception != nullptr) [[unlikely]]
         LogScriptingException(exception, instanceID);
 }

@@ -130,7 +130,8 @@ ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, void* targ
 // its invoker is kept by the caller (null when the method has no code, which
 // then takes the full call that raises for it).
 ScriptingMethodInvoker scripting_method_get_invoker(ScriptingMethodPtr method);
-// Calls the method on the object through the kept invoker; a managed exception
-// is logged for the instance identifier as Invoke logs it.
+// Calls the method on the object, an instance of a reference type, through the
+// kept invoker; a managed exception is logged for the instance identifier as
+// Invoke logs it.
 void scripting_method_invoke_resolved(ScriptingMethodInvoker invoker, ScriptingMethodPtr method, ScriptingObjectPtr target,
                                       int32_t instanceID);
