@@ -6,7 +6,6 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
-#include "libtarvic/include/vm/Runtime.h"
 
 namespace
 {
@@ -186,16 +185,4 @@ ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, void* targ
 ScriptingMethodInvoker scripting_method_get_invoker(ScriptingMethodPtr method)
 {
     return method ? tarvic_method_get_invoker(method.method) : nullptr;
-}
-
-void scripting_method_invoke_resolved(ScriptingMethodInvoker invoker, ScriptingMethodPtr method, ScriptingObjectPtr target,
-                                      int32_t instanceID)
-{
-    // The runtime's inline call rather than its embedding entry: one call less
-    // on the update walk, and no value-type target to adjust for a script.
-    ScriptingExceptionPtr exception = nullptr;
-    void* noArguments[1] = {nullptr};
-    tarvic::vm::Runtime::InvokeResolved(invoker, method.method, target, noArguments, &exception);
-    if (exception != nullptr) [[unlikely]]
-        LogScriptingException(exception, instanceID);
 }
