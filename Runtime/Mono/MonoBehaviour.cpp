@@ -671,19 +671,48 @@ void MonoBehaviour::UnlinkManagerNodes()
 
 // ---- Calls -------------------------------------------------------------------
 
+// The walk's common case in place: started, not a state machine, listed, and
+// the slot's method with code, its invoker straight from the cache. Only reads
+// until the call, so anything else takes CallUpdateMethod, which asks all
+// again and does what it always did. Nothing is read through the managed
+// instance or the game object, each a line of its own:
+// - No script has run yet in this call, so this object is alive and its
+//   cached instance is bound to it: a wrapper's pointer is cleared only when
+//   the object releases the wrapper, which clears the cached instance with it.
+// - The slot's node is in its list only while the behaviour is entered, and it
+//   leaves as soon as its game object stops being active in the hierarchy; a
+//   behaviour called while unlisted takes the full path, which asks the game
+//   object.
+template <int32_t Slot> void MonoBehaviour::CallUpdateSlot(const BehaviourListNode& node)
+{
+    static_assert(Slot >= 0 && Slot < kScriptMessageSlotCount, "a fixed message slot");
+    const MonoScriptCache* cache = m_Cache;
+    const ScriptingObjectPtr instance = GetInstance();
+    if (cache != nullptr && instance != nullptr && m_DidStart && node.IsInList() && !cache->isStateMachineBehaviour &&
+        static_cast<size_t>(Slot) < cache->invokers.size()) [[likely]]
+    {
+        if (const ScriptingMethodInvoker invoker = cache->invokers[static_cast<size_t>(Slot)]) [[likely]]
+        {
+            scripting_method_invoke_resolved(invoker, cache->methods[static_cast<size_t>(Slot)], instance, GetInstanceID());
+            return;
+        }
+    }
+    CallUpdateMethod(Slot);
+}
+
 void MonoBehaviour::Update()
 {
-    CallUpdateMethod(kScriptMessageUpdate);
+    CallUpdateSlot<kScriptMessageUpdate>(m_UpdateNode);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    CallUpdateMethod(kScriptMessageFixedUpdate);
+    CallUpdateSlot<kScriptMessageFixedUpdate>(m_FixedUpdateNode);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    CallUpdateMethod(kScriptMessageLateUpdate);
+    CallUpdateSlot<kScriptMessageLateUpdate>(m_LateUpdateNode);
 }
 
 namespace
@@ -698,7 +727,7 @@ __attribute__((noinline)) void InvokeUpdateMethodFully(ScriptingObjectPtr instan
 }
 } // namespace
 
-void MonoBehaviour::CallUpdateMethod(int32_t slot)
+__attribute__((noinline)) void MonoBehaviour::CallUpdateMethod(int32_t slot)
 {
     const MonoScriptCache* cache = m_Cache;
     if (cache != nullptr && cache->isStateMachineBehaviour)

@@ -97,6 +97,8 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+    // The full call of a message slot: the pending start first, every check
+    // asked in place.
     void CallUpdateMethod(int32_t slot);
     void CallOnRenderObject();
     // Runs the three GUI arguments through the GUI module; false without it.
@@ -171,6 +173,7 @@ protected:
 
 private:
     void AddToManagers();
+    template <int32_t Slot> void CallUpdateSlot(const BehaviourListNode& node);
     void UnlinkManagerNodes();
     void EnsureScriptCache(ScriptingClassPtr klass, MonoScript* script);
     // Forgets the method table and gives the cache reference back.
@@ -180,21 +183,23 @@ private:
     // The class name a converting read records before the script's fields.
     const char* GetStableScriptClassName() const;
 
-    PPtr<MonoScript> m_Script;
-    EngineString m_Name;
+    // First, right after the object's header (its table pointer, identifier,
+    // managed instance and game object): the update walk writes the node and
+    // reads the cache and the flags of every behaviour, so all of it stays
+    // within as few cache lines as can be.
+    BehaviourListNode m_UpdateNode{this};
     MonoScriptCache* m_Cache = nullptr;
-    const ScriptingMethodPtr* m_Methods = nullptr;
-    // Beside the cache, the method table and the update node: the update walk
-    // reads them all for every behaviour, from as few cache lines as can be.
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_Destroying = false;
     int32_t m_GUITarget = 1;
+    const ScriptingMethodPtr* m_Methods = nullptr;
+    PPtr<MonoScript> m_Script;
+    EngineString m_Name;
     // Linked and unlinked by the records.
     friend class Coroutine;
     Coroutine* m_Coroutines = nullptr;
-    BehaviourListNode m_UpdateNode{this};
     BehaviourListNode m_FixedUpdateNode{this};
     BehaviourListNode m_LateUpdateNode{this};
     BehaviourListNode m_GUINode{this};

@@ -186,13 +186,3 @@ ScriptingMethodInvoker scripting_method_get_invoker(ScriptingMethodPtr method)
 {
     return method ? tarvic_method_get_invoker(method.method) : nullptr;
 }
-
-void scripting_method_invoke_resolved(ScriptingMethodInvoker invoker, ScriptingMethodPtr method, ScriptingObjectPtr target,
-                                      int32_t instanceID)
-{
-    ScriptingExceptionPtr exception = nullptr;
-    void* noArguments[1] = {nullptr};
-    tarvic_runtime_invoke_resolved(invoker, method.method, target, noArguments, &exception);
-    if (exception != nullptr)
-        LogScriptingException(exception, instanceID);
-}

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "libtarvic/include/vm/Runtime.h"
 
 // The argument block. Value arguments live in their slot and are passed by the
 // slot's address; reference arguments are passed as they are.
@@ -130,7 +132,16 @@ ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, void* targ
 // its invoker is kept by the caller (null when the method has no code, which
 // then takes the full call that raises for it).
 ScriptingMethodInvoker scripting_method_get_invoker(ScriptingMethodPtr method);
-// Calls the method on the object through the kept invoker; a managed exception
-// is logged for the instance identifier as Invoke logs it.
-void scripting_method_invoke_resolved(ScriptingMethodInvoker invoker, ScriptingMethodPtr method, ScriptingObjectPtr target,
-                                      int32_t instanceID);
+// Calls the method on the object, an instance of a reference type, through the
+// kept invoker; a managed exception is logged for the instance identifier as
+// Invoke logs it. Inline, with the runtime's own inline call: the update walk
+// makes it for every script behaviour, and no value-type target needs adjusting.
+inline void scripting_method_invoke_resolved(ScriptingMethodInvoker invoker, ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                             int32_t instanceID)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    void* noArguments[1] = {nullptr};
+    tarvic::vm::Runtime::InvokeResolved(invoker, method.method, target, noArguments, &exception);
+    if (exception != nullptr) [[unlikely]]
+        LogScriptingException(exception, instanceID);
+}

@@ -330,6 +330,63 @@ TEST_F(MonoBehaviourTest, AnExceptionInUpdateIsLoggedForTheBehaviourAndTheFrameG
     EXPECT_TRUE(first->GetEnabled());
 }
 
+// From the second frame on, started behaviours take the update's short path.
+TEST_F(MonoBehaviourTest, AnExceptionInALaterFramesUpdateIsLoggedForTheBehaviourAndTheFrameGoesOn)
+{
+    GameObject& gameObject = MakeGameObject("Holder");
+    MonoBehaviour* first = AddBehaviour(&gameObject, "Updater", "first");
+    MonoBehaviour* second = AddBehaviour(&gameObject, "Recorder", "second");
+    RunFrame();
+    TakeJournal();
+    s_MbHookAction = [](const std::string& point, MonoBehaviour*) { return point == "Update" ? 1 : 0; };
+    RunFrame();
+    EXPECT_EQ(TakeJournal(), "second FixedUpdate\nfirst Update\nsecond Update\nsecond LateUpdate\n");
+    EXPECT_EQ(s_MbExceptionObjects, (std::vector<int32_t>{first->GetInstanceID(), second->GetInstanceID()}));
+    EXPECT_TRUE(first->GetEnabled());
+    EXPECT_TRUE(second->GetEnabled());
+}
+
+TEST_F(MonoBehaviourTest, AnUpdateThatDeactivatesALaterBehavioursGameObjectSkipsItInTheSameFrame)
+{
+    GameObject& holder = MakeGameObject("Holder");
+    GameObject& other = MakeGameObject("Other");
+    MonoBehaviour* first = AddBehaviour(&holder, "Updater", "first");
+    AddBehaviour(&other, "Recorder", "second");
+    RunFrame();
+    TakeJournal();
+    s_MbHookAction = [first, &other](const std::string& point, MonoBehaviour* behaviour)
+    {
+        if (point == "Update" && behaviour == first)
+            other.SetActive(false);
+        return 0;
+    };
+    RunFrame();
+    EXPECT_EQ(TakeJournal(), "second FixedUpdate\nfirst Update\nsecond OnDisable\n");
+    s_MbHookAction = nullptr;
+    other.SetActive(true);
+    RunFrame();
+    EXPECT_EQ(TakeJournal(), "second OnEnable\nsecond FixedUpdate\nfirst Update\nsecond Update\nsecond LateUpdate\n");
+}
+
+TEST_F(MonoBehaviourTest, AnUpdateThatDestroysALaterBehaviourSkipsItInTheSameFrame)
+{
+    GameObject& gameObject = MakeGameObject("Holder");
+    MonoBehaviour* first = AddBehaviour(&gameObject, "Updater", "first");
+    MonoBehaviour* second = AddBehaviour(&gameObject, "Recorder", "second");
+    const InstanceID secondID = second->GetInstanceID();
+    RunFrame();
+    TakeJournal();
+    s_MbHookAction = [first, second](const std::string& point, MonoBehaviour* behaviour)
+    {
+        if (point == "Update" && behaviour == first)
+            DestroyObjectHighLevel(second);
+        return 0;
+    };
+    RunFrame();
+    EXPECT_EQ(Object::IDToPointer(secondID), nullptr);
+    EXPECT_EQ(TakeJournal(), "second FixedUpdate\nfirst Update\nsecond OnDisable\nsecond OnDestroy\n");
+}
+
 TEST_F(MonoBehaviourTest, DestroyingRunsOnDestroyOnceAndASecondNotificationIsAnError)
 {
     GameObject& gameObject = MakeGameObject("Holder");
