@@ -883,7 +883,7 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)
                              "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0> ; Context handle ",
                              "Ran 10 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 3 root game objects\n",
                              "The OpenGL ES graphics device presented 10 frames\n"})
-        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+        EXPECT_NE(("\n" + result.out).find(line), std::string::npos) << line << "\n" << result.out; // the first line may open the output
     for (int i = 1; i <= 11; ++i)
     {
         char name[32];

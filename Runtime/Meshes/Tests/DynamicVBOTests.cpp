@@ -12,6 +12,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/Tests/DrawRecordingDevice.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Meshes/MeshBuffers.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -306,7 +307,8 @@ TEST_F(DynamicVBOTest, CountsAboveTheReservedOnesAreClampedAndReported)
     vbo.ReleaseChunk(handle, 10, 9);
     EXPECT_EQ(Record(handle).vertexCount, 4u);
     EXPECT_EQ(Record(handle).indexCount, 6u);
-    EXPECT_EQ(LogCapture::Count("more vertices or indices written than the chunk reserved"), 1);
+    // Reported where asserts are compiled in; the clamp holds in every build.
+    EXPECT_EQ(LogCapture::Count("more vertices or indices written than the chunk reserved"), KORVA_ASSERTS_ENABLED ? 1 : 0);
     // The next chunk starts right after the reserved bytes, not past them.
     const DynamicVBOChunkHandle next = Fill(16, 1, 1);
     EXPECT_EQ(Record(next).vertexByteOffset, 64u);
