@@ -14,6 +14,7 @@
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Generics.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
 
@@ -150,8 +151,8 @@ KorvaEngine_Events_BaseInvokableCall* EventsWrapAction(System_Object* action, Ta
 {
     TarvicObject* call = tarvic::vm::Object::New(callClass);
     const TarvicMethodInfo* constructor = EventsMethod(callClass, ".ctor", 1);
-    reinterpret_cast<void (*)(TarvicObject*, System_Object*, const TarvicMethodInfo*)>(constructor->methodPointer)(call, action,
-                                                                                                                   constructor);
+    reinterpret_cast<void (*)(void*, System_Object*, const TarvicMethodInfo*)>(tarvic::vm::MetadataCache::GetObjectEntry(constructor))(
+        call, action, constructor);
     return reinterpret_cast<KorvaEngine_Events_BaseInvokableCall*>(call);
 }
 
@@ -161,8 +162,8 @@ KorvaEngine_Events_BaseInvokableCall* EventsNewBoundCall(System_Object* target, 
 {
     TarvicObject* call = tarvic::vm::Object::New(callClass);
     const TarvicMethodInfo* constructor = EventsMethod(callClass, ".ctor", 2);
-    reinterpret_cast<void (*)(TarvicObject*, System_Object*, System_Reflection_MethodInfo*, const TarvicMethodInfo*)>(
-        constructor->methodPointer)(call, target, function, constructor);
+    reinterpret_cast<void (*)(void*, System_Object*, System_Reflection_MethodInfo*, const TarvicMethodInfo*)>(
+        tarvic::vm::MetadataCache::GetObjectEntry(constructor))(call, target, function, constructor);
     return reinterpret_cast<KorvaEngine_Events_BaseInvokableCall*>(call);
 }
 
@@ -991,8 +992,8 @@ TV_GENERIC_BODY(KorvaEngine_Events_CachedInvokableCall_T_ctor)
     self->argumentArray = tarvic::vm::Array::New(TV_CLASS(System.Object), 1);
     TarvicClass* baseClass = TV_GENERIC_CLASS(KorvaEngine.Events.InvokableCall<T>);
     const TarvicMethodInfo* constructor = EventsMethod(baseClass, ".ctor", 2);
-    reinterpret_cast<void (*)(void*, System_Object*, System_Reflection_MethodInfo*, const TarvicMethodInfo*)>(constructor->methodPointer)(
-        self, reinterpret_cast<System_Object*>(target), function, constructor);
+    reinterpret_cast<void (*)(void*, System_Object*, System_Reflection_MethodInfo*, const TarvicMethodInfo*)>(
+        tarvic::vm::MetadataCache::GetObjectEntry(constructor))(self, reinterpret_cast<System_Object*>(target), function, constructor);
     EventsElement(self->argumentArray, 0) = EventsBox(argument, TV_GENERIC_CLASS(T));
 }
 
@@ -1003,7 +1004,8 @@ TV_GENERIC_BODY(KorvaEngine_Events_CachedInvokableCall_T_Invoke)
     (void)method;
     (void)args;
     const TarvicMethodInfo* invoke = EventsMethod(TV_GENERIC_CLASS(KorvaEngine.Events.InvokableCall<T>), "Invoke", 1);
-    reinterpret_cast<void (*)(void*, TarvicArray*, const TarvicMethodInfo*)>(invoke->methodPointer)(self, self->argumentArray, invoke);
+    reinterpret_cast<void (*)(void*, TarvicArray*, const TarvicMethodInfo*)>(tarvic::vm::MetadataCache::GetObjectEntry(invoke))(
+        self, self->argumentArray, invoke);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_Events_CachedInvokableCall_T);

@@ -63,12 +63,14 @@ bool BoxedValueEquals(TarvicClass* valueClass, const void* a, const void* b)
     if (s_Slot >= 0 && uint32_t(s_Slot) < valueClass->vtableCount)
     {
         const TarvicVirtualInvokeData& entry = tarvic::vm::VTableOf(valueClass)[s_Slot];
-        if (entry.method != nullptr && entry.method->klass == valueClass && entry.method->methodPointer != nullptr)
+        if (entry.method != nullptr && entry.method->klass == valueClass && entry.methodPtr != nullptr)
         {
-            // The value type's own Equals takes the value and a box of the other.
+            // The value type's own Equals, through the slot's entry taking a box
+            // of the value, with a box of the other.
+            TarvicObject* self = tarvic::vm::Object::Box(valueClass, const_cast<void*>(a));
             TarvicObject* other = tarvic::vm::Object::Box(valueClass, const_cast<void*>(b));
-            using Equals = bool (*)(const void*, TarvicObject*, const TarvicMethodInfo*);
-            return reinterpret_cast<Equals>(entry.method->methodPointer)(a, other, entry.method);
+            using Equals = bool (*)(void*, System_Object*, const TarvicMethodInfo*);
+            return reinterpret_cast<Equals>(entry.methodPtr)(self, reinterpret_cast<System_Object*>(other), entry.method);
         }
     }
     return std::memcmp(a, b, size_t(size)) == 0;

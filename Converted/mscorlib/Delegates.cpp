@@ -7,6 +7,7 @@
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Reflection.h"
 #include "CoreSupport.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "tarvic-program.h"
 
 namespace
@@ -188,8 +189,8 @@ TV_BODY(System_Delegate_CreateDelegate)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("", "Error binding to target method."));
     TarvicObject* made = tarvic::vm::Object::New(delegateClass);
     const TarvicMethodInfo* constructor = tarvic::vm::Class::GetMethodFromName(delegateClass, ".ctor", 2);
-    using Constructor = void (*)(TarvicObject*, System_Object*, intptr_t, const TarvicMethodInfo*);
-    reinterpret_cast<Constructor>(constructor->methodPointer)(made, isStatic ? nullptr : firstArgument, reinterpret_cast<intptr_t>(target),
-                                                              constructor);
+    using Constructor = void (*)(void*, System_Object*, intptr_t, const TarvicMethodInfo*);
+    reinterpret_cast<Constructor>(tarvic::vm::MetadataCache::GetObjectEntry(constructor))(made, isStatic ? nullptr : firstArgument,
+                                                                                          reinterpret_cast<intptr_t>(target), constructor);
     return reinterpret_cast<System_Delegate*>(made);
 }

@@ -87,8 +87,9 @@ System_Object* InvokeWrapped(System_Reflection_MethodBase* method, System_Object
     catch (const TarvicExceptionWrapper& thrown)
     {
         TarvicObject* wrapper = tarvic::vm::Object::New(wrapperClass);
-        using Constructor = void (*)(TarvicObject*, TarvicObject*, const TarvicMethodInfo*);
-        reinterpret_cast<Constructor>(wrapperConstructor->methodPointer)(wrapper, thrown.exception, wrapperConstructor);
+        using Constructor = void (*)(void*, System_Exception*, const TarvicMethodInfo*);
+        reinterpret_cast<Constructor>(tarvic::vm::MetadataCache::GetObjectEntry(wrapperConstructor))(
+            wrapper, reinterpret_cast<System_Exception*>(thrown.exception), wrapperConstructor);
         tarvic::vm::Exception::Raise(wrapper);
     }
 }

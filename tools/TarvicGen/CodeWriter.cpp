@@ -81,6 +81,7 @@ public:
         files["Registration.cpp"] = Registration();
         files["Invokers.cpp"] = Invokers();
         files["Stubs.cpp"] = Stubs();
+        files["ObjectEntries.cpp"] = ObjectEntries();
         files["Attributes.cpp"] = Attributes();
         files["InternalCallRegistration.cpp"] = InternalCallRegistration();
         return files;
@@ -293,6 +294,13 @@ private:
 
     std::string Signature(const CodeMethod& cm) { return ReturnType(cm) + " " + cm.symbol + "(" + ParamList(cm) + ")"; }
 
+    // Not a managed frame: outside the code section, so no native address of
+    // it is taken for a method's.
+    std::string ObjectEntrySignature(const CodeMethod& cm)
+    {
+        return ReturnType(cm) + " " + cm.symbol + "_TvObject(" + UnboxedParams(cm) + ", const TarvicMethodInfo* method)";
+    }
+
     std::string Methods()
     {
         Out out;
@@ -312,6 +320,8 @@ private:
             out("TV_NOINLINE ", Signature(cm), ";");
             if (cm.unboxing)
                 out("TV_NOINLINE ", ReturnType(cm), " ", cm.symbol, "_Unboxed(", UnboxedParams(cm), ", const TarvicMethodInfo* method);");
+            if (cm.objectEntry)
+                out(ObjectEntrySignature(cm), ";");
             if (cm.code == MethodCode::Body)
             {
                 out("#define ", cm.symbol, "_TvSignature TV_NOINLINE ", Signature(cm));
@@ -1085,10 +1095,11 @@ private:
             out("    (void)method;");
             out("    const TarvicMethodInfo* tvBound = reinterpret_cast<const TarvicMethodInfo*>(", pointer, ");");
             out("    self->", methodPtr, " = reinterpret_cast<intptr_t>(tvBound->methodPointer);");
-            out("    // A value type's method bound to a box takes the box through its unboxing entry.");
+            out("    // An instance method bound to an object is called with it as void*: a");
+            out("    // class's through its object entry, a value type's through the one taking the box.");
             out("    if (", object, " != nullptr && (tvBound->flags & 0x10) == 0)");
-            out("        if (const TarvicMethodPointer tvUnboxing = ::tarvic::vm::MetadataCache::GetUnboxingPointer(tvBound))");
-            out("            self->", methodPtr, " = reinterpret_cast<intptr_t>(tvUnboxing);");
+            out("        if (const TarvicMethodPointer tvEntry = ::tarvic::vm::MetadataCache::GetObjectEntry(tvBound))");
+            out("            self->", methodPtr, " = reinterpret_cast<intptr_t>(tvEntry);");
             out("    self->", invoke, " = reinterpret_cast<intptr_t>(tvBound->invoker);");
             out("    if (", object, " != nullptr)");
             out("        self->", target, " = ", object, ";");
@@ -1256,6 +1267,33 @@ private:
         out("};");
         out("");
         out(MarshallingWrappers(m_Plan));
+        return out.Text();
+    }
+
+    // The object entries of a class's instance methods: each passes the object
+    // on as its class. Compiled apart from the managed frames, with sibling
+    // calls on, so an optimised entry is one jump to the method's code.
+    std::string ObjectEntries()
+    {
+        Out out;
+        out(FirstLine(m_Plan));
+        out("// Entries that take the object as void*, the type virtual slots, delegates and");
+        out("// virtual calls hold a class's instance method under; each calls the method's code.");
+        out("");
+        out("#include \"tarvic-program.h\"");
+        out("");
+        for (const CodeMethod& cm : m_Plan.methods)
+        {
+            if (!cm.objectEntry)
+                continue;
+            std::string args = "static_cast<" + SelfType(cm) + ">(self)";
+            for (const Param& p : cm.method->params)
+                args += ", " + CppIdentifier(p.name);
+            out(ObjectEntrySignature(cm));
+            out("{");
+            out("    return ", cm.symbol, "(", args, ", method);");
+            out("}");
+        }
         return out.Text();
     }
 

@@ -418,6 +418,10 @@ public:
                !cm.method->IsGenericMethod();
     }
 
+    // Slots, delegates and virtual calls hold a class's instance method as a
+    // function taking the object as void*; its own code takes its class.
+    static bool NeedsObjectEntry(const CodeMethod& cm) { return !cm.method->IsStatic() && !IsValueTypeSig(cm.owner); }
+
     void NumberCode()
     {
         for (CodeMethod& cm : m_Plan.methods)
@@ -426,7 +430,8 @@ public:
                 continue;
             cm.invoker = InvokerIndex(cm);
             cm.unboxing = HasFunction(cm.code) && NeedsUnboxingEntry(cm);
-            const std::string unboxing = cm.unboxing ? cm.symbol + "_Unboxed" : "";
+            cm.objectEntry = HasFunction(cm.code) && NeedsObjectEntry(cm);
+            const std::string unboxing = cm.unboxing ? cm.symbol + "_Unboxed" : cm.objectEntry ? cm.symbol + "_TvObject" : "";
             if (!cm.isInstance)
             {
                 m_MethodPointerIndex.emplace(cm.method, int32_t(m_Plan.methodPointers.size()));

@@ -118,9 +118,11 @@ public:
     static TarvicInvokerMethod GetGenericMethodInvoker(const TarvicMethodInfo* methodDefinition, const TarvicGenericInst* classInst,
                                                        const TarvicGenericInst* methodInst);
     static TarvicMethodPointer GetUnresolvedCallStub(const TarvicMethodInfo* method);
-    // The entry of a value type's method that takes its box (what a virtual
-    // slot calls), or null when the method has none.
-    static TarvicMethodPointer GetUnboxingPointer(const TarvicMethodInfo* method);
+    // What calls an instance method with its target as void* (virtual slots,
+    // delegates bound to an object) goes through: a class's method's object
+    // entry, a value type's entry taking the box. The code pointer itself for
+    // a method without one (a static method, an unresolved-call stub).
+    static TarvicMethodPointer GetObjectEntry(const TarvicMethodInfo* method);
 
     // Custom attributes of an index; null for index 0. Published by
     // compare-and-swap: every caller sees the one record.

@@ -26,6 +26,8 @@
 #include "libtarvic/include/vm/Type.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
+struct System_Object; // the converted code's name of every reference it passes
+
 namespace
 {
 using namespace tarvic::vm;
@@ -110,12 +112,13 @@ TarvicArray* StringArray(const std::vector<TarvicString*>& strings)
     return array;
 }
 
-// The implementation the array's class dispatches the interface method to.
+// The implementation the array's class dispatches the interface method to,
+// as its slot holds it: taking the array as void*, references as System.Object.
 template <typename Function> Function Dispatch(TarvicArray* array, const TarvicMethodInfo* interfaceMethod, const TarvicMethodInfo** record)
 {
-    const TarvicMethodInfo* method = Object::GetVirtualMethod(&array->obj, interfaceMethod);
-    *record = method;
-    return method != nullptr ? reinterpret_cast<Function>(method->methodPointer) : nullptr;
+    const TarvicVirtualInvokeData slot = Object::GetVirtualInvokeData(&array->obj, interfaceMethod);
+    *record = slot.method;
+    return slot.method != nullptr ? reinterpret_cast<Function>(slot.methodPtr) : nullptr;
 }
 
 const char* RaisedName(TarvicObject* exception)
@@ -251,12 +254,12 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
     TarvicClass* strings = Class::GetArrayClass(g_CoreClasses.stringClass, 1);
     TarvicArray* words = StringArray({String::New("a")});
     const TarvicMethodInfo* shared = nullptr;
-    auto getWord = Dispatch<TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*)>(
+    auto getWord = Dispatch<System_Object* (*)(void*, int32_t, const TarvicMethodInfo*)>(
         words, InterfaceMethod(IList(g_CoreClasses.stringClass), "get_Item"), &shared);
     ASSERT_NE(nullptr, getWord);
     EXPECT_EQ(strings, shared->klass);
     const TarvicMethodInfo* objects = nullptr;
-    Dispatch<TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*)>(
+    Dispatch<System_Object* (*)(void*, int32_t, const TarvicMethodInfo*)>(
         words, InterfaceMethod(IList(g_CoreClasses.objectClass), "get_Item"), &objects);
     ASSERT_NE(nullptr, objects);
     EXPECT_EQ(shared->methodPointer, objects->methodPointer);
@@ -265,11 +268,11 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
 
 TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
 {
-    using GetItem = int32_t (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using SetItem = void (*)(TarvicArray*, int32_t, int32_t, const TarvicMethodInfo*);
-    using Count = int32_t (*)(TarvicArray*, const TarvicMethodInfo*);
-    using CopyTo = void (*)(TarvicArray*, TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using Contains = bool (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetItem = int32_t (*)(void*, int32_t, const TarvicMethodInfo*);
+    using SetItem = void (*)(void*, int32_t, int32_t, const TarvicMethodInfo*);
+    using Count = int32_t (*)(void*, const TarvicMethodInfo*);
+    using CopyTo = void (*)(void*, TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using Contains = bool (*)(void*, int32_t, const TarvicMethodInfo*);
 
     TarvicArray* ints = Int32Array(10);
     TarvicClass* list = IList(g_CoreClasses.int32Class);
@@ -311,9 +314,9 @@ TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
     EXPECT_EQ(4, *static_cast<int32_t*>(Object::Unbox(boxed)));
 
     // Failures raise what the collection interfaces promise; nothing is written.
-    using Add = void (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using Clear = void (*)(TarvicArray*, const TarvicMethodInfo*);
-    using IsReadOnly = bool (*)(TarvicArray*, const TarvicMethodInfo*);
+    using Add = void (*)(void*, int32_t, const TarvicMethodInfo*);
+    using Clear = void (*)(void*, const TarvicMethodInfo*);
+    using IsReadOnly = bool (*)(void*, const TarvicMethodInfo*);
     const TarvicMethodInfo *addRecord = nullptr, *clearRecord = nullptr, *readOnlyRecord = nullptr;
     auto add = Dispatch<Add>(ints, InterfaceMethod(collection, "Add"), &addRecord);
     auto clear = Dispatch<Clear>(ints, InterfaceMethod(collection, "Clear"), &clearRecord);
@@ -343,10 +346,10 @@ TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
 
 TEST(TarvicObjectsArrayInterfaces, ReferenceElementsThroughSharedCode)
 {
-    using GetItem = TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using SetItem = void (*)(TarvicArray*, int32_t, TarvicObject*, const TarvicMethodInfo*);
-    using IndexOf = int32_t (*)(TarvicArray*, TarvicObject*, const TarvicMethodInfo*);
-    using CopyTo = void (*)(TarvicArray*, TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetItem = System_Object* (*)(void*, int32_t, const TarvicMethodInfo*);
+    using SetItem = void (*)(void*, int32_t, System_Object*, const TarvicMethodInfo*);
+    using IndexOf = int32_t (*)(void*, System_Object*, const TarvicMethodInfo*);
+    using CopyTo = void (*)(void*, TarvicArray*, int32_t, const TarvicMethodInfo*);
 
     TarvicString* a = String::New("a");
     TarvicString* b = String::New("b");
@@ -385,13 +388,18 @@ TEST(TarvicObjectsArrayInterfaces, ReferenceElementsThroughSharedCode)
 // class's slot for it.
 template <typename R> R CallThrough(TarvicObject* target, TarvicClass* interface, const char* name)
 {
-    const TarvicMethodInfo* method = Object::GetVirtualMethod(target, InterfaceMethod(interface, name));
-    if (method == nullptr || method->methodPointer == nullptr)
+    const TarvicVirtualInvokeData slot = Object::GetVirtualInvokeData(target, InterfaceMethod(interface, name));
+    if (slot.method == nullptr || slot.methodPtr == nullptr)
     {
         ADD_FAILURE() << target->klass->name << " has no code for " << interface->name << "." << name;
         return R();
     }
-    return reinterpret_cast<R (*)(TarvicObject*, const TarvicMethodInfo*)>(method->methodPointer)(target, method);
+    using Returned = std::conditional_t<std::is_pointer_v<R>, System_Object*, R>;
+    const Returned result = reinterpret_cast<Returned (*)(void*, const TarvicMethodInfo*)>(slot.methodPtr)(target, slot.method);
+    if constexpr (std::is_pointer_v<R>)
+        return reinterpret_cast<R>(result);
+    else
+        return result;
 }
 
 std::string TextOf(TarvicObject* value)
@@ -483,8 +491,8 @@ TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
     // The code shared by reference types, and Int32's, taken from the slots of
     // object[] and int[], handed arrays they were not made for: values the size
     // of a reference, narrower values, wider values. Each is refused, never read.
-    using GetObject = TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using GetInt32 = int32_t (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetObject = System_Object* (*)(void*, int32_t, const TarvicMethodInfo*);
+    using GetInt32 = int32_t (*)(void*, int32_t, const TarvicMethodInfo*);
     const TarvicMethodInfo* objectRecord = nullptr;
     const TarvicMethodInfo* int32Record = nullptr;
     auto getObject = Dispatch<GetObject>(Array::New(g_CoreClasses.objectClass, 1),
@@ -498,7 +506,7 @@ TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(bytes, 0, int32Record); })));
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(longs, 0, int32Record); })));
 
-    using GetEnumerator = TarvicObject* (*)(TarvicArray*, const TarvicMethodInfo*);
+    using GetEnumerator = System_Object* (*)(void*, const TarvicMethodInfo*);
     const TarvicMethodInfo* enumeratorRecord = nullptr;
     auto getEnumerator =
         Dispatch<GetEnumerator>(Array::New(g_CoreClasses.objectClass, 1),

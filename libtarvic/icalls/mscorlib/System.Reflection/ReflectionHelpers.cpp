@@ -116,7 +116,9 @@ TarvicObject* DelegateHelpers::CreateDelegateInternal(TarvicObject* delegateType
     TarvicClass* delegateClass = ClassOf(delegateType);
     const TarvicMethodInfo* bound = Record<const TarvicMethodInfo*>(method);
     TarvicObject* delegate = vm::Object::New(delegateClass);
-    vm::Type::ConstructDelegate(delegate, target, bound->methodPointer, bound);
+    // Bound to an object, an instance method is called with it as void*.
+    const bool closed = target != nullptr && (bound->flags & vm::kMethodAttributeStatic) == 0;
+    vm::Type::ConstructDelegate(delegate, target, closed ? vm::MetadataCache::GetObjectEntry(bound) : bound->methodPointer, bound);
     return delegate;
 }
 
