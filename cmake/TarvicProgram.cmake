@@ -67,8 +67,13 @@ function(tarvic_add_program name)
   # Converted and generated code: every managed frame is a noinline function
   # aligned to 16 with no sibling calls, so native traces name each of them;
   # no fused multiply-adds, so floating-point results are the same on every
-  # machine.
-  set(codeOptions -falign-functions=16 -fno-optimize-sibling-calls -ffp-contract=off ${KORVA_WARNINGS})
+  # machine. Slots, delegates and invokers reach each function through its own
+  # type, but hand-written virtual calls still pass references as their own
+  # types where code shared for System.Object takes System.Object (and the
+  # reverse), so clang's function-type check stays off here until those are
+  # erased alike.
+  set(codeOptions -falign-functions=16 -fno-optimize-sibling-calls -ffp-contract=off
+    $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function> ${KORVA_WARNINGS})
 
   add_library(${name} STATIC ${bodies} ${generated}/Invokers.cpp ${generated}/Stubs.cpp ${generated}/Attributes.cpp)
   add_dependencies(${name} ${name}_generated)

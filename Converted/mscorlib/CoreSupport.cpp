@@ -38,7 +38,7 @@ int32_t ObjectHashCode(System_Object* object)
     const TarvicVirtualInvokeData entry = ObjectVirtual(reinterpret_cast<TarvicObject*>(object), s_Slot);
     if (entry.methodPtr == nullptr)
         return int32_t(tarvic::vm::IdentityHash(object));
-    using HashCode = int32_t (*)(System_Object*, const TarvicMethodInfo*);
+    using HashCode = int32_t (*)(void*, const TarvicMethodInfo*);
     return reinterpret_cast<HashCode>(entry.methodPtr)(object, entry.method);
 }
 
@@ -50,7 +50,7 @@ System_String* ObjectToString(System_Object* object)
     const TarvicVirtualInvokeData entry = ObjectVirtual(reinterpret_cast<TarvicObject*>(object), s_Slot);
     if (entry.methodPtr == nullptr)
         return NewString(std::string_view(tarvic::vm::Class::GetName(reinterpret_cast<TarvicObject*>(object)->klass)));
-    using ToString = System_String* (*)(System_Object*, const TarvicMethodInfo*);
+    using ToString = System_String* (*)(void*, const TarvicMethodInfo*);
     System_String* text = reinterpret_cast<ToString>(entry.methodPtr)(object, entry.method);
     return text != nullptr ? text : EmptyString();
 }

@@ -48,7 +48,7 @@ template <typename K> struct KeyComparer
         if (comparer != nullptr)
         {
             const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(reinterpret_cast<TarvicObject*>(comparer), hash);
-            using Function = int32_t (*)(System_Object*, K, const TarvicMethodInfo*);
+            using Function = int32_t (*)(void*, K, const TarvicMethodInfo*);
             return reinterpret_cast<Function>(entry.methodPtr)(comparer, key, entry.method) & 0x7FFFFFFF;
         }
         if constexpr (std::is_pointer_v<K>)

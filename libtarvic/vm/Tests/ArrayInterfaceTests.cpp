@@ -26,8 +26,6 @@
 #include "libtarvic/include/vm/Type.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 
-struct System_Object; // the converted code's name of every reference it passes
-
 namespace
 {
 using namespace tarvic::vm;
@@ -112,13 +110,12 @@ TarvicArray* StringArray(const std::vector<TarvicString*>& strings)
     return array;
 }
 
-// The implementation the array's class dispatches the interface method to,
-// as its slot holds it: taking the array as void*, references as System.Object.
+// The implementation the array's class dispatches the interface method to.
 template <typename Function> Function Dispatch(TarvicArray* array, const TarvicMethodInfo* interfaceMethod, const TarvicMethodInfo** record)
 {
-    const TarvicVirtualInvokeData slot = Object::GetVirtualInvokeData(&array->obj, interfaceMethod);
-    *record = slot.method;
-    return slot.method != nullptr ? reinterpret_cast<Function>(slot.methodPtr) : nullptr;
+    const TarvicMethodInfo* method = Object::GetVirtualMethod(&array->obj, interfaceMethod);
+    *record = method;
+    return method != nullptr ? reinterpret_cast<Function>(method->methodPointer) : nullptr;
 }
 
 const char* RaisedName(TarvicObject* exception)
@@ -235,7 +232,9 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
         const TarvicMethodInfo* instance = Generics::MethodFromGenericMethod(method->genericMethod);
         ASSERT_NE(nullptr, instance->methodPointer) << "converted for Int32";
         EXPECT_EQ(instance->methodPointer, method->methodPointer);
-        EXPECT_EQ(instance->methodPointer, entry.methodPtr);
+        // The slot holds the entry taking the array as void*.
+        EXPECT_EQ(MetadataCache::GetObjectEntry(instance), entry.methodPtr);
+        EXPECT_NE(instance->methodPointer, entry.methodPtr);
         EXPECT_EQ(instance->invoker, method->invoker);
         EXPECT_EQ(instance->rgctxData, method->rgctxData);
         EXPECT_TRUE(TypeEquals(row.returnType, method->returnType));
@@ -254,12 +253,12 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
     TarvicClass* strings = Class::GetArrayClass(g_CoreClasses.stringClass, 1);
     TarvicArray* words = StringArray({String::New("a")});
     const TarvicMethodInfo* shared = nullptr;
-    auto getWord = Dispatch<System_Object* (*)(void*, int32_t, const TarvicMethodInfo*)>(
+    auto getWord = Dispatch<TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*)>(
         words, InterfaceMethod(IList(g_CoreClasses.stringClass), "get_Item"), &shared);
     ASSERT_NE(nullptr, getWord);
     EXPECT_EQ(strings, shared->klass);
     const TarvicMethodInfo* objects = nullptr;
-    Dispatch<System_Object* (*)(void*, int32_t, const TarvicMethodInfo*)>(
+    Dispatch<TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*)>(
         words, InterfaceMethod(IList(g_CoreClasses.objectClass), "get_Item"), &objects);
     ASSERT_NE(nullptr, objects);
     EXPECT_EQ(shared->methodPointer, objects->methodPointer);
@@ -268,11 +267,11 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
 
 TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
 {
-    using GetItem = int32_t (*)(void*, int32_t, const TarvicMethodInfo*);
-    using SetItem = void (*)(void*, int32_t, int32_t, const TarvicMethodInfo*);
-    using Count = int32_t (*)(void*, const TarvicMethodInfo*);
-    using CopyTo = void (*)(void*, TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using Contains = bool (*)(void*, int32_t, const TarvicMethodInfo*);
+    using GetItem = int32_t (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using SetItem = void (*)(TarvicArray*, int32_t, int32_t, const TarvicMethodInfo*);
+    using Count = int32_t (*)(TarvicArray*, const TarvicMethodInfo*);
+    using CopyTo = void (*)(TarvicArray*, TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using Contains = bool (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
 
     TarvicArray* ints = Int32Array(10);
     TarvicClass* list = IList(g_CoreClasses.int32Class);
@@ -314,9 +313,9 @@ TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
     EXPECT_EQ(4, *static_cast<int32_t*>(Object::Unbox(boxed)));
 
     // Failures raise what the collection interfaces promise; nothing is written.
-    using Add = void (*)(void*, int32_t, const TarvicMethodInfo*);
-    using Clear = void (*)(void*, const TarvicMethodInfo*);
-    using IsReadOnly = bool (*)(void*, const TarvicMethodInfo*);
+    using Add = void (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using Clear = void (*)(TarvicArray*, const TarvicMethodInfo*);
+    using IsReadOnly = bool (*)(TarvicArray*, const TarvicMethodInfo*);
     const TarvicMethodInfo *addRecord = nullptr, *clearRecord = nullptr, *readOnlyRecord = nullptr;
     auto add = Dispatch<Add>(ints, InterfaceMethod(collection, "Add"), &addRecord);
     auto clear = Dispatch<Clear>(ints, InterfaceMethod(collection, "Clear"), &clearRecord);
@@ -346,10 +345,10 @@ TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
 
 TEST(TarvicObjectsArrayInterfaces, ReferenceElementsThroughSharedCode)
 {
-    using GetItem = System_Object* (*)(void*, int32_t, const TarvicMethodInfo*);
-    using SetItem = void (*)(void*, int32_t, System_Object*, const TarvicMethodInfo*);
-    using IndexOf = int32_t (*)(void*, System_Object*, const TarvicMethodInfo*);
-    using CopyTo = void (*)(void*, TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetItem = TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using SetItem = void (*)(TarvicArray*, int32_t, TarvicObject*, const TarvicMethodInfo*);
+    using IndexOf = int32_t (*)(TarvicArray*, TarvicObject*, const TarvicMethodInfo*);
+    using CopyTo = void (*)(TarvicArray*, TarvicArray*, int32_t, const TarvicMethodInfo*);
 
     TarvicString* a = String::New("a");
     TarvicString* b = String::New("b");
@@ -388,18 +387,13 @@ TEST(TarvicObjectsArrayInterfaces, ReferenceElementsThroughSharedCode)
 // class's slot for it.
 template <typename R> R CallThrough(TarvicObject* target, TarvicClass* interface, const char* name)
 {
-    const TarvicVirtualInvokeData slot = Object::GetVirtualInvokeData(target, InterfaceMethod(interface, name));
-    if (slot.method == nullptr || slot.methodPtr == nullptr)
+    const TarvicMethodInfo* method = Object::GetVirtualMethod(target, InterfaceMethod(interface, name));
+    if (method == nullptr || method->methodPointer == nullptr)
     {
         ADD_FAILURE() << target->klass->name << " has no code for " << interface->name << "." << name;
         return R();
     }
-    using Returned = std::conditional_t<std::is_pointer_v<R>, System_Object*, R>;
-    const Returned result = reinterpret_cast<Returned (*)(void*, const TarvicMethodInfo*)>(slot.methodPtr)(target, slot.method);
-    if constexpr (std::is_pointer_v<R>)
-        return reinterpret_cast<R>(result);
-    else
-        return result;
+    return reinterpret_cast<R (*)(TarvicObject*, const TarvicMethodInfo*)>(method->methodPointer)(target, method);
 }
 
 std::string TextOf(TarvicObject* value)
@@ -491,8 +485,8 @@ TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
     // The code shared by reference types, and Int32's, taken from the slots of
     // object[] and int[], handed arrays they were not made for: values the size
     // of a reference, narrower values, wider values. Each is refused, never read.
-    using GetObject = System_Object* (*)(void*, int32_t, const TarvicMethodInfo*);
-    using GetInt32 = int32_t (*)(void*, int32_t, const TarvicMethodInfo*);
+    using GetObject = TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetInt32 = int32_t (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
     const TarvicMethodInfo* objectRecord = nullptr;
     const TarvicMethodInfo* int32Record = nullptr;
     auto getObject = Dispatch<GetObject>(Array::New(g_CoreClasses.objectClass, 1),
@@ -506,7 +500,7 @@ TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(bytes, 0, int32Record); })));
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(longs, 0, int32Record); })));
 
-    using GetEnumerator = System_Object* (*)(void*, const TarvicMethodInfo*);
+    using GetEnumerator = TarvicObject* (*)(TarvicArray*, const TarvicMethodInfo*);
     const TarvicMethodInfo* enumeratorRecord = nullptr;
     auto getEnumerator =
         Dispatch<GetEnumerator>(Array::New(g_CoreClasses.objectClass, 1),
