@@ -9,6 +9,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/GfxDeviceWorker.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -16,6 +17,16 @@ namespace
 {
 // The fixed arrays of the compute constant-buffer operations.
 constexpr uint32_t kClientComputeBufferLimit = 16;
+
+// Callers pass at most 16 buffers; more would overrun the arrays, so the rest
+// are left out.
+uint32_t ClampComputeBufferCount(uint32_t count)
+{
+    if (count <= kClientComputeBufferLimit)
+        return count;
+    AssertString("More than 16 compute constant buffers in one call; the rest are ignored");
+    return kClientComputeBufferLimit;
+}
 
 ClientComputeProgram* AsComputeHandle(ComputeProgram* program)
 {
@@ -798,7 +809,10 @@ ClientComputeConstantBuffer* GfxDeviceClient::FindComputeConstantBuffer(ComputeB
 
 void GfxDeviceClient::CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, ComputeBufferID* outIDs)
 {
-    count = std::min(count, kClientComputeBufferLimit);
+    // The ids of the buffers left out are 0, as for a device without compute.
+    for (uint32_t i = kClientComputeBufferLimit; i < count; ++i)
+        outIDs[i] = 0;
+    count = ClampComputeBufferCount(count);
     ClientComputeConstantBuffer* handles[kClientComputeBufferLimit] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -828,7 +842,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(uint32_t count, const uint32_
 
 void GfxDeviceClient::DestroyComputeConstantBuffers(uint32_t count, const ComputeBufferID* ids)
 {
-    count = std::min(count, kClientComputeBufferLimit);
+    count = ClampComputeBufferCount(count);
     ClientComputeConstantBuffer* handles[kClientComputeBufferLimit] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -875,7 +889,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(uint32_t count, const Compute
                                                    const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                                    const int32_t* bindPoints)
 {
-    count = std::min(count, kClientComputeBufferLimit);
+    count = ClampComputeBufferCount(count);
     if (!m_Serializing)
     {
         ComputeBufferID real[kClientComputeBufferLimit] = {};

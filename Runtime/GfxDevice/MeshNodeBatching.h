@@ -23,6 +23,11 @@ struct MeshBatchNode
     uint32_t transformType = 0;
     Matrix4x4f worldMatrix;
     const ShaderPropertySheet* properties = nullptr;
+    // Read by instanced draws: the submesh drawn, the LOD cross-fade value
+    // (negative while fading out) and the material's values.
+    int32_t subMesh = 0;
+    float lodFade = 0.0f;
+    const ShaderPropertySheet* material = nullptr;
 };
 
 // The draw range of a node's submesh, with the triangle-list copy that quad

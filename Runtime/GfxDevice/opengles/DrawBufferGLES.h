@@ -24,6 +24,9 @@ public:
     void Update(int32_t usageMode, int32_t strideValue, size_t size, const void* data);
     void* BeginWrite(size_t offset, size_t size);
     void EndWrite(size_t bytesWritten);
+    // GL storage of the whole contents by the storage rule, for the GPU to
+    // write into (transform-feedback skinning).
+    void EnsureWholeStorage();
     void MarkUsedByDraw()
     {
         if (m_Data != nullptr)

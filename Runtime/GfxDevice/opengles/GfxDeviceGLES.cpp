@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GLESTextureUpload.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Curves/Color.h"
@@ -315,6 +316,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     SendGraphicsDeviceEvent(this, m_Renderer, 1);
     if (m_Initialised)
     {
+        ReleaseSkinningPrograms(m_Api);
         CleanupSharedResources();
         ReleaseDynamicVBO();
         m_ConstantBuffers.Clear();
@@ -1422,6 +1424,7 @@ void GfxDeviceGLES::ReleaseContextObjects()
 {
     ++m_ContextReleases;
     GetBufferPoolGLES().ReleaseAll(true);
+    ReleaseSkinningPrograms(m_Api);
     ReleaseDynamicVBO();
     ReloadGraphicsResources(7);
     if (m_Registry != nullptr)

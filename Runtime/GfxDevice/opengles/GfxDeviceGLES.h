@@ -428,6 +428,8 @@ public:
     void UpdateComputeResources(const void* textures, const void* samplers, const void* buffers, const void* randomWrites) override;
     // The parameter is a ComputeUniformGLES.
     void SetComputeUniform(ComputeProgram* program, const void* parameter, size_t count, const void* data) override;
+    // Nothing on GL: see GfxDeviceGLESCompute.cpp.
+    void PrepareComputeResource(ComputeProgram* program) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
 
@@ -530,6 +532,14 @@ public:
     void ResetDeviceState(bool full) override;
     void ReleaseContextObjects() override;
     DynamicVBO* CreateDynamicVBO() override;
+
+    // Transform-feedback skinning (GfxDeviceGLESSkinning.cpp); pose buffers
+    // only while the GPU-skinning capability is set.
+    GpuSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GpuSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GpuSkinPoseBuffer* buffer, const Matrix4x4f* bones, int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GpuSkinPoseBuffer* pose, GfxBuffer* destination,
+                   int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask, bool flush) override;
 
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,

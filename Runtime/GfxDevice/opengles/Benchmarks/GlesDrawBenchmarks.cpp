@@ -96,18 +96,9 @@ DrawBench& Bench()
     static std::unique_ptr<DrawBench> bench = []
     {
         SetConsolePrintHook(&DrawBenchQuiet);
-        FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         auto made = std::make_unique<DrawBench>();
-        made->shell.SetDisplaySize(kSide, kSide);
-        SetGLESShellServices(&made->shell);
-        made->device = std::make_unique<GfxDeviceGLES>();
+        made->device = GlesFrameOfDraws::StartDevice(made->shell, kSide);
         GfxDeviceGLES& device = *made->device;
-        if (!device.Init(kGLLevelES3))
-        {
-            std::fprintf(stderr, "%s\n", made->shell.GetLastError().c_str());
-            std::abort();
-        }
         FastPropertyName color;
         color.Init("_Color");
         FastPropertyName mainTex;

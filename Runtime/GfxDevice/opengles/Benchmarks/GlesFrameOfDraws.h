@@ -2,10 +2,18 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 // The frame the draw benchmarks share: 1000 textured quads over 10 GLSL
 // programs, 100 objects each, every object with its own world matrix and
@@ -30,6 +38,24 @@ inline std::string ProgramSource(int variant)
            std::to_string(variant + 1) +
            ".0; }\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform vec4 _Color;\nin highp vec2 uv;\nout vec4 color;\n"
            "void main() { color = texture(_MainTex, uv) * _Color; }\n#endif\n";
+}
+
+// A direct ES 3 device over the shell's side x side display, with the
+// property names and the caps record it needs; ends the process without a
+// context.
+inline std::unique_ptr<GfxDeviceGLES> StartDevice(GLESTestShell& shell, int side)
+{
+    FastPropertyName::InitializeRegistry();
+    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+    shell.SetDisplaySize(side, side);
+    SetGLESShellServices(&shell);
+    auto device = std::make_unique<GfxDeviceGLES>();
+    if (!device->Init(kGLLevelES3))
+    {
+        std::fprintf(stderr, "%s\n", shell.GetLastError().c_str());
+        std::abort();
+    }
+    return device;
 }
 
 inline VertexChannelLayout QuadLayout()

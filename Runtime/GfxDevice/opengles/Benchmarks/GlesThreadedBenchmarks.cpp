@@ -27,7 +27,7 @@
 #include "Runtime/GfxDevice/opengles/Benchmarks/GlesFrameOfDraws.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -53,19 +53,11 @@ public:
     explicit ThreadedFrameWorld(bool threaded) : m_Threaded(threaded)
     {
         SetConsolePrintHook(&ThreadedFrameQuiet);
-        FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        m_Shell.SetDisplaySize(kThreadedSide, kThreadedSide);
-        SetGLESShellServices(&m_Shell);
-        GfxDeviceHostHooks hooks;
-        hooks.createGLESDevice = &CreateGfxDeviceGLES;
-        SetGfxDeviceHostHooks(hooks);
-        RegisterGfxDeviceGLES();
         const uint32_t flags = threaded ? kGfxCreateThreaded : kGfxCreateDirect;
         m_Device = CreateClientGfxDevice(kGfxRendererOpenGLES3, flags);
         if (m_Device == nullptr)
         {
-            std::fprintf(stderr, "no device: %s\n", m_Shell.GetLastError().c_str());
+            std::fprintf(stderr, "no device: %s\n", m_Setup.Shell().GetLastError().c_str());
             std::abort();
         }
         InstallGfxDeviceForTests(m_Device);
@@ -80,13 +72,6 @@ public:
         m_Device->DeleteBuffer(m_Vertices);
         m_Device->DeleteBuffer(m_Indices);
         DestroyGfxDevice();
-        SetGpuProgramMakers({});
-        SetGfxDeviceGLESMaker(nullptr);
-        SetGfxDeviceHostHooks({});
-        m_Shell.Shutdown();
-        SetGLESShellServices(nullptr);
-        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
-        FastPropertyName::CleanupRegistry();
     }
     ThreadedFrameWorld(const ThreadedFrameWorld&) = delete;
     ThreadedFrameWorld& operator=(const ThreadedFrameWorld&) = delete;
@@ -185,7 +170,7 @@ private:
     }
 
     bool m_Threaded;
-    GLESTestShell m_Shell;
+    GlesFactorySetup m_Setup{kThreadedSide, kThreadedSide};
     GfxDevice* m_Device = nullptr;
     SheetValueLookupsFake m_Lookups;
     GpuProgramCreationOutput m_Outputs[kThreadedPrograms];

@@ -3,7 +3,10 @@
 // patches, attribute binding, compile and link and the parameter discovery
 // over a scripted GL that accepts every compile and link and reports
 // uniforms, uniform blocks, storage blocks and atomic counters whose names,
-// types and sizes come from the words of the text.
+// types and sizes come from the words of the text. The same text then goes
+// through the device's compute path: CreateComputeProgram (whose compile or
+// link the input's size may fail) and ResolveComputeProgramResources, fresh
+// and over the lists it kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/GLESRecordingTable.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -25,6 +29,8 @@ struct GlesProgramFuzzState
     std::vector<std::string> sources;
     uint32_t nextName = 1;
     int32_t highestAttribute = -1;
+    // For the compute path: 1 fails the compile, 2 the link.
+    int32_t failStage = 0;
 };
 GlesProgramFuzzState* s_Fuzz = nullptr;
 
@@ -120,7 +126,14 @@ void ScriptTable(GLESRecordingTable& table)
             s_Fuzz->sources.emplace_back(strings[0]);
         });
     table.Script<kGLES_glCreateProgram>([]() -> GLuint { return s_Fuzz->nextName++; });
-    table.Script<kGLES_glGetShaderiv>([](GLuint, GLenum name, GLint* value) { *value = name == GL_COMPILE_STATUS ? 1 : 0; });
+    table.Script<kGLES_glGetShaderiv>(
+        [](GLuint, GLenum name, GLint* value)
+        {
+            if (name == GL_COMPILE_STATUS)
+                *value = s_Fuzz->failStage == 1 ? 0 : 1;
+            else
+                *value = name == GL_INFO_LOG_LENGTH ? static_cast<GLint>(s_Fuzz->words.size() % 5) : 0;
+        });
     table.Script<kGLES_glBindAttribLocation>(
         [](GLuint, GLuint index, const GLchar*)
         { s_Fuzz->highestAttribute = std::max(s_Fuzz->highestAttribute, static_cast<int32_t>(index)); });
@@ -131,7 +144,12 @@ void ScriptTable(GLESRecordingTable& table)
             switch (name)
             {
             case GL_LINK_STATUS:
-                *value = 1;
+                *value = s_Fuzz->failStage == 2 ? 0 : 1;
+                break;
+            case GL_COMPUTE_WORK_GROUP_SIZE:
+                value[0] = words;
+                value[1] = 1;
+                value[2] = 1;
                 break;
             case GL_ACTIVE_UNIFORMS:
                 *value = std::min(words, 64);
@@ -228,6 +246,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             KORVA_FUZZ_CHECK((static_cast<uint32_t>(*output.GetExtraValue()) & ~0xFFu) == 0, "the channel mask names vertex channels");
         if (const GpuProgramParameters* parameters = output.GetParameters())
             KORVA_FUZZ_CHECK(parameters->GetTextureParams().size() <= state.words.size(), "at most one texture per reported uniform");
+    }
+    {
+        // The device is not started: its compute path needs only its GL table
+        // and a capability record with compute.
+        GfxDeviceGLES device;
+        device.GetApi().LoadEntryPoints(kGLLevelES31, &GLESRecordingTable::Lookup, &table);
+        device.GetApi().SetCapsWithoutContext(&caps);
+        state.failStage = static_cast<int32_t>(size % 7);
+        const size_t sourcesBefore = state.sources.size();
+        ComputeProgram* kernel = device.CreateComputeProgram(reinterpret_cast<const uint8_t*>(text.get()), size);
+        state.failStage = 0;
+        KORVA_FUZZ_CHECK(state.sources.size() == sourcesBefore + 1 &&
+                             state.sources.back() == std::string(text.get(), strnlen(text.get(), size)),
+                         "the kernel compiles the text as given, up to its first NUL");
+        KORVA_FUZZ_CHECK((kernel != nullptr) == (size % 7 != 1 && size % 7 != 2), "a failed compile or link gives no kernel");
+        ComputeKernelResourcesGLES resources;
+        std::vector<ComputeConstantBufferRecordGLES> blocks;
+        std::vector<ComputeUniformRecordGLES> uniforms;
+        for (bool keep : {false, true})
+        {
+            device.ResolveComputeProgramResources(kernel, &blocks, &resources, &uniforms, keep);
+            KORVA_FUZZ_CHECK(resources.textures.size() == resources.texturePairs.size(), "a pair for every texture");
+            KORVA_FUZZ_CHECK(resources.textures.size() <= state.words.size() && resources.buffers.size() <= state.words.size(),
+                             "at most one record per reported resource");
+        }
+        device.DestroyComputeProgram(kernel);
+        KORVA_FUZZ_CHECK(kernel == nullptr, "a destroyed kernel is nulled");
     }
     // The fragment patches on their own, at an ES and a desktop level.
     PatchGlslFragment(std::string_view(text.get(), size), caps, kGLLevelES3, true);

@@ -1,6 +1,7 @@
 // Writes the program-text entry's seed corpus: combined GLSL sources of the
 // kinds the back end builds (the test scene's program, cross-compiled names,
-// uniform blocks, every stage block, nested conditionals, directive heads).
+// uniform blocks, every stage block, nested conditionals, directive heads)
+// and compute kernels.
 #include <string>
 #include <vector>
 
@@ -33,6 +34,20 @@ const char* const kGlesProgramSeeds[] = {
     "vec3(0.0), vec3(0.0)); }\n#endif\n#ifdef VERTEXCOLOR\nnot a stage\n#endif\n",
     "#ifdef FRAGMENT\nvoid main() {}\n",
     "#ifdef VERTEX",
+    // Compute kernels: a buffer fill, every resource kind the reflection
+    // lists, an append buffer with its counter, and a cut-off head.
+    "#version 310 es\nlayout(local_size_x = 4) in;\nlayout(std430, binding = 0) buffer Out { uint values[]; };\n"
+    "void main() { uint i = gl_GlobalInvocationID.x; values[i] = i * 3u + 7u; }\n",
+    "#version 310 es\nlayout(local_size_x = 4, local_size_y = 2) in;\nuniform highp vec4 tint;\n"
+    "layout(std140, binding = 2) uniform Settings { highp vec4 gain; highp vec4 bias; };\nuniform highp sampler2D source;\n"
+    "layout(rgba8, binding = 3) writeonly uniform highp image2D target;\n"
+    "layout(std430, binding = 5) buffer Data { highp vec4 values[]; };\n"
+    "void main() { highp vec4 v = texture(source, vec2(0.5)) * gain + bias + tint;\n"
+    "  values[gl_GlobalInvocationID.x] = v; imageStore(target, ivec2(0), v); }\n",
+    "#version 310 es\nlayout(local_size_x = 64) in;\nlayout(std430, binding = 1) buffer _Points { uvec2 points[]; };\n"
+    "layout(binding = 0, offset = 8) uniform atomic_uint _Points_counter;\nuniform uint _Limit;\n"
+    "void main() { uint slot = atomicCounterIncrement(_Points_counter); if (slot < _Limit) points[slot] = gl_GlobalInvocationID.xy; }\n",
+    "#version 310 es\nlayout(local_size_x",
 };
 } // namespace
 

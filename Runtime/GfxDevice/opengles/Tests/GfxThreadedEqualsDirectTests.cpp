@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Tests/GfxTestScene.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Threads/Thread.h"
@@ -90,15 +91,8 @@ TEST(GfxThreadedEqualsDirect, FramesAndStatisticsOfTheThreadedClientEqualTheDire
     const std::vector<GfxTestScene::SceneFrame> direct = RenderDirect(error);
     ASSERT_EQ(direct.size(), static_cast<size_t>(kFrameCount)) << error;
 
-    FastPropertyName::InitializeRegistry();
-    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-    GLESTestShell shell;
-    shell.SetDisplaySize(kSide, kSide);
-    SetGLESShellServices(&shell);
-    GfxDeviceHostHooks hooks;
-    hooks.createGLESDevice = &CreateGfxDeviceGLES;
-    SetGfxDeviceHostHooks(hooks);
-    RegisterGfxDeviceGLES();
+    GlesFactorySetup setup(kSide, kSide);
+    GLESTestShell& shell = setup.Shell();
     ResetDynamicVBOFramesForTests();
     {
         LogCapture capture;
@@ -140,11 +134,4 @@ TEST(GfxThreadedEqualsDirect, FramesAndStatisticsOfTheThreadedClientEqualTheDire
         DestroyGfxDevice();
         EXPECT_EQ(GetRealGfxDeviceIfSet(), nullptr);
     }
-    SetGpuProgramMakers({});
-    SetGfxDeviceGLESMaker(nullptr);
-    SetGfxDeviceHostHooks({});
-    shell.Shutdown();
-    SetGLESShellServices(nullptr);
-    GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
-    FastPropertyName::CleanupRegistry();
 }

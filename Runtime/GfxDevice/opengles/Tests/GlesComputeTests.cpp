@@ -626,6 +626,66 @@ TEST_F(GlesCompute, IndirectDispatchOfKernelWrittenCounts)
     Device().DestroyComputeProgram(fill);
 }
 
+// A recreated context releases the pool's idle buffers only: compute buffers,
+// their counters, the shared counters and compute constant buffers are held,
+// so they keep their names and contents, and kernels and counter copies go on.
+TEST_F(GlesCompute, ComputeBuffersKeepTheirBuffersAcrossAContextRelease)
+{
+    ComputeProgram* kernel = Kernel(kFillKernel);
+    ASSERT_NE(kernel, nullptr);
+    const ComputeBufferID buffer = Device().CreateComputeBufferID();
+    const ComputeBufferID count = Device().CreateComputeBufferID();
+    Device().CreateComputeBuffer(buffer, 16, 4, 2);
+    Device().CreateComputeBuffer(count, 1, 4, 0);
+    std::vector<uint32_t> pattern(16);
+    for (uint32_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = 100 + i;
+    Device().SetComputeBufferData(buffer, pattern.data(), pattern.size() * 4);
+    Device().SetComputeBufferCounterValue(buffer, 5);
+    Device().BindComputeBuffer(buffer, 0, 0, 4, true, false);
+    const uint32_t blockSize = 16;
+    ComputeBufferID block = 0;
+    Device().CreateComputeConstantBuffers(1, &blockSize, &block);
+    const ComputeBufferGLES* record = Device().FindComputeBuffer(buffer);
+    ASSERT_NE(record, nullptr);
+    const uint32_t dataName = record->data->GetName();
+    const uint32_t counterName = record->counter->GetName();
+    const uint32_t sharedName = Device().GetSharedCounterBuffer()->GetName();
+    const uint32_t blockName = Device().GetComputeConstantBufferName(block);
+
+    m_Gles.Shell().SetContextCheckForTests({true, true});
+    {
+        LogCapture log;
+        ASSERT_TRUE(Device().HandleInvalidState());
+    }
+    ASSERT_EQ(Device().GetContextReleaseCount(), 1);
+    record = Device().FindComputeBuffer(buffer);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->data->GetName(), dataName);
+    EXPECT_EQ(record->counter->GetName(), counterName);
+    EXPECT_EQ(Device().GetSharedCounterBuffer()->GetName(), sharedName);
+    EXPECT_EQ(Device().GetCounterSlotOwner(1), buffer);
+    EXPECT_EQ(Device().GetComputeConstantBufferName(block), blockName);
+    std::vector<uint32_t> values(16, 0);
+    Device().GetComputeBufferData(buffer, values.data(), values.size() * 4);
+    EXPECT_EQ(values, pattern);
+
+    Device().CopyComputeBufferCount(buffer, count, 0);
+    uint32_t copied = 0;
+    Device().GetComputeBufferData(count, &copied, 4);
+    EXPECT_EQ(copied, 5u);
+    Device().BindComputeBuffer(buffer, 0, -1, -1, true, true);
+    Device().DispatchComputeProgram(kernel, 4, 1, 1);
+    Device().GetComputeBufferData(buffer, values.data(), values.size() * 4);
+    for (uint32_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(values[i], i * 3u + 7u) << i;
+
+    Device().DestroyComputeConstantBuffers(1, &block);
+    Device().DestroyComputeBuffer(count);
+    Device().DestroyComputeBuffer(buffer);
+    Device().DestroyComputeProgram(kernel);
+}
+
 TEST(GlesComputeWithout, NoComputeGivesNothing)
 {
     GlesRecordedDevice gles;
