@@ -6,6 +6,7 @@
 #include <string>
 
 #include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/Object.h"
@@ -26,7 +27,7 @@ template <typename R, typename... A> R CallCoroutineInterface(void* target, cons
     const TarvicVirtualInvokeData implementation = tarvic::vm::Object::GetVirtualInvokeData(object, method);
     if (implementation.methodPtr == nullptr)
         tarvic::vm::Runtime::RaiseMissingAotCode(implementation.method);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation.methodPtr)(object, args..., implementation.method);
+    return tarvic::vm::CallEntry<R>(implementation.methodPtr, object, implementation.method, args...);
 }
 
 bool IsInvokeMemberPrimitive(TarvicTypeEnum code)

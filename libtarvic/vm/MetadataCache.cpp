@@ -882,6 +882,15 @@ TarvicMethodPointer MetadataCache::GetObjectEntry(const TarvicMethodInfo* method
     return entry != nullptr ? entry : method->methodPointer;
 }
 
+TarvicMethodPointer MetadataCache::GetDelegateEntry(const TarvicMethodInfo* method, bool boundToObject)
+{
+    if (method == nullptr)
+        return nullptr;
+    if (!boundToObject && (method->flags & kMethodAttributeStatic) == 0 && Class::IsValuetype(method->klass))
+        return method->methodPointer;
+    return GetObjectEntry(method);
+}
+
 TarvicMethodPointer MetadataCache::GetUnresolvedCallStub(const TarvicMethodInfo* method)
 {
     if (s_Cache.unresolvedCalls == nullptr)

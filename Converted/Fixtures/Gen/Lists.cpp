@@ -4,6 +4,7 @@
 #include "tarvic-program.h"
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/EntryCall.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ template <typename R, typename... A> R CallInterface(void* target, const TarvicM
     const TarvicVirtualInvokeData implementation = tarvic::vm::Object::GetVirtualInvokeData(object, method);
     if (implementation.methodPtr == nullptr)
         tarvic::vm::Runtime::RaiseMissingAotCode(implementation.method);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation.methodPtr)(object, args..., implementation.method);
+    return tarvic::vm::CallEntry<R>(implementation.methodPtr, object, implementation.method, args...);
 }
 } // namespace
 

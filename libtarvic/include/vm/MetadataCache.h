@@ -118,11 +118,15 @@ public:
     static TarvicInvokerMethod GetGenericMethodInvoker(const TarvicMethodInfo* methodDefinition, const TarvicGenericInst* classInst,
                                                        const TarvicGenericInst* methodInst);
     static TarvicMethodPointer GetUnresolvedCallStub(const TarvicMethodInfo* method);
-    // What calls an instance method with its target as void* (virtual slots,
-    // delegates bound to an object) goes through: a class's method's object
+    // What virtual slots and delegates call a method through, taking its
+    // target and every pointer as void*: a static or a class's method's erased
     // entry, a value type's entry taking the box. The code pointer itself for
-    // a method without one (a static method, an unresolved-call stub).
+    // a method without one (an unresolved-call stub, hand-written code).
     static TarvicMethodPointer GetObjectEntry(const TarvicMethodInfo* method);
+    // What a delegate over the method calls: its entry taking every pointer as
+    // void* (GetObjectEntry), but the code itself for a value type's instance
+    // method opened over its first argument, which is the value's address.
+    static TarvicMethodPointer GetDelegateEntry(const TarvicMethodInfo* method, bool boundToObject);
 
     // Custom attributes of an index; null for index 0. Published by
     // compare-and-swap: every caller sees the one record.

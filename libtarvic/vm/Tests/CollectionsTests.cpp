@@ -11,6 +11,7 @@
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Generics.h"
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
 #include "libtarvic/include/vm/Image.h"
@@ -271,9 +272,7 @@ TarvicObject* EnumeratorThroughInterface(TarvicObject* list, TarvicClass* argume
         ADD_FAILURE() << list->klass->name << " has no code for IEnumerable<T>.GetEnumerator";
         return nullptr;
     }
-    // Interfaces are returned as System.Object.
-    return reinterpret_cast<TarvicObject*>(
-        reinterpret_cast<System_Object* (*)(void*, const TarvicMethodInfo*)>(slot.methodPtr)(list, slot.method));
+    return CallEntry<TarvicObject*>(slot.methodPtr, list, slot.method);
 }
 
 TEST(ListEnumerator, StepsThroughTheItemsAsABoxedEnumerator)

@@ -116,9 +116,7 @@ TarvicObject* DelegateHelpers::CreateDelegateInternal(TarvicObject* delegateType
     TarvicClass* delegateClass = ClassOf(delegateType);
     const TarvicMethodInfo* bound = Record<const TarvicMethodInfo*>(method);
     TarvicObject* delegate = vm::Object::New(delegateClass);
-    // Bound to an object, an instance method is called with it as void*.
-    const bool closed = target != nullptr && (bound->flags & vm::kMethodAttributeStatic) == 0;
-    vm::Type::ConstructDelegate(delegate, target, closed ? vm::MetadataCache::GetObjectEntry(bound) : bound->methodPointer, bound);
+    vm::Type::ConstructDelegate(delegate, target, vm::MetadataCache::GetDelegateEntry(bound, target != nullptr), bound);
     return delegate;
 }
 
