@@ -42,7 +42,7 @@ template <typename Operation> TarvicObject* Raised(Operation operation)
 // are, values by address; a value type's instance method takes the box.
 template <typename R, typename... A> R InvokeMethod(const TarvicMethodInfo* method, void* target, A... args)
 {
-    auto argument = [](auto& value) -> void*
+    [[maybe_unused]] auto argument = [](auto& value) -> void*
     {
         if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(value)>>)
             return const_cast<void*>(static_cast<const void*>(value));
