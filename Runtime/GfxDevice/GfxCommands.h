@@ -560,6 +560,11 @@ enum GfxCommandCode : uint32_t
 };
 constexpr uint32_t kGfxCommandFirst = 10001;
 constexpr uint32_t kGfxCommandLast = 10180;
+// Display lists: the call (the list pointer, then its patch values) and the
+// end of a list's bytes. Only lists write them and the worker reads them
+// itself, so they stay out of the list above and its tables.
+constexpr uint32_t kGfxCommandCallDisplayList = 10119;
+constexpr uint32_t kGfxCommandEndDisplayList = 10120;
 
 // Whether the code is one the list gives (the reserved codes are not).
 bool IsGfxCommandCode(uint32_t code);

@@ -4,6 +4,7 @@
 // GfxDeviceClientCommands.cpp, the proxies in GfxDeviceClientProxies.cpp.
 #include "Runtime/GfxDevice/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -13,10 +14,12 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Strings/Format.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -72,7 +75,12 @@ GfxDeviceClient::~GfxDeviceClient()
         Record<kGfxCommandQuit>();
     }
     for (RecordingLevel& level : m_Levels)
+    {
+        // The calls of a recording left open.
+        for (ThreadedDisplayList* called : level.calledLists)
+            called->Release();
         level.stream->Destroy();
+    }
     m_CurrentStream = nullptr;
     m_CurrentLevel = nullptr;
     // Joins the render thread and destroys the real device.
@@ -155,12 +163,13 @@ void GfxDeviceClient::WriteName(const char* name)
     WriteGfxBytes(*m_CurrentStream, name != nullptr ? name : "", length);
 }
 
-void GfxDeviceClient::OpenRecordingLevelForTests()
+void GfxDeviceClient::OpenRecordingLevel()
 {
     ++m_RecordingDepth;
     m_FurtherFlags[0] = 1;
     RecordingLevel& previous = *m_CurrentLevel;
     m_CurrentLevel = &m_Levels[m_RecordingDepth];
+    // A recording starts with the shader state that was active.
     std::memcpy(m_CurrentLevel->shaderActive, previous.shaderActive, sizeof(previous.shaderActive));
     m_CurrentLevel->shadersSet = false;
     m_CurrentLevel->stencilRefBits = 0;
@@ -168,13 +177,17 @@ void GfxDeviceClient::OpenRecordingLevelForTests()
     m_Serializing = true;
 }
 
-void GfxDeviceClient::CloseRecordingLevelForTests()
+void GfxDeviceClient::CloseRecordingLevel()
 {
     RecordingLevel& level = *m_CurrentLevel;
     level.resourcesTouched = false;
     level.shadersSet = false;
     std::memset(level.shaderActive, 0, sizeof(level.shaderActive));
     level.stencilRefBits = 0;
+    level.calledDepth = 0;
+    for (ThreadedDisplayList* called : level.calledLists)
+        called->Release();
+    level.calledLists.clear();
     level.patches.clear();
     level.stream->ResetGrowable();
     --m_RecordingDepth;
@@ -182,6 +195,102 @@ void GfxDeviceClient::CloseRecordingLevelForTests()
     m_Serializing = m_Threaded || m_RecordingDepth != 0;
     m_CurrentLevel = &m_Levels[m_RecordingDepth];
     m_CurrentStream = m_CurrentLevel->stream;
+}
+
+bool GfxDeviceClient::BeginRecording()
+{
+    // There is one recording level: a nested recording would overwrite it.
+    if (m_RecordingDepth != 0)
+    {
+        ErrorString("BeginRecording: a display list is already being recorded; recordings do not nest");
+        return false;
+    }
+    OpenRecordingLevel();
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList*& out, const ShaderPropertySheet* properties)
+{
+    out = nullptr;
+    if (m_RecordingDepth == 0)
+    {
+        ErrorString("EndRecording: no display list is being recorded");
+        return false;
+    }
+    RecordingLevel& level = *m_CurrentLevel;
+    WriteGfxUnit<uint32_t>(*level.stream, kGfxCommandEndDisplayList);
+    // Deleted through ThreadSharedObject::Release, on whichever thread drops it last.
+    auto* list = new ThreadedDisplayList(*this, level.stream->GetBuffer(), level.stream->GetCurrentSize(), level.patches);
+    list->m_ShadersSet = level.shadersSet;
+    std::memcpy(list->m_ShaderActive, level.shaderActive, sizeof(level.shaderActive));
+    list->m_StencilRefBits = level.stencilRefBits;
+    list->m_Depth = 1 + level.calledDepth;
+    list->TakeCalledLists(level.calledLists);
+    const bool touched = level.resourcesTouched;
+    CloseRecordingLevel();
+    // The recorded calls take effect now.
+    list->Call(properties);
+    if (touched)
+    {
+        list->Release();
+        return false;
+    }
+    out = list;
+    return true;
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties)
+{
+    if (m_RecordingDepth != 0)
+    {
+        // The list being recorded will be played one level deeper than this one.
+        if (list.m_Depth >= kDisplayListMaxDepth)
+        {
+            ErrorString(Format("Display lists nest at most %d deep; a deeper call is not recorded", kDisplayListMaxDepth));
+            return;
+        }
+        m_CurrentLevel->calledDepth = std::max(m_CurrentLevel->calledDepth, list.m_Depth);
+        m_CurrentLevel->calledLists.push_back(&list);
+    }
+    const DisplayListPatchTables& patches = list.GetPatches();
+    if (m_Serializing)
+    {
+        // The reader copies the values into the list just before playing it.
+        // The reference goes with the call: the end command drops it, or, in
+        // a recording, the list being recorded keeps it.
+        list.AddRef();
+        WriteGfxUnit<uint32_t>(*m_CurrentStream, kGfxCommandCallDisplayList);
+        WriteGfxUnit<ThreadedDisplayList*>(*m_CurrentStream, &list);
+        for (int32_t table = 0; table < kDisplayListPatchTableCount; ++table)
+        {
+            const size_t bytes = patches.GetValueBytes(table);
+            if (bytes == 0)
+                continue;
+            if (auto* values = static_cast<uint8_t*>(ReserveGfxArray(*m_CurrentStream, bytes, 4)))
+                WriteDisplayListPatchValues(patches, table, properties, *this, values);
+        }
+    }
+    else
+    {
+        size_t offsets[kDisplayListPatchTableCount + 1] = {};
+        for (int32_t table = 0; table < kDisplayListPatchTableCount; ++table)
+            offsets[table + 1] = offsets[table] + patches.GetValueBytes(table);
+        if (!m_PatchValues.resize_uninitialized(offsets[kDisplayListPatchTableCount]))
+            return;
+        const uint8_t* values[kDisplayListPatchTableCount] = {};
+        for (int32_t table = 0; table < kDisplayListPatchTableCount; ++table)
+        {
+            if (offsets[table + 1] == offsets[table])
+                continue;
+            WriteDisplayListPatchValues(patches, table, properties, *this, m_PatchValues.data() + offsets[table]);
+            values[table] = m_PatchValues.data() + offsets[table];
+        }
+        list.ApplyPatchValues(values);
+        m_Worker->ExecuteDisplayList(list);
+    }
+    if (list.m_ShadersSet)
+        std::memcpy(m_CurrentLevel->shaderActive, list.m_ShaderActive, sizeof(list.m_ShaderActive));
+    SetStencilRefBits(list.m_StencilRefBits);
 }
 
 // ---- Destruction and state reset ----

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/ThreadedProxies.h"
 
 class GfxDeviceWorker;
+class GfxDisplayList;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 // The device the main thread uses when graphics do not run direct. For each
@@ -49,12 +51,20 @@ public:
     // place; published in every form.
     void WriteBufferData(const void* source, size_t size, bool byPointer);
 
-    // The recording level that display-list recording writes to: every
-    // serializing-gated call goes to the growable stream of level 1 while it
-    // is open. The display lists that read it are not built yet; tests open
-    // and close it.
-    void OpenRecordingLevelForTests();
-    void CloseRecordingLevelForTests();
+    // Display lists. While a recording is open every serializing-gated call,
+    // and every draw, goes to the growable stream of level 1; EndRecording
+    // makes a list of it, plays it once with the sheet's values and hands it
+    // out (one reference), unless the recording touched resources: then it
+    // answers false and null. Recordings do not nest: a second
+    // BeginRecording is refused (logged, false).
+    bool BeginRecording();
+    bool EndRecording(GfxDisplayList*& out, const ShaderPropertySheet* properties);
+    // ThreadedDisplayList::Call: recorded into the current stream with the
+    // current patch values when serializing, else played at once.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties);
+    // The recording level opened and closed without making a list.
+    void OpenRecordingLevelForTests() { OpenRecordingLevel(); }
+    void CloseRecordingLevelForTests() { CloseRecordingLevel(); }
     ThreadedStreamBuffer& GetRecordingStreamForTests() { return *m_Levels[1].stream; }
     const GpuProgramParameters::Collector& GetRecordingPatchesForTests() const { return m_Levels[1].patches; }
     // The last CPU fence handed out.
@@ -311,6 +321,10 @@ private:
         bool shadersSet = false;
         bool shaderActive[kShaderStageCount] = {};
         int32_t stencilRefBits = 0;
+        // The lists called while recording, each with the reference its
+        // recorded call holds, and the deepest of them.
+        dynamic_array<ThreadedDisplayList*> calledLists{MemLabel::DynamicArray};
+        int32_t calledDepth = 0;
     };
     template <class Description, class Record> struct StateCache
     {
@@ -344,6 +358,9 @@ private:
     ClientRenderSurface* NewClientSurface(bool colorSurface);
     ClientComputeConstantBuffer* FindComputeConstantBuffer(ComputeBufferID id) const;
     void PackShaderValues(const GfxShaderStages& stages, const ShaderPropertySheet* properties);
+    void OpenRecordingLevel();
+    // Clears the level and its stream and returns to the one below.
+    void CloseRecordingLevel();
 
     uint32_t m_Flags;
     GfxDeviceWorker* m_Worker = nullptr;
@@ -382,4 +399,6 @@ private:
     ComputeBufferID m_NextComputeConstantBuffer = 1;
     // Where the stages' values are packed before they go into the stream.
     dynamic_array<uint8_t> m_ShaderValues{MemLabel::GfxDevice};
+    // A display list's values when it is played at once.
+    dynamic_array<uint8_t> m_PatchValues{MemLabel::GfxDevice};
 };

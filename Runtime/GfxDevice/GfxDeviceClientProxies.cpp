@@ -169,7 +169,8 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSour
 {
     streamCount = streams != nullptr ? std::max(streamCount, 0) : 0;
     rangeCount = ranges != nullptr ? std::max(rangeCount, 0) : 0;
-    if (!m_Threaded)
+    // A recording keeps its draws in order with the state it records.
+    if (!m_Threaded && m_RecordingDepth == 0)
     {
         VertexStreamSource real[MeshBuffers::kMaxStreams];
         const int32_t count = std::min(streamCount, MeshBuffers::kMaxStreams);

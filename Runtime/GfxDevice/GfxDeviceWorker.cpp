@@ -57,9 +57,11 @@ RenderSurfaceBase* RealOrBackBuffer(const ClientRenderSurface* surface, RenderSu
     const auto [__VA_ARGS__] = *units
 
 GfxDeviceWorker::GfxDeviceWorker(int32_t levelCount, ThreadedStreamBuffer* mainStream)
-    : m_CurrentStream(mainStream), m_MainStream(mainStream), m_LevelCount(levelCount)
+    : m_CurrentStream(mainStream), m_MainStream(mainStream), m_LevelCount(std::clamp(levelCount, 0, kDisplayListMaxDepth))
 {
     m_ProgramRequests = CreateAtomicQueue();
+    for (ThreadedStreamBuffer*& stream : m_ListStreams)
+        stream = KORVA_NEW(ThreadedStreamBuffer, MemLabel::GfxThread);
 }
 
 GfxDeviceWorker::~GfxDeviceWorker()
@@ -76,6 +78,11 @@ GfxDeviceWorker::~GfxDeviceWorker()
     while (AtomicNode* node = m_ProgramRequests->Dequeue())
         FreeAtomicQueueNode(node);
     DestroyAtomicQueue(m_ProgramRequests);
+    // Lists a quit left unfinished.
+    for (int32_t level = m_Depth - 1; level >= 0; --level)
+        m_Lists[level]->Release();
+    for (ThreadedStreamBuffer*& stream : m_ListStreams)
+        KORVA_DELETE(stream, MemLabel::GfxThread);
 }
 
 GfxDeviceWorker* CreateGfxDeviceWorker(int32_t levelCount, ThreadedStreamBuffer* mainStream)
@@ -98,7 +105,7 @@ void GfxDeviceWorker::Run()
 {
     // Only the ring hands its space back by itself; the other streams' bytes
     // stay where they are.
-    const bool ring = m_CurrentStream->GetMode() == ThreadedStreamBuffer::kModeThreaded;
+    const bool ring = m_MainStream->GetMode() == ThreadedStreamBuffer::kModeThreaded;
     uint32_t sinceRelease = 0;
     while (!m_Quit)
     {
@@ -106,9 +113,10 @@ void GfxDeviceWorker::Run()
             const WorkerAutoreleasePool pool;
             RunCommand(*m_CurrentStream);
         }
+        // The ring, also while a list plays: what it read so far is done with.
         if (ring && ++sinceRelease == kPeriodicReleaseCommands)
         {
-            m_CurrentStream->ReadReleaseData();
+            m_MainStream->ReadReleaseData();
             ++m_PeriodicReleases;
             sinceRelease = 0;
         }
@@ -130,6 +138,16 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         return;
     }
     const uint32_t code = *read;
+    if (code == kGfxCommandCallDisplayList || code == kGfxCommandEndDisplayList)
+    {
+        if (code == kGfxCommandCallDisplayList)
+            ExecuteCallDisplayList(stream);
+        else
+            ExecuteEndDisplayList();
+        m_LastCommand = code;
+        ++m_Executed[code - kGfxCommandFirst];
+        return;
+    }
     if (!IsGfxCommandCode(code))
     {
         // Its length is unknown, so nothing after it can be read in step.
@@ -160,6 +178,78 @@ void GfxDeviceWorker::ExecuteListed(uint32_t code, ThreadedStreamBuffer& stream)
     default:
         break;
     }
+}
+
+bool GfxDeviceWorker::EnterDisplayList(ThreadedDisplayList& list)
+{
+    if (m_Depth >= m_LevelCount)
+    {
+        ErrorString(Format("Display lists nest at most %d deep; a deeper call is not played", static_cast<int>(m_LevelCount)));
+        return false;
+    }
+    m_Lists[m_Depth] = &list;
+    m_ListStreams[m_Depth]->CreateReadOnly(list.GetBytes(), static_cast<uint32_t>(list.GetSize()));
+    m_CurrentStream = m_ListStreams[m_Depth];
+    ++m_Depth;
+    return true;
+}
+
+void GfxDeviceWorker::ExecuteCallDisplayList(ThreadedStreamBuffer& stream)
+{
+    ThreadedDisplayList* const* unit = ReadGfxUnit<ThreadedDisplayList*>(stream);
+    if (unit == nullptr || *unit == nullptr)
+        return;
+    ThreadedDisplayList& list = **unit;
+    // A call from the ring brings the reference that the list's end command
+    // drops; a call recorded in another list is played again and again, so
+    // each play takes its own (the outer list keeps the recorded one).
+    const bool fromRing = &stream == m_MainStream;
+    const uint8_t* values[kDisplayListPatchTableCount] = {};
+    for (int32_t table = 0; table < kDisplayListPatchTableCount; ++table)
+    {
+        const size_t bytes = list.GetPatches().GetValueBytes(table);
+        if (bytes == 0)
+            continue;
+        values[table] = static_cast<const uint8_t*>(ReadGfxArray(stream, bytes, 4));
+        if (values[table] == nullptr)
+        {
+            if (fromRing)
+                list.Release();
+            return;
+        }
+    }
+    list.ApplyPatchValues(values);
+    if (!fromRing)
+        list.AddRef();
+    if (!EnterDisplayList(list))
+        list.Release();
+}
+
+void GfxDeviceWorker::ExecuteEndDisplayList()
+{
+    if (m_Depth <= 0)
+    {
+        ErrorString("The end of a display list outside any list is ignored");
+        return;
+    }
+    --m_Depth;
+    ThreadedDisplayList* list = m_Lists[m_Depth];
+    m_Lists[m_Depth] = nullptr;
+    m_CurrentStream = m_Depth >= 1 ? m_ListStreams[m_Depth - 1] : m_MainStream;
+    list->Release();
+}
+
+void GfxDeviceWorker::ExecuteDisplayList(ThreadedDisplayList& list)
+{
+    const int32_t before = m_Depth;
+    list.AddRef();
+    if (!EnterDisplayList(list))
+    {
+        list.Release();
+        return;
+    }
+    while (m_Depth > before && !m_Quit)
+        RunCommand(*m_CurrentStream);
 }
 
 int64_t GfxDeviceWorker::GetExecutedCount(uint32_t code) const

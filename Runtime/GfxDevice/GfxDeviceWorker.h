@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxCommands.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/ThreadedDisplayList.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 
@@ -51,6 +52,10 @@ public:
 
     // Reads and executes one command.
     void RunCommand(ThreadedStreamBuffer& stream);
+    // Plays the list on the calling thread, with the values already in its
+    // bytes, until its end command; lists it calls nest.
+    void ExecuteDisplayList(ThreadedDisplayList& list);
+    int32_t GetDisplayListDepth() const { return m_Depth; }
     // The reading side of GfxDeviceClient::WriteBufferData: the data in place,
     // in the scratch buffer, or the writer's own memory.
     const void* ReadBufferData(ThreadedStreamBuffer& stream, size_t size, bool byPointer);
@@ -86,6 +91,11 @@ private:
     KORVA_GFX_COMMANDS(KORVA_GFX_DECLARE_EXECUTE)
 #undef KORVA_GFX_DECLARE_EXECUTE
     void ExecuteListed(uint32_t code, ThreadedStreamBuffer& stream);
+    // Codes 10119 and 10120.
+    void ExecuteCallDisplayList(ThreadedStreamBuffer& stream);
+    void ExecuteEndDisplayList();
+    // Reads the list's bytes from here on; false when the levels are used up.
+    bool EnterDisplayList(ThreadedDisplayList& list);
     // The render thread's chunk for a chunk handle the main thread numbered.
     const DynamicVBOChunkHandle& MapChunkHandle(const DynamicVBOChunkHandle& mainHandle) const;
     void RememberChunkHandle(const DynamicVBOChunkHandle& mainHandle, const DynamicVBOChunkHandle& realHandle);
@@ -102,10 +112,12 @@ private:
     Thread* m_Thread = nullptr;
     ThreadedStreamBuffer* m_CurrentStream;
     ThreadedStreamBuffer* m_MainStream;
-    // Display lists entered (none yet: they are not built) and how deep they
-    // may nest (kept for them, read by nothing yet).
+    // The display lists being played, each with a reference, their streams
+    // over the recorded bytes, and how deep they may nest.
     int32_t m_Depth = 0;
-    [[maybe_unused]] int32_t m_LevelCount;
+    int32_t m_LevelCount;
+    ThreadedDisplayList* m_Lists[kDisplayListMaxDepth] = {};
+    ThreadedStreamBuffer* m_ListStreams[kDisplayListMaxDepth] = {};
     // The stream's read wait when the statistics frame began.
     double m_ReadWaitAtFrameStart = 0.0;
     std::atomic<uint32_t> m_ExecutedFence{0};

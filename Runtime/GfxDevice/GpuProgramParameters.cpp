@@ -97,14 +97,14 @@ private:
 };
 
 void CollectPackedValue(GpuProgramParameters::Collector* collector, uint64_t source, int32_t propertyID, size_t position,
-                        int32_t baseOffset, int32_t count)
+                        int32_t baseOffset, int32_t count, ShaderPropertyType type)
 {
     const uint32_t kind = GetShaderValueSourceKind(source);
     if (collector == nullptr || kind == kShaderValueFromMaterial)
         return;
     const bool isDefault = kind == kShaderValueNoProperty || kind == kShaderValueDefault;
     collector->push_back({static_cast<int32_t>(kind), isDefault ? -1 : static_cast<int32_t>(GetShaderValueSourcePosition(source)),
-                          propertyID, baseOffset + static_cast<int32_t>(position), count});
+                          propertyID, baseOffset + static_cast<int32_t>(position), count, type});
 }
 
 void PrepareValueList(const GpuProgramParameters::ValueList& list, const ShaderPropertySheet* material, const ShaderPropertySheet* global,
@@ -133,7 +133,7 @@ void PrepareValueList(const GpuProgramParameters::ValueList& list, const ShaderP
         writer.Word((static_cast<uint32_t>(count) << 16) | static_cast<uint32_t>(i));
         const size_t elementBytes = kPackedElementBytes[static_cast<int>(kind)];
         const int32_t copied = std::min(count, std::max(found.count, 1));
-        CollectPackedValue(collector, source, parameter.name, writer.Position(), baseOffset, count);
+        CollectPackedValue(collector, source, parameter.name, writer.Position(), baseOffset, count, static_cast<ShaderPropertyType>(kind));
         writer.Bytes(found.value, static_cast<size_t>(copied) * elementBytes);
         writer.Zeros(static_cast<size_t>(count - copied) * elementBytes);
     }
@@ -369,7 +369,7 @@ bool GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, co
         const int32_t id = kind == kShaderValueFromBuiltin
                                ? static_cast<int32_t>(GetShaderValueSourcePosition(source) | kPackedBuiltinTextureBits)
                                : parameter.name;
-        CollectPackedValue(collector, source, id, writer.Position(), baseOffset, 1);
+        CollectPackedValue(collector, source, id, writer.Position(), baseOffset, 1, kShaderPropertyTexture);
         writer.Bytes(&binding, sizeof(binding));
     }
     for (size_t i = 0; i < m_BufferParams.size(); ++i)
@@ -377,7 +377,7 @@ bool GpuProgramParameters::PrepareValues(const ShaderPropertySheet* material, co
         uint64_t source = kShaderValueSourceUnset;
         const int32_t* handle = lookups.FindBufferValue(material, global, m_BufferParams[i].name, source);
         writer.Word(static_cast<uint32_t>(i));
-        CollectPackedValue(collector, source, m_BufferParams[i].name, writer.Position(), baseOffset, 1);
+        CollectPackedValue(collector, source, m_BufferParams[i].name, writer.Position(), baseOffset, 1, kShaderPropertyBuffer);
         writer.Word(static_cast<uint32_t>(*handle));
     }
     writer.Word(kPackedStreamEnd);

@@ -134,6 +134,8 @@ public:
         // Byte position of the value in the stream plus the base offset.
         int32_t position;
         int32_t count;
+        // What the value is: a ShaderPropertyType (float, vector, matrix, texture, buffer).
+        int32_t type;
     };
     using Collector = dynamic_array<CollectedValue>;
 

@@ -117,6 +117,8 @@ constexpr uint32_t kIdleTimeoutMs = 5000;
 // cost of the wake-up it saves, far below the idle rules' time-outs.
 constexpr std::chrono::microseconds kSpinTime{50};
 constexpr int32_t kPollAllEvents = 0xFFFF;
+// Delegate parameters whose argument pointers a work item keeps on the stack.
+constexpr int32_t kInlineParameters = 8;
 
 // Operation codes of a socket request.
 constexpr int32_t kSocketOperationAccept = 1;
@@ -574,11 +576,17 @@ void ThreadPoolCompartment::QueueWorkItem(TarvicObject* asyncResult)
         os::FastAutoLock lock(&m_Lock);
         m_Queue.Push(asyncResult);
         m_QueuedItems.store(m_Queue.Length(), std::memory_order_release);
-        // Watching workers and workers already being woken each take an item
-        // before they sleep again: what they cover needs no further wake-up.
-        if (m_SpinningWorkers + m_PendingWakes >= m_Queue.Length())
+        // Watching workers, workers already being woken and workers being
+        // started each take an item before they sleep: what they cover needs
+        // no further wake-up.
+        if (CoveredItems() >= m_Queue.Length())
             return;
         const int32_t idle = m_IdleThreads.load(std::memory_order_acquire);
+        // A worker already being woken passes the wake-up on when it takes
+        // its item and more is left (TakeLocked): one wake-up at a time, not
+        // one per item, most of which would find their item taken.
+        if (idle >= m_Queue.Length() && m_PendingWakes > 0)
+            return;
         post = idle >= m_Queue.Length() || (int32_t(m_Workers.count) + m_StartingWorkers >= m_MaximumThreads && !poolThread);
         if (post)
             ++m_PendingWakes;
@@ -621,11 +629,31 @@ bool ThreadPoolCompartment::StartWorker()
     return false;
 }
 
-TarvicObject* ThreadPoolCompartment::TakeItem()
+TarvicObject* ThreadPoolCompartment::TakeLocked(bool& passWake)
 {
-    os::FastAutoLock lock(&m_Lock);
     TarvicObject* const item = m_Queue.Pop();
     m_QueuedItems.store(m_Queue.Length(), std::memory_order_release);
+    passWake =
+        item != nullptr && m_PendingWakes == 0 && CoveredItems() < m_Queue.Length() && m_IdleThreads.load(std::memory_order_acquire) > 0;
+    if (passWake)
+        ++m_PendingWakes;
+    return item;
+}
+
+TarvicObject* ThreadPoolCompartment::TakeItem()
+{
+    // An empty queue is seen without the lock, as it would have been a moment
+    // earlier under it; a worker back from its call mostly finds it empty.
+    if (m_QueuedItems.load(std::memory_order_acquire) == 0)
+        return nullptr;
+    bool passWake = false;
+    TarvicObject* item = nullptr;
+    {
+        os::FastAutoLock lock(&m_Lock);
+        item = TakeLocked(passWake);
+    }
+    if (passWake)
+        m_Semaphore.Post(1);
     return item;
 }
 
@@ -640,10 +668,15 @@ TarvicObject* ThreadPoolCompartment::SpinForItem()
     SpinUntil([this] { return m_QueuedItems.load(std::memory_order_acquire) > 0; });
     // Leaving under the lock: an item queued while this worker counted as
     // watching is taken here.
-    os::FastAutoLock lock(&m_Lock);
-    --m_SpinningWorkers;
-    TarvicObject* const item = m_Queue.Pop();
-    m_QueuedItems.store(m_Queue.Length(), std::memory_order_release);
+    bool passWake = false;
+    TarvicObject* item = nullptr;
+    {
+        os::FastAutoLock lock(&m_Lock);
+        --m_SpinningWorkers;
+        item = TakeLocked(passWake);
+    }
+    if (passWake)
+        m_Semaphore.Post(1);
     return item;
 }
 
@@ -769,9 +802,16 @@ void RunAsyncCall(TarvicObject* item)
     if (byRefCount != 0)
         call->outArgs = Array::New(g_CoreClasses.objectClass, byRefCount);
 
-    // In collected memory: it is all that refers to the values of missing
-    // arguments while the call runs.
-    void** params = count != 0 ? static_cast<void**>(gc::GarbageCollector::Allocate(sizeof(void*) * size_t(count))) : nullptr;
+    // Scanned by the collector, on this attached thread's stack or in
+    // collected memory: it is all that refers to the values of missing
+    // arguments while the call runs. A few fit on the stack, which spares
+    // each call an allocation.
+    void* inlineParams[kInlineParameters];
+    void** params = inlineParams;
+    if (count == 0)
+        params = nullptr;
+    else if (count > kInlineParameters)
+        params = static_cast<void**>(gc::GarbageCollector::Allocate(sizeof(void*) * size_t(count)));
     int32_t nextOut = 0;
     for (int32_t i = 0; i < count; ++i)
     {

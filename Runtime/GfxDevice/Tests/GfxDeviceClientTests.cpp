@@ -335,11 +335,14 @@ TEST_F(GfxDeviceClientTest, AnUnthreadedClientAsksTheRealDeviceAndDrawsAtOnce)
     EXPECT_FALSE(client.IsReadyToBeginFrame());
     LastNullDevice()->SetReadyToBeginFrame(true);
     EXPECT_TRUE(client.IsReadyToBeginFrame());
-    client.OpenRecordingLevelForTests();
     const DrawBuffersRange range = {kPrimitiveTriangles, 0, 0, 0, 0, 3, 0};
     client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, 0);
-    EXPECT_EQ(LastNullDevice()->GetCallCount(GfxDeviceCall::DrawBuffers), 1) << "even while a recording is open";
-    EXPECT_TRUE(RecordedBytes(client).empty());
+    EXPECT_EQ(LastNullDevice()->GetCallCount(GfxDeviceCall::DrawBuffers), 1);
+    // A recording keeps its draws behind the state it records before them.
+    client.OpenRecordingLevelForTests();
+    client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, 0);
+    EXPECT_EQ(LastNullDevice()->GetCallCount(GfxDeviceCall::DrawBuffers), 1) << "not drawn while recording";
+    EXPECT_EQ(ReadAt<uint32_t>(RecordedBytes(client), 0), static_cast<uint32_t>(kGfxCommandDrawBuffers));
     client.CloseRecordingLevelForTests();
 }
 

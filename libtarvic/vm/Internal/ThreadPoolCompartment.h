@@ -69,6 +69,13 @@ public:
 
 private:
     TarvicObject* TakeItem();
+    // Under m_Lock: the first item, or null. When more is left than the
+    // workers on their way cover and none is being woken, the caller posts
+    // one wake-up (passWake), already counted as pending.
+    TarvicObject* TakeLocked(bool& passWake);
+    // Under m_Lock: queued items that workers watching, being woken or being
+    // started will take.
+    int32_t CoveredItems() const { return m_SpinningWorkers + m_PendingWakes + m_StartingWorkers; }
     // A worker that found the queue empty watches it for a short while before
     // it sleeps, so that work queued meanwhile needs no semaphore round trip.
     // The item it took, or null once it stopped watching.

@@ -385,6 +385,49 @@ TEST(TarvicThreadPool, CompartmentsGrowToTheirMaximumExceptForPoolThreads)
     EXPECT_TRUE(WaitUntil([&] { return compartment->WorkerCount() <= compartment->MinimumThreads(); }, std::chrono::seconds(30)));
 }
 
+std::atomic<int32_t> s_Arrived{0};
+
+// 1 once `value` calls run at the same time, 0 when they never do.
+int32_t MeetTheOthers(int32_t value, const TarvicMethodInfo*)
+{
+    s_Arrived.fetch_add(1, std::memory_order_acq_rel);
+    return WaitUntil([&] { return s_Arrived.load(std::memory_order_acquire) >= value; }, std::chrono::seconds(10)) ? 1 : 0;
+}
+
+TEST(TarvicThreadPool, WorkQueuedAtOnceReachesEverySleepingWorker)
+{
+    // Never destroyed: its workers outlive the test.
+    auto* compartment = new ThreadPoolCompartment("Meeting Pool", 4, 4);
+    {
+        // Held calls start all four workers; released, the workers go to sleep.
+        GatedItems items;
+        for (int32_t i = 0; i < 4; ++i)
+            compartment->QueueWorkItem(items.New(i));
+        ASSERT_TRUE(WaitUntil([&] { return compartment->WorkerCount() == 4; }));
+        items.gate.Set();
+        ASSERT_TRUE(WaitUntil([&] { return compartment->IdleThreads() == 4; }));
+    }
+
+    // Each call holds its worker until all four run: every sleeper must be
+    // woken, though the items are queued faster than any of them wakes.
+    TarvicObject* meeting = BindNative("Transform", reinterpret_cast<void*>(&MeetTheOthers));
+    TarvicObject* queued[4];
+    for (TarvicObject*& item : queued)
+    {
+        int32_t all = 4;
+        void* args[] = {&all};
+        item = NewAsyncResult(meeting, args, nullptr, nullptr);
+        compartment->QueueWorkItem(item);
+    }
+    for (TarvicObject* item : queued)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return Completed(reinterpret_cast<System_Object*>(item)); }));
+        int32_t met = 0;
+        std::memcpy(&met, Object::Unbox(reinterpret_cast<TarvicAsyncResult*>(item)->objectData->result), sizeof(met));
+        EXPECT_EQ(1, met);
+    }
+}
+
 TEST(TarvicThreadPool, AnExceptionEscapingAWorkItemReachesTheDomainAndTheWorkerGoesOn)
 {
     TarvicClass* handlers = MiniClass("Handlers");

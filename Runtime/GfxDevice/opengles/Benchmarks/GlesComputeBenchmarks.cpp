@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/GfxDevice/opengles/Benchmarks/GlesBenchDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -41,16 +42,8 @@ GlesComputeBench& GlesComputeBenchDevice()
     {
         SetConsolePrintHook(&GlesComputeBenchQuiet);
         FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         auto made = std::make_unique<GlesComputeBench>();
-        made->shell.SetDisplaySize(16, 16);
-        SetGLESShellServices(&made->shell);
-        made->device = std::make_unique<GfxDeviceGLES>();
-        if (!made->device->Init(kGLLevelES31))
-        {
-            std::fprintf(stderr, "%s\n", made->shell.GetLastError().c_str());
-            std::abort();
-        }
+        made->device = StartGlesBenchDevice(made->shell, 16, 16, kGLLevelES31);
         GfxDeviceGLES& device = *made->device;
         made->kernel = device.CreateComputeProgram(reinterpret_cast<const uint8_t*>(kBenchKernel), std::strlen(kBenchKernel));
         if (made->kernel == nullptr)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/Benchmarks/GlesBenchDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -32,16 +33,8 @@ GlesDeviceBench& GlesDeviceBenchDevice()
     static std::unique_ptr<GlesDeviceBench> bench = []
     {
         SetConsolePrintHook(&GlesDeviceBenchQuiet);
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         auto made = std::make_unique<GlesDeviceBench>();
-        made->shell.SetDisplaySize(1024, 768);
-        SetGLESShellServices(&made->shell);
-        made->device = std::make_unique<GfxDeviceGLES>();
-        if (!made->device->Init(kGLLevelES3))
-        {
-            std::fprintf(stderr, "%s\n", made->shell.GetLastError().c_str());
-            std::abort();
-        }
+        made->device = StartGlesBenchDevice(made->shell, 1024, 768);
         made->pixels.assign(1024 * 1024 * 4 * 2, 0x5A);
         SetConsolePrintHook(nullptr);
         return made;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/GfxDevice/opengles/Benchmarks/GlesBenchDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -38,16 +39,8 @@ GlesVBOBench& GlesVBOBenchDevice()
     static std::unique_ptr<GlesVBOBench> bench = []
     {
         SetConsolePrintHook(&GlesVBOBenchQuiet);
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         auto made = std::make_unique<GlesVBOBench>();
-        made->shell.SetDisplaySize(64, 64);
-        SetGLESShellServices(&made->shell);
-        made->device = std::make_unique<GfxDeviceGLES>();
-        if (!made->device->Init(kGLLevelES3))
-        {
-            std::fprintf(stderr, "%s\n", made->shell.GetLastError().c_str());
-            std::abort();
-        }
+        made->device = StartGlesBenchDevice(made->shell, 64, 64);
         std::memset(made->vertices, 0x5A, sizeof(made->vertices));
         SetConsolePrintHook(nullptr);
         return made;

@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/Benchmarks/GlesBenchDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -46,16 +47,7 @@ inline std::string ProgramSource(int variant)
 inline std::unique_ptr<GfxDeviceGLES> StartDevice(GLESTestShell& shell, int side)
 {
     FastPropertyName::InitializeRegistry();
-    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-    shell.SetDisplaySize(side, side);
-    SetGLESShellServices(&shell);
-    auto device = std::make_unique<GfxDeviceGLES>();
-    if (!device->Init(kGLLevelES3))
-    {
-        std::fprintf(stderr, "%s\n", shell.GetLastError().c_str());
-        std::abort();
-    }
-    return device;
+    return StartGlesBenchDevice(shell, side, side);
 }
 
 inline VertexChannelLayout QuadLayout()

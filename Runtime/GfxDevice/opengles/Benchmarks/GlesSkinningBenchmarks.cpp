@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Benchmarks/GlesBenchDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
@@ -47,16 +48,8 @@ SkinBench& SkinBenchDevice()
     static std::unique_ptr<SkinBench> bench = []
     {
         SetConsolePrintHook(&SkinBenchQuiet);
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         auto made = std::make_unique<SkinBench>();
-        made->shell.SetDisplaySize(64, 64);
-        SetGLESShellServices(&made->shell);
-        made->device = std::make_unique<GfxDeviceGLES>();
-        if (!made->device->Init(kGLLevelES3))
-        {
-            std::fprintf(stderr, "%s\n", made->shell.GetLastError().c_str());
-            std::abort();
-        }
+        made->device = StartGlesBenchDevice(made->shell, 64, 64);
         SetConsolePrintHook(nullptr);
         made->device->GetApi().GetCaps()->hasGPUSkinning = true;
         GfxDeviceGLES& device = *made->device;
