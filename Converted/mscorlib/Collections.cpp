@@ -202,7 +202,7 @@ template <typename E, typename L, typename P> int32_t RemoveAll(L* self, P* matc
     if (match == nullptr)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentNullException("match"));
     const TarvicMethodInfo* invoke = tarvic::vm::Class::GetMethodFromName(predicateClass, "Invoke", 1);
-    // The predicate's Invoke through its object entry: shared code of
+    // The predicate's Invoke through its erased entry: shared code of
     // Predicate<T> takes the element as System.Object.
     const TarvicMethodPointer entry = tarvic::vm::MetadataCache::GetObjectEntry(invoke);
     E* items = self->items == nullptr ? nullptr : Items<E>(self->items);

@@ -189,9 +189,10 @@ void SetupTypeHierarchyLocked(TarvicClass* klass)
 
 void StoreSlot(TarvicClass* klass, uint16_t slot, const TarvicMethodInfo* method, TarvicMethodPointer code)
 {
-    // A slot is called with the object as void*: a method's code takes its own
-    // class (a value type's the value), so the slot holds the entry that takes
-    // the object. A stub standing in for missing code takes it already.
+    // A slot is called with the object and every pointer as void*: a method's
+    // code takes its own types (a value type's the value), so the slot holds
+    // the entry that takes them erased. A stub standing in for missing code
+    // takes them so already.
     if (method != nullptr && code != nullptr && code == method->methodPointer)
         code = MetadataCache::GetObjectEntry(method);
     TarvicVirtualInvokeData& entry = VTableOf(klass)[slot];
