@@ -49,7 +49,7 @@ function(tarvic_add_program name)
   endforeach()
 
   set(headerNames Layouts.h Methods.h Usages.h tarvic-program.h CoreInternalCalls.h InternalCallBodies.h)
-  set(sourceNames Registration.cpp Invokers.cpp Stubs.cpp Attributes.cpp InternalCallRegistration.cpp)
+  set(sourceNames Registration.cpp Invokers.cpp Stubs.cpp ErasedEntries.cpp Attributes.cpp InternalCallRegistration.cpp)
   set(outputs ${data}/Managed/Metadata/global-metadata.dat ${out}/layout.txt ${out}/manifest.txt)
   foreach(file IN LISTS headerNames sourceNames)
     list(APPEND outputs ${generated}/${file})
@@ -67,11 +67,8 @@ function(tarvic_add_program name)
   # Converted and generated code: every managed frame is a noinline function
   # aligned to 16 with no sibling calls, so native traces name each of them;
   # no fused multiply-adds, so floating-point results are the same on every
-  # machine. The runtime and the invokers call bodies through pointers of the
-  # shapes of the calling convention (a void* self, say), which clang's
-  # function-type check would take for faults.
-  set(codeOptions -falign-functions=16 -fno-optimize-sibling-calls -ffp-contract=off
-    $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function> ${KORVA_WARNINGS})
+  # machine.
+  set(codeOptions -falign-functions=16 -fno-optimize-sibling-calls -ffp-contract=off ${KORVA_WARNINGS})
 
   add_library(${name} STATIC ${bodies} ${generated}/Invokers.cpp ${generated}/Stubs.cpp ${generated}/Attributes.cpp)
   add_dependencies(${name} ${name}_generated)
@@ -80,6 +77,14 @@ function(tarvic_add_program name)
   # numeric bodies convert floats through Runtime/Math/FloatConversion.h.
   target_link_libraries(${name} PUBLIC tarvic_icalls_mscorlib korva_math)
   target_compile_options(${name} PRIVATE ${codeOptions})
+
+  # The erased entries are no managed frames: with sibling calls on, each is a
+  # jump to its method's code once optimised.
+  add_library(${name}_erased_entries OBJECT ${generated}/ErasedEntries.cpp)
+  add_dependencies(${name}_erased_entries ${name}_generated)
+  target_include_directories(${name}_erased_entries PRIVATE ${generated} ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name}_erased_entries PRIVATE -ffp-contract=off ${KORVA_WARNINGS})
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:${name}_erased_entries>)
 
   # The registration unit is only reached through its static start callback,
   # so it goes to the linker as an object file of every binary that links the

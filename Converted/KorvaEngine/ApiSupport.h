@@ -11,6 +11,7 @@
 
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
@@ -39,7 +40,7 @@ template <typename R, typename... A> R CallVirtual(void* target, const TarvicMet
     const TarvicVirtualInvokeData implementation = tarvic::vm::Object::GetVirtualInvokeData(object, method);
     if (implementation.methodPtr == nullptr)
         tarvic::vm::Runtime::RaiseMissingAotCode(implementation.method);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation.methodPtr)(object, args..., implementation.method);
+    return tarvic::vm::CallEntry<R>(implementation.methodPtr, object, implementation.method, args...);
 }
 
 // Object.GetHashCode() of any object, a box through its value type's own

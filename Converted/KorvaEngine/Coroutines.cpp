@@ -6,6 +6,7 @@
 #include <string>
 
 #include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/Object.h"
@@ -23,10 +24,10 @@ template <typename R, typename... A> R CallCoroutineInterface(void* target, cons
     auto* object = static_cast<TarvicObject*>(target);
     if (object == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    const TarvicMethodInfo* implementation = tarvic::vm::Object::GetVirtualMethod(object, method);
-    if (implementation->methodPointer == nullptr)
-        tarvic::vm::Runtime::RaiseMissingAotCode(implementation);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation->methodPointer)(object, args..., implementation);
+    const TarvicVirtualInvokeData implementation = tarvic::vm::Object::GetVirtualInvokeData(object, method);
+    if (implementation.methodPtr == nullptr)
+        tarvic::vm::Runtime::RaiseMissingAotCode(implementation.method);
+    return tarvic::vm::CallEntry<R>(implementation.methodPtr, object, implementation.method, args...);
 }
 
 bool IsInvokeMemberPrimitive(TarvicTypeEnum code)

@@ -12,8 +12,10 @@
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Generics.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
 
@@ -122,8 +124,7 @@ void EventsInvokeDelegate(System_Object* bound, TarvicArray* args, TarvicClass* 
     if (bound == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     const std::tuple<T...> values{EventsArgumentAs<T>(EventsElement(args, I), classes[I])...};
-    using Invoke = void (*)(System_Object*, T..., const TarvicMethodInfo*);
-    reinterpret_cast<Invoke>(invoke->methodPointer)(bound, std::get<I>(values)..., invoke);
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(invoke), bound, invoke, std::get<I>(values)...);
 }
 
 struct EventsMatchCalls
@@ -150,8 +151,7 @@ KorvaEngine_Events_BaseInvokableCall* EventsWrapAction(System_Object* action, Ta
 {
     TarvicObject* call = tarvic::vm::Object::New(callClass);
     const TarvicMethodInfo* constructor = EventsMethod(callClass, ".ctor", 1);
-    reinterpret_cast<void (*)(TarvicObject*, System_Object*, const TarvicMethodInfo*)>(constructor->methodPointer)(call, action,
-                                                                                                                   constructor);
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(constructor), call, constructor, action);
     return reinterpret_cast<KorvaEngine_Events_BaseInvokableCall*>(call);
 }
 
@@ -161,8 +161,7 @@ KorvaEngine_Events_BaseInvokableCall* EventsNewBoundCall(System_Object* target, 
 {
     TarvicObject* call = tarvic::vm::Object::New(callClass);
     const TarvicMethodInfo* constructor = EventsMethod(callClass, ".ctor", 2);
-    reinterpret_cast<void (*)(TarvicObject*, System_Object*, System_Reflection_MethodInfo*, const TarvicMethodInfo*)>(
-        constructor->methodPointer)(call, target, function, constructor);
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(constructor), call, constructor, target, function);
     return reinterpret_cast<KorvaEngine_Events_BaseInvokableCall*>(call);
 }
 
@@ -991,8 +990,7 @@ TV_GENERIC_BODY(KorvaEngine_Events_CachedInvokableCall_T_ctor)
     self->argumentArray = tarvic::vm::Array::New(TV_CLASS(System.Object), 1);
     TarvicClass* baseClass = TV_GENERIC_CLASS(KorvaEngine.Events.InvokableCall<T>);
     const TarvicMethodInfo* constructor = EventsMethod(baseClass, ".ctor", 2);
-    reinterpret_cast<void (*)(void*, System_Object*, System_Reflection_MethodInfo*, const TarvicMethodInfo*)>(constructor->methodPointer)(
-        self, reinterpret_cast<System_Object*>(target), function, constructor);
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(constructor), self, constructor, target, function);
     EventsElement(self->argumentArray, 0) = EventsBox(argument, TV_GENERIC_CLASS(T));
 }
 
@@ -1003,7 +1001,7 @@ TV_GENERIC_BODY(KorvaEngine_Events_CachedInvokableCall_T_Invoke)
     (void)method;
     (void)args;
     const TarvicMethodInfo* invoke = EventsMethod(TV_GENERIC_CLASS(KorvaEngine.Events.InvokableCall<T>), "Invoke", 1);
-    reinterpret_cast<void (*)(void*, TarvicArray*, const TarvicMethodInfo*)>(invoke->methodPointer)(self, self->argumentArray, invoke);
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(invoke), self, invoke, self->argumentArray);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_Events_CachedInvokableCall_T);

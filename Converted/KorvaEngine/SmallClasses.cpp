@@ -3,6 +3,7 @@
 // of a web request.
 
 #include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
@@ -72,7 +73,7 @@ TV_BODY(KorvaEngine_ReturnTypeRuleAttribute_ctor_Enum)
         tarvic::vm::Exception::RaiseNullReferenceException();
     const TarvicVirtualInvokeData text =
         tarvic::vm::Object::GetVirtualInvokeData(reinterpret_cast<TarvicObject*>(rule), TV_METHOD(System.Object::ToString()));
-    self->m_Rule = reinterpret_cast<System_String* (*)(void*, const TarvicMethodInfo*)>(text.methodPtr)(rule, text.method);
+    self->m_Rule = tarvic::vm::CallEntry<System_String*>(text.methodPtr, rule, text.method);
 }
 
 TV_BODY(KorvaEngine_ReturnTypeRuleAttribute_ctor_String)

@@ -12,6 +12,7 @@
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Domain.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/Object.h"
@@ -34,7 +35,7 @@ template <typename T> T TraceElementOf(TarvicArray* array, uint32_t index)
 template <typename R, typename... A> R TraceCallVirtual(void* target, const TarvicMethodInfo* method, A... args)
 {
     const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(static_cast<TarvicObject*>(target), method);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(entry.methodPtr)(target, args..., entry.method);
+    return tarvic::vm::CallEntry<R>(entry.methodPtr, target, entry.method, args...);
 }
 
 [[noreturn]] void TraceRaiseArgument(System_String* message, const TarvicMethodInfo* constructor, TarvicClass* klass)

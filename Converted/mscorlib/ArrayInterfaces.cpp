@@ -9,6 +9,7 @@
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Generics.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "tarvic-program.h"
@@ -77,8 +78,7 @@ template <typename T> bool ElementEquals(T element, T item)
         const TarvicVirtualInvokeData& entry = tarvic::vm::VTableOf(target->klass)[s_Slot];
         if (entry.methodPtr == nullptr)
             return false;
-        using EqualsFunction = bool (*)(TarvicObject*, TarvicObject*, const TarvicMethodInfo*);
-        return reinterpret_cast<EqualsFunction>(entry.methodPtr)(target, reinterpret_cast<TarvicObject*>(element), entry.method);
+        return tarvic::vm::CallEntry<bool>(entry.methodPtr, target, entry.method, element);
     }
     else if constexpr (std::is_arithmetic_v<T>)
     {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/String.h"
 #include "CoreSupport.h"
@@ -201,16 +202,18 @@ template <typename E, typename L, typename P> int32_t RemoveAll(L* self, P* matc
     if (match == nullptr)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentNullException("match"));
     const TarvicMethodInfo* invoke = tarvic::vm::Class::GetMethodFromName(predicateClass, "Invoke", 1);
-    using Invoke = bool (*)(P*, E, const TarvicMethodInfo*);
+    // The predicate's Invoke through its erased entry: shared code of
+    // Predicate<T> takes the element as System.Object.
+    const TarvicMethodPointer entry = tarvic::vm::MetadataCache::GetObjectEntry(invoke);
     E* items = self->items == nullptr ? nullptr : Items<E>(self->items);
     int32_t first = 0;
-    while (first < self->size && !reinterpret_cast<Invoke>(invoke->methodPointer)(match, items[first], invoke))
+    while (first < self->size && !tarvic::vm::CallEntry<bool>(entry, match, invoke, items[first]))
         ++first;
     if (first == self->size)
         return 0;
     int32_t kept = first;
     for (int32_t i = first + 1; i < self->size; ++i)
-        if (!reinterpret_cast<Invoke>(invoke->methodPointer)(match, items[i], invoke))
+        if (!tarvic::vm::CallEntry<bool>(entry, match, invoke, items[i]))
             items[kept++] = items[i];
     const int32_t removed = self->size - kept;
     std::memset(static_cast<void*>(items + kept), 0, sizeof(E) * size_t(removed));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tarvic-program.h"
+#include "libtarvic/include/vm/EntryCall.h"
 
 namespace corelib
 {
@@ -26,8 +27,7 @@ bool ObjectEquals(System_Object* a, System_Object* b)
     const TarvicVirtualInvokeData entry = ObjectVirtual(reinterpret_cast<TarvicObject*>(a), s_Slot);
     if (entry.methodPtr == nullptr)
         return false;
-    using Equals = bool (*)(System_Object*, System_Object*, const TarvicMethodInfo*);
-    return reinterpret_cast<Equals>(entry.methodPtr)(a, b, entry.method);
+    return tarvic::vm::CallEntry<bool>(entry.methodPtr, a, entry.method, b);
 }
 
 int32_t ObjectHashCode(System_Object* object)
@@ -38,8 +38,7 @@ int32_t ObjectHashCode(System_Object* object)
     const TarvicVirtualInvokeData entry = ObjectVirtual(reinterpret_cast<TarvicObject*>(object), s_Slot);
     if (entry.methodPtr == nullptr)
         return int32_t(tarvic::vm::IdentityHash(object));
-    using HashCode = int32_t (*)(System_Object*, const TarvicMethodInfo*);
-    return reinterpret_cast<HashCode>(entry.methodPtr)(object, entry.method);
+    return tarvic::vm::CallEntry<int32_t>(entry.methodPtr, object, entry.method);
 }
 
 System_String* ObjectToString(System_Object* object)
@@ -50,8 +49,7 @@ System_String* ObjectToString(System_Object* object)
     const TarvicVirtualInvokeData entry = ObjectVirtual(reinterpret_cast<TarvicObject*>(object), s_Slot);
     if (entry.methodPtr == nullptr)
         return NewString(std::string_view(tarvic::vm::Class::GetName(reinterpret_cast<TarvicObject*>(object)->klass)));
-    using ToString = System_String* (*)(System_Object*, const TarvicMethodInfo*);
-    System_String* text = reinterpret_cast<ToString>(entry.methodPtr)(object, entry.method);
+    System_String* text = tarvic::vm::CallEntry<System_String*>(entry.methodPtr, object, entry.method);
     return text != nullptr ? text : EmptyString();
 }
 
@@ -63,12 +61,13 @@ bool BoxedValueEquals(TarvicClass* valueClass, const void* a, const void* b)
     if (s_Slot >= 0 && uint32_t(s_Slot) < valueClass->vtableCount)
     {
         const TarvicVirtualInvokeData& entry = tarvic::vm::VTableOf(valueClass)[s_Slot];
-        if (entry.method != nullptr && entry.method->klass == valueClass && entry.method->methodPointer != nullptr)
+        if (entry.method != nullptr && entry.method->klass == valueClass && entry.methodPtr != nullptr)
         {
-            // The value type's own Equals takes the value and a box of the other.
+            // The value type's own Equals, through the slot's entry taking a box
+            // of the value, with a box of the other.
+            TarvicObject* self = tarvic::vm::Object::Box(valueClass, const_cast<void*>(a));
             TarvicObject* other = tarvic::vm::Object::Box(valueClass, const_cast<void*>(b));
-            using Equals = bool (*)(const void*, TarvicObject*, const TarvicMethodInfo*);
-            return reinterpret_cast<Equals>(entry.method->methodPointer)(a, other, entry.method);
+            return tarvic::vm::CallEntry<bool>(entry.methodPtr, self, entry.method, other);
         }
     }
     return std::memcmp(a, b, size_t(size)) == 0;

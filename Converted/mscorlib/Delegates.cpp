@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Reflection.h"
 #include "CoreSupport.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "tarvic-program.h"
 
 namespace
@@ -188,8 +190,7 @@ TV_BODY(System_Delegate_CreateDelegate)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("", "Error binding to target method."));
     TarvicObject* made = tarvic::vm::Object::New(delegateClass);
     const TarvicMethodInfo* constructor = tarvic::vm::Class::GetMethodFromName(delegateClass, ".ctor", 2);
-    using Constructor = void (*)(TarvicObject*, System_Object*, intptr_t, const TarvicMethodInfo*);
-    reinterpret_cast<Constructor>(constructor->methodPointer)(made, isStatic ? nullptr : firstArgument, reinterpret_cast<intptr_t>(target),
-                                                              constructor);
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(constructor), made, constructor,
+                                isStatic ? nullptr : firstArgument, reinterpret_cast<intptr_t>(target));
     return reinterpret_cast<System_Delegate*>(made);
 }

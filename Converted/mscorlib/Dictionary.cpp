@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "CoreSupport.h"
 #include "tarvic-program.h"
 
@@ -48,8 +49,7 @@ template <typename K> struct KeyComparer
         if (comparer != nullptr)
         {
             const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(reinterpret_cast<TarvicObject*>(comparer), hash);
-            using Function = int32_t (*)(System_Object*, K, const TarvicMethodInfo*);
-            return reinterpret_cast<Function>(entry.methodPtr)(comparer, key, entry.method) & 0x7FFFFFFF;
+            return tarvic::vm::CallEntry<int32_t>(entry.methodPtr, comparer, entry.method, key) & 0x7FFFFFFF;
         }
         if constexpr (std::is_pointer_v<K>)
             return corelib::ObjectHashCode(reinterpret_cast<System_Object*>(key)) & 0x7FFFFFFF;
@@ -71,8 +71,7 @@ template <typename K> struct KeyComparer
         {
             const TarvicVirtualInvokeData entry =
                 tarvic::vm::Object::GetVirtualInvokeData(reinterpret_cast<TarvicObject*>(comparer), equals);
-            using Function = bool (*)(System_Object*, K, K, const TarvicMethodInfo*);
-            return reinterpret_cast<Function>(entry.methodPtr)(comparer, a, b, entry.method);
+            return tarvic::vm::CallEntry<bool>(entry.methodPtr, comparer, entry.method, a, b);
         }
         return corelib::ItemEquals(a, b);
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Object.h"
 
 namespace corelib
@@ -19,7 +20,7 @@ template <typename R, typename... A> R CallVirtual(void* target, const TarvicMet
     if (target == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(static_cast<TarvicObject*>(target), method);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(entry.methodPtr)(target, args..., entry.method);
+    return tarvic::vm::CallEntry<R>(entry.methodPtr, target, entry.method, args...);
 }
 
 inline uint8_t* BytesOf(TarvicArray* array)

@@ -9,6 +9,7 @@
 #include "CoreInternalCalls.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "CoreSupport.h"
 #include "NumberText.h"
 #include "tarvic-program.h"
@@ -163,9 +164,9 @@ std::u16string FormatArgument(System_Object* argument, std::u16string_view forma
         const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(object, s_ToString);
         if (entry.methodPtr != nullptr)
         {
-            using ToString = System_String* (*)(System_Object*, System_String*, System_Object*, const TarvicMethodInfo*);
             System_String* formatText = hasFormat ? NewString(format) : nullptr;
-            return std::u16string(View(reinterpret_cast<ToString>(entry.methodPtr)(argument, formatText, nullptr, entry.method)));
+            return std::u16string(
+                View(tarvic::vm::CallEntry<System_String*>(entry.methodPtr, argument, entry.method, formatText, nullptr)));
         }
     }
     return TextOf(argument);

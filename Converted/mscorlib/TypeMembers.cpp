@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/Reflection.h"
 #include "CoreInternalCalls.h"
@@ -87,8 +88,8 @@ System_Object* InvokeWrapped(System_Reflection_MethodBase* method, System_Object
     catch (const TarvicExceptionWrapper& thrown)
     {
         TarvicObject* wrapper = tarvic::vm::Object::New(wrapperClass);
-        using Constructor = void (*)(TarvicObject*, TarvicObject*, const TarvicMethodInfo*);
-        reinterpret_cast<Constructor>(wrapperConstructor->methodPointer)(wrapper, thrown.exception, wrapperConstructor);
+        tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(wrapperConstructor), wrapper, wrapperConstructor,
+                                    thrown.exception);
         tarvic::vm::Exception::Raise(wrapper);
     }
 }

@@ -225,8 +225,10 @@ TarvicClass* InterfaceInstance(TarvicClass* definition, const TarvicType* argume
 
 // The interface-method implementation of an array class: the System.Array
 // method, instantiated for the interface's argument when it is generic, under
-// the interface method's full name.
-const TarvicMethodInfo* NewInterfaceImplementation(TarvicClass* klass, const InternalArrayEntry& entry, const TarvicType* argument)
+// the interface method's full name. The slot gets the entry that takes the
+// array as void*.
+const TarvicMethodInfo* NewInterfaceImplementation(TarvicClass* klass, const InternalArrayEntry& entry, const TarvicType* argument,
+                                                   TarvicMethodPointer* slotCode)
 {
     const TarvicMethodInfo* source = entry.arrayMethod;
     auto* method = static_cast<TarvicMethodInfo*>(MetadataCalloc(1, sizeof(TarvicMethodInfo)));
@@ -245,6 +247,7 @@ const TarvicMethodInfo* NewInterfaceImplementation(TarvicClass* klass, const Int
         source = instance;
     }
     method->methodPointer = source->methodPointer;
+    *slotCode = MetadataCache::GetObjectEntry(source);
     method->invoker = source->invoker;
     method->returnType = source->returnType;
     method->parametersCount = source->parametersCount;
@@ -253,7 +256,7 @@ const TarvicMethodInfo* NewInterfaceImplementation(TarvicClass* klass, const Int
     // An instance converted code never asked for: the call raises the
     // missing-code error instead of jumping to null.
     if (method->methodPointer == nullptr)
-        method->methodPointer = MetadataCache::GetUnresolvedCallStub(method);
+        *slotCode = method->methodPointer = MetadataCache::GetUnresolvedCallStub(method);
     return method;
 }
 } // namespace
@@ -465,13 +468,14 @@ void ArrayClass::SetupMethods(TarvicClass* klass)
     for (const Implementation& implementation : implementations)
     {
         const TarvicGenericInst* arguments = implementation.offset->interfaceType->genericClass->context.classInst;
-        const TarvicMethodInfo* method = NewInterfaceImplementation(klass, *implementation.entry, arguments->typeArgv[0]);
+        TarvicMethodPointer code = nullptr;
+        const TarvicMethodInfo* method = NewInterfaceImplementation(klass, *implementation.entry, arguments->typeArgv[0], &code);
         methods[next++] = method;
         const uint32_t slot = uint32_t(implementation.offset->offset) + implementation.entry->interfaceMethod->slot;
         if (slot < klass->vtableCount)
         {
             TarvicVirtualInvokeData& entry = VTableOf(klass)[slot];
-            entry.methodPtr = method->methodPointer;
+            entry.methodPtr = code;
             entry.method = method;
         }
     }

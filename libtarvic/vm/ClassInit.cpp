@@ -189,10 +189,12 @@ void SetupTypeHierarchyLocked(TarvicClass* klass)
 
 void StoreSlot(TarvicClass* klass, uint16_t slot, const TarvicMethodInfo* method, TarvicMethodPointer code)
 {
-    // A value type's own methods expect the value; the slot is called with the box.
-    if (method != nullptr && code != nullptr && method->klass == klass && HasClassFlag(klass, ClassFlag::ValueType))
-        if (const TarvicMethodPointer unboxing = MetadataCache::GetUnboxingPointer(method))
-            code = unboxing;
+    // A slot is called with the object and every pointer as void*: a method's
+    // code takes its own types (a value type's the value), so the slot holds
+    // the entry that takes them erased. A stub standing in for missing code
+    // takes them so already.
+    if (method != nullptr && code != nullptr && code == method->methodPointer)
+        code = MetadataCache::GetObjectEntry(method);
     TarvicVirtualInvokeData& entry = VTableOf(klass)[slot];
     entry.method = method;
     entry.methodPtr = code;

@@ -850,10 +850,13 @@ TarvicInvokerMethod MetadataCache::GetGenericMethodInvoker(const TarvicMethodInf
     return index >= 0 && uint32_t(index) < s_Cache.code->invokerPointersCount ? s_Cache.code->invokerPointers[index] : nullptr;
 }
 
-TarvicMethodPointer MetadataCache::GetUnboxingPointer(const TarvicMethodInfo* method)
+namespace
+{
+// The method's entry of the tables beside the code pointers, null for none.
+TarvicMethodPointer FindObjectEntry(const TarvicMethodInfo* method)
 {
     const TarvicCodeRegistration* code = s_Cache.code;
-    if (code == nullptr || method == nullptr)
+    if (code == nullptr)
         return nullptr;
     if (method->isInflated)
     {
@@ -868,6 +871,24 @@ TarvicMethodPointer MetadataCache::GetUnboxingPointer(const TarvicMethodInfo* me
     const TarvicMethodDefinition* definition = method->methodDefinition;
     const int32_t index = definition != nullptr ? definition->methodIndex : -1;
     return index >= 0 && uint32_t(index) < code->unboxingPointersCount ? code->unboxingPointers[index] : nullptr;
+}
+} // namespace
+
+TarvicMethodPointer MetadataCache::GetObjectEntry(const TarvicMethodInfo* method)
+{
+    if (method == nullptr || method->methodPointer == nullptr)
+        return nullptr;
+    const TarvicMethodPointer entry = FindObjectEntry(method);
+    return entry != nullptr ? entry : method->methodPointer;
+}
+
+TarvicMethodPointer MetadataCache::GetDelegateEntry(const TarvicMethodInfo* method, bool boundToObject)
+{
+    if (method == nullptr)
+        return nullptr;
+    if (!boundToObject && (method->flags & kMethodAttributeStatic) == 0 && Class::IsValuetype(method->klass))
+        return method->methodPointer;
+    return GetObjectEntry(method);
 }
 
 TarvicMethodPointer MetadataCache::GetUnresolvedCallStub(const TarvicMethodInfo* method)

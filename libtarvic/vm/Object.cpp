@@ -9,6 +9,7 @@
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/utils/BlobReader.h"
 #include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/Method.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Runtime.h"
@@ -159,7 +160,7 @@ const TarvicMethodInfo* Object::GetVirtualMethod(TarvicObject* object, const Tar
 TarvicVirtualInvokeData Object::GetVirtualInvokeData(TarvicObject* object, const TarvicMethodInfo* method)
 {
     if ((method->flags & kMethodAttributeVirtual) == 0 || (method->flags & kMethodAttributeFinal) != 0)
-        return {method->methodPointer, method};
+        return {MetadataCache::GetObjectEntry(method), method};
     TarvicClass* klass = object->klass;
     Class::Init(klass);
     uint32_t slot = method->slot;

@@ -81,6 +81,7 @@ public:
         files["Registration.cpp"] = Registration();
         files["Invokers.cpp"] = Invokers();
         files["Stubs.cpp"] = Stubs();
+        files["ErasedEntries.cpp"] = ErasedEntries();
         files["Attributes.cpp"] = Attributes();
         files["InternalCallRegistration.cpp"] = InternalCallRegistration();
         return files;
@@ -252,6 +253,12 @@ private:
 
     // Signatures --------------------------------------------------------------
 
+    // The type an entry that tables, slots and bound delegates hold takes for
+    // a parameter or result: every pointer (a reference, a by-reference
+    // argument) is void*, so code shared for System.Object and the code of a
+    // class of its own have one function type.
+    static std::string Erased(const std::string& type) { return !type.empty() && type.back() == '*' ? "void*" : type; }
+
     std::string SelfType(const CodeMethod& cm)
     {
         if (IsValueTypeSig(cm.owner))
@@ -282,16 +289,40 @@ private:
         return out;
     }
 
-    // The parameters of an unboxing entry: the box, then the method's own.
+    // The parameters of an unboxing or erased entry: the target as void*
+    // (none for a static method), then the method's own, erased.
     std::string UnboxedParams(const CodeMethod& cm)
     {
-        std::string params = "void* self";
+        std::string params = cm.method->IsStatic() ? "" : "void* self";
         for (const Param& p : cm.method->params)
-            params += ", " + ParamType(cm, p) + " " + CppIdentifier(p.name);
+            params += (params.empty() ? "" : ", ") + Erased(ParamType(cm, p)) + " " + CppIdentifier(p.name);
         return params;
     }
 
+    // The arguments an entry passes on to the method's code: the target as
+    // given, each erased pointer back to its own type.
+    std::string EntryArgs(const CodeMethod& cm, const std::string& self)
+    {
+        std::string args = self;
+        for (const Param& p : cm.method->params)
+        {
+            const std::string type = ParamType(cm, p);
+            args += (args.empty() ? "" : ", ") +
+                    (Erased(type) == type ? CppIdentifier(p.name) : "static_cast<" + type + ">(" + CppIdentifier(p.name) + ")");
+        }
+        return args;
+    }
+
     std::string Signature(const CodeMethod& cm) { return ReturnType(cm) + " " + cm.symbol + "(" + ParamList(cm) + ")"; }
+
+    // Not a managed frame: outside the code section, so no native address of
+    // it is taken for a method's.
+    std::string ErasedEntrySignature(const CodeMethod& cm)
+    {
+        const std::string params = UnboxedParams(cm);
+        return Erased(ReturnType(cm)) + " " + cm.symbol + "_TvEntry(" + params + (params.empty() ? "" : ", ") +
+               "const TarvicMethodInfo* method)";
+    }
 
     std::string Methods()
     {
@@ -311,7 +342,10 @@ private:
             out("// ", MethodDisplayName(cm.method, cm.owner, cm.methodArgs, m_Model.sigs));
             out("TV_NOINLINE ", Signature(cm), ";");
             if (cm.unboxing)
-                out("TV_NOINLINE ", ReturnType(cm), " ", cm.symbol, "_Unboxed(", UnboxedParams(cm), ", const TarvicMethodInfo* method);");
+                out("TV_NOINLINE ", Erased(ReturnType(cm)), " ", cm.symbol, "_Unboxed(", UnboxedParams(cm),
+                    ", const TarvicMethodInfo* method);");
+            if (cm.erasedEntry)
+                out(ErasedEntrySignature(cm), ";");
             if (cm.code == MethodCode::Body)
             {
                 out("#define ", cm.symbol, "_TvSignature TV_NOINLINE ", Signature(cm));
@@ -1084,11 +1118,10 @@ private:
             const std::string pointer = CppIdentifier(m->params[1].name);
             out("    (void)method;");
             out("    const TarvicMethodInfo* tvBound = reinterpret_cast<const TarvicMethodInfo*>(", pointer, ");");
-            out("    self->", methodPtr, " = reinterpret_cast<intptr_t>(tvBound->methodPointer);");
-            out("    // A value type's method bound to a box takes the box through its unboxing entry.");
-            out("    if (", object, " != nullptr && (tvBound->flags & 0x10) == 0)");
-            out("        if (const TarvicMethodPointer tvUnboxing = ::tarvic::vm::MetadataCache::GetUnboxingPointer(tvBound))");
-            out("            self->", methodPtr, " = reinterpret_cast<intptr_t>(tvUnboxing);");
+            out("    // Called with every pointer as void*; a value type's method bound to a box");
+            out("    // through the entry taking the box.");
+            out("    self->", methodPtr, " = reinterpret_cast<intptr_t>(::tarvic::vm::MetadataCache::GetDelegateEntry(tvBound, ", object,
+                " != nullptr));");
             out("    self->", invoke, " = reinterpret_cast<intptr_t>(tvBound->invoker);");
             out("    if (", object, " != nullptr)");
             out("        self->", target, " = ", object, ";");
@@ -1100,10 +1133,10 @@ private:
             const std::string methodPtr = CppIdentifier(DelegateField(0, "System.IntPtr")->name);
             const std::string target = CppIdentifier(DelegateField(2, "System.Object")->name);
             const std::string info = CppIdentifier(DelegateField(3, "System.IntPtr")->name);
-            std::string types, args;
+            std::string erasedTypes, args;
             for (const Param& p : m->params)
             {
-                types += ParamType(cm, p) + ", ";
+                erasedTypes += Erased(ParamType(cm, p)) + ", ";
                 args += CppIdentifier(p.name) + ", ";
             }
             out("    (void)method;");
@@ -1127,10 +1160,18 @@ private:
             out("    const TarvicMethodInfo* tvBound = reinterpret_cast<const TarvicMethodInfo*>(self->", info, ");");
             out("    // A static method, or an instance method opened over its first argument.");
             out("    if ((tvBound->flags & 0x10) != 0 || self->", target, " == nullptr)");
-            out("        return reinterpret_cast<", returnType, " (*)(", types, "const TarvicMethodInfo*)>(self->", methodPtr, ")(", args,
-                "tvBound);");
-            out("    return reinterpret_cast<", returnType, " (*)(void*, ", types, "const TarvicMethodInfo*)>(self->", methodPtr,
-                ")(self->", target, ", ", args, "tvBound);");
+            const std::string openCall = "reinterpret_cast<" + Erased(returnType) + " (*)(" + erasedTypes +
+                                         "const TarvicMethodInfo*)>(self->" + methodPtr + ")(" + args + "tvBound)";
+            if (Erased(returnType) == returnType)
+                out("        return ", openCall, ";");
+            else
+                out("        return static_cast<", returnType, ">(", openCall, ");");
+            const std::string boundCall = "reinterpret_cast<" + Erased(returnType) + " (*)(void*, " + erasedTypes +
+                                          "const TarvicMethodInfo*)>(self->" + methodPtr + ")(self->" + target + ", " + args + "tvBound)";
+            if (Erased(returnType) == returnType)
+                out("    return ", boundCall, ";");
+            else
+                out("    return static_cast<", returnType, ">(", boundCall, ");");
             break;
         }
         case MethodCode::DelegateBeginInvoke:
@@ -1222,10 +1263,10 @@ private:
         {
             if (!cm.unboxing)
                 continue;
-            std::string args = "reinterpret_cast<" + SelfType(cm) + ">(static_cast<uint8_t*>(self) + sizeof(TarvicObject))";
-            for (const Param& p : cm.method->params)
-                args += ", " + CppIdentifier(p.name);
-            out("TV_NOINLINE ", ReturnType(cm), " ", cm.symbol, "_Unboxed(", UnboxedParams(cm), ", const TarvicMethodInfo* method)");
+            const std::string args =
+                EntryArgs(cm, "reinterpret_cast<" + SelfType(cm) + ">(static_cast<uint8_t*>(self) + sizeof(TarvicObject))");
+            out("TV_NOINLINE ", Erased(ReturnType(cm)), " ", cm.symbol, "_Unboxed(", UnboxedParams(cm),
+                ", const TarvicMethodInfo* method)");
             out("{");
             out("    return ", cm.symbol, "(", args, ", method);");
             out("}");
@@ -1240,8 +1281,8 @@ private:
             const UnresolvedStub& stub = m_Plan.unresolved[i];
             std::string params = "void*";
             for (const std::string& p : stub.paramTypes)
-                params += ", " + p;
-            out(stub.returnType, " UnresolvedCall", i, "(", params, ", const TarvicMethodInfo* method)");
+                params += ", " + Erased(p);
+            out(Erased(stub.returnType), " UnresolvedCall", i, "(", params, ", const TarvicMethodInfo* method)");
             out("{");
             out("    ::tarvic::vm::Runtime::RaiseMissingAotCode(method);");
             out("}");
@@ -1256,6 +1297,33 @@ private:
         out("};");
         out("");
         out(MarshallingWrappers(m_Plan));
+        return out.Text();
+    }
+
+    // The erased entries of static methods and of a class's instance methods:
+    // each passes its arguments on as the method's own types. Compiled apart
+    // from the managed frames, with sibling calls on, so an optimised entry is
+    // one jump to the method's code.
+    std::string ErasedEntries()
+    {
+        Out out;
+        out(FirstLine(m_Plan));
+        out("// Entries taking the target and every pointer as void*: what virtual slots and");
+        out("// delegates hold a method under, so shared and own code have one function type.");
+        out("// Each calls the method's code.");
+        out("");
+        out("#include \"tarvic-program.h\"");
+        out("");
+        for (const CodeMethod& cm : m_Plan.methods)
+        {
+            if (!cm.erasedEntry)
+                continue;
+            const std::string args = EntryArgs(cm, cm.method->IsStatic() ? "" : "static_cast<" + SelfType(cm) + ">(self)");
+            out(ErasedEntrySignature(cm));
+            out("{");
+            out("    return ", cm.symbol, "(", args, args.empty() ? "" : ", ", "method);");
+            out("}");
+        }
         return out.Text();
     }
 

@@ -418,6 +418,12 @@ public:
                !cm.method->IsGenericMethod();
     }
 
+    // Slots and delegates hold a static method or a class's instance method as
+    // a function taking the target and every pointer as void*; its own code
+    // takes its own types. A value type's instance method has the unboxing
+    // entry instead.
+    static bool NeedsErasedEntry(const CodeMethod& cm) { return cm.method->IsStatic() || !IsValueTypeSig(cm.owner); }
+
     void NumberCode()
     {
         for (CodeMethod& cm : m_Plan.methods)
@@ -426,7 +432,8 @@ public:
                 continue;
             cm.invoker = InvokerIndex(cm);
             cm.unboxing = HasFunction(cm.code) && NeedsUnboxingEntry(cm);
-            const std::string unboxing = cm.unboxing ? cm.symbol + "_Unboxed" : "";
+            cm.erasedEntry = HasFunction(cm.code) && NeedsErasedEntry(cm);
+            const std::string unboxing = cm.unboxing ? cm.symbol + "_Unboxed" : cm.erasedEntry ? cm.symbol + "_TvEntry" : "";
             if (!cm.isInstance)
             {
                 m_MethodPointerIndex.emplace(cm.method, int32_t(m_Plan.methodPointers.size()));

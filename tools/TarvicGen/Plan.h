@@ -35,6 +35,7 @@ struct CodeMethod
     int genericMethodPointer = -1;
     int methodSpec = -1;
     bool unboxing = false;           // a value type's virtual method: has an entry taking the box
+    bool erasedEntry = false;        // a static or a class's instance method: has an entry taking pointers as void*
     std::vector<uint32_t> stubSlots; // slots a generated body reads
 };
 
@@ -149,7 +150,9 @@ struct Plan
     std::map<const Method*, size_t> codeByDefinition; // non-generic methods of non-generic types
     std::vector<std::string> methodPointers;          // symbols, "" for null
     std::vector<std::string> genericMethodPointers;
-    std::vector<std::string> unboxingPointers; // beside methodPointers: the entries taking the box, "" for none
+    // Beside methodPointers: the entries taking every pointer as void* (a value
+    // type's take the box), "" for none.
+    std::vector<std::string> unboxingPointers;
     std::vector<std::string> genericUnboxingPointers;
     std::vector<InvokerSignature> invokers;
     std::map<std::string, int> invokerByKey;

@@ -65,10 +65,19 @@ inline std::string& DocumentsPath()
     static std::string path;
     return path;
 }
+// The wrapped function is C++: its string crosses the C-named symbol as the
+// C++ caller and callee see it (clang warns of the C linkage).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" EngineString __wrap__Z21GetPersistentDataPathB5cxx11v()
 {
     return EngineString(DocumentsPath().c_str());
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 namespace game_testing
 {

@@ -20,7 +20,8 @@ System_String* BehaviourFixtureString(const std::string& text)
     return reinterpret_cast<System_String*>(tarvic::vm::String::New(text.c_str()));
 }
 
-using BehaviourFixtureHook = int32_t (*)(const char* point, System_Object* behaviour);
+// The native hook takes the runtime's object type.
+using BehaviourFixtureHook = int32_t (*)(const char* point, TarvicObject* behaviour);
 } // namespace
 
 TV_BODY(Fixtures_Behaviours_Hook_Install)
@@ -41,7 +42,7 @@ TV_BODY(Fixtures_Behaviours_Hook_Report)
         who = tarvic::vm::Class::GetName(tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(behaviour)));
     Fixtures_Journal_Add(BehaviourFixtureString(who + " " + what), TV_METHOD(Fixtures.Journal::Add(System.String)));
     auto function = tarvic::codegen::StaticFieldsOf<Fixtures_Behaviours_Hook_StaticFields>(TV_CLASS(Fixtures.Behaviours.Hook))->s_Function;
-    if (function == 0 || reinterpret_cast<BehaviourFixtureHook>(function)(what.c_str(), behaviour) == 0)
+    if (function == 0 || reinterpret_cast<BehaviourFixtureHook>(function)(what.c_str(), reinterpret_cast<TarvicObject*>(behaviour)) == 0)
         return;
     auto* exception =
         reinterpret_cast<System_InvalidOperationException*>(tarvic::vm::Object::New(TV_CLASS(System.InvalidOperationException)));

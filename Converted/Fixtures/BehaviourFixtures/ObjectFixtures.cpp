@@ -20,7 +20,8 @@ System_String* ReceiverLine(const Fixtures_Objects_Receiver* self, const std::st
     return reinterpret_cast<System_String*>(tarvic::vm::String::New(line.c_str()));
 }
 
-using ObjectFixtureHook = void (*)(System_Object*);
+// The native hook takes the runtime's object type.
+using ObjectFixtureHook = void (*)(TarvicObject*);
 } // namespace
 
 TV_BODY(Fixtures_Objects_Hook_Install)
@@ -36,13 +37,13 @@ TV_BODY(Fixtures_Objects_Hook_Call)
     (void)method;
     auto function = tarvic::codegen::StaticFieldsOf<Fixtures_Objects_Hook_StaticFields>(TV_CLASS(Fixtures.Objects.Hook))->s_Function;
     if (function != 0)
-        reinterpret_cast<ObjectFixtureHook>(function)(argument);
+        reinterpret_cast<ObjectFixtureHook>(function)(reinterpret_cast<TarvicObject*>(argument));
 }
 
 TV_BODY(Fixtures_Objects_Hook_Run)
 {
     (void)method;
-    reinterpret_cast<ObjectFixtureHook>(function)(argument);
+    reinterpret_cast<ObjectFixtureHook>(function)(reinterpret_cast<TarvicObject*>(argument));
 }
 
 TV_BODY(Fixtures_Objects_Hook_NewComponentList)

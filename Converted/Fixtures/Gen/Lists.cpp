@@ -4,6 +4,7 @@
 #include "tarvic-program.h"
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/EntryCall.h"
 
 namespace
 {
@@ -17,10 +18,10 @@ template <typename R, typename... A> R CallInterface(void* target, const TarvicM
     auto* object = static_cast<TarvicObject*>(target);
     if (object == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    const TarvicMethodInfo* implementation = tarvic::vm::Object::GetVirtualMethod(object, method);
-    if (implementation->methodPointer == nullptr)
-        tarvic::vm::Runtime::RaiseMissingAotCode(implementation);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(implementation->methodPointer)(object, args..., implementation);
+    const TarvicVirtualInvokeData implementation = tarvic::vm::Object::GetVirtualInvokeData(object, method);
+    if (implementation.methodPtr == nullptr)
+        tarvic::vm::Runtime::RaiseMissingAotCode(implementation.method);
+    return tarvic::vm::CallEntry<R>(implementation.methodPtr, object, implementation.method, args...);
 }
 } // namespace
 

@@ -22,7 +22,7 @@ TV_BODY(Mini_Natives_AddThroughNative)
     (void)method;
     const TarvicMethodInfo* add = TV_METHOD(Mini.Natives::Add(System.Int32, System.Int32));
     TarvicObject* callback = tarvic::vm::Object::New(TV_CLASS(Mini.BinaryOp));
-    tarvic::vm::Type::ConstructDelegate(callback, nullptr, add->methodPointer, add);
+    tarvic::vm::Type::ConstructDelegate(callback, nullptr, tarvic::vm::MetadataCache::GetDelegateEntry(add, false), add);
     const TarvicMethodPointer native = tarvic::vm::PlatformInvoke::MarshalDelegate(callback);
     return Mini_Natives_Apply(reinterpret_cast<intptr_t>(native), a, b,
                               TV_METHOD(Mini.Natives::Apply(System.IntPtr, System.Int32, System.Int32)));

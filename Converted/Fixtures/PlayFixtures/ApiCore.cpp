@@ -1,5 +1,6 @@
 // Bodies of the API-core probe, written as converted code calls its callees.
 
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
@@ -111,7 +112,7 @@ TV_BODY(Test_ApiCoreProbe_Start)
         auto* e = reinterpret_cast<System_Exception*>(caught);
         const TarvicVirtualInvokeData message =
             tarvic::vm::Object::GetVirtualInvokeData(caught, TV_METHOD(System.Exception::get_Message()));
-        System_String* text = reinterpret_cast<System_String* (*)(void*, const TarvicMethodInfo*)>(message.methodPtr)(e, message.method);
+        System_String* text = tarvic::vm::CallEntry<System_String*>(message.methodPtr, e, message.method);
         Test_Probe_SayInt(
             System_String_Concat_String_String(TV_STR("out "), text, TV_METHOD(System.String::Concat(System.String, System.String))),
             System_Exception_get_HResult(e, TV_METHOD(System.Exception::get_HResult())), sayInt);

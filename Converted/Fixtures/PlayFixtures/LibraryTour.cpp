@@ -2,6 +2,7 @@
 // callees: each step builds its line with String.Concat and prints it.
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Reflection.h"
@@ -29,7 +30,7 @@ template <typename T> T* NewObject(TarvicClass* klass)
 template <typename R, typename... A> R CallVirtual(void* target, const TarvicMethodInfo* method, A... args)
 {
     const TarvicVirtualInvokeData entry = tarvic::vm::Object::GetVirtualInvokeData(static_cast<TarvicObject*>(target), method);
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(entry.methodPtr)(target, args..., entry.method);
+    return tarvic::vm::CallEntry<R>(entry.methodPtr, target, entry.method, args...);
 }
 } // namespace
 

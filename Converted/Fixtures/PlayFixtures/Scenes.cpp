@@ -1,5 +1,6 @@
 // Bodies of the scenes probe, written as converted code calls its callees.
 
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
@@ -26,13 +27,12 @@ TV_BODY(Test_ScenesProbe_Start)
         {
             const TarvicVirtualInvokeData next =
                 tarvic::vm::Object::GetVirtualInvokeData(reinterpret_cast<TarvicObject*>(children), moveNext);
-            if (!reinterpret_cast<bool (*)(void*, const TarvicMethodInfo*)>(next.methodPtr)(children, next.method))
+            if (!tarvic::vm::CallEntry<bool>(next.methodPtr, children, next.method))
                 break;
             const TarvicVirtualInvokeData read =
                 tarvic::vm::Object::GetVirtualInvokeData(reinterpret_cast<TarvicObject*>(children), current);
             auto* child = reinterpret_cast<KorvaEngine_Object*>(tarvic::vm::Object::IsInst(
-                reinterpret_cast<TarvicObject*>(
-                    reinterpret_cast<System_Object* (*)(void*, const TarvicMethodInfo*)>(read.methodPtr)(children, read.method)),
+                reinterpret_cast<TarvicObject*>(tarvic::vm::CallEntry<System_Object*>(read.methodPtr, children, read.method)),
                 TV_CLASS(KorvaEngine.Transform)));
             line = System_String_Concat_String_String_String(line, TV_STR(" "),
                                                              KorvaEngine_Object_get_name(child, TV_METHOD(KorvaEngine.Object::get_name())),

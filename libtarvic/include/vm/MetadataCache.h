@@ -118,9 +118,15 @@ public:
     static TarvicInvokerMethod GetGenericMethodInvoker(const TarvicMethodInfo* methodDefinition, const TarvicGenericInst* classInst,
                                                        const TarvicGenericInst* methodInst);
     static TarvicMethodPointer GetUnresolvedCallStub(const TarvicMethodInfo* method);
-    // The entry of a value type's method that takes its box (what a virtual
-    // slot calls), or null when the method has none.
-    static TarvicMethodPointer GetUnboxingPointer(const TarvicMethodInfo* method);
+    // What virtual slots and delegates call a method through, taking its
+    // target and every pointer as void*: a static or a class's method's erased
+    // entry, a value type's entry taking the box. The code pointer itself for
+    // a method without one (an unresolved-call stub, hand-written code).
+    static TarvicMethodPointer GetObjectEntry(const TarvicMethodInfo* method);
+    // What a delegate over the method calls: its entry taking every pointer as
+    // void* (GetObjectEntry), but the code itself for a value type's instance
+    // method opened over its first argument, which is the value's address.
+    static TarvicMethodPointer GetDelegateEntry(const TarvicMethodInfo* method, bool boundToObject);
 
     // Custom attributes of an index; null for index 0. Published by
     // compare-and-swap: every caller sees the one record.

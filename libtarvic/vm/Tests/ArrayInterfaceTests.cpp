@@ -16,6 +16,7 @@
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Generics.h"
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/MetadataCache.h"
@@ -110,12 +111,13 @@ TarvicArray* StringArray(const std::vector<TarvicString*>& strings)
     return array;
 }
 
-// The implementation the array's class dispatches the interface method to.
+// The implementation the array's class dispatches the interface method to,
+// as its slot calls it: every pointer as void*.
 template <typename Function> Function Dispatch(TarvicArray* array, const TarvicMethodInfo* interfaceMethod, const TarvicMethodInfo** record)
 {
-    const TarvicMethodInfo* method = Object::GetVirtualMethod(&array->obj, interfaceMethod);
-    *record = method;
-    return method != nullptr ? reinterpret_cast<Function>(method->methodPointer) : nullptr;
+    const TarvicVirtualInvokeData slot = Object::GetVirtualInvokeData(&array->obj, interfaceMethod);
+    *record = slot.method;
+    return slot.method != nullptr ? reinterpret_cast<Function>(slot.methodPtr) : nullptr;
 }
 
 const char* RaisedName(TarvicObject* exception)
@@ -232,7 +234,9 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
         const TarvicMethodInfo* instance = Generics::MethodFromGenericMethod(method->genericMethod);
         ASSERT_NE(nullptr, instance->methodPointer) << "converted for Int32";
         EXPECT_EQ(instance->methodPointer, method->methodPointer);
-        EXPECT_EQ(instance->methodPointer, entry.methodPtr);
+        // The slot holds the entry taking the array as void*.
+        EXPECT_EQ(MetadataCache::GetObjectEntry(instance), entry.methodPtr);
+        EXPECT_NE(instance->methodPointer, entry.methodPtr);
         EXPECT_EQ(instance->invoker, method->invoker);
         EXPECT_EQ(instance->rgctxData, method->rgctxData);
         EXPECT_TRUE(TypeEquals(row.returnType, method->returnType));
@@ -265,11 +269,11 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
 
 TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
 {
-    using GetItem = int32_t (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using SetItem = void (*)(TarvicArray*, int32_t, int32_t, const TarvicMethodInfo*);
-    using Count = int32_t (*)(TarvicArray*, const TarvicMethodInfo*);
-    using CopyTo = void (*)(TarvicArray*, TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using Contains = bool (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetItem = int32_t (*)(void*, int32_t, const TarvicMethodInfo*);
+    using SetItem = void (*)(void*, int32_t, int32_t, const TarvicMethodInfo*);
+    using Count = int32_t (*)(void*, const TarvicMethodInfo*);
+    using CopyTo = void (*)(void*, void*, int32_t, const TarvicMethodInfo*);
+    using Contains = bool (*)(void*, int32_t, const TarvicMethodInfo*);
 
     TarvicArray* ints = Int32Array(10);
     TarvicClass* list = IList(g_CoreClasses.int32Class);
@@ -311,9 +315,9 @@ TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
     EXPECT_EQ(4, *static_cast<int32_t*>(Object::Unbox(boxed)));
 
     // Failures raise what the collection interfaces promise; nothing is written.
-    using Add = void (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using Clear = void (*)(TarvicArray*, const TarvicMethodInfo*);
-    using IsReadOnly = bool (*)(TarvicArray*, const TarvicMethodInfo*);
+    using Add = void (*)(void*, int32_t, const TarvicMethodInfo*);
+    using Clear = void (*)(void*, const TarvicMethodInfo*);
+    using IsReadOnly = bool (*)(void*, const TarvicMethodInfo*);
     const TarvicMethodInfo *addRecord = nullptr, *clearRecord = nullptr, *readOnlyRecord = nullptr;
     auto add = Dispatch<Add>(ints, InterfaceMethod(collection, "Add"), &addRecord);
     auto clear = Dispatch<Clear>(ints, InterfaceMethod(collection, "Clear"), &clearRecord);
@@ -343,10 +347,10 @@ TEST(TarvicObjectsArrayInterfaces, CallsThroughTheSlots)
 
 TEST(TarvicObjectsArrayInterfaces, ReferenceElementsThroughSharedCode)
 {
-    using GetItem = TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using SetItem = void (*)(TarvicArray*, int32_t, TarvicObject*, const TarvicMethodInfo*);
-    using IndexOf = int32_t (*)(TarvicArray*, TarvicObject*, const TarvicMethodInfo*);
-    using CopyTo = void (*)(TarvicArray*, TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetItem = void* (*)(void*, int32_t, const TarvicMethodInfo*);
+    using SetItem = void (*)(void*, int32_t, void*, const TarvicMethodInfo*);
+    using IndexOf = int32_t (*)(void*, void*, const TarvicMethodInfo*);
+    using CopyTo = void (*)(void*, void*, int32_t, const TarvicMethodInfo*);
 
     TarvicString* a = String::New("a");
     TarvicString* b = String::New("b");
@@ -385,13 +389,13 @@ TEST(TarvicObjectsArrayInterfaces, ReferenceElementsThroughSharedCode)
 // class's slot for it.
 template <typename R> R CallThrough(TarvicObject* target, TarvicClass* interface, const char* name)
 {
-    const TarvicMethodInfo* method = Object::GetVirtualMethod(target, InterfaceMethod(interface, name));
-    if (method == nullptr || method->methodPointer == nullptr)
+    const TarvicVirtualInvokeData slot = Object::GetVirtualInvokeData(target, InterfaceMethod(interface, name));
+    if (slot.method == nullptr || slot.methodPtr == nullptr)
     {
         ADD_FAILURE() << target->klass->name << " has no code for " << interface->name << "." << name;
         return R();
     }
-    return reinterpret_cast<R (*)(TarvicObject*, const TarvicMethodInfo*)>(method->methodPointer)(target, method);
+    return CallEntry<R>(slot.methodPtr, target, slot.method);
 }
 
 std::string TextOf(TarvicObject* value)
@@ -483,8 +487,8 @@ TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
     // The code shared by reference types, and Int32's, taken from the slots of
     // object[] and int[], handed arrays they were not made for: values the size
     // of a reference, narrower values, wider values. Each is refused, never read.
-    using GetObject = TarvicObject* (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
-    using GetInt32 = int32_t (*)(TarvicArray*, int32_t, const TarvicMethodInfo*);
+    using GetObject = void* (*)(void*, int32_t, const TarvicMethodInfo*);
+    using GetInt32 = int32_t (*)(void*, int32_t, const TarvicMethodInfo*);
     const TarvicMethodInfo* objectRecord = nullptr;
     const TarvicMethodInfo* int32Record = nullptr;
     auto getObject = Dispatch<GetObject>(Array::New(g_CoreClasses.objectClass, 1),
@@ -498,7 +502,7 @@ TEST(TarvicObjectsArrayInterfaces, BodiesRefuseArraysOfAnotherRepresentation)
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(bytes, 0, int32Record); })));
     EXPECT_STREQ("ArrayTypeMismatchException", RaisedName(Raised([&] { getInt32(longs, 0, int32Record); })));
 
-    using GetEnumerator = TarvicObject* (*)(TarvicArray*, const TarvicMethodInfo*);
+    using GetEnumerator = void* (*)(void*, const TarvicMethodInfo*);
     const TarvicMethodInfo* enumeratorRecord = nullptr;
     auto getEnumerator =
         Dispatch<GetEnumerator>(Array::New(g_CoreClasses.objectClass, 1),

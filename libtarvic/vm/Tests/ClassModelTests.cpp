@@ -31,6 +31,7 @@
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Domain.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/FieldLayout.h"
 #include "libtarvic/include/vm/Generics.h"
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
@@ -39,6 +40,7 @@
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/MetadataVerifier.h"
 #include "libtarvic/include/vm/Method.h"
+#include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/Thread.h"
 #include "libtarvic/vm/Internal/GenericSharing.h"
@@ -410,6 +412,30 @@ TEST(ClassModel, InitializeMethodMetadataFillsEveryUsageKind)
     EXPECT_EQ(TarvicTypeEnum::String, Method::GetReturnType(echo)->type);
     EXPECT_EQ(TarvicTypeEnum::String, Method::GetParam(echo, 0)->type);
     EXPECT_EQ(nullptr, Method::GetParam(echo, 1));
+}
+
+// Slots and delegates hold entries taking every pointer as void*, so code of a
+// class of its own and code shared for System.Object have one function type;
+// each entry passes its arguments on to the method's code.
+TEST(ClassModel, EntriesTakePointersAsVoidAndReachTheCode)
+{
+    TarvicString* text = String::New("echo");
+    const TarvicMethodInfo* echo = TV_METHOD(Mini.Util::Echo<System.String>(System.String));
+    const TarvicMethodPointer echoEntry = MetadataCache::GetObjectEntry(echo);
+    ASSERT_NE(nullptr, echoEntry);
+    EXPECT_NE(echo->methodPointer, echoEntry) << "a static method's entry";
+    EXPECT_EQ(echoEntry, MetadataCache::GetDelegateEntry(echo, false));
+    EXPECT_EQ(static_cast<void*>(text), reinterpret_cast<void* (*)(void*, const TarvicMethodInfo*)>(echoEntry)(text, echo));
+
+    TarvicClass* squareClass = MiniClass("Square");
+    auto* square = reinterpret_cast<Mini_Square*>(Object::New(squareClass));
+    const TarvicMethodInfo* setName = Class::GetMethodFromName(squareClass, "set_Name", 1);
+    const TarvicMethodInfo* getName = Class::GetMethodFromName(squareClass, "get_Name", 0);
+    ASSERT_TRUE(setName != nullptr && getName != nullptr);
+    EXPECT_NE(getName->methodPointer, MetadataCache::GetObjectEntry(getName)) << "a class's instance method's entry";
+    EXPECT_EQ(MetadataCache::GetObjectEntry(getName), MetadataCache::GetDelegateEntry(getName, true));
+    CallEntry<void>(MetadataCache::GetObjectEntry(setName), square, setName, reinterpret_cast<System_String*>(text));
+    EXPECT_EQ(reinterpret_cast<System_String*>(text), CallEntry<System_String*>(MetadataCache::GetObjectEntry(getName), square, getName));
 }
 
 TEST(ClassModel, UsageKindsZeroAndSevenLeaveTheirSlotUntouched)

@@ -11,6 +11,7 @@
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Generics.h"
 #include "libtarvic/include/vm/GlobalMetadataFile.h"
 #include "libtarvic/include/vm/Image.h"
@@ -62,14 +63,12 @@ const TarvicMethodInfo* MethodOf(TarvicClass* klass, const char* name, int32_t p
     return method;
 }
 
-// Calls a method of the object's class through its code pointer, as converted
-// code does, handing the method its own record.
-// code does, handing the method its own record. A value's methods take its
-// address.
-template <typename R, typename... A> R CallOn(TarvicClass* klass, void* self, const char* name, A... args)
+// Calls a method of the class on the target through its invoker, handing the
+// method its own record. A value's methods take a box, or any 16 bytes
+// before the value.
+template <typename R, typename... A> R CallOn(TarvicClass* klass, void* target, const char* name, A... args)
 {
-    const TarvicMethodInfo* method = MethodOf(klass, name, int32_t(sizeof...(A)));
-    return reinterpret_cast<R (*)(void*, A..., const TarvicMethodInfo*)>(method->methodPointer)(self, args..., method);
+    return InvokeMethod<R>(MethodOf(klass, name, int32_t(sizeof...(A))), target, args...);
 }
 
 template <typename R, typename... A> R Call(TarvicObject* self, const char* name, A... args)
@@ -80,7 +79,7 @@ template <typename R, typename... A> R Call(TarvicObject* self, const char* name
 // A method of a boxed value, called on the value inside.
 template <typename R, typename... A> R CallBoxed(TarvicObject* box, const char* name, A... args)
 {
-    return CallOn<R>(box->klass, Object::Unbox(box), name, args...);
+    return CallOn<R>(box->klass, box, name, args...);
 }
 
 // A new list of the class, made with its parameterless constructor.
@@ -266,13 +265,14 @@ TarvicObject* EnumeratorThroughInterface(TarvicObject* list, TarvicClass* argume
 {
     TarvicClass* enumerable = Instance("System.Collections.Generic", "IEnumerable`1", argument);
     const TarvicMethodInfo* interfaceMethod = Class::GetMethodFromName(enumerable, "GetEnumerator", 0);
-    const TarvicMethodInfo* slot = interfaceMethod != nullptr ? Object::GetVirtualMethod(list, interfaceMethod) : nullptr;
-    if (slot == nullptr || slot->methodPointer == nullptr)
+    const TarvicVirtualInvokeData slot =
+        interfaceMethod != nullptr ? Object::GetVirtualInvokeData(list, interfaceMethod) : TarvicVirtualInvokeData{nullptr, nullptr};
+    if (slot.methodPtr == nullptr)
     {
         ADD_FAILURE() << list->klass->name << " has no code for IEnumerable<T>.GetEnumerator";
         return nullptr;
     }
-    return reinterpret_cast<TarvicObject* (*)(TarvicObject*, const TarvicMethodInfo*)>(slot->methodPointer)(list, slot);
+    return CallEntry<TarvicObject*>(slot.methodPtr, list, slot.method);
 }
 
 TEST(ListEnumerator, StepsThroughTheItemsAsABoxedEnumerator)
@@ -343,18 +343,20 @@ TEST(ListEnumerator, AChangeToTheListFailsTheNextStep)
 TEST(NullableBodies, ValueAndDefault)
 {
     TarvicClass* nullableInt = Instance("System", "Nullable`1", g_CoreClasses.int32Class);
-    auto call = [&](const char* name, void* value) { return CallOn<int32_t>(nullableInt, value, name); };
-    uint8_t value[8] = {};
-    CallOn<void>(nullableInt, value, ".ctor", int32_t(42));
+    // The value, behind the 16 bytes a box's header takes.
+    alignas(8) uint8_t frame[16 + 8] = {};
+    uint8_t* const value = frame + 16;
+    auto call = [&](const char* name) { return CallOn<int32_t>(nullableInt, frame, name); };
+    CallOn<void>(nullableInt, frame, ".ctor", int32_t(42));
     EXPECT_EQ(1, value[4]);
-    EXPECT_EQ(42, call("get_Value", value));
-    EXPECT_EQ(42, call("GetValueOrDefault", value));
+    EXPECT_EQ(42, call("get_Value"));
+    EXPECT_EQ(42, call("GetValueOrDefault"));
 
     // Unboxing null leaves the old value bytes; neither call may show them.
     Object::UnboxNullable(nullptr, nullableInt, value);
     EXPECT_EQ(0, value[4]);
-    EXPECT_EQ(0, call("GetValueOrDefault", value));
-    TarvicObject* raised = Raised([&] { call("get_Value", value); });
+    EXPECT_EQ(0, call("GetValueOrDefault"));
+    TarvicObject* raised = Raised([&] { call("get_Value"); });
     ASSERT_EQ("InvalidOperationException", ClassName(raised));
     EXPECT_EQ("Nullable object must have a value.", ExceptionMessage(raised));
     EXPECT_EQ(nullptr, Object::Box(nullableInt, value));

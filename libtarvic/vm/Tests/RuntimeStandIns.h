@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/MethodRecords.h"
+#include "libtarvic/include/vm/Object.h"
 
 struct TarvicObject;
 struct TarvicString;
@@ -32,6 +35,26 @@ template <typename Operation> TarvicObject* Raised(Operation operation)
         return raised.exception;
     }
     return nullptr;
+}
+
+// Calls the method through its invoker, as reflection does, so that its code is
+// called through its own function type: references and pointers go as they
+// are, values by address; a value type's instance method takes the box.
+template <typename R, typename... A> R InvokeMethod(const TarvicMethodInfo* method, void* target, A... args)
+{
+    [[maybe_unused]] auto argument = [](auto& value) -> void*
+    {
+        if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(value)>>)
+            return const_cast<void*>(static_cast<const void*>(value));
+        else
+            return &value;
+    };
+    void* arguments[] = {argument(args)..., nullptr};
+    void* result = method->invoker(method, target, arguments);
+    if constexpr (std::is_pointer_v<R>)
+        return static_cast<R>(result);
+    else if constexpr (!std::is_void_v<R>)
+        return *static_cast<R*>(Object::Unbox(static_cast<TarvicObject*>(result)));
 }
 
 // The last bitmap handed to the collector for an object descriptor

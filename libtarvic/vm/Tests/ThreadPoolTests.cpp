@@ -225,14 +225,15 @@ TEST(TarvicThreadPool, EndInvokeBeforeCompletionWaitsOnAManualResetEvent)
 std::atomic<TarvicObject*> s_CallbackArgument{nullptr};
 TarvicObject* s_CallbackException = nullptr;
 
-void RecordingCallback(System_Object* result, const TarvicMethodInfo*)
+// Bound natives take pointers as void*, as the delegate calls them.
+void RecordingCallback(void* result, const TarvicMethodInfo*)
 {
-    s_CallbackArgument.store(reinterpret_cast<TarvicObject*>(result), std::memory_order_release);
+    s_CallbackArgument.store(static_cast<TarvicObject*>(result), std::memory_order_release);
 }
 
-void RaisingCallback(System_Object* result, const TarvicMethodInfo*)
+void RaisingCallback(void* result, const TarvicMethodInfo*)
 {
-    s_CallbackArgument.store(reinterpret_cast<TarvicObject*>(result), std::memory_order_release);
+    s_CallbackArgument.store(static_cast<TarvicObject*>(result), std::memory_order_release);
     Exception::Raise(s_CallbackException);
 }
 
@@ -270,10 +271,11 @@ TEST(TarvicThreadPool, CallbacksGetTheAsyncResultAndOnlyTheirOwnExceptionReplace
     s_CallbackException = nullptr;
 }
 
-void Exchanging(int32_t* count, TarvicString** text, const TarvicMethodInfo*)
+void Exchanging(void* countAddress, void* textAddress, const TarvicMethodInfo*)
 {
+    int32_t* count = static_cast<int32_t*>(countAddress);
     *count += 10;
-    *text = String::New(*count == 15 ? "fifteen" : "other");
+    *static_cast<TarvicString**>(textAddress) = String::New(*count == 15 ? "fifteen" : "other");
 }
 
 TEST(TarvicThreadPool, ByReferenceArgumentsComeBackThroughEndInvoke)

@@ -376,9 +376,10 @@ int32_t Triple(int32_t value, const TarvicMethodInfo*)
     return 3 * value;
 }
 
-int32_t AddSide(Mini_Square* square, int32_t value, const TarvicMethodInfo*)
+// A delegate bound to an object calls its code with the target as void*.
+int32_t AddSide(void* square, int32_t value, const TarvicMethodInfo*)
 {
-    return square->Side + value;
+    return static_cast<Mini_Square*>(square)->Side + value;
 }
 
 TEST(MiniProgram, StubsOfPropertiesDelegatesAndAttributes)

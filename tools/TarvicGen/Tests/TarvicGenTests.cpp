@@ -60,7 +60,7 @@ TEST(TarvicGen, GeneratesMiniTwiceByteIdenticalWhateverTheInputOrder)
 
     const auto a = Outputs(scratch + "/first");
     const auto b = Outputs(scratch + "/second");
-    ASSERT_EQ(12u, a.size());
+    ASSERT_EQ(13u, a.size());
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [name, text] : a)
     {

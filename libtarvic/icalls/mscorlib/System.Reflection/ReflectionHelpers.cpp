@@ -116,7 +116,7 @@ TarvicObject* DelegateHelpers::CreateDelegateInternal(TarvicObject* delegateType
     TarvicClass* delegateClass = ClassOf(delegateType);
     const TarvicMethodInfo* bound = Record<const TarvicMethodInfo*>(method);
     TarvicObject* delegate = vm::Object::New(delegateClass);
-    vm::Type::ConstructDelegate(delegate, target, bound->methodPointer, bound);
+    vm::Type::ConstructDelegate(delegate, target, vm::MetadataCache::GetDelegateEntry(bound, target != nullptr), bound);
     return delegate;
 }
 

@@ -11,6 +11,7 @@
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Image.h"
@@ -98,7 +99,9 @@ TEST(DelegateHelpersTest, BindsTargetMethodAndInvoke)
     EXPECT_EQ(tarvic::vm::Object::GetClass(&bound->obj), callbackClass);
     EXPECT_EQ(bound->target, target);
     EXPECT_EQ(bound->method, invoke);
-    EXPECT_EQ(bound->methodPointer, reinterpret_cast<void*>(invoke->methodPointer));
+    // Bound to an object: the entry that takes it as void*.
+    EXPECT_EQ(bound->methodPointer, reinterpret_cast<void*>(tarvic::vm::MetadataCache::GetObjectEntry(invoke)));
+    EXPECT_NE(bound->methodPointer, reinterpret_cast<void*>(invoke->methodPointer));
 
     bound->invokeImpl = nullptr;
     DelegateHelpers::SetDelegateInvokeImpl(&bound->obj);
