@@ -26,6 +26,14 @@ void MergeTransformInto(Transform& source, Transform& destination, bool copyPose
         destination.m_Father = nullptr;
     }
 
+    // At load both trees may still hold the links their files gave (a child
+    // that could not be loaded, a loop): they are repaired before a hierarchy
+    // is built over them, as the first transform to wake would.
+    for (Transform* transform : {&source, &destination})
+    {
+        if (transform->m_Hierarchy == nullptr)
+            transform->RepairLoadedLinks();
+    }
     source.EnsureHierarchy();
     destination.EnsureHierarchy();
     const Vector3f position = source.GetLocalPosition();

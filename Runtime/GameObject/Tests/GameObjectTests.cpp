@@ -293,6 +293,32 @@ TEST_F(GameObjectTest, TwoTransformsOfDifferentClassesMergeIntoTheRectTransform)
     EXPECT_EQ(rect.GetHierarchy(), parent.QueryTransform()->GetHierarchy());
 }
 
+// Found by fuzzing the scene load: the merge built a hierarchy over a loaded
+// child list that still held a child which could not be loaded.
+TEST_F(GameObjectTest, TwoLoadedTransformsMergeWhenOneListsAChildThatCouldNotBeLoaded)
+{
+    GameObject& parent = objects.MakeGameObject("parent");
+    GameObject& gameObject = objects.MakeChild(parent, "twice");
+    GameObject& childObject = objects.MakeChild(gameObject, "child");
+    Transform& first = *gameObject.QueryTransform();
+    Transform& second = static_cast<Transform&>(objects.AddComponentOfClass(gameObject, Transform::GetClassRecordStatic()));
+    // As read from a file: no hierarchy yet, and a child link that resolved to nothing.
+    TransformHierarchy::WriteBackLocalTRS(second);
+    second.GetChildrenInternal().push_back(nullptr);
+
+    LogRecorder log;
+    gameObject.CheckConsistency();
+    const std::vector<std::string> expected = {"CheckConsistency: Transform child can't be loaded",
+                                               "GameObject has multiple Transform components! Merged into single one."};
+    EXPECT_EQ(log.Messages(), expected);
+    ASSERT_EQ(gameObject.GetComponentCount(), 1u);
+    EXPECT_EQ(gameObject.QueryTransform(), &first);
+    ASSERT_EQ(first.GetChildrenCount(), 1u);
+    EXPECT_EQ(&first.GetChild(0), childObject.QueryTransform());
+    EXPECT_EQ(first.GetParent(), parent.QueryTransform());
+    EXPECT_EQ(first.GetHierarchy(), parent.QueryTransform()->GetHierarchy());
+}
+
 TEST_F(GameObjectTest, APersistentGameObjectWithTwoTransformsIsLeftAlone)
 {
     GameObject& gameObject = objects.MakeGameObject("prefab", false);
