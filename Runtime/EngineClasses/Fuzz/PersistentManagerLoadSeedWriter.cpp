@@ -151,6 +151,7 @@ SeedCorpus MakeSceneLoadSeeds()
     if (!clips.empty())
         seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSharedAssets, clips));
     seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzScene()));
+    seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzTwoTransformsScene()));
     for (bool withPreloadData : {true, false})
         seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSharedAssets, MakeSceneLoadFuzzSharedAssets(withPreloadData)));
     for (const SeedInput& level : MakeSeeds())

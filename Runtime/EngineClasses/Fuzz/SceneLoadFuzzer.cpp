@@ -95,6 +95,25 @@ std::vector<uint8_t> MakeSceneLoadFuzzScene(SerializedFileWriteLayout* layout)
     return bytes;
 }
 
+std::vector<uint8_t> MakeSceneLoadFuzzTwoTransformsScene()
+{
+    StartOnce();
+    GameObject* root = MakeFuzzGameObject("Twice", Transform::GetClassRecordStatic());
+    auto* second = static_cast<Transform*>(MakeRegisteredObject(Transform::GetClassRecordStatic()));
+    auto* missing = static_cast<Transform*>(MakeRegisteredObject(Transform::GetClassRecordStatic()));
+    if (root == nullptr || second == nullptr || missing == nullptr)
+        abort();
+    root->AddComponentInternal(*second);
+    second->GetChildrenInternal().push_back(missing);
+    std::vector<uint8_t> bytes;
+    WriteFuzzFile(SerializedFileWriterSettings(), {{root, 0, 1}, {&root->GetTransform(), 0, 2}, {second, 0, 3}}, {{missing, 1, 99}},
+                  {kSharedAssetsFile}, bytes);
+    second->GetChildrenInternal().clear();
+    DestroyTellingGameObjectsFirst(std::vector<Object*>{root, &root->GetTransform(), second});
+    DestroySingleObject(missing);
+    return bytes;
+}
+
 std::vector<uint8_t> MakeSceneLoadFuzzSharedAssets(bool withPreloadData)
 {
     StartOnce();

@@ -24,6 +24,10 @@ constexpr uint8_t kSceneLoadFuzzSharedAssets = 1;
 // asset of another class) and whose object 2 is the shared asset.
 std::vector<uint8_t> MakeSceneLoadFuzzScene(SerializedFileWriteLayout* layout = nullptr);
 std::vector<uint8_t> MakeSceneLoadFuzzSharedAssets(bool withPreloadData);
+// A scene whose one game object has two transforms, the second listing a child
+// that cannot be loaded (an object the shared-assets file does not have): the
+// load merges the two before either has woken.
+std::vector<uint8_t> MakeSceneLoadFuzzTwoTransformsScene();
 
 // What one input's load came to.
 struct SceneLoadFuzzResult

@@ -100,6 +100,18 @@ TEST(SceneLoadFuzzCorpus, ASceneFileCutInItsObjectsIsLoggedAndTheLoadCompletes)
     }
 }
 
+// Found by fuzzing: the merge of a game object's two loaded transforms built a
+// hierarchy over a child that could not be loaded.
+TEST(SceneLoadFuzzCorpus, TwoTransformsListingAChildThatCannotBeLoadedMergeAndTheLoadCompletes)
+{
+    LogRecorder log;
+    const SceneLoadFuzzResult result = RunEntry(kSceneLoadFuzzSceneFile, MakeSceneLoadFuzzTwoTransformsScene());
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.gameObjects, 1u);
+    EXPECT_EQ(log.Count("GameObject has multiple Transform components! Merged into single one."), 1);
+    EXPECT_EQ(log.Count("CheckConsistency: Transform child can't be loaded"), 1);
+}
+
 TEST(SceneLoadFuzzCorpus, MutatedFilesRunThroughTheEntry)
 {
     const std::vector<uint8_t> files[] = {MakeSceneLoadFuzzScene(), MakeSceneLoadFuzzSharedAssets(true)};
