@@ -31,7 +31,7 @@ void SwapInPlace(void* value, int width)
 
 ConvertingReadTransfer::ConvertingReadTransfer()
     : m_Flags(0), m_UserData(nullptr), m_MemoryLabel(MemLabel::Default), m_BasePosition(0), m_BaseSize(0), m_Stack(MemLabel::TempAlloc),
-      m_Arrays(MemLabel::TempAlloc), m_ChildPositions(MemLabel::TempAlloc), m_EmptyElementBudget(0), m_WalkSteps(0),
+      m_Arrays(MemLabel::TempAlloc), m_ChildPositions(MemLabel::TempAlloc), m_EmptyElementBudget(0), m_ElementBudget(0), m_WalkSteps(0),
       m_DidReadLastField(false), m_Renames(nullptr)
 {
     m_Stack.reserve(kReservedStackEntries);
@@ -52,6 +52,7 @@ void ConvertingReadTransfer::SetupRead(const TypeTree& storedTree, CacheReaderBa
     m_Arrays.clear();
     m_ChildPositions.clear();
     m_EmptyElementBudget = m_BaseSize;
+    m_ElementBudget = 4 * m_BaseSize + 64;
     m_WalkSteps = 0;
     m_Cache.InitRead(source, position, size);
 }
@@ -328,10 +329,16 @@ int32_t ConvertingReadTransfer::CheckedElementCount(int32_t count)
     const int64_t minimum = data.IsNull() ? 0 : MinimumStoredSize(data);
     const int64_t elementSize = minimum > 0 ? minimum : 1;
     const int64_t remaining = ObjectEnd() - (entry.position + 4);
-    if (count >= 0 && int64_t(count) * elementSize <= remaining && (minimum > 0 || count <= m_EmptyElementBudget))
+    // The elements of a valid object take bytes of their own, so all its arrays
+    // together hold no more elements than it has bytes (four times that leaves
+    // room for fields read twice); a tree whose elements overlap would make
+    // the work grow with the product of nested counts.
+    if (count >= 0 && int64_t(count) * elementSize <= remaining && (minimum > 0 || count <= m_EmptyElementBudget) &&
+        count <= m_ElementBudget)
     {
         if (minimum <= 0)
             m_EmptyElementBudget -= count;
+        m_ElementBudget -= count;
         return count;
     }
     m_Cache.CheckAvailable(UINT64_MAX);

@@ -239,6 +239,8 @@ private:
     dynamic_array<int64_t> m_ChildPositions;
     // How many more stored elements that take no bytes this read may open.
     int64_t m_EmptyElementBudget;
+    // How many more stored elements of any kind this read may open.
+    int64_t m_ElementBudget;
     uint64_t m_WalkSteps;
     bool m_DidReadLastField;
     const FieldRenameMap* m_Renames;

@@ -320,4 +320,43 @@ TEST(ConvertingRead, SearchesSkipEachStoredFieldOnce)
     // that each skipped them again would cost four times that.
     EXPECT_LT(transfer.GetWalkSteps(), 2 * 2 * 200u + 100u);
 }
+
+// Found by fuzzing: a stored string node that claims a fixed size of 4 bytes
+// while holding a count starts each string of a list 4 bytes after the last,
+// and each reads its count of characters over the same bytes again.
+TEST(ConvertingRead, ElementsThatShareTheirBytesAreBoundedByTheObjectsSize)
+{
+    ManyStringsThenFields written;
+    written.m_Strings.assign(1, "abc");
+    TypeTree tree;
+    GenerateTypeTree(written, tree, 0);
+    int changed = 0;
+    for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (std::string(TypeTreeIterator(&tree, i).Type()) == "string")
+        {
+            tree.GetNode(i).m_ByteSize = 4;
+            tree.GetNode(i).m_MetaFlag &= ~kMetaFlagAnyChildAligns;
+            ++changed;
+        }
+    }
+    ASSERT_EQ(changed, 1);
+    std::string bytes;
+    const auto append = [&bytes](int32_t value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
+    append(700);
+    for (int i = 0; i < 804; ++i)
+        append(400);
+    BytesSource source(bytes);
+
+    ManyStringsThenFields read;
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(tree, source.Get(), 0, source.Size(), 0, MemLabel::Serialization);
+    transfer.TransferRoot(read);
+    transfer.EndRead();
+    size_t characters = 0;
+    for (const std::string& text : read.m_Strings)
+        characters += text.size();
+    // Without the bound: 700 strings of 400 characters each.
+    EXPECT_LE(characters, 4 * bytes.size() + 64);
+}
 } // namespace
