@@ -429,7 +429,6 @@ public:
     // The parameter is a ComputeUniformGLES.
     void SetComputeUniform(ComputeProgram* program, const void* parameter, size_t count, const void* data) override;
     // Nothing on GL: see GfxDeviceGLESCompute.cpp.
-    void PrepareComputeResource(ComputeProgram* program) override;
     void DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
     void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
 

@@ -503,13 +503,6 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
     program = nullptr;
 }
 
-// A dispatch makes its program current itself, uniforms go to the program by
-// name and buffers, images and blocks bind to context-wide points: GL has no
-// compute pass to open before them.
-void GfxDeviceGLES::PrepareComputeResource(ComputeProgram*)
-{
-}
-
 void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
 {
     if (program == nullptr)
