@@ -17,6 +17,8 @@ Path PathOf(uint32_t low)
 
 AddressTracker::AddressTracker() : m_Windows{}, m_ExtraWindows(nullptr), m_ExtraWindowCount(0), m_ExtraWindowCapacity(0)
 {
+    for (Level3Memo& memo : m_Level3Memo)
+        memo = Level3Memo{kNoLevel3Key, nullptr};
 }
 
 AddressTracker::~AddressTracker()
@@ -54,6 +56,20 @@ AddressTracker::~AddressTracker()
     reserve.level3 = m_Level3Reserve.tables;
     reserve.leaves = m_LeafReserve.tables;
     FreeSpare(reserve);
+}
+
+const uint64_t* AddressTracker::FindLevel3(uintptr_t a) const
+{
+    const Window* w = FindWindow(static_cast<uint32_t>(a >> 32));
+    if (w == nullptr)
+        return nullptr;
+    const uint64_t* l2 = Child(w->root, (a >> 25) & 127u);
+    if (l2 == nullptr)
+        return nullptr;
+    const uint64_t* l3 = Child(l2, (a >> 18) & 127u);
+    if (l3 != nullptr)
+        m_Level3Memo[(a >> 18) % kLevel3MemoCount] = Level3Memo{a >> 18, l3};
+    return l3;
 }
 
 AddressTracker::Window* AddressTracker::FindExtraWindow(uint32_t upper) const
@@ -294,6 +310,9 @@ void AddressTracker::ReleasePath(uintptr_t a, int64_t& bookKeepingDelta, Spare& 
     if (--l3[kLevel3Entries] != 0)
         return;
     l2[p.level2] = 0;
+    Level3Memo& memo = m_Level3Memo[(a >> 18) % kLevel3MemoCount];
+    if (memo.table == l3)
+        memo = Level3Memo{kNoLevel3Key, nullptr};
     Release(m_Level3Reserve, excess.level3, l3);
     bookKeepingDelta -= kLevel3Bytes;
     if (--l2[kLevel2Entries] != 0)

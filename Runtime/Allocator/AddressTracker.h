@@ -13,7 +13,8 @@
 // with the count of the tables below them, so a table is released exactly when
 // no block is tracked below it, and adding or removing a block writes its leaf
 // alone: the upper tables, which the blocks of every thread share, are only
-// read then. Window 0 holds addresses below 2^32; four more windows take the
+// read then. A small memo of the level-3 tables last walked to skips the upper
+// walk for most lookups. Window 0 holds addresses below 2^32; four more windows take the
 // first distinct upper words they meet. Further windows are kept in a growable
 // side table; the first of them is reported once per process.
 //
@@ -150,15 +151,15 @@ private:
     {
         if ((a & 15) != 0)
             return nullptr;
-        const Window* w = FindWindow(static_cast<uint32_t>(a >> 32));
-        if (w == nullptr)
-            return nullptr;
-        const uint64_t* l2 = Child(w->root, (a >> 25) & 127u);
-        if (l2 == nullptr)
-            return nullptr;
-        const uint64_t* l3 = Child(l2, (a >> 18) & 127u);
+        const Level3Memo& memo = m_Level3Memo[(a >> 18) % kLevel3MemoCount];
+        const uint64_t* l3 = (a >> 18) == memo.key ? memo.table : FindLevel3(a);
         return l3 != nullptr ? Child(l3, (a >> 13) & 31u) : nullptr;
     }
+    // The level-3 table over an address, remembered for the next calls: a heap
+    // keeps its blocks within a few level-3 spans (256 KiB each), and the three
+    // loads above the table wait on each other. Out of line: the memo saves
+    // most calls.
+    const uint64_t* FindLevel3(uintptr_t a) const;
     // A block counts once, however often it is added.
     static void SetBit(uint64_t* leaf, uintptr_t a)
     {
@@ -197,6 +198,18 @@ private:
     void Release(Reserve& reserve, uint64_t*& spareList, uint64_t* table);
     static uint64_t* Take(Reserve& reserve);
 
+    // A level-3 table FindLeaf walked to, under its address bits above 17;
+    // forgotten when the table is released. No address reaches kNoLevel3Key.
+    struct Level3Memo
+    {
+        uintptr_t key;
+        const uint64_t* table;
+    };
+    static constexpr uintptr_t kNoLevel3Key = ~uintptr_t(0);
+    // One cache line, indexed by the span's lowest bits.
+    static constexpr unsigned kLevel3MemoCount = 4;
+
+    mutable Level3Memo m_Level3Memo[kLevel3MemoCount];
     Window m_Windows[kFixedWindowCount];
     Window* m_ExtraWindows;
     size_t m_ExtraWindowCount;

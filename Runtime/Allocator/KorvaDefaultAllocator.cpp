@@ -43,20 +43,25 @@ __attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::C
 {
     const uint64_t used = Load(m_Used) + size;
     Store(m_Used, used);
-    Store(m_Reserved, Load(m_Reserved) + size + kBlockOverhead);
-    Store(m_BookKeeping, Load(m_BookKeeping) + kBlockOverhead + static_cast<uint64_t>(tableBytes));
     Store(m_Allocations, Load(m_Allocations) + 1);
     if (used > Load(m_Peak))
         Store(m_Peak, used);
+    CountTables(tableBytes);
 }
 
 template <class LLAllocator>
 __attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::Uncount(size_t size, int64_t tableBytes)
 {
     Store(m_Used, Load(m_Used) - size);
-    Store(m_Reserved, Load(m_Reserved) - size - kBlockOverhead);
-    Store(m_BookKeeping, Load(m_BookKeeping) - kBlockOverhead + static_cast<uint64_t>(tableBytes));
     Store(m_Allocations, Load(m_Allocations) - 1);
+    CountTables(tableBytes);
+}
+
+template <class LLAllocator> __attribute__((always_inline)) inline void KorvaDefaultAllocator<LLAllocator>::CountTables(int64_t tableBytes)
+{
+    // Tables come and go seldom: most operations skip the store.
+    if (__builtin_expect(tableBytes != 0, 0))
+        Store(m_TableBytes, Load(m_TableBytes) + static_cast<uint64_t>(tableBytes));
 }
 
 template <class LLAllocator> __attribute__((always_inline)) inline bool KorvaDefaultAllocator<LLAllocator>::Track(void* user, size_t size)
@@ -67,8 +72,8 @@ template <class LLAllocator> __attribute__((always_inline)) inline bool KorvaDef
                                           {
                                               if (added)
                                                   Count(size, bookKeeping);
-                                              else if (bookKeeping != 0)
-                                                  Store(m_BookKeeping, Load(m_BookKeeping) + static_cast<uint64_t>(bookKeeping));
+                                              else
+                                                  CountTables(bookKeeping);
                                           });
     // Logged outside the lock: logging allocates, possibly from this allocator.
     if (openedExtraWindow)

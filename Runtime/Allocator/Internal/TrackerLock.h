@@ -58,7 +58,9 @@ __attribute__((always_inline)) inline bool Add(MutexType& mutex, AddressTracker&
 // bookkeeping bytes the removal changed, only when the address was tracked.
 // Tables the reserve has no room for are freed outside. False when the address
 // was not tracked.
-template <class MutexType, class UnderLock> bool Remove(MutexType& mutex, AddressTracker& tracker, const void* address, UnderLock underLock)
+// Forced inline: it sits on every free.
+template <class MutexType, class UnderLock>
+__attribute__((always_inline)) inline bool Remove(MutexType& mutex, AddressTracker& tracker, const void* address, UnderLock underLock)
 {
     AddressTracker::Spare excess;
     // Only a hint to the cache, which never faults and decides nothing: an owner

@@ -202,6 +202,33 @@ TEST(AddressTracker, WindowsBeyondTheFifthAreStillTracked)
     EXPECT_TRUE(tracker.Remove(reinterpret_cast<void*>(uintptr_t(30) << 32), bookKeeping));
 }
 
+// Released tables are reused for other spans: a lookup must not find an old
+// address through a table that now serves a new one. 1 MiB apart, the two
+// addresses share every index below their level-2 entry.
+TEST(AddressTracker, ReleasedTablesDoNotAnswerForTheirOldSpan)
+{
+    AddressTracker tracker;
+    int64_t bookKeeping = 0;
+    bool opened = false;
+    const uintptr_t old = uintptr_t(0x40000000);
+    const uintptr_t reused = old + (uintptr_t(1) << 20);
+    ASSERT_TRUE(tracker.Add(reinterpret_cast<void*>(old), bookKeeping, opened));
+    EXPECT_TRUE(tracker.Contains(reinterpret_cast<void*>(old)));
+    ASSERT_TRUE(tracker.Remove(reinterpret_cast<void*>(old), bookKeeping));
+    EXPECT_EQ(bookKeeping, 0);
+    ASSERT_TRUE(tracker.Add(reinterpret_cast<void*>(reused), bookKeeping, opened));
+    EXPECT_FALSE(tracker.Contains(reinterpret_cast<void*>(old)));
+    EXPECT_FALSE(tracker.Remove(reinterpret_cast<void*>(old), bookKeeping));
+    EXPECT_TRUE(tracker.Contains(reinterpret_cast<void*>(reused)));
+    // A span looked up while another filled its memo slot is still found.
+    ASSERT_TRUE(tracker.Add(reinterpret_cast<void*>(old + 16), bookKeeping, opened));
+    for (uintptr_t a : {reused, old + 16, reused, old + 16})
+        EXPECT_TRUE(tracker.Contains(reinterpret_cast<void*>(a)));
+    EXPECT_TRUE(tracker.Remove(reinterpret_cast<void*>(reused), bookKeeping));
+    EXPECT_TRUE(tracker.Remove(reinterpret_cast<void*>(old + 16), bookKeeping));
+    EXPECT_EQ(bookKeeping, 0);
+}
+
 // The path an owner takes under its lock never allocates: a missing table is
 // reported and changes nothing, tables come back through the reserve, and
 // released tables the reserve has no room for leave as excess.
