@@ -77,13 +77,20 @@ public:
     // Add without allocating; needs receives what to make when tables are missing.
     AddResult TryAdd(const void* address, int64_t& bookKeepingDelta, bool& openedExtraWindow, Needs& needs)
     {
-        const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-        if (uint64_t* leaf = FindLeaf(a))
-        {
-            SetBit(leaf, a);
+        if (AddToLeaf(address))
             return AddResult::kAdded;
-        }
         return TryAddWithPath(address, bookKeepingDelta, openedExtraWindow, needs);
+    }
+    // Add when the address's leaf exists, which changes no bookkeeping; false
+    // (nothing changes) otherwise.
+    bool AddToLeaf(const void* address)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+        uint64_t* leaf = FindLeaf(a);
+        if (leaf == nullptr)
+            return false;
+        SetBit(leaf, a);
+        return true;
     }
     // False when the address was not tracked. bookKeepingDelta receives minus the
     // bytes of tables released.

@@ -32,14 +32,11 @@ __attribute__((noinline)) bool AddWithNewTables(MutexType& mutex, AddressTracker
     return added;
 }
 
-// Tracks an address under the mutex without allocating inside it. underLock
-// runs under the mutex after every try with the bookkeeping bytes that try
-// changed and whether the address is tracked now. Returns that last answer;
-// false also when the system heap refused a table.
-// Forced inline like Remove: it sits on every allocation.
+// Add once the leaf was missing: the path may have come meanwhile, or still
+// lacks tables.
 template <class MutexType, class UnderLock>
-__attribute__((always_inline)) inline bool Add(MutexType& mutex, AddressTracker& tracker, const void* address, bool& openedExtraWindow,
-                                               UnderLock underLock)
+__attribute__((noinline)) bool AddWithPath(MutexType& mutex, AddressTracker& tracker, const void* address, bool& openedExtraWindow,
+                                           UnderLock& underLock)
 {
     AddressTracker::Needs needs;
     AddressTracker::AddResult result;
@@ -49,9 +46,31 @@ __attribute__((always_inline)) inline bool Add(MutexType& mutex, AddressTracker&
         result = tracker.TryAdd(address, bookKeeping, openedExtraWindow, needs);
         underLock(bookKeeping, result == AddressTracker::AddResult::kAdded);
     }
-    if (__builtin_expect(result != AddressTracker::AddResult::kNeedsTables, 1))
+    if (result != AddressTracker::AddResult::kNeedsTables)
         return result == AddressTracker::AddResult::kAdded;
     return AddWithNewTables(mutex, tracker, address, openedExtraWindow, needs, underLock);
+}
+
+// Tracks an address under the mutex without allocating inside it. underLock
+// runs under the mutex after every try with the bookkeeping bytes that try
+// changed and whether the address is tracked now. Returns that last answer;
+// false also when the system heap refused a table.
+// Forced inline like Remove: it sits on every allocation.
+template <class MutexType, class UnderLock>
+__attribute__((always_inline)) inline bool Add(MutexType& mutex, AddressTracker& tracker, const void* address, bool& openedExtraWindow,
+                                               UnderLock underLock)
+{
+    // The block's leaf exists: nothing else to set up, and the rest stays out
+    // of the caller's frame.
+    {
+        typename MutexType::AutoLock lock(mutex);
+        if (__builtin_expect(tracker.AddToLeaf(address), 1))
+        {
+            underLock(int64_t(0), true);
+            return true;
+        }
+    }
+    return AddWithPath(mutex, tracker, address, openedExtraWindow, underLock);
 }
 
 // Untracks an address under the mutex; underLock runs there with the
