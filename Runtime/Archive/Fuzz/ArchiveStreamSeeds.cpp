@@ -54,8 +54,14 @@ std::vector<std::vector<uint8_t>> MakeArchiveStreamSeedCorpus()
             continue;
         for (const uint8_t threaded : {0, 1})
         {
-            Bytes seed = {threaded, uint8_t(archive.size()), uint8_t(archive.size() >> 8), 0x5A};
-            seed.insert(seed.end(), archive.begin(), archive.end());
+            // Sized once and copied into: inserting after a four-byte start
+            // draws a false -Warray-bounds from g++ 12 in optimised builds.
+            Bytes seed(4 + archive.size());
+            seed[0] = threaded;
+            seed[1] = uint8_t(archive.size());
+            seed[2] = uint8_t(archive.size() >> 8);
+            seed[3] = 0x5A;
+            std::copy(archive.begin(), archive.end(), seed.begin() + 4);
             corpus.push_back(seed);
         }
     }

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/Tests/SheetValueLookupsFake.h"
 #include "Runtime/GfxDevice/Tests/ThreadedClientTestSupport.h"
 #include "Runtime/GfxDevice/ThreadedDynamicVBO.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -373,6 +374,9 @@ TEST_F(GfxDeviceClientTest, ABufferWriteOfNoRangeStagesTheWholeBuffer)
     EXPECT_TRUE(found);
 }
 
+#if KORVA_ASSERTS_ENABLED
+// Without the checks a release build would wait forever for a reply that the
+// open recording holds back.
 TEST_F(GfxDeviceClientTest, SynchronousCommandsAndOwnershipAssertWhileARecordingIsOpen)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -390,6 +394,7 @@ TEST_F(GfxDeviceClientTest, SynchronousCommandsAndOwnershipAssertWhileARecording
         },
         "device ownership taken while a recording is open");
 }
+#endif
 
 TEST_F(GfxDeviceClientTest, ThreadedChunksAreSentOnlyWhenTheyHoldSomething)
 {

@@ -6,7 +6,7 @@
 // InDeepFrame and are marked noipa, so they are neither inlined nor cloned.
 
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <utility>
 
 #include "gc/GCHandle.h"
@@ -41,11 +41,14 @@ TARVIC_TEST_NOIPA Result InDeepFrame(Result (*function)(Params...), Args&&... ar
     return function(std::forward<Args>(arguments)...);
 }
 
-// Overwrites 64 KiB of stack below the caller.
+// Overwrites 64 KiB of stack below the caller, a word at a time through
+// volatile: a memset of a local array that is never read again is a dead store
+// an optimised build drops.
 TARVIC_TEST_NOIPA inline void ClearStack()
 {
-    volatile char bytes[65536];
-    std::memset(const_cast<char*>(bytes), 0, sizeof(bytes));
+    volatile uintptr_t words[65536 / sizeof(uintptr_t)];
+    for (volatile uintptr_t& word : words)
+        word = 0;
 }
 
 // Clears the stack, then collects.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "gc/GCHandle.h"
@@ -28,6 +27,7 @@ using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 using tarvic::gc::GarbageCollector;
 using tarvic::gc::GCHandle;
+using tarvic::gc::testing::InDeepFrame;
 
 constexpr int32_t kPlatformNotSupported = static_cast<int32_t>(0x80131539u);
 
@@ -105,20 +105,14 @@ protected:
 
 // Wipes what finished frames left on the stack, collects and runs the queued
 // finalizers on this thread.
-TARVIC_TEST_NOIPA void ClearStack()
-{
-    volatile char bytes[65536];
-    std::memset(const_cast<char*>(bytes), 0, sizeof(bytes));
-}
-
 void CollectAndFinalize()
 {
-    ClearStack();
-    GarbageCollector::Collect();
+    tarvic::gc::testing::CollectUnreachable();
     GarbageCollector::InvokeFinalizers();
 }
 
-// Made in a frame of its own so that nothing on the test's stack keeps it.
+// Made in a deep frame of its own (InDeepFrame) so that nothing on the test's
+// stack keeps it.
 TARVIC_TEST_NOIPA uint32_t WrappedFinalizable(bool suppress)
 {
     TarvicObject* object = Object::New(MiniClass("Finalizable"));
@@ -260,8 +254,8 @@ TEST_F(WithComServices, AWrapperIsDestroyedWhenItsObjectDies)
     GarbageCollector::SetRuntimeHooks({nullptr, nullptr, &RunFinalize});
     const int32_t finalized = FinalizedCount();
     const int32_t marshalerReferences = FakePlatform::s_Marshaler.references;
-    const uint32_t suppressed = WrappedFinalizable(true);
-    const uint32_t plain = WrappedFinalizable(false);
+    const uint32_t suppressed = InDeepFrame(&WrappedFinalizable, true);
+    const uint32_t plain = InDeepFrame(&WrappedFinalizable, false);
     EXPECT_EQ(marshalerReferences + 2, FakePlatform::s_Marshaler.references);
     CollectAndFinalize();
     EXPECT_EQ(nullptr, GCHandle::GetTarget(suppressed));
@@ -273,9 +267,12 @@ TEST_F(WithComServices, AWrapperIsDestroyedWhenItsObjectDies)
     GarbageCollector::SetRuntimeHooks({});
 }
 
+// The cache knows a native object by its address, and a wrapper made here
+// outlives the test: so must its native object, or a later test's object at
+// the same address would be given this wrapper.
 TEST(ComWrappers, ANativeObjectHasOneManagedWrapper)
 {
-    FakeNative native;
+    static FakeNative native;
     TarvicObject* first = RCW::GetOrCreateFromIUnknown(&native, g_CoreClasses.comObjectClass);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(2, native.references) << "the wrapper keeps the identity reference";
@@ -285,8 +282,8 @@ TEST(ComWrappers, ANativeObjectHasOneManagedWrapper)
     EXPECT_EQ(first, RCW::GetOrCreateFromIUnknown(&native, g_CoreClasses.comObjectClass)) << "a live wrapper keeps its entry";
 
     // Once the wrapper died, the entry is dropped and a new wrapper made.
-    FakeNative other;
-    const uint32_t weak = WrapperOf(&other);
+    static FakeNative other;
+    const uint32_t weak = InDeepFrame(&WrapperOf, &other);
     CollectAndFinalize();
     ASSERT_EQ(nullptr, GCHandle::GetTarget(weak));
     EXPECT_NE(nullptr, RCW::GetOrCreateFromIUnknown(&other, g_CoreClasses.comObjectClass));
@@ -320,7 +317,7 @@ TEST_F(WithComServices, ThisRuntimesOwnWrapperYieldsItsObject)
 // A wrapped native object hands out its interfaces through its identity.
 TEST(ComWrappers, AWrappedNativeObjectAnswersThroughItsIdentity)
 {
-    FakeNative native;
+    static FakeNative native; // outlives its wrapper, as above
     TarvicObject* wrapper = RCW::GetOrCreateFromIUnknown(&native, MiniClass("ImportedThing"));
     ASSERT_EQ("Mini.ImportedThing", ClassOf(wrapper));
     EXPECT_EQ(static_cast<void*>(&native), GarbageCollector::GetOrCreateCCW(wrapper, FakeNative::kCustomId));

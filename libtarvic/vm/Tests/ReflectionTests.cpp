@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Logging/Assert.h"
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/vm/Array.h"
@@ -320,6 +321,8 @@ TEST_F(Reflect, CachedObjectsSurviveCollections)
     }
 }
 
+#if KORVA_ASSERTS_ENABLED
+// A release build has no check and would hang on the allocation lock it holds.
 TEST_F(Reflect, TheReflectionLockIsNeverTakenInsideTheAllocationLock)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -328,6 +331,7 @@ TEST_F(Reflect, TheReflectionLockIsNeverTakenInsideTheAllocationLock)
                  "the reflection lock is taken inside the collector's allocation lock");
     EXPECT_FALSE(tarvic::gc::GarbageCollector::HoldsAllocLock());
 }
+#endif
 
 TEST_F(Reflect, ThreadsRacingForOneObjectGetTheSameOne)
 {

@@ -17,6 +17,8 @@
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
+#include "Runtime/Logging/Assert.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Meshes/DynamicVBO.h"
 #include "tools/TestSupport/LogCapture.h"
 
@@ -137,8 +139,19 @@ TEST_F(GlesDraws, BufferWritesByMode)
 
 TEST_F(GlesDraws, AQuadRangeNeverReachesGL)
 {
+#if KORVA_ASSERTS_ENABLED
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(Draw({Range(kPrimitiveQuads, 4, 0, 0)}, Declaration(), 1u), "quad range");
+#else
+    // A release build logs the range and skips it.
+    ForgetMessagesLoggedOnce();
+    LogCapture log;
+    m_Gles.Record().Clear();
+    Draw({Range(kPrimitiveQuads, 4, 0, 0)}, Declaration(), 1u);
+    EXPECT_EQ(m_Gles.CountPrefix("glDraw"), 0) << m_Gles.AllCalls();
+    EXPECT_NE(LogCapture::AllText().find("A draw range of quads reached the OpenGL ES device and was skipped"), std::string::npos)
+        << LogCapture::AllText();
+#endif
 }
 
 TEST_F(GlesDraws, BaseVerticesWithAndWithoutBaseVertexDraws)
