@@ -2,7 +2,8 @@
 // the same run: sequential 64 KiB and 1 MiB reads of an LZ4 archive against
 // LZ4's safe decompression of its blocks in memory, against pread of each
 // block's stored bytes from the same file followed by LZ4's safe decompression,
-// and (for the 64 KiB reads) against the same with each read copied out,
+// and against the same with each 64 KiB read copied out or each 1 MiB read's
+// blocks decoded in place,
 // reads of a streamed LZMA block against one-call LZMA decoding, and the writer
 // against LZ4's default compression.
 
@@ -81,6 +82,26 @@ std::vector<std::pair<Bytes, uint32_t>> StoredBlocks(const std::string& path)
     return blocks;
 }
 
+// Where each block's stored bytes sit in the file, with their stored and
+// decoded sizes; empty when the archive cannot be opened.
+using BlockPlaces = std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>>;
+BlockPlaces PlacesOfBlocks(const std::string& path)
+{
+    BlockPlaces blocks;
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    if (reader->Initialize(path.c_str(), 0) != 0)
+        return blocks;
+    uint64_t at = reader->GetHeader().DataOffset();
+    for (const ArchiveBlockInfo& block : reader->GetBlocksInfo().m_Blocks)
+    {
+        blocks.push_back({at, {block.m_CompressedSize, block.m_UncompressedSize}});
+        at += block.m_CompressedSize;
+    }
+    reader->ReleaseFile();
+    reader->Release();
+    return blocks;
+}
+
 void ReadSequentially(benchmark::State& state, const std::string& path, uint64_t readSize = kReadSize)
 {
     ArchiveStorageReader* reader = new ArchiveStorageReader();
@@ -123,22 +144,8 @@ BENCHMARK(BM_ReaderLz4Sequential1M)->Unit(benchmark::kMillisecond);
 // pread, then decoded.
 void BM_PreadLz4DecompressSafe(benchmark::State& state)
 {
-    ArchiveStorageReader* reader = new ArchiveStorageReader();
-    if (reader->Initialize(s_Fixture->lz4Path.c_str(), 0) != 0)
-    {
-        state.SkipWithError("cannot open the archive");
-        return;
-    }
-    std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> blocks;
-    uint64_t at = reader->GetHeader().DataOffset();
-    for (const ArchiveBlockInfo& block : reader->GetBlocksInfo().m_Blocks)
-    {
-        blocks.push_back({at, {block.m_CompressedSize, block.m_UncompressedSize}});
-        at += block.m_CompressedSize;
-    }
-    reader->ReleaseFile();
-    reader->Release();
-    const int file = ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    const BlockPlaces blocks = PlacesOfBlocks(s_Fixture->lz4Path);
+    const int file = blocks.empty() ? -1 : ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
     if (file < 0)
     {
         state.SkipWithError("cannot open the archive");
@@ -170,22 +177,8 @@ BENCHMARK(BM_PreadLz4DecompressSafe)->Unit(benchmark::kMillisecond);
 // block must do.
 void BM_PreadLz4DecompressSafe64K(benchmark::State& state)
 {
-    ArchiveStorageReader* reader = new ArchiveStorageReader();
-    if (reader->Initialize(s_Fixture->lz4Path.c_str(), 0) != 0)
-    {
-        state.SkipWithError("cannot open the archive");
-        return;
-    }
-    std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> blocks;
-    uint64_t at = reader->GetHeader().DataOffset();
-    for (const ArchiveBlockInfo& block : reader->GetBlocksInfo().m_Blocks)
-    {
-        blocks.push_back({at, {block.m_CompressedSize, block.m_UncompressedSize}});
-        at += block.m_CompressedSize;
-    }
-    reader->ReleaseFile();
-    reader->Release();
-    const int file = ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    const BlockPlaces blocks = PlacesOfBlocks(s_Fixture->lz4Path);
+    const int file = blocks.empty() ? -1 : ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
     if (file < 0)
     {
         state.SkipWithError("cannot open the archive");
@@ -215,6 +208,40 @@ void BM_PreadLz4DecompressSafe64K(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));
 }
 BENCHMARK(BM_PreadLz4DecompressSafe64K)->Unit(benchmark::kMillisecond);
+
+// The symmetric peer of the 1 MiB reads: each block decoded straight into its
+// place in a 1 MiB buffer, so both sides write the same span of memory.
+void BM_PreadLz4DecompressSafe1M(benchmark::State& state)
+{
+    const BlockPlaces blocks = PlacesOfBlocks(s_Fixture->lz4Path);
+    const int file = blocks.empty() ? -1 : ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    if (file < 0)
+    {
+        state.SkipWithError("cannot open the archive");
+        return;
+    }
+    constexpr uint64_t kBigRead = uint64_t(1) << 20;
+    Bytes input(kChunk * 2);
+    Bytes buffer(kBigRead);
+    for (auto _ : state)
+    {
+        uint64_t place = 0;
+        for (const auto& [offset, sizes] : blocks)
+        {
+            const auto [stored, size] = sizes;
+            uint8_t* to = buffer.data() + place;
+            if (::pread(file, stored == size ? to : input.data(), stored, off_t(offset)) != ssize_t(stored))
+                state.SkipWithError("pread failed");
+            else if (stored != size)
+                LZ4_decompress_safe(reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(to), int(stored), int(size));
+            place = (place + size) % kBigRead;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    ::close(file);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLz4StreamSize));
+}
+BENCHMARK(BM_PreadLz4DecompressSafe1M)->Unit(benchmark::kMillisecond);
 
 void BM_RawLz4DecompressSafe(benchmark::State& state)
 {
