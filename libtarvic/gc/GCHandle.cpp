@@ -1,7 +1,8 @@
 #include "gc/GCHandle.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 #include "gc/GarbageCollector.h"
 #include "os/FastMutex.h"
@@ -17,6 +18,10 @@ constexpr uint32_t kTableCount = 4;
 constexpr uint32_t kFirstTableSize = 32;
 // Slot indices have 29 bits in a handle value.
 constexpr uint32_t kMaxTableSize = 1u << 29;
+// Segment 0 holds slots 0 to 31, segment k > 0 slots 16 << k to (32 << k) - 1:
+// each growth doubles the table with a new segment and moves nothing.
+constexpr uint32_t kMaxSegments = 25;
+static_assert(kFirstTableSize << (kMaxSegments - 1) == kMaxTableSize);
 
 // One table per handle type. Bit j of bitmap word w marks slot 32w + j in use.
 // Entries of the weak tables live in runtime memory, which the collector does
@@ -24,21 +29,25 @@ constexpr uint32_t kMaxTableSize = 1u << 29;
 // entries of the normal and pinned tables live in fixed memory and hold plain
 // addresses, which keep their objects alive. This array holds only pointers to
 // those blocks, never an object's address.
+//
+// Normal and pinned handles are claimed and freed by atomic updates of their
+// bitmap word, without the handle lock: begin-invoke and the pool's workers
+// take one each per call. The lock is taken to add a segment, and for every
+// operation on a weak table, whose entries are registered with the collector.
+// A segment is published before the size that covers it and never moves or
+// goes away, so a reader that saw the size may use it without the lock.
 struct GCHandleTable
 {
-    uint32_t* bitmap;
-    void** entries;
-    uint32_t size;
+    constexpr explicit GCHandleTable(uint8_t tableType) : type(tableType) {}
+
+    uint32_t* bitmaps[kMaxSegments] = {};
+    void** entries[kMaxSegments] = {};
+    std::atomic<uint32_t> size{0};
+    std::atomic<uint32_t> slotHint{0}; // bitmap word at which the next search starts
     uint8_t type;
-    uint32_t slotHint : 24; // bitmap word at which the next search starts
 };
 
-constinit GCHandleTable s_Tables[kTableCount] = {
-    {nullptr, nullptr, 0, 0, 0},
-    {nullptr, nullptr, 0, 1, 0},
-    {nullptr, nullptr, 0, 2, 0},
-    {nullptr, nullptr, 0, 3, 0},
-};
+constinit GCHandleTable s_Tables[kTableCount] = {GCHandleTable(0), GCHandleTable(1), GCHandleTable(2), GCHandleTable(3)};
 
 os::FastMutex& HandleLock()
 {
@@ -55,6 +64,28 @@ bool IsWeak(const GCHandleTable& table)
 bool TracksResurrection(const GCHandleTable& table)
 {
     return table.type == static_cast<uint8_t>(GCHandleType::WeakTrackResurrection);
+}
+
+uint32_t SegmentOf(uint32_t slot)
+{
+    return slot < kFirstTableSize ? 0 : 27u - static_cast<uint32_t>(__builtin_clz(slot));
+}
+
+uint32_t SegmentStart(uint32_t segment)
+{
+    return segment == 0 ? 0 : kFirstTableSize / 2 << segment;
+}
+
+std::atomic_ref<uint32_t> BitmapWord(const GCHandleTable& table, uint32_t word)
+{
+    const uint32_t segment = SegmentOf(word * 32);
+    return std::atomic_ref<uint32_t>(table.bitmaps[segment][(word * 32 - SegmentStart(segment)) / 32]);
+}
+
+void*& Entry(const GCHandleTable& table, uint32_t slot)
+{
+    const uint32_t segment = SegmentOf(slot);
+    return table.entries[segment][slot - SegmentStart(segment)];
 }
 
 // A table used with a null block would lose handles or crash later: running out
@@ -79,138 +110,146 @@ void** AllocateEntries(const GCHandleTable& table, uint32_t count)
     return static_cast<void**>(RequireBlock(block, bytes, __LINE__));
 }
 
-void FreeEntries(const GCHandleTable& table, void** entries)
-{
-    if (IsWeak(table))
-        utils::Memory::Free(entries);
-    else
-        GarbageCollector::FreeFixed(entries);
-}
-
 uint32_t* AllocateBitmap(uint32_t slotCount)
 {
     const uint32_t words = slotCount / 32;
     return static_cast<uint32_t*>(RequireBlock(utils::Memory::Calloc(words, sizeof(uint32_t)), words * sizeof(uint32_t), __LINE__));
 }
 
-bool FindFreeSlotInWords(GCHandleTable& table, uint32_t first, uint32_t end, uint32_t& slot)
+bool ClaimFreeSlotInWords(GCHandleTable& table, uint32_t first, uint32_t end, uint32_t& slot)
 {
     for (uint32_t word = first; word < end; ++word)
     {
-        const uint32_t bits = table.bitmap[word];
-        if (bits != ~0u)
+        std::atomic_ref<uint32_t> bits = BitmapWord(table, word);
+        uint32_t seen = bits.load(std::memory_order_relaxed);
+        while (seen != ~0u)
         {
-            table.slotHint = word;
-            slot = word * 32 + static_cast<uint32_t>(__builtin_ctz(~bits));
-            return true;
+            const uint32_t bit = static_cast<uint32_t>(__builtin_ctz(~seen));
+            // Acquire: a free that cleared the bit wrote its entry before.
+            if (bits.compare_exchange_weak(seen, seen | (1u << bit), std::memory_order_acquire, std::memory_order_relaxed))
+            {
+                table.slotHint.store(word, std::memory_order_relaxed);
+                slot = word * 32 + bit;
+                return true;
+            }
         }
     }
     return false;
 }
 
-bool FindFreeSlot(GCHandleTable& table, uint32_t& slot)
+// Claims a free slot of the first size slots.
+bool ClaimFreeSlot(GCHandleTable& table, uint32_t size, uint32_t& slot)
 {
-    const uint32_t hint = table.slotHint;
-    return FindFreeSlotInWords(table, hint, table.size / 32, slot) || (hint != 0 && FindFreeSlotInWords(table, 0, hint, slot));
+    const uint32_t words = size / 32;
+    const uint32_t hint = std::min(table.slotHint.load(std::memory_order_relaxed), words);
+    return ClaimFreeSlotInWords(table, hint, words, slot) || (hint != 0 && ClaimFreeSlotInWords(table, 0, hint, slot));
 }
 
-// A block of the new size that starts with the old entries.
-void** CopyEntries(const GCHandleTable& table, uint32_t newSize)
-{
-    void** const entries = AllocateEntries(table, newSize);
-    std::memcpy(entries, table.entries, table.size * sizeof(void*));
-    return entries;
-}
-
-// Doubles the table and returns the first slot of the new half.
+// Under the handle lock: doubles the table (or makes its first segment) and
+// returns the new segment's first slot, already claimed.
 uint32_t Grow(GCHandleTable& table)
 {
-    const uint32_t oldSize = table.size;
+    const uint32_t oldSize = table.size.load(std::memory_order_relaxed);
     if (oldSize >= kMaxTableSize)
         ReportOutOfMemory(static_cast<size_t>(oldSize) * 2 * sizeof(void*), __LINE__);
-    const uint32_t newSize = oldSize * 2;
-
-    uint32_t* const bitmap = AllocateBitmap(newSize);
-    std::memcpy(bitmap, table.bitmap, oldSize / 32 * sizeof(uint32_t));
-    utils::Memory::Free(table.bitmap);
-    table.bitmap = bitmap;
-
-    void** const oldEntries = table.entries;
-    if (IsWeak(table))
-    {
-        // No link may be cleared between the copy, the reading of an old entry
-        // and the registration of its replacement.
-        GarbageCollector::Disable();
-        void** const entries = CopyEntries(table, newSize);
-        for (uint32_t i = 0; i < oldSize; ++i)
-        {
-            TarvicObject* const object = GarbageCollector::GetWeakLink(&oldEntries[i]);
-            if (oldEntries[i] != nullptr)
-                GarbageCollector::RemoveWeakLink(&oldEntries[i]);
-            if (object != nullptr)
-                GarbageCollector::AddWeakLink(&entries[i], object, TracksResurrection(table));
-        }
-        FreeEntries(table, oldEntries);
-        table.entries = entries;
-        GarbageCollector::Enable();
-    }
-    else
-    {
-        // Both blocks are roots until the old one is freed, so a collection on
-        // another thread meanwhile still sees every target.
-        void** const entries = CopyEntries(table, newSize);
-        table.entries = entries;
-        FreeEntries(table, oldEntries);
-    }
-    table.size = newSize;
-    table.slotHint = 0;
+    const uint32_t added = oldSize == 0 ? kFirstTableSize : oldSize;
+    const uint32_t segment = SegmentOf(oldSize);
+    table.entries[segment] = AllocateEntries(table, added);
+    table.bitmaps[segment] = AllocateBitmap(added);
+    table.bitmaps[segment][0] = 1;
+    table.slotHint.store(0, std::memory_order_relaxed);
+    table.size.store(oldSize + added, std::memory_order_release);
     return oldSize;
+}
+
+// The caller holds the handle lock when the table is weak.
+uint32_t ClaimSlot(GCHandleTable& table)
+{
+    for (;;)
+    {
+        const uint32_t size = table.size.load(std::memory_order_acquire);
+        uint32_t slot = 0;
+        if (ClaimFreeSlot(table, size, slot))
+            return slot;
+        if (IsWeak(table))
+            return Grow(table);
+        os::FastAutoLock lock(&HandleLock());
+        // Another thread may have grown the table meanwhile: search it again.
+        if (table.size.load(std::memory_order_relaxed) == size)
+            return Grow(table);
+    }
 }
 
 void SetEntry(GCHandleTable& table, uint32_t slot, TarvicObject* object)
 {
+    void*& entry = Entry(table, slot);
     if (!IsWeak(table))
     {
-        table.entries[slot] = object;
+        std::atomic_ref<void*>(entry).store(object, std::memory_order_relaxed);
         return;
     }
-    if (table.entries[slot] != nullptr)
-        GarbageCollector::RemoveWeakLink(&table.entries[slot]);
+    if (entry != nullptr)
+        GarbageCollector::RemoveWeakLink(&entry);
     if (object != nullptr)
-        GarbageCollector::AddWeakLink(&table.entries[slot], object, TracksResurrection(table));
+        GarbageCollector::AddWeakLink(&entry, object, TracksResurrection(table));
 }
 
 uint32_t AllocateHandle(GCHandleTable& table, TarvicObject* object)
 {
-    if (table.size == 0)
-    {
-        table.entries = AllocateEntries(table, kFirstTableSize);
-        table.bitmap = AllocateBitmap(kFirstTableSize);
-        table.size = kFirstTableSize;
-    }
-    uint32_t slot = 0;
-    if (!FindFreeSlot(table, slot))
-        slot = Grow(table);
-    table.bitmap[slot / 32] |= 1u << (slot % 32);
+    const uint32_t slot = ClaimSlot(table);
     SetEntry(table, slot, object);
     return (slot << 3) | (table.type + 1u);
 }
 
 // The table of a handle with valid type bits; null when the handle names no
-// allocated slot. The caller holds the handle lock.
+// allocated slot. A weak table's caller holds the handle lock.
 GCHandleTable* AllocatedSlot(uint32_t handle, uint32_t& slot)
 {
     GCHandleTable& table = s_Tables[(handle & 7) - 1];
     slot = handle >> 3;
-    if (slot >= table.size || (table.bitmap[slot / 32] & (1u << (slot % 32))) == 0)
+    if (slot >= table.size.load(std::memory_order_acquire) ||
+        (BitmapWord(table, slot / 32).load(std::memory_order_acquire) & (1u << (slot % 32))) == 0)
         return nullptr;
     return &table;
+}
+
+void FreeSlot(GCHandleTable& table, uint32_t slot)
+{
+    SetEntry(table, slot, nullptr);
+    // Release: the entry is cleared before the slot can be claimed again.
+    BitmapWord(table, slot / 32).fetch_and(~(1u << (slot % 32)), std::memory_order_release);
 }
 
 bool HasValidType(uint32_t handle)
 {
     return (handle & 7) - 1 < kTableCount;
 }
+
+bool IsWeakHandle(uint32_t handle)
+{
+    return (handle & 7) - 1 <= static_cast<uint32_t>(GCHandleType::WeakTrackResurrection);
+}
+
+// Holds the handle lock for a weak handle's operation; a strong one's needs none.
+class WeakTableLock
+{
+public:
+    explicit WeakTableLock(bool weak) : m_Mutex(weak ? &HandleLock() : nullptr)
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Lock();
+    }
+    ~WeakTableLock()
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Unlock();
+    }
+    WeakTableLock(const WeakTableLock&) = delete;
+    WeakTableLock& operator=(const WeakTableLock&) = delete;
+
+private:
+    os::FastMutex* m_Mutex;
+};
 } // namespace
 
 uint32_t GCHandle::New(TarvicObject* object, bool pinned)
@@ -223,35 +262,34 @@ uint32_t GCHandle::NewWithType(TarvicObject* object, GCHandleType type)
     const uint32_t index = static_cast<uint32_t>(type);
     if (index >= kTableCount)
         return 0;
-    os::FastAutoLock lock(&HandleLock());
-    return AllocateHandle(s_Tables[index], object);
+    GCHandleTable& table = s_Tables[index];
+    WeakTableLock lock(IsWeak(table));
+    return AllocateHandle(table, object);
 }
 
 TarvicObject* GCHandle::GetTarget(uint32_t handle)
 {
     if (!HasValidType(handle))
         return nullptr;
-    os::FastAutoLock lock(&HandleLock());
+    WeakTableLock lock(IsWeakHandle(handle));
     uint32_t slot = 0;
     GCHandleTable* const table = AllocatedSlot(handle, slot);
     if (table == nullptr)
         return nullptr;
     if (IsWeak(*table))
-        return GarbageCollector::GetWeakLink(&table->entries[slot]);
-    return static_cast<TarvicObject*>(table->entries[slot]);
+        return GarbageCollector::GetWeakLink(&Entry(*table, slot));
+    return static_cast<TarvicObject*>(std::atomic_ref<void*>(Entry(*table, slot)).load(std::memory_order_relaxed));
 }
 
 void GCHandle::Free(uint32_t handle)
 {
     if (!HasValidType(handle))
         return;
-    os::FastAutoLock lock(&HandleLock());
+    WeakTableLock lock(IsWeakHandle(handle));
     uint32_t slot = 0;
     GCHandleTable* const table = AllocatedSlot(handle, slot);
-    if (table == nullptr)
-        return;
-    SetEntry(*table, slot, nullptr);
-    table->bitmap[slot / 32] &= ~(1u << (slot % 32));
+    if (table != nullptr)
+        FreeSlot(*table, slot);
 }
 
 uint32_t GCHandle::GetTargetHandle(TarvicObject* object, uint32_t handle, int32_t type)
@@ -262,7 +300,7 @@ uint32_t GCHandle::GetTargetHandle(TarvicObject* object, uint32_t handle, int32_
         return 0;
     if (!HasValidType(handle))
         return handle;
-    os::FastAutoLock lock(&HandleLock());
+    WeakTableLock lock(IsWeakHandle(handle));
     uint32_t slot = 0;
     GCHandleTable* const table = AllocatedSlot(handle, slot);
     if (table != nullptr)

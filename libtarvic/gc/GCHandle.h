@@ -3,8 +3,10 @@
 // GC handles: 32-bit values naming a weak, weak-with-resurrection-tracking,
 // normal or pinned reference to a managed object. A value is the slot index in
 // its type's table shifted left by 3, plus the type plus 1; 0 is no handle and
-// type bits 0 or 5 to 7 are invalid. Every operation holds the one handle lock
-// (a weak read takes the collector's allocation lock inside it).
+// type bits 0 or 5 to 7 are invalid. Every operation on a weak handle holds the
+// one handle lock (a weak read takes the collector's allocation lock inside
+// it); normal and pinned handles take it only when their table grows. All are
+// safe to call from any thread.
 
 #include <cstdint>
 

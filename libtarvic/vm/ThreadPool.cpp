@@ -605,13 +605,6 @@ void ThreadPoolCompartment::QueueWorkItem(TarvicObject* asyncResult)
     }
 }
 
-void ThreadPoolCompartment::NoteWake()
-{
-    os::FastAutoLock lock(&m_Lock);
-    if (m_PendingWakes > 0)
-        --m_PendingWakes;
-}
-
 bool ThreadPoolCompartment::StartWorker()
 {
     auto* native = new os::Thread();
@@ -629,9 +622,15 @@ bool ThreadPoolCompartment::StartWorker()
     return false;
 }
 
-TarvicObject* ThreadPoolCompartment::TakeLocked(bool& passWake)
+TarvicObject* ThreadPoolCompartment::TakeLocked(bool woken, bool& passWake)
 {
-    TarvicObject* const item = m_Queue.Pop();
+    // Items that posted wake-ups are the woken workers' to take: a worker
+    // that took one meanwhile would leave its woken one nothing, and a woken
+    // worker above the minimum that finds nothing leaves the pool, to be
+    // started again by the next burst.
+    if (woken && m_PendingWakes > 0)
+        --m_PendingWakes;
+    TarvicObject* const item = woken || m_Queue.Length() > m_PendingWakes ? m_Queue.Pop() : nullptr;
     m_QueuedItems.store(m_Queue.Length(), std::memory_order_release);
     passWake =
         item != nullptr && m_PendingWakes == 0 && CoveredItems() < m_Queue.Length() && m_IdleThreads.load(std::memory_order_acquire) > 0;
@@ -640,17 +639,18 @@ TarvicObject* ThreadPoolCompartment::TakeLocked(bool& passWake)
     return item;
 }
 
-TarvicObject* ThreadPoolCompartment::TakeItem()
+TarvicObject* ThreadPoolCompartment::TakeItem(bool woken)
 {
     // An empty queue is seen without the lock, as it would have been a moment
-    // earlier under it; a worker back from its call mostly finds it empty.
-    if (m_QueuedItems.load(std::memory_order_acquire) == 0)
+    // earlier under it; a worker back from its call mostly finds it empty. A
+    // woken worker always counts its wake-up as taken.
+    if (!woken && m_QueuedItems.load(std::memory_order_acquire) == 0)
         return nullptr;
     bool passWake = false;
     TarvicObject* item = nullptr;
     {
         os::FastAutoLock lock(&m_Lock);
-        item = TakeLocked(passWake);
+        item = TakeLocked(woken, passWake);
     }
     if (passWake)
         m_Semaphore.Post(1);
@@ -673,7 +673,7 @@ TarvicObject* ThreadPoolCompartment::SpinForItem()
     {
         os::FastAutoLock lock(&m_Lock);
         --m_SpinningWorkers;
-        item = TakeLocked(passWake);
+        item = TakeLocked(false, passWake);
     }
     if (passWake)
         m_Semaphore.Post(1);
@@ -716,13 +716,15 @@ void ThreadPoolCompartment::RunWorker()
     os::Thread::GetCurrentThread()->SetName(name);
 
     bool idledOnce = false;
+    bool woken = false;
     bool running = true;
     while (running)
     {
         TarvicObject* item = nullptr;
         try
         {
-            item = TakeItem();
+            item = TakeItem(woken);
+            woken = false;
             if (item == nullptr)
                 item = SpinForItem();
             if (item == nullptr)
@@ -738,7 +740,7 @@ void ThreadPoolCompartment::RunWorker()
                     // worker's to take.
                     if (m_Semaphore.Wait(0, false) != os::kWaitStatusSuccess)
                         break;
-                    NoteWake();
+                    woken = true;
                     continue;
                 }
                 struct Idle
@@ -747,9 +749,8 @@ void ThreadPoolCompartment::RunWorker()
                     explicit Idle(std::atomic<int32_t>& c) : count(c) { count.fetch_add(1, std::memory_order_acq_rel); }
                     ~Idle() { count.fetch_sub(1, std::memory_order_acq_rel); }
                 } idle(m_IdleThreads);
-                const os::WaitStatus woken = surplus || idledOnce ? m_Semaphore.Wait(kIdleTimeoutMs, true) : m_Semaphore.Wait(true);
-                if (woken == os::kWaitStatusSuccess)
-                    NoteWake();
+                const os::WaitStatus status = surplus || idledOnce ? m_Semaphore.Wait(kIdleTimeoutMs, true) : m_Semaphore.Wait(true);
+                woken = status == os::kWaitStatusSuccess;
                 if (surplus)
                     idledOnce = true;
                 continue;

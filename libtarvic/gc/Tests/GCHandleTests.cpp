@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
@@ -13,6 +17,7 @@ namespace
 using tarvic::gc::GarbageCollector;
 using tarvic::gc::GCHandle;
 using tarvic::gc::GCHandleType;
+using tarvic::gc::testing::ClearStack;
 using tarvic::gc::testing::CollectUnreachable;
 using tarvic::gc::testing::HasTarget;
 using tarvic::gc::testing::InDeepFrame;
@@ -205,5 +210,86 @@ TEST(GCHandleTest, ValuesOutsideTheTablesAreIgnored)
     GCHandle::Free(handle);
     GCHandle::Free(handle);
     EXPECT_EQ(GCHandle::GetTarget(handle), nullptr);
+}
+// The word a racing thread writes into each of its objects, from the first
+// word, which a reclaimed object loses to the collector's free list.
+uint64_t Stamp(uint32_t thread, uint32_t index)
+{
+    return (uint64_t{thread} << 32) | index | 0x40000000u;
+}
+
+TARVIC_TEST_NOIPA uint32_t NewStampedHandle(uint32_t thread, uint32_t index)
+{
+    auto* const words = reinterpret_cast<uint64_t*>(NewObject());
+    words[0] = Stamp(thread, index);
+    return GCHandle::New(reinterpret_cast<TarvicObject*>(words), index % 2 == 0);
+}
+
+TARVIC_TEST_NOIPA bool HasStamp(uint32_t handle, uint64_t stamp)
+{
+    const auto* const words = reinterpret_cast<const uint64_t*>(GCHandle::GetTarget(handle));
+    return words != nullptr && words[0] == stamp;
+}
+
+// Normal and pinned handles made, read and freed on several threads at once,
+// while their tables grow and the main thread collects: each object that only
+// a handle refers to survives with its own contents, no slot is handed out
+// twice, and a weak handle made meanwhile follows its strong one.
+TEST(GCHandleConcurrencyTest, StrongHandlesRacingGrowthAndCollectionsKeepTheirObjects)
+{
+    constexpr uint32_t kThreads = 4;
+    constexpr uint32_t kPerRound = 300;
+    constexpr uint32_t kRounds = 12;
+    std::vector<std::vector<uint32_t>> kept(kThreads);
+    std::atomic<uint32_t> finished{0};
+    std::atomic<uint32_t> failures{0};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]()
+            {
+                int marker = 0;
+                GarbageCollector::RegisterThread(&marker);
+                std::vector<uint32_t>& handles = kept[t];
+                for (uint32_t round = 0; round < kRounds; ++round)
+                {
+                    const uint32_t first = uint32_t(handles.size());
+                    for (uint32_t i = 0; i < kPerRound; ++i)
+                        handles.push_back(InDeepFrame(&NewStampedHandle, t, first + i));
+                    const uint32_t weak = GCHandle::NewWithType(GCHandle::GetTarget(handles[first]), GCHandleType::Weak);
+                    if (GCHandle::GetTarget(weak) != GCHandle::GetTarget(handles[first]))
+                        failures.fetch_add(1);
+                    GCHandle::Free(weak);
+                    for (uint32_t i = 0; i < handles.size(); ++i)
+                        if (!InDeepFrame(&HasStamp, handles[i], Stamp(t, i)))
+                            failures.fetch_add(1);
+                    // Every other handle of this round goes, so later rounds
+                    // reuse slots while the tables grow.
+                    for (uint32_t i = first + 1; i < handles.size(); i += 2)
+                    {
+                        GCHandle::Free(handles[i]);
+                        handles[i] = InDeepFrame(&NewStampedHandle, t, i);
+                    }
+                }
+                ClearStack();
+                GarbageCollector::UnregisterThread();
+                finished.fetch_add(1);
+            });
+    while (finished.load() != kThreads)
+        CollectUnreachable();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(failures.load(), 0u);
+    CollectUnreachable();
+    std::set<uint32_t> distinct;
+    for (uint32_t t = 0; t < kThreads; ++t)
+        for (uint32_t i = 0; i < kept[t].size(); ++i)
+        {
+            EXPECT_TRUE(distinct.insert(kept[t][i]).second) << kept[t][i];
+            EXPECT_TRUE(HasStamp(kept[t][i], Stamp(t, i))) << kept[t][i];
+            GCHandle::Free(kept[t][i]);
+        }
+    EXPECT_EQ(distinct.size(), size_t{kThreads * kPerRound * kRounds});
 }
 } // namespace

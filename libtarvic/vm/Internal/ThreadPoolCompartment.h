@@ -68,11 +68,14 @@ public:
     void RunWorker();
 
 private:
-    TarvicObject* TakeItem();
-    // Under m_Lock: the first item, or null. When more is left than the
-    // workers on their way cover and none is being woken, the caller posts
+    // The first item, or null; woken: the caller's wait ended with a posted
+    // wake-up, which this take counts as done.
+    TarvicObject* TakeItem(bool woken);
+    // Under m_Lock: the first item, or null. A worker that was not woken
+    // leaves as many items as wake-ups are pending. When more is left than
+    // the workers on their way cover and none is being woken, the caller posts
     // one wake-up (passWake), already counted as pending.
-    TarvicObject* TakeLocked(bool& passWake);
+    TarvicObject* TakeLocked(bool woken, bool& passWake);
     // Under m_Lock: queued items that workers watching, being woken or being
     // started will take.
     int32_t CoveredItems() const { return m_SpinningWorkers + m_PendingWakes + m_StartingWorkers; }
@@ -80,8 +83,6 @@ private:
     // it sleeps, so that work queued meanwhile needs no semaphore round trip.
     // The item it took, or null once it stopped watching.
     TarvicObject* SpinForItem();
-    // A worker's wait on the semaphore ended with a posted wake-up.
-    void NoteWake();
     // The new number of workers.
     int32_t RegisterWorker(TarvicThread* thread);
     void UnregisterWorker(TarvicThread* thread);

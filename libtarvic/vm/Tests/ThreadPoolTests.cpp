@@ -428,6 +428,45 @@ TEST(TarvicThreadPool, WorkQueuedAtOnceReachesEverySleepingWorker)
     }
 }
 
+// Bursts queued faster than sleeping workers wake, while workers above the
+// minimum come back from their calls, idle and are woken: every item runs,
+// none is left queued for a wake-up that another worker took, and the workers
+// stay within the maximum.
+TEST(TarvicThreadPool, BurstsOfShortCallsAllCompleteWithinTheMaximum)
+{
+    // Never destroyed: its workers outlive the test.
+    auto* compartment = new ThreadPoolCompartment("Burst Pool", 1, 3);
+    TarvicObject* doubling = BindNative("Transform", reinterpret_cast<void*>(&Doubled));
+    constexpr int32_t kBurst = 40;
+    TarvicArray* pending = Array::New(g_CoreClasses.objectClass, kBurst);
+    auto** items = reinterpret_cast<TarvicObject**>(Array::GetFirstElementAddress(pending));
+    for (int32_t round = 0; round < 30; ++round)
+    {
+        for (int32_t i = 0; i < kBurst; ++i)
+        {
+            int32_t value = round * kBurst + i;
+            void* args[] = {&value};
+            items[i] = NewAsyncResult(doubling, args, nullptr, nullptr);
+            compartment->QueueWorkItem(items[i]);
+        }
+        for (int32_t i = 0; i < kBurst; ++i)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return Completed(reinterpret_cast<System_Object*>(items[i])); }))
+                << "round " << round << " item " << i;
+            int32_t result = 0;
+            std::memcpy(&result, Object::Unbox(reinterpret_cast<TarvicAsyncResult*>(items[i])->objectData->result), sizeof(result));
+            EXPECT_EQ(2 * (round * kBurst + i), result);
+        }
+        EXPECT_LE(compartment->WorkerCount(), compartment->MaximumThreads());
+        // Every few rounds the workers go to sleep, so the next burst wakes them.
+        if (round % 3 == 2)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return compartment->IdleThreads() == compartment->WorkerCount(); }));
+        }
+    }
+    EXPECT_EQ(0, compartment->QueueLength());
+}
+
 TEST(TarvicThreadPool, AnExceptionEscapingAWorkItemReachesTheDomainAndTheWorkerGoesOn)
 {
     TarvicClass* handlers = MiniClass("Handlers");
