@@ -251,13 +251,20 @@ private:
     TarvicObject* m_Object;
 };
 
+// The call's exception is replaced by its callback's after completion, while
+// an end-invoke that saw the flag may be reading it.
+std::atomic_ref<TarvicObject*> ExceptionSlot(TarvicAsyncCall* call)
+{
+    return std::atomic_ref<TarvicObject*>(call->exception);
+}
+
 // Completion: the result and exception are stored before the flag, the wait
 // handle is signalled under the AsyncResult's monitor.
 void Complete(TarvicAsyncResult* asyncResult, TarvicObject* result, TarvicObject* exception)
 {
     TarvicAsyncCall* const call = asyncResult->objectData;
     call->result = result;
-    call->exception = exception;
+    ExceptionSlot(call).store(exception, std::memory_order_relaxed);
     Thread::MemoryBarrier();
     std::atomic_ref<uint8_t>(asyncResult->completed).store(1, std::memory_order_release);
 }
@@ -853,7 +860,7 @@ void RunAsyncCall(TarvicObject* item)
         Runtime::DelegateInvoke(call->callback, callbackArgs, &callbackException);
         // A callback that returns normally keeps the call's own exception.
         if (callbackException != nullptr)
-            call->exception = callbackException;
+            ExceptionSlot(call).store(callbackException, std::memory_order_relaxed);
     }
     WakeEndInvoke(asyncResult);
 }
@@ -994,8 +1001,8 @@ TarvicObject* ThreadPool::EndInvoke(TarvicObject* item, void** outArgs)
     }
 
     TarvicAsyncCall* const call = asyncResult->objectData;
-    if (call->exception != nullptr)
-        Exception::Raise(call->exception);
+    if (TarvicObject* const exception = ExceptionSlot(call).load(std::memory_order_relaxed))
+        Exception::Raise(exception);
     if (call->outArgs != nullptr && outArgs != nullptr)
     {
         const TarvicMethodInfo* invoke = DelegateInvokeMethod(asyncResult->asyncDelegate);
