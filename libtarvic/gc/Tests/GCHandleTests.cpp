@@ -237,6 +237,12 @@ TARVIC_TEST_NOIPA bool HasStamp(uint32_t handle, uint64_t stamp)
 // twice, and a weak handle made meanwhile follows its strong one.
 TEST(GCHandleConcurrencyTest, StrongHandlesRacingGrowthAndCollectionsKeepTheirObjects)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer holds a signal back from a thread until it leaves
+    // a call the sanitizer intercepts; a thread waiting for the collector's
+    // allocation lock never does, so the world stop gives up.
+    GTEST_SKIP() << "the collector cannot stop threads waiting on its lock under the thread sanitizer";
+#endif
     constexpr uint32_t kThreads = 4;
     constexpr uint32_t kPerRound = 300;
     constexpr uint32_t kRounds = 12;
