@@ -150,9 +150,13 @@ endfunction()
 
 # Every test runs under LeakSanitizer; what the engine keeps for the process's
 # life by design is named, one justified line each, in the suppressions file.
+# The leak check's thread walk reads the dynamic TLS ranges it recorded from
+# __tls_get_addr; on four processors Mesa's driver threads leave a range there
+# that is not mapped and the walk crashes at exit, so those ranges are not
+# recorded (the static TLS of every thread is still scanned).
 set(KORVA_LEAK_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/LeakSuppressions.txt)
 set(KORVA_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1;LSAN_OPTIONS=suppressions=${KORVA_LEAK_SUPPRESSIONS}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
+  "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${KORVA_LEAK_SUPPRESSIONS}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
 
 # The test framework's header is most of a small test file's compile time under
 # the sanitizers, so there it is compiled once and reused by every test

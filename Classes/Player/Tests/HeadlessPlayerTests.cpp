@@ -139,7 +139,8 @@ TEST_F(HeadlessPlayerTest, ARunLeavesNoLeakAtExit)
 {
     const char* previous = std::getenv("ASAN_OPTIONS");
     const std::string kept = previous != nullptr ? previous : "";
-    setenv("ASAN_OPTIONS", "detect_leaks=1:allocator_may_return_null=1", 1);
+    // The test environment's options stay; only the leak check is forced on.
+    setenv("ASAN_OPTIONS", (kept.empty() ? std::string("detect_leaks=1") : kept + ":detect_leaks=1").c_str(), 1);
     for (const char* bundle : {KORVA_SAMPLE_BUNDLE, KORVA_SAMPLE_PACKED_BUNDLE})
     {
         const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
