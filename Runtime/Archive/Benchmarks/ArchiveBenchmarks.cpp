@@ -102,6 +102,27 @@ BlockPlaces PlacesOfBlocks(const std::string& path)
     return blocks;
 }
 
+// The archive opened for the pread peers; -1, with the benchmark skipped, when
+// it or its block list cannot be read.
+int OpenLz4Archive(benchmark::State& state, const BlockPlaces& blocks)
+{
+    const int file = blocks.empty() ? -1 : ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    if (file < 0)
+        state.SkipWithError("cannot open the archive");
+    return file;
+}
+
+// One block's stored bytes read with pread and, when compressed, decoded into
+// to (stored bytes go there directly); false when the read fell short.
+bool ReadBlock(int file, uint64_t offset, uint32_t stored, uint32_t size, Bytes& input, uint8_t* to)
+{
+    if (::pread(file, stored == size ? to : input.data(), stored, off_t(offset)) != ssize_t(stored))
+        return false;
+    if (stored != size)
+        LZ4_decompress_safe(reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(to), int(stored), int(size));
+    return true;
+}
+
 void ReadSequentially(benchmark::State& state, const std::string& path, uint64_t readSize = kReadSize)
 {
     ArchiveStorageReader* reader = new ArchiveStorageReader();
@@ -145,12 +166,9 @@ BENCHMARK(BM_ReaderLz4Sequential1M)->Unit(benchmark::kMillisecond);
 void BM_PreadLz4DecompressSafe(benchmark::State& state)
 {
     const BlockPlaces blocks = PlacesOfBlocks(s_Fixture->lz4Path);
-    const int file = blocks.empty() ? -1 : ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    const int file = OpenLz4Archive(state, blocks);
     if (file < 0)
-    {
-        state.SkipWithError("cannot open the archive");
         return;
-    }
     Bytes input(kChunk * 2);
     Bytes buffer(kChunk);
     for (auto _ : state)
@@ -158,11 +176,8 @@ void BM_PreadLz4DecompressSafe(benchmark::State& state)
         for (const auto& [offset, sizes] : blocks)
         {
             const auto [stored, size] = sizes;
-            if (::pread(file, stored == size ? buffer.data() : input.data(), stored, off_t(offset)) != ssize_t(stored))
+            if (!ReadBlock(file, offset, stored, size, input, buffer.data()))
                 state.SkipWithError("pread failed");
-            else if (stored != size)
-                LZ4_decompress_safe(reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(buffer.data()), int(stored),
-                                    int(size));
         }
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -178,12 +193,9 @@ BENCHMARK(BM_PreadLz4DecompressSafe)->Unit(benchmark::kMillisecond);
 void BM_PreadLz4DecompressSafe64K(benchmark::State& state)
 {
     const BlockPlaces blocks = PlacesOfBlocks(s_Fixture->lz4Path);
-    const int file = blocks.empty() ? -1 : ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    const int file = OpenLz4Archive(state, blocks);
     if (file < 0)
-    {
-        state.SkipWithError("cannot open the archive");
         return;
-    }
     Bytes input(kChunk * 2);
     Bytes decoded(kChunk);
     Bytes buffer(kReadSize);
@@ -192,11 +204,8 @@ void BM_PreadLz4DecompressSafe64K(benchmark::State& state)
         for (const auto& [offset, sizes] : blocks)
         {
             const auto [stored, size] = sizes;
-            if (::pread(file, stored == size ? decoded.data() : input.data(), stored, off_t(offset)) != ssize_t(stored))
+            if (!ReadBlock(file, offset, stored, size, input, decoded.data()))
                 state.SkipWithError("pread failed");
-            else if (stored != size)
-                LZ4_decompress_safe(reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(decoded.data()), int(stored),
-                                    int(size));
             for (uint32_t read = 0; read < size; read += uint32_t(kReadSize))
             {
                 memcpy(buffer.data(), decoded.data() + read, std::min<size_t>(kReadSize, size - read));
@@ -214,12 +223,9 @@ BENCHMARK(BM_PreadLz4DecompressSafe64K)->Unit(benchmark::kMillisecond);
 void BM_PreadLz4DecompressSafe1M(benchmark::State& state)
 {
     const BlockPlaces blocks = PlacesOfBlocks(s_Fixture->lz4Path);
-    const int file = blocks.empty() ? -1 : ::open(s_Fixture->lz4Path.c_str(), O_RDONLY);
+    const int file = OpenLz4Archive(state, blocks);
     if (file < 0)
-    {
-        state.SkipWithError("cannot open the archive");
         return;
-    }
     constexpr uint64_t kBigRead = uint64_t(1) << 20;
     Bytes input(kChunk * 2);
     Bytes buffer(kBigRead);
@@ -229,11 +235,8 @@ void BM_PreadLz4DecompressSafe1M(benchmark::State& state)
         for (const auto& [offset, sizes] : blocks)
         {
             const auto [stored, size] = sizes;
-            uint8_t* to = buffer.data() + place;
-            if (::pread(file, stored == size ? to : input.data(), stored, off_t(offset)) != ssize_t(stored))
+            if (!ReadBlock(file, offset, stored, size, input, buffer.data() + place))
                 state.SkipWithError("pread failed");
-            else if (stored != size)
-                LZ4_decompress_safe(reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(to), int(stored), int(size));
             place = (place + size) % kBigRead;
         }
         benchmark::DoNotOptimize(buffer.data());
