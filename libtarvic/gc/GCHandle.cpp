@@ -201,11 +201,17 @@ uint32_t AllocateHandle(GCHandleTable& table, TarvicObject* object)
     return (slot << 3) | (table.type + 1u);
 }
 
+// The table of a handle with valid type bits.
+GCHandleTable& TableOf(uint32_t handle)
+{
+    return s_Tables[(handle & 7) - 1];
+}
+
 // The table of a handle with valid type bits; null when the handle names no
 // allocated slot. A weak table's caller holds the handle lock.
 GCHandleTable* AllocatedSlot(uint32_t handle, uint32_t& slot)
 {
-    GCHandleTable& table = s_Tables[(handle & 7) - 1];
+    GCHandleTable& table = TableOf(handle);
     slot = handle >> 3;
     if (slot >= table.size.load(std::memory_order_acquire) ||
         (BitmapWord(table, slot / 32).load(std::memory_order_acquire) & (1u << (slot % 32))) == 0)
@@ -223,11 +229,6 @@ void FreeSlot(GCHandleTable& table, uint32_t slot)
 bool HasValidType(uint32_t handle)
 {
     return (handle & 7) - 1 < kTableCount;
-}
-
-bool IsWeakHandle(uint32_t handle)
-{
-    return (handle & 7) - 1 <= static_cast<uint32_t>(GCHandleType::WeakTrackResurrection);
 }
 
 // Holds the handle lock for a weak handle's operation; a strong one's needs none.
@@ -271,7 +272,7 @@ TarvicObject* GCHandle::GetTarget(uint32_t handle)
 {
     if (!HasValidType(handle))
         return nullptr;
-    WeakTableLock lock(IsWeakHandle(handle));
+    WeakTableLock lock(IsWeak(TableOf(handle)));
     uint32_t slot = 0;
     GCHandleTable* const table = AllocatedSlot(handle, slot);
     if (table == nullptr)
@@ -285,7 +286,7 @@ void GCHandle::Free(uint32_t handle)
 {
     if (!HasValidType(handle))
         return;
-    WeakTableLock lock(IsWeakHandle(handle));
+    WeakTableLock lock(IsWeak(TableOf(handle)));
     uint32_t slot = 0;
     GCHandleTable* const table = AllocatedSlot(handle, slot);
     if (table != nullptr)
@@ -300,7 +301,7 @@ uint32_t GCHandle::GetTargetHandle(TarvicObject* object, uint32_t handle, int32_
         return 0;
     if (!HasValidType(handle))
         return handle;
-    WeakTableLock lock(IsWeakHandle(handle));
+    WeakTableLock lock(IsWeak(TableOf(handle)));
     uint32_t slot = 0;
     GCHandleTable* const table = AllocatedSlot(handle, slot);
     if (table != nullptr)
