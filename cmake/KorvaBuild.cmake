@@ -106,6 +106,30 @@ function(korva_add_module_sources target)
   endif()
 endfunction()
 
+# korva_folder_module(<out> <folder>): the module whose declared folders hold
+# <folder> (absolute, or relative to the repository root), the longest match;
+# empty when no module's folder holds it. Complete only once every module is
+# declared, so callers resolve it at the end of configuration.
+function(korva_folder_module out folder)
+  if(IS_ABSOLUTE "${folder}")
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+  endif()
+  get_property(modules GLOBAL PROPERTY KORVA_MODULES)
+  set(best "")
+  set(best_length 0)
+  foreach(module IN LISTS modules)
+    get_target_property(folders ${module} KORVA_FOLDERS)
+    foreach(candidate IN LISTS folders)
+      string(LENGTH "${candidate}" length)
+      if((folder STREQUAL candidate OR folder MATCHES "^${candidate}/") AND length GREATER best_length)
+        set(best ${module})
+        set(best_length ${length})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
 # Remembers what a test, benchmark or fuzz program was declared to link, so the
 # end of configuration can check that every name is a target.
 function(_korva_record_program_deps kind name)
