@@ -178,9 +178,12 @@ endfunction()
 # __tls_get_addr; on four processors Mesa's driver threads leave a range there
 # that is not mapped and the walk crashes at exit, so those ranges are not
 # recorded (the static TLS of every thread is still scanned).
+# Mesa's software rasteriser starts a thread per processor of the machine for
+# every context; CTest runs as many tests as there are processors, so each
+# test's rasteriser gets one thread (its output does not depend on the count).
 set(KORVA_LEAK_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/LeakSuppressions.txt)
 set(KORVA_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${KORVA_LEAK_SUPPRESSIONS}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1")
+  "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${KORVA_LEAK_SUPPRESSIONS}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1;LP_NUM_THREADS=1")
 
 # The test framework's header is most of a small test file's compile time under
 # the sanitizers, so there it is compiled once and reused by every test
@@ -235,6 +238,16 @@ function(korva_add_test name)
     set(labels concurrency)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" ENVIRONMENT "${KORVA_TEST_ENVIRONMENT}")
+endfunction()
+
+# korva_test_cost(<test> <seconds>): what the test takes on 2 cores under the
+# sanitizers. CTest starts the costliest tests first; a fresh clone has no
+# recorded times, so without it a long test may start last and run alone. Every
+# test over 5 s declares one, in the folder that adds it.
+function(korva_test_cost test seconds)
+  if(TEST ${test})
+    set_tests_properties(${test} PROPERTIES COST ${seconds})
+  endif()
 endfunction()
 
 # korva_add_test_sources(<target> SOURCES ... [DEPS ...] [DEFINITIONS ...])

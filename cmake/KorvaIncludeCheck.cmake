@@ -218,9 +218,12 @@ function(korva_include_check_data)
 endfunction()
 
 # With unity batches on, the modules still compile source by source unless
-# KORVA_UNITY_LIBRARIES is on: a source that misses an include which another
-# file of its batch supplied then fails in the sanitizer builds too. Test,
-# benchmark and fuzz programs keep their batches.
+# KORVA_UNITY_LIBRARIES is on (the sanitizer presets turn it on: batches halve
+# the engine libraries' build). A source that misses an include which another
+# file of its batch supplied then fails only where the modules compile source by
+# source: the release build (the main job) and the fuzz build. Every public
+# header keeps its own object here. Test, benchmark and fuzz programs keep
+# their batches.
 option(KORVA_UNITY_LIBRARIES "Compile the modules' sources in unity batches too" OFF)
 function(_korva_module_unity)
   if(KORVA_UNITY_LIBRARIES OR NOT CMAKE_UNITY_BUILD)

@@ -10,6 +10,8 @@ packages=(
   libicu-dev libgc-dev unicode-data
   liblz4-dev lzma-dev rapidjson-dev
   clang-format lld python3
+  # Optional for the build, which uses it when present to speed up rebuilds.
+  ccache
   # OpenGL ES on Mesa, headless. libegl-mesa0 does not pull in the software
   # driver, so libgl1-mesa-dri is named: without it eglInitialize fails.
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libpng-dev

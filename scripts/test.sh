@@ -8,6 +8,9 @@ bash scripts/setup.sh
 bash scripts/check-format.sh
 
 jobs=$(nproc)
+# The compiler cache, where installed, is a speed-up only: its figures for this
+# run's builds are printed before the last tests.
+if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 
 cmake --preset asan
 bash scripts/check-includes.sh build/asan/IncludeMap.json
@@ -16,4 +19,5 @@ ctest --preset asan -j "$jobs"
 
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
+if command -v ccache >/dev/null; then ccache --show-stats; fi
 ctest --preset tsan -j "$jobs"
