@@ -177,11 +177,14 @@ function(korva_add_header_checks)
             continue()
           endif()
           list(APPEND claimed ${header})
-          # A source compiled alone whose first directive includes its own
-          # header checks that header already.
+          # A source whose first directive includes its own header checks that
+          # header wherever the source compiles alone: the release build and
+          # the fuzz build always (the sanitizer builds batch the modules, and
+          # an object per such header would cost them as much as the batches
+          # save).
           if(same_name IN_LIST absolute_sources)
             _korva_first_directive(first ${same_name})
-            if(first STREQUAL "#include \"${header}\"" AND NOT (CMAKE_UNITY_BUILD AND KORVA_UNITY_LIBRARIES))
+            if(first STREQUAL "#include \"${header}\"")
               continue()
             endif()
           endif()
@@ -221,9 +224,9 @@ endfunction()
 # KORVA_UNITY_LIBRARIES is on (the sanitizer presets turn it on: batches halve
 # the engine libraries' build). A source that misses an include which another
 # file of its batch supplied then fails only where the modules compile source by
-# source: the release build (the main job) and the fuzz build. Every public
-# header keeps its own object here. Test, benchmark and fuzz programs keep
-# their batches.
+# source: the release build (the main job) and the fuzz build, which also check
+# the headers that their own source includes first. Test, benchmark and fuzz
+# programs keep their batches.
 option(KORVA_UNITY_LIBRARIES "Compile the modules' sources in unity batches too" OFF)
 function(_korva_module_unity)
   if(KORVA_UNITY_LIBRARIES OR NOT CMAKE_UNITY_BUILD)

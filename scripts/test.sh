@@ -4,7 +4,8 @@
 # concurrency tests. The code format is checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# The sanitizer builds compile with clang.
+bash scripts/setup.sh clang libclang-rt-14-dev
 bash scripts/check-format.sh
 
 jobs=$(nproc)
