@@ -1,5 +1,6 @@
 #include "Classes/Player/TouchScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -319,10 +320,21 @@ std::string FormatTouchScript(const TouchScript& script)
 }
 
 ScriptedTouchScreen::ScriptedTouchScreen(TouchScript script, float screenHeight)
-    : m_Script(std::move(script)), m_ScreenHeight(screenHeight), m_Done(m_Script.steps.size(), false),
-      m_SectionStart(m_Script.anchors.size() + 1, -1)
+    : m_Script(std::move(script)), m_ScreenHeight(screenHeight), m_SectionStart(m_Script.anchors.size() + 1, -1)
 {
     m_SectionStart[0] = 0;
+    ScheduleSection(0);
+}
+
+void ScriptedTouchScreen::ScheduleSection(size_t section)
+{
+    const int64_t start = m_SectionStart[section];
+    for (size_t i = 0; i < m_Script.steps.size(); ++i)
+    {
+        const TouchScriptStep& step = m_Script.steps[i];
+        if (size_t(step.section) == section)
+            m_Due[start + step.frame].push_back(i);
+    }
 }
 
 void ScriptedTouchScreen::SceneLoaded(const std::string& name, const std::string& path, int64_t frame)
@@ -340,14 +352,11 @@ void ScriptedTouchScreen::SceneLoaded(const std::string& name, const std::string
         const TouchScriptAnchor& anchor = m_Script.anchors[i];
         auto found = counts.find(anchor.scene);
         if (m_SectionStart[i + 1] < 0 && found != counts.end() && found->second == anchor.load)
+        {
             m_SectionStart[i + 1] = frame;
+            ScheduleSection(i + 1);
+        }
     }
-}
-
-int64_t ScriptedTouchScreen::FrameOf(const TouchScriptStep& step) const
-{
-    const int64_t start = m_SectionStart[size_t(step.section)];
-    return start < 0 ? -1 : start + step.frame;
 }
 
 void ScriptedTouchScreen::BeginFrame(int64_t frame)
@@ -365,12 +374,15 @@ void ScriptedTouchScreen::BeginFrame(int64_t frame)
     }
     m_Touches = std::move(kept);
 
-    for (size_t i = 0; i < m_Script.steps.size(); ++i)
+    const auto due = m_Due.find(frame);
+    if (due == m_Due.end())
+        return;
+    std::vector<size_t> indices = std::move(due->second);
+    m_Due.erase(due);
+    std::sort(indices.begin(), indices.end());
+    for (const size_t i : indices)
     {
         const TouchScriptStep& step = m_Script.steps[i];
-        if (m_Done[i] || FrameOf(step) != frame)
-            continue;
-        m_Done[i] = true;
         Live* touch = nullptr;
         for (Live& live : m_Touches)
         {

@@ -91,14 +91,18 @@ private:
         TouchRecord record{};
         bool ended = false;
     };
-    // The frame a step runs in; -1 while its section's scene has not loaded.
-    int64_t FrameOf(const TouchScriptStep& step) const;
+    // Files the steps of a section whose start frame just became known under
+    // the frames they run in.
+    void ScheduleSection(size_t section);
 
     TouchScript m_Script;
     float m_ScreenHeight;
-    std::vector<bool> m_Done;
     // The frame each section counts from (section 0: 0); -1 until known.
     std::vector<int64_t> m_SectionStart;
+    // Steps by the frame they run in, so a frame looks only at its own (a
+    // whole game's script has thousands of steps and runs for many thousand
+    // frames); a frame's steps run in script order.
+    std::map<int64_t, std::vector<size_t>> m_Due;
     std::map<std::string, int32_t> m_Loads;
     // Fingers in the order they went down.
     std::vector<Live> m_Touches;
