@@ -437,8 +437,7 @@ TEST(level_content, ArtWritesImagesAndSixteenBitMonoSounds)
     ASSERT_TRUE(WriteArt(folder / "art", written, error)) << error;
     for (const char* sound : {"pickup", "complete", "fail", "click", "swipe", "tap", "intro", "music"})
     {
-        std::ifstream in(folder / "art" + "/" + sound + ".wav", std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadFileBytes(folder / "art" + "/" + sound + ".wav");
         ASSERT_GT(bytes.size(), 44u) << sound;
         EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE") << sound;
     }
@@ -621,8 +620,9 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
         ASSERT_GE(scene.assets.size(), 7u) << scene.path;
         for (const DataComponent& clip : scene.assets)
         {
-            std::ifstream in(folder / (clip.name + ".wav"), std::ios::binary);
-            const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string bytes = ReadFileBytes(folder / (clip.name + ".wav"));
+            const std::vector<uint8_t> wav(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                           reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size());
             const WavFormat format = ReadWavFormat(wav);
             ASSERT_GT(format.length, 0.0f) << clip.name;
             EXPECT_EQ(FieldValues(clip.fields, "m_Channels"), std::vector<std::string>{std::to_string(format.channels)}) << clip.name;
