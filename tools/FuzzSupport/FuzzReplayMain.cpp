@@ -8,6 +8,7 @@
 // pass. "--help" prints the usage instead (files of those names are replayed as
 // "./--help", "./--entry=...").
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,15 +24,20 @@ namespace
 {
 constexpr char kEntryOption[] = "--entry=";
 
+// The program's entries, sorted, for messages.
 std::string EntryNames()
 {
-    std::string names;
+    std::vector<std::string> names;
     for (const FuzzEntryRegistration* r = FuzzEntryRegistration::First(); r != nullptr; r = r->Next())
     {
         if (r->Run() != nullptr)
-            names += std::string(names.empty() ? "" : " ") + r->Name();
+            names.emplace_back(r->Name());
     }
-    return names;
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
 }
 
 // The entry the command line names, or the program's only one.
