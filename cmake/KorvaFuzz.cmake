@@ -4,9 +4,9 @@
 # entry is a libFuzzer program. Otherwise the entries of one module share one
 # program, <module>_fuzz_replay, that replays the files (or folders of files)
 # on its command line through the entry `--entry=<name>` names, and CTest
-# replays each seed corpus with it: a program per entry cost a link and a
-# replay main each. Seed corpora are written by programs of their own, from our
-# own writers, at test time.
+# replays each seed corpus with it (a program per entry cost a link each). Seed
+# corpora are written by programs of their own, from our own writers, at test
+# time.
 
 option(KORVA_LIBFUZZER "Build the fuzz entries with libFuzzer (clang only)" OFF)
 
