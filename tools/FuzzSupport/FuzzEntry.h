@@ -74,7 +74,7 @@ bool FindFuzzEntry(const char* name, FoundFuzzEntry& out);
     int name##Entry
 #define KORVA_FUZZ_INITIALIZE(name)                                                                                                        \
     static int name##Initialize(int* argc, char*** argv);                                                                                  \
-    static const FuzzEntryRegistration s_##name##InitializeRegistration(#name, nullptr, &name##Initialize, nullptr);                      \
+    static const FuzzEntryRegistration s_##name##InitializeRegistration(#name, nullptr, &name##Initialize, nullptr);                       \
     static int name##Initialize
 #define KORVA_FUZZ_CLEANUP(name)                                                                                                           \
     void name##Cleanup();                                                                                                                  \

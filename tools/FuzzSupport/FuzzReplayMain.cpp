@@ -1,12 +1,11 @@
-// The main of the replay programs, which hold the fuzz entries of one module when
-// they are built without libFuzzer: runs every file given, and every file of
-// every folder given, through the entry that "--entry=NAME" names once, as a
-// fuzzing engine replays a corpus (the entry's start-up first, its cleanup
-// last); a program of one entry needs no name. Fails
-// when the name is no entry of the program, when a file cannot be read or when
-// there was nothing to run, so that a corpus that was never written cannot
-// pass. "--help" prints the usage instead (files of those names are replayed as
-// "./--help", "./--entry=...").
+// The main of the replay programs, which hold the fuzz entries of one module in
+// builds without libFuzzer: runs every file given, and every file of every
+// folder given, once through the entry that "--entry=NAME" names (a program of
+// one entry needs no name), as a fuzzing engine replays a corpus: the entry's
+// start-up first, its cleanup last. Fails when the name is no entry of the
+// program, when a file cannot be read or when there was nothing to run, so that
+// a corpus that was never written cannot pass. "--help" prints the usage
+// instead (files of those names are replayed as "./--help", "./--entry=...").
 
 #include <algorithm>
 #include <cstdint>
