@@ -160,7 +160,6 @@ function(_korva_write_target_kinds)
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/KorvaTargetKinds.txt "${lines}")
 endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _korva_write_target_kinds)
 
 # Every executable gets the engine's replacement of the global operator new and
 # delete as object code, so the linker can never pick the system's instead.
@@ -287,6 +286,9 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaFuzz.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaIncludeCheck.cmake)
+# After KorvaFuzz.cmake's own end-of-configuration step, which adds the fuzz
+# replay programs.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _korva_write_target_kinds)
 
 # The module a link names, or nothing for what is not a module of ours.
 function(_korva_linked_module out dep)

@@ -1,10 +1,12 @@
 # Fuzz entries. With KORVA_LIBFUZZER (clang only) every engine library is built
 # with coverage instrumentation (-fsanitize=fuzzer-no-link, next to the
 # sanitizers of KORVA_SANITIZE) so the fuzzer sees the code it drives, and each
-# entry is a libFuzzer program. Otherwise each entry is a program that replays
-# the files (or folders of files) on its command line, and CTest replays its
-# seed corpus with it. Seed corpora are written by programs of their own, from
-# our own writers, at test time.
+# entry is a libFuzzer program. Otherwise the entries of one module share one
+# program, <module>_fuzz_replay, that replays the files (or folders of files)
+# on its command line through the entry `--entry=<name>` names, and CTest
+# replays each seed corpus with it (a program per entry cost a link each). Seed
+# corpora are written by programs of their own, from our own writers, at test
+# time.
 
 option(KORVA_LIBFUZZER "Build the fuzz entries with libFuzzer (clang only)" OFF)
 
@@ -21,7 +23,8 @@ if(KORVA_LIBFUZZER)
 endif()
 
 # The entries of this configuration, for scripts/fuzz.sh: one file per entry
-# naming the entry, its seed writer and its corpus folder.
+# naming the entry's program and the arguments that pick the entry (none for a
+# libFuzzer program), its seed writer and its corpus folder.
 set(KORVA_FUZZ_MANIFEST_DIR ${CMAKE_BINARY_DIR}/fuzzers)
 
 # korva_add_fuzz_sources(<target> SOURCES ... [DEPS ...])
@@ -39,11 +42,16 @@ endfunction()
 
 # korva_add_fuzzer(<name> [SOURCES ...] [DEPS ...] SEEDS <seed-writer target> [<argument> ...])
 # The sources, or a korva_add_fuzz_sources target among DEPS when the seed
-# writer or a test shares them, define LLVMFuzzerTestOneInput; the entry links
-# korva_fuzzsupport (tools/FuzzSupport) besides its DEPS. The seed writer is an executable
-# target run as `<seed-writer> <argument>... <folder>`, which writes the seed
-# corpus into the folder. Tests: <name>WriteSeeds writes the corpus, <name>Replay
-# runs every seed through the entry and fails when there is none.
+# writer or a test shares them, define the entry with KORVA_FUZZ_ENTRY(<name>)
+# (tools/FuzzSupport/FuzzEntry.h); the entry links korva_fuzzsupport besides
+# its DEPS. The seed writer is an executable target run as
+# `<seed-writer> <argument>... <folder>`, which writes the seed corpus into the
+# folder. Tests: <name>WriteSeeds writes the corpus, <name>Replay runs every seed
+# through the entry and fails when there is none.
+# Target <name> is the libFuzzer program; without libFuzzer it is an object
+# library of the entry's own SOURCES (an interface library over the DEPS when
+# there are none), which the module's replay program links: each entry's files
+# keep a unity batch of their own, so their file-scope names never meet.
 function(korva_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
   if(NOT F_SOURCES AND NOT F_DEPS)
@@ -55,38 +63,157 @@ function(korva_add_fuzzer name)
   list(POP_FRONT F_SEEDS seed_writer)
   _korva_record_program_deps(fuzz ${name} ${F_DEPS} ${seed_writer})
   set_property(GLOBAL APPEND PROPERTY KORVA_TARGET_KINDS fuzz:${seed_writer})
-
-  add_executable(${name} ${F_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${F_DEPS} korva_fuzzsupport)
-  korva_link_executable(${name})
-  if(KORVA_FUZZ_WITH_LIBFUZZER)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set(replay_options -runs=0)
-  else()
-    target_sources(${name} PRIVATE $<TARGET_OBJECTS:korva_fuzz_replay_main>)
-    set(replay_options "")
-  endif()
-
   if(NOT TARGET korva_fuzzers)
     add_custom_target(korva_fuzzers)
   endif()
-  add_dependencies(korva_fuzzers ${name} ${seed_writer})
+  add_dependencies(korva_fuzzers ${seed_writer})
+
+  if(KORVA_FUZZ_WITH_LIBFUZZER)
+    add_executable(${name} ${F_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${F_DEPS} korva_fuzzsupport)
+    korva_link_executable(${name})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(korva_fuzzers ${name})
+    set(program ${name})
+    set(entry_arguments "")
+    set(replay_options -runs=0)
+  else()
+    if(F_SOURCES)
+      add_library(${name} OBJECT ${F_SOURCES})
+      target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+      # What korva_link_executable gives a program's sources.
+      target_link_libraries(${name} PRIVATE ${F_DEPS} korva_fuzzsupport $<$<TARGET_EXISTS:korva_core>:korva_core>)
+      target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
+      list(GET F_SOURCES 0 first_source)
+      get_filename_component(folder ${first_source} DIRECTORY)
+      get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" ABSOLUTE)
+    else()
+      add_library(${name} INTERFACE)
+      target_link_libraries(${name} INTERFACE ${F_DEPS} korva_fuzzsupport)
+      set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    set_target_properties(${name} PROPERTIES
+      KORVA_FUZZ_FOLDER ${folder} KORVA_FUZZ_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR} KORVA_FUZZ_DEPS "${F_DEPS}")
+    set_property(GLOBAL APPEND PROPERTY KORVA_FUZZ_REPLAY_ENTRIES ${name})
+    # Set at the end of configuration (_korva_add_fuzz_replays).
+    set(program $<TARGET_PROPERTY:${name},KORVA_FUZZ_REPLAY_PROGRAM>)
+    set(entry_arguments --entry=${name})
+    set(replay_options ${entry_arguments})
+  endif()
 
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}Seeds)
   file(MAKE_DIRECTORY ${corpus})
   list(JOIN F_SEEDS " " seed_arguments)
   file(GENERATE OUTPUT ${KORVA_FUZZ_MANIFEST_DIR}/${name}.txt
-    CONTENT "name=${name}\nentry=$<TARGET_FILE:${name}>\nseed_writer=$<TARGET_FILE:${seed_writer}>\nseed_arguments=${seed_arguments}\nseeds=${corpus}\n")
+    CONTENT "name=${name}\nentry=$<TARGET_FILE:${program}>\nentry_arguments=${entry_arguments}\nseed_writer=$<TARGET_FILE:${seed_writer}>\nseed_arguments=${seed_arguments}\nseeds=${corpus}\n")
 
   if(KORVA_BUILD_TESTS AND NOT KORVA_CONCURRENCY_TESTS_ONLY)
     set(environment ${KORVA_TEST_ENVIRONMENT})
     add_test(NAME ${name}WriteSeeds COMMAND ${seed_writer} ${F_SEEDS} ${corpus})
     set_tests_properties(${name}WriteSeeds PROPERTIES FIXTURES_SETUP ${name}Corpus TIMEOUT 300 LABELS unit
       ENVIRONMENT "${environment}")
-    add_test(NAME ${name}Replay COMMAND ${name} ${replay_options} ${corpus})
+    add_test(NAME ${name}Replay COMMAND $<TARGET_FILE:${program}> ${replay_options} ${corpus})
     set_tests_properties(${name}Replay PROPERTIES FIXTURES_REQUIRED ${name}Corpus TIMEOUT 300 LABELS unit
       ENVIRONMENT "${environment}")
   endif()
 endfunction()
+
+# The converted programs (targets with TARVIC_DATA_DIR) that <target> reaches
+# through its links, remembered per target.
+function(_korva_fuzz_converted_programs out target)
+  get_property(known GLOBAL PROPERTY KORVA_FUZZ_CONVERTED_${target} SET)
+  if(NOT known)
+    set(found "")
+    get_target_property(data_dir ${target} TARVIC_DATA_DIR)
+    if(data_dir)
+      list(APPEND found ${target})
+    endif()
+    # Marked first: a cycle of links ends here.
+    set_property(GLOBAL PROPERTY KORVA_FUZZ_CONVERTED_${target} "")
+    _korva_target_links(links ${target})
+    foreach(link IN LISTS links)
+      _korva_fuzz_converted_programs(more ${link})
+      list(APPEND found ${more})
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+    set_property(GLOBAL PROPERTY KORVA_FUZZ_CONVERTED_${target} "${found}")
+  endif()
+  get_property(found GLOBAL PROPERTY KORVA_FUZZ_CONVERTED_${target})
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The end of configuration without libFuzzer: one replay program per module,
+# <module>_fuzz_replay, linking the objects and DEPS of every entry whose
+# folder the module holds (entries in no module's folder are grouped by
+# folder). A binary holds one converted program at most, so where a module's
+# entries link several, those of each converted program get a program of
+# their own, <module>_<program>_fuzz_replay.
+function(_korva_add_fuzz_replays)
+  get_property(entries GLOBAL PROPERTY KORVA_FUZZ_REPLAY_ENTRIES)
+  set(groups "")
+  foreach(entry IN LISTS entries)
+    get_target_property(folder ${entry} KORVA_FUZZ_FOLDER)
+    korva_folder_module(module ${folder})
+    if(NOT module)
+      file(RELATIVE_PATH module ${PROJECT_SOURCE_DIR} ${folder})
+      string(REGEX REPLACE "/Fuzz$" "" module "${module}")
+      string(MAKE_C_IDENTIFIER "${module}" module)
+    endif()
+    _korva_fuzz_converted_programs(converted ${entry})
+    list(LENGTH converted count)
+    if(count GREATER 1)
+      message(FATAL_ERROR "fuzz entry ${entry} links several converted programs (${converted}); a binary holds one")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KORVA_FUZZ_MODULE_${module} ${entry})
+    set_property(GLOBAL APPEND PROPERTY KORVA_FUZZ_MODULE_${module}_CONVERTED ${converted})
+    list(APPEND groups ${module})
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+  foreach(module IN LISTS groups)
+    get_property(module_entries GLOBAL PROPERTY KORVA_FUZZ_MODULE_${module})
+    get_property(module_converted GLOBAL PROPERTY KORVA_FUZZ_MODULE_${module}_CONVERTED)
+    list(REMOVE_DUPLICATES module_converted)
+    list(LENGTH module_converted count)
+    foreach(entry IN LISTS module_entries)
+      set(program ${module}_fuzz_replay)
+      if(count GREATER 1)
+        _korva_fuzz_converted_programs(converted ${entry})
+        if(converted)
+          set(program ${module}_${converted}_fuzz_replay)
+        endif()
+      endif()
+      if(NOT TARGET ${program})
+        add_executable(${program} $<TARGET_OBJECTS:korva_fuzz_replay_main>)
+        get_target_property(binary_dir ${entry} KORVA_FUZZ_BINARY_DIR)
+        set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${binary_dir})
+        target_link_libraries(${program} PRIVATE korva_fuzzsupport)
+        korva_link_executable(${program})
+        add_dependencies(korva_fuzzers ${program})
+        set_property(GLOBAL APPEND PROPERTY KORVA_FUZZ_PROGRAMS ${program})
+      endif()
+      # An object library's objects reach only the programs that name it, so
+      # the entry's DEPS are named here too.
+      get_target_property(deps ${entry} KORVA_FUZZ_DEPS)
+      get_target_property(linked ${program} LINK_LIBRARIES)
+      set(new "")
+      foreach(dep IN ITEMS ${entry} ${deps})
+        if(NOT dep IN_LIST linked AND NOT dep IN_LIST new)
+          list(APPEND new ${dep})
+        endif()
+      endforeach()
+      target_link_libraries(${program} PRIVATE ${new})
+      set_target_properties(${entry} PROPERTIES KORVA_FUZZ_REPLAY_PROGRAM ${program})
+      set_property(GLOBAL APPEND PROPERTY KORVA_FUZZ_PROGRAM_DEPS_${program} ${new})
+    endforeach()
+  endforeach()
+  get_property(programs GLOBAL PROPERTY KORVA_FUZZ_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_property(deps GLOBAL PROPERTY KORVA_FUZZ_PROGRAM_DEPS_${program})
+    _korva_record_program_deps(fuzz ${program} ${deps})
+  endforeach()
+endfunction()
+if(NOT KORVA_FUZZ_WITH_LIBFUZZER)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _korva_add_fuzz_replays)
+endif()

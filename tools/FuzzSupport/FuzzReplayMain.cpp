@@ -1,9 +1,13 @@
-// The main of a fuzz entry built without libFuzzer: runs every file given, and
-// every file of every folder given, through the entry once, as a fuzzing engine
-// replays a corpus. Fails when a file cannot be read or when there was nothing
-// to run, so that a corpus that was never written cannot pass. "--help" prints
-// the usage instead (a file of that name is replayed as "./--help").
+// The main of the replay programs, which hold the fuzz entries of one module in
+// builds without libFuzzer: runs every file given, and every file of every
+// folder given, once through the entry that "--entry=NAME" names (a program of
+// one entry needs no name), as a fuzzing engine replays a corpus: the entry's
+// start-up first, its cleanup last. Fails when the name is no entry of the
+// program, when a file cannot be read or when there was nothing to run, so that
+// a corpus that was never written cannot pass. "--help" prints the usage
+// instead (files of those names are replayed as "./--help", "./--entry=...").
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,15 +16,66 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// An entry may undo its start-up at the end of the replay.
-extern "C" __attribute__((weak)) void KorvaFuzzCleanup();
 
 namespace
 {
-bool RunFile(const std::string& path)
+constexpr char kEntryOption[] = "--entry=";
+
+// The program's entries, sorted, for messages.
+std::string EntryNames()
+{
+    std::vector<std::string> names;
+    for (const FuzzEntryRegistration* r = FuzzEntryRegistration::First(); r != nullptr; r = r->Next())
+    {
+        if (r->Run() != nullptr)
+            names.emplace_back(r->Name());
+    }
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+// The entry the command line names, or the program's only one.
+bool PickEntry(int argc, char** argv, FoundFuzzEntry& entry)
+{
+    const char* name = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (strncmp(argv[i], kEntryOption, strlen(kEntryOption)) == 0)
+            name = argv[i] + strlen(kEntryOption);
+    }
+    if (name == nullptr)
+    {
+        const FuzzEntryRegistration* only = nullptr;
+        int count = 0;
+        for (const FuzzEntryRegistration* r = FuzzEntryRegistration::First(); r != nullptr; r = r->Next())
+        {
+            if (r->Run() != nullptr)
+            {
+                only = r;
+                ++count;
+            }
+        }
+        if (count != 1)
+        {
+            fprintf(stderr, "%s holds %d fuzz entries: name one with --entry=NAME (%s)\n", argv[0], count, EntryNames().c_str());
+            return false;
+        }
+        name = only->Name();
+    }
+    if (!FindFuzzEntry(name, entry))
+    {
+        fprintf(stderr, "%s has no fuzz entry '%s'; its entries: %s\n", argv[0], name, EntryNames().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool RunFile(FuzzEntryFunction entry, const std::string& path)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes))
@@ -28,7 +83,7 @@ bool RunFile(const std::string& path)
         fprintf(stderr, "cannot read %s\n", path.c_str());
         return false;
     }
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    entry(bytes.data(), bytes.size());
     return true;
 }
 } // namespace
@@ -39,15 +94,24 @@ int main(int argc, char** argv)
     {
         if (strcmp(argv[i], "--help") == 0)
         {
-            printf("usage: %s FILE_OR_FOLDER...: runs each file, and each file of each folder, through the entry once\n", argv[0]);
+            printf("usage: %s FILE_OR_FOLDER... [--entry=NAME]: runs each file, and each file of each folder, through the entry once\n"
+                   "  --entry=NAME  the entry to run, needed when the program holds more than one: %s\n",
+                   argv[0], EntryNames().c_str());
             return 0;
         }
     }
+    FoundFuzzEntry picked;
+    if (!PickEntry(argc, argv, picked))
+        return 1;
+    if (picked.initialize != nullptr)
+        picked.initialize(&argc, &argv);
     int runs = 0;
     int failures = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
+        if (argument.compare(0, strlen(kEntryOption), kEntryOption) == 0)
+            continue;
         struct stat info;
         if (stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         {
@@ -64,17 +128,18 @@ int main(int argc, char** argv)
                 if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
                 {
                     ++runs;
-                    failures += RunFile(path) ? 0 : 1;
+                    failures += RunFile(picked.run, path) ? 0 : 1;
                 }
             }
             closedir(folder);
             continue;
         }
         ++runs;
-        failures += RunFile(argument) ? 0 : 1;
+        failures += RunFile(picked.run, argument) ? 0 : 1;
     }
-    if (KorvaFuzzCleanup != nullptr)
-        KorvaFuzzCleanup();
+    // An entry may undo its start-up at the end of the replay.
+    if (picked.cleanup != nullptr)
+        picked.cleanup();
     printf("%d inputs run, %d unreadable\n", runs, failures);
     if (runs == 0)
     {

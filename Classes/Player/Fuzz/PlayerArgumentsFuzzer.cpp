@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "Classes/Player/HeadlessPlayer.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(PlayerArgumentsFuzzer)(const uint8_t* data, size_t size)
 {
     const std::vector<std::string> arguments = SplitCommandLine("korva-player", data, size);
     std::vector<const char*> argv;

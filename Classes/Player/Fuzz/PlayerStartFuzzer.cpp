@@ -23,6 +23,7 @@
 #include "Classes/Player/Fuzz/PlayerDataFolder.h"
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Runtime/Settings/ProcessExit.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
@@ -86,7 +87,7 @@ bool WriteBundle(const std::string& bundle, const std::vector<PlayerDataFile>& f
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(PlayerStartFuzzer)(const uint8_t* data, size_t size)
 {
     static const std::string s_Folder = MakeFuzzFolder("player-start");
     std::vector<PlayerDataFile> files;

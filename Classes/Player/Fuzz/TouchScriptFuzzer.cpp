@@ -8,8 +8,9 @@
 #include <string>
 
 #include "Classes/Player/TouchScript.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(TouchScriptFuzzer)(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     TouchScript script;

@@ -7,8 +7,9 @@
 
 #include "Platform/EAGL/PNGImage.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(PNGDecodeFuzzer)(const uint8_t* data, size_t size)
 {
     EAGL::Image image;
     EAGL::PNGText text;

@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -39,7 +40,7 @@ bool Exists(const std::string& path)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(UserDefaultsFuzzer)(const uint8_t* data, size_t size)
 {
     const std::string path = Folder() + "/UserDefaults.prefs";
     const std::string aside = path + ".corrupt";
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(UserDefaultsFuzzer)()
 {
     if (s_Folder.empty())
         return;

@@ -15,6 +15,7 @@
 #include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -132,7 +133,7 @@ void ReadFromDiskConcurrently(const uint8_t* data, size_t size)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(ArchiveFuzzer)(const uint8_t* data, size_t size)
 {
     SetConsolePrintHook(&QuietConsole);
     ArchiveStorageReader* reader = new ArchiveStorageReader();

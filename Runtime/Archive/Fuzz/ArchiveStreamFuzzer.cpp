@@ -17,6 +17,7 @@
 #include "Runtime/Archive/Fuzz/ArchiveStreamFuzzer.h"
 #include "Runtime/Files/FileSystem.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -93,7 +94,7 @@ void Convert(const uint8_t* data, size_t size, bool threaded, uint32_t seed, int
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(ArchiveStreamFuzzer)(const uint8_t* data, size_t size)
 {
     if (size < kArchiveStreamPatternSize)
         return 0;

@@ -6,7 +6,7 @@
 
 // The stream converter's fuzz entry: a four-byte pattern (threaded or not, and the
 // seed of the piece sizes), then the archive bytes to feed.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+int ArchiveStreamFuzzerEntry(const uint8_t* data, size_t size);
 
 constexpr size_t kArchiveStreamPatternSize = 4;
 

@@ -22,7 +22,7 @@ TEST(ArchiveFuzzCorpus, EverySeedOpensAndRunsThroughTheEntry)
         if (result == 0)
             reader->ReleaseFile();
         reader->Release();
-        EXPECT_EQ(0, LLVMFuzzerTestOneInput(corpus[i].data(), corpus[i].size()));
+        EXPECT_EQ(0, ArchiveFuzzerEntry(corpus[i].data(), corpus[i].size()));
     }
 }
 
@@ -37,13 +37,13 @@ TEST(ArchiveFuzzCorpus, CutAndFlippedSeedsRunThroughTheEntry)
     for (const Bytes& seed : MakeArchiveSeedCorpus())
     {
         for (size_t cut = 0; cut < seed.size(); cut += 1 + seed.size() / 64)
-            LLVMFuzzerTestOneInput(seed.data(), cut);
+            ArchiveFuzzerEntry(seed.data(), cut);
         for (int round = 0; round < 64; ++round)
         {
             Bytes mutated = seed;
             for (int flips = 1 + int(next() % 4); flips > 0; --flips)
                 mutated[next() % mutated.size()] ^= uint8_t(1u << (next() % 8));
-            LLVMFuzzerTestOneInput(mutated.data(), mutated.size());
+            ArchiveFuzzerEntry(mutated.data(), mutated.size());
         }
     }
 }

@@ -19,15 +19,15 @@ TEST(ArchiveStreamFuzzCorpus, CutAndFlippedSeedsRunThroughTheEntry)
     ASSERT_FALSE(corpus.empty());
     for (const std::vector<uint8_t>& seed : corpus)
     {
-        EXPECT_EQ(0, LLVMFuzzerTestOneInput(seed.data(), seed.size()));
+        EXPECT_EQ(0, ArchiveStreamFuzzerEntry(seed.data(), seed.size()));
         for (size_t cut = kArchiveStreamPatternSize; cut < seed.size(); cut += 1 + seed.size() / 8)
-            LLVMFuzzerTestOneInput(seed.data(), cut);
+            ArchiveStreamFuzzerEntry(seed.data(), cut);
         for (int round = 0; round < 12; ++round)
         {
             std::vector<uint8_t> mutated = seed;
             for (int flips = 1 + int(next() % 4); flips > 0; --flips)
                 mutated[kArchiveStreamPatternSize + next() % (mutated.size() - kArchiveStreamPatternSize)] ^= uint8_t(1u << (next() % 8));
-            LLVMFuzzerTestOneInput(mutated.data(), mutated.size());
+            ArchiveStreamFuzzerEntry(mutated.data(), mutated.size());
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "Runtime/AssetBundleCache/CachingManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -21,7 +22,7 @@ const std::string& Folder()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(CacheInfoFuzzer)(const uint8_t* data, size_t size)
 {
     if (GetFileSystem() == nullptr)
         CreateFileSystem();

@@ -16,6 +16,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/TypeConverters.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -52,7 +53,7 @@ void Collect(const AssetBundle& bundle)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(AssetBundleFuzzer)(const uint8_t* data, size_t size)
 {
     const std::string& path = BundlePath();
     if (!WriteWholeFile(path, data, size))

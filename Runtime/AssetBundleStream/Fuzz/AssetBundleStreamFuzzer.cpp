@@ -19,6 +19,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Serialize/TypeConverters.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -41,7 +42,7 @@ void StartOnce()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(AssetBundleStreamFuzzer)(const uint8_t* data, size_t size)
 {
     if (size < kBundleStreamPatternSize)
         return 0;

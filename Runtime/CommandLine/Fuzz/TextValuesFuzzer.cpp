@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/EngineVersion.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -84,7 +85,7 @@ void CheckCommandLine(const uint8_t* data, size_t size)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(TextValuesFuzzer)(const uint8_t* data, size_t size)
 {
     static const bool s_Quiet = (SilenceEngineConsole(), true);
     (void)s_Quiet;
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(TextValuesFuzzer)()
 {
     ParseCommandLine(0, nullptr);
     RestoreEngineConsole();

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -66,7 +67,7 @@ void CheckLookups(const AssetBundle& bundle)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(AssetBundleStoredFormFuzzer)(const uint8_t* data, size_t size)
 {
     StartEngineClassFuzzing();
     if (size == 0)
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(AssetBundleStoredFormFuzzer)()
 {
     StopEngineClassFuzzing();
 }

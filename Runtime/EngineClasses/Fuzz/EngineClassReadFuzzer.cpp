@@ -15,13 +15,14 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
 constexpr uint64_t kBlockSize = 256;
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
 {
     StartEngineClassFuzzing();
     const std::vector<const ClassRecord*>& classes = FuzzedEngineClasses();
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(EngineClassReadFuzzer)()
 {
     StopEngineClassFuzzing();
 }

@@ -19,6 +19,7 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -102,7 +103,7 @@ dynamic_array<Object*> AliveObjects()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(PersistentManagerLoadFuzzer)(const uint8_t* data, size_t size)
 {
     StartOnce();
     const std::string level = s_Folder + "/level0";
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(PersistentManagerLoadFuzzer)()
 {
     if (!s_Started)
         return;

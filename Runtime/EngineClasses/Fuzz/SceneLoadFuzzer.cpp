@@ -17,6 +17,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
@@ -144,7 +145,7 @@ void SetSceneLoadFuzzObserver(SceneLoadFuzzObserver observer, void* userData)
     s_ObserverData = userData;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(SceneLoadFuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
@@ -182,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(SceneLoadFuzzer)()
 {
     if (!s_SceneLoadStarted)
         return;

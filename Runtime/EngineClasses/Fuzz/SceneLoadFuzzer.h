@@ -13,7 +13,7 @@ struct SerializedFileWriteLayout;
 // thread, integrated and activated; then everything is destroyed again. The
 // shared-assets file's preload data lists the one asset of "preloaded.assets",
 // which nothing else names.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+int SceneLoadFuzzerEntry(const uint8_t* data, size_t size);
 
 constexpr uint8_t kSceneLoadFuzzSceneFile = 0;
 constexpr uint8_t kSceneLoadFuzzSharedAssets = 1;
@@ -41,4 +41,4 @@ using SceneLoadFuzzObserver = void (*)(const SceneLoadFuzzResult& result, void* 
 void SetSceneLoadFuzzObserver(SceneLoadFuzzObserver observer, void* userData);
 
 // Undoes the start-up the entry did on its first call.
-extern "C" void KorvaFuzzCleanup();
+void SceneLoadFuzzerCleanup();

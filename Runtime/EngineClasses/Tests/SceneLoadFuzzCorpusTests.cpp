@@ -16,7 +16,7 @@ namespace
 class FuzzerEnvironment : public ::testing::Environment
 {
 public:
-    void TearDown() override { KorvaFuzzCleanup(); }
+    void TearDown() override { SceneLoadFuzzerCleanup(); }
 };
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new FuzzerEnvironment);
@@ -39,7 +39,7 @@ SceneLoadFuzzResult RunEntry(uint8_t role, const std::vector<uint8_t>& file)
             *static_cast<Seen*>(userData)->observed = true;
         },
         &seen);
-    EXPECT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0);
+    EXPECT_EQ(SceneLoadFuzzerEntry(input.data(), input.size()), 0);
     SetSceneLoadFuzzObserver(nullptr, nullptr);
     EXPECT_TRUE(observed);
     return result;

@@ -16,6 +16,7 @@
 #include "Runtime/Files/MemoryFileData.h"
 #include "Runtime/Files/MemoryFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
@@ -489,7 +490,7 @@ void ShutdownMemoryFileSystemFuzzer()
     s_MadeFileSystem = false;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(MemoryFileSystemFuzzer)(const uint8_t* data, size_t size)
 {
     StartOnce();
     MemoryFileSystem* memory = KORVA_NEW(MemoryFileSystem, MemLabel::File, "mem:/");

@@ -11,7 +11,7 @@
 // checks that Exists agrees with a recursive enumeration and that every open file
 // still holds exactly the bytes it should, and after a copy, done or refused,
 // that every file of its source keeps its bytes; a broken check aborts.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+int MemoryFileSystemFuzzerEntry(const uint8_t* data, size_t size);
 
 // Scripts that the fuzzer's own encoder writes, one per behaviour worth starting
 // from: the seed corpus.

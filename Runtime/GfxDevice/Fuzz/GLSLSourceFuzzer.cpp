@@ -9,8 +9,9 @@
 
 #include "Runtime/GfxDevice/GLSLSource.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(GLSLSourceFuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

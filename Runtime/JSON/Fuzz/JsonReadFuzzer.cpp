@@ -9,6 +9,7 @@
 #include "Runtime/JSON/Fuzz/JsonFuzzRecord.h"
 #include "Runtime/JSON/JsonReadTransfer.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -45,7 +46,7 @@ std::string ReadAndWrite(char* text, bool inPlace, uint32_t flags)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(JsonReadFuzzer)(const uint8_t* data, size_t size)
 {
     StartJsonFuzzOnce();
     if (size > kJsonFuzzMaxText)

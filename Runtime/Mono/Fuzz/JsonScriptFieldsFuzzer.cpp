@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "Runtime/Mono/Fuzz/JsonScriptFieldsFuzzSupport.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(JsonScriptFieldsFuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(JsonScriptFieldsFuzzer)()
 {
     StopJsonScriptFieldsFuzzing();
 }

@@ -17,13 +17,14 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
 constexpr uint64_t kBlockSize = 256;
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(ScriptAssetReadFuzzer)(const uint8_t* data, size_t size)
 {
     StartScriptAssetFuzzing();
     if (size == 0)

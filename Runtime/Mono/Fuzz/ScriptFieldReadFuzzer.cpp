@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "Runtime/Mono/Fuzz/ScriptFieldFuzzSupport.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(ScriptFieldReadFuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(ScriptFieldReadFuzzer)()
 {
     StopScriptFieldFuzzing();
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
@@ -115,12 +116,12 @@ void ShutdownSerializedFileFuzzer()
     s_Started = false;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(SerializedFileFuzzer)()
 {
     ShutdownSerializedFileFuzzer();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(SerializedFileFuzzer)(const uint8_t* data, size_t size)
 {
     StartOnce();
     FuzzInput input(data, size);

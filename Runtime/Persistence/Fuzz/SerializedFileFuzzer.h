@@ -6,7 +6,7 @@
 
 // The fuzz entry of the serialized-file reader: opens the bytes as a serialized
 // file held in memory and, when it opens, reads every listed object.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+int SerializedFileFuzzerEntry(const uint8_t* data, size_t size);
 
 // Files that the tool writer makes, one per layout the reader knows: the seed
 // corpus of the fuzzer.

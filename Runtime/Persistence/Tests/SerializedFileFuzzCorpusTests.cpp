@@ -37,7 +37,7 @@ TEST(SerializedFileFuzzCorpus, EverySeedOpensAndRunsThroughTheEntry)
     {
         SCOPED_TRACE(testing::Message() << "seed " << i);
         EXPECT_EQ(SerializedFileFormat::kHeaderOK, OpenResult(corpus[i]));
-        EXPECT_EQ(0, LLVMFuzzerTestOneInput(corpus[i].data(), corpus[i].size()));
+        EXPECT_EQ(0, SerializedFileFuzzerEntry(corpus[i].data(), corpus[i].size()));
     }
 }
 
@@ -53,13 +53,13 @@ TEST(SerializedFileFuzzCorpus, MutatedSeedsRunThroughTheEntry)
     for (const std::vector<uint8_t>& seed : corpus)
     {
         for (size_t cut = 0; cut < seed.size(); cut += 1 + seed.size() / 16)
-            LLVMFuzzerTestOneInput(seed.data(), cut);
+            SerializedFileFuzzerEntry(seed.data(), cut);
         for (int round = 0; round < 48; ++round)
         {
             std::vector<uint8_t> mutated = seed;
             for (int flips = 1 + int(next() % 4); flips > 0; --flips)
                 mutated[next() % mutated.size()] ^= uint8_t(1u << (next() % 8));
-            LLVMFuzzerTestOneInput(mutated.data(), mutated.size());
+            SerializedFileFuzzerEntry(mutated.data(), mutated.size());
         }
     }
 }

@@ -6,14 +6,15 @@
 #include <cstdint>
 
 #include "Runtime/ScriptingBindings/Fuzz/StoredListenersFuzzSupport.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(StoredListenersFuzzer)(const uint8_t* data, size_t size)
 {
     RunStoredListenersFuzzInput(data, size);
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(StoredListenersFuzzer)()
 {
     StopStoredListenersFuzzing();
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -43,7 +44,7 @@ template <class T> void Read(T& object, const TypeTree& tree, CacheReaderBase& s
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(ConvertingReadFuzzer)(const uint8_t* data, size_t size)
 {
     StartOnce();
     if (size < 5)
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(ConvertingReadFuzzer)()
 {
     if (!s_Started)
         return;

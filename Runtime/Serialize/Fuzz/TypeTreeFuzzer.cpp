@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -44,7 +45,7 @@ void CheckWalk(const TypeTree& tree)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(TypeTreeFuzzer)(const uint8_t* data, size_t size)
 {
     StartOnce();
     if (size == 0)
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-extern "C" void KorvaFuzzCleanup()
+KORVA_FUZZ_CLEANUP(TypeTreeFuzzer)()
 {
     InitCleanupRegistry::CleanupAll();
     RestoreEngineConsole();

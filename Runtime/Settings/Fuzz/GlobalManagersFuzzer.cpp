@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
@@ -244,7 +245,7 @@ void ShutdownGlobalManagersFuzzer()
     s_Started = false;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(GlobalManagersFuzzer)(const uint8_t* data, size_t size)
 {
     StartOnce();
     FuzzInput input(data, size);

@@ -13,7 +13,7 @@ class Object;
 // manager, time manager, player and build settings, the managers without
 // fields) as that class, then repairs and wakes it as loading does. Refused
 // build settings end no process: the exit hook records the request.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+int GlobalManagersFuzzerEntry(const uint8_t* data, size_t size);
 
 // A "globalgamemanagers" our writer makes: the settings with values in every
 // list, in the chosen byte order, with or without type trees; the layout says

@@ -73,7 +73,7 @@ Seen RunEntry(const std::vector<uint8_t>& bytes)
 {
     Seen seen;
     SetGlobalManagersFuzzObserver(&Seen::Observe, &seen);
-    EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(GlobalManagersFuzzerEntry(bytes.data(), bytes.size()), 0);
     SetGlobalManagersFuzzObserver(nullptr, nullptr);
     return seen;
 }
@@ -124,13 +124,13 @@ TEST(GlobalManagersFuzzCorpus, MutatedSeedsRunThroughTheEntry)
     for (const std::vector<uint8_t>& seed : corpus)
     {
         for (size_t cut = 0; cut < seed.size(); cut += 1 + seed.size() / 24)
-            LLVMFuzzerTestOneInput(seed.data(), cut);
+            GlobalManagersFuzzerEntry(seed.data(), cut);
         for (int round = 0; round < 64; ++round)
         {
             std::vector<uint8_t> mutated = seed;
             for (int flips = 1 + int(next() % 4); flips > 0; --flips)
                 mutated[next() % mutated.size()] ^= uint8_t(1u << (next() % 8));
-            LLVMFuzzerTestOneInput(mutated.data(), mutated.size());
+            GlobalManagersFuzzerEntry(mutated.data(), mutated.size());
         }
     }
     TakeGlobalManagersFuzzExits();

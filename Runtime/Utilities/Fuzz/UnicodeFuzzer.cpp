@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/UTF16String.h"
 #include "Runtime/Utilities/UnicodeConversion.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
@@ -180,7 +181,7 @@ void CheckEncoding(const uint8_t* data, size_t size)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(UnicodeFuzzer)(const uint8_t* data, size_t size)
 {
     CheckDecoding(data, size);
     CheckEncoding(data, size);

@@ -10,12 +10,13 @@
 
 #include "icalls/mscorlib/System/Decimal.h"
 #include "icalls/mscorlib/System/Double.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "utils/PathUtils.h"
 #include "utils/StringUtils.h"
 
 using tarvic::utils::StringUtils;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(TarvicTextFuzzer)(const uint8_t* data, size_t size)
 {
     const char* bytes = reinterpret_cast<const char*>(data);
     const tarvic::utils::Utf16String units = StringUtils::Utf8ToUtf16(bytes, size);

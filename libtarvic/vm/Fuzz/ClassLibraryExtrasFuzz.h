@@ -60,12 +60,3 @@ template <typename Call> void Answer(Call&& call)
     }
 }
 } // namespace extrasfuzz
-
-// The runtime's start-up records (the domain's name, each attached thread's
-// records, the finalizer thread's among them) are held from managed objects,
-// in collector memory, which the leak checker does not read.
-#define EXTRAS_FUZZ_LEAK_SUPPRESSIONS                                                                                                      \
-    extern "C" const char* __lsan_default_suppressions()                                                                                   \
-    {                                                                                                                                      \
-        return "leak:tarvic::vm::testing::StartClassModel\nleak:tarvic::vm::Thread::Attach\n";                                             \
-    }

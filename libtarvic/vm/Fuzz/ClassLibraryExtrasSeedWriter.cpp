@@ -15,8 +15,6 @@
 #include "tarvic-program.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-EXTRAS_FUZZ_LEAK_SUPPRESSIONS
-
 namespace
 {
 const char* const kPatterns[][2] = {

@@ -16,6 +16,7 @@
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
 #include "tarvic-program.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 using namespace tarvic::vm;
@@ -72,21 +73,13 @@ template <typename Call> void Answer(Call&& call)
 }
 } // namespace
 
-// The runtime's start-up records (the domain's name, each attached thread's
-// records, the finalizer thread's among them) are held from managed objects,
-// in collector memory, which the leak checker does not read.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:tarvic::vm::testing::StartClassModel\nleak:tarvic::vm::Thread::Attach\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+KORVA_FUZZ_INITIALIZE(CoreLibraryTextFuzzer)(int*, char***)
 {
     Start();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(CoreLibraryTextFuzzer)(const uint8_t* data, size_t size)
 {
     const Methods& methods = Start();
     if (size > 4096)

@@ -7,6 +7,7 @@
 #include "libtarvic/include/vm/MetadataFile.h"
 #include "libtarvic/include/vm/MetadataLoader.h"
 #include "libtarvic/include/vm/MetadataVerifier.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ uint64_t Walk(const MetadataFile& file)
 volatile uint64_t s_Sink;
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(MetadataFileFuzzer)(const uint8_t* data, size_t size)
 {
     // The runtime maps files page-aligned; give the bytes the same alignment.
     std::vector<uint64_t> storage((size + 7) / 8 + 1);

@@ -7,4 +7,4 @@
 // and the verifier do (as given, and again with their build id made to match so
 // that the structural checks run), and when they pass walks every record
 // through the record accessors.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+int MetadataFileFuzzerEntry(const uint8_t* data, size_t size);

@@ -26,6 +26,7 @@
 #include "libtarvic/include/vm/MetadataLoader.h"
 #include "libtarvic/include/vm/MetadataVerifier.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 using namespace tarvic::vm;
@@ -90,7 +91,7 @@ extern "C" int __lsan_is_turned_off()
     return s_InChild ? 1 : 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(MetadataStartFuzzer)(const uint8_t* data, size_t size)
 {
     const std::string& folder = Folder();
     // The runtime maps files page-aligned; give the bytes the same alignment.

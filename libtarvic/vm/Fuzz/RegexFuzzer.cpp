@@ -5,16 +5,15 @@
 
 #include "libtarvic/vm/Fuzz/ClassLibraryExtrasFuzz.h"
 #include "tarvic-program.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-EXTRAS_FUZZ_LEAK_SUPPRESSIONS
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+KORVA_FUZZ_INITIALIZE(RegexFuzzer)(int*, char***)
 {
     extrasfuzz::StartOnce();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(RegexFuzzer)(const uint8_t* data, size_t size)
 {
     extrasfuzz::StartOnce();
     size_t split = 0;

@@ -7,12 +7,13 @@
 
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/MethodAddressMap.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 using tarvic::vm::MethodAddressEntry;
 using tarvic::vm::MethodAddressMap;
 using tarvic::vm::SymbolMap;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(SymbolMapFuzzer)(const uint8_t* data, size_t size)
 {
     constexpr uint64_t kSlide = 0x400000;
     static const MethodAddressEntry kTable[] = {{kSlide + 0x10, 1}, {kSlide + 0x40, 2}, {kSlide + 0x100, 3}};

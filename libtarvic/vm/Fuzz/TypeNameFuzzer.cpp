@@ -7,6 +7,7 @@
 #include <string>
 
 #include "libtarvic/include/vm/TypeNameParser.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 using tarvic::vm::TypeNameParseInfo;
 using tarvic::vm::TypeNameParser;
@@ -22,7 +23,7 @@ size_t CountArguments(const TypeNameParseInfo& info)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(TypeNameFuzzer)(const uint8_t* data, size_t size)
 {
     // Exactly the bytes given, with no terminator behind them.
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,16 +6,15 @@
 
 #include "libtarvic/vm/Fuzz/ClassLibraryExtrasFuzz.h"
 #include "tarvic-program.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-EXTRAS_FUZZ_LEAK_SUPPRESSIONS
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+KORVA_FUZZ_INITIALIZE(UriFuzzer)(int*, char***)
 {
     extrasfuzz::StartOnce();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(UriFuzzer)(const uint8_t* data, size_t size)
 {
     extrasfuzz::StartOnce();
     if (size > 8192)

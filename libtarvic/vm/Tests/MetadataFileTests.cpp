@@ -325,9 +325,9 @@ TEST(MetadataFuzzCorpus, SeedsAndTheirMutationsRunThroughTheEntry)
 {
     const std::vector<uint8_t> seed = ReadBytes(MINI_METADATA_FILE);
     ASSERT_FALSE(seed.empty());
-    EXPECT_EQ(0, LLVMFuzzerTestOneInput(seed.data(), seed.size()));
+    EXPECT_EQ(0, MetadataFileFuzzerEntry(seed.data(), seed.size()));
     for (size_t cut = 0; cut < seed.size(); cut += 1 + seed.size() / 32)
-        LLVMFuzzerTestOneInput(seed.data(), cut);
+        MetadataFileFuzzerEntry(seed.data(), cut);
     uint32_t state = 24681;
     const auto next = [&state]()
     {
@@ -346,7 +346,7 @@ TEST(MetadataFuzzCorpus, SeedsAndTheirMutationsRunThroughTheEntry)
             else
                 mutated[at] = uint8_t(next() % 2 == 0 ? 0xFF : next() % 4);
         }
-        LLVMFuzzerTestOneInput(mutated.data(), mutated.size());
+        MetadataFileFuzzerEntry(mutated.data(), mutated.size());
     }
 }
 } // namespace

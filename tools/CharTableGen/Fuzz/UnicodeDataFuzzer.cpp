@@ -10,10 +10,11 @@
 
 #include "tools/CharTableGen/CharTables.h"
 #include "tools/CharTableGen/UnicodeData.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 using namespace korva::chartablegen;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(UnicodeDataFuzzer)(const uint8_t* data, size_t size)
 {
     std::vector<UnicodeRecord> records;
     std::string error;

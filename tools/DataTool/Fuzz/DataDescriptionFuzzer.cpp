@@ -15,6 +15,7 @@
 #include "tools/DataTool/Internal/StoredFields.h"
 #include "tools/DataTool/Tests/Common/StoredFieldSample.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -60,7 +61,7 @@ void EncodeScript(const DataScript& script)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(DataDescriptionFuzzer)(const uint8_t* data, size_t size)
 {
     DataDescription description;
     std::string error;

@@ -11,8 +11,9 @@
 
 #include "tools/DataTool/Internal/WrittenFiles.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(WrittenFilesListFuzzer)(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> names = ParseWrittenFilesList(text);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+#include "tools/FuzzSupport/FuzzEntry.h"
+
+KORVA_FUZZ_ENTRY(ReplayProbe)(const uint8_t* data, size_t size)
 {
     (void)data;
     printf("input of %zu bytes\n", size);

@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/LevelTool/LevelGrid.h"
 #include "tools/LevelTool/LevelSimulation.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(LevelGridFuzzer)(const uint8_t* data, size_t size)
 {
     LevelGrid grid;
     std::string error;

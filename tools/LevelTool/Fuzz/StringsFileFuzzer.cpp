@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/LevelTool/LevelCheck.h"
 #include "tools/LevelTool/StringsFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(StringsFileFuzzer)(const uint8_t* data, size_t size)
 {
     StringsFile strings;
     std::string error;

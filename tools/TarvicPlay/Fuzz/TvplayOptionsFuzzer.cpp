@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/TarvicPlay/Options.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(TvplayOptionsFuzzer)(const uint8_t* data, size_t size)
 {
     const std::vector<std::string> arguments = SplitCommandLine("tvplay", data, size);
     std::vector<const char*> argv;

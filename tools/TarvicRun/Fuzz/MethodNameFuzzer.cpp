@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/TarvicRun/MethodName.h"
 
 using tarvic::run::MethodName;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(MethodNameFuzzer)(const uint8_t* data, size_t size)
 {
     MethodName name;
     std::string error;

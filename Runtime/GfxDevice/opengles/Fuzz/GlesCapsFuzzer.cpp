@@ -16,6 +16,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ bool GlesCapsFuzzQuiet(LogType, const char*, va_list)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(GlesCapsFuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

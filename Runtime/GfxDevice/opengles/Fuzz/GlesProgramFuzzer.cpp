@@ -20,6 +20,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
@@ -203,7 +204,7 @@ void ScriptTable(GLESRecordingTable& table)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(GlesProgramFuzzer)(const uint8_t* data, size_t size)
 {
     SetConsolePrintHook(&GlesProgramFuzzQuiet);
     std::unique_ptr<char[]> text(new char[size == 0 ? 1 : size]);

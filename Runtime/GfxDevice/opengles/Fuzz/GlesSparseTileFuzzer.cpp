@@ -20,6 +20,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ GlesSparseFuzzDevice* GlesSparseFuzzStart()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(GlesSparseTileFuzzer)(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;

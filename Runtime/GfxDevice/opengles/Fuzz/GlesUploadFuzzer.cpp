@@ -19,6 +19,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ GlesUploadFuzzDevice* GlesUploadFuzzStart()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(GlesUploadFuzzer)(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;

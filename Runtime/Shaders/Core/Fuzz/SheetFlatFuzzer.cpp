@@ -9,8 +9,9 @@
 
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(SheetFlatFuzzer)(const uint8_t* data, size_t size)
 {
     // The sheet borrows words in place: an aligned copy, exactly as long.
     std::vector<uint32_t> words((size + 3) / 4);

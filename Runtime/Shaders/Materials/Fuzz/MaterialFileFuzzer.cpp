@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
@@ -46,7 +47,7 @@ void ApplyEveryPass(Material& material)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(MaterialFileFuzzer)(const uint8_t* data, size_t size)
 {
     static const bool s_Started = []
     {

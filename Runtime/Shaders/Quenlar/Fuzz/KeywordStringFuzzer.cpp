@@ -8,8 +8,9 @@
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(KeywordStringFuzzer)(const uint8_t* data, size_t size)
 {
     InitializeQuenlar();
     const EngineString text(reinterpret_cast<const char*>(data), size);

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/ShaderBake/ShaderBake.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 #include "tools/TestSupport/TransferTestSupport.h"
@@ -75,7 +76,7 @@ void AwakeAndDestroy(std::vector<BakedShaderRecord>& records)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(ShaderFileFuzzer)(const uint8_t* data, size_t size)
 {
     static const bool s_Started = []
     {

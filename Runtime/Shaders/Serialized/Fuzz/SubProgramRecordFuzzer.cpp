@@ -9,8 +9,9 @@
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Serialized/ShaderProgramBlob.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(SubProgramRecordFuzzer)(const uint8_t* data, size_t size)
 {
     // Fresh tables per input, so that a long run does not keep every keyword.
     InitializeQuenlar();

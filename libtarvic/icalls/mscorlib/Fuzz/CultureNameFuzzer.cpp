@@ -9,10 +9,11 @@
 
 #include "icalls/mscorlib/System.Globalization/CultureData.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 
 using namespace tarvic::icalls::mscorlib::System::Globalization;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(CultureNameFuzzer)(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 

@@ -10,13 +10,14 @@
 
 #include "libtarvic/icalls/mscorlib/System.Reflection/ManifestResources.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
+#include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 using tarvic::icalls::mscorlib::ManifestResourceEntry;
 using tarvic::icalls::mscorlib::ReadManifestResources;
 using tarvic::icalls::mscorlib::WriteManifestResources;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KORVA_FUZZ_ENTRY(ManifestResourceFuzzer)(const uint8_t* data, size_t size)
 {
     static const bool s_Silenced = []
     {
