@@ -187,14 +187,15 @@ set(KORVA_TEST_ENVIRONMENT
 
 # The test framework's header is most of a small test file's compile time under
 # the sanitizers, so there it is compiled once and reused by every test
-# executable whose flags match (those with DEFINITIONS of their own parse it
+# program whose flags match (those with DEFINITIONS of their own parse it
 # themselves). Optimised builds parse it per file: through a precompiled header
-# g++ 12 reports its false string warnings inside the standard headers.
+# g++ 12 reports its false string warnings inside the standard headers. An
+# object library, as the test programs are: the same position-independent code.
 function(_korva_test_header_target)
   if(NOT TARGET korva_test_header)
-    add_executable(korva_test_header ${PROJECT_SOURCE_DIR}/cmake/TestHeader/TestHeaderMain.cpp)
+    add_library(korva_test_header OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestHeader/TestHeaderMain.cpp)
     target_include_directories(korva_test_header PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(korva_test_header PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(korva_test_header PRIVATE GTest::gtest GTest::gmock Threads::Threads)
     target_compile_options(korva_test_header PRIVATE ${KORVA_WARNINGS})
     target_precompile_headers(korva_test_header PRIVATE <gtest/gtest.h>)
   endif()
@@ -397,6 +398,7 @@ function(_korva_add_test_executables)
     get_property(executable GLOBAL PROPERTY KORVA_TEST_EXECUTABLE_OF_${group})
     get_property(programs GLOBAL PROPERTY KORVA_TEST_GROUP_PROGRAMS_${group})
     set(links "")
+    set(objects "")
     set(link_options "")
     set(table "")
     set(entries "")
@@ -435,6 +437,11 @@ function(_korva_add_test_executables)
         get_target_property(source_dir ${target} SOURCE_DIR)
         get_target_property(sources ${target} SOURCES)
         foreach(source IN LISTS sources)
+          # Objects made elsewhere that the program names among its sources do
+          # not reach the executable through the object library.
+          if(source MATCHES "^\\$<TARGET_OBJECTS:[^>]+>$" AND target STREQUAL name)
+            list(APPEND objects ${source})
+          endif()
           if(source MATCHES "\\$<")
             continue()
           endif()
@@ -449,6 +456,7 @@ function(_korva_add_test_executables)
       math(EXPR index "${index} + 1")
     endforeach()
     list(REMOVE_DUPLICATES links)
+    list(REMOVE_DUPLICATES objects)
     list(REMOVE_DUPLICATES link_options)
 
     set(listing ${CMAKE_BINARY_DIR}/TestPrograms/${executable}.cpp)
@@ -456,7 +464,7 @@ function(_korva_add_test_executables)
       "// Written by cmake/KorvaBuild.cmake at configuration: the test programs of\n// ${executable} and their source files.\n#include \"cmake/TestMain/TestPrograms.h\"\n\nnamespace\n{\n${table}} // namespace\n\nconst TestProgramFiles g_TestPrograms[] = {\n${entries}    {nullptr, nullptr}};\n")
     list(GET programs 0 first)
     get_property(output GLOBAL PROPERTY KORVA_TEST_BINARY_FOLDER_${first})
-    add_executable(${executable} ${listing})
+    add_executable(${executable} ${listing} ${objects})
     set_target_properties(${executable} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output})
     target_include_directories(${executable} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${executable} PRIVATE ${links} korva_test_main GTest::gtest GTest::gmock Threads::Threads)

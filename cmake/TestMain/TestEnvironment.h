@@ -12,8 +12,9 @@
 // files, in registration order (every one when no program is named).
 //
 // The same environment may be registered from several files; it is installed
-// once. One that is not installed is deleted before the tests run. Returns the
-// environment, as ::testing::AddGlobalTestEnvironment does.
+// once. One registered after main has installed them (from a test's set-up) is
+// added at once, as GoogleTest would. Returns the environment, as
+// ::testing::AddGlobalTestEnvironment does.
 ::testing::Environment* RegisterTestEnvironment(::testing::Environment* environment, const char* file);
 
 // For helpers that register on behalf of their caller: the file is the caller's.
@@ -22,4 +23,4 @@ inline ::testing::Environment* RegisterTestEnvironment(::testing::Environment* e
     return RegisterTestEnvironment(environment, caller.file_name());
 }
 
-#define KORVA_TEST_ENVIRONMENT(environment) RegisterTestEnvironment((environment), __FILE__)
+#define KORVA_TEST_ENVIRONMENT(environment) ::RegisterTestEnvironment((environment), __FILE__)

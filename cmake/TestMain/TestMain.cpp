@@ -32,6 +32,13 @@ std::vector<RegisteredEnvironment>& Registered()
     return s_Registered;
 }
 
+// The environments handed to GoogleTest, which owns them from then on.
+std::set<::testing::Environment*>& Installed()
+{
+    static std::set<::testing::Environment*> s_Installed;
+    return s_Installed;
+}
+
 std::string NormalPath(const char* path)
 {
     return std::filesystem::path(path).lexically_normal().string();
@@ -111,9 +118,13 @@ std::string FilterOfFiles(const std::set<std::string>& files, size_t& count)
 ::testing::Environment* RegisterTestEnvironment(::testing::Environment* environment, const char* file)
 {
     // Once main has installed the environments, one registered later is added
-    // the way GoogleTest would have added it.
+    // the way GoogleTest would have added it, once.
     if (s_EnvironmentsInstalled)
-        return ::testing::AddGlobalTestEnvironment(environment);
+    {
+        if (Installed().insert(environment).second)
+            ::testing::AddGlobalTestEnvironment(environment);
+        return environment;
+    }
     Registered().push_back({environment, NormalPath(file)});
     return environment;
 }
@@ -162,23 +173,15 @@ int main(int argc, char** argv)
         }
     }
 
-    std::set<::testing::Environment*> installed;
+    // The others stay registered, unused: a helper may still hand one over
+    // while the tests run.
     for (const RegisteredEnvironment& registered : Registered())
     {
         if (programName != nullptr && files.count(registered.file) == 0)
             continue;
-        if (installed.insert(registered.environment).second)
+        if (Installed().insert(registered.environment).second)
             ::testing::AddGlobalTestEnvironment(registered.environment);
     }
-    std::set<::testing::Environment*> unused;
-    for (const RegisteredEnvironment& registered : Registered())
-    {
-        if (installed.count(registered.environment) == 0)
-            unused.insert(registered.environment);
-    }
-    for (::testing::Environment* environment : unused)
-        delete environment;
-    Registered().clear();
     s_EnvironmentsInstalled = true;
 
     return RUN_ALL_TESTS();

@@ -13,7 +13,7 @@ public:
 };
 } // namespace
 
-void InstallObjectModelTestEnvironment()
+void InstallObjectModelTestEnvironment(std::source_location caller)
 {
-    InstallTestEnvironmentOnce<GameObjectModelEnvironment>();
+    InstallTestEnvironmentOnce<GameObjectModelEnvironment>(caller);
 }

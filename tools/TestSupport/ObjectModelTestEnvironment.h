@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@
 // class callbacks run. Once per process.
 void StartObjectModelForTests();
 void StopObjectModelForTests();
-// The same as a test environment of the test binary (ObjectModelGTest.cpp).
-void InstallObjectModelTestEnvironment();
+// The same as a test environment of the calling file's test program
+// (ObjectModelGTest.cpp).
+void InstallObjectModelTestEnvironment(std::source_location caller = std::source_location::current());
 
 // What reached the recording components, in order, across all of them.
 struct JournalEntry

@@ -6,6 +6,7 @@
 // entries handed to the log's printing step.
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,10 @@
 
 namespace smoke
 {
-// Starts the runtime and installs the lookup before the first test; stops it
-// after the last. With the stand-in, "KorvaEngine"."StackTraceUtility" is
-// Smoke.Tracing from the start.
-void AddSmokeEnvironment(bool stackTraceStandIn);
+// Starts the runtime and installs the lookup before the first test of the
+// calling file's test program; stops it after the last. With the stand-in,
+// "KorvaEngine"."StackTraceUtility" is Smoke.Tracing from the start.
+void AddSmokeEnvironment(bool stackTraceStandIn, std::source_location caller = std::source_location::current());
 
 // Lookups of these class names give null until cleared.
 void HideClass(const std::string& className);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,10 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 
-// Runs the start-up registry for the whole test program (the class registry, the
-// common string table, the serialization maps) and registers the default type
-// converters; cleans up at the end.
-void InstallSerializeTestEnvironment();
+// Runs the start-up registry for the whole test program of the calling file (the
+// class registry, the common string table, the serialization maps) and
+// registers the default type converters; cleans up at the end.
+void InstallSerializeTestEnvironment(std::source_location caller = std::source_location::current());
 
 // A source over a copy of some bytes, in blocks of the given size.
 class BytesSource
