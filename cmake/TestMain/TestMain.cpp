@@ -1,15 +1,13 @@
 // The main of every test executable. An executable holds the test programs of
 // one module, and CTest runs each program as its own entry:
 //   <executable> --korva-program=NAME [GoogleTest flags]
-// runs the tests defined in NAME's source files, with only the global
-// environments those files registered. Without --korva-program every test runs
-// with every environment.
+// runs the tests defined in NAME's source files (those of them a --gtest_filter
+// selects, when one is given), with only the global environments those files
+// registered. Without --korva-program every test runs with every environment.
 #include "cmake/TestMain/TestEnvironment.h"
 #include "cmake/TestMain/TestPrograms.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -24,8 +22,10 @@ struct RegisteredEnvironment
     std::string file;
 };
 
-// Filled by static initialisers, before main.
+// Set once main has handed the environments to GoogleTest.
 bool s_EnvironmentsInstalled = false;
+
+// Filled by static initialisers, before main.
 std::vector<RegisteredEnvironment>& Registered()
 {
     static std::vector<RegisteredEnvironment> s_Registered;
@@ -91,8 +91,66 @@ const TestProgramFiles* FindProgram(std::string_view name)
     return nullptr;
 }
 
-// Every test defined in one of the files, as an exact filter.
-std::string FilterOfFiles(const std::set<std::string>& files, size_t& count)
+// One pattern of a GoogleTest filter, with its '*' and '?' wildcards.
+bool MatchesPattern(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0;
+    size_t n = 0;
+    size_t star = std::string_view::npos;
+    size_t resume = 0;
+    while (n < name.size())
+    {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n]))
+        {
+            ++p;
+            ++n;
+        }
+        else if (p < pattern.size() && pattern[p] == '*')
+        {
+            star = p++;
+            resume = n;
+        }
+        else if (star != std::string_view::npos)
+        {
+            p = star + 1;
+            n = ++resume;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool MatchesAnyPattern(std::string_view patterns, std::string_view name)
+{
+    for (;;)
+    {
+        const size_t colon = patterns.find(':');
+        if (MatchesPattern(patterns.substr(0, colon), name))
+            return true;
+        if (colon == std::string_view::npos)
+            return false;
+        patterns.remove_prefix(colon + 1);
+    }
+}
+
+// GoogleTest's filter: positive patterns, then '-' and the negative ones.
+bool MatchesFilter(std::string_view filter, std::string_view name)
+{
+    const size_t dash = filter.find('-');
+    std::string_view positive = filter.substr(0, dash);
+    if (positive.empty())
+        positive = "*";
+    return MatchesAnyPattern(positive, name) && (dash == std::string_view::npos || !MatchesAnyPattern(filter.substr(dash + 1), name));
+}
+
+// The tests defined in one of the files, as an exact filter of those the given
+// filter also selects; their count, before that filter, in count.
+std::string FilterOfFiles(const std::set<std::string>& files, const std::string& given, size_t& count)
 {
     std::string filter;
     count = 0;
@@ -105,13 +163,17 @@ std::string FilterOfFiles(const std::set<std::string>& files, size_t& count)
             const ::testing::TestInfo& test = *suite.GetTestInfo(t);
             if (files.count(NormalPath(test.file())) == 0)
                 continue;
+            ++count;
+            const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+            if (!MatchesFilter(given, name))
+                continue;
             if (!filter.empty())
                 filter += ':';
-            filter += std::string(test.test_suite_name()) + "." + test.name();
-            ++count;
+            filter += name;
         }
     }
-    return filter;
+    // Nothing selected: a filter that matches no test.
+    return filter.empty() ? "-*" : filter;
 }
 } // namespace
 
@@ -131,13 +193,13 @@ std::string FilterOfFiles(const std::set<std::string>& files, size_t& count)
 
 int main(int argc, char** argv)
 {
-    // A filter from outside, or a death test's child (re-run with its own
-    // filter), keeps the filter it was given.
-    bool filterGiven = std::getenv("GTEST_FILTER") != nullptr;
+    // A death test's child is re-run with the one test it runs as its filter,
+    // which stands.
+    bool deathTestChild = false;
     for (int i = 1; i < argc; ++i)
     {
-        if (IsGoogleTestFlag(argv[i], "filter") || IsGoogleTestFlag(argv[i], "internal_run_death_test"))
-            filterGiven = true;
+        if (IsGoogleTestFlag(argv[i], "internal_run_death_test"))
+            deathTestChild = true;
     }
     // GoogleTest keeps the arguments it saw for its death tests' children, so
     // --korva-program is still there for it and reaches them.
@@ -158,10 +220,12 @@ int main(int argc, char** argv)
         }
         for (const char* const* file = program->files; *file != nullptr; ++file)
             files.insert(NormalPath(*file));
-        if (!filterGiven)
+        if (!deathTestChild)
         {
+            // The program's own tests, narrowed by a filter given on the command
+            // line or in GTEST_FILTER.
             size_t count = 0;
-            const std::string filter = FilterOfFiles(files, count);
+            const std::string filter = FilterOfFiles(files, GTEST_FLAG_GET(filter), count);
             // A program whose files define no test would pass without running
             // anything: a wrong file list must fail instead.
             if (count == 0)
@@ -173,8 +237,9 @@ int main(int argc, char** argv)
         }
     }
 
-    // The others stay registered, unused: a helper may still hand one over
-    // while the tests run.
+    // The environments of the program's files, in registration order. The
+    // others stay registered, unused: a helper may still hand one over while
+    // the tests run.
     for (const RegisteredEnvironment& registered : Registered())
     {
         if (programName != nullptr && files.count(registered.file) == 0)
