@@ -1,7 +1,5 @@
 #pragma once
 
-#include <source_location>
-
 #include <gtest/gtest.h>
 
 // One test executable holds the test programs of a module, each run by its own
@@ -17,10 +15,6 @@
 // ::testing::AddGlobalTestEnvironment does.
 ::testing::Environment* RegisterTestEnvironment(::testing::Environment* environment, const char* file);
 
-// For helpers that register on behalf of their caller: the file is the caller's.
-inline ::testing::Environment* RegisterTestEnvironment(::testing::Environment* environment, std::source_location caller)
-{
-    return RegisterTestEnvironment(environment, caller.file_name());
-}
-
+// A helper that registers on behalf of its caller takes the caller's file as a
+// default argument, const char* file = __builtin_FILE(), and passes it on.
 #define KORVA_TEST_ENVIRONMENT(environment) ::RegisterTestEnvironment((environment), __FILE__)

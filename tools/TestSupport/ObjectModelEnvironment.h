@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
-
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
@@ -57,8 +55,8 @@ protected:
 
 // Adds the environment to the test program of the calling file, one environment
 // however many files ask.
-template <class Environment> void InstallTestEnvironmentOnce(std::source_location caller = std::source_location::current())
+template <class Environment> void InstallTestEnvironmentOnce(const char* callerFile = __builtin_FILE())
 {
     static ::testing::Environment* const s_Environment = new Environment();
-    RegisterTestEnvironment(s_Environment, caller);
+    RegisterTestEnvironment(s_Environment, callerFile);
 }

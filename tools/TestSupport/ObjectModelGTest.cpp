@@ -13,7 +13,7 @@ public:
 };
 } // namespace
 
-void InstallObjectModelTestEnvironment(std::source_location caller)
+void InstallObjectModelTestEnvironment(const char* callerFile)
 {
-    InstallTestEnvironmentOnce<GameObjectModelEnvironment>(caller);
+    InstallTestEnvironmentOnce<GameObjectModelEnvironment>(callerFile);
 }

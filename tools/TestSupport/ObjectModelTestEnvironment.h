@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ void StartObjectModelForTests();
 void StopObjectModelForTests();
 // The same as a test environment of the calling file's test program
 // (ObjectModelGTest.cpp).
-void InstallObjectModelTestEnvironment(std::source_location caller = std::source_location::current());
+void InstallObjectModelTestEnvironment(const char* callerFile = __builtin_FILE());
 
 // What reached the recording components, in order, across all of them.
 struct JournalEntry

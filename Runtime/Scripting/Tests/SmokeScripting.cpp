@@ -73,9 +73,9 @@ private:
 };
 } // namespace
 
-void AddSmokeEnvironment(bool stackTraceStandIn, std::source_location caller)
+void AddSmokeEnvironment(bool stackTraceStandIn, const char* callerFile)
 {
-    RegisterTestEnvironment(new SmokeEnvironment(stackTraceStandIn), caller);
+    RegisterTestEnvironment(new SmokeEnvironment(stackTraceStandIn), callerFile);
 }
 
 void HideClass(const std::string& className)

@@ -6,7 +6,6 @@
 // entries handed to the log's printing step.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@ namespace smoke
 // Starts the runtime and installs the lookup before the first test of the
 // calling file's test program; stops it after the last. With the stand-in,
 // "KorvaEngine"."StackTraceUtility" is Smoke.Tracing from the start.
-void AddSmokeEnvironment(bool stackTraceStandIn, std::source_location caller = std::source_location::current());
+void AddSmokeEnvironment(bool stackTraceStandIn, const char* callerFile = __builtin_FILE());
 
 // Lookups of these class names give null until cleared.
 void HideClass(const std::string& className);

@@ -24,10 +24,10 @@ public:
 };
 } // namespace
 
-void InstallSerializeTestEnvironment(std::source_location caller)
+void InstallSerializeTestEnvironment(const char* callerFile)
 {
     static ::testing::Environment* const s_Environment = new SerializeEnvironment;
-    RegisterTestEnvironment(s_Environment, caller);
+    RegisterTestEnvironment(s_Environment, callerFile);
 }
 
 BytesSource::BytesSource(std::string bytes, uint64_t blockSize)

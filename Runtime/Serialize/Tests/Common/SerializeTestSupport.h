@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 // Runs the start-up registry for the whole test program of the calling file (the
 // class registry, the common string table, the serialization maps) and
 // registers the default type converters; cleans up at the end.
-void InstallSerializeTestEnvironment(std::source_location caller = std::source_location::current());
+void InstallSerializeTestEnvironment(const char* callerFile = __builtin_FILE());
 
 // A source over a copy of some bytes, in blocks of the given size.
 class BytesSource
