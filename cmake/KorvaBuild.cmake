@@ -160,6 +160,9 @@ function(_korva_write_target_kinds)
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/KorvaTargetKinds.txt "${lines}")
 endfunction()
+# The test executables first: the fuzz replay programs, the target kinds, the
+# check and the include map that follow see them.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _korva_add_test_executables)
 
 # Every executable gets the engine's replacement of the global operator new and
 # delete as object code, so the linker can never pick the system's instead.
@@ -186,25 +189,46 @@ set(KORVA_TEST_ENVIRONMENT
 
 # The test framework's header is most of a small test file's compile time under
 # the sanitizers, so there it is compiled once and reused by every test
-# executable whose flags match (those with DEFINITIONS of their own parse it
+# program whose flags match (those with DEFINITIONS of their own parse it
 # themselves). Optimised builds parse it per file: through a precompiled header
-# g++ 12 reports its false string warnings inside the standard headers.
+# g++ 12 reports its false string warnings inside the standard headers. An
+# object library, as the test programs are: the same position-independent code.
 function(_korva_test_header_target)
   if(NOT TARGET korva_test_header)
-    add_executable(korva_test_header ${PROJECT_SOURCE_DIR}/cmake/TestHeader/TestHeaderMain.cpp)
+    add_library(korva_test_header OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestHeader/TestHeaderMain.cpp)
     target_include_directories(korva_test_header PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(korva_test_header PRIVATE GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(korva_test_header PRIVATE GTest::gtest GTest::gmock Threads::Threads)
     target_compile_options(korva_test_header PRIVATE ${KORVA_WARNINGS})
     target_precompile_headers(korva_test_header PRIVATE <gtest/gtest.h>)
   endif()
 endfunction()
 
-# korva_add_test(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...] [CONCURRENCY] [TIMEOUT s])
-# One GoogleTest executable registered with CTest. Tests marked CONCURRENCY also
-# run in the ThreadSanitizer build. A name in DEPS that is no target at the end
-# of configuration stops it.
+# korva_add_test(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...] [CONCURRENCY] [TIMEOUT s] [PROGRAM <executable>])
+# A test program: its sources as the object library <name> (so target_* calls on
+# the name work as on any target) and the CTest entry <name>, which runs the
+# test executable of the folder's module with --korva-program=<name>: only the
+# tests of <name>'s sources, with only the global environments they registered
+# (cmake/TestMain). Every test program of a module joins one executable,
+# <module>_tests, made at the end of configuration (_korva_add_test_executables);
+# PROGRAM names another executable to join instead, for programs that cannot
+# share one. Tests marked CONCURRENCY also run in the ThreadSanitizer build. A
+# name in DEPS that is no target at the end of configuration stops it.
 function(korva_add_test name)
-  cmake_parse_arguments(T "CONCURRENCY" "TIMEOUT" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
+  _korva_add_test_program("" ${name} ${ARGN})
+endfunction()
+
+# korva_add_module_tests(<module> NAME <name> SOURCES ... [the options of korva_add_test])
+# The same, for a test program whose folder is not one of <module>'s.
+function(korva_add_module_tests module)
+  cmake_parse_arguments(T "" "NAME" "" ${ARGN})
+  if(NOT T_NAME)
+    message(FATAL_ERROR "korva_add_module_tests(${module}) in ${CMAKE_CURRENT_SOURCE_DIR}: NAME is missing")
+  endif()
+  _korva_add_test_program("${module}" ${T_NAME} ${T_UNPARSED_ARGUMENTS})
+endfunction()
+
+function(_korva_add_test_program module name)
+  cmake_parse_arguments(T "CONCURRENCY" "TIMEOUT;PROGRAM" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
   if(NOT KORVA_BUILD_TESTS)
     return()
   endif()
@@ -215,23 +239,27 @@ function(korva_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  # korva_tests builds every test program of this configuration and what they
-  # need, nothing else: the concurrency-only build stops there.
-  if(NOT TARGET korva_tests)
-    add_custom_target(korva_tests)
-  endif()
-  add_dependencies(korva_tests ${name})
+  add_library(${name} OBJECT ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # The executable links what its programs link: an object library passes its
+  # links on to the executable that links it.
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+  target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
   if(T_DEFINITIONS)
     target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
   elseif(KORVA_SANITIZE)
     _korva_test_header_target()
     target_precompile_headers(${name} REUSE_FROM korva_test_header)
   endif()
-  korva_link_executable(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  set_property(GLOBAL APPEND PROPERTY KORVA_TEST_PROGRAMS ${name})
+  set_property(GLOBAL PROPERTY KORVA_TEST_JOINS_${name} "${T_PROGRAM}")
+  set_property(GLOBAL PROPERTY KORVA_TEST_MODULE_${name} "${module}")
+  set_property(GLOBAL PROPERTY KORVA_TEST_FOLDER_${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL PROPERTY KORVA_TEST_BINARY_FOLDER_${name} ${CMAKE_CURRENT_BINARY_DIR})
+  # The executable is known at the end of configuration; the entry is made here
+  # so that set_tests_properties in this folder finds it.
+  korva_test_command(command ${name})
+  add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(labels unit)
   if(T_CONCURRENCY)
     set(labels concurrency)
@@ -247,6 +275,241 @@ function(korva_test_cost test seconds)
   if(TEST ${test})
     set_tests_properties(${test} PROPERTIES COST ${seconds})
   endif()
+endfunction()
+
+# korva_test_command(<out> <name>): the command that runs test program <name>
+# (its executable and --korva-program=<name>), for add_test calls of its own and
+# for tests that run it through another program; GoogleTest flags may follow.
+function(korva_test_command out name)
+  set(${out} "$<TARGET_FILE:$<TARGET_PROPERTY:${name},KORVA_TEST_EXECUTABLE>>" --korva-program=${name} PARENT_SCOPE)
+endfunction()
+
+# The converted programs (tarvic_add_program) that <target> links, directly or
+# through the links of our own targets.
+function(_korva_linked_converted_programs out target)
+  set(found "")
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_target_property(type ${current} TYPE)
+    set(properties INTERFACE_LINK_LIBRARIES)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND properties LINK_LIBRARIES)
+    endif()
+    foreach(property IN LISTS properties)
+      get_target_property(links ${current} ${property})
+      foreach(dep IN LISTS links)
+        if(dep MATCHES "^\\$<LINK_ONLY:(.+)>$")
+          set(dep ${CMAKE_MATCH_1})
+        endif()
+        if(NOT dep OR dep MATCHES "[$<>]" OR dep IN_LIST seen OR NOT TARGET ${dep})
+          continue()
+        endif()
+        list(APPEND seen ${dep})
+        get_target_property(imported ${dep} IMPORTED)
+        if(imported)
+          continue()
+        endif()
+        get_target_property(data ${dep} TARVIC_DATA_DIR)
+        if(data)
+          list(APPEND found ${dep})
+        endif()
+        list(APPEND pending ${dep})
+      endforeach()
+    endforeach()
+  endwhile()
+  list(SORT found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The end of configuration: one executable per module of the test programs
+# (per folder where no module holds the folder). A converted program hands its
+# records to the runtime from a static initialiser and defines the runtime's
+# program symbols, so one executable holds one converted program: the test
+# programs of a module on different converted programs get an executable each,
+# <module>_<converted program>_tests.
+function(_korva_add_test_executables)
+  get_property(names GLOBAL PROPERTY KORVA_TEST_PROGRAMS)
+  if(NOT names)
+    return()
+  endif()
+  # The module (or folder) of each program, and the converted programs it runs.
+  set(groups "")
+  foreach(name IN LISTS names)
+    get_property(joins GLOBAL PROPERTY KORVA_TEST_JOINS_${name})
+    if(joins)
+      set(group ${joins})
+    else()
+      get_property(module GLOBAL PROPERTY KORVA_TEST_MODULE_${name})
+      get_property(folder GLOBAL PROPERTY KORVA_TEST_FOLDER_${name})
+      if(module)
+        get_target_property(layer ${module} KORVA_LAYER)
+        if(NOT layer)
+          message(FATAL_ERROR "korva_add_module_tests(${module} NAME ${name}) in ${folder}: ${module} is not a module")
+        endif()
+      else()
+        korva_folder_module(module ${folder})
+      endif()
+      if(NOT module)
+        file(RELATIVE_PATH module ${PROJECT_SOURCE_DIR} ${folder})
+        string(MAKE_C_IDENTIFIER "${module}" module)
+      endif()
+      _korva_linked_converted_programs(converted ${name})
+      list(JOIN converted "_" converted)
+      set(group "${module}|${converted}")
+    endif()
+    if(NOT group IN_LIST groups)
+      list(APPEND groups ${group})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KORVA_TEST_GROUP_PROGRAMS_${group} ${name})
+  endforeach()
+  # Executable names: <module>_tests where the module's programs all run the
+  # same converted program (or none), else <module>_<converted program>_tests
+  # for those that run one; <module>_test_executable where a target has the
+  # name already (a test program's).
+  set(executables "")
+  foreach(group IN LISTS groups)
+    if(NOT group MATCHES "\\|")
+      if(TARGET ${group} OR group IN_LIST executables)
+        get_property(programs GLOBAL PROPERTY KORVA_TEST_GROUP_PROGRAMS_${group})
+        message(FATAL_ERROR "The test programs ${programs} name the executable ${group} (PROGRAM), a name taken; "
+          "leave PROGRAM out to join their module's executable")
+      endif()
+      list(APPEND executables ${group})
+      set_property(GLOBAL PROPERTY KORVA_TEST_EXECUTABLE_OF_${group} ${group})
+      continue()
+    endif()
+    string(REPLACE "|" ";" parts "${group}")
+    list(GET parts 0 module)
+    list(LENGTH parts count)
+    set(converted "")
+    if(count GREATER 1)
+      list(GET parts 1 converted)
+    endif()
+    set(shared TRUE)
+    foreach(other IN LISTS groups)
+      if(NOT other STREQUAL group AND other MATCHES "^${module}\\|")
+        set(shared FALSE)
+      endif()
+    endforeach()
+    if(shared OR NOT converted)
+      set(executable ${module}_tests)
+    else()
+      set(executable ${module}_${converted}_tests)
+    endif()
+    if(TARGET ${executable})
+      set(executable ${module}_test_executable)
+    endif()
+    if(executable IN_LIST executables)
+      message(FATAL_ERROR "Two test executables would be named ${executable}; a PROGRAM name takes the name of a module's executable")
+    endif()
+    list(APPEND executables ${executable})
+    set_property(GLOBAL PROPERTY KORVA_TEST_EXECUTABLE_OF_${group} ${executable})
+  endforeach()
+
+  if(NOT TARGET korva_tests)
+    add_custom_target(korva_tests)
+  endif()
+  add_library(korva_test_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestMain/TestMain.cpp)
+  target_include_directories(korva_test_main PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(korva_test_main PRIVATE GTest::gtest)
+  target_compile_options(korva_test_main PRIVATE ${KORVA_WARNINGS})
+  set_property(GLOBAL APPEND PROPERTY KORVA_TARGET_KINDS test:korva_test_main)
+
+  # The listings of executables an earlier configuration made go.
+  file(GLOB listings ${CMAKE_BINARY_DIR}/TestPrograms/*.cpp)
+  set(current "")
+  foreach(group IN LISTS groups)
+    get_property(executable GLOBAL PROPERTY KORVA_TEST_EXECUTABLE_OF_${group})
+    list(APPEND current ${CMAKE_BINARY_DIR}/TestPrograms/${executable}.cpp)
+  endforeach()
+  list(REMOVE_ITEM listings ${current})
+  if(listings)
+    file(REMOVE ${listings})
+  endif()
+
+  foreach(group IN LISTS groups)
+    get_property(executable GLOBAL PROPERTY KORVA_TEST_EXECUTABLE_OF_${group})
+    get_property(programs GLOBAL PROPERTY KORVA_TEST_GROUP_PROGRAMS_${group})
+    set(links "")
+    set(objects "")
+    set(link_options "")
+    set(table "")
+    set(entries "")
+    set(index 0)
+    foreach(name IN LISTS programs)
+      set_target_properties(${name} PROPERTIES KORVA_TEST_EXECUTABLE ${executable})
+      # The program's links reach the executable through the object library.
+      # Our own targets among them are linked directly too, for what an object
+      # library does not pass on: the objects of the object libraries it names
+      # and the interface sources (a converted program's registration object).
+      # Imported targets are visible only in their folder and stay behind it.
+      get_target_property(program_links ${name} LINK_LIBRARIES)
+      list(APPEND links ${name})
+      foreach(dep IN LISTS program_links)
+        if(NOT dep MATCHES "[$<>]" AND TARGET ${dep})
+          get_target_property(imported ${dep} IMPORTED)
+          if(NOT imported)
+            list(APPEND links ${dep})
+          endif()
+        endif()
+      endforeach()
+      get_target_property(options ${name} LINK_OPTIONS)
+      if(options)
+        list(APPEND link_options ${options})
+      endif()
+      # Its files: its sources and those of the object libraries it links.
+      set(files "")
+      foreach(target IN ITEMS ${name} ${program_links})
+        if(target MATCHES "[$<>]" OR NOT TARGET ${target})
+          continue()
+        endif()
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "OBJECT_LIBRARY")
+          continue()
+        endif()
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        get_target_property(sources ${target} SOURCES)
+        foreach(source IN LISTS sources)
+          # Objects made elsewhere that the program names among its sources do
+          # not reach the executable through the object library.
+          if(source MATCHES "^\\$<TARGET_OBJECTS:[^>]+>$" AND target STREQUAL name)
+            list(APPEND objects ${source})
+          endif()
+          if(source MATCHES "\\$<")
+            continue()
+          endif()
+          get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+          list(APPEND files "\"${source}\"")
+        endforeach()
+      endforeach()
+      list(REMOVE_DUPLICATES files)
+      list(JOIN files ",\n    " files)
+      string(APPEND table "const char* const kFiles${index}[] = {\n    ${files},\n    nullptr};\n")
+      string(APPEND entries "    {\"${name}\", kFiles${index}},\n")
+      math(EXPR index "${index} + 1")
+    endforeach()
+    list(REMOVE_DUPLICATES links)
+    list(REMOVE_DUPLICATES objects)
+    list(REMOVE_DUPLICATES link_options)
+
+    set(listing ${CMAKE_BINARY_DIR}/TestPrograms/${executable}.cpp)
+    file(CONFIGURE OUTPUT ${listing} CONTENT
+      "// Written by cmake/KorvaBuild.cmake at configuration: the test programs of\n// ${executable} and their source files.\n#include \"cmake/TestMain/TestPrograms.h\"\n\nnamespace\n{\n${table}} // namespace\n\nconst TestProgramFiles g_TestPrograms[] = {\n${entries}    {nullptr, nullptr}};\n")
+    list(GET programs 0 first)
+    get_property(output GLOBAL PROPERTY KORVA_TEST_BINARY_FOLDER_${first})
+    add_executable(${executable} ${listing} ${objects})
+    set_target_properties(${executable} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output})
+    target_include_directories(${executable} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${executable} PRIVATE ${links} korva_test_main GTest::gtest GTest::gmock Threads::Threads)
+    if(link_options)
+      target_link_options(${executable} PRIVATE ${link_options})
+    endif()
+    korva_link_executable(${executable})
+    add_dependencies(korva_tests ${executable})
+    _korva_record_program_deps(test ${executable})
+  endforeach()
 endfunction()
 
 # korva_add_test_sources(<target> SOURCES ... [DEPS ...] [DEFINITIONS ...])

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
 // Runs the object model's start-up in the engine's order once per test process
@@ -52,9 +53,10 @@ protected:
     virtual void RegisterClasses(ClassRegistry& registry) = 0;
 };
 
-// Adds the environment to the test program once, however many of its files ask.
-template <class Environment> void InstallTestEnvironmentOnce()
+// Adds the environment to the test program of the calling file, one environment
+// however many files ask.
+template <class Environment> void InstallTestEnvironmentOnce(const char* callerFile = __builtin_FILE())
 {
-    static const bool s_Installed = (::testing::AddGlobalTestEnvironment(new Environment()), true);
-    (void)s_Installed;
+    static ::testing::Environment* const s_Environment = new Environment();
+    RegisterTestEnvironment(s_Environment, callerFile);
 }

@@ -13,7 +13,7 @@ public:
 };
 } // namespace
 
-void InstallObjectModelTestEnvironment()
+void InstallObjectModelTestEnvironment(const char* callerFile)
 {
-    InstallTestEnvironmentOnce<GameObjectModelEnvironment>();
+    InstallTestEnvironmentOnce<GameObjectModelEnvironment>(callerFile);
 }

@@ -19,8 +19,9 @@
 // class callbacks run. Once per process.
 void StartObjectModelForTests();
 void StopObjectModelForTests();
-// The same as a test environment of the test binary (ObjectModelGTest.cpp).
-void InstallObjectModelTestEnvironment();
+// The same as a test environment of the calling file's test program
+// (ObjectModelGTest.cpp).
+void InstallObjectModelTestEnvironment(const char* callerFile = __builtin_FILE());
 
 // What reached the recording components, in order, across all of them.
 struct JournalEntry

@@ -7,8 +7,9 @@
 // _ZN5korva6icalls11KorvaEngine6Object17DontDestroyOnLoadEP18KorvaEngine_Object
 // and _Z21GetPersistentDataPathB5cxx11v besides the log's), the fakes' pages
 // of audio, analytics and Game Center with preferences in a map, and a
-// fixture that makes the game's scripts on game objects of its own. Include
-// it in one source of a test program.
+// fixture that makes the game's scripts on game objects of its own. The wraps
+// are inline and kept: every source that includes this defines them, and an
+// executable that holds several of these test programs keeps one of each.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@
 
 // The platform code the bindings read; 8 is the iPhone player's.
 inline int32_t s_GamePlatform = 8;
-extern "C" int32_t __wrap__Z18GetRuntimePlatformv()
+extern "C" [[gnu::used]] inline int32_t __wrap__Z18GetRuntimePlatformv()
 {
     return s_GamePlatform;
 }
@@ -44,7 +45,8 @@ extern "C" int32_t __wrap__Z18GetRuntimePlatformv()
 // The class names of the managed exceptions the engine logged.
 inline std::vector<std::string> s_GameExceptions;
 extern "C" void __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(TarvicObject* exception, int32_t instanceID, const char* message);
-extern "C" void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(TarvicObject* exception, int32_t instanceID, const char* message)
+extern "C" [[gnu::used]] inline void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(TarvicObject* exception, int32_t instanceID,
+                                                                                         const char* message)
 {
     s_GameExceptions.push_back(exception != nullptr ? exception->klass->name : "");
     __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(exception, instanceID, message);
@@ -53,7 +55,8 @@ extern "C" void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(TarvicObject
 // Object.DontDestroyOnLoad's body, counted on its way in.
 inline int s_KeptAcrossLoads = 0;
 extern "C" void __real__ZN5korva6icalls11KorvaEngine6Object17DontDestroyOnLoadEP18KorvaEngine_Object(KorvaEngine_Object* target);
-extern "C" void __wrap__ZN5korva6icalls11KorvaEngine6Object17DontDestroyOnLoadEP18KorvaEngine_Object(KorvaEngine_Object* target)
+extern "C" [[gnu::used]] inline void
+__wrap__ZN5korva6icalls11KorvaEngine6Object17DontDestroyOnLoadEP18KorvaEngine_Object(KorvaEngine_Object* target)
 {
     ++s_KeptAcrossLoads;
     __real__ZN5korva6icalls11KorvaEngine6Object17DontDestroyOnLoadEP18KorvaEngine_Object(target);
@@ -71,7 +74,7 @@ inline std::string& DocumentsPath()
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
 #endif
-extern "C" EngineString __wrap__Z21GetPersistentDataPathB5cxx11v()
+extern "C" [[gnu::used]] inline EngineString __wrap__Z21GetPersistentDataPathB5cxx11v()
 {
     return EngineString(DocumentsPath().c_str());
 }

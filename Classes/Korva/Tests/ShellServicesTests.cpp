@@ -18,6 +18,7 @@
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Shell.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ class ScratchEnvironment : public ::testing::Environment
 public:
     void TearDown() override { fs::remove_all(ScratchFolder()); }
 };
-const auto* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScratchEnvironment);
+const auto* const s_Environment = KORVA_TEST_ENVIRONMENT(new ScratchEnvironment);
 
 std::string ReadFile(const fs::path& path)
 {

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
@@ -17,5 +18,5 @@ public:
     }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ManagerEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ManagerEnvironment);
 } // namespace

@@ -39,6 +39,7 @@
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
 #include "tools/TestSupport/LogRecorder.h"
@@ -46,7 +47,7 @@
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BundleEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new BundleEnvironment);
 
 using BundleLoad = AssetBundleLoadFromAsyncOperation;
 

@@ -35,6 +35,7 @@
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Threads/Thread.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ArchiveTool/ArchiveTool.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
@@ -43,7 +44,7 @@
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BundleEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new BundleEnvironment);
 
 using StreamLoad = AssetBundleLoadFromStreamAsyncOperation;
 constexpr uint32_t kChunk = 131072;

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/ClassIDs.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PersistenceEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new PersistenceEnvironment());
 
 class AssetBundleManagerTest : public PersistentManagerFixture
 {

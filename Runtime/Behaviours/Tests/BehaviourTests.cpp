@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/ProbeBehaviour.h"
 #include "tools/TestSupport/SceneBuilder.h"
@@ -32,7 +33,7 @@ protected:
         RegisterClassForTest<ProbeBehaviour>(registry, ProbeBehaviour::kClassID, "ProbeBehaviour");
     }
 };
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment);
 
 using Log = std::vector<std::string>;
 

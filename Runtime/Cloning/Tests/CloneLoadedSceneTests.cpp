@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/SceneFiles.h"
 
 namespace
@@ -35,7 +36,7 @@ protected:
     void BeforeShutdown() override { UnregisterGameManagerTransferFunctions(); }
 };
 
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new LoadedSceneEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new LoadedSceneEnvironment());
 
 template <class T> T* Find(const PPtr<Object>& reference)
 {

@@ -26,11 +26,12 @@
 #include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Shell.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
 std::vector<std::string> s_Calls;
 

@@ -11,6 +11,7 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
@@ -34,7 +35,7 @@ protected:
         RegisterClassForTest<DelayedCallManager>(registry, DelayedCallManager::kClassID, "DelayedCallManager");
     }
 };
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment);
 
 class FakeClock : public DelayedCallClock
 {

@@ -35,10 +35,11 @@
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesTestEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesTestEnvironment());
 
 Object* CreateByClassID(int32_t classID)
 {

@@ -28,12 +28,13 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Text/TextMesh.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
-const ::testing::Environment* const s_SceneComponentsEnvironment = ::testing::AddGlobalTestEnvironment(new EngineClassesTestEnvironment());
+const ::testing::Environment* const s_SceneComponentsEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesTestEnvironment());
 
 Object* MakeByClassID(int32_t classID)
 {

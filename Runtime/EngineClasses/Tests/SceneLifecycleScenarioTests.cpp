@@ -38,6 +38,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/GameObjectTransfers.h"
@@ -140,7 +141,7 @@ private:
     GameObjectTransfers m_GameObjectTransfers;
 };
 
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScenarioEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ScenarioEnvironment());
 
 using FileReferences = SerializedFileReferences;
 

@@ -8,6 +8,7 @@
 
 #include "Runtime/EngineClasses/Fuzz/SceneLoadFuzzer.h"
 #include "Runtime/Persistence/SerializedFileFormat.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/LogRecorder.h"
 
@@ -19,7 +20,7 @@ public:
     void TearDown() override { SceneLoadFuzzerCleanup(); }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new FuzzerEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new FuzzerEnvironment);
 
 SceneLoadFuzzResult RunEntry(uint8_t role, const std::vector<uint8_t>& file)
 {

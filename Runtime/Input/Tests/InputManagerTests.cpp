@@ -8,10 +8,11 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/Tests/Common/InputTestSupport.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment());
 
 using InputManagerTest = InputFixture;
 

@@ -18,6 +18,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/LightweightSemaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogRecorder.h"
 
 namespace
@@ -32,7 +33,7 @@ public:
         GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
     }
 };
-const ::testing::Environment* const s_MemoryEnvironment = ::testing::AddGlobalTestEnvironment(new MemoryEnvironment);
+const ::testing::Environment* const s_MemoryEnvironment = KORVA_TEST_ENVIRONMENT(new MemoryEnvironment);
 
 // A global job system with three workers for each test.
 class JobSystemTest : public ::testing::Test

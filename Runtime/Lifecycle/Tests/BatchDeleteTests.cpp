@@ -15,6 +15,7 @@
 #include "Runtime/Lifecycle/Internal/BatchDeleteObserver.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
@@ -70,7 +71,7 @@ protected:
         RegisterClassForTest<Doomed>(registry, 1200, "Doomed");
     }
 };
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment);
 
 std::vector<uint32_t> s_Batches;
 void RecordBatch(uint32_t capacity, uint32_t count)

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Lifecycle/Tests/Common/EngineClasses.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new LifecycleEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new LifecycleEnvironment);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/SceneFiles.h"
 
@@ -17,8 +18,7 @@ namespace
 {
 using namespace PersistenceTests;
 
-const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new PersistenceEnvironment(&RegisterPersistenceTestClasses));
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new PersistenceEnvironment(&RegisterPersistenceTestClasses));
 
 class LoadOperationTest : public PlayerDataFolderFixture
 {

@@ -26,6 +26,7 @@
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/FakeRealClock.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
@@ -33,7 +34,7 @@
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
 class RuntimeSceneManagerTest : public PersistentManagerFixture
 {

@@ -48,6 +48,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/GameObjectTransfers.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -179,7 +180,7 @@ private:
     GameObjectTransfers m_GameObjectTransfers;
 };
 
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScenarioEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ScenarioEnvironment);
 
 // Finds every listed class and method and records the calls by method name.
 class RecordingRunOnLoad : public IRunOnLoadScripting

@@ -9,6 +9,7 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/SceneFiles.h"
 
 namespace
@@ -29,7 +30,7 @@ protected:
     void BeforeShutdown() override { UnregisterGameManagerTransferFunctions(); }
 };
 
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ManagersEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ManagersEnvironment());
 
 std::string ManagerFailure(const char* className, int index)
 {

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
@@ -34,7 +35,7 @@ protected:
     void AfterStartup() override { MonoScript::RegisterTransfers(); }
     void BeforeShutdown() override { MonoScript::UnregisterTransfers(); }
 };
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment);
 
 // What data of an older version stored: the identifier in place of the assembly.
 struct StoredScript

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Objects/ScriptingBridge.h"
 #include "Runtime/Objects/StandInClasses.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
@@ -72,7 +73,7 @@ protected:
     }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ObjectTestEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ObjectTestEnvironment);
 
 // Counts what the object model asks of the persistent manager; installed for
 // the scope of a test.

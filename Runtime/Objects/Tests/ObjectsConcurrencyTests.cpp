@@ -14,11 +14,12 @@
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/StandInClasses.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ObjectModelEnvironment);
 
 constexpr int kThreads = 4;
 

@@ -14,6 +14,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/ResourceImage.h"
 #include "Runtime/Persistence/SerializedFile.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/PersistenceTestClasses.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
 
@@ -21,8 +22,7 @@ namespace
 {
 using namespace PersistenceTests;
 
-const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new PersistenceEnvironment(&RegisterPersistenceTestClasses));
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new PersistenceEnvironment(&RegisterPersistenceTestClasses));
 
 std::vector<TestFileObject> Assets(std::initializer_list<int64_t> pathIDs, int32_t classID = kTestAssetClassID)
 {

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Persistence/LoadedObjectQueue.h"
 #include "Runtime/Threads/Thread.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/SceneFiles.h"
 
 namespace
@@ -43,7 +44,7 @@ protected:
     void BeforeShutdown() override { UnregisterGameManagerTransferFunctions(); }
 };
 
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new SceneEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new SceneEnvironment());
 
 void ListPreloadedAssets(Object& preloadData, dynamic_array<InstanceID>& out)
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Persistence/Fuzz/SerializedFileFuzzer.h"
 #include "Runtime/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ public:
     void TearDown() override { ShutdownSerializedFileFuzzer(); }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new FuzzerEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new FuzzerEnvironment);
 
 int32_t OpenResult(std::vector<uint8_t> bytes)
 {

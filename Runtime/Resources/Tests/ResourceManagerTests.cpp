@@ -19,11 +19,12 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Shader.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
 // References while writing: instance identifier n stands for path identifier n
 // of the file itself.

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryLabel.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/tarvic-api.h"
 
 extern "C" void* __real__Z15MallocWithLabelmmijPKci(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,
@@ -44,7 +45,7 @@ public:
     }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ScriptingEnvironment());
 } // namespace
 
 extern "C" void* __wrap__Z15MallocWithLabelmmijPKci(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,

@@ -7,6 +7,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/tarvic-api.h"
 
 // The test programs link with --wrap for the log's printing step.
@@ -48,11 +49,15 @@ ScriptingClassPtr LookUp(const char* assemblyName, const char* namespaze, const 
     return image != nullptr ? tarvic_class_from_name(image, namespaze, className) : nullptr;
 }
 
+// Each test program asks for its own, with or without the stand-in.
 class SmokeEnvironment : public ::testing::Environment
 {
 public:
+    explicit SmokeEnvironment(bool stackTraceStandIn) : m_StackTraceStandIn(stackTraceStandIn) {}
+
     void SetUp() override
     {
+        s_StackTraceStandIn = m_StackTraceStandIn;
         tarvic_set_data_dir(SMOKE_DATA_DIR "/Managed");
         tarvic_init("TARVIC Root Domain");
         SetScriptingClassLookup(&LookUp);
@@ -62,13 +67,15 @@ public:
         SetScriptingClassLookup(nullptr);
         tarvic_shutdown();
     }
+
+private:
+    const bool m_StackTraceStandIn;
 };
 } // namespace
 
-void AddSmokeEnvironment(bool stackTraceStandIn)
+void AddSmokeEnvironment(bool stackTraceStandIn, const char* callerFile)
 {
-    s_StackTraceStandIn = stackTraceStandIn;
-    ::testing::AddGlobalTestEnvironment(new SmokeEnvironment());
+    RegisterTestEnvironment(new SmokeEnvironment(stackTraceStandIn), callerFile);
 }
 
 void HideClass(const std::string& className)

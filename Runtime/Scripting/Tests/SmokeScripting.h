@@ -13,10 +13,10 @@
 
 namespace smoke
 {
-// Starts the runtime and installs the lookup before the first test; stops it
-// after the last. With the stand-in, "KorvaEngine"."StackTraceUtility" is
-// Smoke.Tracing from the start.
-void AddSmokeEnvironment(bool stackTraceStandIn);
+// Starts the runtime and installs the lookup before the first test of the
+// calling file's test program; stops it after the last. With the stand-in,
+// "KorvaEngine"."StackTraceUtility" is Smoke.Tracing from the start.
+void AddSmokeEnvironment(bool stackTraceStandIn, const char* callerFile = __builtin_FILE());
 
 // Lookups of these class names give null until cleared.
 void HideClass(const std::string& className);

@@ -43,6 +43,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/InternalCalls.h"
+#include "Runtime/ScriptingBindings/Tests/ExceptionLogObservers.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "tarvic-program.h"
 #include "tools/TestSupport/FakeRealClock.h"
@@ -60,16 +61,14 @@ struct AppExceptionEntry
 
 // Recorded only while a test runs.
 std::vector<AppExceptionEntry> s_AppExceptions;
-} // namespace
 
-extern "C" void __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExceptionPtr exception, int32_t instanceID,
-                                                                    const char* prefix);
-extern "C" void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExceptionPtr exception, int32_t instanceID, const char* prefix)
+void ObserveAppException(ScriptingExceptionPtr exception, int32_t instanceID, const char* prefix)
 {
     if (module_bindings_testing::s_Recording)
         s_AppExceptions.push_back({exception, instanceID, prefix != nullptr});
-    __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(exception, instanceID, prefix);
 }
+const bool s_AppExceptionObserver = module_bindings_testing::AddExceptionLogObserver(&ObserveAppException);
+} // namespace
 
 namespace
 {

@@ -4,7 +4,8 @@
 // networking) share: the log entries the bodies write, seen on their way out
 // of the module through --wrap=_Z10LogMessagePKciS0_ijijm, what a call raised,
 // managed strings, and objects of the modules' engine classes, still stand-ins.
-// Include it in one source of a test program.
+// The wrap is inline and kept: every source that includes this defines it, and
+// an executable that holds several of the module's test programs keeps one.
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,9 @@ inline std::vector<LogEntry> s_Log;
 
 extern "C" void __real__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
                                                   int32_t instanceID, uint32_t identifier, uint64_t extra);
-extern "C" void __wrap__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file, int32_t line, uint32_t mode,
-                                                  int32_t instanceID, uint32_t identifier, uint64_t extra)
+extern "C" [[gnu::used]] inline void __wrap__Z10LogMessagePKciS0_ijijm(const char* message, int32_t errorNumber, const char* file,
+                                                                       int32_t line, uint32_t mode, int32_t instanceID, uint32_t identifier,
+                                                                       uint64_t extra)
 {
     if (module_bindings_testing::s_Recording)
         module_bindings_testing::s_Log.push_back({message != nullptr ? message : "", file != nullptr ? file : "", line, mode, instanceID});

@@ -25,6 +25,7 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/ResourceRequestMarshal.h"
 #include "Runtime/ScriptingBindings/SkeletonBoneMarshal.h"
+#include "Runtime/ScriptingBindings/Tests/ExceptionLogObservers.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Shell.h"
@@ -63,18 +64,16 @@ extern "C" LoadSceneOperation* __wrap__ZN19RuntimeSceneManager14LoadSceneAsyncES
         self, name, buildIndex, mode, mustCompleteNextFrame);
 }
 
-// The exceptions the log reports, in order.
-std::vector<ScriptingExceptionPtr> s_LoggedExceptions;
-extern "C" void __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExceptionPtr exception, int32_t instanceID,
-                                                                    const char* prefix);
-extern "C" void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExceptionPtr exception, int32_t instanceID, const char* prefix)
-{
-    s_LoggedExceptions.push_back(exception);
-    __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(exception, instanceID, prefix);
-}
-
 namespace
 {
+// The exceptions the log reports, in order.
+std::vector<ScriptingExceptionPtr> s_LoggedExceptions;
+void ObserveScenesException(ScriptingExceptionPtr exception, int32_t, const char*)
+{
+    s_LoggedExceptions.push_back(exception);
+}
+const bool s_ScenesExceptionObserver = module_bindings_testing::AddExceptionLogObserver(&ObserveScenesException);
+
 using behaviour_testing::RaisedBy;
 using module_bindings_testing::ManagedString;
 using module_bindings_testing::s_Log;

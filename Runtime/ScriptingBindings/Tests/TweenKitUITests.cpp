@@ -18,6 +18,7 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptingBindings/Tests/ExceptionLogObservers.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Time/RealClock.h"
 #include "Runtime/Time/TimeManager.h"
@@ -27,18 +28,16 @@
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
 
-// The class names of the exceptions the log reports, in order.
-std::vector<std::string> s_LoggedExceptions;
-extern "C" void __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExceptionPtr exception, int32_t instanceID,
-                                                                    const char* prefix);
-extern "C" void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(ScriptingExceptionPtr exception, int32_t instanceID, const char* prefix)
-{
-    s_LoggedExceptions.push_back(exception != nullptr ? scripting_class_get_name(scripting_object_get_class(exception)) : "<null>");
-    __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(exception, instanceID, prefix);
-}
-
 namespace
 {
+// The class names of the exceptions the log reports, in order.
+std::vector<std::string> s_LoggedExceptions;
+void ObserveTweenKitException(ScriptingExceptionPtr exception, int32_t, const char*)
+{
+    s_LoggedExceptions.push_back(exception != nullptr ? scripting_class_get_name(scripting_object_get_class(exception)) : "<null>");
+}
+const bool s_TweenKitExceptionObserver = module_bindings_testing::AddExceptionLogObserver(&ObserveTweenKitException);
+
 using Vec3 = KorvaEngine_Vector3;
 constexpr float kFrame = 0.02f;
 constexpr float kNear = 1e-3f;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
@@ -24,7 +25,7 @@ public:
     void TearDown() override { ShutdownGlobalManagersFuzzer(); }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new FuzzerEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new FuzzerEnvironment);
 
 // What the entry read, by class, with a few values of each.
 struct Seen

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
@@ -31,7 +32,7 @@
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment());
 
 template <class T> T Read(const std::vector<uint8_t>& bytes, size_t at)
 {

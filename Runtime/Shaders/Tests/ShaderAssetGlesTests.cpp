@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/Serialized/ShaderProgramBlob.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
@@ -48,7 +49,7 @@ protected:
     void AfterStartup() override { Shader::RegisterTransfers(); }
     void BeforeShutdown() override { Shader::UnregisterTransfers(); }
 };
-const ::testing::Environment* const s_ShaderClasses = ::testing::AddGlobalTestEnvironment(new ShaderClassesEnvironment);
+const ::testing::Environment* const s_ShaderClasses = KORVA_TEST_ENVIRONMENT(new ShaderClassesEnvironment);
 
 std::vector<uint8_t> ReadFileBytes(const char* path)
 {

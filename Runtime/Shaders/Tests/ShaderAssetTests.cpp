@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TransferTestSupport.h"
@@ -40,7 +41,7 @@ protected:
     }
     void BeforeShutdown() override { Shader::UnregisterTransfers(); }
 };
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment);
 
 class SerializedShaderAssetTest : public ::testing::Test
 {

@@ -17,6 +17,7 @@
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
@@ -42,7 +43,7 @@ protected:
         RegisterClassForTest<TagManager>(registry, TagManager::kClassID, "TagManager");
     }
 };
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment);
 
 // The stored fields of a version 2 tag manager, written by hand.
 struct StoredTags

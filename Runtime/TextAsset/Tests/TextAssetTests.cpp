@@ -9,6 +9,7 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
@@ -26,7 +27,7 @@ protected:
     void AfterStartup() override { TextAsset::RegisterTransfers(); }
     void BeforeShutdown() override { TextAsset::UnregisterTransfers(); }
 };
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment);
 
 // The same fields as stored by data made before the path was kept.
 struct StoredWithoutPath

@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Internal/ThreadMath.h"
 #include "Runtime/Threads/Semaphore.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ public:
         GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
     }
 };
-const ::testing::Environment* const s_MemoryEnvironment = ::testing::AddGlobalTestEnvironment(new MemoryEnvironment);
+const ::testing::Environment* const s_MemoryEnvironment = KORVA_TEST_ENVIRONMENT(new MemoryEnvironment);
 
 struct NameProbe
 {

@@ -18,6 +18,7 @@
 #include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/WorldStop.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/Watchdog.h"
 
@@ -32,7 +33,7 @@ public:
         GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
     }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new WorldStopEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new WorldStopEnvironment);
 
 // Each stress row runs this long: KORVA_WORLD_STOP_SECONDS, else one second.
 std::chrono::milliseconds StressDuration()

@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/SceneFiles.h"
 
 namespace
@@ -29,7 +30,7 @@ void RegisterClasses(ClassRegistry& registry)
     RegisterObjectTransferFunctions(TestTexture::GetClassRecordStatic().classID, ObjectTransfersOf<TestTexture>::Get());
 }
 
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PersistenceEnvironment(&RegisterClasses));
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new PersistenceEnvironment(&RegisterClasses));
 
 class UnusedLoadedAssetsTest : public PersistentManagerFixture
 {

@@ -16,6 +16,7 @@
 #include "Runtime/UnusedAssets/ReferenceWalk.h"
 #include "Runtime/UnusedAssets/Tests/UnusedAssetsTestClasses.h"
 #include "Runtime/UnusedAssets/UnloadUnusedAssets.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
@@ -29,7 +30,7 @@ protected:
     void RegisterTestClasses(ClassRegistry& registry) override { RegisterUnusedAssetsTestClasses(registry); }
 };
 
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new UnusedAssetsEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new UnusedAssetsEnvironment);
 
 constexpr uint32_t kDontUnloadUnusedAsset = 32;
 constexpr int kTestManagerIndex = ManagerContext::kCloudWebServicesManager;

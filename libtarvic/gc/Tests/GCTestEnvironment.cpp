@@ -3,6 +3,7 @@
 // collector starts on it (which registers it).
 #include <gtest/gtest.h>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "gc/GarbageCollector.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -20,5 +21,5 @@ public:
     }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GCTestEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new GCTestEnvironment);
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
@@ -18,5 +19,5 @@ public:
     }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new OsTestEnvironment);
+::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new OsTestEnvironment);
 } // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
@@ -37,8 +38,7 @@ public:
     void SetUp() override { tarvic::vm::testing::StartClassModel(std::string(PLAY_DATA_DIR) + "/Managed"); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new ClassLibraryExtrasEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ClassLibraryExtrasEnvironment());
 
 constexpr int32_t kCreateNew = 1;
 constexpr int32_t kCreate = 2;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/gc/Tests/GCTestSupport.h"
 #include "libtarvic/include/vm/Assembly.h"
@@ -102,7 +103,7 @@ public:
     }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ClassModelEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ClassModelEnvironment());
 
 const TarvicImage* ImageNamed(const char* name)
 {

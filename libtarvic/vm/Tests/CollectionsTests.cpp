@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -33,7 +34,7 @@ public:
     void SetUp() override { StartClassModel(std::string(MINI_DATA_DIR) + "/Managed"); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CollectionsEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new CollectionsEnvironment());
 
 TarvicClass* Instance(const char* ns, const char* definition, TarvicClass* argument)
 {

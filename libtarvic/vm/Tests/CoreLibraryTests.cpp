@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "gc/GCHandle.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
@@ -39,7 +40,7 @@ public:
     void SetUp() override { tarvic::vm::testing::StartClassModel(std::string(PLAY_DATA_DIR) + "/Managed"); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CoreLibraryEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new CoreLibraryEnvironment());
 
 TarvicClass* CoreClass(const char* ns, const char* name)
 {

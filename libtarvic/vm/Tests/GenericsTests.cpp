@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -28,7 +29,7 @@ using namespace tarvic::vm::testing;
 constexpr uint64_t K = kHashMultiplier;
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
+    KORVA_TEST_ENVIRONMENT(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 TarvicClass* MiniClass(const char* name)
 {

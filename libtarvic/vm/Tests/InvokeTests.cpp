@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
@@ -31,7 +32,7 @@ using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
+    KORVA_TEST_ENVIRONMENT(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 struct Point
 {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/gc/Bdwgc.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Array.h"
@@ -34,7 +35,7 @@ using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(LIVENESS_FIXTURES_DATA_DIR) + "/Managed"));
+    KORVA_TEST_ENVIRONMENT(new MiniRuntimeEnvironment(std::string(LIVENESS_FIXTURES_DATA_DIR) + "/Managed"));
 
 TarvicClass* FixtureClass(const char* name)
 {

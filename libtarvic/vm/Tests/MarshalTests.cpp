@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Methods.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "gc/GCHandle.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/vm/Class.h"
@@ -44,7 +45,7 @@ public:
     }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MarshalEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new MarshalEnvironment());
 
 constexpr size_t kDelegateMethodOffset = 40;
 

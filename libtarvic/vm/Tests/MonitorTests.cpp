@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -29,7 +30,7 @@ using namespace tarvic::vm::testing;
 using Clock = std::chrono::steady_clock;
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
+    KORVA_TEST_ENVIRONMENT(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 TarvicObject* NewLock()
 {

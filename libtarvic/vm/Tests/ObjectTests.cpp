@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/gc/Bdwgc.h"
 #include "libtarvic/include/vm/Assembly.h"
@@ -29,7 +30,7 @@ using namespace tarvic::vm;
 using namespace tarvic::vm::testing;
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
+    KORVA_TEST_ENVIRONMENT(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 TarvicClass* NullableIntClass()
 {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Runtime/Utilities/ManagedStrings.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/utils/PathUtils.h"
 #include "libtarvic/include/vm/Class.h"
@@ -44,7 +45,7 @@ public:
     void TearDown() override { tarvic_shutdown(); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new RuntimeEnvironment());
 
 TarvicClass* MiniClass(const char* name)
 {

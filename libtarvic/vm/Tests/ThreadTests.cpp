@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "gc/GarbageCollector.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Assembly.h"
@@ -34,7 +35,7 @@ using namespace tarvic::vm::testing;
 namespace os = tarvic::os;
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
+    KORVA_TEST_ENVIRONMENT(new MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 // A thread object as the class library's constructor leaves it.
 TarvicThread* UnstartedThread(bool background)

@@ -19,6 +19,7 @@
 #include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Text/TextMesh.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const ::testing::Environment* const s_ComponentLinesEnvironment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+const ::testing::Environment* const s_ComponentLinesEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
 const char kComponentsScene[] = "scene Assets/Scenes/Components.korva\n"        // 1
                                 "asset Beep clip\n"                             // 2

@@ -36,6 +36,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -45,7 +46,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
 const std::string kSamplePath = std::string(KORVA_DATATOOL_EXAMPLES) + "/sample-game.txt";
 

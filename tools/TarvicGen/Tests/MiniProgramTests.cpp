@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -98,7 +99,7 @@ public:
     void TearDown() override { tarvic_shutdown(); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MiniProgramEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new MiniProgramEnvironment());
 
 Observed& Started()
 {

@@ -139,8 +139,10 @@ bool RenderInChild(const char* variable, const char* value, const std::string& d
         ::setenv(variable, value, 1);
         ::setenv(kFramesDirVariable, directory.c_str(), 1);
         ::unsetenv("KORVA_UPDATE_GOLDEN");
+        // The module's test executable holds this program among others.
+        const char* program = "--korva-program=GlesSceneGoldenTests";
         const char* filter = "--gtest_filter=GlesSceneGolden.ChildWritesItsFrames";
-        ::execl("/proc/self/exe", "GlesSceneGoldenTests", filter, static_cast<char*>(nullptr));
+        ::execl("/proc/self/exe", "GlesSceneGoldenTests", program, filter, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;

@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Tags/TagManager.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
@@ -51,8 +52,7 @@ public:
         CleanupEngineClasses();
     }
 };
-[[maybe_unused]] const ::testing::Environment* const s_BehaviourEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BehaviourEnvironment());
+[[maybe_unused]] const ::testing::Environment* const s_BehaviourEnvironment = KORVA_TEST_ENVIRONMENT(new BehaviourEnvironment());
 } // namespace
 
 namespace behaviour_testing

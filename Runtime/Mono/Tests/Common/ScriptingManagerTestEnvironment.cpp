@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/TextAsset/TextAsset.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
@@ -45,7 +46,7 @@ protected:
         MonoScript::UnregisterTransfers();
     }
 };
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment());
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment());
 } // namespace
 
 namespace scripting_manager_testing

@@ -4,6 +4,7 @@
 
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
@@ -23,12 +24,10 @@ public:
 };
 } // namespace
 
-void InstallSerializeTestEnvironment()
+void InstallSerializeTestEnvironment(const char* callerFile)
 {
-    static bool s_Installed = false;
-    if (!s_Installed)
-        ::testing::AddGlobalTestEnvironment(new SerializeEnvironment);
-    s_Installed = true;
+    static ::testing::Environment* const s_Environment = new SerializeEnvironment;
+    RegisterTestEnvironment(s_Environment, callerFile);
 }
 
 BytesSource::BytesSource(std::string bytes, uint64_t blockSize)

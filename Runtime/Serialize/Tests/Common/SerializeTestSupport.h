@@ -10,10 +10,10 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 
-// Runs the start-up registry for the whole test program (the class registry, the
-// common string table, the serialization maps) and registers the default type
-// converters; cleans up at the end.
-void InstallSerializeTestEnvironment();
+// Runs the start-up registry for the whole test program of the calling file (the
+// class registry, the common string table, the serialization maps) and
+// registers the default type converters; cleans up at the end.
+void InstallSerializeTestEnvironment(const char* callerFile = __builtin_FILE());
 
 // A source over a copy of some bytes, in blocks of the given size.
 class BytesSource

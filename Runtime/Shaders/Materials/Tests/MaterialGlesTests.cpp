@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
@@ -36,7 +37,7 @@ protected:
     void AfterStartup() override { Shader::RegisterTransfers(); }
     void BeforeShutdown() override { Shader::UnregisterTransfers(); }
 };
-const ::testing::Environment* const s_MaterialGlesClasses = ::testing::AddGlobalTestEnvironment(new MaterialGlesClasses);
+const ::testing::Environment* const s_MaterialGlesClasses = KORVA_TEST_ENVIRONMENT(new MaterialGlesClasses);
 
 int32_t ColorID()
 {

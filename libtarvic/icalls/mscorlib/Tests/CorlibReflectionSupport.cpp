@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
@@ -25,7 +26,7 @@ public:
     void TearDown() override { ::tarvic::icalls::testing::StopCorlibRuntime(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const s_Runtime = ::testing::AddGlobalTestEnvironment(new CorlibRuntime());
+[[maybe_unused]] ::testing::Environment* const s_Runtime = KORVA_TEST_ENVIRONMENT(new CorlibRuntime());
 } // namespace
 
 TarvicClass* SubjectClass(const char* name)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/icalls/mscorlib/Tests/CorlibRuntime.h"
 #include "icalls/mscorlib/System.Globalization/CompareInfo.h"
 #include "icalls/mscorlib/System.Globalization/CultureData.h"
@@ -36,7 +37,7 @@ public:
     void TearDown() override { tarvic::icalls::testing::StopCorlibRuntime(); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CorlibRuntime);
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new CorlibRuntime);
 
 TarvicObject* NewObject(const char* name)
 {

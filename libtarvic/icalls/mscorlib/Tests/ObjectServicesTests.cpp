@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/icalls/mscorlib/Tests/CorlibRuntime.h"
 #include "libtarvic/gc/GCHandle.h"
 #include "libtarvic/icalls/mscorlib/System.Reflection.Emit/Emit.h"
@@ -52,7 +53,7 @@ public:
     void TearDown() override { tarvic::icalls::testing::StopCorlibRuntime(); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CorlibEnvironment);
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new CorlibEnvironment);
 
 TarvicClass* CorlibClass(const char* name)
 {

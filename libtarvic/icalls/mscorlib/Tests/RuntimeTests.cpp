@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/icalls/mscorlib/Internal/LayoutCasts.h"
 #include "libtarvic/icalls/mscorlib/Mono/Runtime.h"
 #include "libtarvic/icalls/mscorlib/System/AppDomain.h"
@@ -35,7 +36,7 @@ public:
     void TearDown() override { StopCorlibRuntime(); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CorlibRuntimeEnvironment);
+[[maybe_unused]] const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new CorlibRuntimeEnvironment);
 } // namespace
 
 TEST(Base64Test, DecodesOrRaisesEveryRow)

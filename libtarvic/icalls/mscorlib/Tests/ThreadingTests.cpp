@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmake/TestMain/TestEnvironment.h"
 #include "libtarvic/icalls/mscorlib/System.Threading/Threading.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
@@ -41,7 +42,7 @@ using vm::testing::Raised;
 using vm::testing::ToUtf8;
 
 [[maybe_unused]] const ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new vm::testing::MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
+    KORVA_TEST_ENVIRONMENT(new vm::testing::MiniRuntimeEnvironment(std::string(MINI_DATA_DIR) + "/Managed"));
 
 System_Object* NewObject()
 {

@@ -22,12 +22,13 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Transform/Transform.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PlayerFakes/PlayerFakes.h"
 
 namespace
 {
-const ::testing::Environment* const s_PlayerFakesEnvironment = ::testing::AddGlobalTestEnvironment(new EngineClassesTestEnvironment());
+const ::testing::Environment* const s_PlayerFakesEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesTestEnvironment());
 
 // The game objects a test made, destroyed at its end, and the fakes' lines.
 class PlayerFakesTest : public ::testing::Test
