@@ -40,7 +40,8 @@ function(_korva_all_targets out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# The targets of ours that <target> links, publicly or not.
+# The targets of ours that <target> links, publicly or not (also walked by the
+# test executables' grouping, cmake/KorvaBuild.cmake).
 function(_korva_target_links out target)
   set(result "")
   get_target_property(type ${target} TYPE)
