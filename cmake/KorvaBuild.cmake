@@ -401,6 +401,9 @@ function(_korva_add_test_executables)
   endif()
   add_library(korva_test_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestMain/TestMain.cpp)
   target_include_directories(korva_test_main PRIVATE ${PROJECT_SOURCE_DIR})
+  # A compiler cache with a base directory hands the compiler relative source
+  # paths, so a test's file can be relative to where Ninja compiles: here.
+  target_compile_definitions(korva_test_main PRIVATE KORVA_TEST_COMPILE_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(korva_test_main PRIVATE GTest::gtest)
   target_compile_options(korva_test_main PRIVATE ${KORVA_WARNINGS})
   set_property(GLOBAL APPEND PROPERTY KORVA_TARGET_KINDS test:korva_test_main)

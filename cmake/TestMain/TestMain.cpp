@@ -39,9 +39,14 @@ std::set<::testing::Environment*>& Installed()
     return s_Installed;
 }
 
+// A file as the compiler named it, which may be relative to the directory it
+// compiled in, as one absolute path.
 std::string NormalPath(const char* path)
 {
-    return std::filesystem::path(path).lexically_normal().string();
+    std::filesystem::path file(path);
+    if (file.is_relative())
+        file = std::filesystem::path(KORVA_TEST_COMPILE_DIR) / file;
+    return file.lexically_normal().string();
 }
 
 // --gtest_<name>... in any spelling GoogleTest accepts (-, --, /; _ or -).
