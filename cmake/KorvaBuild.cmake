@@ -199,7 +199,7 @@ function(_korva_test_header_target)
     target_include_directories(korva_test_header PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(korva_test_header PRIVATE GTest::gtest GTest::gmock Threads::Threads)
     target_compile_options(korva_test_header PRIVATE ${KORVA_WARNINGS})
-    target_precompile_headers(korva_test_header PRIVATE <gtest/gtest.h>)
+    target_precompile_headers(korva_test_header PRIVATE <gtest/gtest.h> ${KORVA_PRECOMPILED_STD_HEADERS})
   endif()
 endfunction()
 
@@ -245,9 +245,8 @@ function(_korva_add_test_program module name)
   # links on to the executable that links it.
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   target_compile_options(${name} PRIVATE ${KORVA_WARNINGS})
-  if(T_DEFINITIONS)
-    target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
-  elseif(KORVA_SANITIZE)
+  target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  if(KORVA_SANITIZE)
     _korva_test_header_target()
     target_precompile_headers(${name} REUSE_FROM korva_test_header)
   endif()
@@ -540,6 +539,7 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaFuzz.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaIncludeCheck.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/KorvaPrecompiled.cmake)
 # After KorvaFuzz.cmake's own end-of-configuration step, which adds the fuzz
 # replay programs.
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _korva_write_target_kinds)

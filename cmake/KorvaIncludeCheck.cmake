@@ -217,6 +217,7 @@ endfunction()
 # Called at the end of configuration, once every target is declared.
 function(korva_include_check_data)
   _korva_module_unity()
+  _korva_precompile_std()
   korva_add_header_checks()
   korva_write_include_map()
 endfunction()
