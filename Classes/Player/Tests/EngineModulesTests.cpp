@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Runtime/EngineClasses/EngineModuleList.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/ServiceList.h"
@@ -78,6 +79,33 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         EXPECT_TRUE(GetServiceInterfaceState(i).isDefault) << GetServiceInterfaceState(i).interfaceName;
 }
 
+// Every page a module of the engine module list declares (PROVIDES) is off its
+// default once a headless player installed the modules, and back on it after
+// the removal: a declaration that names the wrong page, or a registration that
+// installs nothing, shows here.
+TEST(EngineModules, ThePagesEachModuleProvidesAreInstalledAndRemovedWithIt)
+{
+    const auto isDefault = [](const std::string& page) -> int
+    {
+        for (size_t i = 0; i < GetServiceInterfaceCount(); ++i)
+            if (page == GetServiceInterfaceState(i).interfaceName)
+                return GetServiceInterfaceState(i).isDefault ? 1 : 0;
+        return -1;
+    };
+    std::vector<std::string> provided;
+    for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)
+        for (const char* const* page = module->provides; *page != nullptr; ++page)
+            provided.push_back(std::string(module->library) + ": " + *page);
+    ASSERT_FALSE(provided.empty());
+
+    InstallHeadlessPlayerModules();
+    for (const std::string& line : provided)
+        EXPECT_EQ(isDefault(line.substr(line.find(": ") + 2)), 0) << line << " (1: still the default, -1: no such page)";
+    RemoveEngineModules();
+    for (const std::string& line : provided)
+        EXPECT_EQ(isDefault(line.substr(line.find(": ") + 2)), 1) << line;
+}
+
 // A test's GUI fake installs its textures, and a test its meshes, before the
 // engine starts; the engine neither replaces nor removes them.
 TEST(EngineModules, TextureAndMeshProvidersInstalledBeforeStartUpKeepTheirPlaces)
@@ -141,8 +169,13 @@ bool IsScannedSource(const fs::path& root, const fs::path& path)
             return false;
     if (relative.rfind("tools/TestSupport/", 0) == 0)
         return false;
-    // The providers' own accessors, and the one install site.
-    return relative.rfind("Runtime/Services/", 0) != 0 && relative != "Runtime/EngineClasses/EngineModules.cpp";
+    // The providers' own accessors, the one install site and the registrations it runs.
+    if (relative.rfind("Runtime/Services/", 0) == 0 || relative == "Runtime/EngineClasses/EngineModules.cpp")
+        return false;
+    for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)
+        if (relative == module->source)
+            return false;
+    return true;
 }
 
 TEST(EngineModules, NoProductionSourceInstallsAProviderOutsideInstallEngineModules)
