@@ -730,9 +730,11 @@ function(_korva_check_layer_readme readme)
   math(EXPR from "${at} + ${length}")
   math(EXPR count "${stop} - ${from}")
   string(SUBSTRING "${content}" ${from} ${count} listed)
+  # Written at every configuration, so scripts/update-layer-list.sh never
+  # copies the list of an earlier one.
+  set(fragment ${CMAKE_BINARY_DIR}/LayerList.md)
+  file(WRITE ${fragment} "${expected}")
   if(NOT listed STREQUAL expected)
-    set(fragment ${CMAKE_BINARY_DIR}/LayerList.md)
-    file(WRITE ${fragment} "${expected}")
     message(FATAL_ERROR "The layer list in ${readme} differs from the modules' declared layers.\n"
       "It should read (also written to ${fragment}):\n${expected}")
   endif()
