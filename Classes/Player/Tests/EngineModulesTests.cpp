@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/Player/HeadlessPlayer.h"
@@ -85,25 +86,26 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
 // installs nothing, shows here.
 TEST(EngineModules, ThePagesEachModuleProvidesAreInstalledAndRemovedWithIt)
 {
-    const auto isDefault = [](const std::string& page) -> int
+    // 1 on the default, 0 installed, -1 no such page.
+    const auto pageState = [](const char* page)
     {
         for (size_t i = 0; i < GetServiceInterfaceCount(); ++i)
-            if (page == GetServiceInterfaceState(i).interfaceName)
+            if (std::string(page) == GetServiceInterfaceState(i).interfaceName)
                 return GetServiceInterfaceState(i).isDefault ? 1 : 0;
         return -1;
     };
-    std::vector<std::string> provided;
+    std::vector<std::pair<const char*, const char*>> provided;
     for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)
         for (const char* const* page = module->provides; *page != nullptr; ++page)
-            provided.push_back(std::string(module->library) + ": " + *page);
+            provided.emplace_back(module->library, *page);
     ASSERT_FALSE(provided.empty());
 
     InstallHeadlessPlayerModules();
-    for (const std::string& line : provided)
-        EXPECT_EQ(isDefault(line.substr(line.find(": ") + 2)), 0) << line << " (1: still the default, -1: no such page)";
+    for (const auto& [library, page] : provided)
+        EXPECT_EQ(pageState(page), 0) << library << " provides " << page;
     RemoveEngineModules();
-    for (const std::string& line : provided)
-        EXPECT_EQ(isDefault(line.substr(line.find(": ") + 2)), 1) << line;
+    for (const auto& [library, page] : provided)
+        EXPECT_EQ(pageState(page), 1) << library << " provides " << page;
 }
 
 // A test's GUI fake installs its textures, and a test its meshes, before the
