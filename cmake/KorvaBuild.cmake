@@ -45,22 +45,26 @@ endif()
 # of lower ones; what a lower module needs from a higher one it declares as an
 # interface that the higher module installs (see Runtime/Objects/ScriptingBridge.h).
 #   platform     our stand-ins for platform interfaces (Platform/*)
-#   core         the engine's foundation services and maths
+#   core         the engine's foundation services and maths, images
 #   tarvic       the managed runtime (libtarvic/), on platform and core alone
-#   objects      the object model
-#   services     the providers' service interfaces and their null defaults
-#   gfx          the graphics device interface, its back ends and the render thread
-#   files        file systems and the byte path
-#   scene        game objects, components and what lives on them
-#   persistence  serialized files, loading, cloning, unloading
-#   render       shaders and materials, textures, meshes and renderers, cameras and render loops
-#   modules      canvas, GUI and text, animation, audio, physics, lighting, web requests, analytics
-#   player       the frame loop and the services around it
-#   engine       the real engine classes installed together
+#   objects      the object model and the game-manager table
+#   services     the providers' pages (Runtime/Services) and their null defaults
+#   gfx          the graphics device interface, its back ends, device geometry and the render thread
+#   files        file systems, archives and the byte path
+#   scene        game objects, transforms, components held as data, textures, meshes, shaders
+#   persistence  serialized files, loading of the global managers, materials, cloning, unloading, scripting's engine side
+#   player       what every later subsystem reads: the frame table and the screen, the module
+#                init and cleanup arrays, input, settings, time, background jobs, scene and bundle loading
+#   render       cameras, culling, render loops, lights, shadows, probes, renderers
+#   modules      text, canvas, GUI, animation, director, audio, physics, lighting, GI, web
+#                requests, networking, cloud services, analytics: each writes its own frame steps and module arrays
+#   bindings     the glue that calls every module through its page: core frame steps,
+#                internal-call bodies, platform queries
+#   engine       the real engine classes installed together, InstallEngineModules and the engine module list, start-up
 #   game         the game's converted scripts and its native plug-ins
 #   shell        the application shell (Classes/*)
 #   tools        our own tools and the test support
-set(KORVA_LAYERS platform core tarvic objects services gfx files scene persistence render modules player engine game shell tools)
+set(KORVA_LAYERS platform core tarvic objects services gfx files scene persistence player render modules bindings engine game shell tools)
 
 # korva_add_module(<target> LAYER <layer> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
 # A static library whose public include root is the repository root, so code
@@ -80,6 +84,75 @@ function(korva_add_module target)
   set_target_properties(${target} PROPERTIES KORVA_LAYER ${M_LAYER} KORVA_FOLDERS "")
   set_property(GLOBAL APPEND PROPERTY KORVA_MODULES ${target})
   korva_add_module_sources(${target} SOURCES ${M_SOURCES} DEPS ${M_DEPS} PRIVATE_DEPS ${M_PRIVATE_DEPS})
+endfunction()
+
+# korva_add_engine_module(<target> LAYER <layer> REGISTERS Register<M>Module [PROVIDES <pages>...]
+#                         SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A module that takes part in the engine: korva_add_module, and a line in the
+# engine module list that configuration writes (korva_engine_module_list).
+# <M>Module.cpp, among the sources, defines Register<M>Module(), which installs
+# the module's providers into its pages, its frame steps and hooks and its init
+# and cleanup entries, and Remove<M>Module(), which puts them back. PROVIDES
+# names the pages (Runtime/Services) its registration installs.
+function(korva_add_engine_module target)
+  cmake_parse_arguments(E "" "LAYER;REGISTERS" "PROVIDES;SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT E_REGISTERS MATCHES "^Register([A-Za-z0-9]+)Module$")
+    message(FATAL_ERROR "korva_add_engine_module(${target}): REGISTERS names Register<M>Module, not '${E_REGISTERS}'")
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  if(NOT "${name}Module.cpp" IN_LIST E_SOURCES)
+    message(FATAL_ERROR "korva_add_engine_module(${target}) in ${CMAKE_CURRENT_SOURCE_DIR}: ${E_REGISTERS} belongs in ${name}Module.cpp among its SOURCES")
+  endif()
+  korva_add_module(${target} LAYER ${E_LAYER} SOURCES ${E_SOURCES} DEPS ${E_DEPS} PRIVATE_DEPS ${E_PRIVATE_DEPS})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES KORVA_ENGINE_MODULE ${name} KORVA_ENGINE_MODULE_SOURCE ${folder}/${name}Module.cpp
+                                             KORVA_PROVIDES "${E_PROVIDES}")
+  set_property(GLOBAL APPEND PROPERTY KORVA_ENGINE_MODULES ${target})
+endfunction()
+
+# korva_engine_module_list(<target>): <target> holds the engine module list and
+# links every engine module. Configuration writes the list at its end.
+function(korva_engine_module_list target)
+  set_property(GLOBAL PROPERTY KORVA_ENGINE_MODULE_LIST_TARGET ${target})
+endfunction()
+
+# The engine module list, lowest layer first and in declaration order within a
+# layer: each module's library, layer, registration source, its two functions
+# and the pages it provides (Runtime/EngineClasses/EngineModuleList.h).
+function(_korva_write_engine_module_list)
+  get_property(target GLOBAL PROPERTY KORVA_ENGINE_MODULE_LIST_TARGET)
+  if(NOT target)
+    return()
+  endif()
+  get_property(modules GLOBAL PROPERTY KORVA_ENGINE_MODULES)
+  set(declarations "")
+  set(tables "")
+  set(entries "")
+  set(index 0)
+  foreach(layer IN LISTS KORVA_LAYERS)
+    foreach(module IN LISTS modules)
+      get_target_property(module_layer ${module} KORVA_LAYER)
+      if(NOT module_layer STREQUAL layer)
+        continue()
+      endif()
+      get_target_property(name ${module} KORVA_ENGINE_MODULE)
+      get_target_property(source ${module} KORVA_ENGINE_MODULE_SOURCE)
+      get_target_property(provides ${module} KORVA_PROVIDES)
+      set(pages "")
+      foreach(page IN LISTS provides)
+        string(APPEND pages "\"${page}\", ")
+      endforeach()
+      string(APPEND declarations "void Register${name}Module();\nvoid Remove${name}Module();\n")
+      string(APPEND tables "const char* const kProvides${index}[] = {${pages}nullptr};\n")
+      string(APPEND entries "    {\"${module}\", \"${layer}\", \"${source}\", &Register${name}Module, &Remove${name}Module, kProvides${index}},\n")
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+  set(list ${CMAKE_BINARY_DIR}/EngineModules/EngineModuleList.cpp)
+  file(CONFIGURE OUTPUT ${list} CONTENT
+    "// Written by cmake/KorvaBuild.cmake at configuration from the korva_add_engine_module calls.\n#include \"Runtime/EngineClasses/EngineModuleList.h\"\n\n${declarations}\nnamespace\n{\n${tables}} // namespace\n\nconst EngineModuleRecord g_EngineModules[] = {\n${entries}    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};\n")
+  target_sources(${target} PRIVATE ${list})
+  target_link_libraries(${target} PRIVATE ${modules})
 endfunction()
 
 # korva_add_module_sources(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
@@ -657,9 +730,11 @@ function(_korva_check_layer_readme readme)
   math(EXPR from "${at} + ${length}")
   math(EXPR count "${stop} - ${from}")
   string(SUBSTRING "${content}" ${from} ${count} listed)
+  # Written at every configuration, so scripts/update-layer-list.sh never
+  # copies the list of an earlier one.
+  set(fragment ${CMAKE_BINARY_DIR}/LayerList.md)
+  file(WRITE ${fragment} "${expected}")
   if(NOT listed STREQUAL expected)
-    set(fragment ${CMAKE_BINARY_DIR}/LayerList.md)
-    file(WRITE ${fragment} "${expected}")
     message(FATAL_ERROR "The layer list in ${readme} differs from the modules' declared layers.\n"
       "It should read (also written to ${fragment}):\n${expected}")
   endif()
@@ -668,5 +743,7 @@ endfunction()
 get_property(_korva_check_scheduled GLOBAL PROPERTY KORVA_CHECK_SCHEDULED)
 if(NOT _korva_check_scheduled)
   set_property(GLOBAL PROPERTY KORVA_CHECK_SCHEDULED TRUE)
+  # The engine module list first: its links are checked with the rest.
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _korva_write_engine_module_list)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korva_check_build)
 endif()

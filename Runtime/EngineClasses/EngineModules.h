@@ -22,11 +22,14 @@ struct EngineShellProviders
     AnalyticsServices* analytics = nullptr;
 };
 
-// The one install site of the provider interfaces (Runtime/Services): every
-// host that starts the engine calls it once at start-up, before the engine's
-// own start. A provider that this build does not have stays on its null
-// default, which answers as an engine without it. Main thread.
+// The one root of the engine's installation: every host that starts the engine
+// calls it once at start-up, before the engine's own start. It installs the
+// shell's providers, then runs the registration of every module of the engine
+// module list (EngineModuleList.h), lowest layer first. A provider that this
+// build does not have stays on its null default, which answers as an engine
+// without it. Main thread.
 void InstallEngineModules(const EngineShellProviders& shell = {});
-// Restores every provider to its null default, for hosts that start the engine
-// more than once (test fixtures). Main thread.
+// Runs the modules' removals in reverse order and restores the shell's
+// providers to their null defaults, for hosts that start the engine more than
+// once (test fixtures). Main thread.
 void RemoveEngineModules();

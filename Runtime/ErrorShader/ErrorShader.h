@@ -24,8 +24,8 @@ Shader* GetClearShader();
 void ReleaseErrorShader();
 
 // The shader assets' answers to the shader services: the clear shader and
-// its passes, and the end-of-frame shader clean-up. InstallEngineModules
-// installs GetShaderAssetServices.
+// its passes, and the end-of-frame shader clean-up. The materials' answers
+// (RegisterMaterialsModule installs them) build on these.
 class ShaderAssetServices : public ShaderServices
 {
 public:

@@ -103,7 +103,7 @@ void ReloadGraphicsResources(uint32_t flags);
 void GfxDeviceFrameStep();
 
 // What the device needs of the frame loop and the player settings, which sit
-// in higher layers: InstallEngineModules installs it. A null member is skipped.
+// in higher layers: RegisterCoreStepsModule installs it. A null member is skipped.
 struct GfxDeviceHostHooks
 {
     // The frame loop's graphics-device slot, written by InitializeGfxDevice.

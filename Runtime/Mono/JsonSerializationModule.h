@@ -2,7 +2,7 @@
 
 // The JSON module's part in script-field serialization: at engine start it adds
 // the two JSON kinds to every script class's command cache built afterwards
-// (RegisterJsonSerializationModule, with the engine's module list, puts
+// (RegisterPlatformQueriesModule, in the engine module list, puts
 // Initialize and Cleanup on the module callbacks).
 
 #include "Runtime/Mono/ScriptTransferCommands.h"

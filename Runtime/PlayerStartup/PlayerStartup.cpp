@@ -29,7 +29,7 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/PlatformQueries/ModuleCallbacks.h"
+#include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/CoreSteps/CoreFrameSteps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

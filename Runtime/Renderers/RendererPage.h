@@ -15,5 +15,5 @@ public:
     int16_t RendererGetSortingOrder(Object& renderer) override;
 };
 
-// The page InstallEngineModules installs.
+// The page RegisterRenderersModule installs.
 DataRendererPage& GetDataRendererPage();

@@ -24,5 +24,5 @@ ShaderAssetHooks& GetShaderAssetHooks();
 void SetShaderAssetHooks(ShaderAssetHooks* hooks);
 
 // Pass application's fallback: the default parsed form's first pass (the
-// error shader's) and the end-of-frame queues. InstallEngineModules installs it.
+// error shader's) and the end-of-frame queues. RegisterShadersModule installs it.
 Quenlar::ShaderFallbackHooks& GetShaderAssetFallbackHooks();

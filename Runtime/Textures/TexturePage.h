@@ -17,5 +17,5 @@ public:
                             int32_t mipCount, intptr_t nativeTexture) override;
 };
 
-// The page InstallEngineModules installs.
+// The page RegisterTexturesModule installs.
 DataTexturePage& GetDataTexturePage();

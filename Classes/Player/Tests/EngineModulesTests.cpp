@@ -6,9 +6,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Runtime/EngineClasses/EngineModuleList.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/ServiceList.h"
@@ -78,6 +80,34 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         EXPECT_TRUE(GetServiceInterfaceState(i).isDefault) << GetServiceInterfaceState(i).interfaceName;
 }
 
+// Every page a module of the engine module list declares (PROVIDES) is off its
+// default once a headless player installed the modules, and back on it after
+// the removal: a declaration that names the wrong page, or a registration that
+// installs nothing, shows here.
+TEST(EngineModules, ThePagesEachModuleProvidesAreInstalledAndRemovedWithIt)
+{
+    // 1 on the default, 0 installed, -1 no such page.
+    const auto pageState = [](const char* page)
+    {
+        for (size_t i = 0; i < GetServiceInterfaceCount(); ++i)
+            if (std::string(page) == GetServiceInterfaceState(i).interfaceName)
+                return GetServiceInterfaceState(i).isDefault ? 1 : 0;
+        return -1;
+    };
+    std::vector<std::pair<const char*, const char*>> provided;
+    for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)
+        for (const char* const* page = module->provides; *page != nullptr; ++page)
+            provided.emplace_back(module->library, *page);
+    ASSERT_FALSE(provided.empty());
+
+    InstallHeadlessPlayerModules();
+    for (const auto& [library, page] : provided)
+        EXPECT_EQ(pageState(page), 0) << library << " provides " << page;
+    RemoveEngineModules();
+    for (const auto& [library, page] : provided)
+        EXPECT_EQ(pageState(page), 1) << library << " provides " << page;
+}
+
 // A test's GUI fake installs its textures, and a test its meshes, before the
 // engine starts; the engine neither replaces nor removes them.
 TEST(EngineModules, TextureAndMeshProvidersInstalledBeforeStartUpKeepTheirPlaces)
@@ -141,8 +171,13 @@ bool IsScannedSource(const fs::path& root, const fs::path& path)
             return false;
     if (relative.rfind("tools/TestSupport/", 0) == 0)
         return false;
-    // The providers' own accessors, and the one install site.
-    return relative.rfind("Runtime/Services/", 0) != 0 && relative != "Runtime/EngineClasses/EngineModules.cpp";
+    // The providers' own accessors, the one install site and the registrations it runs.
+    if (relative.rfind("Runtime/Services/", 0) == 0 || relative == "Runtime/EngineClasses/EngineModules.cpp")
+        return false;
+    for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)
+        if (relative == module->source)
+            return false;
+    return true;
 }
 
 TEST(EngineModules, NoProductionSourceInstallsAProviderOutsideInstallEngineModules)

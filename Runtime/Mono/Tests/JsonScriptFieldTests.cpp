@@ -27,8 +27,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptTransferCommands.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
-#include "Runtime/PlatformQueries/EngineModuleList.h"
-#include "Runtime/PlatformQueries/ModuleCallbacks.h"
+#include "Runtime/PlatformQueries/PlatformQueriesModule.h"
+#include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Transform/Transform.h"
@@ -211,7 +211,7 @@ TEST(JsonScriptFieldModuleTest, TheModuleCallbacksAddTheTwoJsonEntriesToEveryCac
     ModuleCallbacks& callbacks = GetModuleCallbacks();
     const uint32_t initializeBefore = callbacks.initialize.GetCount();
     const uint32_t cleanupBefore = callbacks.cleanup.GetCount();
-    RegisterJsonSerializationModule();
+    RegisterPlatformQueriesModule();
     ASSERT_EQ(callbacks.initialize.GetCount(), initializeBefore + 1);
     ASSERT_EQ(callbacks.cleanup.GetCount(), cleanupBefore + 1);
     callbacks.initialize.Invoke();

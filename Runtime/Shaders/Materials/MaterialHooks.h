@@ -7,7 +7,7 @@
 // material data re-pointed at the error shader when its shader goes, and the
 // world teardown's clear of every live material's properties (the clear
 // shader and the frame-end clean-up stay the shader assets'). Installed by
-// InstallEngineModules; main thread.
+// RegisterMaterialsModule; main thread.
 class MaterialShaderAssetHooks : public ShaderAssetHooks
 {
 public:

@@ -35,7 +35,7 @@ public:
                                          int32_t dimension, uint64_t& source) const override;
     void ResolveTextureID(const ShaderTexEnv& record, int32_t bindIndex, int32_t samplerIndex, ShaderTextureBinding& out) const override;
 };
-// The process-wide instance; InstallEngineModules installs it.
+// The process-wide instance; RegisterQuenlarModule installs it.
 const ValueLookups& GetValueLookups();
 } // namespace Quenlar
 

@@ -1,1 +1,1 @@
-// Nothing: the project is only configured.
+// Nothing: most cases are only configured.

@@ -3,8 +3,9 @@
 #include "Runtime/Callbacks/CallbackArray.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 
-// The hook lists that engine modules fill when they register, and the once-only
-// registration of every engine module. Main thread, during start-up and shutdown.
+// The hook lists that engine modules fill when they register (InstallEngineModules
+// runs the registrations), and the once-only start that follows them. Main
+// thread, during start-up and shutdown.
 struct ModuleCallbacks
 {
     // Run by engine initialisation after every module registered.
@@ -23,12 +24,12 @@ struct ModuleCallbacks
 // start-up registry's clean-up at shutdown.
 ModuleCallbacks& GetModuleCallbacks();
 
-// Unless already done: registers every engine module of the engine's module list,
-// runs InitCleanupRegistry::InitializeAll, invokes modulesInitialized with the object
-// and sets the done flag. Engine initialisation and engine clean-up both call it,
-// whichever comes first.
+// Unless already done: runs InitCleanupRegistry::InitializeAll, invokes
+// modulesInitialized with the object and sets the done flag; the modules filled
+// the lists when InstallEngineModules registered them. Engine initialisation and
+// engine clean-up both call it, whichever comes first.
 void InitializeEngineModulesOnce(ModuleCallbacks& callbacks);
 
-// The same with the module registration and the registry given, so both can be
-// replaced where the process-wide ones are not wanted.
+// The same with a registration to run first (null: none) and the registry given,
+// so both can be replaced where the process-wide ones are not wanted.
 void InitializeEngineModulesOnce(ModuleCallbacks& callbacks, void (*registerModules)(), InitCleanupRegistry::Table& registry);

@@ -1,4 +1,4 @@
-#include "Runtime/PlatformQueries/ModuleCallbacks.h"
+#include "Runtime/Player/ModuleCallbacks.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,8 @@
-#include "Runtime/PlatformQueries/ModuleCallbacks.h"
+#include "Runtime/Player/ModuleCallbacks.h"
 
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/PlatformQueries/EngineModuleList.h"
 
 namespace
 {
@@ -31,13 +30,6 @@ void DestroyModuleCallbacks(void*)
 InitCleanupRegistration s_ModuleCallbacksRegistration(nullptr, &DestroyModuleCallbacks);
 } // namespace
 
-void RegisterAllEngineModules()
-{
-#define KORVA_REGISTER_ENGINE_MODULE(name) Register##name##Module();
-    KORVA_ENGINE_MODULE_LIST(KORVA_REGISTER_ENGINE_MODULE)
-#undef KORVA_REGISTER_ENGINE_MODULE
-}
-
 ModuleCallbacks& GetModuleCallbacks()
 {
     if (s_ModuleCallbacks == nullptr)
@@ -50,7 +42,7 @@ ModuleCallbacks& GetModuleCallbacks()
 
 void InitializeEngineModulesOnce(ModuleCallbacks& callbacks)
 {
-    InitializeEngineModulesOnce(callbacks, &RegisterAllEngineModules, InitCleanupRegistry::GetTable());
+    InitializeEngineModulesOnce(callbacks, nullptr, InitCleanupRegistry::GetTable());
 }
 
 void InitializeEngineModulesOnce(ModuleCallbacks& callbacks, void (*registerModules)(), InitCleanupRegistry::Table& registry)
