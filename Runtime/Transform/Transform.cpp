@@ -124,7 +124,7 @@ Quaternionf WorldToLocalRotation(const TransformAccess& a, const Quaternionf& ro
 }
 
 // The subtree's systems of the kinds a stored value invalidated.
-void MarkValueKinds(const TransformAccess& a, uint32_t kindBits)
+[[gnu::always_inline]] inline void MarkValueKinds(const TransformAccess& a, uint32_t kindBits)
 {
     a.hierarchy->MarkSubtreeChanged(a.index, a.hierarchy->GetValueKindsMask(kindBits));
 }
@@ -571,22 +571,6 @@ void Transform::MarkSubtree(uint32_t kindBits)
     MarkValueKinds(TransformAccess{m_Hierarchy, m_HierarchyIndex}, kindBits);
 }
 
-void Transform::CommitValueChange(const TransformAccess& access, uint32_t kindBits, uint32_t flags)
-{
-    MarkValueKinds(access, kindBits);
-    DeliverTransformChanged(*access.hierarchy, access.index, flags);
-}
-
-void Transform::DeliverTransformChanged(TransformHierarchy& hierarchy, int32_t slot, uint32_t flags)
-{
-    // Handlers may rebuild or move the tree, or destroy it; without them the
-    // hierarchy is the one at hand. A queued hierarchy stays queued, so the
-    // dispatch is asked only while it is not.
-    TransformHierarchy* current = hierarchy.MarkChangedAndSendMessages(slot, flags) ? m_Hierarchy : &hierarchy;
-    if (current != nullptr && current->m_QueueIndex == -1 && TransformChangeDispatch::WouldQueue(current->m_ChangedSystems))
-        QueueTransformHierarchy(*current);
-}
-
 Vector3f Transform::GetPosition() const
 {
     const TransformAccess a = EnsuredAccess();
@@ -657,6 +641,30 @@ Vector3f Transform::TransformDirection(const Vector3f& direction) const
 {
     const TransformAccess a = EnsuredAccess();
     return TransformSpace::TransformDirection(*a.hierarchy, a.index, direction);
+}
+
+// Inlined into every notifying setter: for a lone element nobody listens to,
+// the whole change is a few loads and stores on lines the write touched anyway.
+[[gnu::always_inline]] inline void Transform::DeliverTransformChanged(TransformHierarchy& hierarchy, int32_t slot, uint32_t flags)
+{
+    // Handlers may rebuild or move the tree, or destroy it; without them the
+    // hierarchy is the one at hand. A queued hierarchy stays queued, so the
+    // dispatch is asked only while it is not.
+    TransformHierarchy* current = hierarchy.MarkChangedAndSendMessages(slot, flags) ? m_Hierarchy : &hierarchy;
+    if (current != nullptr && current->m_QueueIndex == -1 && TransformChangeDispatch::WouldQueue(current->m_ChangedSystems))
+        QueueTransformHierarchy(*current);
+}
+
+[[gnu::always_inline]] inline void Transform::CommitValueChange(const TransformAccess& access, uint32_t kindBits, uint32_t flags)
+{
+    MarkValueKinds(access, kindBits);
+    DeliverTransformChanged(*access.hierarchy, access.index, flags);
+}
+
+void Transform::SendTransformChanged(uint32_t flags)
+{
+    if (m_Hierarchy != nullptr)
+        DeliverTransformChanged(*m_Hierarchy, m_HierarchyIndex, flags);
 }
 
 void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)

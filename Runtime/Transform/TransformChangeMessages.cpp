@@ -110,12 +110,6 @@ bool TransformHierarchy::SendChangeMessagesToSubtree(int32_t slot, uint32_t flag
     return recipientCount != 0;
 }
 
-void Transform::SendTransformChanged(uint32_t flags)
-{
-    if (m_Hierarchy != nullptr)
-        DeliverTransformChanged(*m_Hierarchy, m_HierarchyIndex, flags);
-}
-
 void Transform::SendChangeMessages(uint32_t flags)
 {
     if (m_Hierarchy == nullptr)
