@@ -20,6 +20,9 @@
 // label's routing (the label table, the allocator's virtual call) adds about
 // 1.1 times. In real frames this allocator is 0.03 to 0.38 % of the samples,
 // so the floor guards against regressions rather than asking for more.
+// Three processes on one busy core (`taskset -c 7`, 5 interleaved
+// repetitions), DefaultLabel over Glibc at the medians: 1.74 / 1.85 / 1.92
+// with a release build beside it, 1.58 / 1.66 / 1.79 without.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>

@@ -9,6 +9,19 @@
 // - making 100,000 game objects with a transform.
 // The process starts the memory manager as the player's start-up does, so the
 // objects and hierarchies come from the engine's own allocators.
+//
+// Targets on this kind of machine: the behaviours' frame at most 30 us, the
+// plain loop at most 20 us, the 100,000 game objects at most 0.3 s.
+// Three processes pinned to one core of the busy 15-core machine (`taskset -c 7
+// TransformBenchmarks --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true`, a release build beside it on
+// three other cores), the medians of each, min / median / max: behaviours
+// 32.5 / 33.0 / 33.3 us, plain loop 21.5 / 23.2 / 24.0 us, plain array
+// 7.29 / 7.78 / 7.79 us, so 4.2 / 4.2 / 4.6 and 3.0 / 3.0 / 3.3 times the
+// array; 100,000 game objects 217 / 312 / 369 ms. On the same core with the
+// machine quieter: behaviours 24.7 to 29.3 us, the loop 18.5 to 21.5 us. The
+// loop's time is mostly the four lines of each root's hierarchy and the
+// transform's own line coming from beyond the first-level cache.
 
 #include <benchmark/benchmark.h>
 

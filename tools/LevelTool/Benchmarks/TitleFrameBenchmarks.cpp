@@ -7,6 +7,10 @@
 // The present reads back into a buffer it keeps and flips nothing unless a
 // frame is looked at, so most of a frame that draws nothing is that one
 // read-back. Target: the title's frame at most 1.5 times the read-back.
+// Three processes on one core of the busy machine (`taskset -c 7`), the title's
+// median frame against the read-back: 0.143 / 0.126, 0.157 / 0.144 and
+// 0.128 / 0.125 ms, 1.02 to 1.13 times (the present before this change read
+// into a fresh buffer and flipped every frame: 3.3 to 3.6 times).
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,9 @@
 // Targets: on llvmpipe the device's frame at most 1.25 times the raw one; the
 // device's own work at most 60 ns a draw above the raw calls through the
 // stubs (a budget per draw, since the raw calls through stubs cost almost
-// nothing and a ratio over them says little).
+// nothing and a ratio over them says little). Three processes on one busy core
+// (`taskset -c 7`, 3 repetitions), medians: own work 24.1 / 55.1 / 55.8 ns a
+// draw above 15.8 to 22.1 ns of raw calls.
 // One run (release, taskset -c 14, 20 repetitions randomly interleaved,
 // ratios per repetition, min / median / max; the machine loaded, load average
 // 9 to 25): llvmpipe device / raw 0.74 / 0.96 / 1.24 (device 36.1 / 43.3 /

@@ -14,6 +14,10 @@
 // client's ring against memcpy of 32 MiB. Targets: by pointer threaded at least
 // 0.9 of the direct device's throughput; copied at least 0.1 of memcpy's, a
 // floor, as the render thread reads it into a scratch it makes per upload.
+// Three processes on two busy cores (`taskset -c 7,8`, 3 repetitions),
+// medians: by pointer threaded over direct 0.89 / 1.08 / 1.18 (4.6 to 5.9
+// GB/s); copied 0.067 / 0.069 / 0.075 of memcpy (0.34 to 0.37 GB/s against
+// 4.9 to 5.2), below the floor: the scratch's page faults each time.
 #include <benchmark/benchmark.h>
 
 #include <array>
