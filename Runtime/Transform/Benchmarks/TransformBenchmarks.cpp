@@ -285,13 +285,13 @@ void BM_Make100000GameObjects(benchmark::State& state)
     {
         for (int i = 0; i < kManyGameObjects; ++i)
         {
-            auto* gameObject =
-                static_cast<GameObject*>(CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+            auto* gameObject = static_cast<GameObject*>(
+                CreateObjectFromClassRecord(&GameObject::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
             gameObject->ResetToDefaults();
             gameObject->SetName("object");
             gameObject->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-            auto* transform =
-                static_cast<Transform*>(CreateObjectFromClassRecord(&Transform::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+            auto* transform = static_cast<Transform*>(
+                CreateObjectFromClassRecord(&Transform::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
             transform->ResetToDefaults();
             gameObject->AddComponentInternal(*transform);
             transform->ResetAndNotify();

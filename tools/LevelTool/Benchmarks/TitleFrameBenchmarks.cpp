@@ -44,7 +44,8 @@ double MedianFrameSeconds(const std::string& out)
 {
     const size_t at = out.find("Frame time: ");
     double low = 0, median = 0, high = 0;
-    if (at == std::string::npos || std::sscanf(out.c_str() + at, "Frame time: min %lf ms, median %lf ms, max %lf ms", &low, &median, &high) != 3)
+    if (at == std::string::npos ||
+        std::sscanf(out.c_str() + at, "Frame time: min %lf ms, median %lf ms, max %lf ms", &low, &median, &high) != 3)
         return -1.0;
     return median * 1e-3;
 }
@@ -56,8 +57,8 @@ void BM_TitleFrameGles(benchmark::State& state)
     const std::string preferences = TitleFrameFolder() / "preferences";
     ::mkdir(documents.c_str(), 0755);
     ::mkdir(preferences.c_str(), 0755);
-    const std::vector<std::string> command = {KORVA_PLAYER_PATH, "--bundle", KORVA_GAME_BUNDLE, "--frames", kTitleFrames, "--gfx", "gles",
-                                              "--dt", "0.0166"};
+    const std::vector<std::string> command = {
+        KORVA_PLAYER_PATH, "--bundle", KORVA_GAME_BUNDLE, "--frames", kTitleFrames, "--gfx", "gles", "--dt", "0.0166"};
     for (auto _ : state)
     {
         const ProcessResult result = RunProcessWithAppFolders(command, scratch, documents, preferences);
