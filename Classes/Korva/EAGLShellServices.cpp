@@ -57,7 +57,10 @@ void EAGLShellServices::PresentMainDisplayGLES()
 {
     if (m_Context == nullptr)
         return;
-    if (!m_Layer.Present(m_Image))
+    // One read-back a frame; the rows are put top first only when the image is
+    // asked for (GetMainDisplayImage), and a listener writing PNG files takes
+    // them as read.
+    if (!m_Layer.ReadBack(m_Image))
         return;
     ++m_Presents;
     if (m_PresentListener != nullptr)

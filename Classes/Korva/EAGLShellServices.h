@@ -38,7 +38,8 @@ public:
         m_Width = width;
         m_Height = height;
     }
-    // Called with each presented image; null for none.
+    // Called with each presented image, rows as read back (bottom first); null
+    // for none.
     using PresentListener = void (*)(const EAGL::Image& image, void* user);
     void SetPresentListener(PresentListener listener, void* user)
     {
@@ -54,8 +55,12 @@ public:
     const std::string& GetLastError() const { return m_Error; }
     EAGL::Context* GetMainContext() const { return m_Context.get(); }
     const EAGL::Layer& GetMainLayer() const { return m_Layer; }
-    // The main display's image as the last present left it.
-    const EAGL::Image& GetMainDisplayImage() const { return m_Image; }
+    // The main display's image as the last present left it, rows top first.
+    const EAGL::Image& GetMainDisplayImage() const
+    {
+        EAGL::FlipToTopRowFirst(m_Image);
+        return m_Image;
+    }
     int32_t GetPresentCount() const { return m_Presents; }
 
     // Tests make the context check answer otherwise.
@@ -71,7 +76,8 @@ public:
 private:
     std::unique_ptr<EAGL::Context> m_Context;
     EAGL::Layer m_Layer;
-    EAGL::Image m_Image;
+    // Kept between presents; flipped in place when first asked for.
+    mutable EAGL::Image m_Image;
     int32_t m_RenderingAPI = 0;
     int32_t m_SelectedAPI = 0;
     int32_t m_Width = kDefaultDisplayWidth;

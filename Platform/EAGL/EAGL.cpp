@@ -177,7 +177,7 @@ void Layer::Release()
     m_Width = m_Height = 0;
 }
 
-bool Layer::Present(Image& image) const
+bool Layer::ReadBack(Image& image) const
 {
     if (m_Framebuffer == 0)
         return false;
@@ -187,18 +187,34 @@ bool Layer::Present(Image& image) const
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const size_t rowBytes = static_cast<size_t>(m_Width) * 4;
-    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(m_Height));
-    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
-    // GL's rows start at the bottom; the image's at the top.
+    // Kept from frame to frame: only a new size fills the buffer before the read.
     image.width = m_Width;
     image.height = m_Height;
-    image.pixels.resize(bottomUp.size());
-    for (int32_t row = 0; row < m_Height; ++row)
-        std::copy_n(bottomUp.data() + rowBytes * static_cast<size_t>(m_Height - 1 - row), rowBytes,
-                    image.pixels.data() + rowBytes * static_cast<size_t>(row));
+    image.pixels.resize(static_cast<size_t>(m_Width) * 4 * static_cast<size_t>(m_Height));
+    image.bottomRowFirst = true;
+    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
     return true;
+}
+
+bool Layer::Present(Image& image) const
+{
+    if (!ReadBack(image))
+        return false;
+    FlipToTopRowFirst(image);
+    return true;
+}
+
+void FlipToTopRowFirst(Image& image)
+{
+    if (!image.bottomRowFirst)
+        return;
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    uint8_t* top = image.pixels.data();
+    uint8_t* bottom = top + rowBytes * static_cast<size_t>(image.height > 0 ? image.height - 1 : 0);
+    for (; top < bottom; top += rowBytes, bottom -= rowBytes)
+        std::swap_ranges(top, top + rowBytes, bottom);
+    image.bottomRowFirst = false;
 }
 } // namespace EAGL

@@ -55,13 +55,19 @@ bool SetCurrentContext(Context* context);
 // The calling thread's current context, or null.
 Context* GetCurrentContext();
 
-// An RGBA8 image, rows top first.
+// An RGBA8 image, rows top first unless it is still in the order GL read it
+// back in (bottom row first): presents keep that order, so a frame nobody looks
+// at is never flipped.
 struct Image
 {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> pixels;
+    bool bottomRowFirst = false;
 };
+
+// Puts an image read back bottom row first into top-first order, in place.
+void FlipToTopRowFirst(Image& image);
 
 // The display layer's storage in the current context: an RGBA8 colour and a
 // D24S8 depth-stencil renderbuffer attached to one framebuffer object.
@@ -74,8 +80,11 @@ public:
     bool Create(int32_t width, int32_t height);
     // Deletes the GL objects (the context they were made in must be current).
     void Release();
-    // Reads the colour renderbuffer back into image, rows top first; false
-    // without storage.
+    // Reads the colour renderbuffer back into image as GL gives it, bottom row
+    // first, reusing the image's pixels when the size is unchanged; false without
+    // storage.
+    bool ReadBack(Image& image) const;
+    // ReadBack, then rows top first.
     bool Present(Image& image) const;
 
     uint32_t GetFramebuffer() const { return m_Framebuffer; }

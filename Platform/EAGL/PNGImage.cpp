@@ -160,9 +160,14 @@ bool EncodePNG(const Image& image, const PNGText& text, std::vector<uint8_t>& ou
     if (!chunks.empty())
         png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
     png_write_info(png, info);
+    // A PNG's rows run from the top; an image still in read-back order is
+    // written from its last row, without flipping it first.
     const size_t rowBytes = static_cast<size_t>(image.width) * 4;
     for (int32_t row = 0; row < image.height; ++row)
-        png_write_row(png, const_cast<png_bytep>(image.pixels.data() + rowBytes * static_cast<size_t>(row)));
+    {
+        const int32_t from = image.bottomRowFirst ? image.height - 1 - row : row;
+        png_write_row(png, const_cast<png_bytep>(image.pixels.data() + rowBytes * static_cast<size_t>(from)));
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     out = std::move(bytes);

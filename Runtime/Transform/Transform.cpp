@@ -86,7 +86,7 @@ float FiniteOrZero(float value)
 // state the change invalidates, or 0 when the value was already there.
 uint32_t StoreLocalPosition(const TransformAccess& a, const Vector3f& position)
 {
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
+    TransformTRS& local = a.hierarchy->GetLocalTRS(a.index);
     if (local.position == position)
         return 0u;
     local.position = position;
@@ -96,7 +96,7 @@ uint32_t StoreLocalPosition(const TransformAccess& a, const Vector3f& position)
 // The rotation is expected normalized already.
 uint32_t StoreLocalRotation(const TransformAccess& a, const Quaternionf& rotation)
 {
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
+    TransformTRS& local = a.hierarchy->GetLocalTRS(a.index);
     if (local.rotation == rotation)
         return 0u;
     local.rotation = rotation;
@@ -105,7 +105,7 @@ uint32_t StoreLocalRotation(const TransformAccess& a, const Quaternionf& rotatio
 
 uint32_t StoreLocalScale(const TransformAccess& a, const Vector3f& scale)
 {
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
+    TransformTRS& local = a.hierarchy->GetLocalTRS(a.index);
     if (local.scale == scale)
         return 0u;
     local.scale = scale;
@@ -121,6 +121,12 @@ Vector3f WorldToLocalPosition(const TransformAccess& a, const Vector3f& position
 Quaternionf WorldToLocalRotation(const TransformAccess& a, const Quaternionf& rotation)
 {
     return NormalizeSafe(TransformSpace::WorldToLocalRotation(*a.hierarchy, a.index, rotation));
+}
+
+// The subtree's systems of the kinds a stored value invalidated.
+[[gnu::always_inline]] inline void MarkValueKinds(const TransformAccess& a, uint32_t kindBits)
+{
+    a.hierarchy->MarkSubtreeChanged(a.index, a.hierarchy->GetValueKindsMask(kindBits));
 }
 
 uint32_t StoreWorldPositionAndRotation(const TransformAccess& a, const Vector3f& position, const Quaternionf& rotation)
@@ -235,13 +241,6 @@ void Transform::SetSupportedMessageMask(uint32_t mask)
 
 TransformAccess Transform::GetHierarchyAccess() const
 {
-    return TransformAccess{m_Hierarchy, m_HierarchyIndex};
-}
-
-TransformAccess Transform::EnsuredAccess() const
-{
-    if (m_Hierarchy == nullptr)
-        const_cast<Transform*>(this)->EnsureHierarchy();
     return TransformAccess{m_Hierarchy, m_HierarchyIndex};
 }
 
@@ -569,31 +568,7 @@ void Transform::RemoveFromParent(RemoveFromParentMode mode)
 
 void Transform::MarkSubtree(uint32_t kindBits)
 {
-    uint32_t mask = 0;
-    for (int32_t kind = kTransformInterestPosition; kind <= kTransformInterestScale; ++kind)
-    {
-        if (kindBits & (1u << kind))
-            mask |= m_Hierarchy->GetKindMask(kind);
-    }
-    m_Hierarchy->MarkSubtreeChanged(m_HierarchyIndex, mask);
-}
-
-Vector3f Transform::GetLocalPosition() const
-{
-    const TransformAccess a = EnsuredAccess();
-    return a.hierarchy->m_LocalTransforms[a.index].position;
-}
-
-Quaternionf Transform::GetLocalRotation() const
-{
-    const TransformAccess a = EnsuredAccess();
-    return a.hierarchy->m_LocalTransforms[a.index].rotation;
-}
-
-Vector3f Transform::GetLocalScale() const
-{
-    const TransformAccess a = EnsuredAccess();
-    return a.hierarchy->m_LocalTransforms[a.index].scale;
+    MarkValueKinds(TransformAccess{m_Hierarchy, m_HierarchyIndex}, kindBits);
 }
 
 Vector3f Transform::GetPosition() const
@@ -668,13 +643,37 @@ Vector3f Transform::TransformDirection(const Vector3f& direction) const
     return TransformSpace::TransformDirection(*a.hierarchy, a.index, direction);
 }
 
+// Inlined into every notifying setter: for a lone element nobody listens to,
+// the whole change is a few loads and stores on lines the write touched anyway.
+[[gnu::always_inline]] inline void Transform::DeliverTransformChanged(TransformHierarchy& hierarchy, int32_t slot, uint32_t flags)
+{
+    // Handlers may rebuild or move the tree, or destroy it; without them the
+    // hierarchy is the one at hand. A queued hierarchy stays queued, so the
+    // dispatch is asked only while it is not.
+    TransformHierarchy* current = hierarchy.MarkChangedAndSendMessages(slot, flags) ? m_Hierarchy : &hierarchy;
+    if (current != nullptr && current->m_QueueIndex == -1 && TransformChangeDispatch::WouldQueue(current->m_ChangedSystems))
+        QueueTransformHierarchy(*current);
+}
+
+[[gnu::always_inline]] inline void Transform::CommitValueChange(const TransformAccess& access, uint32_t kindBits, uint32_t flags)
+{
+    MarkValueKinds(access, kindBits);
+    DeliverTransformChanged(*access.hierarchy, access.index, flags);
+}
+
+void Transform::SendTransformChanged(uint32_t flags)
+{
+    if (m_Hierarchy != nullptr)
+        DeliverTransformChanged(*m_Hierarchy, m_HierarchyIndex, flags);
+}
+
 void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
 {
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalPosition(a, position))
     {
-        MarkSubtree(kinds);
+        MarkValueKinds(a, kinds);
         a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformPositionChanged;
     }
 }
@@ -685,7 +684,7 @@ void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, NormalizeSafe(rotation)))
     {
-        MarkSubtree(kinds);
+        MarkValueKinds(a, kinds);
         a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformRotationChanged;
     }
 }
@@ -696,7 +695,7 @@ void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalScale(a, scale))
     {
-        MarkSubtree(kinds);
+        MarkValueKinds(a, kinds);
         a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformScaleChanged;
     }
 }
@@ -706,7 +705,7 @@ void Transform::SetPositionWithoutNotification(const Vector3f& position)
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalPosition(a, WorldToLocalPosition(a, position)))
-        MarkSubtree(kinds);
+        MarkValueKinds(a, kinds);
 }
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
@@ -714,7 +713,7 @@ void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, WorldToLocalRotation(a, rotation)))
-        MarkSubtree(kinds);
+        MarkValueKinds(a, kinds);
 }
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
@@ -722,7 +721,7 @@ void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& positi
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreWorldPositionAndRotation(a, position, rotation))
-        MarkSubtree(kinds);
+        MarkValueKinds(a, kinds);
 }
 
 void Transform::SetLocalPosition(const Vector3f& position)
@@ -730,10 +729,7 @@ void Transform::SetLocalPosition(const Vector3f& position)
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalPosition(a, position))
-    {
-        MarkSubtree(kinds);
-        SendTransformChanged(kTransformPositionChanged);
-    }
+        CommitValueChange(a, kinds, kTransformPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
@@ -741,10 +737,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, NormalizeSafe(rotation)))
-    {
-        MarkSubtree(kinds);
-        SendTransformChanged(kTransformRotationChanged);
-    }
+        CommitValueChange(a, kinds, kTransformRotationChanged);
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)
@@ -752,10 +745,7 @@ void Transform::SetLocalScale(const Vector3f& scale)
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalScale(a, scale))
-    {
-        MarkSubtree(kinds);
-        SendTransformChanged(kTransformPositionChanged | kTransformRotationChanged | kTransformScaleChanged);
-    }
+        CommitValueChange(a, kinds, kTransformPositionChanged | kTransformRotationChanged | kTransformScaleChanged);
 }
 
 void Transform::SetPosition(const Vector3f& position)
@@ -763,10 +753,7 @@ void Transform::SetPosition(const Vector3f& position)
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalPosition(a, WorldToLocalPosition(a, position)))
-    {
-        MarkSubtree(kinds);
-        SendTransformChanged(kTransformPositionChanged);
-    }
+        CommitValueChange(a, kinds, kTransformPositionChanged);
 }
 
 void Transform::SetRotation(const Quaternionf& rotation)
@@ -774,10 +761,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, WorldToLocalRotation(a, rotation)))
-    {
-        MarkSubtree(kinds);
-        SendTransformChanged(kTransformRotationChanged);
-    }
+        CommitValueChange(a, kinds, kTransformRotationChanged);
 }
 
 void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
@@ -785,17 +769,14 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreWorldPositionAndRotation(a, position, rotation))
-    {
-        MarkSubtree(kinds);
-        SendTransformChanged(kTransformPositionChanged | kTransformRotationChanged);
-    }
+        CommitValueChange(a, kinds, kTransformPositionChanged | kTransformRotationChanged);
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
     KORVA_ASSERT_MAIN_THREAD();
     const TransformAccess a = EnsuredAccess();
-    TransformTRS& local = a.hierarchy->m_LocalTransforms[a.index];
+    TransformTRS& local = a.hierarchy->GetLocalTRS(a.index);
     const Quaternionf normalized = NormalizeSafe(rotation);
     const bool positionChanged = !(local.position == position);
     const bool rotationChanged = !(local.rotation == normalized);
@@ -819,9 +800,9 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
         a.hierarchy->m_ScaleKinds[a.index] = ComputeScaleKind(scale);
         kinds |= kPositionKind | kRotationKind | kScaleKind;
     }
-    MarkSubtree(kinds);
-    SendTransformChanged(scaleChanged ? (kTransformPositionChanged | kTransformRotationChanged | kTransformScaleChanged)
-                                      : (kTransformPositionChanged | kTransformRotationChanged));
+    CommitValueChange(a, kinds,
+                      scaleChanged ? (kTransformPositionChanged | kTransformRotationChanged | kTransformScaleChanged)
+                                   : (kTransformPositionChanged | kTransformRotationChanged));
 }
 
 void Transform::SyncLocalTRSFromHierarchy()

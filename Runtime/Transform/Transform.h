@@ -11,11 +11,11 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Transform/SceneRoots.h"
 #include "Runtime/Transform/StoredMathTypes.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 class KorvaScene;
 struct MessageData;
 struct MessageIdentifier;
-struct TransformHierarchy;
 
 // The pair every per-slot operation works on.
 struct TransformAccess
@@ -178,6 +178,12 @@ private:
     TransformAccess EnsuredAccess() const;
     // Storing a local value: mark the subtree's systems of the given kinds.
     void MarkSubtree(uint32_t kindBits);
+    // A notifying setter's value is stored: marks the subtree's systems of the
+    // kinds, sends the change flags and queues the hierarchy.
+    void CommitValueChange(const TransformAccess& access, uint32_t kindBits, uint32_t flags);
+    // The flags to the slot's subtree, then the hierarchy the transform has after
+    // the handlers into the dispatch's queue.
+    void DeliverTransformChanged(TransformHierarchy& hierarchy, int32_t slot, uint32_t flags);
     void LeaveScene();
     void JoinSceneForNewRoot(KorvaScene* preferred);
 
@@ -204,6 +210,32 @@ private:
     TransformRootNode m_RootNode;
     KorvaScene* m_Scene;
 };
+
+// Inline: every moving object reads and writes its local values every frame.
+inline TransformAccess Transform::EnsuredAccess() const
+{
+    if (m_Hierarchy == nullptr) [[unlikely]]
+        const_cast<Transform*>(this)->EnsureHierarchy();
+    return TransformAccess{m_Hierarchy, m_HierarchyIndex};
+}
+
+inline Vector3f Transform::GetLocalPosition() const
+{
+    const TransformAccess a = EnsuredAccess();
+    return a.hierarchy->GetLocalTRS(a.index).position;
+}
+
+inline Quaternionf Transform::GetLocalRotation() const
+{
+    const TransformAccess a = EnsuredAccess();
+    return a.hierarchy->GetLocalTRS(a.index).rotation;
+}
+
+inline Vector3f Transform::GetLocalScale() const
+{
+    const TransformAccess a = EnsuredAccess();
+    return a.hierarchy->GetLocalTRS(a.index).scale;
+}
 
 template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
 {

@@ -47,6 +47,12 @@ public:
     // Appends the hierarchy unless it is queued already or it changed only for
     // systems that never queue.
     void QueueHierarchy(TransformHierarchy& hierarchy);
+    // Whether the process's dispatch would queue a hierarchy with these changed
+    // systems that is not queued yet; lets the setters skip the call.
+    static bool WouldQueue(uint32_t changedSystems)
+    {
+        return s_Instance != nullptr && (changedSystems & ~s_Instance->m_UnqueuedSystems) != 0;
+    }
     // Takes a queued hierarchy out by moving the last one into its place.
     void RemoveFromQueue(TransformHierarchy& hierarchy);
 

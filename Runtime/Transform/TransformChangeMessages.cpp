@@ -55,10 +55,25 @@ bool IsStillAlive(const Transform* transform, InstanceID instanceID)
 }
 } // namespace
 
-void TransformHierarchy::MarkChangedAndSendMessages(int32_t slot, uint32_t flags)
+namespace
 {
-    m_PendingChangeFlags[slot] |= static_cast<uint8_t>(flags & kTransformPendingFlagMask);
+void SendChangeMessage(const ChangeRecipient& recipient)
+{
+    if (!IsStillAlive(recipient.transform, recipient.instanceID))
+        return;
+    GameObject* gameObject = recipient.transform->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    MessageData data;
+    data.SetData<int32_t>(static_cast<int32_t>(recipient.flags), kOnTransformChanged.parameterClass);
+    gameObject->SendMessage(kOnTransformChanged, data);
+}
+} // namespace
+
+bool TransformHierarchy::SendChangeMessagesToSubtree(int32_t slot, uint32_t flags)
+{
     const uint32_t count = m_DeepChildCounts[slot];
+    m_PendingChangeFlags[slot] |= static_cast<uint8_t>(flags & kTransformPendingFlagMask);
 
     // Parents come first in the chain, so each element sees its parent's final
     // flags. A descendant always gets the position bit; it keeps "through an
@@ -91,26 +106,8 @@ void TransformHierarchy::MarkChangedAndSendMessages(int32_t slot, uint32_t flags
     }
 
     for (uint32_t i = 0; i < recipientCount; ++i)
-    {
-        const ChangeRecipient& recipient = recipients[i];
-        if (!IsStillAlive(recipient.transform, recipient.instanceID))
-            continue;
-        GameObject* gameObject = recipient.transform->GetGameObjectPtr();
-        if (gameObject == nullptr)
-            continue;
-        MessageData data;
-        data.SetData<int32_t>(static_cast<int32_t>(recipient.flags), kOnTransformChanged.parameterClass);
-        gameObject->SendMessage(kOnTransformChanged, data);
-    }
-}
-
-void Transform::SendTransformChanged(uint32_t flags)
-{
-    if (m_Hierarchy == nullptr)
-        return;
-    m_Hierarchy->MarkChangedAndSendMessages(m_HierarchyIndex, flags);
-    if (m_Hierarchy != nullptr)
-        QueueTransformHierarchy(*m_Hierarchy);
+        SendChangeMessage(recipients[i]);
+    return recipientCount != 0;
 }
 
 void Transform::SendChangeMessages(uint32_t flags)

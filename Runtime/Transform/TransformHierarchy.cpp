@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/BatchAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Math/BitUtility.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Transform/Transform.h"
@@ -14,6 +15,8 @@
 
 namespace
 {
+constexpr size_t kTransformHierarchyAlignment = 64;
+
 // Records one array of the block behind its pointer field in the header; the batch
 // allocator takes the field's offset inside the header as a pointer value.
 void AddArray(BatchAllocator& batch, int headerRecord, size_t fieldOffset, size_t count, size_t elementSize, size_t alignment)
@@ -24,12 +27,12 @@ void AddArray(BatchAllocator& batch, int headerRecord, size_t fieldOffset, size_
 
 TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
 {
-    // Layout: header (8), local values (16), parents, subtree sizes, message bits,
-    // transforms (8), pending flags (1), scale kinds, system changed, system
-    // interested, next, previous (4 each).
+    // Layout: header (a cache line, which is also 8), local values (16), parents,
+    // subtree sizes, message bits, transforms (8), pending flags (1), scale kinds,
+    // system changed, system interested, next, previous (4 each).
     BatchAllocator batch;
     TransformHierarchy* header = nullptr;
-    const int headerRecord = batch.Allocate(header, 1, 8);
+    const int headerRecord = batch.Allocate(header, 1, kTransformHierarchyAlignment);
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_LocalTransforms), capacity, sizeof(*header->m_LocalTransforms), 16);
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_ParentIndices), capacity, sizeof(*header->m_ParentIndices), 4);
     AddArray(batch, headerRecord, offsetof(TransformHierarchy, m_DeepChildCounts), capacity, sizeof(*header->m_DeepChildCounts), 4);
@@ -49,6 +52,7 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
     if (block == nullptr)
         return nullptr;
     TransformHierarchy* hierarchy = header;
+    KORVA_ASSERT(hierarchy->m_LocalTransforms == &hierarchy->GetLocalTRS(0));
 
     hierarchy->m_Capacity = capacity;
     hierarchy->m_FirstFree = capacity > 0 ? 0 : -1;
@@ -176,19 +180,6 @@ void TransformHierarchy::MarkAncestorsChanged(int32_t slot, uint32_t systemMask)
         m_SystemChanged[slot] |= marked;
         m_ChangedSystems |= marked;
     }
-}
-
-void TransformHierarchy::MarkSubtreeChanged(int32_t slot, uint32_t systemMask)
-{
-    uint32_t changed = 0;
-    const uint32_t count = m_DeepChildCounts[slot];
-    for (uint32_t i = 0; i < count; ++i, slot = m_NextIndices[slot])
-    {
-        const uint32_t marked = systemMask & m_SystemInterested[slot];
-        m_SystemChanged[slot] |= marked;
-        changed |= marked;
-    }
-    m_ChangedSystems |= changed;
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Math/Quaternion.h"
@@ -49,6 +50,12 @@ enum TransformScaleKind : uint32_t
 // sits in slot 0. Used slots are chained in depth-first pre-order through the next
 // and previous indices, free slots in a second chain through the same arrays; slot
 // numbers say nothing about order. Main thread only.
+//
+// The block starts on a cache line, so the header takes two lines. The local
+// values come first behind it, at a fixed offset: the setters and getters reach a
+// slot's values from the hierarchy's address alone, without first loading the
+// array's pointer. A root of its own fills four lines, all of which a notifying
+// write touches.
 struct TransformHierarchy
 {
     uint32_t m_Capacity;
@@ -83,6 +90,16 @@ struct TransformHierarchy
     // The interest mask of kind 0, 1, 2 or 5 as copied at creation; the masks of
     // kinds 3 and 4 come from the dispatch.
     uint32_t GetKindMask(int32_t kind) const;
+    // The OR of the copied masks of kinds 0, 1 and 2 whose bits (1 << kind) are set.
+    uint32_t GetValueKindsMask(uint32_t kindBits) const
+    {
+        return ((kindBits & 1u) != 0 ? m_KindMasks[0] : 0u) | ((kindBits & 2u) != 0 ? m_KindMasks[1] : 0u) |
+               ((kindBits & 4u) != 0 ? m_KindMasks[2] : 0u);
+    }
+
+    // The slot's local values; the same element as m_LocalTransforms[slot].
+    TransformTRS& GetLocalTRS(int32_t slot);
+    const TransformTRS& GetLocalTRS(int32_t slot) const;
 
     bool GetWantsMessage(int32_t slot) const { return (m_WantsMessageBits[slot >> 5] >> (slot & 31)) & 1u; }
     void SetWantsMessage(int32_t slot, bool wants);
@@ -108,7 +125,20 @@ struct TransformHierarchy
     // also into the hierarchy's changed systems. Nothing for slot -1.
     void MarkAncestorsChanged(int32_t slot, uint32_t systemMask);
     // The same for every element of the slot's subtree.
-    void MarkSubtreeChanged(int32_t slot, uint32_t systemMask);
+    void MarkSubtreeChanged(int32_t slot, uint32_t systemMask)
+    {
+        uint32_t changed = 0;
+        // The chain is followed to the subtree's last element, not past it.
+        for (uint32_t left = m_DeepChildCounts[slot]; left != 0;)
+        {
+            const uint32_t marked = systemMask & m_SystemInterested[slot];
+            m_SystemChanged[slot] |= marked;
+            changed |= marked;
+            if (--left != 0)
+                slot = m_NextIndices[slot];
+        }
+        m_ChangedSystems |= changed;
+    }
 
     // Copies the subtree at sourceSlot into slots 0, 1, 2 ... of a freshly created
     // hierarchy and takes those slots. Parent indices are left to the caller.
@@ -133,8 +163,21 @@ struct TransformHierarchy
     // Delivers flags to the slot's subtree: pending flags are combined down the
     // subtree, every element that wants it is sent "OnTransformChanged" with its
     // flags, and all pending flags of the subtree are cleared before the first
-    // message goes out (handlers may change transforms).
-    void MarkChangedAndSendMessages(int32_t slot, uint32_t flags);
+    // message goes out (handlers may change transforms). True when an element
+    // wanted the message, so handlers may have run.
+    bool MarkChangedAndSendMessages(int32_t slot, uint32_t flags)
+    {
+        // A lone element that no one listens to, most moving objects: its flags
+        // end up cleared without a walk.
+        if (m_DeepChildCounts[slot] == 1 && !GetWantsMessage(slot))
+        {
+            m_PendingChangeFlags[slot] = 0;
+            return false;
+        }
+        return SendChangeMessagesToSubtree(slot, flags);
+    }
+    // The walk of MarkChangedAndSendMessages.
+    bool SendChangeMessagesToSubtree(int32_t slot, uint32_t flags);
 
     // Stores a world pose (position, rotation, world scale matrix) as the slot's
     // local values and marks the subtree's systems for what changed; sends and
@@ -157,6 +200,20 @@ struct TransformHierarchy
     // capacity and queues it; nothing when the capacity is unchanged.
     static void Reallocate(Transform& transform, uint32_t newCapacity);
 };
+
+// Where Create puts the local values: right behind the header, at their own
+// alignment.
+constexpr size_t kTransformLocalsOffset = (sizeof(TransformHierarchy) + alignof(TransformTRS) - 1) & ~(alignof(TransformTRS) - 1);
+
+inline TransformTRS& TransformHierarchy::GetLocalTRS(int32_t slot)
+{
+    return reinterpret_cast<TransformTRS*>(reinterpret_cast<char*>(this) + kTransformLocalsOffset)[slot];
+}
+
+inline const TransformTRS& TransformHierarchy::GetLocalTRS(int32_t slot) const
+{
+    return reinterpret_cast<const TransformTRS*>(reinterpret_cast<const char*>(this) + kTransformLocalsOffset)[slot];
+}
 
 // Scale-kind flags of one local scale.
 uint32_t ComputeScaleKind(const Vector3f& scale);

@@ -82,6 +82,62 @@ TEST(EAGLTests, ContextsOfBothAPIsShareAndPresentTopRowFirst)
     EXPECT_EQ(EAGL::GetCurrentContext(), nullptr);
 }
 
+// A read-back keeps GL's order and its buffer; the PNG of it and of the flipped
+// image are the same file, so frames written from read-back order need no flip.
+TEST(EAGLTests, ReadBackKeepsBottomRowFirstAndItsBuffer)
+{
+    std::string error;
+    ASSERT_TRUE(EAGL::InitializeDisplay(error)) << error;
+    std::unique_ptr<EAGL::Context> context(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, nullptr, error));
+    ASSERT_NE(context, nullptr) << error;
+    ASSERT_TRUE(EAGL::SetCurrentContext(context.get()));
+    EAGL::Layer layer;
+    ASSERT_TRUE(layer.Create(3, 3));
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.GetFramebuffer());
+    glViewport(0, 0, 3, 3);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // GL's bottom row (y 0) green, its top row (y 2) red.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 3, 1);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 2, 3, 1);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    EAGL::Image image;
+    ASSERT_TRUE(layer.ReadBack(image));
+    ASSERT_EQ(image.pixels.size(), 3u * 3u * 4u);
+    EXPECT_TRUE(image.bottomRowFirst);
+    const uint8_t* kept = image.pixels.data();
+    ASSERT_TRUE(layer.ReadBack(image));
+    EXPECT_EQ(image.pixels.data(), kept) << "the buffer is kept between read-backs";
+    const size_t row = 3 * 4;
+    EXPECT_EQ(image.pixels[1], 255) << "first row: GL's bottom, green";
+    EXPECT_EQ(image.pixels[2 * row + 0], 255) << "last row: GL's top, red";
+    EXPECT_EQ(image.pixels[row + 2], 255) << "middle row blue";
+
+    std::vector<uint8_t> asRead;
+    ASSERT_TRUE(EAGL::EncodePNG(image, {}, asRead, error)) << error;
+    EAGL::FlipToTopRowFirst(image);
+    EXPECT_FALSE(image.bottomRowFirst);
+    EXPECT_EQ(image.pixels[0], 255) << "first row now GL's top, red";
+    EXPECT_EQ(image.pixels[2 * row + 1], 255) << "last row now GL's bottom, green";
+    std::vector<uint8_t> flipped;
+    ASSERT_TRUE(EAGL::EncodePNG(image, {}, flipped, error)) << error;
+    EXPECT_EQ(asRead, flipped);
+    EAGL::Image decoded;
+    EAGL::PNGText text;
+    ASSERT_TRUE(EAGL::DecodePNG(asRead.data(), asRead.size(), decoded, text, error)) << error;
+    EXPECT_EQ(decoded.pixels, image.pixels);
+    EXPECT_FALSE(decoded.bottomRowFirst);
+
+    layer.Release();
+    ASSERT_TRUE(EAGL::SetCurrentContext(nullptr));
+}
+
 TEST(EAGLTests, PNGKeepsPixelsAndTextAndRefusesDamage)
 {
     EAGL::Image image;

@@ -11,6 +11,18 @@
 // mimalloc is opened with dlopen and reached through its own mi_malloc and
 // mi_free: linked the usual way, its exported malloc would replace the
 // process's heap under glibc and the engine alike.
+//
+// Target, a regression floor: the label-routed default allocator on one thread
+// (Mixed<DefaultLabel>, threads:1) at most 1.8 times glibc (Mixed<Glibc>) at
+// the run medians. Its layers over glibc: the default allocator's own steps
+// (the pad and header of each block, the address tracker's entry and the
+// statistics under its spin mutex) measure 1.34 to 1.50 times glibc, and the
+// label's routing (the label table, the allocator's virtual call) adds about
+// 1.1 times. In real frames this allocator is 0.03 to 0.38 % of the samples,
+// so the floor guards against regressions rather than asking for more.
+// Three processes on one busy core (`taskset -c 7`, 5 interleaved
+// repetitions), DefaultLabel over Glibc at the medians: 1.74 / 1.85 / 1.92
+// with a release build beside it, 1.58 / 1.66 / 1.79 without.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>

@@ -5,7 +5,15 @@
 //   against the same GL calls made raw, each frame ended by glFinish;
 // - with the device's function table replaced by counting stubs (CPU alone),
 //   against the minimal raw sequence through the same stubs (and, for
-//   reference, that sequence with the device's two exact products).
+//   reference, that sequence with the device's two exact products); and both
+//   frames timed apart in each iteration (BM_DeviceOwnWorkPerDrawStubs), whose
+//   counter own_ns_per_draw is the device's own work per draw.
+// Targets: on llvmpipe the device's frame at most 1.25 times the raw one; the
+// device's own work at most 60 ns a draw above the raw calls through the
+// stubs (a budget per draw, since the raw calls through stubs cost almost
+// nothing and a ratio over them says little). Three processes on one busy core
+// (`taskset -c 7`, 3 repetitions), medians: own work 24.1 / 55.1 / 55.8 ns a
+// draw above 15.8 to 22.1 ns of raw calls.
 // One run (release, taskset -c 14, 20 repetitions randomly interleaved,
 // ratios per repetition, min / median / max; the machine loaded, load average
 // 9 to 25): llvmpipe device / raw 0.74 / 0.96 / 1.24 (device 36.1 / 43.3 /
@@ -19,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -293,6 +302,38 @@ void BM_RawFrameStubs(benchmark::State& state)
     bench.device->InvalidateState();
 }
 BENCHMARK(BM_RawFrameStubs)->Unit(benchmark::kMicrosecond);
+
+// The device's own work per draw: each iteration runs a device frame and the
+// minimal raw frame through the stubs, timed apart; the counters are the raw
+// calls' time per draw and what the device adds to it (its time is the
+// iteration's).
+void BM_DeviceOwnWorkPerDrawStubs(benchmark::State& state)
+{
+    DrawBench& bench = Bench();
+    UseTable(bench, CountingTable());
+    bench.device->InvalidateState();
+    RawSetup(bench);
+    double deviceSeconds = 0;
+    double rawSeconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        DeviceFrame(bench);
+        const auto between = std::chrono::steady_clock::now();
+        RawFrame(bench);
+        const auto end = std::chrono::steady_clock::now();
+        const double device = std::chrono::duration<double>(between - start).count();
+        deviceSeconds += device;
+        rawSeconds += std::chrono::duration<double>(end - between).count();
+        state.SetIterationTime(device);
+    }
+    const double draws = static_cast<double>(state.iterations()) * kPrograms * kObjectsPerProgram;
+    state.counters["own_ns_per_draw"] = (deviceSeconds - rawSeconds) * 1e9 / draws;
+    state.counters["raw_ns_per_draw"] = rawSeconds * 1e9 / draws;
+    UseTable(bench, bench.realTable);
+    bench.device->InvalidateState();
+}
+BENCHMARK(BM_DeviceOwnWorkPerDrawStubs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_RawDeviceFloatsFrameStubs(benchmark::State& state)
 {

@@ -7,12 +7,24 @@
 // its own. Measured on three processors of a busy machine, 10 repetitions,
 // medians: the main thread spends 0.15 ms on the frame threaded against
 // 10.1 ms direct; the frame takes 10.9 ms against 11.4 ms.
+//
+// And a 32 MiB texture upload on the same device, finished each time: by
+// pointer (upload flags 1, the form texture uploads use) through the threaded
+// client against the device directly, and copied (upload flags 0) through the
+// client's ring against memcpy of 32 MiB. Targets: by pointer threaded at least
+// 0.9 of the direct device's throughput; copied at least 0.1 of memcpy's, a
+// floor, as the render thread reads it into a scratch it makes per upload.
+// Three processes on two busy cores (`taskset -c 7,8`, 3 repetitions),
+// medians: by pointer threaded over direct 0.89 / 1.08 / 1.18 (4.6 to 5.9
+// GB/s); copied 0.067 / 0.069 / 0.075 of memcpy (0.34 to 0.37 GB/s against
+// 4.9 to 5.2), below the floor: the scratch's page faults each time.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +117,7 @@ public:
         device.EndFrame();
     }
     void Finish() { m_Device->Finish(); }
+    GfxDevice& Device() { return *m_Device; }
 
 private:
     // The pass as render loops bind it: the client packs the values itself,
@@ -231,6 +244,59 @@ void BM_ThousandDrawFrameThreaded(benchmark::State& state)
     RunFrameTime(state, true);
 }
 BENCHMARK(BM_ThousandDrawFrameThreaded)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A 4096 x 2048 RGBA8 texture, finished each time.
+constexpr size_t kUploadBytes = 32u << 20;
+
+void RunUpload(benchmark::State& state, bool threaded, uint32_t uploadFlags)
+{
+    ThreadedFrameWorld world(threaded);
+    GfxDevice& device = world.Device();
+    std::vector<uint8_t> texels(kUploadBytes, 0x3C);
+    const TextureID texture = device.CreateTextureID();
+    for (auto _ : state)
+    {
+        device.UploadTexture2D(texture, 2, texels.data(), texels.size(), 4096, 2048, 4, 1, uploadFlags, 0, 0);
+        device.Finish();
+    }
+    device.DeleteTexture(texture);
+    device.Finish();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kUploadBytes));
+}
+
+// By pointer (upload flags 1): the render thread reads the caller's texels.
+void BM_Upload32MiBByPointerDirect(benchmark::State& state)
+{
+    RunUpload(state, false, 1);
+}
+BENCHMARK(BM_Upload32MiBByPointerDirect)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Upload32MiBByPointerThreaded(benchmark::State& state)
+{
+    RunUpload(state, true, 1);
+}
+BENCHMARK(BM_Upload32MiBByPointerThreaded)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Copied (upload flags 0): the texels go through the client's ring.
+void BM_Upload32MiBCopiedThreaded(benchmark::State& state)
+{
+    RunUpload(state, true, 0);
+}
+BENCHMARK(BM_Upload32MiBCopiedThreaded)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Upload32MiBMemcpy(benchmark::State& state)
+{
+    std::vector<uint8_t> source(kUploadBytes, 0x3C);
+    std::vector<uint8_t> destination(kUploadBytes);
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), source.data(), kUploadBytes);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kUploadBytes));
+}
+BENCHMARK(BM_Upload32MiBMemcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
