@@ -28,6 +28,18 @@ if(KORVA_SANITIZE)
   add_link_options(${KORVA_SANITIZE_FLAGS})
 endif()
 
+# korva_optimise_under_sanitizers(<target>...): the sanitizer builds compile
+# these at -O1, keeping every check. For the few libraries that the long
+# scenario tests spend most of their time in (the maths, the player's fakes):
+# at -O0 their small calls cost more than the checks themselves.
+function(korva_optimise_under_sanitizers)
+  if(KORVA_SANITIZE)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE -O1)
+    endforeach()
+  endif()
+endfunction()
+
 # KORVA_LINKER picks the linker of every program (-fuse-ld=<name>); the
 # sanitizer presets use lld, which links the test programs in a fraction of the
 # default linker's time. Empty keeps the compiler's default.
