@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitter.h"
 #include "Runtime/GfxDevice/opengles/GLESTranslationTables.h"
@@ -329,7 +330,7 @@ struct DeviceRasterState
 // The device of the OpenGL ES back end: interned state objects over the GL
 // shadow, textures and samplers, render targets through the per-context
 // framebuffer managers, frames presented through the shell. Main thread only.
-class GfxDeviceGLES final : public GfxThreadableDevice
+class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
     GfxDeviceGLES();
@@ -670,9 +671,6 @@ public:
 #undef KORVA_GLES_GFX_DEVICE_CALL
 };
 
-// Installs the device's maker for CreateGfxDeviceGLES.
-void RegisterGfxDeviceGLES();
-// The maker: a device started at the level, or null.
-GfxDevice* MakeGfxDeviceGLES(GLDeviceLevel level);
-// The GLSL program maker of the program factory, on the real device.
-GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, GpuProgramCreationOutput& output);
+// The device as the factory makes it, not started: checked against its
+// owning thread (ThreadCheckedGfxDevice.h) in builds with asserts.
+GfxDeviceGLES* NewGfxDeviceGLES();
