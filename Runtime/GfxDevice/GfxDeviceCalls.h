@@ -330,9 +330,9 @@ struct ColorRGBAf;
     X(Init, bool, (int32_t apiLevel), (apiLevel), Abstract, 0)
 
 // A device's declarations: inside its class the device expands the list with
-// a macro of its own that passes each call's keep mark on,
-//   #define KORVA_NULL_GFX_DEVICE_CALL(name, result, parameters, arguments, kind, recorded) \
-//       KORVA_GFX_DECLARE_DEVICE_CALL(KORVA_NULL_GFX_DEVICE_KEEPS_##name, kind, result, name, parameters)
+// a macro of its own that passes each call's keep mark on (NullGfxDevice.h):
+//   KORVA_NULL_GFX_DEVICE_CALL(name, result, parameters, arguments, kind, recorded) is
+//   KORVA_GFX_DECLARE_DEVICE_CALL(KORVA_NULL_GFX_DEVICE_KEEPS_##name, kind, result, name, parameters)
 // so that every Abstract and Base call is declared an override, except those
 // whose body the device keeps from its base class: it marks each of them
 // before the expansion with
