@@ -3,7 +3,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Settings/PlayerSettings.h"
 

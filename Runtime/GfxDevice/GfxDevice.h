@@ -29,7 +29,8 @@ public:
 #define KORVA_GFX_DECLARE_Special(name, result, parameters)
 #define KORVA_GFX_DECLARE_Abstract(name, result, parameters) virtual result name parameters = 0;
 #define KORVA_GFX_DECLARE_Base(name, result, parameters) virtual result name parameters;
-#define KORVA_GFX_DECLARE(name, result, parameters, kind, recorded) KORVA_GFX_DECLARE_##kind(name, result, parameters)
+#define KORVA_GFX_DECLARE_Shared(name, result, parameters) virtual result name parameters;
+#define KORVA_GFX_DECLARE(name, result, parameters, arguments, kind, recorded) KORVA_GFX_DECLARE_##kind(name, result, parameters)
     KORVA_GFX_DEVICE_CALLS(KORVA_GFX_DECLARE)
 
     // Non-virtual operations used by the back ends and callers.
@@ -219,11 +220,12 @@ public:
     // Refused on a threadable device: logs an error and binds nothing.
     void SetShadersMainThread(const GfxShaderStages& stages, const ShaderPropertySheet* properties, const uint8_t* parameterData) override;
 
-#define KORVA_GFX_DECLARE_THREADABLE(name, result, parameters, kind, recorded) KORVA_GFX_DECLARE_##kind(name, result, parameters)
+#define KORVA_GFX_DECLARE_THREADABLE(name, result, parameters, arguments, kind, recorded) KORVA_GFX_DECLARE_##kind(name, result, parameters)
     KORVA_GFX_THREADABLE_DEVICE_CALLS(KORVA_GFX_DECLARE_THREADABLE)
 #undef KORVA_GFX_DECLARE_THREADABLE
 };
 #undef KORVA_GFX_DECLARE
+#undef KORVA_GFX_DECLARE_Shared
 #undef KORVA_GFX_DECLARE_Base
 #undef KORVA_GFX_DECLARE_Abstract
 #undef KORVA_GFX_DECLARE_Special

@@ -8,7 +8,7 @@ struct GfxDeviceCallInfo
     bool recorded;
 };
 
-#define KORVA_GFX_DEVICE_CALL_INFO(name, result, parameters, kind, recorded) {#name, (recorded) != 0},
+#define KORVA_GFX_DEVICE_CALL_INFO(name, result, parameters, arguments, kind, recorded) {#name, (recorded) != 0},
 const GfxDeviceCallInfo kGfxDeviceCallInfo[] = {KORVA_GFX_DEVICE_CALLS(KORVA_GFX_DEVICE_CALL_INFO)
                                                     KORVA_GFX_THREADABLE_DEVICE_CALLS(KORVA_GFX_DEVICE_CALL_INFO)};
 #undef KORVA_GFX_DEVICE_CALL_INFO

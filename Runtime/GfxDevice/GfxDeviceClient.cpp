@@ -397,6 +397,92 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelLayo
     return m_Declarations != nullptr ? m_Declarations->GetVertexDeclaration(layout) : nullptr;
 }
 
+// ---- Answers from the client's own copies ----
+
+void GfxDeviceClient::BeginPluginEvent()
+{
+}
+
+void GfxDeviceClient::EndPluginEvent()
+{
+}
+
+bool GfxDeviceClient::GetSRGBWrite()
+{
+    return m_SRGBWrite;
+}
+
+bool GfxDeviceClient::GetWireframe()
+{
+    return m_Wireframe;
+}
+
+RectInt GfxDeviceClient::GetViewport()
+{
+    return m_Viewport;
+}
+
+bool GfxDeviceClient::IsScissorEnabled()
+{
+    return m_ScissorState == 1;
+}
+
+RectInt GfxDeviceClient::GetScissorRect()
+{
+    return m_ScissorRect;
+}
+
+void GfxDeviceClient::ResetActiveSurfaceStates()
+{
+}
+
+void GfxDeviceClient::ResetSurfaceState(RenderSurfaceHandle)
+{
+}
+
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface()
+{
+    return m_ActiveDepth;
+}
+
+int32_t GfxDeviceClient::GetActiveRenderTargetCount()
+{
+    return m_ActiveColorCount;
+}
+
+RenderSurfaceHandle GfxDeviceClient::GetBackBufferColorSurface()
+{
+    return m_ClientBackColor;
+}
+
+RenderSurfaceHandle GfxDeviceClient::GetBackBufferDepthSurface()
+{
+    return m_ClientBackDepth;
+}
+
+size_t GfxDeviceClient::RenderSurfaceStructMemorySize(bool)
+{
+    return sizeof(ClientRenderSurface);
+}
+
+void GfxDeviceClient::BeforeDrawCall()
+{
+}
+
+void GfxDeviceClient::ReleaseContextObjects()
+{
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetRealRenderSurface(RenderSurfaceBase* surface)
+{
+    return RealSurface(surface);
+}
+
+uint64_t GfxDeviceClient::GetDeviceKeyValue()
+{
+    return m_DeviceKeyValue;
+}
+
 // ---- Frames and present pacing ----
 
 void GfxDeviceClient::BeginFrame()

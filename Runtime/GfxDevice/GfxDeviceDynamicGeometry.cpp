@@ -3,7 +3,6 @@
 // dynamic batch of small meshes.
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <numeric>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -16,12 +15,13 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Utilities/HandleAllocator.h"
 
 namespace
 {
 // Guards the creation of every device's DynamicVBO.
-std::mutex s_DynamicVBOCreation;
+OrderedMutex s_DynamicVBOCreation(LockRank::kDynamicVBOCreation);
 
 struct GeometryJobSlot
 {
@@ -130,7 +130,7 @@ DynamicVBO* GfxDevice::GetDynamicVBO()
     DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire);
     if (vbo != nullptr)
         return vbo;
-    std::lock_guard<std::mutex> lock(s_DynamicVBOCreation);
+    OrderedMutex::AutoLock lock(s_DynamicVBOCreation);
     vbo = m_DynamicVBO.load(std::memory_order_acquire);
     if (vbo == nullptr)
     {

@@ -124,14 +124,17 @@ GfxDevice* CreateClientGfxDeviceWithRing(int32_t deviceType, uint32_t flags, uin
     PrintConsole("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
     SetClientThreadingState(threaded ? 1 : 2);
     auto* client = KORVA_NEW(GfxDeviceClient, MemLabel::GfxDevice, threaded, flags, ringSize);
-    GfxThreadableDevice* real = CreateRealGfxDevice(client->GetWorker(), deviceType, threaded);
+    GfxThreadableDevice* real = CreateRealGfxDevice(client->GetWorker(), deviceType, false);
     if (real == nullptr)
     {
         SetClientThreadingState(0);
         KORVA_DELETE(client, MemLabel::GfxDevice);
         return nullptr;
     }
+    // The client reads the device's facts while the main thread still owns it.
     client->AttachRealDevice(real);
+    if (threaded)
+        StartGfxDeviceWorkerThread(client->GetWorker());
     client->AcquireThreadOwnership();
     real->OnDeviceCreated(false);
     client->ReleaseThreadOwnership();
@@ -146,8 +149,14 @@ GfxThreadableDevice* CreateRealGfxDevice(GfxDeviceWorker* worker, int32_t device
         return nullptr;
     worker->SetRealDevice(real);
     SetRealGfxDevice(real);
-    if (!startThread)
-        return real;
+    if (startThread)
+        StartGfxDeviceWorkerThread(worker);
+    return real;
+}
+
+void StartGfxDeviceWorkerThread(GfxDeviceWorker* worker)
+{
+    GfxThreadableDevice* real = worker->GetRealDevice();
     auto* thread = KORVA_NEW(Thread, MemLabel::GfxThread);
     worker->SetThread(thread);
     thread->SetName("KorvaGfxDeviceWorker");
@@ -156,7 +165,6 @@ GfxThreadableDevice* CreateRealGfxDevice(GfxDeviceWorker* worker, int32_t device
     real->ReleaseThreadOwnership();
     thread->Run(&GfxDeviceWorkerThreadMain, worker, 0, worker->GetThreadAffinity());
     thread->SetPriority(worker->GetThreadPriority());
-    return real;
 }
 
 GfxDevice* InitializeGfxDevice(uint32_t flags)

@@ -65,6 +65,9 @@ GfxDevice* CreateClientGfxDeviceWithRing(int32_t deviceType, uint32_t flags, uin
 // The back end for the client's worker, made the process's real device; with
 // startThread the render thread "KorvaGfxDeviceWorker" is started on it.
 GfxThreadableDevice* CreateRealGfxDevice(GfxDeviceWorker* worker, int32_t deviceType, bool startThread);
+// Starts the render thread on the worker's real device, which it takes from
+// the main thread.
+void StartGfxDeviceWorkerThread(GfxDeviceWorker* worker);
 // Creates the device and, unless kGfxCreateNoInstall, installs it; null when
 // no device could be created (the globals are then untouched).
 GfxDevice* InitializeGfxDevice(uint32_t flags);

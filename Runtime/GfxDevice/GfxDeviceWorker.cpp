@@ -301,7 +301,7 @@ void GfxDeviceWorker::ProcessGpuProgramRequests()
 
 void GfxDeviceWorker::CopyPublishedStats(GfxDeviceStats& destination)
 {
-    Mutex::AutoLock lock(m_StatsMutex);
+    OrderedMutex::AutoLock lock(m_StatsMutex);
     destination = m_PublishedStats;
 }
 
@@ -423,7 +423,7 @@ void GfxDeviceWorker::ExecuteStatsRequest(ThreadedStreamBuffer&)
 {
     GfxDeviceStats& stats = m_RealDevice->GetFrameStats();
     stats.BeforeSynchronize();
-    Mutex::AutoLock lock(m_StatsMutex);
+    OrderedMutex::AutoLock lock(m_StatsMutex);
     m_PublishedStats = stats;
 }
 

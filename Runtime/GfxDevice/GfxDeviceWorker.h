@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxCommands.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/ThreadedDisplayList.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Semaphore.h"
 
 class AtomicQueue;
@@ -105,7 +105,7 @@ private:
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;
     Semaphore m_SyncDone;
-    Mutex m_StatsMutex;
+    OrderedMutex m_StatsMutex{LockRank::kGfxWorkerStats};
     GfxDeviceStats m_PublishedStats;
     uint32_t m_LastCommand = 0;
     GfxThreadableDevice* m_RealDevice = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
+#include "Runtime/GfxDevice/ThreadCheckedGfxDevice.h"
 #include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
@@ -1168,7 +1169,11 @@ void NullGfxDevice::DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* i
 
 GfxDevice* CreateNullGfxDevice(int32_t)
 {
+#if KORVA_ASSERTS_ENABLED
+    return KORVA_NEW(ThreadCheckedGfxDevice<NullGfxDevice>, MemLabel::GfxDevice);
+#else
     return KORVA_NEW(NullGfxDevice, MemLabel::GfxDevice);
+#endif
 }
 
 NullGfxDevice* InitializeNullGfxDevice()

@@ -60,195 +60,6 @@ public:
     // The creation number of an object this device made; 0 for null.
     uint32_t GetObjectNumber(const void* object) const;
 
-    // Render state.
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil) override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
-    void SetUserBackfaceMode(bool enable) override;
-    void SetForceCullMode(int32_t cullMode) override;
-    void SetWireframe(bool wire) override;
-    bool GetWireframe() override;
-    void SetInvertProjectionMatrix(bool invert) override;
-    void InvalidateState() override;
-    void SetFrameResourceCount(int32_t count) override;
-    void BlendBarrier() override;
-    void SetGlobalDepthBias(float bias, float slopeBias) override;
-    void SetStereoTarget(int32_t eye) override;
-    // The mode alone: its parameter does not cross to the render thread.
-    void SetStereoMode(int32_t mode, float parameter) override;
-    void NotifyExtensionModule(int32_t first, int32_t second) override;
-    void SetActiveDisplay(int32_t displayIndex, GfxDisplaySurfaces* surfaces) override;
-
-    // Transforms, viewport, textures, programs.
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void UpdateViewProjectionMatrix() override;
-    void SetOddNegativeScale(bool oddNegativeScale) override;
-    void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() override;
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() override;
-    RectInt GetScissorRect() override;
-    void SetTextures(ShaderStage stage, int32_t count, const GfxTextureBinding* textures) override;
-    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrap, int32_t anisoLevel, float mipBias,
-                          bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
-    bool IsShaderActive(ShaderStage stage) override;
-    GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationOutput& output) override;
-    void DestroyGpuProgram(GpuProgram* program) override;
-    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
-    void DestroySubProgram(SubProgram* subProgram) override;
-    void SetShadersThreadable(const GfxShaderStages& stages) override;
-    void NotifyApplyPass(const void* passArguments) override;
-    bool Init(int32_t apiLevel) override;
-
-    // Buffers and draws.
-    GfxBuffer* CreateIndexBuffer() override;
-    GfxBuffer* CreateVertexBuffer() override;
-    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data, uint32_t uploadFlags) override;
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    void DeleteBuffer(GfxBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
-    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
-                     int32_t rangeCount, VertexDeclaration* declaration, uint32_t channelMask) override;
-    void SyncAllGeometryJobs() override;
-    GpuSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
-    void DeleteGPUSkinPoseBuffer(GpuSkinPoseBuffer* buffer) override;
-    void UpdateSkinPoseBuffer(GpuSkinPoseBuffer* buffer, const Matrix4x4f* bones, int32_t boneCount) override;
-    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GpuSkinPoseBuffer* pose, GfxBuffer* destination,
-                   int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask, bool flush) override;
-
-    // Render surfaces.
-    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
-    void DiscardContents(RenderSurfaceHandle& surface) override;
-    RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
-    int32_t GetActiveRenderTargetCount() override;
-    size_t RenderSurfaceStructMemorySize(bool colorSurface) override;
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void SetSurfaceLoadStoreAction(RenderSurfaceHandle surface, int32_t bits, int32_t keepMask) override;
-    void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
-    RenderSurfaceBase* AllocRenderSurface(bool colorSurface) override;
-    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
-    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
-    void RebindRenderSurfaceTexture(RenderSurfaceBase* surface, TextureID previous) override;
-    void ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
-    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    void GenerateMips(RenderSurfaceHandle surface) override;
-
-    // Textures.
-    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
-                         int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t mipLevel, int32_t x, int32_t y,
-                                int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size, int32_t format,
-                           int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height, int32_t depth,
-                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
-    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceDataSize, int32_t width, int32_t height,
-                              int32_t sliceCount, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int32_t size, int32_t cubeCount,
-                                int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t dimension) override;
-    void UnregisterNativeTexture(TextureID texture) override;
-    void CopyTexture(TextureID source, TextureID destination) override;
-    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceReserved, TextureID destination,
-                            int32_t destinationElement, int32_t destinationMip, int32_t destinationReserved) override;
-    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceReserved, int32_t sourceX,
-                           int32_t sourceY, int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
-                           int32_t destinationMip, int32_t destinationReserved, int32_t destinationX, int32_t destinationY) override;
-    RectInt CreateSparseTexture(TextureID texture, int32_t dimension, int32_t width, int32_t height, int32_t format,
-                                int32_t mipCount) override;
-    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data, size_t size,
-                                 int32_t rowPitch) override;
-    void SetTextureName(TextureID texture, const char* name) override;
-    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
-    void SetBufferName(GfxBuffer* buffer, const char* name) override;
-    void SetGpuProgramName(GpuProgram* program, const char* name) override;
-    void AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB, uint32_t flags) override;
-    bool SyncAsyncResourceUpload(uint64_t fence, void* object, int32_t timeSliceMs, int32_t bufferSizeMB) override;
-
-    // Frames.
-    bool IsReadyToBeginFrame() override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame() override;
-    void PresentFrameWithFlags(uint32_t flags) override;
-    void DynamicVBOFrameEnd(uint64_t frameNumber) override;
-    bool IsValidState() override;
-    bool HandleInvalidState() override;
-    void Flush() override;
-    void Finish() override;
-    bool IsFrameEndInRenderStep() override;
-
-    // Read-back and statistics.
-    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
-                       int32_t destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int32_t x, int32_t y, int32_t width,
-                               int32_t height) override;
-    void BeforeDrawCall() override;
-    void ResetDeviceState(bool full) override;
-    void ResetFrameStats() override;
-    void SaveStats() override;
-    void RestoreStats() override;
-    void BroadcastPluginEvent(int32_t eventID) override;
-    void IssuePluginEvent(GfxPluginCallback callback, int32_t eventID) override;
-
-    // Immediate mode: each call, then the base's chunks.
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
-    void ImmediateBegin(int32_t topology, const void* channels) override;
-    void ImmediateEnd() override;
-
-    // Compute and procedural draws: logged, nothing run. Constant buffers get
-    // the device's own ids, from 1.
-    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
-    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
-    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset) override;
-    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
-    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
-    void ClearRandomWriteTargets() override;
-    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgram*& program) override;
-    void ResolveComputeProgramResources(ComputeProgram* program, const void* constantBuffers, const void* resources, const void* samplers,
-                                        bool flag) override;
-    void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, ComputeBufferID* outIDs) override;
-    void DestroyComputeConstantBuffers(uint32_t count, const ComputeBufferID* ids) override;
-    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID buffer) override;
-    void UpdateComputeConstantBuffers(uint32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask, size_t size, const uint8_t* data,
-                                      const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
-    void UpdateComputeResources(const void* textures, const void* samplers, const void* buffers, const void* randomWrites) override;
-    void PrepareComputeResource(ComputeProgram* program) override;
-    void DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
-    void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
-    void DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
-    void DrawProceduralIndirect(int32_t topology, ComputeBufferID arguments, uint32_t offset) override;
-    void DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t fifth) override;
-    void DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, ComputeBufferID arguments, uint32_t offset) override;
-    void ReleaseContextObjects() override;
-    DynamicVBO* CreateDynamicVBO() override;
-
 private:
     class NullVertexDeclarationCache;
 
@@ -285,6 +96,64 @@ private:
     uint32_t m_ObjectCount = 0;
     ComputeBufferID m_NextConstantBuffer = 1;
     std::vector<GfxCommandLogRecord> m_Log;
+
+public:
+    // The calls whose body the null device keeps from its base class.
+#define KORVA_NULL_GFX_DEVICE_KEEPS_BeginPluginEvent KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_EndPluginEvent KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetApiLevel KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_SetStencilRefBits KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_SetShadersMainThread KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ScheduleGeometryJobs KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ScheduleDynamicVBOGeometryJobs KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_SyncGeometryJob KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_BeginDynamicBatch KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_DynamicBatchMesh KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_EndDynamicBatch KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ReleaseSharedMeshData KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ReleaseSharedTextureData KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ReleaseThreadSharedObject KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ResetActiveSurfaceStates KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ResetSurfaceState KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetActiveRenderSurfaceWidth KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetActiveRenderSurfaceHeight KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetBackBufferColorSurface KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetBackBufferDepthSurface KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_IsRenderTargetSizeSupported KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ClearVertexDeclarationCache KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ReservedPassThrough KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_InsertCPUFence KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetNextCPUFence KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_WaitOnCPUFence KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_AcquireThreadOwnership KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ReleaseThreadOwnership KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_BeginFrameStats KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_EndFrameStats KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_SynchronizeStats KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_SubmitCommands KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetDefaultRTFormat KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetDefaultHDRRTFormat KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetNativeGfxDevice KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetNativeTexturePointer KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetNativeVertexBufferPointer KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetNativeIndexBufferPointer KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetNativeComputeBufferPointer KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetRealRenderSurface KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_HasActiveRandomWriteTarget KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_SetComputeUniform KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_ReservedQueryFlag KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_GetDeviceKeyValue KORVA_GFX_KEPT
+#define KORVA_NULL_GFX_DEVICE_KEEPS_CopyStateFrom KORVA_GFX_KEPT
+    // Every other call of the list, in NullGfxDevice.cpp. SetStereoMode keeps
+    // the mode alone: its parameter does not cross to the render thread.
+    // Immediate mode logs each call, then fills the base's chunks. Compute and
+    // procedural draws are logged, nothing run; constant buffers get the
+    // device's own ids, from 1.
+#define KORVA_NULL_GFX_DEVICE_CALL(name, result, parameters, arguments, kind, recorded)                                                    \
+    KORVA_GFX_DECLARE_DEVICE_CALL(KORVA_NULL_GFX_DEVICE_KEEPS_##name, kind, result, name, parameters)
+    KORVA_GFX_DEVICE_CALLS(KORVA_NULL_GFX_DEVICE_CALL)
+    KORVA_GFX_THREADABLE_DEVICE_CALLS(KORVA_NULL_GFX_DEVICE_CALL)
+#undef KORVA_NULL_GFX_DEVICE_CALL
 };
 
 // A null device under the label GfxDevice, for a factory override.

@@ -13,7 +13,7 @@ VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const VertexChan
     if (found != m_Main.end())
         return found->second;
 
-    Mutex::AutoLock lock(m_Mutex);
+    OrderedMutex::AutoLock lock(m_Mutex);
     const auto pending = m_Pending.find(layout);
     if (pending != m_Pending.end())
         return pending->second;

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/LockOrder.h"
 
 bool operator<(const VertexChannelLayout& a, const VertexChannelLayout& b);
 
@@ -38,12 +38,12 @@ protected:
     virtual VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) = 0;
     virtual void DestroyVertexDeclaration(VertexDeclaration* declaration) = 0;
     // The mutex that guards the pending map and creation.
-    Mutex& GetMutex() { return m_Mutex; }
+    OrderedMutex& GetMutex() { return m_Mutex; }
 
 private:
     using DeclarationMap = std::map<VertexChannelLayout, VertexDeclaration*, std::less<VertexChannelLayout>,
                                     stl_allocator<std::pair<const VertexChannelLayout, VertexDeclaration*>, MemLabel::VertexData>>;
     DeclarationMap m_Main;
     DeclarationMap m_Pending;
-    Mutex m_Mutex;
+    OrderedMutex m_Mutex{LockRank::kVertexDeclarations};
 };

@@ -11,14 +11,16 @@
 #include "Runtime/GfxDevice/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/ThreadCheckedGfxDevice.h"
 #include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 // What the threaded client's tests share: clients over null devices that the
-// factory override makes (with their command log on), the bytes a recording
-// level received, and the process state they need.
+// factory override makes (with their command log on, checked against their
+// owning thread), the bytes a recording level received, and the process state
+// they need.
 namespace ThreadedClientTestSupport
 {
 // The device the factory made last, and what makes it; tests may swap the
@@ -35,7 +37,7 @@ inline std::function<NullGfxDevice*()>& NullDeviceMaker()
 }
 inline GfxDevice* MakeLoggingNullDevice(int32_t)
 {
-    NullGfxDevice* device = NullDeviceMaker() ? NullDeviceMaker()() : KORVA_NEW(NullGfxDevice, MemLabel::GfxDevice);
+    NullGfxDevice* device = NullDeviceMaker() ? NullDeviceMaker()() : KORVA_NEW(ThreadCheckedGfxDevice<NullGfxDevice>, MemLabel::GfxDevice);
     device->SetCommandLogEnabled(true);
     LastNullDevice() = device;
     return device;

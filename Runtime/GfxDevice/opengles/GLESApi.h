@@ -44,12 +44,10 @@ GLDeviceLevel GetRequestedGLDeviceLevel(int32_t deviceType, int32_t selectedRend
 
 class GfxDevice;
 // Makes and starts the OpenGL ES device at a level (null when its start fails);
-// the device installs it. Without one CreateGfxDeviceGLES answers null.
+// the device installs it. Without one CreateGfxDeviceGLES (GfxDeviceGLESFactory.h)
+// answers null.
 using GfxDeviceGLESMaker = GfxDevice* (*)(GLDeviceLevel level);
 void SetGfxDeviceGLESMaker(GfxDeviceGLESMaker maker);
-// The OpenGL ES device for device type 8, 11 or 17 at its level (type 11 by
-// the shell's selected rendering API); null for other types or a failed start.
-GfxDevice* CreateGfxDeviceGLES(int32_t deviceType);
 
 // GL names 0 and all ones mean no object; a deleted name becomes all ones.
 constexpr uint32_t kGLESInvalidName = 0xFFFFFFFFu;

@@ -7,6 +7,7 @@
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/PluginCallbacks.h"
+#include "Runtime/GfxDevice/ThreadCheckedGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESErrors.h"
@@ -1457,9 +1458,18 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32
 
 // ---- Creation ----
 
+GfxDeviceGLES* NewGfxDeviceGLES()
+{
+#if KORVA_ASSERTS_ENABLED
+    return KORVA_NEW(ThreadCheckedGfxDevice<GfxDeviceGLES>, MemLabel::GfxDevice);
+#else
+    return KORVA_NEW(GfxDeviceGLES, MemLabel::GfxDevice);
+#endif
+}
+
 GfxDevice* MakeGfxDeviceGLES(GLDeviceLevel level)
 {
-    auto* device = KORVA_NEW(GfxDeviceGLES, MemLabel::GfxDevice);
+    GfxDeviceGLES* device = NewGfxDeviceGLES();
     if (!device->Init(level))
     {
         KORVA_DELETE(device, MemLabel::GfxDevice);

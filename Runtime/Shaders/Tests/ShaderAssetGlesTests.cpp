@@ -146,7 +146,7 @@ protected:
     {
         BeginBlackFrame();
         const uint32_t* channels = pass.ApplyPass(0, material, GetDefaultPassContext(), shader, nullptr, nullptr);
-        GfxDeviceGLES& device = m_Environment.Device();
+        GfxDevice& device = m_Environment.Device();
         device.ImmediateBegin(kPrimitiveTriangles, channels);
         device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
         device.ImmediateVertex(3.0f, -1.0f, 0.0f);
@@ -244,7 +244,7 @@ TEST_P(ShaderAssetsGles, TheClearQuadFillsTheViewportWithEachPassesState)
     ASSERT_NE(services.shader, nullptr);
     SetShaderServices(&services);
     const float color[4] = {0.2f, 0.4f, 0.6f, 1.0f};
-    GfxDeviceGLES& device = m_Environment.Device();
+    GfxDevice& device = m_Environment.Device();
     BeginBlackFrame();
     device.SetViewport({16, 16, 32, 32});
     GraphicsHelper::DrawClearQuad(1, color, nullptr);
@@ -288,7 +288,7 @@ TEST_P(ShaderAssetsGles, TheClearQuadFillsTheViewportWithEachPassesState)
 // What the bake recorded for each variant is what the device finds in its text.
 TEST_P(ShaderAssetsGles, BakedParametersMatchTheDevicesDiscovery)
 {
-    GfxDeviceGLES& device = m_Environment.Device();
+    GfxDevice& device = m_Environment.Device();
     int32_t checked = 0;
     for (std::vector<BakedShaderRecord>* records : {&m_BuiltinRecords, &m_FixtureRecords})
     {

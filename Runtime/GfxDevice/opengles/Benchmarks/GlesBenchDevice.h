@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/Benchmarks/GlesBenchDevice.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"

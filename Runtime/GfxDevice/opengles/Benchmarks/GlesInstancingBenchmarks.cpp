@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/GpuInstancing.h"
 #include "Runtime/GfxDevice/Tests/InstancedQuadNodes.h"
 #include "Runtime/GfxDevice/opengles/Benchmarks/GlesFrameOfDraws.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesInstancingPrograms.h"

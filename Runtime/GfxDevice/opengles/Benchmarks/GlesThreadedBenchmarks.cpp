@@ -37,7 +37,7 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/Tests/SheetValueLookupsFake.h"
 #include "Runtime/GfxDevice/opengles/Benchmarks/GlesFrameOfDraws.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/GLESRecordingTable.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"

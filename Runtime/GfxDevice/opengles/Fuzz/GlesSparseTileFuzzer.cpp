@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/TextureFormatServices.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Fuzz/GlesFuzzTextureReads.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Logging/LogAssert.h"

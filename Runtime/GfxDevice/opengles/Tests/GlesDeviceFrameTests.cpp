@@ -14,7 +14,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"

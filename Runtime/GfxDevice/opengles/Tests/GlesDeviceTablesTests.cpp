@@ -13,7 +13,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GLESTextureUpload.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/TestSupport/LogCapture.h"

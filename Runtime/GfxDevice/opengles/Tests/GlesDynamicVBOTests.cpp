@@ -2,7 +2,7 @@
 // buffer mapping, and chunks live for one frame.
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Meshes/DynamicVBO.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"

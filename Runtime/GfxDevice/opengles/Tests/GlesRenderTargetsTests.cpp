@@ -14,7 +14,7 @@
 
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/ImageReference.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/TestSupport/LogCapture.h"

@@ -95,7 +95,7 @@ protected:
     std::vector<uint8_t> Draw(const std::function<const uint32_t*()>& apply)
     {
         m_Environment.BeginBlackFrame();
-        GfxDeviceGLES& device = m_Environment.Device();
+        GfxDevice& device = m_Environment.Device();
         const uint32_t* channels = apply();
         EXPECT_NE(channels, nullptr);
         device.ImmediateBegin(kPrimitiveTriangles, channels);

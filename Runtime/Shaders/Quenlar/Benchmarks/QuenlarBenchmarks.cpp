@@ -133,7 +133,7 @@ void BM_ApplyPassRawGLLlvmpipe(benchmark::State& state)
     GlesPassBench bench;
     if (!bench.Start(state))
         return;
-    GLESFunctions& gl = bench.environment.Device().GetApi();
+    GLESFunctions& gl = GetGfxDeviceGLESApi(bench.environment.Device());
     const uint32_t redProgram = bench.ProgramName(1);
     const uint32_t colorProgram = bench.ProgramName(0);
     for (auto _ : state)

@@ -6,12 +6,14 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/GLESRecordingTable.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesDeviceTestSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -44,12 +46,12 @@ public:
         m_Side = side;
         m_Shell.SetDisplaySize(side, side);
         SetGLESShellServices(&m_Shell);
-        auto* device = KORVA_NEW(GfxDeviceGLES, MemLabel::GfxDevice);
+        GfxThreadableDevice* device = NewGfxDeviceGLESForTests();
         if (recording)
         {
             m_Record = std::make_unique<GLESRecordingTable>(true);
-            m_Record->SetApi(&device->GetApi());
-            device->SetProcLookup(&GLESRecordingTable::Lookup, m_Record.get());
+            m_Record->SetApi(&GetGfxDeviceGLESApi(*device));
+            SetGfxDeviceGLESProcLookup(*device, &GLESRecordingTable::Lookup, m_Record.get());
         }
         if (!device->Init(level))
         {
@@ -60,7 +62,7 @@ public:
         // the main device the way start-up installs one.
         PendingDevice() = device;
         SetGfxDeviceFactoryOverride(&TakePendingDevice);
-        m_Device = static_cast<GfxDeviceGLES*>(InitializeGfxDevice(0));
+        m_Device = InitializeGfxDevice(0);
         SetGfxDeviceFactoryOverride(nullptr);
         if (m_Device == nullptr)
         {
@@ -91,7 +93,7 @@ public:
         FastPropertyName::CleanupRegistry();
     }
 
-    GfxDeviceGLES& Device() { return *m_Device; }
+    GfxDevice& Device() { return *m_Device; }
     // A frame over the whole back buffer, cleared to opaque black, with
     // identity matrices; and its pixels read back as it ends (empty when the
     // read fails).
@@ -131,7 +133,7 @@ private:
 
     GLESTestShell m_Shell;
     std::unique_ptr<GLESRecordingTable> m_Record;
-    GfxDeviceGLES* m_Device = nullptr;
+    GfxDevice* m_Device = nullptr;
     int32_t m_Side = 0;
 };
 } // namespace QuenlarTesting

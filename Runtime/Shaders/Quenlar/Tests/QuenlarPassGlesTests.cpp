@@ -55,7 +55,7 @@ protected:
     // returned and reads the frame back.
     std::vector<uint8_t> ApplyAndDraw(Quenlar::SubProgram* programs[kShaderStageCount])
     {
-        GfxDeviceGLES& device = m_Environment.Device();
+        GfxDevice& device = m_Environment.Device();
         device.BeginFrame();
         device.SetViewport({0, 0, kSide, kSide});
         device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
@@ -83,7 +83,7 @@ protected:
 TEST_P(PassApplicationGles, TheChosenVariantDrawsEveryPixel)
 {
     const LevelCase& level = GetParam();
-    GfxDeviceGLES& device = m_Environment.Device();
+    GfxDevice& device = m_Environment.Device();
     GLESRecordingTable& record = m_Environment.Record();
     ASSERT_EQ(device.GetRenderer(), level.deviceType);
     const GraphicsCaps& caps = *GetGraphicsCaps();

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESBlitter.h"
 #include "Runtime/GfxDevice/opengles/GLESTranslationTables.h"
@@ -329,7 +330,7 @@ struct DeviceRasterState
 // The device of the OpenGL ES back end: interned state objects over the GL
 // shadow, textures and samplers, render targets through the per-context
 // framebuffer managers, frames presented through the shell. Main thread only.
-class GfxDeviceGLES final : public GfxThreadableDevice
+class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
     GfxDeviceGLES();
@@ -400,159 +401,7 @@ public:
     DataBufferGLES* GetSharedCounterBuffer() const { return m_SharedCounters; }
     uint32_t GetComputeConstantBufferName(ComputeBufferID buffer) const;
 
-    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
-    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
-    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
-    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
-    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset) override;
-    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
-    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
-    void ClearRandomWriteTargets() override;
-    bool HasActiveRandomWriteTarget() override;
     int32_t GetHighestRandomWriteTarget() const { return m_RandomWriteHighest; }
-    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
-    void DestroyComputeProgram(ComputeProgram*& program) override;
-    void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, ComputeBufferID* outIDs) override;
-    void DestroyComputeConstantBuffers(uint32_t count, const ComputeBufferID* ids) override;
-    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
-    void DestroyComputeBuffer(ComputeBufferID buffer) override;
-    void UpdateComputeConstantBuffers(uint32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask, size_t size, const uint8_t* data,
-                                      const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
-    // constantBuffers: std::vector<ComputeConstantBufferRecordGLES>; resources:
-    // ComputeKernelResourcesGLES; samplers: the uniform list,
-    // std::vector<ComputeUniformRecordGLES>.
-    void ResolveComputeProgramResources(ComputeProgram* program, const void* constantBuffers, const void* resources, const void* samplers,
-                                        bool keep) override;
-    // The lists are ComputeResourceListGLES of the three records; samplers
-    // come with the textures.
-    void UpdateComputeResources(const void* textures, const void* samplers, const void* buffers, const void* randomWrites) override;
-    // The parameter is a ComputeUniformGLES.
-    void SetComputeUniform(ComputeProgram* program, const void* parameter, size_t count, const void* data) override;
-    // Nothing on GL: see GfxDeviceGLESCompute.cpp.
-    void DispatchComputeProgram(ComputeProgram* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
-    void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
-
-    bool Init(int32_t apiLevel) override;
-    void InvalidateState() override;
-    void BeginPluginEvent() override;
-    void EndPluginEvent() override;
-    int32_t GetApiLevel() override;
-
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil) override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
-    void SetUserBackfaceMode(bool enable) override;
-    void SetForceCullMode(int32_t cullMode) override;
-    void SetWireframe(bool wire) override;
-    bool GetWireframe() override;
-    void SetInvertProjectionMatrix(bool invert) override;
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void SetOddNegativeScale(bool oddNegativeScale) override;
-    void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() override;
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() override;
-    RectInt GetScissorRect() override;
-    void SetTextures(ShaderStage stage, int32_t count, const GfxTextureBinding* textures) override;
-    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrap, int32_t anisoLevel, float mipBias,
-                          bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    bool IsShaderActive(ShaderStage stage) override;
-    void DestroySubProgram(SubProgram* subProgram) override;
-    void SetShadersThreadable(const GfxShaderStages& stages) override;
-    void DestroyGpuProgram(GpuProgram* program) override;
-    void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override;
-    void SetBufferName(GfxBuffer* buffer, const char* name) override;
-    void SetGpuProgramName(GpuProgram* program, const char* name) override;
-    void* GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
-    void* GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
-    void DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
-    void DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t fifth) override;
-
-    GfxBuffer* CreateIndexBuffer() override;
-    GfxBuffer* CreateVertexBuffer() override;
-    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data, uint32_t uploadFlags) override;
-    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
-    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    void DeleteBuffer(GfxBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
-    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
-                     int32_t rangeCount, VertexDeclaration* declaration, uint32_t channelMask) override;
-
-    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
-    void DiscardContents(RenderSurfaceHandle& surface) override;
-    RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
-    int32_t GetActiveRenderTargetCount() override;
-    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    size_t RenderSurfaceStructMemorySize(bool colorSurface) override;
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
-    void SetSurfaceLoadStoreAction(RenderSurfaceHandle surface, int32_t bits, int32_t keepMask) override;
-    void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
-
-    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
-                         int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t mipLevel, int32_t x, int32_t y,
-                                int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size, int32_t format,
-                           int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height, int32_t depth,
-                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
-    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceDataSize, int32_t width, int32_t height,
-                              int32_t sliceCount, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int32_t size, int32_t cubeCount,
-                                int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-
-    bool IsReadyToBeginFrame() override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame() override;
-    bool IsValidState() override;
-    bool HandleInvalidState() override;
-    void Flush() override;
-    void Finish() override;
-    void AcquireThreadOwnership() override;
-    void ReleaseThreadOwnership() override;
-    void ResetDeviceState(bool full) override;
-    void ReleaseContextObjects() override;
-    DynamicVBO* CreateDynamicVBO() override;
-
-    // Transform-feedback skinning (GfxDeviceGLESSkinning.cpp); pose buffers
-    // only while the GPU-skinning capability is set.
-    GpuSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
-    void DeleteGPUSkinPoseBuffer(GpuSkinPoseBuffer* buffer) override;
-    void UpdateSkinPoseBuffer(GpuSkinPoseBuffer* buffer, const Matrix4x4f* bones, int32_t boneCount) override;
-    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GpuSkinPoseBuffer* pose, GfxBuffer* destination,
-                   int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask, bool flush) override;
-
-    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
-                       int32_t destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int32_t x, int32_t y, int32_t width,
-                               int32_t height) override;
-    void BeforeDrawCall() override;
-    void SetTextureName(TextureID texture, const char* name) override;
-    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
-    void CopyTexture(TextureID source, TextureID destination) override;
-    RectInt CreateSparseTexture(TextureID texture, int32_t dimension, int32_t width, int32_t height, int32_t format,
-                                int32_t mipCount) override;
-    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data, size_t size,
-                                 int32_t rowPitch) override;
 
     // The render-target layer (GLESRenderTargets.cpp).
     // The GL objects of a colour or depth surface of a GL format record.
@@ -569,17 +418,6 @@ public:
     // A surface whose mips the device generates once rendering to it ends.
     void QueueMipGeneration(RenderSurfaceBase* surface);
     size_t GetPendingMipCount() const { return m_PendingMips.size(); }
-    void ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
-    void GenerateMips(RenderSurfaceHandle surface) override;
-    void RebindRenderSurfaceTexture(RenderSurfaceBase* surface, TextureID previous) override;
-    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t dimension) override;
-    void UnregisterNativeTexture(TextureID texture) override;
-    void* GetNativeTexturePointer(TextureID texture) override;
-    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceReserved, TextureID destination,
-                            int32_t destinationElement, int32_t destinationMip, int32_t destinationReserved) override;
-    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceReserved, int32_t sourceX,
-                           int32_t sourceY, int32_t width, int32_t height, TextureID destination, int32_t destinationElement,
-                           int32_t destinationMip, int32_t destinationReserved, int32_t destinationX, int32_t destinationY) override;
 
 private:
     template <class Description, class State> struct StateCache
@@ -746,11 +584,93 @@ private:
     TextureID m_RandomWriteTextures[kRandomWriteSlots] = {};
     ComputeBufferID m_RandomWriteBuffers[kRandomWriteSlots] = {};
     int32_t m_RandomWriteHighest = -1;
+
+public:
+    // The calls whose body the OpenGL ES device keeps from its base class.
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SetFrameResourceCount KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_BlendBarrier KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SetStencilRefBits KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_UpdateViewProjectionMatrix KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SetShaderPropertiesShared KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_CreateGpuProgram KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SetShadersMainThread KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ScheduleGeometryJobs KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ScheduleDynamicVBOGeometryJobs KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SyncGeometryJob KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SyncAllGeometryJobs KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_BeginDynamicBatch KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_DynamicBatchMesh KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_EndDynamicBatch KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_NotifyApplyPass KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ReleaseSharedMeshData KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ReleaseSharedTextureData KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ReleaseThreadSharedObject KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ResetActiveSurfaceStates KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ResetSurfaceState KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetActiveRenderSurfaceWidth KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetActiveRenderSurfaceHeight KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetBackBufferColorSurface KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetBackBufferDepthSurface KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_AllocRenderSurface KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_DeallocRenderSurface KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_IsRenderTargetSizeSupported KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ClearVertexDeclarationCache KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_PresentFrameWithFlags KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_DynamicVBOFrameEnd KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ReservedPassThrough KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_InsertCPUFence KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetNextCPUFence KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_WaitOnCPUFence KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ImmediateVertex KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ImmediateNormal KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ImmediateColor KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ImmediateTexCoordAll KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ImmediateTexCoord KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ImmediateBegin KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ImmediateEnd KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ResetFrameStats KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_BeginFrameStats KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_EndFrameStats KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SaveStats KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_RestoreStats KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SynchronizeStats KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SetGlobalDepthBias KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SubmitCommands KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetDefaultRTFormat KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetDefaultHDRRTFormat KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetNativeGfxDevice KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetRealRenderSurface KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_BroadcastPluginEvent KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_IssuePluginEvent KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_PrepareComputeResource KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_DrawProceduralIndirect KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_DrawProceduralIndexedIndirect KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SetStereoTarget KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SetStereoMode KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_NotifyExtensionModule KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_ReservedQueryFlag KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_GetDeviceKeyValue KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SetActiveDisplay KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_AsyncResourceUpload KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_SyncAsyncResourceUpload KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_IsFrameEndInRenderStep KORVA_GFX_KEPT
+#define KORVA_GLES_GFX_DEVICE_KEEPS_CopyStateFrom KORVA_GFX_KEPT
+    // Every other call of the list, in GfxDeviceGLES.cpp and the files of its
+    // layers. The compute calls take the records of this header: the
+    // resources ResolveComputeProgramResources fills are a
+    // std::vector<ComputeConstantBufferRecordGLES> of constant buffers, a
+    // ComputeKernelResourcesGLES and the uniform list (a
+    // std::vector<ComputeUniformRecordGLES>); UpdateComputeResources takes
+    // ComputeResourceListGLES of the three binding records (samplers come with
+    // the textures); SetComputeUniform's parameter is a ComputeUniformGLES.
+    // Pose buffers exist only while the GPU-skinning capability is set.
+#define KORVA_GLES_GFX_DEVICE_CALL(name, result, parameters, arguments, kind, recorded)                                                    \
+    KORVA_GFX_DECLARE_DEVICE_CALL(KORVA_GLES_GFX_DEVICE_KEEPS_##name, kind, result, name, parameters)
+    KORVA_GFX_DEVICE_CALLS(KORVA_GLES_GFX_DEVICE_CALL)
+    KORVA_GFX_THREADABLE_DEVICE_CALLS(KORVA_GLES_GFX_DEVICE_CALL)
+#undef KORVA_GLES_GFX_DEVICE_CALL
 };
 
-// Installs the device's maker for CreateGfxDeviceGLES.
-void RegisterGfxDeviceGLES();
-// The maker: a device started at the level, or null.
-GfxDevice* MakeGfxDeviceGLES(GLDeviceLevel level);
-// The GLSL program maker of the program factory, on the real device.
-GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, GpuProgramCreationOutput& output);
+// The device as the factory makes it, not started: checked against its
+// owning thread (ThreadCheckedGfxDevice.h) in builds with asserts.
+GfxDeviceGLES* NewGfxDeviceGLES();
