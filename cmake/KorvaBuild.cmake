@@ -30,7 +30,8 @@ endif()
 
 # korva_optimise_under_sanitizers(<target>...): the sanitizer builds compile
 # these at -O1, keeping every check. For the few libraries that the long
-# scenario tests spend most of their time in (the maths, the player's fakes):
+# scenario tests and the build's own tool runs spend most of their time in (the
+# core's allocator and locks, the maths, the player's fakes, the level solver):
 # at -O0 their small calls cost more than the checks themselves.
 function(korva_optimise_under_sanitizers)
   if(KORVA_SANITIZE)
