@@ -27,7 +27,7 @@ namespace korva::icalls::KorvaEngine::AudioListener
 {
 void set_volume(float value)
 {
-    AudioModule& audio = GetAudioModule();
+    IAudio& audio = GetIAudio();
     if (::Object* manager = audio.GetAudioManager())
         audio.SetVolume(*manager, value);
 }
@@ -52,7 +52,7 @@ void set_pitch(KorvaEngine_AudioSource* self, float value)
                    source.GetInstanceID());
         return;
     }
-    GetAudioModule().SetPitch(source, value);
+    GetIAudio().SetPitch(source, value);
 }
 
 // The delay becomes the source's scheduled start, given as a negative time.
@@ -62,17 +62,17 @@ void Play(KorvaEngine_AudioSource* self, uint64_t delay)
     if (delay != 0)
         LogMessage("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0, "",
                    kAudioDelayedPlayLogLine, kLogModeWarning, source.GetInstanceID());
-    GetAudioModule().Play(source, -static_cast<double>(delay) / kAudioDelaySampleRate);
+    GetIAudio().Play(source, -static_cast<double>(delay) / kAudioDelaySampleRate);
 }
 
 void Stop(KorvaEngine_AudioSource* self)
 {
-    GetAudioModule().Stop(bindings::ResolveNativeObject<::Object>(self), kAudioStopAndRemoveDSPs);
+    GetIAudio().Stop(bindings::ResolveNativeObject<::Object>(self), kAudioStopAndRemoveDSPs);
 }
 
 int32_t get_isPlaying(KorvaEngine_AudioSource* self)
 {
-    return bindings::BooleanResult(GetAudioModule().IsPlaying(bindings::ResolveNativeObject<::Object>(self)));
+    return bindings::BooleanResult(GetIAudio().IsPlaying(bindings::ResolveNativeObject<::Object>(self)));
 }
 
 // Without a clip there is nothing to play, whatever the source.
@@ -81,6 +81,6 @@ void PlayOneShot(KorvaEngine_AudioSource* self, KorvaEngine_AudioClip* clip, flo
     ::Object* nativeClip = bindings::ReadOptionalNativeObject<::Object>(clip);
     if (nativeClip == nullptr)
         return;
-    GetAudioModule().PlayOneShot(bindings::ResolveNativeObject<::Object>(self), *nativeClip, volumeScale);
+    GetIAudio().PlayOneShot(bindings::ResolveNativeObject<::Object>(self), *nativeClip, volumeScale);
 }
 } // namespace korva::icalls::KorvaEngine::AudioSource

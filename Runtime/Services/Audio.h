@@ -9,10 +9,10 @@ class Object;
 // "OnAudioFilterRead", the audio manager's global volume, the audio sources,
 // pausing and stopping everything, and the scene-change hook. The module installs its own; the defaults stand for a player
 // without audio: no module, no manager, nothing plays. Main thread.
-class AudioModule
+class IAudio
 {
 public:
-    virtual ~AudioModule() = default;
+    virtual ~IAudio() = default;
 
     // ---- Audio module: script filters ----
 
@@ -56,8 +56,8 @@ public:
     virtual void AudioSceneChange() {}
 };
 
-// The installed AudioModule or the default; null restores the default; the
-// default answers as an engine without the provider. Main thread.
-AudioModule& GetAudioModule();
-void SetAudioModule(AudioModule* services);
-bool IsDefaultAudioModule();
+// The installed IAudio or the default; null restores the default; the default
+// answers as an engine without the provider. Main thread.
+IAudio& GetIAudio();
+void SetIAudio(IAudio* services);
+bool IsDefaultIAudio();

@@ -6,7 +6,9 @@
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/GI.h"
 #include "Runtime/Services/GfxDevice.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Physics.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Textures.h"
 
 namespace
@@ -27,10 +30,12 @@ struct ServiceInterfaceEntry
 };
 
 constexpr ServiceInterfaceEntry kServiceInterfaces[] = {
-    {"Audio", "AudioModule", &IsDefaultAudioModule},
-    {"Physics", "PhysicsModule", &IsDefaultPhysicsModule},
+    {"Audio", "IAudio", &IsDefaultIAudio},
+    {"Physics", "IPhysics", &IsDefaultIPhysics},
+    {"Physics", "IRaycast", &IsDefaultIRaycast},
     {"Physics2D", "IPhysics2D", &IsDefaultIPhysics2D},
-    {"Animation", "VorbeltAnimation", &IsDefaultVorbeltAnimation},
+    {"Animation", "AnimationServices", &IsDefaultAnimationServices},
+    {"Animation", "IAnimation", [] { return GetIAnimation() == nullptr; }},
     {"Networking", "NetworkingServices", &IsDefaultNetworkingServices},
     {"Analytics", "AnalyticsServices", &IsDefaultAnalyticsServices},
     {"Shell", "ApplicationShellServices", &IsDefaultApplicationShellServices},
@@ -41,10 +46,13 @@ constexpr ServiceInterfaceEntry kServiceInterfaces[] = {
     {"Meshes", "MeshServices", &IsDefaultMeshServices},
     {"Cameras", "CameraServices", &IsDefaultCameraServices},
     {"CanvasGUIText", "CanvasGUITextServices", &IsDefaultCanvasGUITextServices},
+    {"IMGUI", "IIMGUI", [] { return GetIIMGUI() == nullptr; }},
+    {"Text", "ITextRendering", [] { return GetITextRendering() == nullptr; }},
     {"GfxDevice", "GfxDeviceServices", &IsDefaultGfxDeviceServices},
     {"Scripting", "ILoadingScriptingServices", &IsDefaultLoadingScriptingServices},
     {"Scripting", "ScriptingServices", &IsDefaultScriptingServices},
     {"Quality", "QualityServices", &IsDefaultQualityServices},
+    {"GI", "IEnlighten", [] { return GetIEnlighten() == nullptr; }},
 };
 } // namespace
 

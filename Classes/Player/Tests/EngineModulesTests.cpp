@@ -10,9 +10,13 @@
 
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Runtime/EngineClasses/EngineModules.h"
+#include "Runtime/Services/GI.h"
 #include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/OptionalInterfaces.h"
+#include "Runtime/Services/Physics.h"
 #include "Runtime/Services/ServiceList.h"
 #include "Runtime/Services/Shaders.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Textures.h"
 
 namespace
@@ -57,17 +61,20 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         std::printf("  %s\n", line.c_str());
 
     const std::vector<std::string> expected = {
-        "Audio: AudioModule",
-        "Physics: PhysicsModule",
+        "Audio: IAudio",
+        "Physics: IPhysics, IRaycast",
         "Physics2D: IPhysics2D",
-        "Animation: VorbeltAnimation",
+        "Animation: AnimationServices, IAnimation",
         "Networking: NetworkingServices",
         "Analytics: AnalyticsServices",
         "Textures: ILoadingTextureServices",
         "Cameras: CameraServices",
         "CanvasGUIText: CanvasGUITextServices",
+        "IMGUI: IIMGUI",
+        "Text: ITextRendering",
         "GfxDevice: GfxDeviceServices",
         "Quality: QualityServices",
+        "GI: IEnlighten",
     };
     EXPECT_EQ(left, expected);
 
@@ -76,6 +83,26 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
     RemoveEngineModules();
     for (size_t i = 0; i < GetServiceInterfaceCount(); ++i)
         EXPECT_TRUE(GetServiceInterfaceState(i).isDefault) << GetServiceInterfaceState(i).interfaceName;
+}
+
+TEST(ModuleInterfaces, NullUntilInstalledAndAfterClearing)
+{
+    int storage[2] = {};
+    IEnlighten* lighting = reinterpret_cast<IEnlighten*>(&storage[0]);
+    TextRendering::ITextRendering* text = reinterpret_cast<TextRendering::ITextRendering*>(&storage[1]);
+
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(GetITextRendering(), nullptr);
+    SetIEnlighten(lighting);
+    SetITextRendering(text);
+    EXPECT_EQ(GetIEnlighten(), lighting);
+    EXPECT_EQ(GetITextRendering(), text);
+    EXPECT_TRUE(IsDefaultIRaycast()); // one module's pointer never shows through another's
+    SetIEnlighten(nullptr);
+    SetITextRendering(nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(GetITextRendering(), nullptr);
+    EXPECT_EQ(GetIOptionalInterfaceNotifiedOnPause(), nullptr);
 }
 
 // A test's GUI fake installs its textures, and a test its meshes, before the

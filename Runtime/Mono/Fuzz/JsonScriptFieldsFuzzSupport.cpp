@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -21,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace

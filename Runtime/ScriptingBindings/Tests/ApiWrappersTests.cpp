@@ -85,7 +85,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class WrappersAudio : public AudioModule
+class WrappersAudio : public IAudio
 {
 public:
     void PlayOneShot(Object&, Object&, float volumeScale) override { volumes.push_back(volumeScale); }
@@ -140,7 +140,7 @@ struct WrappersNode
     std::vector<float> weights;
 };
 
-class WrappersAnimation : public VorbeltAnimation
+class WrappersAnimation : public AnimationServices
 {
 public:
     // A live handle of the node, as the managed value holds it.
@@ -215,11 +215,11 @@ protected:
         ModuleBindingsTest::SetUp();
         SetMeshServices(&m_Meshes);
         SetCanvasGUITextServices(&m_Canvas);
-        SetAudioModule(&m_Audio);
+        SetIAudio(&m_Audio);
         SetShaderServices(&m_Shaders);
         SetNetworkingServices(&m_Networking);
         SetShellDeviceServices(&m_Shell);
-        SetVorbeltAnimation(&m_Animation);
+        SetAnimationServices(&m_Animation);
         Fixtures_Wrappers_Counter_TakeCalls(nullptr);
     }
 
@@ -229,11 +229,11 @@ protected:
         CanvasStatics()->willRenderCanvases = nullptr;
         *CameraStatics() = KorvaEngine_Camera_StaticFields{};
         tarvic::codegen::StaticFieldsOf<KorvaEngine_Font_StaticFields>(WrappersClass("Font"))->textureRebuilt = nullptr;
-        SetVorbeltAnimation(nullptr);
+        SetAnimationServices(nullptr);
         SetShellDeviceServices(nullptr);
         SetNetworkingServices(nullptr);
         SetShaderServices(nullptr);
-        SetAudioModule(nullptr);
+        SetIAudio(nullptr);
         SetCanvasGUITextServices(nullptr);
         SetMeshServices(nullptr);
         ModuleBindingsTest::TearDown();

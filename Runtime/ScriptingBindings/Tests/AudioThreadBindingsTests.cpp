@@ -35,7 +35,7 @@ struct MixResult
 // behaviour with "OnAudioFilterRead" and runs it on a mixer thread. Each run
 // attaches for the call and, once attached, waits for Release so that a test
 // can hold several attachments at once.
-class FakeAudioMixer : public AudioModule
+class FakeAudioMixer : public IAudio
 {
 public:
     bool HasAudioModule() const override { return true; }
@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetAudioModule(&mixer);
+        SetIAudio(&mixer);
     }
 
     void TearDown() override
@@ -119,7 +119,7 @@ protected:
             if (Object* gameObject = Object::IDToPointer(m_GameObject))
                 DestroyObjectHighLevel(gameObject);
         }
-        SetAudioModule(nullptr);
+        SetIAudio(nullptr);
         ModuleBindingsTest::TearDown();
     }
 

@@ -883,7 +883,7 @@ TEST_F(InputApi, ASpriteRenderersColourIsItsStoredColourThroughTheRendererPage)
 // ---- physics queries --------------------------------------------------------------------
 
 // One collider on layer 2 ahead of every ray; each cast says what it was asked.
-class ScriptedPhysics final : public PhysicsModule, public IPhysics2D
+class ScriptedPhysics final : public IRaycast, public IPhysics2D
 {
 public:
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask, int32_t trigger) override
@@ -945,7 +945,7 @@ public:
 TEST_F(InputApi, ThePhysicsOverloadsAddTheirDefaultsAndAZeroDirectionCastsNothing)
 {
     ScriptedPhysics physics;
-    SetPhysicsModule(&physics);
+    SetIRaycast(&physics);
     physics.collider = &NewGameObject("Collider");
     const float infinity = std::numeric_limits<float>::infinity();
     const KorvaEngine_Vector3 origin{0, 0, 0};
@@ -1020,7 +1020,7 @@ TEST_F(InputApi, ThePhysicsOverloadsAddTheirDefaultsAndAZeroDirectionCastsNothin
     EXPECT_EQ(tarvic::vm::Array::GetLength(KorvaEngine_Physics_RaycastAll_Vector3_Vector3_Single_Int32(origin, none, 7.0f, -1, nullptr)),
               0u);
     EXPECT_EQ(physics.casts, before);
-    SetPhysicsModule(nullptr);
+    SetIRaycast(nullptr);
 }
 
 TEST_F(InputApi, The2DOverloadsAddTheirDefaultsAndPassTheDepthRangeAsGiven)

@@ -790,7 +790,7 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
     if (selection.audio)
     {
         s_FakeAudio = new FakeAudioPage();
-        SetAudioModule(s_FakeAudio);
+        SetIAudio(s_FakeAudio);
     }
     if (selection.analytics)
     {
@@ -838,7 +838,7 @@ void RemovePlayerFakes()
     }
     if (s_FakeAudio != nullptr)
     {
-        SetAudioModule(nullptr);
+        SetIAudio(nullptr);
         delete s_FakeAudio;
         s_FakeAudio = nullptr;
     }

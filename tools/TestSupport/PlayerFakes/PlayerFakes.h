@@ -129,7 +129,7 @@ private:
 // '<clip>' on '<object>'" or "audio: stop '<object>'"; a disabled source logs
 // "Can not play a disabled audio source". The listener volume is recorded and
 // says "audio: listener volume <v>".
-class FakeAudioPage : public AudioModule
+class FakeAudioPage : public IAudio
 {
 public:
     Object* GetAudioManager() override;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Behaviours/Behaviour.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Objects/ObjectFactory.h"

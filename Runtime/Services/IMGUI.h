@@ -1,10 +1,9 @@
 #pragma once
 
-// The immediate-mode GUI module's interface (GetIIMGUI, ModuleInterfaces.h).
-// Its other operations come with the module.
-
 struct TarvicClass;
 
+// The immediate-mode GUI module's interface to the core; its other
+// operations come with the module.
 class IIMGUI
 {
 public:
@@ -13,3 +12,8 @@ public:
     // managed classes: fields of exactly that class are stored as GUI styles.
     virtual TarvicClass* GetGUIStyleClass() = 0;
 };
+
+// Null until the module installs it; core code skips the feature meanwhile.
+// Main thread.
+IIMGUI* GetIIMGUI();
+void SetIIMGUI(IIMGUI* module);
