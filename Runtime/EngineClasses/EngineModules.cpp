@@ -13,6 +13,7 @@
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Services/WebTransport.h"
 #include "Runtime/Shaders/Core/ShaderValueLookups.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
 #include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
@@ -54,6 +55,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetScriptingServices(shell.scripting);
     SetGLESShellServices(shell.gles);
     SetAnalyticsServices(shell.analytics);
+    SetWebTransportServices(shell.webTransport);
     // A texture provider installed before start-up (a test's GUI fake) keeps its place.
     if (IsDefaultTextureServices())
         SetTextureServices(&GetDataTexturePage());
@@ -78,6 +80,7 @@ void RemoveEngineModules()
     SetScriptingServices(nullptr);
     SetGLESShellServices(nullptr);
     SetAnalyticsServices(nullptr);
+    SetWebTransportServices(nullptr);
     if (&GetTextureServices() == &GetDataTexturePage())
         SetTextureServices(nullptr);
     if (&GetShaderServices() == &GetMaterialShaderServices())

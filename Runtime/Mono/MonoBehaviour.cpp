@@ -14,7 +14,7 @@
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Physics.h"
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Scripting.h"
@@ -608,7 +608,7 @@ void MonoBehaviour::AddToManagers()
         GetCameraServices().AddToRenderObjectList(m_RenderObjectNode);
     if (GetMethod(kScriptMessageOnGUI))
     {
-        CanvasGUITextServices& gui = GetCanvasGUITextServices();
+        IMGUIServices& gui = GetIMGUIServices();
         if (gui.HasIMGUIModule())
         {
             m_GUITarget = gui.GetGUITarget(GetClass());
@@ -777,7 +777,7 @@ bool MonoBehaviour::DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayI
     if (!IsMonoBehaviourInstanceBound(instance))
         return false;
     ScriptingMethodPtr onGUI = GetMethod(kScriptMessageOnGUI);
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     if (!onGUI || !services.HasIMGUIModule())
         return false;
     if (m_GUIState == nullptr)

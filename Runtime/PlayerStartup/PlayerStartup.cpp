@@ -41,7 +41,7 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Scripting.h"
@@ -436,7 +436,7 @@ void CleanupAllObjects()
         &DestroyHighLevel);
 
     LockObjectCreation();
-    GetCanvasGUITextServices().ReleaseFontResources();
+    GetTextServices().ReleaseFontResources();
     GetTextureServices().ReleaseAllRenderTextures();
     GetShaderServices().ForgetGrabPassTextures();
 

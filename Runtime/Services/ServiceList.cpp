@@ -5,7 +5,7 @@
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/GI.h"
 #include "Runtime/Services/GfxDevice.h"
 #include "Runtime/Services/IMGUI.h"
@@ -19,6 +19,8 @@
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Text.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Services/WebRequest.h"
+#include "Runtime/Services/WebTransport.h"
 
 namespace
 {
@@ -36,17 +38,21 @@ constexpr ServiceInterfaceEntry kServiceInterfaces[] = {
     {"Physics2D", "IPhysics2D", &IsDefaultIPhysics2D},
     {"Animation", "AnimationServices", &IsDefaultAnimationServices},
     {"Animation", "IAnimation", [] { return GetIAnimation() == nullptr; }},
+    {"WebRequest", "WebRequestServices", &IsDefaultWebRequestServices},
     {"Networking", "NetworkingServices", &IsDefaultNetworkingServices},
     {"Analytics", "AnalyticsServices", &IsDefaultAnalyticsServices},
     {"Shell", "ApplicationShellServices", &IsDefaultApplicationShellServices},
     {"Shell", "ShellDeviceServices", &IsDefaultShellDeviceServices},
+    {"Shell", "WebTransportServices", &IsDefaultWebTransportServices},
     {"Shaders", "ShaderServices", &IsDefaultShaderServices},
     {"Textures", "TextureServices", &IsDefaultTextureServices},
     {"Textures", "ILoadingTextureServices", &IsDefaultLoadingTextureServices},
     {"Meshes", "MeshServices", &IsDefaultMeshServices},
     {"Cameras", "CameraServices", &IsDefaultCameraServices},
-    {"CanvasGUIText", "CanvasGUITextServices", &IsDefaultCanvasGUITextServices},
+    {"IMGUI", "IMGUIServices", &IsDefaultIMGUIServices},
     {"IMGUI", "IIMGUI", [] { return GetIIMGUI() == nullptr; }},
+    {"Canvas", "CanvasServices", &IsDefaultCanvasServices},
+    {"Text", "TextServices", &IsDefaultTextServices},
     {"Text", "ITextRendering", [] { return GetITextRendering() == nullptr; }},
     {"GfxDevice", "GfxDeviceServices", &IsDefaultGfxDeviceServices},
     {"Scripting", "ILoadingScriptingServices", &IsDefaultLoadingScriptingServices},

@@ -18,7 +18,6 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
-#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/Services/IMGUI.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 

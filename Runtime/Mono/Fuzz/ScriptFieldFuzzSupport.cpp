@@ -19,7 +19,6 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/Services/IMGUI.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"

@@ -32,7 +32,6 @@
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
-#include "Runtime/Services/CanvasGUIText.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace

@@ -21,7 +21,6 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
-#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/Services/IMGUI.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/LogCapture.h"

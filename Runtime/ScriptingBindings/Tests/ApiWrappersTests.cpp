@@ -32,7 +32,7 @@
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Services/Audio.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
@@ -64,7 +64,7 @@ TarvicClass* WrappersCoreClass(ScriptingClassPtr CoreLibraryClasses::*which)
     return reinterpret_cast<TarvicClass*>(GetScriptingManager()->GetCoreLibraryClasses().*which);
 }
 
-class WrappersCanvas : public CanvasGUITextServices
+class WrappersCanvas : public CanvasServices
 {
 public:
     bool GetBlocksRaycasts(Object&) override { return blocksRaycasts; }
@@ -214,7 +214,7 @@ protected:
     {
         ModuleBindingsTest::SetUp();
         SetMeshServices(&m_Meshes);
-        SetCanvasGUITextServices(&m_Canvas);
+        SetCanvasServices(&m_Canvas);
         SetIAudio(&m_Audio);
         SetShaderServices(&m_Shaders);
         SetNetworkingServices(&m_Networking);
@@ -234,7 +234,7 @@ protected:
         SetNetworkingServices(nullptr);
         SetShaderServices(nullptr);
         SetIAudio(nullptr);
-        SetCanvasGUITextServices(nullptr);
+        SetCanvasServices(nullptr);
         SetMeshServices(nullptr);
         ModuleBindingsTest::TearDown();
     }

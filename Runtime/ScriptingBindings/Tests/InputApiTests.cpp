@@ -31,7 +31,7 @@
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/ScriptingBindings/TextGenerationMarshal.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Physics.h"
 #include "Runtime/Services/Physics2D.h"
@@ -1252,7 +1252,7 @@ TEST_F(InputRectTransforms, WithoutACameraTheScreenRayStartsBehindTheCanvas)
 // ---- the text generator -----------------------------------------------------------------
 
 // Counts the layouts and keeps the settings of the last one.
-class ScriptedText final : public CanvasGUITextServices
+class ScriptedText final : public TextServices
 {
 public:
     FontGlyphData* GetFontGlyphData(Object&) override { return &glyphs; }
@@ -1276,7 +1276,7 @@ protected:
     void SetUp() override
     {
         InputApi::SetUp();
-        SetCanvasGUITextServices(&m_Text);
+        SetTextServices(&m_Text);
         m_Generator = reinterpret_cast<KorvaEngine_TextGenerator*>(tarvic::vm::Object::New(SocialClass("KorvaEngine", "TextGenerator")));
         KorvaEngine_TextGenerator_ctor_0(m_Generator, nullptr);
         m_Settings.font = module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>());
@@ -1290,7 +1290,7 @@ protected:
     void TearDown() override
     {
         KorvaEngine_TextGenerator_Dispose(m_Generator, nullptr);
-        SetCanvasGUITextServices(nullptr);
+        SetTextServices(nullptr);
         InputApi::TearDown();
     }
     bool Populate(const char* text, const KorvaEngine_TextGenerationSettings& settings)

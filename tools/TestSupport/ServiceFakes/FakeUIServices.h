@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "Runtime/InputEvent/InputEvent.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/IMGUI.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace service_fakes
@@ -37,7 +39,7 @@ inline std::string Utf8Of(const UTF16String& text)
     return out;
 }
 
-class FakeUIServices : public CanvasGUITextServices
+class FakeUIServices : public IMGUIServices, public CanvasServices, public TextServices
 {
 public:
     // ---- Naming and the request log -----------------------------------------------
@@ -343,4 +345,20 @@ public:
     std::function<void(TextGeneratorRecord&)> populate;
     uint32_t populateErrors = 0;
 };
+
+// Installs the fake as the GUI, canvas and text pages; RemoveUIServices puts
+// the defaults back.
+inline void InstallUIServices(FakeUIServices& services)
+{
+    SetIMGUIServices(&services);
+    SetCanvasServices(&services);
+    SetTextServices(&services);
+}
+
+inline void RemoveUIServices()
+{
+    SetTextServices(nullptr);
+    SetCanvasServices(nullptr);
+    SetIMGUIServices(nullptr);
+}
 } // namespace service_fakes
