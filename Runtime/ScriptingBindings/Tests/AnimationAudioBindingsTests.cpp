@@ -189,11 +189,14 @@ public:
 
     Object* GetAudioManager() override { return manager; }
     void SetVolume(Object& target, float volume) override { volumes.push_back({&target, volume}); }
-    void SetPitch(Object&, float value) override { pitch = value; }
-    void Stop(Object& source, int32_t mode) override { stops.push_back({&source, mode}); }
-    bool IsPlaying(Object&) override { return playing; }
-    void PlayOneShot(Object& source, Object& clip, float volumeScale) override { oneShots.push_back({&source, &clip, volumeScale}); }
-    void Play(Object& source, double time) override { plays.push_back({&source, time}); }
+    void SetPitch(AudioSource&, float value) override { pitch = value; }
+    void Stop(AudioSource& source, int32_t mode) override { stops.push_back({&source, mode}); }
+    bool IsPlaying(AudioSource&) override { return playing; }
+    void PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) override
+    {
+        oneShots.push_back({&source, &clip, volumeScale});
+    }
+    void Play(AudioSource& source, double time) override { plays.push_back({&source, time}); }
 
     Object* manager = nullptr;
     std::vector<std::pair<Object*, float>> volumes;

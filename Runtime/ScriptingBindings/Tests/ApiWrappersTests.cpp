@@ -88,8 +88,8 @@ public:
 class WrappersAudio : public IAudio
 {
 public:
-    void PlayOneShot(Object&, Object&, float volumeScale) override { volumes.push_back(volumeScale); }
-    void Play(Object&, double time) override { plays.push_back(time); }
+    void PlayOneShot(AudioSource&, AudioClip&, float volumeScale) override { volumes.push_back(volumeScale); }
+    void Play(AudioSource&, double time) override { plays.push_back(time); }
 
     std::vector<float> volumes;
     std::vector<double> plays;

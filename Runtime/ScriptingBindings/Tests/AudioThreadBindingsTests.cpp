@@ -39,12 +39,13 @@ class FakeAudioMixer : public IAudio
 {
 public:
     bool HasAudioModule() const override { return true; }
-    void* CreateFilterDSP(MonoBehaviour& behaviour) override
+    // The filter is the address of the behaviour's entry in the list.
+    AudioCustomFilter* CreateFilterDSP(MonoBehaviour& behaviour) override
     {
         filters.push_back(&behaviour);
-        return &filters.back();
+        return reinterpret_cast<AudioCustomFilter*>(&filters.back());
     }
-    void* GetFilterDSPView(void* dsp) override { return dsp; }
+    void* GetFilterDSPView(AudioCustomFilter* filter) override { return filter; }
 
     // A mixer thread running the filter with a buffer of 8 samples.
     std::thread Mix(void* dsp, int32_t channels, MixResult& result)

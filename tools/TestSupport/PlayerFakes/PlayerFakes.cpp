@@ -553,54 +553,42 @@ void FakeAudioPage::SetVolume(Object&, float volume)
     PlayerFakeSay(Format("audio: listener volume %g", volume).c_str());
 }
 
-void FakeAudioPage::SetPitch(Object& object, float pitch)
+void FakeAudioPage::SetPitch(AudioSource& source, float pitch)
 {
-    if (object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
-        static_cast<AudioSource&>(object).SetPitch(pitch);
+    source.SetPitch(pitch);
 }
 
-void FakeAudioPage::Stop(Object& object, int32_t)
+void FakeAudioPage::Stop(AudioSource& source, int32_t)
 {
-    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
-        return;
-    m_Sources.erase(object.GetInstanceID());
-    PlayerFakeSay(Format("audio: stop '%s'", HolderName(static_cast<AudioSource&>(object))).c_str());
+    m_Sources.erase(source.GetInstanceID());
+    PlayerFakeSay(Format("audio: stop '%s'", HolderName(source)).c_str());
 }
 
-bool FakeAudioPage::IsPlaying(Object& object)
+bool FakeAudioPage::IsPlaying(AudioSource& source)
 {
-    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
-        return false;
-    const auto found = m_Sources.find(object.GetInstanceID());
+    const auto found = m_Sources.find(source.GetInstanceID());
     if (found == m_Sources.end())
         return false;
-    const float pitch = static_cast<AudioSource&>(object).GetPitch();
+    const float pitch = source.GetPitch();
     const SourceState& state = found->second;
     if (state.hasMain && Runs(state.main, pitch))
         return true;
     return std::any_of(state.oneShots.begin(), state.oneShots.end(), [&](const Sound& sound) { return Runs(sound, pitch); });
 }
 
-void FakeAudioPage::PlayOneShot(Object& object, Object& clipObject, float)
+void FakeAudioPage::PlayOneShot(AudioSource& source, AudioClip& clip, float)
 {
-    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()) || !clipObject.IsDerivedFrom(SampleClip::GetClassRecordStatic()))
-        return;
-    AudioSource& source = static_cast<AudioSource&>(object);
     if (!source.GetEnabled())
     {
         WarningStringObject("Can not play a disabled audio source", source.GetInstanceID());
         return;
     }
-    const SampleClip& clip = static_cast<SampleClip&>(clipObject);
     m_Sources[source.GetInstanceID()].oneShots.push_back(Sound{Now(), clip.GetLength()});
     PlayerFakeSay(Format("audio: one-shot '%s' on '%s'", clip.GetName(), HolderName(source)).c_str());
 }
 
-void FakeAudioPage::Play(Object& object, double)
+void FakeAudioPage::Play(AudioSource& source, double)
 {
-    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
-        return;
-    AudioSource& source = static_cast<AudioSource&>(object);
     if (!source.GetEnabled())
     {
         WarningStringObject("Can not play a disabled audio source", source.GetInstanceID());

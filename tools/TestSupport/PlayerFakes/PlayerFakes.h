@@ -134,11 +134,11 @@ class FakeAudioPage : public IAudio
 public:
     Object* GetAudioManager() override;
     void SetVolume(Object& manager, float volume) override;
-    void SetPitch(Object& source, float pitch) override;
-    void Stop(Object& source, int32_t mode) override;
-    bool IsPlaying(Object& source) override;
-    void PlayOneShot(Object& source, Object& clip, float volumeScale) override;
-    void Play(Object& source, double time) override;
+    void SetPitch(AudioSource& source, float pitch) override;
+    void Stop(AudioSource& source, int32_t mode) override;
+    bool IsPlaying(AudioSource& source) override;
+    void PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) override;
+    void Play(AudioSource& source, double time) override;
     void StopAllAudioSources() override;
 
     float GetListenerVolume() const { return m_ListenerVolume; }
