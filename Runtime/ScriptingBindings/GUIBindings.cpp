@@ -5,6 +5,7 @@
 // and the setters do nothing. The GUI layer's hit test is the cameras'.
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/CommandLine/CopyBuffer.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/InputEvent/InputEvent.h"
@@ -211,7 +212,7 @@ namespace korva::icalls::KorvaEngine::GUILayer
 {
 KorvaEngine_GUIElement* INTERNAL_CALL_HitTest(KorvaEngine_GUILayer* self_, KorvaEngine_Vector3* screenPosition)
 {
-    ::Object& layer = bindings::ResolveNativeObject<::Object>(self_);
+    ::GUILayer& layer = bindings::ResolveNativeObject<::GUILayer>(self_);
     const auto position = bindings::ReadValue<Vector3f>(screenPosition);
     return bindings::WrapperAs<KorvaEngine_GUIElement>(GetCameraServices().GUILayerHitTest(layer, Vector2f(position.x, position.y)));
 }

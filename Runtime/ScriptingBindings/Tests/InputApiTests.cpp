@@ -90,14 +90,14 @@ public:
     Object* GetOnscreenCamera(int32_t index) override { return Nth(false, index); }
     int32_t GetOffscreenCameraCount() override { return Count(true); }
     Object* GetOffscreenCamera(int32_t index) override { return Nth(true, index); }
-    float CameraGetNear(Object& camera) override { return Of(camera).nearClip; }
-    float CameraGetFar(Object& camera) override { return Of(camera).farClip; }
-    Rectf CameraGetPixelRect(Object& camera) override { return Of(camera).rect; }
-    Object* CameraGetTargetTexture(Object& camera) override { return Of(camera).texture ? m_Texture : nullptr; }
-    uint32_t CameraGetCullingMask(Object& camera) override { return Of(camera).cullingMask; }
-    uint32_t CameraGetEventMask(Object& camera) override { return Of(camera).eventMask; }
-    int32_t CameraGetClearFlags(Object& camera) override { return Of(camera).clearFlags; }
-    Ray CameraScreenPointToRay(Object& camera, const Vector2f& point) override
+    float CameraGetNear(Camera& camera) override { return Of(camera).nearClip; }
+    float CameraGetFar(Camera& camera) override { return Of(camera).farClip; }
+    Rectf CameraGetPixelRect(Camera& camera) override { return Of(camera).rect; }
+    Object* CameraGetTargetTexture(Camera& camera) override { return Of(camera).texture ? m_Texture : nullptr; }
+    uint32_t CameraGetCullingMask(Camera& camera) override { return Of(camera).cullingMask; }
+    uint32_t CameraGetEventMask(Camera& camera) override { return Of(camera).eventMask; }
+    int32_t CameraGetClearFlags(Camera& camera) override { return Of(camera).clearFlags; }
+    Ray CameraScreenPointToRay(Camera& camera, const Vector2f& point) override
     {
         const size_t index = size_t(&Of(camera) - cameras.data());
         return Ray(Vector3f(float(index + 1), point.x, point.y), Of(camera).direction);
@@ -110,7 +110,7 @@ public:
         return camera.hit3D;
     }
     Object* CameraRaycast2D(const Ray& ray, float, uint32_t) override { return cameras.at(size_t(ray.m_Origin.x) - 1).hit2D; }
-    Object* GUILayerHitTest(Object& layer, const Vector2f& point) override
+    Object* GUILayerHitTest(GUILayer& layer, const Vector2f& point) override
     {
         for (ScriptedCamera& camera : cameras)
         {

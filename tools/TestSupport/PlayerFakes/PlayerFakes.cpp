@@ -50,11 +50,6 @@ bool s_FakeShortcuts = false;
 // The analytics client the fake hands out: the handlers only hold it.
 char s_FakeAnalyticsClientToken;
 
-Camera* AsCamera(Object& object)
-{
-    return object.IsDerivedFrom(Camera::GetClassRecordStatic()) ? static_cast<Camera*>(&object) : nullptr;
-}
-
 float ScreenWidth()
 {
     ScreenManager* screen = GetScreenManagerPtr();
@@ -264,80 +259,66 @@ Object* FakeCameraPage::GetOffscreenCamera(int32_t index)
     return index >= 0 && index < static_cast<int32_t>(cameras.size()) ? cameras[static_cast<size_t>(index)] : nullptr;
 }
 
-float FakeCameraPage::CameraGetNear(Object& object)
+float FakeCameraPage::CameraGetNear(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetNear() : 0.0f;
+    return camera.GetNear();
 }
 
-float FakeCameraPage::CameraGetFar(Object& object)
+float FakeCameraPage::CameraGetFar(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetFar() : 0.0f;
+    return camera.GetFar();
 }
 
-void FakeCameraPage::CameraSetOrthographicSize(Object& object, float size)
+void FakeCameraPage::CameraSetOrthographicSize(Camera& camera, float size)
 {
-    if (Camera* camera = AsCamera(object))
-        camera->SetOrthographicSize(size);
+    camera.SetOrthographicSize(size);
 }
 
-Rectf FakeCameraPage::CameraGetPixelRect(Object& object)
+Rectf FakeCameraPage::CameraGetPixelRect(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? CameraPixelRect(*camera, ScreenWidth(), ScreenHeight()) : Rectf();
+    return CameraPixelRect(camera, ScreenWidth(), ScreenHeight());
 }
 
-Object* FakeCameraPage::CameraGetTargetTexture(Object& object)
+Object* FakeCameraPage::CameraGetTargetTexture(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? static_cast<Object*>(camera->GetTargetTexture()) : nullptr;
+    return static_cast<Object*>(camera.GetTargetTexture());
 }
 
-Vector3f FakeCameraPage::CameraScreenToViewportPoint(Object& object, const Vector3f& screenPoint)
+Vector3f FakeCameraPage::CameraScreenToViewportPoint(Camera& camera, const Vector3f& screenPoint)
 {
-    const Camera* camera = AsCamera(object);
-    if (camera == nullptr)
-        return Vector3f();
-    const Rectf r = CameraPixelRect(*camera, ScreenWidth(), ScreenHeight());
+    const Rectf r = CameraPixelRect(camera, ScreenWidth(), ScreenHeight());
     return Vector3f(r.width != 0.0f ? (screenPoint.x - r.x) / r.width : 0.0f, r.height != 0.0f ? (screenPoint.y - r.y) / r.height : 0.0f,
                     screenPoint.z);
 }
 
-Ray FakeCameraPage::CameraScreenPointToRay(Object& object, const Vector2f& screenPoint)
+Ray FakeCameraPage::CameraScreenPointToRay(Camera& camera, const Vector2f& screenPoint)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? ::CameraScreenPointToRay(*camera, screenPoint, ScreenWidth(), ScreenHeight()) : Ray();
+    return ::CameraScreenPointToRay(camera, screenPoint, ScreenWidth(), ScreenHeight());
 }
 
-float FakeCameraPage::CameraGetOrthographicSize(Object& object)
+float FakeCameraPage::CameraGetOrthographicSize(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetOrthographicSize() : 0.0f;
+    return camera.GetOrthographicSize();
 }
 
-float FakeCameraPage::CameraGetDepth(Object& object)
+float FakeCameraPage::CameraGetDepth(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetDepth() : 0.0f;
+    return camera.GetDepth();
 }
 
-uint32_t FakeCameraPage::CameraGetCullingMask(Object& object)
+uint32_t FakeCameraPage::CameraGetCullingMask(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetCullingMask() : 0;
+    return camera.GetCullingMask();
 }
 
-uint32_t FakeCameraPage::CameraGetEventMask(Object& object)
+uint32_t FakeCameraPage::CameraGetEventMask(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetEventMask() : 0;
+    return camera.GetEventMask();
 }
 
-int32_t FakeCameraPage::CameraGetClearFlags(Object& object)
+int32_t FakeCameraPage::CameraGetClearFlags(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? static_cast<int32_t>(camera->GetClearFlags()) : 0;
+    return static_cast<int32_t>(camera.GetClearFlags());
 }
 
 Object* FakeCameraPage::CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask)
