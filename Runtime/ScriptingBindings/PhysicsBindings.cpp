@@ -8,6 +8,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/Services/Physics.h"
@@ -150,7 +151,7 @@ namespace korva::icalls::KorvaEngine::Rigidbody2D
 {
 void INTERNAL_CALL_MovePosition(KorvaEngine_Rigidbody2D* self_, KorvaEngine_Vector2* position)
 {
-    ::Object& body = bindings::ResolveNativeObject<::Object>(self_);
+    ::Rigidbody2D& body = bindings::ResolveNativeObject<::Rigidbody2D>(self_);
     GetIPhysics2D().MovePosition(body, bindings::ReadValue<Vector2f>(position));
 }
 } // namespace korva::icalls::KorvaEngine::Rigidbody2D

@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Text.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Color;
@@ -29,7 +30,7 @@ namespace korva::icalls::KorvaEngine::TextMesh
 {
 void set_text(KorvaEngine_TextMesh* self, System_String* value)
 {
-    ::Object& textMesh = bindings::ResolveNativeObject<::Object>(self);
+    ::TextRenderingPrivate::TextMesh& textMesh = bindings::ResolveNativeObject<::TextRenderingPrivate::TextMesh>(self);
     GetTextServices().SetTextMeshText(textMesh, bindings::ToEngineString(value));
 }
 } // namespace korva::icalls::KorvaEngine::TextMesh

@@ -9,6 +9,11 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Strings/EngineString.h"
 
+namespace TextRenderingPrivate
+{
+class TextMesh;
+}
+
 // ---- Records -------------------------------------------------------------------
 
 struct UIVector4
@@ -104,7 +109,7 @@ public:
     virtual FontGlyphData* GetFontGlyphData(Object& /*font*/) { return nullptr; }
     virtual int32_t GetFontSize(Object& /*font*/) { return 0; }
     virtual bool HasCharacter(FontGlyphData& /*glyphs*/, int32_t /*character*/) { return false; }
-    virtual void SetTextMeshText(Object& /*textMesh*/, const EngineString& /*text*/) {}
+    virtual void SetTextMeshText(TextRenderingPrivate::TextMesh& /*textMesh*/, const EngineString& /*text*/) {}
     // Lays the text out into the record's vertices, characters and lines and
     // sets its valid flag and extents; error flags through errors.
     virtual void PopulateText(TextGeneratorRecord& /*record*/, const EngineString& /*text*/, FontGlyphData* /*glyphs*/,

@@ -68,7 +68,10 @@ public:
 class RecordingTexts final : public TextServices
 {
 public:
-    void SetTextMeshText(Object& textMesh, const EngineString& text) override { shown[textMesh.GetInstanceID()] = text.c_str(); }
+    void SetTextMeshText(TextRenderingPrivate::TextMesh& textMesh, const EngineString& text) override
+    {
+        shown[textMesh.GetInstanceID()] = text.c_str();
+    }
     std::map<InstanceID, std::string> shown;
 };
 

@@ -99,7 +99,7 @@ class WrappersShaders : public ShaderServices
 {
 public:
     int32_t ShaderPropertyNameToID(ScriptingStringPtr) override { return 70; }
-    void MaterialSetFloat(Object&, int32_t propertyID, float value) override { floats[propertyID] = value; }
+    void MaterialSetFloat(Material&, int32_t propertyID, float value) override { floats[propertyID] = value; }
 
     std::map<int32_t, float> floats;
 };

@@ -93,7 +93,7 @@ public:
             results.push_back(hit);
         return !hits2D.empty();
     }
-    void MovePosition(Object& body, const Vector2f& position) override { moves.push_back({&body, position}); }
+    void MovePosition(Rigidbody2D& body, const Vector2f& position) override { moves.push_back({&body, position}); }
 
     std::vector<RaycastHit> hits;
     std::vector<PhysicsCast> casts;

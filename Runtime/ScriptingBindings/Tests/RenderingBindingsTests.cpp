@@ -203,17 +203,17 @@ public:
     {
         return name != nullptr ? static_cast<int32_t>(behaviour_testing::TextOf(name).size()) * 10 : -1;
     }
-    Object* MaterialCreateCopy(Object& source, uint32_t hideFlags) override
+    Object* MaterialCreateCopy(Material& source, uint32_t hideFlags) override
     {
         copiedFrom = &source;
         copyHideFlags = hideFlags;
         return copy;
     }
-    void MaterialSetFloat(Object&, int32_t propertyID, float value) override { floats.emplace_back(propertyID, value); }
-    bool MaterialHasProperty(Object&, int32_t propertyID) override { return propertyID == 70; }
-    Object* MaterialGetTexture(Object&, int32_t propertyID) override { return propertyID == 70 ? texture : nullptr; }
-    void MaterialEnableKeyword(Object&, const EngineString& keyword) override { keywords.push_back(std::string("+") + keyword.c_str()); }
-    void MaterialDisableKeyword(Object&, const EngineString& keyword) override { keywords.push_back(std::string("-") + keyword.c_str()); }
+    void MaterialSetFloat(Material&, int32_t propertyID, float value) override { floats.emplace_back(propertyID, value); }
+    bool MaterialHasProperty(Material&, int32_t propertyID) override { return propertyID == 70; }
+    Object* MaterialGetTexture(Material&, int32_t propertyID) override { return propertyID == 70 ? texture : nullptr; }
+    void MaterialEnableKeyword(Material&, const EngineString& keyword) override { keywords.push_back(std::string("+") + keyword.c_str()); }
+    void MaterialDisableKeyword(Material&, const EngineString& keyword) override { keywords.push_back(std::string("-") + keyword.c_str()); }
 
     Object* copy = nullptr;
     Object* copiedFrom = nullptr;

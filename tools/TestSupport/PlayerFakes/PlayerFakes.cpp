@@ -414,11 +414,8 @@ int32_t FakePhysics2DPage::Raycast2D(Physics2DWorld&, const Vector2f& origin, co
     return 1;
 }
 
-void FakePhysics2DPage::MovePosition(Object& object, const Vector2f& position)
+void FakePhysics2DPage::MovePosition(Rigidbody2D& body, const Vector2f& position)
 {
-    if (!object.IsDerivedFrom(Rigidbody2D::GetClassRecordStatic()))
-        return;
-    Rigidbody2D& body = static_cast<Rigidbody2D&>(object);
     if (body.IsStatic())
     {
         WarningStringObject("Cannot use 'MovePosition' on a static body.", body.GetInstanceID());

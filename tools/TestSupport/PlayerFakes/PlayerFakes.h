@@ -108,7 +108,7 @@ public:
     Physics2DWorld* GetPhysics2DWorld() override;
     int32_t Raycast2D(Physics2DWorld& world, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
                       const ContactFilter2D* filter, RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override;
-    void MovePosition(Object& body, const Vector2f& position) override;
+    void MovePosition(Rigidbody2D& body, const Vector2f& position) override;
     Object* CameraRaycast2D(const Ray& ray, float distance, int32_t layerMask) override;
 
     // The fixed step: pending moves, then the new trigger pairs.

@@ -15,6 +15,7 @@
 #include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Text.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace service_fakes
@@ -320,7 +321,7 @@ public:
     }
     int32_t GetFontSize(Object&) override { return 21; }
     bool HasCharacter(FontGlyphData&, int32_t character) override { return character == 'A'; }
-    void SetTextMeshText(Object& textMesh, const EngineString& text) override
+    void SetTextMeshText(TextRenderingPrivate::TextMesh& textMesh, const EngineString& text) override
     {
         Log("SetText " + Name(&textMesh) + " '" + text.c_str() + "'");
     }
