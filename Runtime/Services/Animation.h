@@ -52,7 +52,8 @@ enum AnimatorParameterResult : int32_t
 // animation module: the animator's controller and triggers, and the playable
 // graph. The module installs its own; the defaults stand for a player without
 // one: no controller, no graph, no playable is ever made. The hash of names is
-// a fixed function and answers without a module. Main thread.
+// a fixed function and answers without a module. Animators, whose class is
+// not built yet, come as Object. Main thread.
 class AnimationServices
 {
 public:

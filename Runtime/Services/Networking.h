@@ -29,7 +29,7 @@ constexpr int32_t kUnassignedNetworkPlayer = -1;
 // network manager's players and view identifiers, the lookup of views, the bit
 // stream and the managers' updates and disconnects. The module installs its
 // own; the defaults stand for a player without networking: no peers, no views.
-// Main thread.
+// The managers, whose classes are not built yet, come as Object. Main thread.
 class NetworkingServices
 {
 public:

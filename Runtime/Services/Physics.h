@@ -73,6 +73,7 @@ class IPhysics
 public:
     virtual ~IPhysics() = default;
 
+    // The collider comes as Object: its class is not built yet.
     virtual Object* GetAttachedRigidbody(Object& /*collider*/) { return nullptr; }
     // The managed Collision of a message's native collision data.
     virtual ScriptingObjectPtr GetManagedCollision(const MessageData&) { return nullptr; }
