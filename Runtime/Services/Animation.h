@@ -158,8 +158,8 @@ public:
 // What the core needs of the animation module, which installs its
 // implementation with SetIAnimation and clears it at its clean-up. Code that
 // uses it first checks that GetIAnimation returns an interface and does
-// without the feature otherwise: no null default stands in, as a caller that
-// finds none skips work (a binding is made only for a module to keep).
+// without the feature otherwise. There is no null default: a caller that finds
+// none skips the work, so a binding is made only when a module keeps it.
 class IAnimation
 {
 public:
