@@ -198,7 +198,8 @@ void NativePointerLoopFourCamerasFiftyColliders(benchmark::State& state)
         const int32_t count = services.GetOnscreenCameraCount() + services.GetOffscreenCameraCount();
         for (int32_t i = 0; i < count; ++i)
         {
-            Object* camera = services.GetOnscreenCamera(i);
+            // The page lists the cameras as objects; every one of them is a Camera.
+            Camera* camera = static_cast<Camera*>(services.GetOnscreenCamera(i));
             if (camera == nullptr || services.CameraGetTargetTexture(*camera) != nullptr)
                 continue;
             const Rectf rect = services.CameraGetPixelRect(*camera);

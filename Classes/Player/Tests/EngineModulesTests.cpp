@@ -18,6 +18,7 @@
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Text.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Services/WebTransport.h"
 
 namespace
 {
@@ -141,6 +142,19 @@ TEST(EngineModules, TheShaderAssetServicesGiveWayToAProviderInstalledBeforeStart
     RemoveEngineModules();
     EXPECT_EQ(&GetShaderServices(), &earlier);
     SetShaderServices(nullptr);
+}
+
+// The shell's web transport goes in with the other shell providers and out with
+// the engine, so that web requests never reach the shell themselves.
+TEST(EngineModules, TheShellsWebTransportIsInstalledAndRemovedWithTheEngine)
+{
+    WebTransportServices transport;
+    EngineShellProviders shell;
+    shell.webTransport = &transport;
+    InstallEngineModules(shell);
+    EXPECT_EQ(&GetWebTransportServices(), &transport);
+    RemoveEngineModules();
+    EXPECT_TRUE(IsDefaultWebTransportServices());
 }
 
 // The setters of every provider interface, read from the provider headers.
