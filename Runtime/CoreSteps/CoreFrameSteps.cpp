@@ -21,7 +21,7 @@
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Scripting.h"
@@ -384,7 +384,7 @@ void StepGUIInputEvents()
 {
     GUIEventManager& queue = GetGUIEventManager();
     for (int32_t display = 0; display < kGUIDisplayCount; ++display)
-        GetCanvasGUITextServices().SetLastGUIEvent(display, queue.FindLastEventForDisplay(display));
+        GetIMGUIServices().SetLastGUIEvent(display, queue.FindLastEventForDisplay(display));
 
     dynamic_array<size_t> used(MemLabel::Input);
     for (size_t index = 0; index < queue.GetEventCount(); ++index)
@@ -393,7 +393,7 @@ void StepGUIInputEvents()
         if (event == nullptr || event->type == InputEvent::kPointerMove)
             continue;
         InputEvent copy = *event;
-        GetCanvasGUITextServices().DispatchGUIEvent(copy);
+        GetIMGUIServices().DispatchGUIEvent(copy);
         if (copy.type == InputEvent::kUsed)
             used.push_back(index);
     }

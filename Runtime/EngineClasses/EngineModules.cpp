@@ -6,6 +6,7 @@
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Services/WebTransport.h"
 
 void InstallEngineModules(const EngineShellProviders& shell)
 {
@@ -16,6 +17,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetScriptingServices(shell.scripting);
     SetGLESShellServices(shell.gles);
     SetAnalyticsServices(shell.analytics);
+    SetWebTransportServices(shell.webTransport);
     for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)
         module->registerModule();
 }
@@ -34,4 +36,5 @@ void RemoveEngineModules()
     SetScriptingServices(nullptr);
     SetGLESShellServices(nullptr);
     SetAnalyticsServices(nullptr);
+    SetWebTransportServices(nullptr);
 }

@@ -6,6 +6,7 @@ class GLESShellServices;
 class ILoadingScriptingServices;
 class ScriptingServices;
 class ShellDeviceServices;
+class WebTransportServices;
 
 // The shell's providers, which live in a layer above the engine: the host
 // passes them in. Null leaves that interface on its default.
@@ -20,6 +21,8 @@ struct EngineShellProviders
     GLESShellServices* gles = nullptr;
     // The analytics service, for hosts that have one (test players' fakes).
     AnalyticsServices* analytics = nullptr;
+    // The connections that web requests drive.
+    WebTransportServices* webTransport = nullptr;
 };
 
 // The one root of the engine's installation: every host that starts the engine

@@ -34,9 +34,9 @@ Shader* LoadBuiltinShader(BuiltinShaderCache& cache, const char* name)
     return static_cast<Shader*>(shader);
 }
 
-const Quenlar::SubShader* ActiveSubShaderOf(Object& object)
+const Quenlar::SubShader* ActiveSubShaderOf(Shader& shader)
 {
-    const Quenlar::ParsedShader* parsed = static_cast<Shader&>(object).GetParsedShader();
+    const Quenlar::ParsedShader* parsed = shader.GetParsedShader();
     return parsed != nullptr ? parsed->GetActiveSubShader() : nullptr;
 }
 
@@ -74,18 +74,18 @@ void ReleaseErrorShader()
     s_ClearShader = {};
 }
 
-Object* ShaderAssetServices::GetClearShader()
+Shader* ShaderAssetServices::GetClearShader()
 {
     return ::GetClearShader();
 }
 
-int32_t ShaderAssetServices::GetActiveSubShaderPassCount(Object& shader)
+int32_t ShaderAssetServices::GetActiveSubShaderPassCount(Shader& shader)
 {
     const Quenlar::SubShader* active = ActiveSubShaderOf(shader);
     return active != nullptr ? active->m_PassCount : 0;
 }
 
-const void* ShaderAssetServices::ApplyPass(Object& shader, int32_t passIndex, const ShaderPropertySheet* properties)
+const void* ShaderAssetServices::ApplyPass(Shader& shader, int32_t passIndex, const ShaderPropertySheet* properties)
 {
     const Quenlar::SubShader* active = ActiveSubShaderOf(shader);
     ShaderPassContext* context = GetDefaultPassContextPtr();
@@ -94,7 +94,7 @@ const void* ShaderAssetServices::ApplyPass(Object& shader, int32_t passIndex, co
     // Made once; a pass applied without properties reads the global ones only.
     static ShaderPropertySheet* s_NoProperties = new ShaderPropertySheet(MemLabel::Shader);
     return active->m_Passes[static_cast<size_t>(passIndex)]->ApplyPass(0, properties != nullptr ? *properties : *s_NoProperties, *context,
-                                                                       static_cast<Shader*>(&shader), nullptr, nullptr);
+                                                                       &shader, nullptr, nullptr);
 }
 
 void ShaderAssetServices::ShaderFrameCleanup()

@@ -29,9 +29,9 @@ void ReleaseErrorShader();
 class ShaderAssetServices : public ShaderServices
 {
 public:
-    Object* GetClearShader() override;
-    int32_t GetActiveSubShaderPassCount(Object& shader) override;
-    const void* ApplyPass(Object& shader, int32_t passIndex, const ShaderPropertySheet* properties) override;
+    Shader* GetClearShader() override;
+    int32_t GetActiveSubShaderPassCount(Shader& shader) override;
+    const void* ApplyPass(Shader& shader, int32_t passIndex, const ShaderPropertySheet* properties) override;
     void ShaderFrameCleanup() override;
 };
 ShaderServices& GetShaderAssetServices();

@@ -61,7 +61,7 @@ void GraphicsHelper::Clear(uint32_t clearFlags, const float* color, float depth,
 void GraphicsHelper::DrawClearQuad(uint32_t clearFlags, const float* color, const ShaderPropertySheet* properties)
 {
     ShaderServices& shaders = GetShaderServices();
-    Object* shader = shaders.GetClearShader();
+    Shader* shader = shaders.GetClearShader();
     if (shader == nullptr || shaders.GetActiveSubShaderPassCount(*shader) != kClearShaderPasses)
         return;
     GfxDevice& device = GetGfxDevice();

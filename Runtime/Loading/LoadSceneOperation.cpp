@@ -53,7 +53,7 @@ void CleanupAfterLoad()
     ForgetMessagesLoggedOnce();
     GetLoadingScriptingServices().CollectGarbage();
     GetCameraServices().UpdateRendererLists();
-    GetPhysicsModule().PhysicsAfterLoad();
+    GetIPhysics().PhysicsAfterLoad();
     if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())
         delayedCalls->Update(kDelayedCallsAfterLoad);
     GetQualityServices().ApplyQualitySettings();

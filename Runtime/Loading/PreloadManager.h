@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -60,7 +61,7 @@ private:
     dynamic_array<PreloadManagerOperation*> m_LoadingQueue;
     dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
     Thread m_Thread;
-    void* m_ScriptingDomain = nullptr;
+    ScriptingDomainPtr m_ScriptingDomain = nullptr;
     bool m_Stepped = false; // main thread only
 };
 

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Physics.h"
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Scripting.h"
@@ -451,7 +451,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
     UnlinkManagerNodes();
     if (m_AudioFilter != nullptr)
     {
-        GetAudioModule().ReleaseFilter(*this, m_AudioFilter);
+        GetIAudio().ReleaseFilter(*this, m_AudioFilter);
         m_AudioFilter = nullptr;
     }
     ReleaseScriptCache();
@@ -608,7 +608,7 @@ void MonoBehaviour::AddToManagers()
         GetCameraServices().AddToRenderObjectList(m_RenderObjectNode);
     if (GetMethod(kScriptMessageOnGUI))
     {
-        CanvasGUITextServices& gui = GetCanvasGUITextServices();
+        IMGUIServices& gui = GetIMGUIServices();
         if (gui.HasIMGUIModule())
         {
             m_GUITarget = gui.GetGUITarget(GetClass());
@@ -777,7 +777,7 @@ bool MonoBehaviour::DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayI
     if (!IsMonoBehaviourInstanceBound(instance))
         return false;
     ScriptingMethodPtr onGUI = GetMethod(kScriptMessageOnGUI);
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     if (!onGUI || !services.HasIMGUIModule())
         return false;
     if (m_GUIState == nullptr)
@@ -995,7 +995,7 @@ bool MonoBehaviour::CallMethodNoArgsByName(const char* name)
 
 void* MonoBehaviour::GetOrCreateAudioFilterDSP()
 {
-    AudioModule& services = GetAudioModule();
+    IAudio& services = GetIAudio();
     if (!services.HasAudioModule())
         return nullptr;
     if (m_AudioFilter == nullptr && GetMethod(kScriptMessageOnAudioFilterRead) && IsMonoBehaviourGameObjectActive(GetGameObjectPtr()))
@@ -1005,13 +1005,13 @@ void* MonoBehaviour::GetOrCreateAudioFilterDSP()
 
 void* MonoBehaviour::GetAudioFilterDSPIfCreated() const
 {
-    AudioModule& services = GetAudioModule();
+    IAudio& services = GetIAudio();
     return m_AudioFilter != nullptr && services.HasAudioModule() ? services.GetExistingDSPView(m_AudioFilter) : nullptr;
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
-    AudioModule& services = GetAudioModule();
+    IAudio& services = GetIAudio();
     if (m_AudioFilter != nullptr && services.HasAudioModule())
         services.SetDSPBypass(m_AudioFilter, bypass);
 }
@@ -1049,7 +1049,7 @@ void MonoBehaviour::SendMessageWithArgument(Object* receiver, int32_t messageInd
             call.AddBoolean(data.GetData<bool>());
             break;
         case PseudoTypes::kCollision:
-            call.AddObject(GetPhysicsModule().GetManagedCollision(data));
+            call.AddObject(GetIPhysics().GetManagedCollision(data));
             break;
         case PseudoTypes::kCollision2D:
             call.AddObject(GetIPhysics2D().GetManagedCollision2D(data));

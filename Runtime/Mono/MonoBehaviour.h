@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
 
+class AudioCustomFilter;
 class Coroutine;
 class MonoScript;
 class MonoScriptCache;
@@ -154,7 +155,7 @@ public:
     // game object: whether the behaviour lives on.
     bool CallOnDisableForUnload();
 
-    // The audio filter of "OnAudioFilterRead" (the audio module's view of it).
+    // The audio kit's DSP unit of the "OnAudioFilterRead" filter.
     void* GetOrCreateAudioFilterDSP();
     void* GetAudioFilterDSPIfCreated() const;
     void SetAudioFilterBypass(bool bypass);
@@ -205,7 +206,7 @@ private:
     BehaviourListNode m_GUINode{this};
     BehaviourListNode m_RenderObjectNode{this};
     ScriptGUIState* m_GUIState = nullptr;
-    void* m_AudioFilter = nullptr;
+    AudioCustomFilter* m_AudioFilter = nullptr;
 };
 
 // Binds a behaviour to a class when only the class is known (components added

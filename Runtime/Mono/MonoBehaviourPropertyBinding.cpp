@@ -4,10 +4,10 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Services/Animation.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/UI/AnimationBinding.h"
+#include "Runtime/Services/Animation.h"
 
 // Lets an animation curve switch a script behaviour on and off through its one
 // attribute "m_Enabled": a value beyond +-0.001 enables it, anything nearer 0

@@ -28,8 +28,8 @@ void CallSceneEntry(ScriptingMethodPtr entry, SceneHandle first, int32_t second,
 class PlayerLoadingScriptingServices final : public ILoadingScriptingServices
 {
 public:
-    void* GetDomain() override { return scripting_domain_get(); }
-    void AttachThread(void* domain) override { AttachCurrentThreadToScripting(static_cast<ScriptingDomainPtr>(domain)); }
+    ScriptingDomainPtr GetDomain() override { return scripting_domain_get(); }
+    void AttachThread(ScriptingDomainPtr domain) override { AttachCurrentThreadToScripting(domain); }
     void DetachCurrentThread() override { DetachCurrentThreadFromScripting(); }
     void SceneLoaded(SceneHandle scene, int32_t mode) override
     {

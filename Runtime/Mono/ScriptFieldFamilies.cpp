@@ -2,11 +2,10 @@
 
 #include <utility>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Services/IMGUI.h"
 
 ScriptingClassPtr GetScriptFieldGUIStyleClass()
 {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 
 class ConvertingReadTransfer;
 class PPtrRemapTransfer;

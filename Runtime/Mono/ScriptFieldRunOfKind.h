@@ -16,7 +16,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/ScriptFieldFamilies.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Utilities/BitField.h"
 
 // The run function of the kind through the set R, null for kNone. R gives

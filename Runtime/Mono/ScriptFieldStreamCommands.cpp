@@ -21,7 +21,7 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Utilities/BitField.h"
 
 namespace

@@ -41,7 +41,7 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Scripting.h"
@@ -304,7 +304,7 @@ void SetPlayerPause(int32_t state, bool sendNotifications)
     if (!HasManagerAtIndex(ManagerContext::kBuildSettings))
         return;
 
-    GetAudioModule().SetAudioPaused(state != 0);
+    GetIAudio().SetAudioPaused(state != 0);
     if (state == 2)
     {
         if (TimeManager* timeManager = GetTimeManager())
@@ -352,7 +352,7 @@ bool NotifyPlayerQuit(bool force)
             return false;
     }
 
-    GetAudioModule().StopAllAudioSources();
+    GetIAudio().StopAllAudioSources();
     if (Object* network = GetManagerByIndex(ManagerContext::kNetworkManager))
         GetNetworkingServices().ShutdownNetworkManager(*network);
     if (Object* masterServer = GetManagerByIndex(ManagerContext::kMasterServerInterface))
@@ -436,7 +436,7 @@ void CleanupAllObjects()
         &DestroyHighLevel);
 
     LockObjectCreation();
-    GetCanvasGUITextServices().ReleaseFontResources();
+    GetTextServices().ReleaseFontResources();
     GetTextureServices().ReleaseAllRenderTextures();
     GetShaderServices().ForgetGrabPassTextures();
 

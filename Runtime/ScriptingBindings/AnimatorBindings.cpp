@@ -13,7 +13,7 @@ namespace
 void ReportAnimatorTriggerResult(::Object& animator, int32_t result, System_String* name)
 {
     if (result != kAnimatorParameterSuccess)
-        GetVorbeltAnimation().ReportParameterError(animator, result, korva::bindings::ToEngineString(name));
+        GetAnimationServices().ReportParameterError(animator, result, korva::bindings::ToEngineString(name));
 }
 } // namespace
 
@@ -22,18 +22,18 @@ namespace korva::icalls::KorvaEngine::Animator
 KorvaEngine_RuntimeAnimatorController* get_runtimeAnimatorController(KorvaEngine_Animator* self)
 {
     ::Object& animator = bindings::ResolveNativeObject<::Object>(self);
-    return bindings::WrapperAs<KorvaEngine_RuntimeAnimatorController>(GetVorbeltAnimation().GetRuntimeAnimatorController(animator));
+    return bindings::WrapperAs<KorvaEngine_RuntimeAnimatorController>(GetAnimationServices().GetRuntimeAnimatorController(animator));
 }
 
 int32_t StringToHash(System_String* name)
 {
-    return GetVorbeltAnimation().StringToHash(reinterpret_cast<ScriptingStringPtr>(name));
+    return GetAnimationServices().StringToHash(reinterpret_cast<ScriptingStringPtr>(name));
 }
 
 void SetTriggerString(KorvaEngine_Animator* self, System_String* name)
 {
     ::Object& animator = bindings::ResolveNativeObject<::Object>(self);
-    VorbeltAnimation& animation = GetVorbeltAnimation();
+    AnimationServices& animation = GetAnimationServices();
     ReportAnimatorTriggerResult(animator,
                                 animation.SetTrigger(animator, animation.StringToHash(reinterpret_cast<ScriptingStringPtr>(name))), name);
 }
@@ -41,7 +41,7 @@ void SetTriggerString(KorvaEngine_Animator* self, System_String* name)
 void ResetTriggerString(KorvaEngine_Animator* self, System_String* name)
 {
     ::Object& animator = bindings::ResolveNativeObject<::Object>(self);
-    VorbeltAnimation& animation = GetVorbeltAnimation();
+    AnimationServices& animation = GetAnimationServices();
     ReportAnimatorTriggerResult(animator,
                                 animation.ResetTrigger(animator, animation.StringToHash(reinterpret_cast<ScriptingStringPtr>(name))), name);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/Services/Audio.h"
@@ -27,7 +28,7 @@ namespace korva::icalls::KorvaEngine::AudioListener
 {
 void set_volume(float value)
 {
-    AudioModule& audio = GetAudioModule();
+    IAudio& audio = GetIAudio();
     if (::Object* manager = audio.GetAudioManager())
         audio.SetVolume(*manager, value);
 }
@@ -39,7 +40,7 @@ namespace korva::icalls::KorvaEngine::AudioSource
 // value is dropped with a warning instead.
 void set_pitch(KorvaEngine_AudioSource* self, float value)
 {
-    ::Object& source = bindings::ResolveNativeObject<::Object>(self);
+    ::AudioSource& source = bindings::ResolveNativeObject<::AudioSource>(self);
     if (std::isinf(value))
     {
         LogMessage("Attempt to set pitch to infinite value from script ignored!", 0, "", kAudioInfinitePitchLogLine, kLogModeWarning,
@@ -52,35 +53,35 @@ void set_pitch(KorvaEngine_AudioSource* self, float value)
                    source.GetInstanceID());
         return;
     }
-    GetAudioModule().SetPitch(source, value);
+    GetIAudio().SetPitch(source, value);
 }
 
 // The delay becomes the source's scheduled start, given as a negative time.
 void Play(KorvaEngine_AudioSource* self, uint64_t delay)
 {
-    ::Object& source = bindings::ResolveNativeObject<::Object>(self);
+    ::AudioSource& source = bindings::ResolveNativeObject<::AudioSource>(self);
     if (delay != 0)
         LogMessage("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0, "",
                    kAudioDelayedPlayLogLine, kLogModeWarning, source.GetInstanceID());
-    GetAudioModule().Play(source, -static_cast<double>(delay) / kAudioDelaySampleRate);
+    GetIAudio().Play(source, -static_cast<double>(delay) / kAudioDelaySampleRate);
 }
 
 void Stop(KorvaEngine_AudioSource* self)
 {
-    GetAudioModule().Stop(bindings::ResolveNativeObject<::Object>(self), kAudioStopAndRemoveDSPs);
+    GetIAudio().Stop(bindings::ResolveNativeObject<::AudioSource>(self), kAudioStopAndRemoveDSPs);
 }
 
 int32_t get_isPlaying(KorvaEngine_AudioSource* self)
 {
-    return bindings::BooleanResult(GetAudioModule().IsPlaying(bindings::ResolveNativeObject<::Object>(self)));
+    return bindings::BooleanResult(GetIAudio().IsPlaying(bindings::ResolveNativeObject<::AudioSource>(self)));
 }
 
 // Without a clip there is nothing to play, whatever the source.
 void PlayOneShot(KorvaEngine_AudioSource* self, KorvaEngine_AudioClip* clip, float volumeScale)
 {
-    ::Object* nativeClip = bindings::ReadOptionalNativeObject<::Object>(clip);
+    ::AudioClip* nativeClip = bindings::ReadOptionalNativeObject<::AudioClip>(clip);
     if (nativeClip == nullptr)
         return;
-    GetAudioModule().PlayOneShot(bindings::ResolveNativeObject<::Object>(self), *nativeClip, volumeScale);
+    GetIAudio().PlayOneShot(bindings::ResolveNativeObject<::AudioSource>(self), *nativeClip, volumeScale);
 }
 } // namespace korva::icalls::KorvaEngine::AudioSource

@@ -9,7 +9,8 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Camera;
@@ -30,7 +31,7 @@ constexpr uint16_t kCanvasRendererMovedFlags = 0x407;
 // The canvas at the top of the nesting.
 ::Object& RootCanvasOf(::Object& canvas)
 {
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    CanvasServices& services = GetCanvasServices();
     ::Object* current = &canvas;
     while (::Object* parent = services.GetParentCanvas(*current))
         current = parent;
@@ -40,23 +41,23 @@ constexpr uint16_t kCanvasRendererMovedFlags = 0x407;
 // Resolves the canvas object behind the wrapper and asks the services of it;
 // a boolean answer crosses as 0 or 1.
 template <class Layout, class Result, class... Parameters, class... Arguments>
-auto AskCanvasUI(Layout* self, Result (CanvasGUITextServices::*service)(::Object&, Parameters...), Arguments... arguments)
+auto AskCanvasUI(Layout* self, Result (CanvasServices::*service)(::Object&, Parameters...), Arguments... arguments)
 {
     ::Object& object = korva::bindings::ResolveNativeObject<::Object>(self);
     if constexpr (std::is_same_v<Result, bool>)
-        return korva::bindings::BooleanResult((GetCanvasGUITextServices().*service)(object, arguments...));
+        return korva::bindings::BooleanResult((GetCanvasServices().*service)(object, arguments...));
     else
-        return (GetCanvasGUITextServices().*service)(object, arguments...);
+        return (GetCanvasServices().*service)(object, arguments...);
 }
 
 // The same for a call with an optional object argument, none when null or
 // destroyed.
 template <class Layout, class ArgumentLayout, class... Arguments>
-void AskCanvasUIWithOptional(Layout* self, void (CanvasGUITextServices::*service)(::Object&, ::Object*, Arguments...),
-                             ArgumentLayout* optional, Arguments... arguments)
+void AskCanvasUIWithOptional(Layout* self, void (CanvasServices::*service)(::Object&, ::Object*, Arguments...), ArgumentLayout* optional,
+                             Arguments... arguments)
 {
     ::Object& object = korva::bindings::ResolveNativeObject<::Object>(self);
-    (GetCanvasGUITextServices().*service)(object, korva::bindings::ReadOptionalNativeObject<::Object>(optional), arguments...);
+    (GetCanvasServices().*service)(object, korva::bindings::ReadOptionalNativeObject<::Object>(optional), arguments...);
 }
 
 // The lists of the vertex-stream calls must all be there; nothing is filled
@@ -71,13 +72,13 @@ namespace korva::icalls::KorvaEngine::Canvas
 {
 int32_t get_renderMode(KorvaEngine_Canvas* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetRenderMode);
+    return AskCanvasUI(self, &CanvasServices::GetRenderMode);
 }
 
 int32_t get_isRootCanvas(KorvaEngine_Canvas* self)
 {
     ::Object& canvas = bindings::ResolveNativeObject<::Object>(self);
-    return bindings::BooleanResult(GetCanvasGUITextServices().GetParentCanvas(canvas) == nullptr);
+    return bindings::BooleanResult(GetCanvasServices().GetParentCanvas(canvas) == nullptr);
 }
 
 KorvaEngine_Canvas* get_rootCanvas(KorvaEngine_Canvas* self)
@@ -87,55 +88,55 @@ KorvaEngine_Canvas* get_rootCanvas(KorvaEngine_Canvas* self)
 
 KorvaEngine_Camera* get_worldCamera(KorvaEngine_Canvas* self)
 {
-    const InstanceID camera = AskCanvasUI(self, &CanvasGUITextServices::GetWorldCamera);
+    const InstanceID camera = AskCanvasUI(self, &CanvasServices::GetWorldCamera);
     return bindings::AsLayout<KorvaEngine_Camera>(GetScriptingWrapperForInstanceID(camera));
 }
 
 float get_scaleFactor(KorvaEngine_Canvas* self)
 {
-    return GetCanvasGUITextServices().GetScaleFactor(RootCanvasOf(bindings::ResolveNativeObject<::Object>(self)));
+    return GetCanvasServices().GetScaleFactor(RootCanvasOf(bindings::ResolveNativeObject<::Object>(self)));
 }
 
 void set_scaleFactor(KorvaEngine_Canvas* self, float value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetScaleFactor, value);
+    AskCanvasUI(self, &CanvasServices::SetScaleFactor, value);
 }
 
 float get_referencePixelsPerUnit(KorvaEngine_Canvas* self)
 {
-    return GetCanvasGUITextServices().GetReferencePixelsPerUnit(RootCanvasOf(bindings::ResolveNativeObject<::Object>(self)));
+    return GetCanvasServices().GetReferencePixelsPerUnit(RootCanvasOf(bindings::ResolveNativeObject<::Object>(self)));
 }
 
 void set_referencePixelsPerUnit(KorvaEngine_Canvas* self, float value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetReferencePixelsPerUnit, value);
+    AskCanvasUI(self, &CanvasServices::SetReferencePixelsPerUnit, value);
 }
 
 int32_t get_pixelPerfect(KorvaEngine_Canvas* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetPixelPerfect);
+    return AskCanvasUI(self, &CanvasServices::GetPixelPerfect);
 }
 
 int32_t get_renderOrder(KorvaEngine_Canvas* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetRenderOrder);
+    return AskCanvasUI(self, &CanvasServices::GetRenderOrder);
 }
 
 int32_t get_overrideSorting(KorvaEngine_Canvas* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetOverrideSorting);
+    return AskCanvasUI(self, &CanvasServices::GetOverrideSorting);
 }
 
 void set_overrideSorting(KorvaEngine_Canvas* self, int32_t value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetOverrideSorting, value != 0);
+    AskCanvasUI(self, &CanvasServices::SetOverrideSorting, value != 0);
 }
 
 // The order of the nearest canvas up the nesting that overrides sorting, or of
 // the root.
 int32_t get_sortingOrder(KorvaEngine_Canvas* self)
 {
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    CanvasServices& services = GetCanvasServices();
     ::Object* current = &bindings::ResolveNativeObject<::Object>(self);
     while (!services.GetOverrideSorting(*current))
     {
@@ -149,32 +150,32 @@ int32_t get_sortingOrder(KorvaEngine_Canvas* self)
 
 void set_sortingOrder(KorvaEngine_Canvas* self, int32_t value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetSortingOrder, static_cast<int16_t>(value));
+    AskCanvasUI(self, &CanvasServices::SetSortingOrder, static_cast<int16_t>(value));
 }
 
 int32_t get_targetDisplay(KorvaEngine_Canvas* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetTargetDisplay);
+    return AskCanvasUI(self, &CanvasServices::GetTargetDisplay);
 }
 
 int32_t get_sortingLayerID(KorvaEngine_Canvas* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetSortingLayerID);
+    return AskCanvasUI(self, &CanvasServices::GetSortingLayerID);
 }
 
 void set_sortingLayerID(KorvaEngine_Canvas* self, int32_t value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetSortingLayerID, value);
+    AskCanvasUI(self, &CanvasServices::SetSortingLayerID, value);
 }
 
 KorvaEngine_Material* GetDefaultCanvasMaterial()
 {
-    return bindings::WrapperAs<KorvaEngine_Material>(GetCanvasGUITextServices().GetDefaultCanvasMaterial());
+    return bindings::WrapperAs<KorvaEngine_Material>(GetCanvasServices().GetDefaultCanvasMaterial());
 }
 
 KorvaEngine_Material* GetETC1SupportedCanvasMaterial()
 {
-    return bindings::WrapperAs<KorvaEngine_Material>(GetCanvasGUITextServices().GetETC1SupportedCanvasMaterial());
+    return bindings::WrapperAs<KorvaEngine_Material>(GetCanvasServices().GetETC1SupportedCanvasMaterial());
 }
 } // namespace korva::icalls::KorvaEngine::Canvas
 
@@ -182,27 +183,27 @@ namespace korva::icalls::KorvaEngine::CanvasGroup
 {
 float get_alpha(KorvaEngine_CanvasGroup* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetAlpha);
+    return AskCanvasUI(self, &CanvasServices::GetAlpha);
 }
 
 void set_alpha(KorvaEngine_CanvasGroup* self, float value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetAlpha, value);
+    AskCanvasUI(self, &CanvasServices::SetAlpha, value);
 }
 
 int32_t get_interactable(KorvaEngine_CanvasGroup* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetInteractable);
+    return AskCanvasUI(self, &CanvasServices::GetInteractable);
 }
 
 int32_t get_blocksRaycasts(KorvaEngine_CanvasGroup* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetBlocksRaycasts);
+    return AskCanvasUI(self, &CanvasServices::GetBlocksRaycasts);
 }
 
 int32_t get_ignoreParentGroups(KorvaEngine_CanvasGroup* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetIgnoreParentGroups);
+    return AskCanvasUI(self, &CanvasServices::GetIgnoreParentGroups);
 }
 } // namespace korva::icalls::KorvaEngine::CanvasGroup
 
@@ -210,94 +211,94 @@ namespace korva::icalls::KorvaEngine::CanvasRenderer
 {
 void INTERNAL_CALL_SetColor(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Color* color)
 {
-    AskCanvasUI(self_, &CanvasGUITextServices::SetColor, bindings::ReadValue<ColorRGBAf>(color));
+    AskCanvasUI(self_, &CanvasServices::SetColor, bindings::ReadValue<ColorRGBAf>(color));
 }
 
 void INTERNAL_CALL_GetColor(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Color* value)
 {
-    bindings::WriteValue(value, AskCanvasUI(self_, &CanvasGUITextServices::GetColor));
+    bindings::WriteValue(value, AskCanvasUI(self_, &CanvasServices::GetColor));
 }
 
 void INTERNAL_CALL_EnableRectClipping(KorvaEngine_CanvasRenderer* self_, KorvaEngine_Rect* rect)
 {
-    AskCanvasUI(self_, &CanvasGUITextServices::EnableRectClipping, bindings::ReadValue<::Rectf>(rect));
+    AskCanvasUI(self_, &CanvasServices::EnableRectClipping, bindings::ReadValue<::Rectf>(rect));
 }
 
 void DisableRectClipping(KorvaEngine_CanvasRenderer* self)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::DisableRectClipping);
+    AskCanvasUI(self, &CanvasServices::DisableRectClipping);
 }
 
 void set_hasPopInstruction(KorvaEngine_CanvasRenderer* self, int32_t value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetHasPopInstruction, value != 0);
+    AskCanvasUI(self, &CanvasServices::SetHasPopInstruction, value != 0);
 }
 
 int32_t get_materialCount(KorvaEngine_CanvasRenderer* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetMaterialCount);
+    return AskCanvasUI(self, &CanvasServices::GetMaterialCount);
 }
 
 void set_materialCount(KorvaEngine_CanvasRenderer* self, int32_t value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetMaterialCount, value);
+    AskCanvasUI(self, &CanvasServices::SetMaterialCount, value);
 }
 
 void SetMaterial(KorvaEngine_CanvasRenderer* self, KorvaEngine_Material* material, int32_t index)
 {
-    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetMaterial, material, index);
+    AskCanvasUIWithOptional(self, &CanvasServices::SetMaterial, material, index);
 }
 
 void set_popMaterialCount(KorvaEngine_CanvasRenderer* self, int32_t value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetPopMaterialCount, value);
+    AskCanvasUI(self, &CanvasServices::SetPopMaterialCount, value);
 }
 
 void SetPopMaterial(KorvaEngine_CanvasRenderer* self, KorvaEngine_Material* material, int32_t index)
 {
-    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetPopMaterial, material, index);
+    AskCanvasUIWithOptional(self, &CanvasServices::SetPopMaterial, material, index);
 }
 
 void SetTexture(KorvaEngine_CanvasRenderer* self, KorvaEngine_Texture* texture)
 {
-    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetTexture, texture);
+    AskCanvasUIWithOptional(self, &CanvasServices::SetTexture, texture);
 }
 
 void SetAlphaTexture(KorvaEngine_CanvasRenderer* self, KorvaEngine_Texture* texture)
 {
-    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetAlphaTexture, texture);
+    AskCanvasUIWithOptional(self, &CanvasServices::SetAlphaTexture, texture);
 }
 
 void SetMesh(KorvaEngine_CanvasRenderer* self, KorvaEngine_Mesh* mesh)
 {
-    AskCanvasUIWithOptional(self, &CanvasGUITextServices::SetMesh, mesh);
+    AskCanvasUIWithOptional(self, &CanvasServices::SetMesh, mesh);
 }
 
 void Clear(KorvaEngine_CanvasRenderer* self)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::Clear);
+    AskCanvasUI(self, &CanvasServices::Clear);
 }
 
 int32_t get_cull(KorvaEngine_CanvasRenderer* self)
 {
-    return AskCanvasUI(self, &CanvasGUITextServices::GetCull);
+    return AskCanvasUI(self, &CanvasServices::GetCull);
 }
 
 void set_cull(KorvaEngine_CanvasRenderer* self, int32_t value)
 {
-    AskCanvasUI(self, &CanvasGUITextServices::SetCull, value != 0);
+    AskCanvasUI(self, &CanvasServices::SetCull, value != 0);
 }
 
 int32_t get_absoluteDepth(KorvaEngine_CanvasRenderer* self)
 {
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    CanvasServices& services = GetCanvasServices();
     ::Object& renderer = bindings::ResolveNativeObject<::Object>(self);
     return services.GetCanvas(renderer) != nullptr ? services.GetAbsoluteDepth(renderer) : -1;
 }
 
 int32_t get_hasMoved(KorvaEngine_CanvasRenderer* self)
 {
-    const uint16_t flags = AskCanvasUI(self, &CanvasGUITextServices::GetChangeFlags);
+    const uint16_t flags = AskCanvasUI(self, &CanvasServices::GetChangeFlags);
     return bindings::BooleanResult((flags & kCanvasRendererMovedFlags) != 0);
 }
 

@@ -5,11 +5,12 @@
 // and the setters do nothing. The GUI layer's hit test is the cameras'.
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/CommandLine/CopyBuffer.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/InputEvent/InputEvent.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Color;
@@ -44,7 +45,7 @@ int32_t get_rawType(KorvaEngine_Event* self)
 int32_t get_type(KorvaEngine_Event* self)
 {
     InputEvent& event = bindings::ResolveRecord<InputEvent>(self);
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     GUIState* state = services.GetGUIState(event.displayIndex);
     return state != nullptr ? services.GetEventTypeForGUI(*state, event) : event.type;
 }
@@ -83,7 +84,7 @@ void set_displayIndex(KorvaEngine_Event* self, int32_t value)
 void Internal_SetNativeEvent(intptr_t ptr)
 {
     InputEvent& event = *reinterpret_cast<InputEvent*>(ptr);
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     if (GUIState* state = services.GetGUIState(event.displayIndex))
         services.SetCurrentEvent(*state, event);
 }
@@ -99,36 +100,36 @@ namespace korva::icalls::KorvaEngine::GUI
 {
 void INTERNAL_get_color(KorvaEngine_Color* value)
 {
-    const GUIState* state = GetCanvasGUITextServices().GetCurrentGUIState();
+    const GUIState* state = GetIMGUIServices().GetCurrentGUIState();
     bindings::WriteValue(value, state != nullptr ? state->color : ColorRGBAf());
 }
 
 void INTERNAL_set_color(KorvaEngine_Color* value)
 {
-    if (GUIState* state = GetCanvasGUITextServices().GetCurrentGUIState())
+    if (GUIState* state = GetIMGUIServices().GetCurrentGUIState())
         state->color = bindings::ReadValue<ColorRGBAf>(value);
 }
 
 void set_changed(int32_t value)
 {
-    if (GUIState* state = GetCanvasGUITextServices().GetCurrentGUIState())
+    if (GUIState* state = GetIMGUIServices().GetCurrentGUIState())
         state->changed = value != 0 ? 1 : 0;
 }
 
 void set_depth(int32_t value)
 {
-    if (GUIState* state = GetCanvasGUITextServices().GetCurrentGUIState())
+    if (GUIState* state = GetIMGUIServices().GetCurrentGUIState())
         state->depth = value;
 }
 
 KorvaEngine_Material* get_blendMaterial()
 {
-    return bindings::WrapperAs<KorvaEngine_Material>(GetCanvasGUITextServices().GetGUIBlendMaterial());
+    return bindings::WrapperAs<KorvaEngine_Material>(GetIMGUIServices().GetGUIBlendMaterial());
 }
 
 KorvaEngine_Material* get_blitMaterial()
 {
-    return bindings::WrapperAs<KorvaEngine_Material>(GetCanvasGUITextServices().GetGUIBlitMaterial());
+    return bindings::WrapperAs<KorvaEngine_Material>(GetIMGUIServices().GetGUIBlitMaterial());
 }
 } // namespace korva::icalls::KorvaEngine::GUI
 
@@ -136,25 +137,25 @@ namespace korva::icalls::KorvaEngine::GUIUtility
 {
 float Internal_GetPixelsPerPoint()
 {
-    const GUIState* state = GetCanvasGUITextServices().GetCurrentGUIState();
+    const GUIState* state = GetIMGUIServices().GetCurrentGUIState();
     return state != nullptr ? state->pixelsPerPoint : 0.0f;
 }
 
 int32_t Internal_GetHotControl()
 {
-    const GUIState* state = GetCanvasGUITextServices().GetCurrentGUIState();
+    const GUIState* state = GetIMGUIServices().GetCurrentGUIState();
     return state != nullptr ? state->hotControl : 0;
 }
 
 int32_t get_keyboardControl()
 {
-    const GUIState* state = GetCanvasGUITextServices().GetCurrentGUIState();
+    const GUIState* state = GetIMGUIServices().GetCurrentGUIState();
     return state != nullptr ? state->keyboardControl : 0;
 }
 
 int32_t Internal_GetGUIDepth()
 {
-    const GUIState* state = GetCanvasGUITextServices().GetCurrentGUIState();
+    const GUIState* state = GetIMGUIServices().GetCurrentGUIState();
     return state != nullptr ? state->guiNestingDepth : 0;
 }
 
@@ -173,7 +174,7 @@ void set_systemCopyBuffer(System_String* value)
 KorvaEngine_GUISkin* Internal_GetDefaultSkin(int32_t skinMode)
 {
     (void)skinMode;
-    const ::Object* skin = GetCanvasGUITextServices().GetDefaultSkin();
+    const ::Object* skin = GetIMGUIServices().GetDefaultSkin();
     return skin != nullptr ? reinterpret_cast<KorvaEngine_GUISkin*>(skin->GetCachedScriptingObject()) : nullptr;
 }
 
@@ -186,14 +187,14 @@ namespace korva::icalls::KorvaEngine::GUILayoutUtility
 {
 void INTERNAL_CALL_Internal_GetWindowRect(int32_t windowID, KorvaEngine_Rect* value)
 {
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     GUIState* state = services.GetCurrentGUIState();
     bindings::WriteValue(value, state != nullptr ? services.GetWindowRect(*state, windowID) : ::Rectf());
 }
 
 void INTERNAL_CALL_Internal_MoveWindow(int32_t windowID, KorvaEngine_Rect* r)
 {
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     if (GUIState* state = services.GetCurrentGUIState())
         services.MoveWindow(*state, windowID, bindings::ReadValue<::Rectf>(r));
 }
@@ -211,7 +212,7 @@ namespace korva::icalls::KorvaEngine::GUILayer
 {
 KorvaEngine_GUIElement* INTERNAL_CALL_HitTest(KorvaEngine_GUILayer* self_, KorvaEngine_Vector3* screenPosition)
 {
-    ::Object& layer = bindings::ResolveNativeObject<::Object>(self_);
+    ::GUILayer& layer = bindings::ResolveNativeObject<::GUILayer>(self_);
     const auto position = bindings::ReadValue<Vector3f>(screenPosition);
     return bindings::WrapperAs<KorvaEngine_GUIElement>(GetCameraServices().GUILayerHitTest(layer, Vector2f(position.x, position.y)));
 }

@@ -5,7 +5,7 @@
 // take it as it is.
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Color;
@@ -57,7 +57,7 @@ GUIStyleRecord& GUIStyleAt(intptr_t address)
 
 GUIContent& GUIStyleTemporaryContent(KorvaEngine_GUIContent* content)
 {
-    return GetCanvasGUITextServices().ManagedGUIContentToTempNative(korva::bindings::AsScriptingObject(content));
+    return GetIMGUIServices().ManagedGUIContentToTempNative(korva::bindings::AsScriptingObject(content));
 }
 
 // The prefix label's own content record, apart from the shared temporary one,
@@ -403,25 +403,25 @@ KorvaEngine_Font* GetFontInternalDuringLoadingThread(KorvaEngine_GUIStyle* self)
 
 void SetDefaultFont(KorvaEngine_Font* font)
 {
-    GetCanvasGUITextServices().SetDefaultFont(bindings::ReadOptionalNativeObject<::Object>(font));
+    GetIMGUIServices().SetDefaultFont(bindings::ReadOptionalNativeObject<::Object>(font));
 }
 
 // ---- Drawing and measuring -------------------------------------------------------
 
 float Internal_GetLineHeight(intptr_t target)
 {
-    return GetCanvasGUITextServices().GetLineHeight(GUIStyleAt(target));
+    return GetIMGUIServices().GetLineHeight(GUIStyleAt(target));
 }
 
 float Internal_GetCursorFlashOffset()
 {
-    return GetCanvasGUITextServices().GetCursorFlashOffset();
+    return GetIMGUIServices().GetCursorFlashOffset();
 }
 
 void Internal_Draw(KorvaEngine_GUIContent* content, KorvaEngine_Internal_DrawArguments* arguments)
 {
     const auto draw = bindings::ReadValue<GUIStyleDrawArgumentsLayout>(arguments);
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     GUIContent& native = GUIStyleTemporaryContent(content);
     if (GUIState* state = services.GetCurrentGUIState())
         services.Draw(*state, GUIStyleAt(draw.target), draw.position, native, draw.isHover != 0, draw.isActive != 0, draw.on != 0,
@@ -431,14 +431,14 @@ void Internal_Draw(KorvaEngine_GUIContent* content, KorvaEngine_Internal_DrawArg
 void INTERNAL_CALL_Internal_Draw2(intptr_t style, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t controlID,
                                   int32_t on)
 {
-    GetCanvasGUITextServices().DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::Rectf>(position), GUIStyleTemporaryContent(content),
-                                               controlID, on != 0);
+    GetIMGUIServices().DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::Rectf>(position), GUIStyleTemporaryContent(content),
+                                       controlID, on != 0);
 }
 
 void INTERNAL_CALL_Internal_DrawPrefixLabel(intptr_t style, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t controlID,
                                             int32_t on)
 {
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     GUIContent& prefixLabel = GUIStylePrefixLabelContent();
     services.ManagedGUIContentToNative(bindings::AsScriptingObject(content), prefixLabel);
     services.DrawWithControl(GUIStyleAt(style), bindings::ReadValue<::Rectf>(position), prefixLabel, controlID, on != 0);
@@ -447,8 +447,8 @@ void INTERNAL_CALL_Internal_DrawPrefixLabel(intptr_t style, KorvaEngine_Rect* po
 void INTERNAL_CALL_Internal_DrawCursor(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content, int32_t pos,
                                        KorvaEngine_Color* cursorColor)
 {
-    GetCanvasGUITextServices().DrawCursor(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position), GUIStyleTemporaryContent(content),
-                                          pos, bindings::ReadValue<ColorRGBAf>(cursorColor));
+    GetIMGUIServices().DrawCursor(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position), GUIStyleTemporaryContent(content), pos,
+                                  bindings::ReadValue<ColorRGBAf>(cursorColor));
 }
 
 void Internal_DrawWithTextSelection(KorvaEngine_GUIContent* content, KorvaEngine_Internal_DrawWithTextSelectionArguments* arguments)
@@ -465,14 +465,14 @@ void Internal_DrawWithTextSelection(KorvaEngine_GUIContent* content, KorvaEngine
     draw.on = layout.on != 0;
     draw.hasKeyboardFocus = layout.hasKeyboardFocus != 0;
     draw.drawSelectionAsComposition = layout.drawSelectionAsComposition != 0;
-    GetCanvasGUITextServices().DrawWithTextSelection(GUIStyleAt(layout.target), GUIStyleTemporaryContent(content), draw);
+    GetIMGUIServices().DrawWithTextSelection(GUIStyleAt(layout.target), GUIStyleTemporaryContent(content), draw);
 }
 
 void INTERNAL_CALL_SetMouseTooltip(KorvaEngine_GUIStyle* self_, System_String* tooltip, KorvaEngine_Rect* screenRect)
 {
     bindings::ResolveRecord<GUIStyleRecord>(self_);
     const UTF16String text(bindings::ToEngineString(tooltip).c_str(), MemLabel::UTF16String);
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    IMGUIServices& services = GetIMGUIServices();
     if (GUIState* state = services.GetCurrentGUIState())
         services.SetMouseTooltip(*state, text, bindings::ReadValue<::Rectf>(screenRect));
 }
@@ -480,44 +480,42 @@ void INTERNAL_CALL_SetMouseTooltip(KorvaEngine_GUIStyle* self_, System_String* t
 void INTERNAL_CALL_Internal_GetCursorPixelPosition(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content,
                                                    int32_t cursorStringIndex, KorvaEngine_Vector2* value)
 {
-    bindings::WriteValue(value,
-                         GetCanvasGUITextServices().GetCursorPixelPosition(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position),
-                                                                           GUIStyleTemporaryContent(content), cursorStringIndex));
+    bindings::WriteValue(value, GetIMGUIServices().GetCursorPixelPosition(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position),
+                                                                          GUIStyleTemporaryContent(content), cursorStringIndex));
 }
 
 int32_t INTERNAL_CALL_Internal_GetCursorStringIndex(intptr_t target, KorvaEngine_Rect* position, KorvaEngine_GUIContent* content,
                                                     KorvaEngine_Vector2* cursorPixelPosition)
 {
-    return GetCanvasGUITextServices().GetCursorStringIndex(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position),
-                                                           GUIStyleTemporaryContent(content),
-                                                           bindings::ReadValue<Vector2f>(cursorPixelPosition));
+    return GetIMGUIServices().GetCursorStringIndex(GUIStyleAt(target), bindings::ReadValue<::Rectf>(position),
+                                                   GUIStyleTemporaryContent(content), bindings::ReadValue<Vector2f>(cursorPixelPosition));
 }
 
 int32_t Internal_GetNumCharactersThatFitWithinWidth(intptr_t target, System_String* text, float width)
 {
     const UTF16String characters(bindings::ToEngineString(text).c_str(), MemLabel::UTF16String);
-    return GetCanvasGUITextServices().GetNumCharactersThatFitWithinWidth(GUIStyleAt(target), characters, width);
+    return GetIMGUIServices().GetNumCharactersThatFitWithinWidth(GUIStyleAt(target), characters, width);
 }
 
 void Internal_CalcSize(intptr_t target, KorvaEngine_GUIContent* content, KorvaEngine_Vector2* ret)
 {
-    bindings::WriteValue(ret, GetCanvasGUITextServices().CalcSize(GUIStyleAt(target), GUIStyleTemporaryContent(content)));
+    bindings::WriteValue(ret, GetIMGUIServices().CalcSize(GUIStyleAt(target), GUIStyleTemporaryContent(content)));
 }
 
 void INTERNAL_CALL_Internal_CalcSizeWithConstraints(intptr_t target, KorvaEngine_GUIContent* content, KorvaEngine_Vector2* maxSize,
                                                     KorvaEngine_Vector2* ret)
 {
-    bindings::WriteValue(ret, GetCanvasGUITextServices().CalcSizeWithConstraints(GUIStyleAt(target), GUIStyleTemporaryContent(content),
-                                                                                 bindings::ReadValue<Vector2f>(maxSize)));
+    bindings::WriteValue(ret, GetIMGUIServices().CalcSizeWithConstraints(GUIStyleAt(target), GUIStyleTemporaryContent(content),
+                                                                         bindings::ReadValue<Vector2f>(maxSize)));
 }
 
 float Internal_CalcHeight(intptr_t target, KorvaEngine_GUIContent* content, float width)
 {
-    return GetCanvasGUITextServices().CalcHeight(GUIStyleAt(target), GUIStyleTemporaryContent(content), width);
+    return GetIMGUIServices().CalcHeight(GUIStyleAt(target), GUIStyleTemporaryContent(content), width);
 }
 
 void Internal_CalcMinMaxWidth(intptr_t target, KorvaEngine_GUIContent* content, float* minWidth, float* maxWidth)
 {
-    GetCanvasGUITextServices().CalcMinMaxWidth(GUIStyleAt(target), GUIStyleTemporaryContent(content), *minWidth, *maxWidth);
+    GetIMGUIServices().CalcMinMaxWidth(GUIStyleAt(target), GUIStyleTemporaryContent(content), *minWidth, *maxWidth);
 }
 } // namespace korva::icalls::KorvaEngine::GUIStyle

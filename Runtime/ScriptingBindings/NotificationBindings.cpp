@@ -52,8 +52,8 @@ template <class Write> void WriteLocalNotificationText(KorvaEngine_iOS_LocalNoti
 
 template <class Result, class Read> Result ReadRemoteNotification(KorvaEngine_iOS_RemoteNotification* self, Result none, Read read)
 {
-    void* notification = korva::bindings::RecordOrNull<void>(self);
-    return notification != nullptr ? read(GetShellDeviceServices(), notification) : none;
+    ShellRemoteNotification* notification = korva::bindings::RecordOrNull<ShellRemoteNotification>(self);
+    return notification != nullptr ? read(GetShellDeviceServices(), *notification) : none;
 }
 } // namespace
 
@@ -232,38 +232,41 @@ namespace korva::icalls::KorvaEngine::iOS::RemoteNotification
 {
 System_String* get_alertBody(KorvaEngine_iOS_RemoteNotification* self)
 {
-    return ReadRemoteNotification<System_String*>(
-        self, nullptr, [](ShellDeviceServices& s, void* n) { return NotificationText(s.RemoteNotificationGetAlertBody(n)); });
+    return ReadRemoteNotification<System_String*>(self, nullptr,
+                                                  [](ShellDeviceServices& s, ShellRemoteNotification& n)
+                                                  { return NotificationText(s.RemoteNotificationGetAlertBody(n)); });
 }
 
 int32_t get_hasAction(KorvaEngine_iOS_RemoteNotification* self)
 {
-    return ReadRemoteNotification(
-        self, 0, [](ShellDeviceServices& s, void* n) { return bindings::BooleanResult(s.RemoteNotificationGetHasAction(n)); });
+    return ReadRemoteNotification(self, 0,
+                                  [](ShellDeviceServices& s, ShellRemoteNotification& n)
+                                  { return bindings::BooleanResult(s.RemoteNotificationGetHasAction(n)); });
 }
 
 int32_t get_applicationIconBadgeNumber(KorvaEngine_iOS_RemoteNotification* self)
 {
-    return ReadRemoteNotification(self, 0,
-                                  [](ShellDeviceServices& s, void* n) { return s.RemoteNotificationGetApplicationIconBadgeNumber(n); });
+    return ReadRemoteNotification(
+        self, 0, [](ShellDeviceServices& s, ShellRemoteNotification& n) { return s.RemoteNotificationGetApplicationIconBadgeNumber(n); });
 }
 
 System_String* get_soundName(KorvaEngine_iOS_RemoteNotification* self)
 {
-    return ReadRemoteNotification<System_String*>(
-        self, nullptr, [](ShellDeviceServices& s, void* n) { return NotificationText(s.RemoteNotificationGetSoundName(n)); });
+    return ReadRemoteNotification<System_String*>(self, nullptr,
+                                                  [](ShellDeviceServices& s, ShellRemoteNotification& n)
+                                                  { return NotificationText(s.RemoteNotificationGetSoundName(n)); });
 }
 
 System_Object* get_userInfo(KorvaEngine_iOS_RemoteNotification* self)
 {
     return ReadRemoteNotification<System_Object*>(self, nullptr,
-                                                  [](ShellDeviceServices& s, void* n)
+                                                  [](ShellDeviceServices& s, ShellRemoteNotification& n)
                                                   { return bindings::AsLayout<System_Object>(s.RemoteNotificationGetUserInfo(n)); });
 }
 
 void Destroy(KorvaEngine_iOS_RemoteNotification* self)
 {
-    if (void* notification = bindings::TakeRecord<void>(self))
-        GetShellDeviceServices().RemoteNotificationDestroy(notification);
+    if (ShellRemoteNotification* notification = bindings::TakeRecord<ShellRemoteNotification>(self))
+        GetShellDeviceServices().RemoteNotificationDestroy(*notification);
 }
 } // namespace korva::icalls::KorvaEngine::iOS::RemoteNotification

@@ -8,6 +8,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/Services/Physics.h"
@@ -78,7 +79,7 @@ TarvicArray* INTERNAL_CALL_RaycastAll(KorvaEngine_Vector3* origin, KorvaEngine_V
     Ray ray;
     if (!MakePhysicsRay(origin, direction, ray))
         return ConvertRaycastHitsToManaged(dynamic_array<RaycastHit>(MemLabel::TempAlloc));
-    return ConvertRaycastHitsToManaged(GetPhysicsModule().RaycastAll(ray, maxDistance, layermask, queryTriggerInteraction));
+    return ConvertRaycastHitsToManaged(GetIRaycast().RaycastAll(ray, maxDistance, layermask, queryTriggerInteraction));
 }
 
 // The hit is the caller's record: it keeps what the cast did not write, but
@@ -91,7 +92,7 @@ int32_t INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector3* origin, KorvaEngine_
     if (!MakePhysicsRay(origin, direction, ray))
         return 0;
     RaycastHit hit = bindings::ReadValue<RaycastHit>(hitInfo);
-    if (!GetPhysicsModule().Raycast(ray, hit, maxDistance, layermask, queryTriggerInteraction))
+    if (!GetIRaycast().Raycast(ray, hit, maxDistance, layermask, queryTriggerInteraction))
         return 0;
     WriteManagedHit(hitInfo, hit);
     return 1;
@@ -103,7 +104,7 @@ int32_t INTERNAL_CALL_Internal_RaycastTest(KorvaEngine_Vector3* origin, KorvaEng
     Ray ray;
     if (!MakePhysicsRay(origin, direction, ray))
         return 0;
-    return bindings::BooleanResult(GetPhysicsModule().RaycastTest(ray, maxDistance, layermask, queryTriggerInteraction));
+    return bindings::BooleanResult(GetIRaycast().RaycastTest(ray, maxDistance, layermask, queryTriggerInteraction));
 }
 } // namespace korva::icalls::KorvaEngine::Physics
 
@@ -112,7 +113,7 @@ namespace korva::icalls::KorvaEngine::Collider
 KorvaEngine_Rigidbody* get_attachedRigidbody(KorvaEngine_Collider* self)
 {
     ::Object& collider = bindings::ResolveNativeObject<::Object>(self);
-    return bindings::WrapperAs<KorvaEngine_Rigidbody>(GetPhysicsModule().GetAttachedRigidbody(collider));
+    return bindings::WrapperAs<KorvaEngine_Rigidbody>(GetIPhysics().GetAttachedRigidbody(collider));
 }
 } // namespace korva::icalls::KorvaEngine::Collider
 
@@ -150,7 +151,7 @@ namespace korva::icalls::KorvaEngine::Rigidbody2D
 {
 void INTERNAL_CALL_MovePosition(KorvaEngine_Rigidbody2D* self_, KorvaEngine_Vector2* position)
 {
-    ::Object& body = bindings::ResolveNativeObject<::Object>(self_);
+    ::Rigidbody2D& body = bindings::ResolveNativeObject<::Rigidbody2D>(self_);
     GetIPhysics2D().MovePosition(body, bindings::ReadValue<Vector2f>(position));
 }
 } // namespace korva::icalls::KorvaEngine::Rigidbody2D

@@ -51,7 +51,7 @@ Playable& ValidatedPlayable(const DirectorPlayableLayout* address)
 // A handle to the playable; the null handle when there is none.
 PlayableHandle PlayableHandleOf(Playable* playable)
 {
-    VorbeltAnimation& animation = GetVorbeltAnimation();
+    AnimationServices& animation = GetAnimationServices();
     PlayableNode* node = playable != nullptr ? animation.GetNode(*playable) : nullptr;
     if (node == nullptr)
         return animation.GetNullHandle();
@@ -60,7 +60,7 @@ PlayableHandle PlayableHandleOf(Playable* playable)
 
 bool PlayableAllows(const Playable& playable, uint32_t forbidden)
 {
-    return (GetVorbeltAnimation().GetPermissionFlags(playable) & forbidden) == 0;
+    return (GetAnimationServices().GetPermissionFlags(playable) & forbidden) == 0;
 }
 
 void LogPlayableRefusal(const char* message, int32_t line)
@@ -102,48 +102,48 @@ int32_t INTERNAL_CALL_IsValidInternal(DirectorPlayableLayout* playable)
 
 int32_t INTERNAL_CALL_GetPlayStateInternal(DirectorPlayableLayout* playable)
 {
-    return GetVorbeltAnimation().GetPlayState(ValidatedPlayable(playable));
+    return GetAnimationServices().GetPlayState(ValidatedPlayable(playable));
 }
 
 void INTERNAL_CALL_SetPlayStateInternal(DirectorPlayableLayout* playable, int32_t playState)
 {
-    GetVorbeltAnimation().SetPlayState(ValidatedPlayable(playable), playState);
+    GetAnimationServices().SetPlayState(ValidatedPlayable(playable), playState);
 }
 
 double INTERNAL_CALL_GetTimeInternal(DirectorPlayableLayout* playable)
 {
-    return GetVorbeltAnimation().GetTime(ValidatedPlayable(playable));
+    return GetAnimationServices().GetTime(ValidatedPlayable(playable));
 }
 
 void INTERNAL_CALL_SetTimeInternal(DirectorPlayableLayout* playable, double time)
 {
-    GetVorbeltAnimation().SetTime(ValidatedPlayable(playable), time);
+    GetAnimationServices().SetTime(ValidatedPlayable(playable), time);
 }
 
 double INTERNAL_CALL_GetDurationInternal(DirectorPlayableLayout* playable)
 {
-    return GetVorbeltAnimation().GetDuration(ValidatedPlayable(playable));
+    return GetAnimationServices().GetDuration(ValidatedPlayable(playable));
 }
 
 void INTERNAL_CALL_SetDurationInternal(DirectorPlayableLayout* playable, double duration)
 {
-    GetVorbeltAnimation().SetDuration(ValidatedPlayable(playable), duration);
+    GetAnimationServices().SetDuration(ValidatedPlayable(playable), duration);
 }
 
 int32_t INTERNAL_CALL_GetInputCountInternal(DirectorPlayableLayout* playable)
 {
-    return GetVorbeltAnimation().GetInputCount(ValidatedPlayable(playable));
+    return GetAnimationServices().GetInputCount(ValidatedPlayable(playable));
 }
 
 int32_t INTERNAL_CALL_GetOutputCountInternal(DirectorPlayableLayout* playable)
 {
-    return GetVorbeltAnimation().GetOutputCount(ValidatedPlayable(playable));
+    return GetAnimationServices().GetOutputCount(ValidatedPlayable(playable));
 }
 
 void INTERNAL_CALL_GetInputInternal(DirectorPlayableLayout* playable, int32_t index, DirectorPlayableLayout* value)
 {
     const ::Playable& node = ValidatedPlayable(playable);
-    VorbeltAnimation& animation = GetVorbeltAnimation();
+    AnimationServices& animation = GetAnimationServices();
     ::Playable* input = index >= 0 && index < animation.GetInputCount(node) ? animation.GetInput(node, index) : nullptr;
     WritePlayableHandle(value, PlayableHandleOf(input));
 }
@@ -151,7 +151,7 @@ void INTERNAL_CALL_GetInputInternal(DirectorPlayableLayout* playable, int32_t in
 void INTERNAL_CALL_GetOutputInternal(DirectorPlayableLayout* playable, int32_t index, DirectorPlayableLayout* value)
 {
     const ::Playable& node = ValidatedPlayable(playable);
-    VorbeltAnimation& animation = GetVorbeltAnimation();
+    AnimationServices& animation = GetAnimationServices();
     ::Playable* output = index >= 0 && index < animation.GetOutputCount(node) ? animation.GetOutput(node, index) : nullptr;
     WritePlayableHandle(value, PlayableHandleOf(output));
 }
@@ -164,13 +164,13 @@ void INTERNAL_CALL_SetInputWeightFromIndexInternal(DirectorPlayableLayout* playa
         LogPlayableRefusal("Cannot change weights on playables where canSetWeights is false.", kPlayableWeightsRefusedLogLine);
         return;
     }
-    GetVorbeltAnimation().SetInputWeight(node, index, weight);
+    GetAnimationServices().SetInputWeight(node, index, weight);
 }
 
 float INTERNAL_CALL_GetInputWeightInternal(DirectorPlayableLayout* playable, int32_t index)
 {
     const ::Playable& node = ValidatedPlayable(playable);
-    VorbeltAnimation& animation = GetVorbeltAnimation();
+    AnimationServices& animation = GetAnimationServices();
     return index >= 0 && index < animation.GetInputCount(node) ? animation.GetInputWeight(node, index) : 0.0f;
 }
 } // namespace korva::icalls::KorvaEngine::Experimental::Director::Playable
@@ -179,7 +179,7 @@ namespace korva::icalls::KorvaEngine::Experimental::Director::GenericMixerPlayab
 {
 void InternalCreate(DirectorPlayableLayout* playable)
 {
-    WritePlayableHandle(playable, PlayableHandleOf(GetVorbeltAnimation().CreatePlayable(MemLabel::Director, kGenericMixerPlayableKind)));
+    WritePlayableHandle(playable, PlayableHandleOf(GetAnimationServices().CreatePlayable(MemLabel::Director, kGenericMixerPlayableKind)));
 }
 } // namespace korva::icalls::KorvaEngine::Experimental::Director::GenericMixerPlayable
 
@@ -195,7 +195,7 @@ System_Object* CastToInternal(System_Type* castType, intptr_t handle, int32_t ve
     if (node->playable == nullptr || castType == nullptr)
         RaiseNullReferenceException("(null)");
     ScriptingClassPtr klass = scripting_class_from_system_type(reinterpret_cast<ScriptingObjectPtr>(castType));
-    ScriptingObjectPtr cast = GetVorbeltAnimation().CastTo(*node->playable, klass);
+    ScriptingObjectPtr cast = GetAnimationServices().CastTo(*node->playable, klass);
     if (cast == nullptr)
         RaiseInvalidCastException("Invalid cast between unrelated Playable types");
     return bindings::AsLayout<System_Object>(cast);
@@ -210,7 +210,7 @@ void INTERNAL_CALL_InternalDestroy(DirectorPlayableLayout* playable)
         LogPlayableRefusal("Cannot destroy playables where canDestroy is false.", kPlayableDestroyRefusedLogLine);
         return;
     }
-    GetVorbeltAnimation().Destroy(node);
+    GetAnimationServices().Destroy(node);
     ++handle.node->version;
 }
 
@@ -226,7 +226,7 @@ int32_t INTERNAL_CALL_ConnectInternal(DirectorPlayableLayout* source, DirectorPl
         return 0;
     }
     ::Playable* sourcePlayable = sourceHandle.node != nullptr ? sourceHandle.node->playable : nullptr;
-    return bindings::BooleanResult(GetVorbeltAnimation().Connect(sourcePlayable, targetPlayable, sourceOutputPort, targetInputPort));
+    return bindings::BooleanResult(GetAnimationServices().Connect(sourcePlayable, targetPlayable, sourceOutputPort, targetInputPort));
 }
 
 void INTERNAL_CALL_DisconnectInternal(DirectorPlayableLayout* target, int32_t inputPort)
@@ -237,6 +237,6 @@ void INTERNAL_CALL_DisconnectInternal(DirectorPlayableLayout* target, int32_t in
         LogPlayableRefusal(kPlayableInputsRefused, kPlayableDisconnectRefusedLogLine);
         return;
     }
-    GetVorbeltAnimation().Disconnect(node, inputPort);
+    GetAnimationServices().Disconnect(node, inputPort);
 }
 } // namespace korva::icalls::KorvaEngine::Experimental::Director::Playables

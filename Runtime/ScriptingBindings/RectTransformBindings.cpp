@@ -6,7 +6,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBindings/RectTransformScriptingCalls.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/RectTransformServices.h"
@@ -119,7 +119,7 @@ namespace korva::icalls::KorvaEngine::RectTransformUtility
 int32_t INTERNAL_CALL_RectangleContainsScreenPoint(KorvaEngine_RectTransform* rect, KorvaEngine_Vector2* screenPoint,
                                                    KorvaEngine_Camera* cam)
 {
-    return bindings::BooleanResult(GetCanvasGUITextServices().RectangleContainsScreenPoint(
+    return bindings::BooleanResult(GetCanvasServices().RectangleContainsScreenPoint(
         bindings::ReadOptionalNativeObject<::UI::RectTransform>(rect), bindings::ReadValue<Vector2f>(screenPoint),
         bindings::ReadOptionalNativeObject<::Object>(cam)));
 }
@@ -127,15 +127,14 @@ int32_t INTERNAL_CALL_RectangleContainsScreenPoint(KorvaEngine_RectTransform* re
 void INTERNAL_CALL_PixelAdjustPoint(KorvaEngine_Vector2* point, KorvaEngine_Transform* elementTransform, KorvaEngine_Canvas* canvas,
                                     KorvaEngine_Vector2* value)
 {
-    bindings::WriteValue(value, GetCanvasGUITextServices().PixelAdjustPoint(
-                                    bindings::ReadValue<Vector2f>(point), bindings::ReadOptionalNativeObject<::Transform>(elementTransform),
-                                    bindings::ReadOptionalNativeObject<::Object>(canvas)));
+    bindings::WriteValue(value, GetCanvasServices().PixelAdjustPoint(bindings::ReadValue<Vector2f>(point),
+                                                                     bindings::ReadOptionalNativeObject<::Transform>(elementTransform),
+                                                                     bindings::ReadOptionalNativeObject<::Object>(canvas)));
 }
 
 void INTERNAL_CALL_PixelAdjustRect(KorvaEngine_RectTransform* rectTransform, KorvaEngine_Canvas* canvas, KorvaEngine_Rect* value)
 {
-    bindings::WriteValue(value,
-                         GetCanvasGUITextServices().PixelAdjustRect(bindings::ReadOptionalNativeObject<::UI::RectTransform>(rectTransform),
+    bindings::WriteValue(value, GetCanvasServices().PixelAdjustRect(bindings::ReadOptionalNativeObject<::UI::RectTransform>(rectTransform),
                                                                     bindings::ReadOptionalNativeObject<::Object>(canvas)));
 }
 } // namespace korva::icalls::KorvaEngine::RectTransformUtility

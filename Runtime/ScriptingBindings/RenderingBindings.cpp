@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -59,7 +60,7 @@ static_assert(offsetof(DrawTextureArgumentsRecord, texture) == 16 && offsetof(Dr
 
 // The unit ray and the mask of a camera's mouse-event cast; false when the
 // cast cannot hit anything.
-bool PrepareCameraRaycast(::Object& camera, KorvaEngine_Ray* rayArgument, float distance, Ray& ray, uint32_t& mask)
+bool PrepareCameraRaycast(::Camera& camera, KorvaEngine_Ray* rayArgument, float distance, Ray& ray, uint32_t& mask)
 {
     if (distance < kCameraRaycastMinDistance)
         return false;
@@ -79,66 +80,66 @@ namespace korva::icalls::KorvaEngine::Camera
 {
 float get_nearClipPlane(KorvaEngine_Camera* self)
 {
-    return GetCameraServices().CameraGetNear(bindings::ResolveNativeObject<::Object>(self));
+    return GetCameraServices().CameraGetNear(bindings::ResolveNativeObject<::Camera>(self));
 }
 
 float get_farClipPlane(KorvaEngine_Camera* self)
 {
-    return GetCameraServices().CameraGetFar(bindings::ResolveNativeObject<::Object>(self));
+    return GetCameraServices().CameraGetFar(bindings::ResolveNativeObject<::Camera>(self));
 }
 
 float get_orthographicSize(KorvaEngine_Camera* self)
 {
-    return GetCameraServices().CameraGetOrthographicSize(bindings::ResolveNativeObject<::Object>(self));
+    return GetCameraServices().CameraGetOrthographicSize(bindings::ResolveNativeObject<::Camera>(self));
 }
 
 void set_orthographicSize(KorvaEngine_Camera* self, float value)
 {
-    GetCameraServices().CameraSetOrthographicSize(bindings::ResolveNativeObject<::Object>(self), value);
+    GetCameraServices().CameraSetOrthographicSize(bindings::ResolveNativeObject<::Camera>(self), value);
 }
 
 float get_depth(KorvaEngine_Camera* self)
 {
-    return GetCameraServices().CameraGetDepth(bindings::ResolveNativeObject<::Object>(self));
+    return GetCameraServices().CameraGetDepth(bindings::ResolveNativeObject<::Camera>(self));
 }
 
 int32_t get_cullingMask(KorvaEngine_Camera* self)
 {
-    return static_cast<int32_t>(GetCameraServices().CameraGetCullingMask(bindings::ResolveNativeObject<::Object>(self)));
+    return static_cast<int32_t>(GetCameraServices().CameraGetCullingMask(bindings::ResolveNativeObject<::Camera>(self)));
 }
 
 int32_t get_eventMask(KorvaEngine_Camera* self)
 {
-    return static_cast<int32_t>(GetCameraServices().CameraGetEventMask(bindings::ResolveNativeObject<::Object>(self)));
+    return static_cast<int32_t>(GetCameraServices().CameraGetEventMask(bindings::ResolveNativeObject<::Camera>(self)));
 }
 
 int32_t get_clearFlags(KorvaEngine_Camera* self)
 {
-    return GetCameraServices().CameraGetClearFlags(bindings::ResolveNativeObject<::Object>(self));
+    return GetCameraServices().CameraGetClearFlags(bindings::ResolveNativeObject<::Camera>(self));
 }
 
 void INTERNAL_get_pixelRect(KorvaEngine_Camera* self, KorvaEngine_Rect* value)
 {
-    bindings::WriteValue(value, GetCameraServices().CameraGetPixelRect(bindings::ResolveNativeObject<::Object>(self)));
+    bindings::WriteValue(value, GetCameraServices().CameraGetPixelRect(bindings::ResolveNativeObject<::Camera>(self)));
 }
 
 KorvaEngine_RenderTexture* get_targetTexture(KorvaEngine_Camera* self)
 {
     return bindings::WrapperAs<KorvaEngine_RenderTexture>(
-        GetCameraServices().CameraGetTargetTexture(bindings::ResolveNativeObject<::Object>(self)));
+        GetCameraServices().CameraGetTargetTexture(bindings::ResolveNativeObject<::Camera>(self)));
 }
 
 // z goes through as the camera's conversion leaves it.
 void INTERNAL_CALL_ScreenToViewportPoint(KorvaEngine_Camera* self_, KorvaEngine_Vector3* position, KorvaEngine_Vector3* value)
 {
-    ::Object& camera = bindings::ResolveNativeObject<::Object>(self_);
+    ::Camera& camera = bindings::ResolveNativeObject<::Camera>(self_);
     bindings::WriteValue(value, GetCameraServices().CameraScreenToViewportPoint(camera, bindings::ReadValue<Vector3f>(position)));
 }
 
 // Only x and y of the position count.
 void INTERNAL_CALL_ScreenPointToRay(KorvaEngine_Camera* self_, KorvaEngine_Vector3* position, KorvaEngine_Ray* value)
 {
-    ::Object& camera = bindings::ResolveNativeObject<::Object>(self_);
+    ::Camera& camera = bindings::ResolveNativeObject<::Camera>(self_);
     const Vector3f point = bindings::ReadValue<Vector3f>(position);
     bindings::WriteValue(value, GetCameraServices().CameraScreenPointToRay(camera, Vector2f(point.x, point.y)));
 }
@@ -181,7 +182,7 @@ KorvaEngine_GameObject* INTERNAL_CALL_RaycastTry(KorvaEngine_Camera* self_, Korv
                                                  int32_t queryTriggerInteraction)
 {
     (void)layerMask;
-    ::Object& camera = bindings::ResolveNativeObject<::Object>(self_);
+    ::Camera& camera = bindings::ResolveNativeObject<::Camera>(self_);
     Ray unitRay;
     uint32_t mask = 0;
     if (!PrepareCameraRaycast(camera, ray, distance, unitRay, mask))
@@ -193,7 +194,7 @@ KorvaEngine_GameObject* INTERNAL_CALL_RaycastTry(KorvaEngine_Camera* self_, Korv
 KorvaEngine_GameObject* INTERNAL_CALL_RaycastTry2D(KorvaEngine_Camera* self_, KorvaEngine_Ray* ray, float distance, int32_t layerMask)
 {
     (void)layerMask;
-    ::Object& camera = bindings::ResolveNativeObject<::Object>(self_);
+    ::Camera& camera = bindings::ResolveNativeObject<::Camera>(self_);
     Ray unitRay;
     uint32_t mask = 0;
     if (!PrepareCameraRaycast(camera, ray, distance, unitRay, mask))
@@ -251,10 +252,10 @@ namespace korva::icalls::KorvaEngine::CullingGroup
 // goes.
 void Dispose(KorvaEngine_CullingGroup* self)
 {
-    void* group = bindings::TakeRecord<void>(self);
+    ::CullingGroup* group = bindings::TakeRecord<::CullingGroup>(self);
     if (group == nullptr)
         return;
-    GetCameraServices().DestroyCullingGroup(group);
+    GetCameraServices().DestroyCullingGroup(*group);
     KORVA_FREE(MemLabel::Culling, group);
 }
 

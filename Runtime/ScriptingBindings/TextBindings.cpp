@@ -5,7 +5,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Text.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/ScriptingBindings/UIBindingsCommon.h"
 
 struct KorvaEngine_Color;
@@ -29,8 +30,8 @@ namespace korva::icalls::KorvaEngine::TextMesh
 {
 void set_text(KorvaEngine_TextMesh* self, System_String* value)
 {
-    ::Object& textMesh = bindings::ResolveNativeObject<::Object>(self);
-    GetCanvasGUITextServices().SetTextMeshText(textMesh, bindings::ToEngineString(value));
+    ::TextRenderingPrivate::TextMesh& textMesh = bindings::ResolveNativeObject<::TextRenderingPrivate::TextMesh>(self);
+    GetTextServices().SetTextMeshText(textMesh, bindings::ToEngineString(value));
 }
 } // namespace korva::icalls::KorvaEngine::TextMesh
 
@@ -38,26 +39,26 @@ namespace korva::icalls::KorvaEngine::Font
 {
 KorvaEngine_Material* get_material(KorvaEngine_Font* self)
 {
-    const InstanceID material = GetCanvasGUITextServices().GetFontMaterial(bindings::ResolveNativeObject<::Object>(self));
+    const InstanceID material = GetTextServices().GetFontMaterial(bindings::ResolveNativeObject<::Object>(self));
     return bindings::AsLayout<KorvaEngine_Material>(GetScriptingWrapperForInstanceID(material));
 }
 
 int32_t HasCharacter(KorvaEngine_Font* self, char16_t c)
 {
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    TextServices& services = GetTextServices();
     FontGlyphData* glyphs = services.GetFontGlyphData(bindings::ResolveNativeObject<::Object>(self));
     return bindings::BooleanResult(glyphs != nullptr && services.HasCharacter(*glyphs, static_cast<int32_t>(c)));
 }
 
 int32_t get_dynamic(KorvaEngine_Font* self)
 {
-    const FontGlyphData* glyphs = GetCanvasGUITextServices().GetFontGlyphData(bindings::ResolveNativeObject<::Object>(self));
+    const FontGlyphData* glyphs = GetTextServices().GetFontGlyphData(bindings::ResolveNativeObject<::Object>(self));
     return bindings::BooleanResult(glyphs != nullptr && glyphs->mode == FontGlyphData::kDynamicMode);
 }
 
 int32_t get_fontSize(KorvaEngine_Font* self)
 {
-    return GetCanvasGUITextServices().GetFontSize(bindings::ResolveNativeObject<::Object>(self));
+    return GetTextServices().GetFontSize(bindings::ResolveNativeObject<::Object>(self));
 }
 } // namespace korva::icalls::KorvaEngine::Font
 
@@ -103,7 +104,7 @@ int32_t INTERNAL_CALL_Populate_Internal_cpp(KorvaEngine_TextGenerator* self_, Sy
     settings.generateOutOfBounds = generateOutOfBounds != 0;
     settings.alignByGeometry = alignByGeometry != 0;
 
-    CanvasGUITextServices& services = GetCanvasGUITextServices();
+    TextServices& services = GetTextServices();
     const ColorRGBA32 packed = CameraServices::FromColorRGBAf(bindings::ReadValue<ColorRGBAf>(color));
     uint32_t errors = 0;
     services.PopulateText(record, text, services.GetFontGlyphData(fontObject), packed, settings, errors);

@@ -7,11 +7,12 @@
 
 namespace
 {
-VorbeltAnimation s_DefaultVorbeltAnimation;
-ServiceSlot<VorbeltAnimation> s_VorbeltAnimationSlot{s_DefaultVorbeltAnimation};
+AnimationServices s_DefaultAnimationServices;
+ServiceSlot<AnimationServices> s_AnimationServicesSlot{s_DefaultAnimationServices};
+IAnimation* s_IAnimation = nullptr;
 } // namespace
 
-int32_t VorbeltAnimation::StringToHash(ScriptingStringPtr name)
+int32_t AnimationServices::StringToHash(ScriptingStringPtr name)
 {
     if (name == nullptr)
         return 0;
@@ -19,19 +20,29 @@ int32_t VorbeltAnimation::StringToHash(ScriptingStringPtr name)
     return static_cast<int32_t>(CRC32End(UpdateCRC32(CRC32Begin(), text.c_str(), text.size())));
 }
 
-VorbeltAnimation& GetVorbeltAnimation()
+AnimationServices& GetAnimationServices()
 {
     KORVA_ASSERT_MAIN_THREAD();
-    return s_VorbeltAnimationSlot.Get();
+    return s_AnimationServicesSlot.Get();
 }
 
-void SetVorbeltAnimation(VorbeltAnimation* services)
+void SetAnimationServices(AnimationServices* services)
 {
     KORVA_ASSERT_MAIN_THREAD();
-    s_VorbeltAnimationSlot.Set(services);
+    s_AnimationServicesSlot.Set(services);
 }
 
-bool IsDefaultVorbeltAnimation()
+bool IsDefaultAnimationServices()
 {
-    return s_VorbeltAnimationSlot.IsDefault();
+    return s_AnimationServicesSlot.IsDefault();
+}
+
+IAnimation* GetIAnimation()
+{
+    return s_IAnimation;
+}
+
+void SetIAnimation(IAnimation* module)
+{
+    s_IAnimation = module;
 }

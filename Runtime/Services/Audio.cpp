@@ -5,23 +5,23 @@
 
 namespace
 {
-AudioModule s_DefaultAudioModule;
-ServiceSlot<AudioModule> s_AudioModuleSlot{s_DefaultAudioModule};
+IAudio s_DefaultIAudio;
+ServiceSlot<IAudio> s_IAudioSlot{s_DefaultIAudio};
 } // namespace
 
-AudioModule& GetAudioModule()
+IAudio& GetIAudio()
 {
     KORVA_ASSERT_MAIN_THREAD();
-    return s_AudioModuleSlot.Get();
+    return s_IAudioSlot.Get();
 }
 
-void SetAudioModule(AudioModule* services)
+void SetIAudio(IAudio* services)
 {
     KORVA_ASSERT_MAIN_THREAD();
-    s_AudioModuleSlot.Set(services);
+    s_IAudioSlot.Set(services);
 }
 
-bool IsDefaultAudioModule()
+bool IsDefaultIAudio()
 {
-    return s_AudioModuleSlot.IsDefault();
+    return s_IAudioSlot.IsDefault();
 }

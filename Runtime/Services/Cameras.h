@@ -9,9 +9,14 @@
 #include "Runtime/Geometry/Rectf.h"
 
 class BehaviourListNode;
+class Camera;
 class GameObject;
+class GUILayer;
 class MonoBehaviour;
 class Object;
+// A culling group's native part: the rendering modules define it; the
+// bindings keep its storage.
+class CullingGroup;
 
 // What the internal calls of the camera, graphics and culling-group classes
 // need of cameras, the render manager, screen drawing and culling groups,
@@ -48,20 +53,20 @@ public:
 
     // ---- Cameras ---------------------------------------------------------------------
 
-    virtual float CameraGetNear(Object& /*camera*/) { return 0.0f; }
-    virtual float CameraGetFar(Object& /*camera*/) { return 0.0f; }
-    virtual void CameraSetOrthographicSize(Object& /*camera*/, float /*size*/) {}
-    virtual Rectf CameraGetPixelRect(Object& /*camera*/) { return Rectf(); }
+    virtual float CameraGetNear(Camera& /*camera*/) { return 0.0f; }
+    virtual float CameraGetFar(Camera& /*camera*/) { return 0.0f; }
+    virtual void CameraSetOrthographicSize(Camera& /*camera*/, float /*size*/) {}
+    virtual Rectf CameraGetPixelRect(Camera& /*camera*/) { return Rectf(); }
     // The target render texture, or null.
-    virtual Object* CameraGetTargetTexture(Object& /*camera*/) { return nullptr; }
-    virtual Vector3f CameraScreenToViewportPoint(Object& /*camera*/, const Vector3f& /*screenPoint*/) { return Vector3f(); }
-    virtual Ray CameraScreenPointToRay(Object& /*camera*/, const Vector2f& /*screenPoint*/) { return Ray(); }
+    virtual Object* CameraGetTargetTexture(Camera& /*camera*/) { return nullptr; }
+    virtual Vector3f CameraScreenToViewportPoint(Camera& /*camera*/, const Vector3f& /*screenPoint*/) { return Vector3f(); }
+    virtual Ray CameraScreenPointToRay(Camera& /*camera*/, const Vector2f& /*screenPoint*/) { return Ray(); }
     // Stored fields.
-    virtual float CameraGetOrthographicSize(Object& /*camera*/) { return 0.0f; }
-    virtual float CameraGetDepth(Object& /*camera*/) { return 0.0f; }
-    virtual uint32_t CameraGetCullingMask(Object& /*camera*/) { return 0; }
-    virtual uint32_t CameraGetEventMask(Object& /*camera*/) { return 0; }
-    virtual int32_t CameraGetClearFlags(Object& /*camera*/) { return 0; }
+    virtual float CameraGetOrthographicSize(Camera& /*camera*/) { return 0.0f; }
+    virtual float CameraGetDepth(Camera& /*camera*/) { return 0.0f; }
+    virtual uint32_t CameraGetCullingMask(Camera& /*camera*/) { return 0; }
+    virtual uint32_t CameraGetEventMask(Camera& /*camera*/) { return 0; }
+    virtual int32_t CameraGetClearFlags(Camera& /*camera*/) { return 0; }
 
     // The casts of the mouse-event ray casts, which the 3D and 2D physics
     // modules register: the game object of the collider the unit ray hits
@@ -81,14 +86,14 @@ public:
     virtual void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
                                 int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Object* material, int32_t pass);
     // The GUI element of the layer under the screen point, or null.
-    virtual Object* GUILayerHitTest(Object& /*guiLayer*/, const Vector2f& /*screenPoint*/) { return nullptr; }
+    virtual Object* GUILayerHitTest(GUILayer& /*guiLayer*/, const Vector2f& /*screenPoint*/) { return nullptr; }
     // Each channel clamped to 0..1, times 255, plus 0.5, truncated to 8 bits.
     static ColorRGBA32 FromColorRGBAf(const ColorRGBAf& color);
 
     // ---- Culling groups --------------------------------------------------------------
 
     // Destroys the group; the caller then frees its storage (label "Culling").
-    virtual void DestroyCullingGroup(void* /*cullingGroup*/) {}
+    virtual void DestroyCullingGroup(CullingGroup& /*cullingGroup*/) {}
 
     // ---- Frame loop, start-up, loading and shutdown ----
 

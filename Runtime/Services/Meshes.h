@@ -13,7 +13,8 @@
 // What the internal calls of the mesh, sprite and renderer classes need of
 // meshes, sprites and renderers, until their modules install their own. The
 // defaults stand for a player without them: nothing made, nothing readable,
-// no channels, no submeshes, zero values, nothing changed. Main thread.
+// no channels, no submeshes, zero values, nothing changed. Meshes and sprites,
+// whose classes are not built yet, come as Object. Main thread.
 
 // A mesh's vertex layout: the dimension of each of the eight channels, 0 for
 // an absent one.
@@ -107,6 +108,8 @@ public:
     virtual Rectf SpriteGetRect(Object& /*sprite*/) { return Rectf(); }
     virtual float SpriteGetPixelsPerUnit(Object& /*sprite*/) { return 0.0f; }
     virtual SpriteVector4 SpriteGetBorder(Object& /*sprite*/) { return SpriteVector4(); }
+    // A renderer comes as Object here and below: the page answers for any
+    // object a script holds, one of another kind with the defaults.
     virtual ColorRGBAf SpriteRendererGetColor(Object& /*renderer*/) { return ColorRGBAf(); }
     // Writes the field; nobody is told.
     virtual void SpriteRendererSetColor(Object& /*renderer*/, const ColorRGBAf& /*color*/) {}

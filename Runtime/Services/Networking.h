@@ -7,10 +7,8 @@
 #include "Runtime/Strings/EngineString.h"
 
 class Object;
-// The legacy networking module's serialisation stream and the web request; the
-// modules define them.
+// The legacy networking module's serialisation stream; the module defines it.
 class BitStream;
-class WWW;
 
 // A network view identifier, the layout of the managed NetworkViewID. All zero
 // is the unassigned identifier.
@@ -27,31 +25,15 @@ static_assert(sizeof(NetworkViewID) == 12, "a network view identifier crosses as
 // The player index of no player.
 constexpr int32_t kUnassignedNetworkPlayer = -1;
 
-// What scripting needs of web requests and legacy networking: a request's
-// completion, the network manager's players and view identifiers, the lookup
-// of views and the bit stream. The modules install their own; the defaults
-// stand for a player without networking: no requests, no peers, no views.
-// Main thread.
+// What scripting, the frame loop and shutdown need of legacy networking: the
+// network manager's players and view identifiers, the lookup of views, the bit
+// stream and the managers' updates and disconnects. The module installs its
+// own; the defaults stand for a player without networking: no peers, no views.
+// The managers, whose classes are not built yet, come as Object. Main thread.
 class NetworkingServices
 {
 public:
-    using WebRequestDoneCallback = void (*)(Object* object, void* userData);
-    using WebRequestCleanup = void (*)(void* userData);
-
     virtual ~NetworkingServices() = default;
-
-    // ---- Web requests ----
-
-    // Calls callback(object, userData) once the request is done (or gone),
-    // then cleanup(userData); while the object is gone only cleanup runs. The
-    // request is kept referenced until then. Without a web request module no
-    // request ever completes, so cleanup runs at once and the callback never.
-    virtual void WebRequestCallWhenDone(WWW& /*request*/, WebRequestDoneCallback /*callback*/, Object* /*object*/, void* userData,
-                                        WebRequestCleanup cleanup)
-    {
-        if (cleanup != nullptr)
-            cleanup(userData);
-    }
 
     // ---- Network manager: players ----
 

@@ -5,23 +5,42 @@
 
 namespace
 {
-PhysicsModule s_DefaultPhysicsModule;
-ServiceSlot<PhysicsModule> s_PhysicsModuleSlot{s_DefaultPhysicsModule};
+IRaycast s_DefaultIRaycast;
+ServiceSlot<IRaycast> s_IRaycastSlot{s_DefaultIRaycast};
+IPhysics s_DefaultIPhysics;
+ServiceSlot<IPhysics> s_IPhysicsSlot{s_DefaultIPhysics};
 } // namespace
 
-PhysicsModule& GetPhysicsModule()
+IRaycast& GetIRaycast()
 {
     KORVA_ASSERT_MAIN_THREAD();
-    return s_PhysicsModuleSlot.Get();
+    return s_IRaycastSlot.Get();
 }
 
-void SetPhysicsModule(PhysicsModule* services)
+void SetIRaycast(IRaycast* services)
 {
     KORVA_ASSERT_MAIN_THREAD();
-    s_PhysicsModuleSlot.Set(services);
+    s_IRaycastSlot.Set(services);
 }
 
-bool IsDefaultPhysicsModule()
+bool IsDefaultIRaycast()
 {
-    return s_PhysicsModuleSlot.IsDefault();
+    return s_IRaycastSlot.IsDefault();
+}
+
+IPhysics& GetIPhysics()
+{
+    KORVA_ASSERT_MAIN_THREAD();
+    return s_IPhysicsSlot.Get();
+}
+
+void SetIPhysics(IPhysics* services)
+{
+    KORVA_ASSERT_MAIN_THREAD();
+    s_IPhysicsSlot.Set(services);
+}
+
+bool IsDefaultIPhysics()
+{
+    return s_IPhysicsSlot.IsDefault();
 }

@@ -25,12 +25,13 @@ struct RaycastHit
 };
 static_assert(sizeof(RaycastHit) == 48 && offsetof(RaycastHit, collider) == 40, "the managed RaycastHit's layout");
 
-class PhysicsModule
+// The ray queries of the 3D physics module: the managed Physics ray casts and
+// the camera's ray cast. The module installs its own; the defaults stand for
+// a player without 3D physics: nothing is hit. Main thread.
+class IRaycast
 {
 public:
-    virtual ~PhysicsModule() = default;
-
-    // ---- 3D ----
+    virtual ~IRaycast() = default;
 
     // The ray's direction is a unit vector. Writes the closest hit.
     virtual bool Raycast(const Ray& /*ray*/, RaycastHit& /*hit*/, float /*maxDistance*/, int32_t /*layerMask*/,
@@ -47,9 +48,6 @@ public:
     {
         return false;
     }
-    virtual Object* GetAttachedRigidbody(Object& /*collider*/) { return nullptr; }
-    // The managed Collision of a message's native collision data.
-    virtual ScriptingObjectPtr GetManagedCollision(const MessageData&) { return nullptr; }
 
     // ---- Camera ray casts ----
 
@@ -58,6 +56,27 @@ public:
     {
         return nullptr;
     }
+};
+
+// The installed IRaycast or the default; null restores the default; the
+// default answers as an engine without the provider. Main thread.
+IRaycast& GetIRaycast();
+void SetIRaycast(IRaycast* services);
+bool IsDefaultIRaycast();
+
+// What the engine asks of the 3D physics module besides ray queries: a
+// collider's rigid body, the managed collision of a message and the physics
+// manager's after-load step. The module installs its own; the defaults stand
+// for a player without 3D physics. Main thread.
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+
+    // The collider comes as Object: its class is not built yet.
+    virtual Object* GetAttachedRigidbody(Object& /*collider*/) { return nullptr; }
+    // The managed Collision of a message's native collision data.
+    virtual ScriptingObjectPtr GetManagedCollision(const MessageData&) { return nullptr; }
 
     // ---- Loading ----
 
@@ -66,8 +85,8 @@ public:
     virtual void PhysicsAfterLoad() {}
 };
 
-// The installed PhysicsModule or the default; null restores the default; the
+// The installed IPhysics or the default; null restores the default; the
 // default answers as an engine without the provider. Main thread.
-PhysicsModule& GetPhysicsModule();
-void SetPhysicsModule(PhysicsModule* services);
-bool IsDefaultPhysicsModule();
+IPhysics& GetIPhysics();
+void SetIPhysics(IPhysics* services);
+bool IsDefaultIPhysics();

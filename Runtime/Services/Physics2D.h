@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
+class Rigidbody2D;
 struct MessageData;
 struct Ray;
 // The 2D front end's world and contact filter.
@@ -54,7 +55,7 @@ public:
     }
     // A dynamic or kinematic body moves there at the next simulation step; a
     // static one logs "Cannot use 'MovePosition' on a static body.".
-    virtual void MovePosition(Object& /*body*/, const Vector2f& /*position*/) {}
+    virtual void MovePosition(Rigidbody2D& /*body*/, const Vector2f& /*position*/) {}
     virtual ScriptingObjectPtr GetManagedCollision2D(const MessageData&) { return nullptr; }
 
     // The game object of the collider a camera's ray hits; null when nothing is hit.

@@ -2,7 +2,8 @@
 
 // What the engine asks of the quality settings: re-applying the current
 // quality level when a scene replaces the world. The defaults stand for an
-// engine without quality settings. Main thread.
+// engine without quality settings. Global illumination's interface is in
+// GI.h. Main thread.
 class QualityServices
 {
 public:

@@ -16,9 +16,9 @@ class ILoadingScriptingServices
 public:
     virtual ~ILoadingScriptingServices() = default;
     // The current managed domain; null without a managed runtime.
-    virtual void* GetDomain() { return nullptr; }
+    virtual ScriptingDomainPtr GetDomain() { return nullptr; }
     // Attach the calling thread to the domain, and detach it again.
-    virtual void AttachThread(void*) {}
+    virtual void AttachThread(ScriptingDomainPtr /*domain*/) {}
     virtual void DetachCurrentThread() {}
     // The managed scene API's notices: a scene finished loading (with its load
     // mode), a scene was unloaded, the active scene changed (0 for none).

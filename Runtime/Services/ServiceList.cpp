@@ -5,8 +5,10 @@
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/GI.h"
 #include "Runtime/Services/GfxDevice.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Physics.h"
@@ -15,7 +17,10 @@
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Services/WebRequest.h"
+#include "Runtime/Services/WebTransport.h"
 
 namespace
 {
@@ -27,24 +32,33 @@ struct ServiceInterfaceEntry
 };
 
 constexpr ServiceInterfaceEntry kServiceInterfaces[] = {
-    {"Audio", "AudioModule", &IsDefaultAudioModule},
-    {"Physics", "PhysicsModule", &IsDefaultPhysicsModule},
+    {"Audio", "IAudio", &IsDefaultIAudio},
+    {"Physics", "IPhysics", &IsDefaultIPhysics},
+    {"Physics", "IRaycast", &IsDefaultIRaycast},
     {"Physics2D", "IPhysics2D", &IsDefaultIPhysics2D},
-    {"Animation", "VorbeltAnimation", &IsDefaultVorbeltAnimation},
+    {"Animation", "AnimationServices", &IsDefaultAnimationServices},
+    {"Animation", "IAnimation", [] { return GetIAnimation() == nullptr; }},
+    {"WebRequest", "WebRequestServices", &IsDefaultWebRequestServices},
     {"Networking", "NetworkingServices", &IsDefaultNetworkingServices},
     {"Analytics", "AnalyticsServices", &IsDefaultAnalyticsServices},
     {"Shell", "ApplicationShellServices", &IsDefaultApplicationShellServices},
     {"Shell", "ShellDeviceServices", &IsDefaultShellDeviceServices},
+    {"Shell", "WebTransportServices", &IsDefaultWebTransportServices},
     {"Shaders", "ShaderServices", &IsDefaultShaderServices},
     {"Textures", "TextureServices", &IsDefaultTextureServices},
     {"Textures", "ILoadingTextureServices", &IsDefaultLoadingTextureServices},
     {"Meshes", "MeshServices", &IsDefaultMeshServices},
     {"Cameras", "CameraServices", &IsDefaultCameraServices},
-    {"CanvasGUIText", "CanvasGUITextServices", &IsDefaultCanvasGUITextServices},
+    {"IMGUI", "IMGUIServices", &IsDefaultIMGUIServices},
+    {"IMGUI", "IIMGUI", [] { return GetIIMGUI() == nullptr; }},
+    {"Canvas", "CanvasServices", &IsDefaultCanvasServices},
+    {"Text", "TextServices", &IsDefaultTextServices},
+    {"Text", "ITextRendering", [] { return GetITextRendering() == nullptr; }},
     {"GfxDevice", "GfxDeviceServices", &IsDefaultGfxDeviceServices},
     {"Scripting", "ILoadingScriptingServices", &IsDefaultLoadingScriptingServices},
     {"Scripting", "ScriptingServices", &IsDefaultScriptingServices},
     {"Quality", "QualityServices", &IsDefaultQualityServices},
+    {"GI", "IEnlighten", [] { return GetIEnlighten() == nullptr; }},
 };
 } // namespace
 

@@ -3,7 +3,8 @@
 #include <cstddef>
 
 // Every provider interface of Runtime/Services, by provider, with whether the
-// installed one is still the null default: what a host left uninstalled.
+// installed one is still the null default (for a module's interface pointer:
+// still null): what a host left uninstalled.
 struct ServiceInterfaceState
 {
     const char* provider;

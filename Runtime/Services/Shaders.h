@@ -5,7 +5,9 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
 
+class Material;
 class Object;
+class Shader;
 class ShaderPropertySheet;
 
 // What the internal calls of the shader and material classes need of shader
@@ -24,27 +26,27 @@ public:
 
     // A new registered material that copies the source's name, shader and
     // shared data, with the hide flags; null when none could be made.
-    virtual Object* MaterialCreateCopy(Object& /*source*/, uint32_t /*hideFlags*/) { return nullptr; }
+    virtual Object* MaterialCreateCopy(Material& /*source*/, uint32_t /*hideFlags*/) { return nullptr; }
     // Sets the float in the saved properties and in the live property sheet.
-    virtual void MaterialSetFloat(Object& /*material*/, int32_t /*propertyID*/, float /*value*/) {}
+    virtual void MaterialSetFloat(Material& /*material*/, int32_t /*propertyID*/, float /*value*/) {}
     // Whether the property sheet (built on demand) holds the property.
-    virtual bool MaterialHasProperty(Object& /*material*/, int32_t /*propertyID*/) { return false; }
+    virtual bool MaterialHasProperty(Material& /*material*/, int32_t /*propertyID*/) { return false; }
     // The texture assigned to the property, or null.
-    virtual Object* MaterialGetTexture(Object& /*material*/, int32_t /*propertyID*/) { return nullptr; }
+    virtual Object* MaterialGetTexture(Material& /*material*/, int32_t /*propertyID*/) { return nullptr; }
     // Set or clear the shader keyword; the material's shared data is unshared first.
-    virtual void MaterialEnableKeyword(Object& /*material*/, const EngineString& /*keyword*/) {}
-    virtual void MaterialDisableKeyword(Object& /*material*/, const EngineString& /*keyword*/) {}
+    virtual void MaterialEnableKeyword(Material& /*material*/, const EngineString& /*keyword*/) {}
+    virtual void MaterialDisableKeyword(Material& /*material*/, const EngineString& /*keyword*/) {}
 
     // ---- The built-in clear shader ----
 
     // "Internal-Clear.shader", loaded once and kept; null without it.
-    virtual Object* GetClearShader() { return nullptr; }
+    virtual Shader* GetClearShader() { return nullptr; }
     // The number of passes of the shader's active sub-shader.
-    virtual int32_t GetActiveSubShaderPassCount(Object& /*shader*/) { return 0; }
+    virtual int32_t GetActiveSubShaderPassCount(Shader& /*shader*/) { return 0; }
     // Applies the pass with the sheet (telling the device first) and gives the
     // vertex channel description immediate drawing with it needs (its first
     // word the channel mask); null when nothing was applied.
-    virtual const void* ApplyPass(Object& /*shader*/, int32_t /*passIndex*/, const ShaderPropertySheet* /*properties*/) { return nullptr; }
+    virtual const void* ApplyPass(Shader& /*shader*/, int32_t /*passIndex*/, const ShaderPropertySheet* /*properties*/) { return nullptr; }
 
     // ---- Frame loop, start-up and shutdown ----
 

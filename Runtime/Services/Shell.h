@@ -85,11 +85,17 @@ struct TouchScreenKeyboardRecord
     EngineString text;
 };
 
+// The shell's platform objects behind a local notification, a remote
+// notification and a leaderboard's score request; the shell defines them.
+struct ShellLocalNotification;
+struct ShellRemoteNotification;
+struct ShellLeaderboardRequest;
+
 // The one-pointer holder of a local notification: the shell's platform
 // notification object, or null.
 struct LocalNotificationHolder
 {
-    void* notification = nullptr;
+    ShellLocalNotification* notification = nullptr;
 };
 
 // A leaderboard score request, owned by the managed GcLeaderboard, zeroed when
@@ -99,7 +105,7 @@ struct GcLeaderboardNative
 {
     ScriptingObjectPtr owner = nullptr;
     // The shell's platform request.
-    void* request = nullptr;
+    ShellLeaderboardRequest* request = nullptr;
 };
 
 // Optional texts: none is a missing property, which scripts read as null.
@@ -208,12 +214,12 @@ public:
     // the record.
 
     // Releases the platform object and whatever the shell allocated for it.
-    virtual void RemoteNotificationDestroy(void* /*notification*/) {}
-    virtual ShellText RemoteNotificationGetAlertBody(void* /*notification*/) { return std::nullopt; }
-    virtual bool RemoteNotificationGetHasAction(void* /*notification*/) { return false; }
-    virtual int32_t RemoteNotificationGetApplicationIconBadgeNumber(void* /*notification*/) { return 0; }
-    virtual ShellText RemoteNotificationGetSoundName(void* /*notification*/) { return std::nullopt; }
-    virtual ScriptingObjectPtr RemoteNotificationGetUserInfo(void* /*notification*/) { return nullptr; }
+    virtual void RemoteNotificationDestroy(ShellRemoteNotification& /*notification*/) {}
+    virtual ShellText RemoteNotificationGetAlertBody(ShellRemoteNotification& /*notification*/) { return std::nullopt; }
+    virtual bool RemoteNotificationGetHasAction(ShellRemoteNotification& /*notification*/) { return false; }
+    virtual int32_t RemoteNotificationGetApplicationIconBadgeNumber(ShellRemoteNotification& /*notification*/) { return 0; }
+    virtual ShellText RemoteNotificationGetSoundName(ShellRemoteNotification& /*notification*/) { return std::nullopt; }
+    virtual ScriptingObjectPtr RemoteNotificationGetUserInfo(ShellRemoteNotification& /*notification*/) { return nullptr; }
 
     // ---- Frame loop and loading ----
 

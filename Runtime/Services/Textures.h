@@ -12,7 +12,8 @@ class Object;
 // What the internal calls of the texture classes need of textures, until the
 // texture module installs its own. The defaults stand for a player without
 // textures: nothing made, sizes and values 0, initialisation refused, nothing
-// readable. Main thread.
+// readable. Textures come as Object: their classes are not built yet, and
+// the texture calls take every kind. Main thread.
 //
 // What loading asks of textures, from the loading thread and the main-thread
 // integration, is the second interface below.

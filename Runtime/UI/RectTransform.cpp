@@ -4,7 +4,6 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -19,9 +18,9 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Services/Animation.h"
 #include "Runtime/Transform/RectTransformHooks.h"
 #include "Runtime/Transform/TransformHierarchy.h"
-#include "Runtime/UI/AnimationBinding.h"
 #include "Runtime/UI/RectTransformPropertyBinding.h"
 #include "Runtime/UI/RectTransformServices.h"
 

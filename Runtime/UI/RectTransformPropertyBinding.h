@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/UI/AnimationBinding.h"
+#include "Runtime/Services/Animation.h"
 
 // Lets animation drive the depth of a rect transform: the one attribute
 // "m_LocalPosition.z". Writing it re-lays the rect transform out with

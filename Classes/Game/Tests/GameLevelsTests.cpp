@@ -21,8 +21,8 @@
 #include "Runtime/Input/TouchPointer.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
-#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Time/RealClock.h"
 #include "Runtime/Time/TimeManager.h"
@@ -65,10 +65,13 @@ public:
 };
 
 // TextMesh texts, kept per mesh.
-class RecordingTexts final : public CanvasGUITextServices
+class RecordingTexts final : public TextServices
 {
 public:
-    void SetTextMeshText(Object& textMesh, const EngineString& text) override { shown[textMesh.GetInstanceID()] = text.c_str(); }
+    void SetTextMeshText(TextRenderingPrivate::TextMesh& textMesh, const EngineString& text) override
+    {
+        shown[textMesh.GetInstanceID()] = text.c_str();
+    }
     std::map<InstanceID, std::string> shown;
 };
 
@@ -132,7 +135,7 @@ protected:
         m_Time.ResetToDefaults();
         SetGlobalTimeManager(&m_Time);
         m_Time.Update();
-        SetCanvasGUITextServices(&m_Texts);
+        SetTextServices(&m_Texts);
         SetMeshServices(&m_Sprites);
         SetTouchPointerServices(&m_Touches);
         s_LevelsSceneName = "Level4";
@@ -155,7 +158,7 @@ protected:
         }
         SetTouchPointerServices(nullptr);
         SetMeshServices(nullptr);
-        SetCanvasGUITextServices(nullptr);
+        SetTextServices(nullptr);
         SetGlobalTimeManager(nullptr);
     }
 

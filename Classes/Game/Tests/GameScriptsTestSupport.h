@@ -182,7 +182,7 @@ protected:
         GameObject& managers = NewObject("Managers");
         m_Audio.manager = &managers;
         m_Analytics.manager = &managers;
-        SetAudioModule(&m_Audio);
+        SetIAudio(&m_Audio);
         SetAnalyticsServices(&m_Analytics);
         SetShellDeviceServices(&m_GameCenter);
         SetApplicationShellServices(&m_Preferences);
@@ -204,7 +204,7 @@ protected:
         SetApplicationShellServices(nullptr);
         SetShellDeviceServices(nullptr);
         SetAnalyticsServices(nullptr);
-        SetAudioModule(nullptr);
+        SetIAudio(nullptr);
         SetPlayerFakeOutput(nullptr);
         ModuleBindingsTest::TearDown();
     }

@@ -62,14 +62,14 @@ class BenchmarkCameras final : public CameraServices
 public:
     int32_t GetOnscreenCameraCount() override { return int32_t(cameras.size()); }
     Object* GetOnscreenCamera(int32_t index) override { return cameras[size_t(index)]; }
-    float CameraGetNear(Object&) override { return 0.3f; }
-    float CameraGetFar(Object&) override { return 100.3f; }
-    Rectf CameraGetPixelRect(Object& camera) override { return rects[IndexOf(camera)]; }
-    Object* CameraGetTargetTexture(Object&) override { return nullptr; }
-    uint32_t CameraGetCullingMask(Object&) override { return 0xFFFFFFFFu; }
-    uint32_t CameraGetEventMask(Object&) override { return 0xFFFFFFFFu; }
-    int32_t CameraGetClearFlags(Object&) override { return 1; }
-    Ray CameraScreenPointToRay(Object& camera, const Vector2f& point) override
+    float CameraGetNear(Camera&) override { return 0.3f; }
+    float CameraGetFar(Camera&) override { return 100.3f; }
+    Rectf CameraGetPixelRect(Camera& camera) override { return rects[IndexOf(camera)]; }
+    Object* CameraGetTargetTexture(Camera&) override { return nullptr; }
+    uint32_t CameraGetCullingMask(Camera&) override { return 0xFFFFFFFFu; }
+    uint32_t CameraGetEventMask(Camera&) override { return 0xFFFFFFFFu; }
+    int32_t CameraGetClearFlags(Camera&) override { return 1; }
+    Ray CameraScreenPointToRay(Camera& camera, const Vector2f& point) override
     {
         const Rectf& rect = rects[IndexOf(camera)];
         return Ray(Vector3f((point.x - rect.x) / rect.width, (point.y - rect.y) / rect.height, 0.0f), Vector3f(0.0f, 0.0f, 1.0f));
@@ -198,7 +198,8 @@ void NativePointerLoopFourCamerasFiftyColliders(benchmark::State& state)
         const int32_t count = services.GetOnscreenCameraCount() + services.GetOffscreenCameraCount();
         for (int32_t i = 0; i < count; ++i)
         {
-            Object* camera = services.GetOnscreenCamera(i);
+            // The page lists the cameras as objects; every one of them is a Camera.
+            Camera* camera = static_cast<Camera*>(services.GetOnscreenCamera(i));
             if (camera == nullptr || services.CameraGetTargetTexture(*camera) != nullptr)
                 continue;
             const Rectf rect = services.CameraGetPixelRect(*camera);

@@ -12,10 +12,15 @@
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Runtime/EngineClasses/EngineModuleList.h"
 #include "Runtime/EngineClasses/EngineModules.h"
+#include "Runtime/Services/GI.h"
 #include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/OptionalInterfaces.h"
+#include "Runtime/Services/Physics.h"
 #include "Runtime/Services/ServiceList.h"
 #include "Runtime/Services/Shaders.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Services/WebTransport.h"
 
 namespace
 {
@@ -59,17 +64,22 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         std::printf("  %s\n", line.c_str());
 
     const std::vector<std::string> expected = {
-        "Audio: AudioModule",
-        "Physics: PhysicsModule",
+        "Audio: IAudio",
+        "Physics: IPhysics, IRaycast",
         "Physics2D: IPhysics2D",
-        "Animation: VorbeltAnimation",
+        "Animation: AnimationServices, IAnimation",
+        "WebRequest: WebRequestServices",
         "Networking: NetworkingServices",
         "Analytics: AnalyticsServices",
+        "Shell: WebTransportServices",
         "Textures: ILoadingTextureServices",
         "Cameras: CameraServices",
-        "CanvasGUIText: CanvasGUITextServices",
+        "IMGUI: IMGUIServices, IIMGUI",
+        "Canvas: CanvasServices",
+        "Text: TextServices, ITextRendering",
         "GfxDevice: GfxDeviceServices",
         "Quality: QualityServices",
+        "GI: IEnlighten",
     };
     EXPECT_EQ(left, expected);
 
@@ -108,6 +118,26 @@ TEST(EngineModules, ThePagesEachModuleProvidesAreInstalledAndRemovedWithIt)
         EXPECT_EQ(pageState(page), 1) << library << " provides " << page;
 }
 
+TEST(ModuleInterfaces, NullUntilInstalledAndAfterClearing)
+{
+    int storage[2] = {};
+    IEnlighten* lighting = reinterpret_cast<IEnlighten*>(&storage[0]);
+    TextRendering::ITextRendering* text = reinterpret_cast<TextRendering::ITextRendering*>(&storage[1]);
+
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(GetITextRendering(), nullptr);
+    SetIEnlighten(lighting);
+    SetITextRendering(text);
+    EXPECT_EQ(GetIEnlighten(), lighting);
+    EXPECT_EQ(GetITextRendering(), text);
+    EXPECT_TRUE(IsDefaultIRaycast()); // one module's pointer never shows through another's
+    SetIEnlighten(nullptr);
+    SetITextRendering(nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(GetITextRendering(), nullptr);
+    EXPECT_EQ(GetIOptionalInterfaceNotifiedOnPause(), nullptr);
+}
+
 // A test's GUI fake installs its textures, and a test its meshes, before the
 // engine starts; the engine neither replaces nor removes them.
 TEST(EngineModules, TextureAndMeshProvidersInstalledBeforeStartUpKeepTheirPlaces)
@@ -142,6 +172,19 @@ TEST(EngineModules, TheShaderAssetServicesGiveWayToAProviderInstalledBeforeStart
     RemoveEngineModules();
     EXPECT_EQ(&GetShaderServices(), &earlier);
     SetShaderServices(nullptr);
+}
+
+// The shell's web transport goes in with the other shell providers and out with
+// the engine, so that web requests never reach the shell themselves.
+TEST(EngineModules, TheShellsWebTransportIsInstalledAndRemovedWithTheEngine)
+{
+    WebTransportServices transport;
+    EngineShellProviders shell;
+    shell.webTransport = &transport;
+    InstallEngineModules(shell);
+    EXPECT_EQ(&GetWebTransportServices(), &transport);
+    RemoveEngineModules();
+    EXPECT_TRUE(IsDefaultWebTransportServices());
 }
 
 // The setters of every provider interface, read from the provider headers.

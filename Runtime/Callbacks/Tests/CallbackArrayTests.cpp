@@ -1,6 +1,5 @@
 #include "Runtime/Callbacks/CallbackArray.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 
 #include <algorithm>
 #include <string>
@@ -178,24 +177,4 @@ TEST(GlobalCallbacks, FiftyOneEmptyArraysAddressedByPosition)
     KORVA_GLOBAL_CALLBACK_LIST(KORVA_CHECK_ORDER)
 #undef KORVA_CHECK_ORDER
     EXPECT_TRUE(callbacks.sceneLoaded.IsEmpty());
-}
-
-TEST(ModuleInterfaces, NullUntilInstalledAndAfterClearing)
-{
-    int storage[2] = {};
-    IEnlighten* lighting = reinterpret_cast<IEnlighten*>(&storage[0]);
-    TextRendering::ITextRendering* text = reinterpret_cast<TextRendering::ITextRendering*>(&storage[1]);
-
-    EXPECT_EQ(GetIEnlighten(), nullptr);
-    EXPECT_EQ(GetITextRendering(), nullptr);
-    SetIEnlighten(lighting);
-    SetITextRendering(text);
-    EXPECT_EQ(GetIEnlighten(), lighting);
-    EXPECT_EQ(GetITextRendering(), text);
-    EXPECT_EQ(GetIRaycast(), nullptr); // one module's pointer never shows through another's
-    SetIEnlighten(nullptr);
-    SetITextRendering(nullptr);
-    EXPECT_EQ(GetIEnlighten(), nullptr);
-    EXPECT_EQ(GetITextRendering(), nullptr);
-    EXPECT_EQ(GetIOptionalInterfaceNotifiedOnPause(), nullptr);
 }

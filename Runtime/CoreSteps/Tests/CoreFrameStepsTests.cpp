@@ -23,7 +23,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Shell.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -51,7 +51,7 @@ public:
     void UpdateMeshes() override { s_Calls.push_back("meshes"); }
 };
 
-class RecordingGUI : public CanvasGUITextServices
+class RecordingGUI : public IMGUIServices
 {
 public:
     void SetLastGUIEvent(int32_t display, const InputEvent* event) override
@@ -120,7 +120,7 @@ protected:
         RegisterPlayerLoopCallbacks();
         SetCameraServices(&m_Cameras);
         SetMeshServices(&m_Meshes);
-        SetCanvasGUITextServices(&m_GUI);
+        SetIMGUIServices(&m_GUI);
         SetApplicationShellServices(&m_Shell);
         CreateScreenManager();
         SetIsRenderingThisFrame(true);
@@ -135,7 +135,7 @@ protected:
         SetIsRenderingThisFrame(true);
         DestroyScreenManager();
         SetApplicationShellServices(nullptr);
-        SetCanvasGUITextServices(nullptr);
+        SetIMGUIServices(nullptr);
         SetMeshServices(nullptr);
         SetCameraServices(nullptr);
         DestroyGfxDevice();

@@ -516,9 +516,9 @@ TEST_F(DeviceTest, ImmediateShapes)
 class FakeClearShaders : public ShaderServices
 {
 public:
-    Object* GetClearShader() override { return present ? reinterpret_cast<Object*>(this) : nullptr; }
-    int32_t GetActiveSubShaderPassCount(Object&) override { return passes; }
-    const void* ApplyPass(Object&, int32_t passIndex, const ShaderPropertySheet*) override
+    Shader* GetClearShader() override { return present ? reinterpret_cast<Shader*>(this) : nullptr; }
+    int32_t GetActiveSubShaderPassCount(Shader&) override { return passes; }
+    const void* ApplyPass(Shader&, int32_t passIndex, const ShaderPropertySheet*) override
     {
         applied.push_back(passIndex);
         return &channels;

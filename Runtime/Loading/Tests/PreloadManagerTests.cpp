@@ -299,8 +299,9 @@ namespace
 class RecordingScripting : public ILoadingScriptingServices
 {
 public:
-    void* GetDomain() override { return &m_Domain; }
-    void AttachThread(void* domain) override { m_Attached.store(domain == &m_Domain ? 1 : -1); }
+    // The domain is the address of a number of the fake's own.
+    ScriptingDomainPtr GetDomain() override { return reinterpret_cast<ScriptingDomainPtr>(&m_Domain); }
+    void AttachThread(ScriptingDomainPtr domain) override { m_Attached.store(domain == GetDomain() ? 1 : -1); }
     void DetachCurrentThread() override { m_Detached.store(true); }
     int m_Domain = 0;
     std::atomic<int> m_Attached{0};

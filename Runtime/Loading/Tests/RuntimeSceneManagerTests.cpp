@@ -384,7 +384,7 @@ class RecordingShellDevice : public ShellDeviceServices
 public:
     void HideKeyboard() override { Record("hide keyboard"); }
 };
-class RecordingAudio : public AudioModule
+class RecordingAudio : public IAudio
 {
 public:
     void AudioSceneChange() override { Record("audio"); }
@@ -399,7 +399,7 @@ class RecordingCameras : public CameraServices
 public:
     void UpdateRendererLists() override { Record("renderers"); }
 };
-class RecordingPhysics : public PhysicsModule
+class RecordingPhysics : public IPhysics
 {
 public:
     void PhysicsAfterLoad() override { Record("physics"); }
@@ -423,19 +423,19 @@ struct RecordingEngine
     void Install()
     {
         SetShellDeviceServices(&shell);
-        SetAudioModule(&audio);
+        SetIAudio(&audio);
         SetGfxDeviceServices(&gfx);
         SetCameraServices(&cameras);
-        SetPhysicsModule(&physics);
+        SetIPhysics(&physics);
         SetQualityServices(&quality);
     }
     static void Remove()
     {
         SetQualityServices(nullptr);
-        SetPhysicsModule(nullptr);
+        SetIPhysics(nullptr);
         SetCameraServices(nullptr);
         SetGfxDeviceServices(nullptr);
-        SetAudioModule(nullptr);
+        SetIAudio(nullptr);
         SetShellDeviceServices(nullptr);
     }
 };

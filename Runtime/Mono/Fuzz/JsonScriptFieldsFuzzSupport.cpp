@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -20,7 +18,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace

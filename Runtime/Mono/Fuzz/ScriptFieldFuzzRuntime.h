@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Services/IMGUI.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace ScriptFieldFuzz

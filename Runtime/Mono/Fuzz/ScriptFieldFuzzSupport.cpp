@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Mono/Fuzz/ScriptFieldFuzzRuntime.h"
@@ -21,7 +19,7 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 

@@ -14,8 +14,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -33,7 +32,6 @@
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
-#include "Runtime/Services/CanvasGUIText.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace

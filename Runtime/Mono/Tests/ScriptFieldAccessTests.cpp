@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -28,6 +27,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Services/Animation.h"
 
 namespace
 {

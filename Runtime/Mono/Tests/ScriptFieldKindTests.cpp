@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -28,7 +26,7 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TransferTestSupport.h"

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Callbacks/IMGUIModule.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -23,7 +21,7 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TransferTestSupport.h"

@@ -34,7 +34,7 @@ class WrapperBenchShaders : public ShaderServices
 {
 public:
     int32_t ShaderPropertyNameToID(ScriptingStringPtr) override { return 70; }
-    void MaterialSetFloat(Object&, int32_t, float value) override { last = value; }
+    void MaterialSetFloat(Material&, int32_t, float value) override { last = value; }
 
     float last = 0.0f;
 };

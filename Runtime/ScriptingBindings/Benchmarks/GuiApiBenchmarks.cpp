@@ -32,7 +32,7 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Object.h"
@@ -78,7 +78,7 @@ private:
 };
 
 // The native GUI state with a current pass, counting what was drawn.
-class BenchGuiServices : public CanvasGUITextServices
+class BenchGuiServices : public IMGUIServices
 {
 public:
     bool HasIMGUIModule() const override { return true; }
@@ -680,7 +680,7 @@ int main(int argc, char** argv)
     s_Scripting = &scripting;
     CreateScreenManager();
     s_Gui.state.guiNestingDepth = 1;
-    SetCanvasGUITextServices(&s_Gui);
+    SetIMGUIServices(&s_Gui);
     s_Event = BenchNew<KorvaEngine_Event>("Event");
     const ScriptingGCHandle eventHandle = scripting_gchandle_new(reinterpret_cast<ScriptingObjectPtr>(s_Event));
     KorvaEngine_Event_ctor_0(s_Event, nullptr);
@@ -692,7 +692,7 @@ int main(int argc, char** argv)
     DestroyObjectHighLevel(s_Gui.defaultSkin);
     SetCurrentEvent(nullptr);
     scripting_gchandle_free(eventHandle);
-    SetCanvasGUITextServices(nullptr);
+    SetIMGUIServices(nullptr);
     DestroyScreenManager();
     return 0;
 }

@@ -54,7 +54,7 @@ FakePlayable& AsFake(const Playable& playable)
     return *reinterpret_cast<FakePlayable*>(const_cast<Playable*>(&playable));
 }
 
-class FakeAnimation : public VorbeltAnimation
+class FakeAnimation : public AnimationServices
 {
 public:
     struct TriggerCall
@@ -172,7 +172,7 @@ public:
 
 // ---- The fake audio module -------------------------------------------------------------
 
-class FakeAudio : public AudioModule
+class FakeAudio : public IAudio
 {
 public:
     struct PlayCall
@@ -189,11 +189,14 @@ public:
 
     Object* GetAudioManager() override { return manager; }
     void SetVolume(Object& target, float volume) override { volumes.push_back({&target, volume}); }
-    void SetPitch(Object&, float value) override { pitch = value; }
-    void Stop(Object& source, int32_t mode) override { stops.push_back({&source, mode}); }
-    bool IsPlaying(Object&) override { return playing; }
-    void PlayOneShot(Object& source, Object& clip, float volumeScale) override { oneShots.push_back({&source, &clip, volumeScale}); }
-    void Play(Object& source, double time) override { plays.push_back({&source, time}); }
+    void SetPitch(AudioSource&, float value) override { pitch = value; }
+    void Stop(AudioSource& source, int32_t mode) override { stops.push_back({&source, mode}); }
+    bool IsPlaying(AudioSource&) override { return playing; }
+    void PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) override
+    {
+        oneShots.push_back({&source, &clip, volumeScale});
+    }
+    void Play(AudioSource& source, double time) override { plays.push_back({&source, time}); }
 
     Object* manager = nullptr;
     std::vector<std::pair<Object*, float>> volumes;
@@ -212,14 +215,14 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetVorbeltAnimation(&animation);
-        SetAudioModule(&audio);
+        SetAnimationServices(&animation);
+        SetIAudio(&audio);
     }
 
     void TearDown() override
     {
-        SetVorbeltAnimation(nullptr);
-        SetAudioModule(nullptr);
+        SetAnimationServices(nullptr);
+        SetIAudio(nullptr);
         ModuleBindingsTest::TearDown();
     }
 
@@ -250,7 +253,7 @@ const std::vector<module_bindings_testing::LogEntry>& AnimationAudioLog()
 
 TEST_F(AnimationAudioBindingsTest, NamesHashAsTheirCrc32WithoutAnAnimationModule)
 {
-    SetVorbeltAnimation(nullptr);
+    SetAnimationServices(nullptr);
     // The CRC-32 check value.
     EXPECT_EQ(static_cast<int32_t>(0xCBF43926u), KorvaEngine_Animator_StringToHash(ManagedString("123456789"), nullptr));
     EXPECT_EQ(0, KorvaEngine_Animator_StringToHash(nullptr, nullptr));
@@ -740,7 +743,7 @@ TEST_F(AnimationAudioBindingsTest, AMixerIsMadeInDirectorMemoryAndWithoutAModule
     EXPECT_EQ(1, Native(made).version);
     EXPECT_TRUE(KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_IsValidInternal(&made, nullptr));
 
-    SetVorbeltAnimation(nullptr);
+    SetAnimationServices(nullptr);
     KorvaEngine_Experimental_Director_GenericMixerPlayable_InternalCreate(&made, nullptr);
     EXPECT_EQ(nullptr, Native(made).node);
     EXPECT_EQ(10, Native(made).version);

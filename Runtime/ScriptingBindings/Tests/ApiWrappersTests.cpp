@@ -32,7 +32,7 @@
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Services/Audio.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Networking.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Shell.h"
@@ -64,7 +64,7 @@ TarvicClass* WrappersCoreClass(ScriptingClassPtr CoreLibraryClasses::*which)
     return reinterpret_cast<TarvicClass*>(GetScriptingManager()->GetCoreLibraryClasses().*which);
 }
 
-class WrappersCanvas : public CanvasGUITextServices
+class WrappersCanvas : public CanvasServices
 {
 public:
     bool GetBlocksRaycasts(Object&) override { return blocksRaycasts; }
@@ -85,11 +85,11 @@ public:
     std::vector<std::string> calls;
 };
 
-class WrappersAudio : public AudioModule
+class WrappersAudio : public IAudio
 {
 public:
-    void PlayOneShot(Object&, Object&, float volumeScale) override { volumes.push_back(volumeScale); }
-    void Play(Object&, double time) override { plays.push_back(time); }
+    void PlayOneShot(AudioSource&, AudioClip&, float volumeScale) override { volumes.push_back(volumeScale); }
+    void Play(AudioSource&, double time) override { plays.push_back(time); }
 
     std::vector<float> volumes;
     std::vector<double> plays;
@@ -99,7 +99,7 @@ class WrappersShaders : public ShaderServices
 {
 public:
     int32_t ShaderPropertyNameToID(ScriptingStringPtr) override { return 70; }
-    void MaterialSetFloat(Object&, int32_t propertyID, float value) override { floats[propertyID] = value; }
+    void MaterialSetFloat(Material&, int32_t propertyID, float value) override { floats[propertyID] = value; }
 
     std::map<int32_t, float> floats;
 };
@@ -140,7 +140,7 @@ struct WrappersNode
     std::vector<float> weights;
 };
 
-class WrappersAnimation : public VorbeltAnimation
+class WrappersAnimation : public AnimationServices
 {
 public:
     // A live handle of the node, as the managed value holds it.
@@ -214,12 +214,12 @@ protected:
     {
         ModuleBindingsTest::SetUp();
         SetMeshServices(&m_Meshes);
-        SetCanvasGUITextServices(&m_Canvas);
-        SetAudioModule(&m_Audio);
+        SetCanvasServices(&m_Canvas);
+        SetIAudio(&m_Audio);
         SetShaderServices(&m_Shaders);
         SetNetworkingServices(&m_Networking);
         SetShellDeviceServices(&m_Shell);
-        SetVorbeltAnimation(&m_Animation);
+        SetAnimationServices(&m_Animation);
         Fixtures_Wrappers_Counter_TakeCalls(nullptr);
     }
 
@@ -229,12 +229,12 @@ protected:
         CanvasStatics()->willRenderCanvases = nullptr;
         *CameraStatics() = KorvaEngine_Camera_StaticFields{};
         tarvic::codegen::StaticFieldsOf<KorvaEngine_Font_StaticFields>(WrappersClass("Font"))->textureRebuilt = nullptr;
-        SetVorbeltAnimation(nullptr);
+        SetAnimationServices(nullptr);
         SetShellDeviceServices(nullptr);
         SetNetworkingServices(nullptr);
         SetShaderServices(nullptr);
-        SetAudioModule(nullptr);
-        SetCanvasGUITextServices(nullptr);
+        SetIAudio(nullptr);
+        SetCanvasServices(nullptr);
         SetMeshServices(nullptr);
         ModuleBindingsTest::TearDown();
     }

@@ -35,16 +35,17 @@ struct MixResult
 // behaviour with "OnAudioFilterRead" and runs it on a mixer thread. Each run
 // attaches for the call and, once attached, waits for Release so that a test
 // can hold several attachments at once.
-class FakeAudioMixer : public AudioModule
+class FakeAudioMixer : public IAudio
 {
 public:
     bool HasAudioModule() const override { return true; }
-    void* CreateFilterDSP(MonoBehaviour& behaviour) override
+    // The filter is the address of the behaviour's entry in the list.
+    AudioCustomFilter* CreateFilterDSP(MonoBehaviour& behaviour) override
     {
         filters.push_back(&behaviour);
-        return &filters.back();
+        return reinterpret_cast<AudioCustomFilter*>(&filters.back());
     }
-    void* GetFilterDSPView(void* dsp) override { return dsp; }
+    void* GetFilterDSPView(AudioCustomFilter* filter) override { return filter; }
 
     // A mixer thread running the filter with a buffer of 8 samples.
     std::thread Mix(void* dsp, int32_t channels, MixResult& result)
@@ -109,7 +110,7 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetAudioModule(&mixer);
+        SetIAudio(&mixer);
     }
 
     void TearDown() override
@@ -119,7 +120,7 @@ protected:
             if (Object* gameObject = Object::IDToPointer(m_GameObject))
                 DestroyObjectHighLevel(gameObject);
         }
-        SetAudioModule(nullptr);
+        SetIAudio(nullptr);
         ModuleBindingsTest::TearDown();
     }
 

@@ -180,21 +180,22 @@ public:
         Note("LeaderboardLoadScores " + std::string(leaderboardID.c_str()) + " " + std::to_string(from) + " " + std::to_string(count) +
              " " + std::to_string(playerScope) + " " + std::to_string(timeScope));
         EXPECT_EQ(nullptr, record.request) << "a new record is zeroed";
-        record.request = &leaderboardRequests.emplace_back(static_cast<int>(leaderboardRequests.size()) + 1);
+        record.request =
+            reinterpret_cast<ShellLeaderboardRequest*>(&leaderboardRequests.emplace_back(static_cast<int>(leaderboardRequests.size()) + 1));
         lastArray = userIDs;
         lastCallback = callback;
     }
     bool GcLeaderboardLoading(GcLeaderboardNative&) override { return leaderboardLoading; }
     void GcLeaderboardDispose(GcLeaderboardNative& record) override
     {
-        Note("LeaderboardDispose " + std::to_string(*static_cast<int*>(record.request)));
+        Note("LeaderboardDispose " + std::to_string(*reinterpret_cast<int*>(record.request)));
     }
 
     // ---- Local notifications
     void LocalNotificationInitWrapper(LocalNotificationHolder& holder) override
     {
         Note("LocalInit");
-        holder.notification = &localNotification;
+        holder.notification = reinterpret_cast<ShellLocalNotification*>(&localNotification);
     }
     void LocalNotificationDestroy(LocalNotificationHolder& holder) override
     {
@@ -266,27 +267,27 @@ public:
     }
 
     // ---- Remote notifications
-    void RemoteNotificationDestroy(void* notification) override
+    void RemoteNotificationDestroy(ShellRemoteNotification& notification) override
     {
         ++Remote(notification).destroyed;
     }
-    ShellText RemoteNotificationGetAlertBody(void* notification) override
+    ShellText RemoteNotificationGetAlertBody(ShellRemoteNotification& notification) override
     {
         return Optional(Remote(notification).alertBody);
     }
-    bool RemoteNotificationGetHasAction(void* notification) override
+    bool RemoteNotificationGetHasAction(ShellRemoteNotification& notification) override
     {
         return Remote(notification).hasAction;
     }
-    int32_t RemoteNotificationGetApplicationIconBadgeNumber(void* notification) override
+    int32_t RemoteNotificationGetApplicationIconBadgeNumber(ShellRemoteNotification& notification) override
     {
         return Remote(notification).badge;
     }
-    ShellText RemoteNotificationGetSoundName(void* notification) override
+    ShellText RemoteNotificationGetSoundName(ShellRemoteNotification& notification) override
     {
         return Optional(Remote(notification).soundName);
     }
-    ScriptingObjectPtr RemoteNotificationGetUserInfo(void* notification) override
+    ScriptingObjectPtr RemoteNotificationGetUserInfo(ShellRemoteNotification& notification) override
     {
         return Remote(notification).userInfo;
     }
@@ -334,12 +335,12 @@ private:
     static FakeLocalNotification& Local(LocalNotificationHolder& holder)
     {
         EXPECT_NE(nullptr, holder.notification);
-        return *static_cast<FakeLocalNotification*>(holder.notification);
+        return *reinterpret_cast<FakeLocalNotification*>(holder.notification);
     }
 
-    static FakeRemoteNotification& Remote(void* notification)
+    static FakeRemoteNotification& Remote(ShellRemoteNotification& notification)
     {
-        return *static_cast<FakeRemoteNotification*>(notification);
+        return reinterpret_cast<FakeRemoteNotification&>(notification);
     }
 
     static ShellText Optional(const char* text)
@@ -602,7 +603,7 @@ TEST_F(DeviceBindingsTest, LocalNotificationPropertiesGoThroughItsPlatformObject
     EXPECT_EQ(Lines{"LocalInit"}, m_Shell.Take());
     const auto* holder = korva::bindings::RecordOrNull<const LocalNotificationHolder>(notification);
     ASSERT_NE(nullptr, holder);
-    EXPECT_EQ(&m_Shell.localNotification, holder->notification);
+    EXPECT_EQ(reinterpret_cast<const ShellLocalNotification*>(&m_Shell.localNotification), holder->notification);
 
     struct TextCase
     {

@@ -20,7 +20,7 @@
 #include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Textures.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
@@ -46,7 +46,7 @@ template <typename T> T* GuiNew(const char* className)
 }
 
 // The native GUI state as the bodies see it, and what was drawn.
-class GuiFakeServices : public CanvasGUITextServices
+class GuiFakeServices : public IMGUIServices
 {
 public:
     bool HasIMGUIModule() const override { return true; }
@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetCanvasGUITextServices(&m_Gui);
+        SetIMGUIServices(&m_Gui);
         SetTextureServices(&m_Textures);
         SetCameraServices(&m_Cameras);
         m_Gui.state.guiNestingDepth = 1;
@@ -130,7 +130,7 @@ protected:
         SetCurrentEvent(nullptr);
         SetCameraServices(nullptr);
         SetTextureServices(nullptr);
-        SetCanvasGUITextServices(nullptr);
+        SetIMGUIServices(nullptr);
         ModuleBindingsTest::TearDown();
     }
 

@@ -31,7 +31,7 @@
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/ScriptingBindings/TextGenerationMarshal.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Physics.h"
 #include "Runtime/Services/Physics2D.h"
@@ -90,14 +90,14 @@ public:
     Object* GetOnscreenCamera(int32_t index) override { return Nth(false, index); }
     int32_t GetOffscreenCameraCount() override { return Count(true); }
     Object* GetOffscreenCamera(int32_t index) override { return Nth(true, index); }
-    float CameraGetNear(Object& camera) override { return Of(camera).nearClip; }
-    float CameraGetFar(Object& camera) override { return Of(camera).farClip; }
-    Rectf CameraGetPixelRect(Object& camera) override { return Of(camera).rect; }
-    Object* CameraGetTargetTexture(Object& camera) override { return Of(camera).texture ? m_Texture : nullptr; }
-    uint32_t CameraGetCullingMask(Object& camera) override { return Of(camera).cullingMask; }
-    uint32_t CameraGetEventMask(Object& camera) override { return Of(camera).eventMask; }
-    int32_t CameraGetClearFlags(Object& camera) override { return Of(camera).clearFlags; }
-    Ray CameraScreenPointToRay(Object& camera, const Vector2f& point) override
+    float CameraGetNear(Camera& camera) override { return Of(camera).nearClip; }
+    float CameraGetFar(Camera& camera) override { return Of(camera).farClip; }
+    Rectf CameraGetPixelRect(Camera& camera) override { return Of(camera).rect; }
+    Object* CameraGetTargetTexture(Camera& camera) override { return Of(camera).texture ? m_Texture : nullptr; }
+    uint32_t CameraGetCullingMask(Camera& camera) override { return Of(camera).cullingMask; }
+    uint32_t CameraGetEventMask(Camera& camera) override { return Of(camera).eventMask; }
+    int32_t CameraGetClearFlags(Camera& camera) override { return Of(camera).clearFlags; }
+    Ray CameraScreenPointToRay(Camera& camera, const Vector2f& point) override
     {
         const size_t index = size_t(&Of(camera) - cameras.data());
         return Ray(Vector3f(float(index + 1), point.x, point.y), Of(camera).direction);
@@ -110,7 +110,7 @@ public:
         return camera.hit3D;
     }
     Object* CameraRaycast2D(const Ray& ray, float, uint32_t) override { return cameras.at(size_t(ray.m_Origin.x) - 1).hit2D; }
-    Object* GUILayerHitTest(Object& layer, const Vector2f& point) override
+    Object* GUILayerHitTest(GUILayer& layer, const Vector2f& point) override
     {
         for (ScriptedCamera& camera : cameras)
         {
@@ -883,7 +883,7 @@ TEST_F(InputApi, ASpriteRenderersColourIsItsStoredColourThroughTheRendererPage)
 // ---- physics queries --------------------------------------------------------------------
 
 // One collider on layer 2 ahead of every ray; each cast says what it was asked.
-class ScriptedPhysics final : public PhysicsModule, public IPhysics2D
+class ScriptedPhysics final : public IRaycast, public IPhysics2D
 {
 public:
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask, int32_t trigger) override
@@ -945,7 +945,7 @@ public:
 TEST_F(InputApi, ThePhysicsOverloadsAddTheirDefaultsAndAZeroDirectionCastsNothing)
 {
     ScriptedPhysics physics;
-    SetPhysicsModule(&physics);
+    SetIRaycast(&physics);
     physics.collider = &NewGameObject("Collider");
     const float infinity = std::numeric_limits<float>::infinity();
     const KorvaEngine_Vector3 origin{0, 0, 0};
@@ -1020,7 +1020,7 @@ TEST_F(InputApi, ThePhysicsOverloadsAddTheirDefaultsAndAZeroDirectionCastsNothin
     EXPECT_EQ(tarvic::vm::Array::GetLength(KorvaEngine_Physics_RaycastAll_Vector3_Vector3_Single_Int32(origin, none, 7.0f, -1, nullptr)),
               0u);
     EXPECT_EQ(physics.casts, before);
-    SetPhysicsModule(nullptr);
+    SetIRaycast(nullptr);
 }
 
 TEST_F(InputApi, The2DOverloadsAddTheirDefaultsAndPassTheDepthRangeAsGiven)
@@ -1252,7 +1252,7 @@ TEST_F(InputRectTransforms, WithoutACameraTheScreenRayStartsBehindTheCanvas)
 // ---- the text generator -----------------------------------------------------------------
 
 // Counts the layouts and keeps the settings of the last one.
-class ScriptedText final : public CanvasGUITextServices
+class ScriptedText final : public TextServices
 {
 public:
     FontGlyphData* GetFontGlyphData(Object&) override { return &glyphs; }
@@ -1276,7 +1276,7 @@ protected:
     void SetUp() override
     {
         InputApi::SetUp();
-        SetCanvasGUITextServices(&m_Text);
+        SetTextServices(&m_Text);
         m_Generator = reinterpret_cast<KorvaEngine_TextGenerator*>(tarvic::vm::Object::New(SocialClass("KorvaEngine", "TextGenerator")));
         KorvaEngine_TextGenerator_ctor_0(m_Generator, nullptr);
         m_Settings.font = module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>());
@@ -1290,7 +1290,7 @@ protected:
     void TearDown() override
     {
         KorvaEngine_TextGenerator_Dispose(m_Generator, nullptr);
-        SetCanvasGUITextServices(nullptr);
+        SetTextServices(nullptr);
         InputApi::TearDown();
     }
     bool Populate(const char* text, const KorvaEngine_TextGenerationSettings& settings)

@@ -45,7 +45,7 @@ struct PhysicsCast2D
 };
 
 // One fake of both front ends, installed as each.
-class FakePhysics : public PhysicsModule, public IPhysics2D
+class FakePhysics : public IRaycast, public IPhysics, public IPhysics2D
 {
 public:
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask, int32_t triggerInteraction) override
@@ -93,7 +93,7 @@ public:
             results.push_back(hit);
         return !hits2D.empty();
     }
-    void MovePosition(Object& body, const Vector2f& position) override { moves.push_back({&body, position}); }
+    void MovePosition(Rigidbody2D& body, const Vector2f& position) override { moves.push_back({&body, position}); }
 
     std::vector<RaycastHit> hits;
     std::vector<PhysicsCast> casts;
@@ -111,14 +111,16 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetPhysicsModule(&physics);
+        SetIRaycast(&physics);
+        SetIPhysics(&physics);
         SetIPhysics2D(&physics);
     }
 
     void TearDown() override
     {
         SetIPhysics2D(nullptr);
-        SetPhysicsModule(nullptr);
+        SetIPhysics(nullptr);
+        SetIRaycast(nullptr);
         ModuleBindingsTest::TearDown();
     }
 

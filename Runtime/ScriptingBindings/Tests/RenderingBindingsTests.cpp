@@ -64,24 +64,24 @@ public:
     int32_t GetOffscreenCameraCount() override { return static_cast<int32_t>(offscreen.size()); }
     Object* GetOffscreenCamera(int32_t index) override { return offscreen.at(static_cast<size_t>(index)); }
 
-    float CameraGetNear(Object& camera) override { return Seen(camera, 0.3f); }
-    float CameraGetFar(Object& camera) override { return Seen(camera, 1000.0f); }
-    void CameraSetOrthographicSize(Object& camera, float size) override { orthographicSize = Seen(camera, size); }
-    Rectf CameraGetPixelRect(Object& camera) override { return Seen(camera, Rectf(1.0f, 2.0f, 640.0f, 480.0f)); }
-    Object* CameraGetTargetTexture(Object& camera) override { return Seen(camera, targetTexture); }
-    Vector3f CameraScreenToViewportPoint(Object& camera, const Vector3f& point) override
+    float CameraGetNear(Camera& camera) override { return Seen(camera, 0.3f); }
+    float CameraGetFar(Camera& camera) override { return Seen(camera, 1000.0f); }
+    void CameraSetOrthographicSize(Camera& camera, float size) override { orthographicSize = Seen(camera, size); }
+    Rectf CameraGetPixelRect(Camera& camera) override { return Seen(camera, Rectf(1.0f, 2.0f, 640.0f, 480.0f)); }
+    Object* CameraGetTargetTexture(Camera& camera) override { return Seen(camera, targetTexture); }
+    Vector3f CameraScreenToViewportPoint(Camera& camera, const Vector3f& point) override
     {
         return Seen(camera, Vector3f(point.x / 640.0f, point.y / 480.0f, point.z));
     }
-    Ray CameraScreenPointToRay(Object& camera, const Vector2f& point) override
+    Ray CameraScreenPointToRay(Camera& camera, const Vector2f& point) override
     {
         return Seen(camera, Ray(Vector3f(point.x, point.y, -10.0f), Vector3f(0.0f, 0.0f, 1.0f)));
     }
-    float CameraGetOrthographicSize(Object& camera) override { return Seen(camera, orthographicSize); }
-    float CameraGetDepth(Object& camera) override { return Seen(camera, -1.0f); }
-    uint32_t CameraGetCullingMask(Object& camera) override { return Seen(camera, cullingMask); }
-    uint32_t CameraGetEventMask(Object& camera) override { return Seen(camera, eventMask); }
-    int32_t CameraGetClearFlags(Object& camera) override { return Seen(camera, 2); }
+    float CameraGetOrthographicSize(Camera& camera) override { return Seen(camera, orthographicSize); }
+    float CameraGetDepth(Camera& camera) override { return Seen(camera, -1.0f); }
+    uint32_t CameraGetCullingMask(Camera& camera) override { return Seen(camera, cullingMask); }
+    uint32_t CameraGetEventMask(Camera& camera) override { return Seen(camera, eventMask); }
+    int32_t CameraGetClearFlags(Camera& camera) override { return Seen(camera, 2); }
 
     struct Cast
     {
@@ -117,7 +117,7 @@ public:
     {
         draws.push_back({screenRect, texture, sourceRect, {leftBorder, rightBorder, topBorder, bottomBorder}, color, material, pass});
     }
-    void DestroyCullingGroup(void* group) override { destroyedGroups.push_back(group); }
+    void DestroyCullingGroup(CullingGroup& group) override { destroyedGroups.push_back(&group); }
 
     template <class T> T Seen(Object& camera, T value)
     {
@@ -203,17 +203,17 @@ public:
     {
         return name != nullptr ? static_cast<int32_t>(behaviour_testing::TextOf(name).size()) * 10 : -1;
     }
-    Object* MaterialCreateCopy(Object& source, uint32_t hideFlags) override
+    Object* MaterialCreateCopy(Material& source, uint32_t hideFlags) override
     {
         copiedFrom = &source;
         copyHideFlags = hideFlags;
         return copy;
     }
-    void MaterialSetFloat(Object&, int32_t propertyID, float value) override { floats.emplace_back(propertyID, value); }
-    bool MaterialHasProperty(Object&, int32_t propertyID) override { return propertyID == 70; }
-    Object* MaterialGetTexture(Object&, int32_t propertyID) override { return propertyID == 70 ? texture : nullptr; }
-    void MaterialEnableKeyword(Object&, const EngineString& keyword) override { keywords.push_back(std::string("+") + keyword.c_str()); }
-    void MaterialDisableKeyword(Object&, const EngineString& keyword) override { keywords.push_back(std::string("-") + keyword.c_str()); }
+    void MaterialSetFloat(Material&, int32_t propertyID, float value) override { floats.emplace_back(propertyID, value); }
+    bool MaterialHasProperty(Material&, int32_t propertyID) override { return propertyID == 70; }
+    Object* MaterialGetTexture(Material&, int32_t propertyID) override { return propertyID == 70 ? texture : nullptr; }
+    void MaterialEnableKeyword(Material&, const EngineString& keyword) override { keywords.push_back(std::string("+") + keyword.c_str()); }
+    void MaterialDisableKeyword(Material&, const EngineString& keyword) override { keywords.push_back(std::string("-") + keyword.c_str()); }
 
     Object* copy = nullptr;
     Object* copiedFrom = nullptr;

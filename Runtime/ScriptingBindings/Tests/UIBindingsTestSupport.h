@@ -23,7 +23,6 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
-#include "Runtime/Services/CanvasGUIText.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tools/TestSupport/ServiceFakes/FakeUIServices.h"
@@ -44,12 +43,12 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetCanvasGUITextServices(&services);
+        service_fakes::InstallUIServices(services);
     }
 
     void TearDown() override
     {
-        SetCanvasGUITextServices(nullptr);
+        service_fakes::RemoveUIServices();
         for (InstanceID instanceID : m_GameObjects)
         {
             if (Object* object = Object::IDToPointer(instanceID))

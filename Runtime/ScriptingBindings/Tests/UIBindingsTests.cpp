@@ -947,7 +947,7 @@ TEST_F(UIStyleBindingsTest, RectTransformUtilitiesTakeEveryObjectAsOptional)
               services.log);
 
     // Without the canvas UI nothing is inside and nothing is adjusted.
-    SetCanvasGUITextServices(nullptr);
+    SetCanvasServices(nullptr);
     EXPECT_FALSE(KorvaEngine_RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(self, &point, nullptr, nullptr));
     KorvaEngine_RectTransformUtility_INTERNAL_CALL_PixelAdjustRect(self, nullptr, &rect, nullptr);
     EXPECT_EQ(0.0f, rect.m_Width);

@@ -69,7 +69,7 @@ const LevelCase kGlesLevels[] = {{kGLLevelES3, 9, "Level2"}, {kGLLevelES2, 5, "L
 class LoadedClearShader : public ShaderAssetServices
 {
 public:
-    Object* GetClearShader() override { return shader; }
+    Shader* GetClearShader() override { return shader; }
     Shader* shader = nullptr;
 };
 

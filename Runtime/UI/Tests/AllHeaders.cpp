@@ -1,6 +1,5 @@
-// Every public header compiles together; AnimationBinding.h stands first here,
-// the others stand first in their own .cpp files.
-#include "Runtime/UI/AnimationBinding.h"
+// Every public header compiles together; each stands first in its own .cpp
+// file.
 #include "Runtime/UI/RectLayout.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/RectTransformPropertyBinding.h"

@@ -50,11 +50,6 @@ bool s_FakeShortcuts = false;
 // The analytics client the fake hands out: the handlers only hold it.
 char s_FakeAnalyticsClientToken;
 
-Camera* AsCamera(Object& object)
-{
-    return object.IsDerivedFrom(Camera::GetClassRecordStatic()) ? static_cast<Camera*>(&object) : nullptr;
-}
-
 float ScreenWidth()
 {
     ScreenManager* screen = GetScreenManagerPtr();
@@ -264,80 +259,66 @@ Object* FakeCameraPage::GetOffscreenCamera(int32_t index)
     return index >= 0 && index < static_cast<int32_t>(cameras.size()) ? cameras[static_cast<size_t>(index)] : nullptr;
 }
 
-float FakeCameraPage::CameraGetNear(Object& object)
+float FakeCameraPage::CameraGetNear(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetNear() : 0.0f;
+    return camera.GetNear();
 }
 
-float FakeCameraPage::CameraGetFar(Object& object)
+float FakeCameraPage::CameraGetFar(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetFar() : 0.0f;
+    return camera.GetFar();
 }
 
-void FakeCameraPage::CameraSetOrthographicSize(Object& object, float size)
+void FakeCameraPage::CameraSetOrthographicSize(Camera& camera, float size)
 {
-    if (Camera* camera = AsCamera(object))
-        camera->SetOrthographicSize(size);
+    camera.SetOrthographicSize(size);
 }
 
-Rectf FakeCameraPage::CameraGetPixelRect(Object& object)
+Rectf FakeCameraPage::CameraGetPixelRect(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? CameraPixelRect(*camera, ScreenWidth(), ScreenHeight()) : Rectf();
+    return CameraPixelRect(camera, ScreenWidth(), ScreenHeight());
 }
 
-Object* FakeCameraPage::CameraGetTargetTexture(Object& object)
+Object* FakeCameraPage::CameraGetTargetTexture(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? static_cast<Object*>(camera->GetTargetTexture()) : nullptr;
+    return static_cast<Object*>(camera.GetTargetTexture());
 }
 
-Vector3f FakeCameraPage::CameraScreenToViewportPoint(Object& object, const Vector3f& screenPoint)
+Vector3f FakeCameraPage::CameraScreenToViewportPoint(Camera& camera, const Vector3f& screenPoint)
 {
-    const Camera* camera = AsCamera(object);
-    if (camera == nullptr)
-        return Vector3f();
-    const Rectf r = CameraPixelRect(*camera, ScreenWidth(), ScreenHeight());
+    const Rectf r = CameraPixelRect(camera, ScreenWidth(), ScreenHeight());
     return Vector3f(r.width != 0.0f ? (screenPoint.x - r.x) / r.width : 0.0f, r.height != 0.0f ? (screenPoint.y - r.y) / r.height : 0.0f,
                     screenPoint.z);
 }
 
-Ray FakeCameraPage::CameraScreenPointToRay(Object& object, const Vector2f& screenPoint)
+Ray FakeCameraPage::CameraScreenPointToRay(Camera& camera, const Vector2f& screenPoint)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? ::CameraScreenPointToRay(*camera, screenPoint, ScreenWidth(), ScreenHeight()) : Ray();
+    return ::CameraScreenPointToRay(camera, screenPoint, ScreenWidth(), ScreenHeight());
 }
 
-float FakeCameraPage::CameraGetOrthographicSize(Object& object)
+float FakeCameraPage::CameraGetOrthographicSize(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetOrthographicSize() : 0.0f;
+    return camera.GetOrthographicSize();
 }
 
-float FakeCameraPage::CameraGetDepth(Object& object)
+float FakeCameraPage::CameraGetDepth(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetDepth() : 0.0f;
+    return camera.GetDepth();
 }
 
-uint32_t FakeCameraPage::CameraGetCullingMask(Object& object)
+uint32_t FakeCameraPage::CameraGetCullingMask(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetCullingMask() : 0;
+    return camera.GetCullingMask();
 }
 
-uint32_t FakeCameraPage::CameraGetEventMask(Object& object)
+uint32_t FakeCameraPage::CameraGetEventMask(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? camera->GetEventMask() : 0;
+    return camera.GetEventMask();
 }
 
-int32_t FakeCameraPage::CameraGetClearFlags(Object& object)
+int32_t FakeCameraPage::CameraGetClearFlags(Camera& camera)
 {
-    const Camera* camera = AsCamera(object);
-    return camera != nullptr ? static_cast<int32_t>(camera->GetClearFlags()) : 0;
+    return static_cast<int32_t>(camera.GetClearFlags());
 }
 
 Object* FakeCameraPage::CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask)
@@ -433,11 +414,8 @@ int32_t FakePhysics2DPage::Raycast2D(Physics2DWorld&, const Vector2f& origin, co
     return 1;
 }
 
-void FakePhysics2DPage::MovePosition(Object& object, const Vector2f& position)
+void FakePhysics2DPage::MovePosition(Rigidbody2D& body, const Vector2f& position)
 {
-    if (!object.IsDerivedFrom(Rigidbody2D::GetClassRecordStatic()))
-        return;
-    Rigidbody2D& body = static_cast<Rigidbody2D&>(object);
     if (body.IsStatic())
     {
         WarningStringObject("Cannot use 'MovePosition' on a static body.", body.GetInstanceID());
@@ -553,54 +531,42 @@ void FakeAudioPage::SetVolume(Object&, float volume)
     PlayerFakeSay(Format("audio: listener volume %g", volume).c_str());
 }
 
-void FakeAudioPage::SetPitch(Object& object, float pitch)
+void FakeAudioPage::SetPitch(AudioSource& source, float pitch)
 {
-    if (object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
-        static_cast<AudioSource&>(object).SetPitch(pitch);
+    source.SetPitch(pitch);
 }
 
-void FakeAudioPage::Stop(Object& object, int32_t)
+void FakeAudioPage::Stop(AudioSource& source, int32_t)
 {
-    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
-        return;
-    m_Sources.erase(object.GetInstanceID());
-    PlayerFakeSay(Format("audio: stop '%s'", HolderName(static_cast<AudioSource&>(object))).c_str());
+    m_Sources.erase(source.GetInstanceID());
+    PlayerFakeSay(Format("audio: stop '%s'", HolderName(source)).c_str());
 }
 
-bool FakeAudioPage::IsPlaying(Object& object)
+bool FakeAudioPage::IsPlaying(AudioSource& source)
 {
-    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
-        return false;
-    const auto found = m_Sources.find(object.GetInstanceID());
+    const auto found = m_Sources.find(source.GetInstanceID());
     if (found == m_Sources.end())
         return false;
-    const float pitch = static_cast<AudioSource&>(object).GetPitch();
+    const float pitch = source.GetPitch();
     const SourceState& state = found->second;
     if (state.hasMain && Runs(state.main, pitch))
         return true;
     return std::any_of(state.oneShots.begin(), state.oneShots.end(), [&](const Sound& sound) { return Runs(sound, pitch); });
 }
 
-void FakeAudioPage::PlayOneShot(Object& object, Object& clipObject, float)
+void FakeAudioPage::PlayOneShot(AudioSource& source, AudioClip& clip, float)
 {
-    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()) || !clipObject.IsDerivedFrom(SampleClip::GetClassRecordStatic()))
-        return;
-    AudioSource& source = static_cast<AudioSource&>(object);
     if (!source.GetEnabled())
     {
         WarningStringObject("Can not play a disabled audio source", source.GetInstanceID());
         return;
     }
-    const SampleClip& clip = static_cast<SampleClip&>(clipObject);
     m_Sources[source.GetInstanceID()].oneShots.push_back(Sound{Now(), clip.GetLength()});
     PlayerFakeSay(Format("audio: one-shot '%s' on '%s'", clip.GetName(), HolderName(source)).c_str());
 }
 
-void FakeAudioPage::Play(Object& object, double)
+void FakeAudioPage::Play(AudioSource& source, double)
 {
-    if (!object.IsDerivedFrom(AudioSource::GetClassRecordStatic()))
-        return;
-    AudioSource& source = static_cast<AudioSource&>(object);
     if (!source.GetEnabled())
     {
         WarningStringObject("Can not play a disabled audio source", source.GetInstanceID());
@@ -790,7 +756,7 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
     if (selection.audio)
     {
         s_FakeAudio = new FakeAudioPage();
-        SetAudioModule(s_FakeAudio);
+        SetIAudio(s_FakeAudio);
     }
     if (selection.analytics)
     {
@@ -838,7 +804,7 @@ void RemovePlayerFakes()
     }
     if (s_FakeAudio != nullptr)
     {
-        SetAudioModule(nullptr);
+        SetIAudio(nullptr);
         delete s_FakeAudio;
         s_FakeAudio = nullptr;
     }

@@ -58,18 +58,18 @@ public:
     Object* GetOnscreenCamera(int32_t index) override;
     int32_t GetOffscreenCameraCount() override;
     Object* GetOffscreenCamera(int32_t index) override;
-    float CameraGetNear(Object& camera) override;
-    float CameraGetFar(Object& camera) override;
-    void CameraSetOrthographicSize(Object& camera, float size) override;
-    Rectf CameraGetPixelRect(Object& camera) override;
-    Object* CameraGetTargetTexture(Object& camera) override;
-    Vector3f CameraScreenToViewportPoint(Object& camera, const Vector3f& screenPoint) override;
-    Ray CameraScreenPointToRay(Object& camera, const Vector2f& screenPoint) override;
-    float CameraGetOrthographicSize(Object& camera) override;
-    float CameraGetDepth(Object& camera) override;
-    uint32_t CameraGetCullingMask(Object& camera) override;
-    uint32_t CameraGetEventMask(Object& camera) override;
-    int32_t CameraGetClearFlags(Object& camera) override;
+    float CameraGetNear(Camera& camera) override;
+    float CameraGetFar(Camera& camera) override;
+    void CameraSetOrthographicSize(Camera& camera, float size) override;
+    Rectf CameraGetPixelRect(Camera& camera) override;
+    Object* CameraGetTargetTexture(Camera& camera) override;
+    Vector3f CameraScreenToViewportPoint(Camera& camera, const Vector3f& screenPoint) override;
+    Ray CameraScreenPointToRay(Camera& camera, const Vector2f& screenPoint) override;
+    float CameraGetOrthographicSize(Camera& camera) override;
+    float CameraGetDepth(Camera& camera) override;
+    uint32_t CameraGetCullingMask(Camera& camera) override;
+    uint32_t CameraGetEventMask(Camera& camera) override;
+    int32_t CameraGetClearFlags(Camera& camera) override;
     // Through the 2D page (the fake when it is installed).
     Object* CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask) override;
 };
@@ -108,7 +108,7 @@ public:
     Physics2DWorld* GetPhysics2DWorld() override;
     int32_t Raycast2D(Physics2DWorld& world, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
                       const ContactFilter2D* filter, RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override;
-    void MovePosition(Object& body, const Vector2f& position) override;
+    void MovePosition(Rigidbody2D& body, const Vector2f& position) override;
     Object* CameraRaycast2D(const Ray& ray, float distance, int32_t layerMask) override;
 
     // The fixed step: pending moves, then the new trigger pairs.
@@ -129,16 +129,16 @@ private:
 // '<clip>' on '<object>'" or "audio: stop '<object>'"; a disabled source logs
 // "Can not play a disabled audio source". The listener volume is recorded and
 // says "audio: listener volume <v>".
-class FakeAudioPage : public AudioModule
+class FakeAudioPage : public IAudio
 {
 public:
     Object* GetAudioManager() override;
     void SetVolume(Object& manager, float volume) override;
-    void SetPitch(Object& source, float pitch) override;
-    void Stop(Object& source, int32_t mode) override;
-    bool IsPlaying(Object& source) override;
-    void PlayOneShot(Object& source, Object& clip, float volumeScale) override;
-    void Play(Object& source, double time) override;
+    void SetPitch(AudioSource& source, float pitch) override;
+    void Stop(AudioSource& source, int32_t mode) override;
+    bool IsPlaying(AudioSource& source) override;
+    void PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) override;
+    void Play(AudioSource& source, double time) override;
     void StopAllAudioSources() override;
 
     float GetListenerVolume() const { return m_ListenerVolume; }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Behaviours/Behaviour.h"
-#include "Runtime/Callbacks/ModuleInterfaces.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Objects/ObjectFactory.h"
@@ -16,7 +16,8 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/Text.h"
 
 namespace
 {
@@ -113,7 +114,7 @@ void FakeGUIModule::Install()
     m_Installed = true;
     s_Running = this;
     SetIIMGUI(this);
-    SetCanvasGUITextServices(this);
+    service_fakes::InstallUIServices(*this);
     SetTextureServices(&m_Textures);
     SetCameraServices(&m_Cameras);
     GetPlayerLoopCallbacks().afterLateUpdateHook = &RunInstalledGUIFrame;
@@ -132,8 +133,12 @@ void FakeGUIModule::Uninstall()
         SetCameraServices(nullptr);
     if (&GetTextureServices() == &m_Textures)
         SetTextureServices(nullptr);
-    if (&GetCanvasGUITextServices() == this)
-        SetCanvasGUITextServices(nullptr);
+    if (&GetTextServices() == this)
+        SetTextServices(nullptr);
+    if (&GetCanvasServices() == this)
+        SetCanvasServices(nullptr);
+    if (&GetIMGUIServices() == this)
+        SetIMGUIServices(nullptr);
     if (GetIIMGUI() == this)
         SetIIMGUI(nullptr);
     m_Behaviours.Clear();

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Runtime/Behaviours/BehaviourListNode.h"
-#include "Runtime/Callbacks/IMGUIModule.h"
 #include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/IMGUI.h"
 #include "Runtime/Services/Textures.h"
 #include "tools/TestSupport/ServiceFakes/FakeUIServices.h"
 

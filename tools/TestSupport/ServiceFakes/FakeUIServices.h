@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "Runtime/InputEvent/InputEvent.h"
-#include "Runtime/Services/CanvasGUIText.h"
+#include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/IMGUI.h"
+#include "Runtime/Services/Text.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace service_fakes
@@ -37,7 +40,7 @@ inline std::string Utf8Of(const UTF16String& text)
     return out;
 }
 
-class FakeUIServices : public CanvasGUITextServices
+class FakeUIServices : public IMGUIServices, public CanvasServices, public TextServices
 {
 public:
     // ---- Naming and the request log -----------------------------------------------
@@ -318,7 +321,7 @@ public:
     }
     int32_t GetFontSize(Object&) override { return 21; }
     bool HasCharacter(FontGlyphData&, int32_t character) override { return character == 'A'; }
-    void SetTextMeshText(Object& textMesh, const EngineString& text) override
+    void SetTextMeshText(TextRenderingPrivate::TextMesh& textMesh, const EngineString& text) override
     {
         Log("SetText " + Name(&textMesh) + " '" + text.c_str() + "'");
     }
@@ -343,4 +346,20 @@ public:
     std::function<void(TextGeneratorRecord&)> populate;
     uint32_t populateErrors = 0;
 };
+
+// Installs the fake as the GUI, canvas and text pages; RemoveUIServices puts
+// the defaults back.
+inline void InstallUIServices(FakeUIServices& services)
+{
+    SetIMGUIServices(&services);
+    SetCanvasServices(&services);
+    SetTextServices(&services);
+}
+
+inline void RemoveUIServices()
+{
+    SetTextServices(nullptr);
+    SetCanvasServices(nullptr);
+    SetIMGUIServices(nullptr);
+}
 } // namespace service_fakes

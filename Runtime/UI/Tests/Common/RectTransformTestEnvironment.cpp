@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Runtime/Callbacks/ModuleInterfaces.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Services/Animation.h"
 #include "tools/TestSupport/GameObjectTestSupport.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 

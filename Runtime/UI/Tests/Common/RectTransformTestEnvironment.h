@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/GameObject/Component.h"
-#include "Runtime/UI/AnimationBinding.h"
+#include "Runtime/Services/Animation.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/RectTransformServices.h"
 

@@ -1,32 +1,7 @@
 #pragma once
 
-// Interfaces through which the core reaches optional modules. Each owning module
-// defines its interface class, installs its implementation when it registers and
-// clears the pointer at its clean-up; core code skips the feature while the
-// pointer is null. Set and cleared on the main thread. The providers of audio,
-// physics and 2D physics are reached through Runtime/Services instead.
-
-class IAnimation;
-class IEnlighten;
-class IIMGUI;
-class IRaycast;
-namespace TextRendering
-{
-class ITextRendering;
-}
-
-IAnimation* GetIAnimation();
-void SetIAnimation(IAnimation* module);
-IEnlighten* GetIEnlighten();
-void SetIEnlighten(IEnlighten* module);
-IIMGUI* GetIIMGUI();
-void SetIIMGUI(IIMGUI* module);
-IRaycast* GetIRaycast();
-void SetIRaycast(IRaycast* module);
-TextRendering::ITextRendering* GetITextRendering();
-void SetITextRendering(TextRendering::ITextRendering* module);
-
-// Optional interfaces that no module of this system installs: always null.
+// Optional module interfaces that no module of this engine installs: their
+// getters always answer null, and every caller skips the work.
 class IOptionalInterfaceNotifiedOnPause;
 class IPhysicsExtensionInterface;
 class IPlayerLoopExtensionInterface;

@@ -4,32 +4,19 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/Geometry/Rectf.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
-#include "Runtime/Geometry/Rectf.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 struct InputEvent;
+struct TarvicClass;
 class BehaviourListNode;
-class Transform;
 
-namespace UI
-{
-class RectTransform;
-}
-
-// What the internal calls of the immediate-mode GUI, the canvases, the
-// rect-transform utilities, fonts, text meshes and the text generator need of
-// the immediate-mode GUI, the canvas UI and text layout. Those modules install
-// their own at start-up; the defaults stand for a player without them: no GUI
-// state, no canvases, no glyphs, nothing drawn or laid out. Engine objects of
-// classes not built yet come as Object. Main thread.
-
-// ---- Immediate-mode GUI records --------------------------------------------------
+// ---- Records -------------------------------------------------------------------
 
 // A script behaviour's immediate-mode GUI state. Its layout belongs to the GUI
 // module; the behaviour makes it on first use and frees it.
@@ -165,88 +152,15 @@ struct GUITextSelectionDraw
     bool drawSelectionAsComposition = false;
 };
 
-// ---- Canvas and text records -------------------------------------------------------
-
-struct UIVector4
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    float w = 0.0f;
-};
-
-// The UI library's vertex, 60 bytes, in the managed struct's layout.
-struct UIVertex
-{
-    Vector3f position;
-    Vector3f normal;
-    ColorRGBA32 color;
-    Vector2f uv0;
-    Vector2f uv1;
-    UIVector4 tangent;
-};
-static_assert(sizeof(UIVertex) == 60, "the managed UIVertex layout");
-
-// One laid-out character: where the cursor stands before it, and its width.
-struct UICharInfo
-{
-    Vector2f cursorPos;
-    float charWidth = 0.0f;
-};
-static_assert(sizeof(UICharInfo) == 12, "the managed UICharInfo layout");
-
-struct UILineInfo
-{
-    int32_t startCharIdx = 0;
-    int32_t height = 0;
-    float topY = 0.0f;
-};
-static_assert(sizeof(UILineInfo) == 12, "the managed UILineInfo layout");
-
-// The output of a managed text generator, which owns it; population fills it.
-struct TextGeneratorRecord
-{
-    dynamic_array<UIVertex> vertices{MemLabel::DynamicArray};
-    dynamic_array<UICharInfo> characters{MemLabel::DynamicArray};
-    dynamic_array<UILineInfo> lines{MemLabel::DynamicArray};
-    // Non-zero after a successful population.
-    int32_t valid = 0;
-    Vector2f extents;
-};
-
-// The layout settings of one population, in the managed argument order.
-struct TextGenerationSettings
-{
-    int32_t fontSize = 0;
-    float lineSpacing = 0.0f;
-    float scaleFactor = 0.0f;
-    int32_t fontStyle = 0;
-    bool richText = false;
-    bool resizeTextForBestFit = false;
-    int32_t resizeTextMinSize = 0;
-    int32_t resizeTextMaxSize = 0;
-    int32_t verticalOverflow = 0;
-    int32_t horizontalOverflow = 0;
-    bool updateBounds = false;
-    int32_t textAnchor = 0;
-    Vector2f generationExtents;
-    Vector2f pivot;
-    bool generateOutOfBounds = false;
-    bool alignByGeometry = false;
-};
-
-// A font's glyph data, owned by the text module; the internal calls read its
-// mode word.
-struct FontGlyphData
-{
-    static constexpr int32_t kDynamicMode = -2;
-    int32_t mode = 0;
-};
-
-class CanvasGUITextServices
+// What script behaviours, the frame loop and the internal calls of the
+// immediate-mode GUI and of GUI styles need of the immediate-mode GUI module.
+// The module installs its own at start-up; the defaults stand for a player
+// without it: no GUI state, nothing drawn or laid out. Engine objects of
+// classes not built yet come as Object. Main thread.
+class IMGUIServices
 {
 public:
-    virtual ~CanvasGUITextServices() = default;
+    virtual ~IMGUIServices() = default;
 
     // ---- Immediate-mode GUI module: script behaviours ----------------------------
 
@@ -333,103 +247,33 @@ public:
     // The cursor flash offset kept for the current GUI context.
     virtual float GetCursorFlashOffset() { return 0.0f; }
 
-    // ---- Canvases ------------------------------------------------------------------
-
-    virtual int32_t GetRenderMode(Object& /*canvas*/) { return 0; }
-    // The camera reference kept at the root canvas; 0 for none.
-    virtual InstanceID GetWorldCamera(Object& /*canvas*/) { return 0; }
-    virtual void SetScaleFactor(Object& /*canvas*/, float /*value*/) {}
-    virtual void SetReferencePixelsPerUnit(Object& /*canvas*/, float /*value*/) {}
-    virtual bool GetPixelPerfect(Object& /*canvas*/) { return false; }
-    virtual void SetOverrideSorting(Object& /*canvas*/, bool /*value*/) {}
-    virtual void SetSortingOrder(Object& /*canvas*/, int16_t /*order*/) {}
-    virtual int32_t GetTargetDisplay(Object& /*canvas*/) { return 0; }
-    virtual int32_t GetSortingLayerID(Object& /*canvas*/) { return 0; }
-    virtual void SetSortingLayerID(Object& /*canvas*/, int32_t /*id*/) {}
-    virtual Object* GetDefaultCanvasMaterial() { return nullptr; }
-    virtual Object* GetETC1SupportedCanvasMaterial() { return nullptr; }
-    // The canvas's own fields.
-    virtual Object* GetParentCanvas(Object& /*canvas*/) { return nullptr; }
-    virtual bool GetOverrideSorting(Object& /*canvas*/) { return false; }
-    virtual int16_t GetSortingOrder(Object& /*canvas*/) { return 0; }
-    virtual float GetScaleFactor(Object& /*canvas*/) { return 0.0f; }
-    virtual float GetReferencePixelsPerUnit(Object& /*canvas*/) { return 0.0f; }
-    // The canvas's position in the canvas manager's list.
-    virtual int32_t GetRenderOrder(Object& /*canvas*/) { return 0; }
-
-    // ---- Canvas groups ---------------------------------------------------------------
-
-    virtual void SetAlpha(Object& /*group*/, float /*alpha*/) {}
-    // The group's own fields.
-    virtual float GetAlpha(Object& /*group*/) { return 0.0f; }
-    virtual bool GetInteractable(Object& /*group*/) { return false; }
-    virtual bool GetBlocksRaycasts(Object& /*group*/) { return false; }
-    virtual bool GetIgnoreParentGroups(Object& /*group*/) { return false; }
-
-    // ---- Canvas renderers ------------------------------------------------------------
-
-    virtual void SetColor(Object& /*renderer*/, const ColorRGBAf& /*color*/) {}
-    virtual ColorRGBAf GetColor(Object& /*renderer*/) { return {}; }
-    virtual void EnableRectClipping(Object& /*renderer*/, const Rectf& /*rect*/) {}
-    virtual void DisableRectClipping(Object& /*renderer*/) {}
-    // Marks the canvas batch dirty when the value changes.
-    virtual void SetHasPopInstruction(Object& /*renderer*/, bool /*value*/) {}
-    virtual void SetMaterialCount(Object& /*renderer*/, int32_t /*count*/) {}
-    // Material, texture and mesh arguments are null for none.
-    virtual void SetMaterial(Object& /*renderer*/, Object* /*material*/, int32_t /*index*/) {}
-    virtual void SetPopMaterialCount(Object& /*renderer*/, int32_t /*count*/) {}
-    virtual void SetPopMaterial(Object& /*renderer*/, Object* /*material*/, int32_t /*index*/) {}
-    virtual void SetTexture(Object& /*renderer*/, Object* /*texture*/) {}
-    virtual void SetAlphaTexture(Object& /*renderer*/, Object* /*texture*/) {}
-    virtual void SetMesh(Object& /*renderer*/, Object* /*mesh*/) {}
-    virtual void Clear(Object& /*renderer*/) {}
-    virtual void SetCull(Object& /*renderer*/, bool /*cull*/) {}
-    // The renderer's own fields.
-    virtual int32_t GetMaterialCount(Object& /*renderer*/) { return 0; }
-    virtual bool GetCull(Object& /*renderer*/) { return false; }
-    // The canvas the renderer belongs to, or null.
-    virtual Object* GetCanvas(Object& /*renderer*/) { return nullptr; }
-    virtual int32_t GetAbsoluteDepth(Object& /*renderer*/) { return 0; }
-    virtual uint16_t GetChangeFlags(Object& /*renderer*/) { return 0; }
-
-    // ---- Rect-transform utilities (every object may be null) ---------------------------
-
-    virtual bool RectangleContainsScreenPoint(UI::RectTransform* /*rectTransform*/, const Vector2f& /*screenPoint*/, Object* /*camera*/)
-    {
-        return false;
-    }
-    virtual Vector2f PixelAdjustPoint(const Vector2f& /*point*/, Transform* /*transform*/, Object* /*canvas*/) { return {}; }
-    virtual Rectf PixelAdjustRect(UI::RectTransform* /*rectTransform*/, Object* /*canvas*/) { return {}; }
-
-    // ---- Text --------------------------------------------------------------------
-
-    // The font's material reference; 0 for none.
-    virtual InstanceID GetFontMaterial(Object& /*font*/) { return 0; }
-    virtual FontGlyphData* GetFontGlyphData(Object& /*font*/) { return nullptr; }
-    virtual int32_t GetFontSize(Object& /*font*/) { return 0; }
-    virtual bool HasCharacter(FontGlyphData& /*glyphs*/, int32_t /*character*/) { return false; }
-    virtual void SetTextMeshText(Object& /*textMesh*/, const EngineString& /*text*/) {}
-    // Lays the text out into the record's vertices, characters and lines and
-    // sets its valid flag and extents; error flags through errors.
-    virtual void PopulateText(TextGeneratorRecord& /*record*/, const EngineString& /*text*/, FontGlyphData* /*glyphs*/,
-                              ColorRGBA32 /*color*/, const TextGenerationSettings& /*settings*/, uint32_t& errors)
-    {
-        errors = 0;
-    }
-
-    // ---- Frame loop and shutdown ----
+    // ---- Frame loop ----
 
     // The immediate-mode GUI's last event of a display (null for none), and
     // the dispatch of one event, which sets the copy's type to used when the
     // GUI consumed it.
     virtual void SetLastGUIEvent(int32_t /*displayIndex*/, const InputEvent* /*event*/) {}
     virtual void DispatchGUIEvent(InputEvent& /*event*/) {}
-    // Text rendering releases its font resources at shutdown.
-    virtual void ReleaseFontResources() {}
 };
 
-// The installed CanvasGUITextServices or the default; null restores the default; the
+// The installed IMGUIServices or the default; null restores the default; the
 // default answers as an engine without the provider. Main thread.
-CanvasGUITextServices& GetCanvasGUITextServices();
-void SetCanvasGUITextServices(CanvasGUITextServices* services);
-bool IsDefaultCanvasGUITextServices();
+IMGUIServices& GetIMGUIServices();
+void SetIMGUIServices(IMGUIServices* services);
+bool IsDefaultIMGUIServices();
+
+// The immediate-mode GUI module's interface to the core; its other
+// operations come with the module.
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() = default;
+    // The managed KorvaEngine.GUIStyle class, from the module's record of
+    // managed classes: fields of exactly that class are stored as GUI styles.
+    virtual TarvicClass* GetGUIStyleClass() = 0;
+};
+
+// Null until the module installs it; core code skips the feature meanwhile.
+// Main thread.
+IIMGUI* GetIIMGUI();
+void SetIIMGUI(IIMGUI* module);
