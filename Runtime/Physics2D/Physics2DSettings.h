@@ -25,6 +25,7 @@ public:
     static constexpr int32_t kClassID = ClassID::kPhysics2DSettings;
     static constexpr int32_t kManagerTableIndex = 16;
     static constexpr int32_t kLayerCount = 32;
+    static const char* GetTypeString() { return "Physics2DSettings"; }
 
     Physics2DSettings(MemoryLabel label, ObjectCreationMode mode);
     ~Physics2DSettings() override;
