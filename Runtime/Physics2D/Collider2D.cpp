@@ -386,7 +386,10 @@ void Collider2D::TransformChanged(int32_t mask)
     const Vector3f scale = RigidbodyLocalScale(CandidateRigidbody(GetGameObjectPtr(), nullptr));
     const Vector3f difference = scale - m_BodyScale;
     const float scaleDistance = difference.x * difference.x + difference.y * difference.y + difference.z * difference.z;
-    if (scaleDistance <= kColliderSquaredTolerance && CompareApproximately(matrix, m_BuildMatrix, kColliderMatrixTolerance))
+    // An invalid shape keeps the identity as its build matrix, so a change
+    // back to an identity matrix must still rebuild it.
+    if (m_CreateState == kCreated && scaleDistance <= kColliderSquaredTolerance &&
+        CompareApproximately(matrix, m_BuildMatrix, kColliderMatrixTolerance))
         return;
     if ((mask & (8 | 1 | 2)) != 0)
         Recreate(true, nullptr);

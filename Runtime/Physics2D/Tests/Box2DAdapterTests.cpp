@@ -39,17 +39,18 @@ TEST_F(Box2DAdapterScene, EveryLibraryCallThatResetsMassIsFollowedByTheMassRules
          }},
         {"destroy", [](b2Body& b) { b.DestroyFixture(b.GetFixtureList()); Box2DAdapter::ResetMassData(b); }},
         {"set type", [](b2Body& b) { Box2DAdapter::SetBodyType(b, b2_kinematicBody); Box2DAdapter::SetBodyType(b, b2_dynamicBody); }},
-        {"fixed rotation", [](b2Body& b) { Box2DAdapter::SetFixedRotation(b, true); Box2DAdapter::SetFixedRotation(b, false); }},
+        {"fixed rotation", [](b2Body& b) { Box2DAdapter::SetFixedRotation(b, true); }},
     };
     for (const Call& call : calls)
     {
         call.run(body);
         EXPECT_FLOAT_EQ(body.GetMass(), 3.0f) << call.name;
     }
-    Box2DAdapter::SetFixedRotation(body, true);
+    EXPECT_FALSE(body.IsFixedRotation()) << "the constraint joints follow the component's constraints";
+    rigidbody.SetConstraints(Rigidbody2D::kFreezeRotation);
+    EXPECT_TRUE(body.IsFixedRotation());
     EXPECT_EQ(body.GetInertia(), 0.0f);
     EXPECT_FLOAT_EQ(body.GetMass(), 3.0f);
-    Box2DAdapter::SetFixedRotation(body, false);
 }
 
 TEST_F(Box2DAdapterScene, EachFixtureKeepsItsAreaAndMassData)

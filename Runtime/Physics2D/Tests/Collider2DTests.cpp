@@ -94,6 +94,9 @@ TEST_F(Collider2DScene, SizesAreRepairedAndADegenerateBoxMakesNoFixture)
     EXPECT_EQ(box.GetSize(), Vector2f(0.0001f, 1.0f));
     box.SetSize(Vector2f(std::numeric_limits<float>::quiet_NaN(), 1.0f));
     EXPECT_EQ(box.GetSize(), Vector2f(0.0001f, 1.0f)) << "a non-finite size changes nothing";
+    EXPECT_EQ(box.GetCreateState(), Collider2D::kInvalidShape) << "0.0001 is within the library's weld distance";
+    box.SetSize(Vector2f(1.0f, 1.0f));
+    ASSERT_EQ(box.GetFixtures().size(), 1u);
 
     // A zero scale makes the four corners one point: the library never sees them.
     holder.GetTransform().SetLocalScale(Vector3f(0, 1, 1));
@@ -174,13 +177,15 @@ TEST_F(Collider2DScene, MovingABodyKeepsItsFixturesAndScalingRebuildsThem)
 {
     GameObject& crate = Make("Crate", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
     const BoxCollider2D& box = Get<BoxCollider2D>(crate);
-    const b2Fixture* built = box.GetFixtures()[0].fixture;
+    // A rebuilt fixture takes the material's friction again; the library
+    // reuses the storage of a destroyed fixture, so its address tells nothing.
+    box.GetFixtures()[0].fixture->SetFriction(0.9f);
     crate.GetTransform().SetPosition(Vector3f(4, 2, 0));
     crate.GetTransform().SetRotation(Quaternionf(0, 0, 0.3826834f, 0.9238795f));
-    EXPECT_EQ(box.GetFixtures()[0].fixture, built);
+    EXPECT_EQ(box.GetFixtures()[0].fixture->GetFriction(), 0.9f) << "not rebuilt";
     EXPECT_EQ(Get<Rigidbody2D>(crate).GetBody()->GetPosition(), b2Vec2(4, 2)) << "the body teleports instead";
     crate.GetTransform().SetLocalScale(Vector3f(2, 2, 1));
-    EXPECT_NE(box.GetFixtures()[0].fixture, built);
+    EXPECT_EQ(box.GetFixtures()[0].fixture->GetFriction(), 0.4f) << "rebuilt";
     EXPECT_NEAR(box.GetFixtures()[0].area, 4.0f, 1e-5f);
 }
 

@@ -47,9 +47,9 @@ TEST_F(Physics2DWorldScene, AStepWithNoAwakeBodyWritesNoTransform)
     GameObject& crate = Make("Crate", Vector3f(0, 5, 0), "Rigidbody2D", "BoxCollider2D");
     Get<Rigidbody2D>(crate).SetSleeping(true);
     // Moved behind the body's back: a write-back would put it back at y = 5.
-    crate.GetTransform().SetPositionWithoutNotification(Vector3f(7, 7, 0));
+    crate.GetTransform().SetPositionWithoutNotification(Vector3f(7, 7, 7));
     Step();
-    EXPECT_EQ(crate.GetTransform().GetPosition(), Vector3f(7, 7, 0));
+    EXPECT_EQ(crate.GetTransform().GetPosition(), Vector3f(7, 7, 7));
 
     Get<Rigidbody2D>(crate).SetSleeping(false);
     Step();
@@ -89,9 +89,16 @@ TEST_F(Physics2DWorldScene, InterpolationAndExtrapolationDrawTheBodyBetweenSteps
         ASSERT_NEAR(lift.GetTransform().GetPosition().x, 0.04f, 1e-5f);
 
         // The frame's time stands c.frameAfterStep after the last fixed step.
+        // (The frames right after a reset advance by the nominal step.)
         m_Clock.Set(0.0);
         m_Time->ResetTime();
-        m_Clock.Set(c.frameAfterStep);
+        m_Time->Update();
+        m_Clock.Set(0.02);
+        m_Time->Update();
+        while (m_Time->StepFixedTime())
+        {
+        }
+        m_Clock.Set(m_Time->GetFixedTime() + c.frameAfterStep);
         m_Time->Update();
         const double after = m_Time->GetCurTime() - m_Time->GetFixedTime();
         ASSERT_NEAR(after, c.frameAfterStep, 1e-9) << "the time manager's frame";

@@ -226,8 +226,10 @@ TEST_F(Rigidbody2DScene, FrozenPositionsHoldTheBodyAndAFrozenRotationFixesIt)
 
     body.SetConstraints(Rigidbody2D::kFreezePositionX | Rigidbody2D::kFreezePositionY | Rigidbody2D::kFreezeRotation);
     EXPECT_TRUE(body.GetBody()->IsFixedRotation());
+    EXPECT_EQ(body.GetBody()->GetAngularVelocity(), 0.0f);
     const float angle = body.GetBody()->GetAngle();
-    body.GetBody()->SetAngularVelocity(1.0f);
+    body.GetBody()->ApplyAngularImpulse(5.0f, true);
+    body.GetBody()->ApplyTorque(5.0f, true);
     Step();
     EXPECT_EQ(body.GetBody()->GetAngle(), angle);
     body.SetConstraints(0);
