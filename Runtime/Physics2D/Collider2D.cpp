@@ -256,6 +256,13 @@ void Collider2D::DestroyFixtures(bool)
     m_BuildMatrix.SetIdentity();
 }
 
+void Collider2D::ForgetFixtures()
+{
+    m_Fixtures.clear();
+    m_CreateState = kCreated;
+    m_BuildMatrix.SetIdentity();
+}
+
 b2Body* Collider2D::GetBodyAndMatrix(Rigidbody2D* skip, Matrix4x4f& matrix) const
 {
     const Transform* transform = GetGameObject().QueryTransform();
@@ -447,8 +454,8 @@ void BoxCollider2D::SetSize(const Vector2f& size)
 void BoxCollider2D::SetShapeFromPolygon(const Polygon2D& polygon)
 {
     bool any = false;
-    Vector2f low;
-    Vector2f high;
+    Vector2f low(0.0f, 0.0f);
+    Vector2f high(0.0f, 0.0f);
     for (int path = 0; path < polygon.GetPathCount(); ++path)
     {
         for (const Vector2f& point : polygon.GetPath(path))

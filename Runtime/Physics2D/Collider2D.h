@@ -60,6 +60,8 @@ public:
     virtual void CreateShapes(Rigidbody2D* skip) = 0;
     virtual void SetShapeFromPolygon(const Polygon2D&) {}
     void DestroyFixtures(bool rebuilding);
+    // The world went with the fixtures in it.
+    void ForgetFixtures();
     // The body the fixtures go on and the collider-to-body matrix.
     b2Body* GetBodyAndMatrix(Rigidbody2D* skip, Matrix4x4f& matrix) const;
     void GetEffectiveMaterial(float& friction, float& bounciness) const;

@@ -6,7 +6,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -67,10 +66,7 @@ void Physics2DBodyList::Clear()
         Unlink(*m_Root.next);
 }
 
-Physics2DManager::Physics2DManager() : m_ColliderClasses(MemLabel::Physics2D)
-{
-    FindAllDerivedClasses(Collider2D::GetClassRecordStatic(), m_ColliderClasses, true);
-}
+Physics2DManager::Physics2DManager() = default;
 
 Physics2DManager::~Physics2DManager()
 {
@@ -342,6 +338,16 @@ void DestroyWorld()
     Physics2DModuleState& state = *s_Physics2DState;
     if (state.world == nullptr)
         return;
+    // Components still holding bodies or fixtures (a shutdown with live
+    // objects) let go of them first.
+    for (b2Body* body = state.world->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (Collider2D* collider = Box2DAdapter::GetCollider(*fixture))
+                collider->ForgetFixtures();
+        if (Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(*body))
+            rigidbody->ForgetBody();
+    }
     state.world->DestroyBody(state.groundBody);
     state.groundBody = nullptr;
     delete state.world;

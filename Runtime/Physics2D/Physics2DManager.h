@@ -12,7 +12,6 @@
 
 class Collider2D;
 class Rigidbody2D;
-struct ClassRecord;
 
 // A rigid body's place in one of the world's intrusive lists.
 struct Physics2DListNode
@@ -81,7 +80,8 @@ public:
 
     void RegisterRigidbody(Rigidbody2D& body);
     void UnregisterRigidbody(Rigidbody2D& body);
-    // Colliders and rigid bodies ignore transform changes while it is clear.
+    // Colliders and rigid bodies ignore transform changes while it is clear
+    // (their handlers read it, as the message table has no switch per class).
     void SetTransformSyncEnabled(bool enabled) { m_TransformSyncEnabled = enabled; }
     bool IsTransformSyncEnabled() const { return m_TransformSyncEnabled; }
     // Rigid bodies' own transform handling is off during the per-frame update.
@@ -100,7 +100,6 @@ private:
     // Open addressing keyed on both instance identifiers; empty slots hold null.
     std::vector<IgnoredColliderPair> m_IgnoredPairs;
     size_t m_IgnoredPairCount = 0;
-    dynamic_array<const ClassRecord*> m_ColliderClasses;
     bool m_TransformSyncEnabled = true;
     bool m_RigidbodyMessagesEnabled = true;
     bool m_ListsChanged = true;

@@ -263,13 +263,18 @@ void Rigidbody2D::Cleanup(DeactivateOperation operation)
     }
     if (b2World* world = GetPhysics2DWorldPtr())
         world->DestroyBody(m_Body);
+    ForgetBody();
+}
+
+void Rigidbody2D::ForgetBody()
+{
     m_Body = nullptr;
     m_JointX = nullptr;
     m_JointY = nullptr;
-    if (Physics2DManager* manager = GetPhysics2DManagerPtr())
-        manager->UnregisterRigidbody(*this);
     m_MovePositionPending = false;
     m_MoveRotationPending = false;
+    if (Physics2DManager* manager = GetPhysics2DManagerPtr())
+        manager->UnregisterRigidbody(*this);
 }
 
 void Rigidbody2D::ResetPoseSnapshot()

@@ -69,6 +69,8 @@ public:
 
     void Create();
     void Cleanup(DeactivateOperation operation);
+    // The world went with the body in it.
+    void ForgetBody();
 
     int32_t GetBodyType() const { return m_BodyType; }
     void SetBodyType(int32_t type, bool force = false);
