@@ -121,7 +121,13 @@ Collider2D::Collider2D(MemoryLabel label, ObjectCreationMode mode)
     Collider2D::ResetToDefaults();
 }
 
-Collider2D::~Collider2D() = default;
+Collider2D::~Collider2D()
+{
+    // Normally gone with RemoveFromManager or Deactivate; an object freed
+    // without them must not leave fixtures naming it in the world.
+    if (!m_Fixtures.empty() && GetPhysics2DWorldPtr() != nullptr)
+        DestroyFixtures(false);
+}
 
 void Collider2D::InitializeClass()
 {

@@ -94,7 +94,19 @@ Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode) : Korva::Co
     Rigidbody2D::ResetToDefaults();
 }
 
-Rigidbody2D::~Rigidbody2D() = default;
+Rigidbody2D::~Rigidbody2D()
+{
+    // Normally gone with Deactivate; a component freed without it takes its
+    // body along, and the colliders on it let go of their fixtures.
+    b2World* world = GetPhysics2DWorldPtr();
+    if (m_Body == nullptr || world == nullptr)
+        return;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        if (Collider2D* collider = Box2DAdapter::GetCollider(*fixture))
+            collider->ForgetFixtures();
+    world->DestroyBody(m_Body);
+    ForgetBody();
+}
 
 void Rigidbody2D::InitializeClass()
 {

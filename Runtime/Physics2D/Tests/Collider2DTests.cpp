@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Physics2D/Fuzz/Physics2DStoredForms.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Runtime/Services/Meshes.h"
-#include "Runtime/Serialize/SerializeTraits.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
@@ -28,28 +28,7 @@ std::vector<std::pair<float, float>> SortedVertices(const b2Fixture& fixture)
     return vertices;
 }
 
-// Collider data as earlier versions stored it.
-struct StoredCollider
-{
-    static const char* GetTypeString() { return "CircleCollider2D"; }
-    int32_t version = 2;
-    uint8_t m_Enabled = 1;
-    float m_Density = 1.0f;
-    Vector2f m_Center = Vector2f(0, 0);
-    float m_Radius = 0.5f;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        KORVA_TRANSFER(m_Enabled);
-        transfer.Align();
-        KORVA_TRANSFER(m_Density);
-        if (version == 1)
-            KORVA_TRANSFER(m_Center);
-        KORVA_TRANSFER(m_Radius);
-    }
-};
-
-template <class T> void ReadStored(StoredCollider stored, T& into)
+template <class T> void ReadStored(Collider2DStoredForm stored, T& into)
 {
     TypeTree tree;
     BuildObjectTypeTree(stored, T::GetTypeString(), tree, 0);
@@ -122,7 +101,7 @@ TEST_F(Collider2DScene, StoredValuesAreRepairedAndTheVersionOneCentreIsTheOffset
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case
     {
-        StoredCollider stored;
+        Collider2DStoredForm stored;
         float density;
         float radius;
         Vector2f offset;
@@ -146,7 +125,7 @@ TEST_F(Collider2DScene, StoredValuesAreRepairedAndTheVersionOneCentreIsTheOffset
     // The box reads the version-1 centre likewise.
     GameObject& holder = Make("Box", Vector3f(0, 0, 0), "BoxCollider2D");
     BoxCollider2D& box = Get<BoxCollider2D>(holder);
-    StoredCollider stored;
+    Collider2DStoredForm stored;
     stored.version = 1;
     stored.m_Center = Vector2f(1, 2);
     ReadStored(stored, box);

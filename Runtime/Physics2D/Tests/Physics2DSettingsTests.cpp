@@ -7,46 +7,22 @@
 
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/Fuzz/Physics2DStoredForms.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
-#include "Runtime/Serialize/SerializeTraits.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
-// Settings as the versions stored them, the fields the cases change.
-struct StoredSettings
-{
-    static const char* GetTypeString() { return "Physics2DSettings"; }
-    int32_t version = 2;
-    Vector2f m_Gravity = Vector2f(0, -9.81f);
-    int32_t m_VelocityIterations = 8;
-    float m_MaxLinearCorrection = 0.2f;
-    float m_MinPenetrationForPenalty = 0.01f;
-    bool queriesHitTriggers = true;
-    bool deleteStopsCallbacks = false;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        KORVA_TRANSFER(m_Gravity);
-        KORVA_TRANSFER(m_VelocityIterations);
-        KORVA_TRANSFER(m_MaxLinearCorrection);
-        KORVA_TRANSFER(m_MinPenetrationForPenalty);
-        transfer.Transfer(queriesHitTriggers, version == 1 ? "m_RaycastsHitTriggers" : "m_QueriesHitTriggers");
-        transfer.Transfer(deleteStopsCallbacks, "m_DeleteStopsCallbacks");
-        transfer.Align();
-    }
-};
-
 Physics2DSettings& MakeSettings()
 {
     return *static_cast<Physics2DSettings*>(
         CreateObjectFromClassRecord(FindClassByClassID(Physics2DSettings::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
-void ReadStoredSettings(StoredSettings stored, Physics2DSettings& into)
+void ReadStoredSettings(Physics2DSettingsStoredForm stored, Physics2DSettings& into)
 {
     TypeTree tree;
     BuildObjectTypeTree(stored, "Physics2DSettings", tree, 0);
@@ -80,7 +56,7 @@ TEST_F(Physics2DSettingsScene, StoredValuesAreLimitedAndOlderNamesRead)
     struct Case
     {
         const char* what;
-        StoredSettings stored;
+        Physics2DSettingsStoredForm stored;
         Vector2f gravity;
         int32_t velocityIterations;
         float minPenetration;

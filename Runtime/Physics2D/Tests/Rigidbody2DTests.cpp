@@ -10,43 +10,15 @@
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Physics2D/Fuzz/Physics2DStoredForms.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
-#include "Runtime/Serialize/SerializeTraits.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
-// Rigid-body data as the versions stored it.
-struct StoredBody
-{
-    static const char* GetTypeString() { return "Rigidbody2D"; }
-    int32_t version = 4;
-    int32_t m_BodyType = 0;
-    float m_Mass = 1.0f;
-    float m_GravityScale = 1.0f;
-    int32_t m_SleepingMode = 1;
-    int32_t m_Constraints = 0;
-    bool m_FixedAngle = false;
-    bool m_IsKinematic = false;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        KORVA_TRANSFER(m_BodyType);
-        KORVA_TRANSFER(m_Mass);
-        KORVA_TRANSFER(m_GravityScale);
-        KORVA_TRANSFER(m_SleepingMode);
-        KORVA_TRANSFER(m_Constraints);
-        if (version <= 1)
-            KORVA_TRANSFER(m_FixedAngle);
-        if (version <= 3)
-            KORVA_TRANSFER(m_IsKinematic);
-        transfer.Align();
-    }
-};
-
-void ReadStoredBody(StoredBody stored, Rigidbody2D& into)
+void ReadStoredBody(Rigidbody2DStoredForm stored, Rigidbody2D& into)
 {
     TypeTree tree;
     BuildObjectTypeTree(stored, "Rigidbody2D", tree, 0);
@@ -174,7 +146,7 @@ TEST_F(Rigidbody2DScene, StoredValuesAreRepairedAndConverted)
 {
     struct Case
     {
-        StoredBody stored;
+        Rigidbody2DStoredForm stored;
         float mass;
         float gravityScale;
         int32_t sleepMode;
