@@ -186,7 +186,8 @@ void Collider2D::Deactivate(DeactivateOperation operation)
 {
     Behaviour::Deactivate(operation);
     DestroyFixtures(false);
-    // The contact listener forgets the collider's contacts once it exists.
+    if (Physics2DModuleState* state = GetPhysics2DState())
+        state->listener.RemoveContactsOfCollider(*this);
     if (Physics2DManager* manager = GetPhysics2DManagerPtr())
         manager->RemoveIgnoredPairs(*this);
 }
@@ -246,12 +247,12 @@ void Collider2D::Recreate(bool allowCallbacks, Rigidbody2D* skip)
         CreateShapes(skip);
 }
 
-void Collider2D::DestroyFixtures(bool)
+void Collider2D::DestroyFixtures(bool rebuilding)
 {
     if (!m_Fixtures.empty())
     {
-        // The rebuilding flag tells the contact listener, once it exists,
-        // whether the contacts end or are rebuilt.
+        if (Physics2DModuleState* state = GetPhysics2DState())
+            state->listener.SetContactStates(*this, rebuilding ? 5 : 0);
         b2Body* body = m_Fixtures[0].fixture->GetBody();
         for (const Box2DAdapter::FixtureRecord& record : m_Fixtures)
             Box2DAdapter::DestroyFixtureWithoutMassRules(*body, record.fixture);

@@ -49,14 +49,30 @@ struct IgnoredColliderPair
     Collider2D* second = nullptr;
 };
 
+// The world's contact listener. Contacts, their records and the script
+// messages are not built yet: it records nothing, and the contact states and
+// the forgetting of a collider's or a body's contacts do nothing.
+class CollisionListener2D : public b2ContactListener
+{
+public:
+    void SetContactStates(const Collider2D&, int32_t /*state*/) {}
+    void RemoveContactsOfCollider(const Collider2D&) {}
+    void RemoveContactsOfRigidbody(const Rigidbody2D&) {}
+};
+
+// The world's contact filter; it accepts what the library accepts until the
+// layer and body-type rules are built.
+class ContactFilter2D : public b2ContactFilter
+{
+};
+
 // The module's process-wide state: the world and its ground body.
 struct Physics2DModuleState
 {
     b2World* world = nullptr;
     b2Body* groundBody = nullptr;
-    // The contact listener and filter; they do nothing until contacts exist.
-    b2ContactListener listener;
-    b2ContactFilter filter;
+    CollisionListener2D listener;
+    ContactFilter2D filter;
 };
 
 // The 2D front end: the world's step with its write-back, the per-frame

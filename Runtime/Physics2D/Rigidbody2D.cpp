@@ -264,7 +264,8 @@ void Rigidbody2D::Cleanup(DeactivateOperation operation)
                 collider->DestroyFixtures(false);
         }
     }
-    // The contacts of the body are forgotten by the contact listener once it exists.
+    if (Physics2DModuleState* state = GetPhysics2DState())
+        state->listener.RemoveContactsOfRigidbody(*this);
     UpdateConstraints(true);
     for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr;)
     {
