@@ -115,13 +115,15 @@ void DestroyFixtureWithoutMassRules(b2Body& body, b2Fixture* fixture)
 
 void ResetMassData(b2Body& body)
 {
-    body.ResetMassData();
     Rigidbody2D* rigidbody = GetRigidbody(body);
-    if (rigidbody == nullptr)
-        return;
-    if (body.GetType() == b2_dynamicBody)
+    // The mass rules set every value the library's reset would, through
+    // SetMassData; other bodies take the library's own reset.
+    if (rigidbody != nullptr && body.GetType() == b2_dynamicBody)
         ApplyMassRules(body, *rigidbody);
-    rigidbody->UpdateConstraints(false);
+    else
+        body.ResetMassData();
+    if (rigidbody != nullptr)
+        rigidbody->UpdateConstraints(false);
 }
 
 void SetBodyType(b2Body& body, b2BodyType type)

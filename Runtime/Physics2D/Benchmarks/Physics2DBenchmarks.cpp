@@ -53,6 +53,15 @@ Vector2f BoxStart(int i)
     return Vector2f(1.1f * static_cast<float>(i % kColumns - kColumns / 2), 0.5f + 1.1f * static_cast<float>(i / kColumns));
 }
 
+// The broad phase keeps every created proxy in a move list until a step; an
+// empty step, untimed, keeps that list from growing through the run.
+void FlushProxyMoves(benchmark::State& state, b2World& world)
+{
+    state.PauseTiming();
+    world.Step(0.0f, 8, 3);
+    state.ResumeTiming();
+}
+
 template <class T> T& ComponentOf(GameObject& gameObject)
 {
     return *static_cast<T*>(gameObject.QueryComponentByType(T::GetClassRecordStatic()));
@@ -138,10 +147,12 @@ void BM_SetSizeOnABodyOfTenColliders(benchmark::State& state)
         boxes.push_back(&ComponentOf<BoxCollider2D>(*child));
     }
     float size = 1.0f;
+    b2World& world = *GetPhysics2DWorldPtr();
     for (auto _ : state)
     {
         size = size == 1.0f ? 0.5f : 1.0f;
         boxes[0]->SetSize(Vector2f(size, size));
+        FlushProxyMoves(state, world);
     }
     DestroyObjectHighLevel(&holder);
 }
@@ -171,6 +182,7 @@ void BM_FixtureRebuildInBox2DDirectly(benchmark::State& state)
         fixtures[0] = body.CreateFixture(&fixture);
         fixtures[0]->SetDensity(1.0f);
         body.ResetMassData();
+        FlushProxyMoves(state, world);
     }
 }
 BENCHMARK(BM_FixtureRebuildInBox2DDirectly)->Repetitions(5);
