@@ -312,7 +312,8 @@ void Collider2D::CreateFixtures(const Matrix4x4f& matrix, b2Body& body, const b2
     Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(body);
     b2FixtureDef def;
     GetEffectiveMaterial(def.friction, def.restitution);
-    def.density = rigidbody != nullptr && rigidbody->GetUseAutoMass() && rigidbody->GetBodyType() == Rigidbody2D::kDynamic ? m_Density : 1.0f;
+    def.density =
+        rigidbody != nullptr && rigidbody->GetUseAutoMass() && rigidbody->GetBodyType() == Rigidbody2D::kDynamic ? m_Density : 1.0f;
     Box2DAdapter::SetUserData(def, this);
     def.isSensor = m_IsTrigger;
     for (int32_t i = 0; i < count; ++i)

@@ -138,7 +138,8 @@ void Physics2DManager::Simulate()
     }
 
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    world->Step(step, settings != nullptr ? settings->GetVelocityIterations() : 8, settings != nullptr ? settings->GetPositionIterations() : 3);
+    world->Step(step, settings != nullptr ? settings->GetVelocityIterations() : 8,
+                settings != nullptr ? settings->GetPositionIterations() : 3);
 
     SetTransformSyncEnabled(false);
     const bool listsChanged = m_ListsChanged;

@@ -18,7 +18,9 @@ void CreatePhysics2DManager()
         SetIPhysics2D(manager);
 }
 
-void ReservedPhysics2DStep() {}
+void ReservedPhysics2DStep()
+{
+}
 
 void DestroyPhysics2DManager()
 {

@@ -72,8 +72,8 @@ bool IsValidPolygon(const Vector2f* points, int32_t count)
             const Vector2f toChoice(kept[choice].x - kept[current].x, kept[choice].y - kept[current].y);
             const Vector2f toCandidate(kept[candidate].x - kept[current].x, kept[candidate].y - kept[current].y);
             const float cross = PolygonCross(toChoice, toCandidate);
-            if (cross < 0.0f ||
-                (cross == 0.0f && PolygonDistanceSquared(kept[candidate], kept[current]) > PolygonDistanceSquared(kept[choice], kept[current])))
+            if (cross < 0.0f || (cross == 0.0f && PolygonDistanceSquared(kept[candidate], kept[current]) >
+                                                      PolygonDistanceSquared(kept[choice], kept[current])))
                 choice = candidate;
         }
         current = choice;

@@ -114,7 +114,8 @@ void Rigidbody2D::InitializeClass()
     MessageHandler& messages = GetMessageHandler();
     messages.RegisterMessageCallback(GetClassRecordStatic(), kOnTransformChanged, &OnRigidbodyTransformChanged, &PseudoTypes::Int);
     messages.RegisterMessageCallback(GetClassRecordStatic(), kOnLayersChanged, &OnRigidbodyLayersChanged, nullptr);
-    messages.RegisterMessageCallback(GetClassRecordStatic(), kOnAnimatorMoveBuiltin, &OnRigidbodyAnimatorMove, &PseudoTypes::RootMotionData);
+    messages.RegisterMessageCallback(GetClassRecordStatic(), kOnAnimatorMoveBuiltin, &OnRigidbodyAnimatorMove,
+                                     &PseudoTypes::RootMotionData);
 }
 
 void Rigidbody2D::CleanupClass()
@@ -681,8 +682,8 @@ void Rigidbody2D::TransformChanged(int32_t mask)
         transform->GetPositionAndRotation(m_LastKnownPose.position, m_LastKnownPose.rotation);
         bool positionChanged = positionBit;
         if (positionBit && m_HasPreviousPose && m_Interpolate == 1)
-            positionChanged = std::fabs(m_LastKnownPose.position.x - previous.x) > 1e-4f ||
-                              std::fabs(m_LastKnownPose.position.y - previous.y) > 1e-4f;
+            positionChanged =
+                std::fabs(m_LastKnownPose.position.x - previous.x) > 1e-4f || std::fabs(m_LastKnownPose.position.y - previous.y) > 1e-4f;
         b2Vec2 target = m_Body->GetPosition();
         float angle = m_Body->GetAngle();
         if (positionBit)
@@ -748,8 +749,7 @@ void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
             const Quaternionf inverse(-rotation.x, -rotation.y, -rotation.z, rotation.w);
             const Vector3f localCurrent = RotateByQuaternion(inverse, Vector3f(current.x, current.y, 0.0f));
             const Vector3f localAnimation = RotateByQuaternion(inverse, animation);
-            const Vector3f local(localAnimation.x,
-                                 motion.gravityWeight * localCurrent.y + (1.0f - motion.gravityWeight) * localAnimation.y,
+            const Vector3f local(localAnimation.x, motion.gravityWeight * localCurrent.y + (1.0f - motion.gravityWeight) * localAnimation.y,
                                  localAnimation.z);
             const Vector3f world = RotateByQuaternion(rotation, local);
             m_Body->SetLinearVelocity(b2Vec2(world.x, world.y));

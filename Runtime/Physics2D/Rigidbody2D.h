@@ -213,7 +213,10 @@ template <class TransferFunction> void Rigidbody2D::Transfer(TransferFunction& t
     transfer.Transfer(m_SleepingMode, "m_SleepingMode");
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
     transfer.Transfer(m_Constraints, "m_Constraints", kConstraintsMetaFlag);
-    if constexpr (requires { transfer.IsVersionAtMost(1); transfer.TransferIfStored(m_Simulated, ""); })
+    if constexpr (requires {
+                      transfer.IsVersionAtMost(1);
+                      transfer.TransferIfStored(m_Simulated, "");
+                  })
     {
         if (transfer.IsVersionAtMost(1))
         {

@@ -59,7 +59,7 @@ TV_BODY(Test_PhysicsDrop_Update)
             PhysicsDropChecked(*reinterpret_cast<KorvaEngine_Transform**>(tarvic::vm::Array::GetElementAddress(crates, sizeof(void*), i)));
         const KorvaEngine_Vector3 at = KorvaEngine_Transform_get_position(crate, position);
         const float values[] = {at.x, at.y};
-        say(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(crate), TV_METHOD(KorvaEngine.Object::get_name())),
-                       values, 2);
+        say(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(crate), TV_METHOD(KorvaEngine.Object::get_name())), values,
+            2);
     }
 }

@@ -198,7 +198,8 @@ template <class T> void ReadRecords(benchmark::State& state, const char* classNa
         stream.Write(static_cast<T&>(original), kTransferSkipGameObjectReference);
     std::vector<T*> copies;
     for (int i = 0; i < kRecords; ++i)
-        copies.push_back(static_cast<T*>(CreateObjectFromClassRecord(FindClassByName(className), 0, MemLabel::BaseObject, kCreateObjectDefault)));
+        copies.push_back(
+            static_cast<T*>(CreateObjectFromClassRecord(FindClassByName(className), 0, MemLabel::BaseObject, kCreateObjectDefault)));
     for (auto _ : state)
         for (T* copy : copies)
             benchmark::DoNotOptimize(stream.Read(*copy, kTransferSkipGameObjectReference));

@@ -28,7 +28,7 @@ struct Physics2DFuzzForm
 };
 
 inline constexpr Physics2DFuzzForm kPhysics2DFuzzForms[] = {
-    {Physics2DFuzzClass::kRigidbody, true, 0}, {Physics2DFuzzClass::kRigidbody, false, 0}, {Physics2DFuzzClass::kRigidbody, false, 1},
+    {Physics2DFuzzClass::kRigidbody, true, 0},  {Physics2DFuzzClass::kRigidbody, false, 0}, {Physics2DFuzzClass::kRigidbody, false, 1},
     {Physics2DFuzzClass::kRigidbody, false, 3}, {Physics2DFuzzClass::kBox, true, 0},        {Physics2DFuzzClass::kBox, false, 0},
     {Physics2DFuzzClass::kBox, false, 1},       {Physics2DFuzzClass::kCircle, true, 0},     {Physics2DFuzzClass::kCircle, false, 0},
     {Physics2DFuzzClass::kCircle, false, 1},    {Physics2DFuzzClass::kSettings, true, 0},   {Physics2DFuzzClass::kSettings, false, 0},
@@ -63,7 +63,8 @@ template <class T> void BuildPhysics2DFormTree(const Physics2DFuzzForm& form, T&
     const char* typeName = T::GetTypeString();
     if (form.version == 0)
     {
-        BuildObjectTypeTree(object, typeName, tree, form.klass == Physics2DFuzzClass::kSettings ? 0u : uint32_t(kTransferSkipGameObjectReference));
+        BuildObjectTypeTree(object, typeName, tree,
+                            form.klass == Physics2DFuzzClass::kSettings ? 0u : uint32_t(kTransferSkipGameObjectReference));
         return;
     }
     if (form.klass == Physics2DFuzzClass::kRigidbody)

@@ -37,8 +37,18 @@ TEST_F(Box2DAdapterScene, EveryLibraryCallThatResetsMassIsFollowedByTheMassRules
              b.CreateFixture(&circle, 2.0f);
              Box2DAdapter::ResetMassData(b);
          }},
-        {"destroy", [](b2Body& b) { b.DestroyFixture(b.GetFixtureList()); Box2DAdapter::ResetMassData(b); }},
-        {"set type", [](b2Body& b) { Box2DAdapter::SetBodyType(b, b2_kinematicBody); Box2DAdapter::SetBodyType(b, b2_dynamicBody); }},
+        {"destroy",
+         [](b2Body& b)
+         {
+             b.DestroyFixture(b.GetFixtureList());
+             Box2DAdapter::ResetMassData(b);
+         }},
+        {"set type",
+         [](b2Body& b)
+         {
+             Box2DAdapter::SetBodyType(b, b2_kinematicBody);
+             Box2DAdapter::SetBodyType(b, b2_dynamicBody);
+         }},
         {"fixed rotation", [](b2Body& b) { Box2DAdapter::SetFixedRotation(b, true); }},
     };
     for (const Call& call : calls)

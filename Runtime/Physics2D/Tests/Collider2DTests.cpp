@@ -107,10 +107,8 @@ TEST_F(Collider2DScene, StoredValuesAreRepairedAndTheVersionOneCentreIsTheOffset
         Vector2f offset;
     };
     const Case cases[] = {
-        {{2, 1, nan, {0, 0}, 0.25f}, 1.0f, 0.25f, {0, 0}},
-        {{2, 1, 2.0f, {0, 0}, nan}, 2.0f, 0.5f, {0, 0}},
-        {{2, 1, -3.0f, {0, 0}, 0.0f}, 0.0f, 0.0001f, {0, 0}},
-        {{1, 1, 1.0f, {1, 2}, 0.5f}, 1.0f, 0.5f, {1, 2}},
+        {{2, 1, nan, {0, 0}, 0.25f}, 1.0f, 0.25f, {0, 0}},    {{2, 1, 2.0f, {0, 0}, nan}, 2.0f, 0.5f, {0, 0}},
+        {{2, 1, -3.0f, {0, 0}, 0.0f}, 0.0f, 0.0001f, {0, 0}}, {{1, 1, 1.0f, {1, 2}, 0.5f}, 1.0f, 0.5f, {1, 2}},
         {{1, 1, 1.0f, {nan, 2}, 0.5f}, 1.0f, 0.5f, {0, 0}},
     };
     for (const Case& c : cases)

@@ -155,14 +155,10 @@ TEST_F(Rigidbody2DScene, StoredValuesAreRepairedAndConverted)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {{4, 0, 0.0f, 1.0f, 1, 0, false, false}, 1e-4f, 1.0f, 1, 0, 0},
-        {{4, 0, 5e6f, -2e6f, 7, 0, false, false}, 1e6f, -1e6f, 1, 0, 0},
-        {{4, 3, nan, nan, 1, 0, false, false}, 1.0f, 1.0f, 1, 3, 0},
-        {{4, 9, 1.0f, 1.0f, 1, 0, false, false}, 1.0f, 1.0f, 1, 0, 0},
-        {{1, 0, 1.0f, 1.0f, 1, 1, true, false}, 1.0f, 1.0f, 1, 0, 1 | 4},
-        {{1, 0, 1.0f, 1.0f, 1, 4, false, false}, 1.0f, 1.0f, 1, 0, 0},
-        {{3, 0, 1.0f, 1.0f, 1, 0, false, true}, 1.0f, 1.0f, 1, 1, 0},
-        {{4, 0, 1.0f, 1.0f, 1, 0, false, true}, 1.0f, 1.0f, 1, 0, 0},
+        {{4, 0, 0.0f, 1.0f, 1, 0, false, false}, 1e-4f, 1.0f, 1, 0, 0},   {{4, 0, 5e6f, -2e6f, 7, 0, false, false}, 1e6f, -1e6f, 1, 0, 0},
+        {{4, 3, nan, nan, 1, 0, false, false}, 1.0f, 1.0f, 1, 3, 0},      {{4, 9, 1.0f, 1.0f, 1, 0, false, false}, 1.0f, 1.0f, 1, 0, 0},
+        {{1, 0, 1.0f, 1.0f, 1, 1, true, false}, 1.0f, 1.0f, 1, 0, 1 | 4}, {{1, 0, 1.0f, 1.0f, 1, 4, false, false}, 1.0f, 1.0f, 1, 0, 0},
+        {{3, 0, 1.0f, 1.0f, 1, 0, false, true}, 1.0f, 1.0f, 1, 1, 0},     {{4, 0, 1.0f, 1.0f, 1, 0, false, true}, 1.0f, 1.0f, 1, 0, 0},
     };
     for (const Case& c : cases)
     {
