@@ -24,6 +24,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -83,7 +84,8 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         ClassID::kRectTransform, "RectTransform",
         MakeClassImplementation<UI::RectTransform>({&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass}));
-    // The scene components held as data until their subsystems exist.
+    // The scene components held as data until their subsystems exist, and the
+    // 2D physics classes.
     SetClassImplementation(Camera::kClassID, "Camera",
                            MakeClassImplementation<Camera>({&Camera::InitializeClass, nullptr, &Camera::CleanupClass}));
     SetClassImplementation(GUILayer::kClassID, "GUILayer",
@@ -93,6 +95,10 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(Collider2D::kClassID, "Collider2D",
                            MakeClassImplementation<Collider2D>({&Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass}));
     SetClassImplementation(BoxCollider2D::kClassID, "BoxCollider2D", MakeClassImplementation<BoxCollider2D>());
+    SetClassImplementation(CircleCollider2D::kClassID, "CircleCollider2D", MakeClassImplementation<CircleCollider2D>());
+    SetClassImplementation(
+        Physics2DSettings::kClassID, "Physics2DSettings",
+        MakeClassImplementation<Physics2DSettings>({&Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass}));
     SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());
     SetClassImplementation(
         AudioListener::kClassID, "AudioListener",

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Rectf.h"
 
 // What the internal calls of the mesh, sprite and renderer classes need of
@@ -118,6 +119,9 @@ public:
 
     virtual int32_t RendererGetSortingLayerID(Object& /*renderer*/) { return 0; }
     virtual int16_t RendererGetSortingOrder(Object& /*renderer*/) { return 0; }
+    // The world bounds of the game object's renderer; false without a renderer
+    // or bounds.
+    virtual bool RendererGetWorldBounds(Object& /*gameObject*/, AABB& /*bounds*/) { return false; }
 
     // ---- Frame loop and start-up ----
 

@@ -15,6 +15,11 @@ struct Ray;
 // The 2D front end's world and contact filter.
 class Physics2DWorld;
 class ContactFilter2D;
+class GameObject;
+struct SphereQueryHit;
+// The batch records of four queries each that the batched operations take.
+struct CastBatch2D;
+struct SegmentBatch2D;
 
 // The 2D front end's hit, the layout of the managed RaycastHit2D.
 struct RaycastHit2D
@@ -60,6 +65,20 @@ public:
 
     // The game object of the collider a camera's ray hits; null when nothing is hit.
     virtual Object* CameraRaycast2D(const Ray& /*ray*/, float /*distance*/, int32_t /*layerMask*/) { return nullptr; }
+
+    // The fixed step: steps the world and writes the bodies' poses back.
+    virtual void Simulate() {}
+    // Once per frame after the fixed steps: moves interpolating bodies between steps.
+    virtual void UpdateInterpolation() {}
+    virtual ScriptingObjectPtr ConvertCollision2D(const MessageData&) { return nullptr; }
+    virtual bool GetRayIntersection(const Ray& /*ray*/, int32_t /*layerMask*/, RaycastHit2D& /*hit*/, float /*distance*/) { return false; }
+    virtual GameObject* GetHitGameObject(const RaycastHit2D& /*hit*/) { return nullptr; }
+    virtual void BatchIntersect(const CastBatch2D* /*batches*/, int32_t /*entryCount*/, SphereQueryHit* /*hits*/, int32_t /*layerMask*/) {}
+    virtual int32_t GetCollidersFromInstanceIDs(const int32_t* /*instanceIDs*/, Object** /*colliders*/, int32_t /*count*/) { return 0; }
+    virtual void BatchIntersectColliders(SegmentBatch2D* /*batches*/, Object* const* /*colliders*/, int32_t /*colliderCount*/) {}
+    // A body's velocity as the body reports it; zero without 2D physics.
+    virtual Vector2f GetRigidbodyVelocity(Object& /*body*/) { return Vector2f(0.0f, 0.0f); }
+    virtual bool GetUseFullKinematicContacts(Object& /*body*/) { return false; }
 };
 
 // The installed IPhysics2D or the default; null restores the default; the

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -628,6 +629,66 @@ TEST_F(FieldProbeTest, TheEventsProbeCallsItsListenersAndSendsThroughThePrinting
     };
     EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out;
     EXPECT_TRUE(exceptions.empty()) << result.out;
+}
+
+// The 2D world through the player: five crates fall into a stack on the floor
+// and the interpolated lift follows its script's targets. A frame that ends on
+// a fixed step draws the lift at that step's previous pose (t = 0); at two
+// frames a step, the frame between steps draws it halfway.
+TEST_F(FieldProbeTest, TheDropScenesCratesStackOnTheFloorAndItsLiftFollowsItsScript)
+{
+    const std::string bundle = BuildProbe("physics-drop", KORVA_PLAY_MANAGED, false, false, KORVA_PHYSICS_DROP_DESCRIPTION);
+    struct LiftLine
+    {
+        float y;
+        float target;
+    };
+    const auto run = [&](const char* dt, const char* frames, std::vector<LiftLine>& lifts, std::vector<std::vector<float>>& crates)
+    {
+        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", frames, "--dt", dt});
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::istringstream lines(result.out);
+        std::string word;
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream fields(line);
+            fields >> word;
+            float a = 0.0f;
+            float b = 0.0f;
+            if (word == "lift" && fields >> a >> b)
+                lifts.push_back({a, b});
+            else if (word.rfind("Crate", 0) == 0 && fields >> a >> b)
+                crates.push_back({a, b});
+        }
+    };
+
+    std::vector<LiftLine> lifts;
+    std::vector<std::vector<float>> crates;
+    run("0.02", "150", lifts, crates);
+    ASSERT_EQ(lifts.size(), 150u);
+    ASSERT_EQ(crates.size(), 10u) << "five crates at frames 50 and 150";
+    for (int k = 0; k < 5; ++k)
+    {
+        EXPECT_NEAR(crates[5 + k][1], 0.5f + k, 0.02f * (k + 1)) << "crate " << k + 1 << " at frame 150";
+        EXPECT_NEAR(crates[5 + k][0], 0.0f, 0.01f) << "crate " << k + 1 << " at frame 150";
+    }
+    for (size_t frame = 1; frame < lifts.size(); ++frame)
+        EXPECT_NEAR(lifts[frame].y, lifts[frame - 1].target, 1e-4f) << "frame " << frame + 1;
+
+    std::vector<LiftLine> halves;
+    crates.clear();
+    run("0.01", "40", halves, crates);
+    int between = 0;
+    for (size_t frame = 1; frame < halves.size(); ++frame)
+    {
+        // A frame without a step says the same target as the one before it;
+        // the step before that one went to 0.02 lower.
+        if (halves[frame].target != halves[frame - 1].target)
+            continue;
+        EXPECT_NEAR(halves[frame].y, halves[frame].target - 0.01f, 1e-4f) << "frame " << frame + 1;
+        ++between;
+    }
+    EXPECT_GE(between, 15);
 }
 
 TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTheFakes)

@@ -38,6 +38,10 @@ char s_FakeWorldToken;
 
 FakeCameraPage* s_FakeCameras = nullptr;
 FakePhysics2DPage* s_FakePhysics = nullptr;
+// What the 2D fake replaced (the engine's 2D page and its fixed step), put back
+// when it goes; its page answers slot 44's interpolation with nothing.
+IPhysics2D* s_ReplacedPhysics2DPage = nullptr;
+PlayerLoopStep s_ReplacedPhysics2DStep = nullptr;
 FakeAudioPage* s_FakeAudio = nullptr;
 FakeAnalyticsPage* s_FakeAnalytics = nullptr;
 FakeUrlPage* s_FakeUrls = nullptr;
@@ -750,6 +754,8 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
     if (selection.physics2d)
     {
         s_FakePhysics = new FakePhysics2DPage();
+        s_ReplacedPhysics2DPage = IsDefaultIPhysics2D() ? nullptr : &GetIPhysics2D();
+        s_ReplacedPhysics2DStep = GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation];
         SetIPhysics2D(s_FakePhysics);
         GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] = &FakePhysics2DStep;
     }
@@ -797,8 +803,10 @@ void RemovePlayerFakes()
     if (s_FakePhysics != nullptr)
     {
         if (GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] == &FakePhysics2DStep)
-            GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] = nullptr;
-        SetIPhysics2D(nullptr);
+            GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] = s_ReplacedPhysics2DStep;
+        SetIPhysics2D(s_ReplacedPhysics2DPage);
+        s_ReplacedPhysics2DPage = nullptr;
+        s_ReplacedPhysics2DStep = nullptr;
         delete s_FakePhysics;
         s_FakePhysics = nullptr;
     }

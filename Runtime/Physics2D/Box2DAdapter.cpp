@@ -1,0 +1,177 @@
+#include "Runtime/Physics2D/Box2DAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+namespace Box2DAdapter
+{
+namespace
+{
+constexpr float kAdapterMinMass = 1e-4f;
+constexpr float kAdapterMaxMass = 1e6f;
+
+// The mass rules of a dynamic body whose user data is a Rigidbody2D, written
+// over the library's own reset through SetMassData.
+void ApplyMassRules(b2Body& body, Rigidbody2D& rigidbody)
+{
+    float mass = 0.0f;
+    b2Vec2 weighted(0.0f, 0.0f);
+    float inertia = 0.0f;
+    for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        if (fixture->IsSensor() || fixture->GetDensity() == 0.0f)
+            continue;
+        b2MassData data;
+        fixture->GetMassData(&data);
+        mass += data.mass;
+        weighted += data.mass * data.center;
+        inertia += data.I;
+    }
+    b2Vec2 center(0.0f, 0.0f);
+    if (mass > 0.0f)
+        center = (1.0f / mass) * weighted;
+    else
+        mass = 1.0f;
+    if (rigidbody.GetUseAutoMass())
+    {
+        mass = std::clamp(mass, kAdapterMinMass, kAdapterMaxMass);
+        rigidbody.StoreComputedMass(mass);
+    }
+    const float bodyMass = rigidbody.GetMass();
+    b2MassData result;
+    result.mass = bodyMass;
+    result.center = center;
+    result.I = 0.0f;
+    if (!body.IsFixedRotation())
+    {
+        float centroidal = 1.0f;
+        if (inertia > 0.0f)
+        {
+            centroidal = (inertia - mass * b2Dot(center, center)) * (bodyMass / mass);
+            if (!(centroidal > 0.0f))
+                centroidal = 1.0f;
+        }
+        // SetMassData takes the inertia about the body origin.
+        result.I = centroidal + bodyMass * b2Dot(center, center);
+    }
+    body.SetMassData(&result);
+}
+} // namespace
+
+LibraryTuning& GetLibraryTuning()
+{
+    static LibraryTuning s_AdapterTuning;
+    return s_AdapterTuning;
+}
+
+float ShapeArea(const b2Shape& shape)
+{
+    switch (shape.GetType())
+    {
+    case b2Shape::e_circle:
+        return b2_pi * shape.m_radius * shape.m_radius;
+    case b2Shape::e_polygon:
+    {
+        const b2PolygonShape& polygon = static_cast<const b2PolygonShape&>(shape);
+        float twice = 0.0f;
+        for (int32 i = 0; i < polygon.m_count; ++i)
+        {
+            const b2Vec2& a = polygon.m_vertices[i];
+            const b2Vec2& b = polygon.m_vertices[(i + 1) % polygon.m_count];
+            twice += b2Cross(a, b);
+        }
+        return std::fabs(0.5f * twice);
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+void SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int32_t count)
+{
+    shape.Set(points, count);
+    shape.m_radius = GetLibraryTuning().polygonRadius;
+}
+
+FixtureRecord CreateFixtureWithoutMassReset(b2Body& body, const b2FixtureDef& def)
+{
+    b2FixtureDef withoutDensity = def;
+    withoutDensity.density = 0.0f;
+    withoutDensity.restitutionThreshold = GetLibraryTuning().velocityThreshold;
+    FixtureRecord record;
+    record.fixture = body.CreateFixture(&withoutDensity);
+    record.fixture->SetDensity(def.density);
+    record.fixture->GetMassData(&record.massData);
+    record.area = ShapeArea(*record.fixture->GetShape());
+    return record;
+}
+
+void DestroyFixtureWithoutMassRules(b2Body& body, b2Fixture* fixture)
+{
+    body.DestroyFixture(fixture);
+}
+
+void ResetMassData(b2Body& body)
+{
+    Rigidbody2D* rigidbody = GetRigidbody(body);
+    // The mass rules set every value the library's reset would, through
+    // SetMassData; other bodies take the library's own reset.
+    if (rigidbody != nullptr && body.GetType() == b2_dynamicBody)
+        ApplyMassRules(body, *rigidbody);
+    else
+        body.ResetMassData();
+    if (rigidbody != nullptr)
+        rigidbody->UpdateConstraints(false);
+}
+
+void SetBodyType(b2Body& body, b2BodyType type)
+{
+    if (body.GetType() == type)
+        return;
+    body.SetType(type);
+    ResetMassData(body);
+}
+
+void SetFixedRotation(b2Body& body, bool fixed)
+{
+    if (body.IsFixedRotation() == fixed)
+        return;
+    body.SetFixedRotation(fixed);
+    ResetMassData(body);
+}
+
+void WakeBody(b2Body& body)
+{
+    if (body.GetType() == b2_staticBody)
+        SleepBody(body);
+    else
+        body.SetAwake(true);
+}
+
+void SleepBody(b2Body& body)
+{
+    // 2.4's SetAwake(false) clears the sleep time, velocities, force and torque.
+    body.SetAwake(false);
+}
+
+void SetWheelJointFrequency(b2WheelJointDef& def, float frequencyHz, float dampingRatio)
+{
+    if (frequencyHz <= 0.0f)
+    {
+        def.stiffness = 0.0f;
+        def.damping = 0.0f;
+        return;
+    }
+    b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
+}
+
+void RefreshRestitutionThresholds(b2World& world)
+{
+    const float threshold = GetLibraryTuning().velocityThreshold;
+    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            fixture->SetRestitutionThreshold(threshold);
+}
+} // namespace Box2DAdapter

@@ -1,0 +1,96 @@
+// Writes the stored-form entry's seed corpus: for every form, an object of
+// the class written by its own write transfer (the current forms) or the
+// older form written as the versions wrote it, each conversion set.
+
+#include <vector>
+
+#include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Fuzz/Physics2DFuzzInput.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+namespace
+{
+template <class T> std::vector<uint8_t> StreamBytes(T& value, uint32_t flags)
+{
+    std::vector<uint8_t> bytes;
+    WriteObjectBytes(value, bytes, flags);
+    return bytes;
+}
+
+std::vector<uint8_t> CurrentBytes(Physics2DFuzzClass klass)
+{
+    Object& object = *MakeRegisteredObject(*FindClassByClassID(Physics2DFuzzClassID(klass)));
+    const uint32_t flags = uint32_t(kTransferSkipGameObjectReference);
+    switch (klass)
+    {
+    case Physics2DFuzzClass::kRigidbody:
+    {
+        Rigidbody2D& body = static_cast<Rigidbody2D&>(object);
+        body.SetBodyType(Rigidbody2D::kKinematic);
+        body.SetInterpolate(1);
+        body.SetConstraints(Rigidbody2D::kFreezePositionX | Rigidbody2D::kFreezeRotation);
+        return StreamBytes(body, flags);
+    }
+    case Physics2DFuzzClass::kBox:
+        static_cast<BoxCollider2D&>(object).SetSize(Vector2f(10.0f, 1.0f));
+        return StreamBytes(static_cast<BoxCollider2D&>(object), flags);
+    case Physics2DFuzzClass::kCircle:
+        static_cast<CircleCollider2D&>(object).SetRadius(0.25f);
+        return StreamBytes(static_cast<CircleCollider2D&>(object), flags);
+    default:
+        static_cast<Physics2DSettings&>(object).SetGravity(Vector2f(0.0f, -20.0f));
+        return StreamBytes(static_cast<Physics2DSettings&>(object), 0);
+    }
+}
+
+std::vector<uint8_t> OlderBytes(const Physics2DFuzzForm& form)
+{
+    if (form.klass == Physics2DFuzzClass::kRigidbody)
+    {
+        Rigidbody2DStoredForm old;
+        old.version = form.version;
+        old.m_FixedAngle = true;
+        old.m_IsKinematic = true;
+        return StreamBytes(old, 0);
+    }
+    if (form.klass == Physics2DFuzzClass::kSettings)
+    {
+        Physics2DSettingsStoredForm old;
+        old.version = form.version;
+        old.queriesHitTriggers = false;
+        old.deleteStopsCallbacks = true;
+        return StreamBytes(old, 0);
+    }
+    Collider2DStoredForm old;
+    old.version = form.version;
+    old.m_Center = Vector2f(1.0f, 2.0f);
+    return StreamBytes(old, 0);
+}
+
+SeedCorpus MakeSeeds()
+{
+    StartEngineClassFuzzing();
+    SeedCorpus seeds;
+    for (uint8_t index = 0; index < kPhysics2DFuzzFormCount; ++index)
+    {
+        const Physics2DFuzzForm& form = kPhysics2DFuzzForms[index];
+        const std::vector<uint8_t> bytes = form.version == 0 ? CurrentBytes(form.klass) : OlderBytes(form);
+        SeedInput input = {index};
+        input.insert(input.end(), bytes.begin(), bytes.end());
+        seeds.push_back(input);
+    }
+    return seeds;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeSeeds(); });
+}

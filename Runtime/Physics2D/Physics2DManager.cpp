@@ -1,0 +1,428 @@
+#include "Runtime/Physics2D/Physics2DManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+Physics2DModuleState* s_Physics2DState = nullptr;
+Physics2DManager* s_Physics2DManager = nullptr;
+
+float Physics2DFixedDeltaTime()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+}
+
+bool IsFinitePose(const b2Body& body)
+{
+    const b2Vec2& position = body.GetPosition();
+    return std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(body.GetAngle());
+}
+
+uint64_t IgnoredPairHash(int32_t first, int32_t second)
+{
+    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return key;
+}
+} // namespace
+
+void Physics2DBodyList::PushFront(Physics2DListNode& node)
+{
+    Unlink(node);
+    node.previous = &m_Root;
+    node.next = m_Root.next;
+    m_Root.next->previous = &node;
+    m_Root.next = &node;
+}
+
+void Physics2DBodyList::Unlink(Physics2DListNode& node)
+{
+    if (!node.IsLinked())
+        return;
+    node.previous->next = node.next;
+    node.next->previous = node.previous;
+    node.previous = node.next = nullptr;
+}
+
+void Physics2DBodyList::Clear()
+{
+    while (m_Root.next != &m_Root)
+        Unlink(*m_Root.next);
+}
+
+Physics2DManager::Physics2DManager() = default;
+
+Physics2DManager::~Physics2DManager()
+{
+    for (Physics2DBodyList& list : m_DepthLists)
+        list.Clear();
+    m_InterpolationList.Clear();
+}
+
+Physics2DWorld* Physics2DManager::GetPhysics2DWorld()
+{
+    return reinterpret_cast<Physics2DWorld*>(GetPhysics2DWorldPtr());
+}
+
+void Physics2DManager::MovePosition(Object& body, const Vector2f& position)
+{
+    static_cast<Rigidbody2D&>(body).MovePosition(position);
+}
+
+Vector2f Physics2DManager::GetRigidbodyVelocity(Object& body)
+{
+    return static_cast<Rigidbody2D&>(body).GetLinearVelocity();
+}
+
+bool Physics2DManager::GetUseFullKinematicContacts(Object& body)
+{
+    return static_cast<Rigidbody2D&>(body).GetUseFullKinematicContacts();
+}
+
+void Physics2DManager::RegisterRigidbody(Rigidbody2D& body)
+{
+    GameObject* gameObject = body.GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    const int32_t depth = transform != nullptr ? static_cast<int32_t>(std::min<uint32_t>(transform->GetDepth(), kDepthListCount - 1)) : 0;
+    body.DepthNode().owner = &body;
+    body.InterpolationNode().owner = &body;
+    if (body.GetDepthList() != depth || !body.DepthNode().IsLinked())
+        m_DepthLists[depth].PushFront(body.DepthNode());
+    body.SetDepthList(depth);
+    m_ListsChanged = true;
+}
+
+void Physics2DManager::UnregisterRigidbody(Rigidbody2D& body)
+{
+    Physics2DBodyList::Unlink(body.DepthNode());
+    Physics2DBodyList::Unlink(body.InterpolationNode());
+    body.SetDepthList(-1);
+    m_ListsChanged = true;
+}
+
+void Physics2DManager::Simulate()
+{
+    b2World* world = GetPhysics2DWorldPtr();
+    if (world == nullptr)
+        return;
+    const float step = Physics2DFixedDeltaTime();
+
+    for (Physics2DListNode* node = m_InterpolationList.First(); node != nullptr; node = m_InterpolationList.Next(*node))
+    {
+        Rigidbody2D& body = *node->owner;
+        if (!body.GetSimulated())
+            continue;
+        if (body.GetInterpolate() != 0)
+        {
+            body.PreviousPose() = body.CurrentPose();
+            body.SetHasPreviousPose(true);
+        }
+        else
+            body.SetHasPreviousPose(false);
+    }
+
+    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+    world->Step(step, settings != nullptr ? settings->GetVelocityIterations() : 8,
+                settings != nullptr ? settings->GetPositionIterations() : 3);
+
+    SetTransformSyncEnabled(false);
+    const bool listsChanged = m_ListsChanged;
+    if (listsChanged)
+        m_InterpolationList.Clear();
+
+    for (int32_t depth = 0; depth < kDepthListCount; ++depth)
+    {
+        Physics2DBodyList& list = m_DepthLists[depth];
+        for (Physics2DListNode* node = list.First(); node != nullptr; node = list.Next(*node))
+        {
+            Rigidbody2D& rigidbody = *node->owner;
+            if (!rigidbody.GetSimulated())
+                continue;
+            rigidbody.RestoreAfterMovePosition();
+            rigidbody.RestoreAfterMoveRotation();
+            if (listsChanged && rigidbody.GetInterpolate() != 0)
+                m_InterpolationList.PushFront(rigidbody.InterpolationNode());
+            b2Body* body = rigidbody.GetBody();
+            if (body == nullptr || !(body->IsAwake() || (depth >= 1 && rigidbody.IsStatic())))
+                continue;
+            if (!IsFinitePose(*body))
+                rigidbody.ResetInvalidPose();
+            Transform* transform = rigidbody.GetGameObject().QueryTransform();
+            if (transform == nullptr)
+                continue;
+            Vector3f position;
+            Quaternionf rotation;
+            transform->GetPositionAndRotation(position, rotation);
+            position.x = body->GetPosition().x;
+            position.y = body->GetPosition().y;
+            rotation = ReplaceZTwist(rotation, body->GetAngle());
+            rigidbody.SetWritingTransform(true);
+            transform->SetPositionAndRotation(position, rotation);
+            rigidbody.CurrentPose() = {position, rotation};
+            rigidbody.LastKnownPose() = {position, rotation};
+            rigidbody.SetWritingTransform(false);
+        }
+    }
+
+    m_ListsChanged = false;
+    SetTransformSyncEnabled(true);
+}
+
+void Physics2DManager::UpdateInterpolation()
+{
+    if (m_InterpolationList.IsEmpty())
+        return;
+    SetTransformSyncEnabled(false);
+    m_RigidbodyMessagesEnabled = false;
+
+    const TimeManager* time = GetTimeManager();
+    const double elapsed = time != nullptr ? time->GetCurTime() - time->GetFixedTime() : 0.0;
+    const float step = Physics2DFixedDeltaTime();
+    const float t = step > 0.0f ? std::clamp(static_cast<float>(elapsed / step), 0.0f, 1.0f) : 1.0f;
+    const float d = static_cast<float>(elapsed);
+
+    for (Physics2DListNode* node = m_InterpolationList.First(); node != nullptr; node = m_InterpolationList.Next(*node))
+    {
+        Rigidbody2D& rigidbody = *node->owner;
+        const int32_t mode = rigidbody.GetInterpolate();
+        if (!rigidbody.GetSimulated() || (mode != 1 && mode != 2) || !rigidbody.HasPreviousPose())
+            continue;
+        const b2Body* body = rigidbody.GetBody();
+        if (body != nullptr && !body->IsAwake())
+            continue;
+        GameObject* gameObject = rigidbody.GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+        if (transform == nullptr)
+            continue;
+        const Rigidbody2D::Pose& current = rigidbody.CurrentPose();
+        const Rigidbody2D::Pose& previous = rigidbody.PreviousPose();
+        Vector3f position;
+        Quaternionf rotation;
+        if (mode == 1)
+        {
+            position = Vector3f(t * current.position.x + (1.0f - t) * previous.position.x,
+                                t * current.position.y + (1.0f - t) * previous.position.y, 0.0f);
+            rotation = Slerp(previous.rotation, current.rotation, t);
+        }
+        else
+        {
+            // The rotation stays the last step's: only the position is extrapolated.
+            const Vector2f velocity = rigidbody.GetLinearVelocity();
+            position = Vector3f(current.position.x + d * velocity.x, current.position.y + d * velocity.y, 0.0f);
+            rotation = current.rotation;
+        }
+        position.z = transform->GetPosition().z;
+        rigidbody.SetWritingTransform(true);
+        transform->SetPositionAndRotation(position, rotation);
+        rigidbody.LastKnownPose() = {position, rotation};
+        rigidbody.SetWritingTransform(false);
+    }
+
+    m_RigidbodyMessagesEnabled = true;
+    SetTransformSyncEnabled(true);
+}
+
+size_t Physics2DManager::FindPairSlot(int32_t firstID, int32_t secondID) const
+{
+    const size_t mask = m_IgnoredPairs.size() - 1;
+    size_t slot = static_cast<size_t>(IgnoredPairHash(firstID, secondID)) & mask;
+    for (;;)
+    {
+        const IgnoredColliderPair& pair = m_IgnoredPairs[slot];
+        if (pair.first == nullptr || (pair.first->GetInstanceID() == firstID && pair.second->GetInstanceID() == secondID))
+            return slot;
+        slot = (slot + 1) & mask;
+    }
+}
+
+void Physics2DManager::RehashPairs(size_t capacity)
+{
+    std::vector<IgnoredColliderPair> old;
+    old.swap(m_IgnoredPairs);
+    m_IgnoredPairs.assign(capacity, IgnoredColliderPair());
+    for (const IgnoredColliderPair& pair : old)
+        if (pair.first != nullptr)
+            m_IgnoredPairs[FindPairSlot(pair.first->GetInstanceID(), pair.second->GetInstanceID())] = pair;
+}
+
+void Physics2DManager::AddIgnoredPair(Collider2D& a, Collider2D& b)
+{
+    Collider2D* first = a.GetInstanceID() < b.GetInstanceID() ? &a : &b;
+    Collider2D* second = first == &a ? &b : &a;
+    if ((m_IgnoredPairCount + 1) * 2 > m_IgnoredPairs.size())
+        RehashPairs(std::max<size_t>(16, m_IgnoredPairs.size() * 2));
+    IgnoredColliderPair& slot = m_IgnoredPairs[FindPairSlot(first->GetInstanceID(), second->GetInstanceID())];
+    if (slot.first == nullptr)
+        ++m_IgnoredPairCount;
+    slot = {first, second};
+}
+
+bool Physics2DManager::IsIgnoredPair(const Collider2D& a, const Collider2D& b) const
+{
+    if (m_IgnoredPairCount == 0)
+        return false;
+    const int32_t idA = a.GetInstanceID();
+    const int32_t idB = b.GetInstanceID();
+    return m_IgnoredPairs[FindPairSlot(std::min(idA, idB), std::max(idA, idB))].first != nullptr;
+}
+
+void Physics2DManager::RemoveIgnoredPairs(const Collider2D& collider)
+{
+    if (m_IgnoredPairCount == 0)
+        return;
+    std::vector<IgnoredColliderPair> kept;
+    for (const IgnoredColliderPair& pair : m_IgnoredPairs)
+        if (pair.first != nullptr && pair.first != &collider && pair.second != &collider)
+            kept.push_back(pair);
+    m_IgnoredPairs.assign(m_IgnoredPairs.size(), IgnoredColliderPair());
+    m_IgnoredPairCount = kept.size();
+    for (const IgnoredColliderPair& pair : kept)
+        m_IgnoredPairs[FindPairSlot(pair.first->GetInstanceID(), pair.second->GetInstanceID())] = pair;
+}
+
+Physics2DModuleState* GetPhysics2DState()
+{
+    return s_Physics2DState;
+}
+
+b2World* GetPhysics2DWorldPtr()
+{
+    return s_Physics2DState != nullptr ? s_Physics2DState->world : nullptr;
+}
+
+b2Body* GetPhysics2DGroundBody()
+{
+    return s_Physics2DState != nullptr ? s_Physics2DState->groundBody : nullptr;
+}
+
+Physics2DManager* GetPhysics2DManagerPtr()
+{
+    return s_Physics2DManager;
+}
+
+void SetPhysics2DManager(Physics2DManager* manager)
+{
+    s_Physics2DManager = manager;
+}
+
+void CreateWorld(const Vector2f& gravity)
+{
+    Physics2DModuleState& state = *s_Physics2DState;
+    state.world = new b2World(b2Vec2(gravity.x, gravity.y));
+    state.world->SetContactListener(&state.listener);
+    state.world->SetContactFilter(&state.filter);
+    b2BodyDef ground;
+    ground.type = b2_staticBody;
+    ground.allowSleep = true;
+    ground.awake = false;
+    state.groundBody = state.world->CreateBody(&ground);
+}
+
+void DestroyWorld()
+{
+    Physics2DModuleState& state = *s_Physics2DState;
+    if (state.world == nullptr)
+        return;
+    // Components still holding bodies or fixtures (a shutdown with live
+    // objects) let go of them first.
+    for (b2Body* body = state.world->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (Collider2D* collider = Box2DAdapter::GetCollider(*fixture))
+                collider->ForgetFixtures();
+        if (Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(*body))
+            rigidbody->ForgetBody();
+    }
+    state.world->DestroyBody(state.groundBody);
+    state.groundBody = nullptr;
+    delete state.world;
+    state.world = nullptr;
+}
+
+void RecreateEmptyWorld()
+{
+    if (s_Physics2DState == nullptr || s_Physics2DState->world == nullptr)
+        return;
+    const b2World& world = *s_Physics2DState->world;
+    const b2Body& ground = *s_Physics2DState->groundBody;
+    if (world.GetBodyCount() >= 2 || world.GetJointCount() != 0 || ground.GetFixtureList() != nullptr || ground.GetJointList() != nullptr)
+        return;
+    DestroyWorld();
+    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+    CreateWorld(settings != nullptr ? settings->GetGravity() : Vector2f(0.0f, -9.81f));
+}
+
+void Physics2DFixedStepHook()
+{
+    if (IsWorldPlayingThisFrame())
+        GetIPhysics2D().Simulate();
+}
+
+void Physics2DInterpolationHook()
+{
+    if (IsWorldPlayingThisFrame())
+        GetIPhysics2D().UpdateInterpolation();
+}
+
+void InitializePhysics2D()
+{
+    s_Physics2DState = KORVA_NEW(Physics2DModuleState, MemLabel::Physics);
+    CreateWorld(Vector2f(0.0f, -9.81f));
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.steps[PlayerLoopSlot::Physics2DSimulation] = &Physics2DFixedStepHook;
+    loop.steps[PlayerLoopSlot::Physics2DFrameStep] = &Physics2DInterpolationHook;
+    GetGlobalCallbacks().worldDestroyed.Register(&RecreateEmptyWorld);
+}
+
+void CleanupPhysics2D()
+{
+    if (s_Physics2DState == nullptr)
+        return;
+    GetGlobalCallbacks().worldDestroyed.Unregister(&RecreateEmptyWorld);
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    if (loop.steps[PlayerLoopSlot::Physics2DSimulation] == &Physics2DFixedStepHook)
+        loop.steps[PlayerLoopSlot::Physics2DSimulation] = nullptr;
+    if (loop.steps[PlayerLoopSlot::Physics2DFrameStep] == &Physics2DInterpolationHook)
+        loop.steps[PlayerLoopSlot::Physics2DFrameStep] = nullptr;
+    DestroyWorld();
+    KORVA_DELETE(s_Physics2DState, MemLabel::Physics);
+    s_Physics2DState = nullptr;
+}
+
+Quaternionf ReplaceZTwist(const Quaternionf& rotation, float angle)
+{
+    Quaternionf q = rotation;
+    if (q.w < 0.0f)
+        q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
+    const float twist = 2.0f * std::atan2(q.z, std::fabs(q.w));
+    const float half = 0.5f * (angle - twist);
+    return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half)) * q;
+}
+
+float ZAngleOfRotation(const Quaternionf& rotation)
+{
+    float z = rotation.z;
+    float w = rotation.w;
+    if (w < 0.0f)
+    {
+        z = -z;
+        w = -w;
+    }
+    return 2.0f * std::atan2(z, w);
+}

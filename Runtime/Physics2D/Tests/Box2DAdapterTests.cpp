@@ -1,0 +1,114 @@
+// The adapter over Debian's Box2D: the mass rules after every call that
+// resets mass, the areas kept per fixture, the wake-up of static bodies and
+// the two tuning values it applies itself.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+
+using Box2DAdapterScene = Physics2DSceneTest;
+
+TEST_F(Box2DAdapterScene, EveryLibraryCallThatResetsMassIsFollowedByTheMassRules)
+{
+    GameObject& crate = Make("Crate", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
+    Rigidbody2D& rigidbody = Get<Rigidbody2D>(crate);
+    rigidbody.SetMass(3.0f);
+    b2Body& body = *rigidbody.GetBody();
+    EXPECT_FLOAT_EQ(body.GetMass(), 3.0f);
+    // A unit box of density 1 has centroidal inertia 1/6; scaled to mass 3.
+    EXPECT_NEAR(body.GetInertia(), 0.5f, 1e-4f);
+
+    struct Call
+    {
+        const char* name;
+        void (*run)(b2Body&);
+    };
+    const Call calls[] = {
+        {"create with a density",
+         [](b2Body& b)
+         {
+             b2CircleShape circle;
+             circle.m_radius = 0.5f;
+             b.CreateFixture(&circle, 2.0f);
+             Box2DAdapter::ResetMassData(b);
+         }},
+        {"destroy",
+         [](b2Body& b)
+         {
+             b.DestroyFixture(b.GetFixtureList());
+             Box2DAdapter::ResetMassData(b);
+         }},
+        {"set type",
+         [](b2Body& b)
+         {
+             Box2DAdapter::SetBodyType(b, b2_kinematicBody);
+             Box2DAdapter::SetBodyType(b, b2_dynamicBody);
+         }},
+        {"fixed rotation", [](b2Body& b) { Box2DAdapter::SetFixedRotation(b, true); }},
+    };
+    for (const Call& call : calls)
+    {
+        call.run(body);
+        EXPECT_FLOAT_EQ(body.GetMass(), 3.0f) << call.name;
+    }
+    EXPECT_FALSE(body.IsFixedRotation()) << "the constraint joints follow the component's constraints";
+    rigidbody.SetConstraints(Rigidbody2D::kFreezeRotation);
+    EXPECT_TRUE(body.IsFixedRotation());
+    EXPECT_EQ(body.GetInertia(), 0.0f);
+    EXPECT_FLOAT_EQ(body.GetMass(), 3.0f);
+}
+
+TEST_F(Box2DAdapterScene, EachFixtureKeepsItsAreaAndMassData)
+{
+    GameObject& crate = Make("Crate", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
+    GameObject& ball = Make("Ball", Vector3f(0, 0, 0), "CircleCollider2D");
+    Get<BoxCollider2D>(crate).SetSize(Vector2f(2, 1));
+    const Box2DAdapter::FixtureRecord& box = Get<BoxCollider2D>(crate).GetFixtures()[0];
+    const Box2DAdapter::FixtureRecord& circle = Get<CircleCollider2D>(ball).GetFixtures()[0];
+    EXPECT_NEAR(box.area, 2.0f, 1e-5f);
+    EXPECT_NEAR(box.massData.mass, 2.0f, 1e-5f) << "density 1 on a body without auto mass";
+    EXPECT_NEAR(circle.area, b2_pi * 0.25f, 1e-5f);
+    b2EdgeShape edge;
+    edge.SetTwoSided(b2Vec2(0, 0), b2Vec2(1, 0));
+    EXPECT_EQ(Box2DAdapter::ShapeArea(edge), 0.0f);
+}
+
+TEST_F(Box2DAdapterScene, WakingAStaticBodyLeavesItAsleep)
+{
+    GameObject& floor = Make("Floor", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
+    Rigidbody2D& body = Get<Rigidbody2D>(floor);
+    body.SetBodyType(Rigidbody2D::kStatic);
+    body.SetSleeping(false);
+    EXPECT_FALSE(body.GetBody()->IsAwake());
+    Box2DAdapter::WakeBody(*GetPhysics2DGroundBody());
+    EXPECT_FALSE(GetPhysics2DGroundBody()->IsAwake());
+    body.SetBodyType(Rigidbody2D::kDynamic);
+    body.SetSleeping(true);
+    body.SetSleeping(false);
+    EXPECT_TRUE(body.GetBody()->IsAwake());
+}
+
+TEST_F(Box2DAdapterScene, TheSettingsTuningReachesNewShapesAndEveryFixture)
+{
+    Physics2DSettings& settings = *static_cast<Physics2DSettings*>(
+        CreateObjectFromClassRecord(FindClassByClassID(Physics2DSettings::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    GameObject& before = Make("Before", Vector3f(0, 0, 0), "BoxCollider2D");
+    settings.SetMinPenetrationForPenalty(0.05f);
+    settings.SetVelocityThreshold(2.5f);
+    settings.ApplyLibraryTuning();
+    GameObject& after = Make("After", Vector3f(3, 0, 0), "BoxCollider2D");
+    const b2Fixture& old = *Get<BoxCollider2D>(before).GetFixtures()[0].fixture;
+    const b2Fixture& fresh = *Get<BoxCollider2D>(after).GetFixtures()[0].fixture;
+    EXPECT_FLOAT_EQ(old.GetShape()->m_radius, 0.01f) << "a shape keeps the radius it was made with";
+    EXPECT_FLOAT_EQ(fresh.GetShape()->m_radius, 0.05f);
+    EXPECT_FLOAT_EQ(old.GetRestitutionThreshold(), 2.5f);
+    EXPECT_FLOAT_EQ(fresh.GetRestitutionThreshold(), 2.5f);
+    settings.ResetToDefaults();
+    DestroyObjectHighLevel(&settings, false);
+    EXPECT_FLOAT_EQ(Box2DAdapter::GetLibraryTuning().polygonRadius, 0.01f);
+}
