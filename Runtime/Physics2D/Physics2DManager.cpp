@@ -80,9 +80,9 @@ Physics2DWorld* Physics2DManager::GetPhysics2DWorld()
     return reinterpret_cast<Physics2DWorld*>(GetPhysics2DWorldPtr());
 }
 
-void Physics2DManager::MovePosition(Object& body, const Vector2f& position)
+void Physics2DManager::MovePosition(Rigidbody2D& body, const Vector2f& position)
 {
-    static_cast<Rigidbody2D&>(body).MovePosition(position);
+    body.MovePosition(position);
 }
 
 Vector2f Physics2DManager::GetRigidbodyVelocity(Object& body)

@@ -88,7 +88,7 @@ public:
     Physics2DManager& operator=(const Physics2DManager&) = delete;
 
     Physics2DWorld* GetPhysics2DWorld() override;
-    void MovePosition(Object& body, const Vector2f& position) override;
+    void MovePosition(Rigidbody2D& body, const Vector2f& position) override;
     void Simulate() override;
     void UpdateInterpolation() override;
     Vector2f GetRigidbodyVelocity(Object& body) override;
