@@ -170,39 +170,59 @@ void DecodePVRTCImage(bool twoBitsPerPixel, int32_t width, int32_t height, const
         return static_cast<int32_t>(weight[static_cast<size_t>(y) * gridWidth + x]);
     };
 
+    // Each block's two colours, decoded once.
+    std::vector<PVRTCColor> colorsA(blockCount), colorsB(blockCount);
+    for (int32_t by = 0; by < blocksY; ++by)
+        for (int32_t bx = 0; bx < blocksX; ++bx)
+        {
+            const uint32_t colorData = LoadLittle32(block(bx, by) + 4);
+            colorsA[static_cast<size_t>(by) * blocksX + bx] = PVRTCColorA(colorData);
+            colorsB[static_cast<size_t>(by) * blocksX + bx] = PVRTCColorB(colorData);
+        }
+    // Per column: the left block of the pair around it and the offset from
+    // its centre (the right block is the next one, wrapping).
     const int32_t rows = std::min(height, destinationHeight);
     const int32_t columns = std::min(width, destinationWidth);
     const int32_t halfWidth = blockWidth / 2;
+    std::vector<int32_t> columnBlock(static_cast<size_t>(columns)), columnOffset(static_cast<size_t>(columns));
+    for (int32_t px = 0; px < columns; ++px)
+    {
+        const int32_t ox = px - halfWidth;
+        const int32_t x0 = ox >= 0 ? ox / blockWidth : (ox - blockWidth + 1) / blockWidth;
+        columnBlock[px] = (x0 % blocksX + blocksX) % blocksX;
+        columnOffset[px] = ox - blockWidth * x0;
+    }
+    // Weights sum to 16 (4 bpp) or 32 (2 bpp): the 5-bit channels and 4-bit
+    // alpha widen to 8 bits as the reference decoder does.
+    const int shift = twoBitsPerPixel ? 1 : 0;
     for (int32_t py = 0; py < rows; ++py)
     {
         const int32_t oy = py - 2;
-        const int32_t y0 = (oy >= 0 ? oy / 4 : (oy - 3) / 4);
+        const int32_t y0 = oy >= 0 ? oy / 4 : (oy - 3) / 4;
         const int32_t fy = oy - 4 * y0;
-        for (int32_t px = 0; px < columns; ++px)
+        const int32_t by0 = (y0 % blocksY + blocksY) % blocksY, by1 = (by0 + 1) % blocksY;
+        const PVRTCColor* rowA0 = &colorsA[static_cast<size_t>(by0) * blocksX];
+        const PVRTCColor* rowA1 = &colorsA[static_cast<size_t>(by1) * blocksX];
+        const PVRTCColor* rowB0 = &colorsB[static_cast<size_t>(by0) * blocksX];
+        const PVRTCColor* rowB1 = &colorsB[static_cast<size_t>(by1) * blocksX];
+        const size_t gridRow = static_cast<size_t>(py % gridHeight) * gridWidth;
+        uint8_t* out = destination + static_cast<size_t>(py) * destinationWidth * 4;
+        for (int32_t px = 0; px < columns; ++px, out += 4)
         {
-            const int32_t ox = px - halfWidth;
-            const int32_t x0 = (ox >= 0 ? ox / blockWidth : (ox - blockWidth + 1) / blockWidth);
-            const int32_t fx = ox - blockWidth * x0;
-            const int32_t bx0 = (x0 % blocksX + blocksX) % blocksX, bx1 = (bx0 + 1) % blocksX;
-            const int32_t by0 = (y0 % blocksY + blocksY) % blocksY, by1 = (by0 + 1) % blocksY;
-            const uint32_t c00 = LoadLittle32(block(bx0, by0) + 4), c10 = LoadLittle32(block(bx1, by0) + 4);
-            const uint32_t c01 = LoadLittle32(block(bx0, by1) + 4), c11 = LoadLittle32(block(bx1, by1) + 4);
+            const int32_t bx0 = columnBlock[px], bx1 = bx0 + 1 < blocksX ? bx0 + 1 : 0;
+            const int32_t fx = columnOffset[px];
             const int32_t w00 = (blockWidth - fx) * (4 - fy), w10 = fx * (4 - fy), w01 = (blockWidth - fx) * fy, w11 = fx * fy;
-            auto interpolate = [&](PVRTCColor (*read)(uint32_t), int32_t out[4]) {
-                const PVRTCColor p = read(c00), q = read(c10), r = read(c01), s = read(c11);
-                const int32_t sum[4] = {p.r * w00 + q.r * w10 + r.r * w01 + s.r * w11, p.g * w00 + q.g * w10 + r.g * w01 + s.g * w11,
-                                        p.b * w00 + q.b * w10 + r.b * w01 + s.b * w11, p.a * w00 + q.a * w10 + r.a * w01 + s.a * w11};
-                // Weights sum to 16 (4 bpp) or 32 (2 bpp): the 5-bit channels
-                // and 4-bit alpha widen to 8 bits as the reference decoder does.
-                const int shift = twoBitsPerPixel ? 1 : 0;
+            auto interpolate = [&](const PVRTCColor& p, const PVRTCColor& q, const PVRTCColor& r, const PVRTCColor& t, int32_t result[4]) {
+                const int32_t sum[4] = {p.r * w00 + q.r * w10 + r.r * w01 + t.r * w11, p.g * w00 + q.g * w10 + r.g * w01 + t.g * w11,
+                                        p.b * w00 + q.b * w10 + r.b * w01 + t.b * w11, p.a * w00 + q.a * w10 + r.a * w01 + t.a * w11};
                 for (int c = 0; c < 3; ++c)
-                    out[c] = (sum[c] >> (6 + shift)) + (sum[c] >> (1 + shift));
-                out[3] = (sum[3] >> (4 + shift)) + (sum[3] >> shift);
+                    result[c] = (sum[c] >> (6 + shift)) + (sum[c] >> (1 + shift));
+                result[3] = (sum[3] >> (4 + shift)) + (sum[3] >> shift);
             };
             int32_t a[4], b[4];
-            interpolate(PVRTCColorA, a);
-            interpolate(PVRTCColorB, b);
-            const size_t at = static_cast<size_t>(py % gridHeight) * gridWidth + px % gridWidth;
+            interpolate(rowA0[bx0], rowA0[bx1], rowA1[bx0], rowA1[bx1], a);
+            interpolate(rowB0[bx0], rowB0[bx1], rowB1[bx0], rowB1[bx1], b);
+            const size_t at = gridRow + static_cast<size_t>(px % gridWidth);
             int32_t w = weight[at];
             if (w < 0)
             {
@@ -215,7 +235,6 @@ void DecodePVRTCImage(bool twoBitsPerPixel, int32_t width, int32_t height, const
                 else
                     w = (up + down + 1) / 2;
             }
-            uint8_t* out = destination + (static_cast<size_t>(py) * destinationWidth + px) * 4;
             for (int c = 0; c < 4; ++c)
                 out[c] = static_cast<uint8_t>((a[c] * (8 - w) + b[c] * w) / 8);
             if (punch[at] != 0)

@@ -83,8 +83,11 @@ bool DecodeASTCImage(int32_t blockSide, int32_t width, int32_t height, const uin
     if (context == nullptr)
         return false;
     const size_t blocks = static_cast<size_t>((width + blockSide - 1) / blockSide) * static_cast<size_t>((height + blockSide - 1) / blockSide);
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    void* slices[1] = {pixels.data()};
+    // A destination of exactly the level's rows takes the library's output
+    // directly; any other goes through an image of the level's size.
+    const bool direct = destinationWidth == width && destinationHeight >= height;
+    std::vector<uint8_t> pixels(direct ? 0 : static_cast<size_t>(width) * height * 4);
+    void* slices[1] = {direct ? destination : pixels.data()};
     astcenc_image image;
     image.dim_x = static_cast<unsigned>(width);
     image.dim_y = static_cast<unsigned>(height);
@@ -104,6 +107,8 @@ bool DecodeASTCImage(int32_t blockSide, int32_t width, int32_t height, const uin
         ReportAstcInternalError(__FILE__, __LINE__);
         return false;
     }
+    if (direct)
+        return true;
     const int32_t rows = std::min(height, destinationHeight);
     const size_t rowBytes = static_cast<size_t>(std::min(width, destinationWidth)) * 4;
     for (int32_t y = 0; y < rows; ++y)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The filtered blit's resizers: stb_image_resize for the 8-bit formats, and a
