@@ -75,6 +75,21 @@ uint32_t PixelIndex(uint64_t block, int x, int y)
     return (((block >> (16 + i)) & 1) << 1) | ((block >> i) & 1);
 }
 
+// T and H modes: each texel takes the paint colour its index names; without
+// the opaque bit index 2 is transparent black.
+void WritePaintTexels(uint64_t block, bool opaque, const int32_t paint[4][3], ETCTexels& out)
+{
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint32_t index = PixelIndex(block, x, y);
+            if (!opaque && index == 2)
+                SetTexel(out, x, y, 0, 0, 0, 0);
+            else
+                SetTexel(out, x, y, paint[index][0], paint[index][1], paint[index][2], 255);
+        }
+}
+
 // The colour block: ETC1 (etc2 false), ETC2 RGB, or ETC2 with punch-through
 // alpha (punchThrough, the differential bit read as the opaque bit).
 void DecodeColorBlock(uint64_t block, bool etc2, bool punchThrough, ETCTexels& out)
@@ -101,15 +116,7 @@ void DecodeColorBlock(uint64_t block, bool etc2, bool punchThrough, ETCTexels& o
                                              {c2[0] + d, c2[1] + d, c2[2] + d},
                                              {c2[0], c2[1], c2[2]},
                                              {c2[0] - d, c2[1] - d, c2[2] - d}};
-                for (int y = 0; y < 4; ++y)
-                    for (int x = 0; x < 4; ++x)
-                    {
-                        const uint32_t index = PixelIndex(block, x, y);
-                        if (!opaque && index == 2)
-                            SetTexel(out, x, y, 0, 0, 0, 0);
-                        else
-                            SetTexel(out, x, y, paint[index][0], paint[index][1], paint[index][2], 255);
-                    }
+                WritePaintTexels(block, opaque, paint, out);
                 return;
             }
             if (g2 < 0 || g2 > 31)
@@ -128,15 +135,7 @@ void DecodeColorBlock(uint64_t block, bool etc2, bool punchThrough, ETCTexels& o
                                              {c1[0] - d, c1[1] - d, c1[2] - d},
                                              {c2[0] + d, c2[1] + d, c2[2] + d},
                                              {c2[0] - d, c2[1] - d, c2[2] - d}};
-                for (int y = 0; y < 4; ++y)
-                    for (int x = 0; x < 4; ++x)
-                    {
-                        const uint32_t index = PixelIndex(block, x, y);
-                        if (!opaque && index == 2)
-                            SetTexel(out, x, y, 0, 0, 0, 0);
-                        else
-                            SetTexel(out, x, y, paint[index][0], paint[index][1], paint[index][2], 255);
-                    }
+                WritePaintTexels(block, opaque, paint, out);
                 return;
             }
             // Planar mode: always opaque.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Image/Internal/PixelConversion.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -67,20 +68,6 @@ void FreeImageStorage(uint8_t* storage)
 {
     if (storage != nullptr)
         FreeWithLabel(storage, MemLabel::NewDelete);
-}
-
-uint32_t LoadPixelWord(const uint8_t* p, int32_t bytes)
-{
-    uint32_t word = 0;
-    for (int32_t i = 0; i < bytes; ++i)
-        word |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return word;
-}
-
-void StorePixelWord(uint8_t* p, int32_t bytes, uint32_t word)
-{
-    for (int32_t i = 0; i < bytes; ++i)
-        p[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
 uint32_t PackChannel(const PixelFormatChannel& channel, uint32_t value8)
@@ -368,7 +355,7 @@ int64_t CalculateImageSizeWithMips(int32_t width, int32_t height, int32_t format
         return 0;
     int64_t total = 0;
     for (int32_t i = 0; i < mipCount; ++i)
-        total += CalculateImageSize(std::max(width >> i, 1), std::max(height >> i, 1), format);
+        total += CalculateImageSize(std::max(i < 31 ? width >> i : 0, 1), std::max(i < 31 ? height >> i : 0, 1), format);
     return total;
 }
 

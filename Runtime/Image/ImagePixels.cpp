@@ -168,6 +168,11 @@ DecodedRegion DecodeCompressedRegion(const uint8_t* data, int32_t width, int32_t
                          DecompressNativeTextureFormat(format, width, height, data, width, height, region.pixels);
         return region;
     }
+    // The rectangle is kept inside the level, so only the level's blocks are read.
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+    blockWidth = std::min(blockWidth, width - x);
+    blockHeight = std::min(blockHeight, height - y);
     // ASTC blocks have their own side; the rest of the region formats are 4x4.
     const int32_t side = IsASTCTextureFormat(format) ? GetASTCBlockSide(format) : GetTextureFormatBlockSize(format);
     const int32_t blockBytes = IsASTCTextureFormat(format) || format == kTexFormatETC2_RGBA8 ? 16 : 8;
@@ -280,21 +285,18 @@ ColorRGBAf ReadPixelAsColorRGBAf(const uint8_t* p, int32_t format)
         return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
     }
     case kTexFormatARGBFloat:
-        return ColorRGBAf(LoadFloatComponent(p, 1), LoadFloatComponent(p, 2), LoadFloatComponent(p, 3), LoadFloatComponent(p, 0));
     case kTexFormatRHalf:
-        return ColorRGBAf(LoadHalfComponent(p, 0), 1.0f, 1.0f, 1.0f);
     case kTexFormatRGHalf:
-        return ColorRGBAf(LoadHalfComponent(p, 0), LoadHalfComponent(p, 1), 1.0f, 1.0f);
     case kTexFormatRGBAHalf:
-        return ColorRGBAf(LoadHalfComponent(p, 0), LoadHalfComponent(p, 1), LoadHalfComponent(p, 2), LoadHalfComponent(p, 3));
     case kTexFormatRFloat:
-        return ColorRGBAf(LoadFloatComponent(p, 0), 1.0f, 1.0f, 1.0f);
     case kTexFormatRGFloat:
-        return ColorRGBAf(LoadFloatComponent(p, 0), LoadFloatComponent(p, 1), 1.0f, 1.0f);
     case kTexFormatRGBAFloat:
-        return ColorRGBAf(LoadFloatComponent(p, 0), LoadFloatComponent(p, 1), LoadFloatComponent(p, 2), LoadFloatComponent(p, 3));
     case kTexFormatRGBFloat:
-        return ColorRGBAf(LoadFloatComponent(p, 0), LoadFloatComponent(p, 1), LoadFloatComponent(p, 2), 1.0f);
+    {
+        float rgba[4];
+        LoadFloatingPixelRGBA(p, format, rgba, 1.0f);
+        return ColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
     default:
         ErrorString(kUnsupportedReadFormat);
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);

@@ -11,20 +11,6 @@
 
 namespace
 {
-uint32_t LoadConversionWord(const uint8_t* p, int32_t bytes)
-{
-    uint32_t word = 0;
-    for (int32_t i = 0; i < bytes; ++i)
-        word |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return word;
-}
-
-void StoreConversionWord(uint8_t* p, int32_t bytes, uint32_t word)
-{
-    for (int32_t i = 0; i < bytes; ++i)
-        p[i] = static_cast<uint8_t>(word >> (8 * i));
-}
-
 // An n-bit channel to 8 bits by repeating its top bits.
 uint32_t ExpandChannel(uint32_t word, const PixelFormatChannel& channel, uint32_t missing)
 {
@@ -46,7 +32,7 @@ template <int32_t Format> void IntegerToARGB32(uint8_t* destination, const uint8
     const int32_t bytes = static_cast<int32_t>(d.bytesPerPixel);
     for (int32_t i = 0; i < count; ++i)
     {
-        const uint32_t word = LoadConversionWord(source + i * bytes, bytes);
+        const uint32_t word = LoadPixelWord(source + i * bytes, bytes);
         uint8_t* out = destination + 4 * i;
         out[0] = static_cast<uint8_t>(ExpandChannel(word, d.alpha, 255));
         out[1] = static_cast<uint8_t>(ExpandChannel(word, d.red, 0));
@@ -64,25 +50,13 @@ template <int32_t Format> void IntegerFromARGB32(uint8_t* destination, const uin
         const uint8_t* in = source + 4 * i;
         const uint32_t word = ReduceChannel(in[0], d.alpha) | ReduceChannel(in[1], d.red) | ReduceChannel(in[2], d.green) |
                               ReduceChannel(in[3], d.blue);
-        StoreConversionWord(destination + i * bytes, bytes, word);
+        StorePixelWord(destination + i * bytes, bytes, word);
     }
 }
 
-// The components of a half or float pixel as red, green, blue, alpha; the
-// ones the format lacks read `missing`.
 template <int32_t Format> void LoadFloatingPixel(const uint8_t* pixel, float rgba[4], float missing)
 {
-    const PixelFormatDescriptor& d = GetPixelFormatDescriptor(Format);
-    const PixelFormatChannel* channels[4] = {&d.red, &d.green, &d.blue, &d.alpha};
-    for (int c = 0; c < 4; ++c)
-    {
-        const PixelFormatChannel& channel = *channels[c];
-        if (channel.bits == 0)
-            rgba[c] = missing;
-        else
-            rgba[c] = d.isHalf ? LoadHalfComponent(pixel, static_cast<int32_t>(channel.shift))
-                               : LoadFloatComponent(pixel, static_cast<int32_t>(channel.shift));
-    }
+    LoadFloatingPixelRGBA(pixel, Format, rgba, missing);
 }
 
 template <int32_t Format> void StoreFloatingPixel(uint8_t* pixel, const float rgba[4])
@@ -204,6 +178,21 @@ template <int Bytes> void CopyPixelsRow(uint8_t* destination, const uint8_t* sou
     std::memmove(destination, source, static_cast<size_t>(count) * Bytes);
 }
 } // namespace
+
+void LoadFloatingPixelRGBA(const uint8_t* pixel, int32_t format, float rgba[4], float missing)
+{
+    const PixelFormatDescriptor& d = GetPixelFormatDescriptor(format);
+    const PixelFormatChannel* channels[4] = {&d.red, &d.green, &d.blue, &d.alpha};
+    for (int c = 0; c < 4; ++c)
+    {
+        const PixelFormatChannel& channel = *channels[c];
+        if (channel.bits == 0)
+            rgba[c] = missing;
+        else
+            rgba[c] = d.isHalf ? LoadHalfComponent(pixel, static_cast<int32_t>(channel.shift))
+                               : LoadFloatComponent(pixel, static_cast<int32_t>(channel.shift));
+    }
+}
 
 void SwapRedBlueRowScalar(uint8_t* destination, const uint8_t* source, int32_t count)
 {

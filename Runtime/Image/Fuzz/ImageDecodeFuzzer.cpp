@@ -36,9 +36,9 @@ KORVA_FUZZ_ENTRY(ImageDecodeFuzzer)(const uint8_t* data, size_t size)
     KORVA_FUZZ_CHECK(wasDecoded || std::all_of(decoded.begin(), decoded.end(), [](uint8_t b) { return b == 0xA5; }),
                      "a format without a decoder writes nothing");
 
-    const DecodedRegion region = DecodeCompressedRegion(level.data(), width, height, format, std::clamp(x, 0, width - 1),
-                                                        std::clamp(y, 0, height - 1), std::max(readWidth, 1), std::max(readHeight, 1));
-    (void)region;
+    const DecodedRegion region = DecodeCompressedRegion(level.data(), width, height, format, x, y, readWidth, readHeight);
+    KORVA_FUZZ_CHECK(!region.decoded || (region.regionWidth % region.blockSize == 0 || IsPVRTCTextureFormat(format)),
+                     "a region covers whole blocks");
     std::vector<ColorRGBA32> colors(static_cast<size_t>(std::max(readWidth, 0)) * std::max(readHeight, 0) + 1);
     GetImagePixels32(level.data(), width, height, format, x, y, readWidth, readHeight, colors.data());
     GetImagePixelBilinear(level.data(), width, height, format, (data[7] & 0x88) != 0, u, v);

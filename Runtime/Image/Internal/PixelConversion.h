@@ -35,6 +35,24 @@ struct ScaleRowArgs
     int32_t sourceWidth;
 };
 
+// A pixel of 1 to 4 bytes as a little-endian word, and back.
+inline uint32_t LoadPixelWord(const uint8_t* p, int32_t bytes)
+{
+    uint32_t word = 0;
+    for (int32_t i = 0; i < bytes; ++i)
+        word |= static_cast<uint32_t>(p[i]) << (8 * i);
+    return word;
+}
+inline void StorePixelWord(uint8_t* p, int32_t bytes, uint32_t word)
+{
+    for (int32_t i = 0; i < bytes; ++i)
+        p[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
+// A half or float pixel's components as red, green, blue, alpha; those the
+// format lacks read `missing`.
+void LoadFloatingPixelRGBA(const uint8_t* pixel, int32_t format, float rgba[4], float missing);
+
 // Float or half to 8 bits: negatives (and NaN) 0, above 1 taken as 1, else
 // the truncation of v x 255 + 0.5.
 inline uint8_t FloatToByte(float value)

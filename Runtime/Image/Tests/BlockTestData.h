@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
 
 // Block data our own writers make for the decoder tests, the fuzz seeds and
@@ -115,4 +116,25 @@ template <class BlockWords> std::vector<uint8_t> MakePVRTCBlocks(uint32_t blocks
             }
         }
     return data;
+}
+
+// One ASTC format's test card: its blocks, our decode and the library's.
+struct ASTCTestCardDecode
+{
+    std::vector<uint8_t> blocks;
+    std::vector<uint8_t> ours;
+    std::vector<uint8_t> direct;
+    bool decoded = false;
+};
+inline ASTCTestCardDecode DecodeASTCTestCard(const std::vector<uint8_t>& card, int32_t width, int32_t height, int32_t format)
+{
+    ASTCTestCardDecode result;
+    const int32_t side = GetASTCBlockSide(format);
+    result.blocks = CompressASTCTestCard(card, width, height, side);
+    if (result.blocks.empty())
+        return result;
+    result.direct = DecodeASTCDirectly(result.blocks, width, height, side);
+    result.ours.resize(static_cast<size_t>(width) * height * 4);
+    result.decoded = DecompressNativeTextureFormat(format, width, height, result.blocks.data(), width, height, result.ours.data());
+    return result;
 }

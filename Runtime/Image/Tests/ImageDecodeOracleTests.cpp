@@ -177,14 +177,11 @@ TEST_F(ImageDecodeOracle, ASTCEqualsTheLibraryAndMesaWithinOne)
     const std::vector<uint8_t> card = MakeRGBATestCard(kWidth, kHeight, 0xCA4D);
     for (int32_t format = 48; format <= 59; ++format)
     {
-        const int32_t side = GetASTCBlockSide(format);
-        const std::vector<uint8_t> blocks = CompressASTCTestCard(card, kWidth, kHeight, side);
-        ASSERT_FALSE(blocks.empty()) << format;
-        std::vector<uint8_t> ours(static_cast<size_t>(kWidth) * kHeight * 4);
-        ASSERT_TRUE(DecompressNativeTextureFormat(format, kWidth, kHeight, blocks.data(), kWidth, kHeight, ours.data()));
-        EXPECT_EQ(ours, DecodeASTCDirectly(blocks, kWidth, kHeight, side)) << format;
-        const std::vector<uint8_t> mesa = MesaTexels(format, blocks, kWidth, kHeight);
-        EXPECT_EQ(FirstDifference(ours, mesa, kWidth, 1), "") << "format " << format << "; " << Describe();
+        const ASTCTestCardDecode decode = DecodeASTCTestCard(card, kWidth, kHeight, format);
+        ASSERT_TRUE(decode.decoded) << format;
+        EXPECT_EQ(decode.ours, decode.direct) << format;
+        const std::vector<uint8_t> mesa = MesaTexels(format, decode.blocks, kWidth, kHeight);
+        EXPECT_EQ(FirstDifference(decode.ours, mesa, kWidth, 1), "") << "format " << format << "; " << Describe();
     }
 }
 } // namespace

@@ -201,13 +201,9 @@ TEST(ImageDecodeTests, ASTCEqualsTheLibrarysDecode)
     const std::vector<uint8_t> card = MakeRGBATestCard(kWidth, kHeight, 9);
     for (int32_t format = 48; format <= 59; ++format)
     {
-        const int32_t side = GetASTCBlockSide(format);
-        const std::vector<uint8_t> blocks = CompressASTCTestCard(card, kWidth, kHeight, side);
-        ASSERT_FALSE(blocks.empty()) << format;
-        const std::vector<uint8_t> direct = DecodeASTCDirectly(blocks, kWidth, kHeight, side);
-        std::vector<uint8_t> ours(direct.size());
-        ASSERT_TRUE(DecompressNativeTextureFormat(format, kWidth, kHeight, blocks.data(), kWidth, kHeight, ours.data())) << format;
-        EXPECT_EQ(ours, direct) << format;
+        const ASTCTestCardDecode decode = DecodeASTCTestCard(card, kWidth, kHeight, format);
+        ASSERT_TRUE(decode.decoded) << format;
+        EXPECT_EQ(decode.ours, decode.direct) << format;
     }
 }
 } // namespace
