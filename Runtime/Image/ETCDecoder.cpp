@@ -112,10 +112,8 @@ void DecodeColorBlock(uint64_t block, bool etc2, bool punchThrough, ETCTexels& o
                                        Extend4(Bits(block, 51, 4))};
                 const int32_t c2[3] = {Extend4(Bits(block, 47, 4)), Extend4(Bits(block, 43, 4)), Extend4(Bits(block, 39, 4))};
                 const int32_t d = kETCDistanceTable[(Bits(block, 35, 2) << 1) | Bits(block, 32, 1)];
-                const int32_t paint[4][3] = {{c1[0], c1[1], c1[2]},
-                                             {c2[0] + d, c2[1] + d, c2[2] + d},
-                                             {c2[0], c2[1], c2[2]},
-                                             {c2[0] - d, c2[1] - d, c2[2] - d}};
+                const int32_t paint[4][3] = {
+                    {c1[0], c1[1], c1[2]}, {c2[0] + d, c2[1] + d, c2[2] + d}, {c2[0], c2[1], c2[2]}, {c2[0] - d, c2[1] - d, c2[2] - d}};
                 WritePaintTexels(block, opaque, paint, out);
                 return;
             }
@@ -150,8 +148,8 @@ void DecodeColorBlock(uint64_t block, bool etc2, bool punchThrough, ETCTexels& o
             const int32_t bv = Extend6(Bits(block, 5, 6));
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 4; ++x)
-                    SetTexel(out, x, y, (x * (rh - ro) + y * (rv - ro) + 4 * ro + 2) >> 2, (x * (gh - go) + y * (gv - go) + 4 * go + 2) >> 2,
-                             (x * (bh - bo) + y * (bv - bo) + 4 * bo + 2) >> 2, 255);
+                    SetTexel(out, x, y, (x * (rh - ro) + y * (rv - ro) + 4 * ro + 2) >> 2,
+                             (x * (gh - go) + y * (gv - go) + 4 * go + 2) >> 2, (x * (bh - bo) + y * (bv - bo) + 4 * bo + 2) >> 2, 255);
             return;
         }
         // ETC1 leaves an out-of-range sum undefined; it wraps here in 8 bits

@@ -82,8 +82,25 @@ bool IsCPUImageFormat(int32_t format)
 {
     switch (format)
     {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 13: case 14: case 15: case 16: case 17:
-    case 18: case 19: case 20: case 21: case 23: case kTexFormatABGR32:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 23:
+    case kTexFormatABGR32:
         return true;
     default:
         return false;
@@ -99,24 +116,42 @@ const PixelFormatDescriptor& GetPixelFormatDescriptor(int32_t format)
 {
     switch (format)
     {
-    case 1: return kDescriptorAlpha8;
-    case 2: return kDescriptorARGB4444;
-    case 3: return kDescriptorRGB24;
-    case 5: return kDescriptorARGB32;
-    case 6: return kDescriptorARGBFloat;
-    case 7: return kDescriptorRGB565;
-    case 8: return kDescriptorBGR24;
-    case 13: return kDescriptorRGBA4444;
-    case 14: return kDescriptorBGRA32;
-    case 15: return kDescriptorRHalf;
-    case 16: return kDescriptorRGHalf;
-    case 17: return kDescriptorRGBAHalf;
-    case 18: return kDescriptorRFloat;
-    case 19: return kDescriptorRGFloat;
-    case 20: return kDescriptorRGBAFloat;
-    case 23: return kDescriptorRGBFloat;
-    case kTexFormatABGR32: return kDescriptorABGR32;
-    default: return kDescriptorRGBA32;
+    case 1:
+        return kDescriptorAlpha8;
+    case 2:
+        return kDescriptorARGB4444;
+    case 3:
+        return kDescriptorRGB24;
+    case 5:
+        return kDescriptorARGB32;
+    case 6:
+        return kDescriptorARGBFloat;
+    case 7:
+        return kDescriptorRGB565;
+    case 8:
+        return kDescriptorBGR24;
+    case 13:
+        return kDescriptorRGBA4444;
+    case 14:
+        return kDescriptorBGRA32;
+    case 15:
+        return kDescriptorRHalf;
+    case 16:
+        return kDescriptorRGHalf;
+    case 17:
+        return kDescriptorRGBAHalf;
+    case 18:
+        return kDescriptorRFloat;
+    case 19:
+        return kDescriptorRGFloat;
+    case 20:
+        return kDescriptorRGBAFloat;
+    case 23:
+        return kDescriptorRGBFloat;
+    case kTexFormatABGR32:
+        return kDescriptorABGR32;
+    default:
+        return kDescriptorRGBA32;
     }
 }
 
@@ -265,7 +300,14 @@ void CopyCompressedImageBlocks(int32_t format, const uint8_t* source, int32_t so
     int32_t blockBytes = 16;
     switch (format)
     {
-    case 10: case 26: case 34: case 35: case 41: case 42: case 45: case 46:
+    case 10:
+    case 26:
+    case 34:
+    case 35:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
         blockBytes = 8;
         break;
     default:
@@ -326,17 +368,34 @@ int64_t CalculateImageSize(int32_t width, int32_t height, int32_t format)
     const int64_t blocks = ((w + 3) / 4) * ((h + 3) / 4);
     switch (format)
     {
-    case 11: case 12: case 24: case 25: case 27: case 36:
+    case 11:
+    case 12:
+    case 24:
+    case 25:
+    case 27:
+    case 36:
         return 16 * blocks;
-    case 10: case 26: case 35:
+    case 10:
+    case 26:
+    case 35:
         return 8 * blocks;
-    case 30: case 31:
+    case 30:
+    case 31:
         return (std::max<int64_t>(w, 16) * std::max<int64_t>(h, 8) * 2 + 7) / 8;
-    case 32: case 33:
+    case 32:
+    case 33:
         return (std::max<int64_t>(w, 8) * std::max<int64_t>(h, 8) * 4 + 7) / 8;
-    case 34: case 41: case 42: case 45: case 46: case 60:
+    case 34:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+    case 60:
         return (std::max<int64_t>(w, 4) * std::max<int64_t>(h, 4) * 4 + 7) / 8;
-    case 43: case 44: case 47: case 61:
+    case 43:
+    case 44:
+    case 47:
+    case 61:
         return std::max<int64_t>(w, 4) * std::max<int64_t>(h, 4);
     default:
         break;

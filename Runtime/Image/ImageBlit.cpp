@@ -192,10 +192,14 @@ ScaleRowSampler GetPointSampler(int32_t bytes)
 {
     switch (bytes)
     {
-    case 1: return PointSampleRow<1>;
-    case 2: return PointSampleRow<2>;
-    case 3: return PointSampleRow<3>;
-    default: return PointSampleRow<4>;
+    case 1:
+        return PointSampleRow<1>;
+    case 2:
+        return PointSampleRow<2>;
+    case 3:
+        return PointSampleRow<3>;
+    default:
+        return PointSampleRow<4>;
     }
 }
 
@@ -203,13 +207,18 @@ ScaleRowSampler GetBilinearSampler(int32_t format)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: return BilinearSampleRow8<1>;
+    case kTexFormatAlpha8:
+        return BilinearSampleRow8<1>;
     case kTexFormatRGB24:
-    case kTexFormatBGR24: return BilinearSampleRow8<3>;
-    case kTexFormatRGB565: return BilinearSampleRowPacked<5, 0xF800u, 0x07E0u, 0x001Fu>;
+    case kTexFormatBGR24:
+        return BilinearSampleRow8<3>;
+    case kTexFormatRGB565:
+        return BilinearSampleRowPacked<5, 0xF800u, 0x07E0u, 0x001Fu>;
     case kTexFormatARGB4444:
-    case kTexFormatRGBA4444: return BilinearSampleRowPacked<4, 0xF000u, 0x0F00u, 0x00F0u, 0x000Fu>;
-    default: return BilinearSampleRow8<4>;
+    case kTexFormatRGBA4444:
+        return BilinearSampleRowPacked<4, 0xF000u, 0x0F00u, 0x00F0u, 0x000Fu>;
+    default:
+        return BilinearSampleRow8<4>;
     }
 }
 
@@ -219,7 +228,7 @@ int32_t ChooseScaleWorkingFormat(const ImageReference& destination, const ImageR
         return source.format;
     if (mode == ImageBlitMode::PointScale)
         return destination.width < source.width ? source.format : destination.format;
-    constexpr int32_t kOrder[] = {kTexFormatARGB32, kTexFormatABGR32,  kTexFormatBGRA32,   kTexFormatRGBA32,   kTexFormatRGB24,
+    constexpr int32_t kOrder[] = {kTexFormatARGB32, kTexFormatABGR32, kTexFormatBGRA32,   kTexFormatRGBA32,   kTexFormatRGB24,
                                   kTexFormatBGR24,  kTexFormatRGB565, kTexFormatARGB4444, kTexFormatRGBA4444, kTexFormatAlpha8};
     for (int32_t format : kOrder)
         if (format == source.format || format == destination.format)
@@ -488,8 +497,8 @@ void ImageReference::BlitImageRect(int32_t x, int32_t y, const ImageReference& s
     const int64_t top = std::min<int64_t>(static_cast<int64_t>(y) + source.height, height);
     if (right <= left || top <= bottom)
         return;
-    const ImageReference part = source.ClipImage(static_cast<int32_t>(left - x), static_cast<int32_t>(bottom - y), static_cast<int32_t>(right - left),
-                                                 static_cast<int32_t>(top - bottom));
+    const ImageReference part = source.ClipImage(static_cast<int32_t>(left - x), static_cast<int32_t>(bottom - y),
+                                                 static_cast<int32_t>(right - left), static_cast<int32_t>(top - bottom));
     ImageReference target = ClipImage(static_cast<int32_t>(left), static_cast<int32_t>(bottom), static_cast<int32_t>(right - left),
                                       static_cast<int32_t>(top - bottom));
     target.BlitImage(part, ImageBlitMode::Exact);

@@ -164,8 +164,8 @@ DecodedRegion DecodeCompressedRegion(const uint8_t* data, int32_t width, int32_t
         region.regionHeight = height;
         region.pixels = static_cast<uint8_t*>(MallocWithLabel(static_cast<size_t>(CalculateImageSize(width, height, kTexFormatRGBA32)), 16,
                                                               MemLabel::TempAlloc, kAllocateOptionsNone, __FILE__, __LINE__));
-        region.decoded = region.pixels != nullptr &&
-                         DecompressNativeTextureFormat(format, width, height, data, width, height, region.pixels);
+        region.decoded =
+            region.pixels != nullptr && DecompressNativeTextureFormat(format, width, height, data, width, height, region.pixels);
         return region;
     }
     // The rectangle is kept inside the level, so only the level's blocks are read.
@@ -184,9 +184,9 @@ DecodedRegion DecodeCompressedRegion(const uint8_t* data, int32_t width, int32_t
     region.originY = y0;
     region.regionWidth = x1 - x0;
     region.regionHeight = y1 - y0;
-    region.pixels = static_cast<uint8_t*>(MallocWithLabel(
-        static_cast<size_t>(CalculateImageSize(region.regionWidth, region.regionHeight, kTexFormatRGBA32)), 16, MemLabel::TempAlloc,
-        kAllocateOptionsNone, __FILE__, __LINE__));
+    region.pixels = static_cast<uint8_t*>(
+        MallocWithLabel(static_cast<size_t>(CalculateImageSize(region.regionWidth, region.regionHeight, kTexFormatRGBA32)), 16,
+                        MemLabel::TempAlloc, kAllocateOptionsNone, __FILE__, __LINE__));
     if (region.pixels == nullptr)
         return region;
     // Block rows lie ceil(width / side) blocks apart.
@@ -196,7 +196,8 @@ DecodedRegion DecodeCompressedRegion(const uint8_t* data, int32_t width, int32_t
     for (int32_t row = 0; row < region.regionHeight / side; ++row)
     {
         const uint8_t* blocks = data + static_cast<size_t>(y0 / side + row) * blockRowBytes + static_cast<size_t>(x0 / side) * blockBytes;
-        if (!DecompressNativeTextureFormat(format, region.regionWidth, side, blocks, region.regionWidth, side, region.pixels + row * stripBytes))
+        if (!DecompressNativeTextureFormat(format, region.regionWidth, side, blocks, region.regionWidth, side,
+                                           region.pixels + row * stripBytes))
             region.decoded = false;
     }
     return region;
@@ -204,6 +205,8 @@ DecodedRegion DecodeCompressedRegion(const uint8_t* data, int32_t width, int32_t
 
 ColorRGBA32 ReadPixelAsColorRGBA32(const uint8_t* p, int32_t format)
 {
+    if (IsHalfTextureFormat(format) || IsFloatTextureFormat(format))
+        return ColorRGBA32FromColorRGBAf(ReadPixelAsColorRGBAf(p, format));
     switch (format)
     {
     case kTexFormatAlpha8:
@@ -237,15 +240,6 @@ ColorRGBA32 ReadPixelAsColorRGBA32(const uint8_t* p, int32_t format)
     }
     case kTexFormatBGRA32:
         return ColorRGBA32(p[2], p[1], p[0], p[3]);
-    case kTexFormatARGBFloat:
-    case kTexFormatRHalf:
-    case kTexFormatRGHalf:
-    case kTexFormatRGBAHalf:
-    case kTexFormatRFloat:
-    case kTexFormatRGFloat:
-    case kTexFormatRGBAFloat:
-    case kTexFormatRGBFloat:
-        return ColorRGBA32FromColorRGBAf(ReadPixelAsColorRGBAf(p, format));
     default:
         ErrorString(kUnsupportedReadFormat);
         return ColorRGBA32(255, 255, 255, 255);
@@ -254,6 +248,12 @@ ColorRGBA32 ReadPixelAsColorRGBA32(const uint8_t* p, int32_t format)
 
 ColorRGBAf ReadPixelAsColorRGBAf(const uint8_t* p, int32_t format)
 {
+    if (IsHalfTextureFormat(format) || IsFloatTextureFormat(format))
+    {
+        float rgba[4];
+        LoadFloatingPixelRGBA(p, format, rgba, 1.0f);
+        return ColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
     switch (format)
     {
     case kTexFormatARGB4444:
@@ -284,19 +284,6 @@ ColorRGBAf ReadPixelAsColorRGBAf(const uint8_t* p, int32_t format)
         const ColorRGBA32 c = ReadPixelAsColorRGBA32(p, format);
         return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
     }
-    case kTexFormatARGBFloat:
-    case kTexFormatRHalf:
-    case kTexFormatRGHalf:
-    case kTexFormatRGBAHalf:
-    case kTexFormatRFloat:
-    case kTexFormatRGFloat:
-    case kTexFormatRGBAFloat:
-    case kTexFormatRGBFloat:
-    {
-        float rgba[4];
-        LoadFloatingPixelRGBA(p, format, rgba, 1.0f);
-        return ColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
-    }
     default:
         ErrorString(kUnsupportedReadFormat);
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
@@ -321,8 +308,8 @@ ColorRGBAf GetImagePixel(const uint8_t* data, int32_t width, int32_t height, int
         ErrorString(kUnsupportedReadFormat);
         return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    return ReadPixelAsColorRGBAf(data + static_cast<ptrdiff_t>(y) * GetRowSize(width, format) + static_cast<ptrdiff_t>(x) * GetBytesPerPixel(format),
-                                 format);
+    return ReadPixelAsColorRGBAf(
+        data + static_cast<ptrdiff_t>(y) * GetRowSize(width, format) + static_cast<ptrdiff_t>(x) * GetBytesPerPixel(format), format);
 }
 
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int32_t width, int32_t height, int32_t format, bool clamp, float u, float v)
@@ -357,7 +344,8 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int32_t width, int32_t hei
         c[2] = GetImagePixel(data, width, height, format, clamp, ix, iy + 1);
         c[3] = GetImagePixel(data, width, height, format, clamp, ix + 1, iy + 1);
     }
-    auto mix = [&](float a00, float a10, float a01, float a11) { return (a00 * (1 - fx) + a10 * fx) * (1 - fy) + (a01 * (1 - fx) + a11 * fx) * fy; };
+    auto mix = [&](float a00, float a10, float a01, float a11)
+    { return (a00 * (1 - fx) + a10 * fx) * (1 - fy) + (a01 * (1 - fx) + a11 * fx) * fy; };
     return ColorRGBAf(mix(c[0].r, c[1].r, c[2].r, c[3].r), mix(c[0].g, c[1].g, c[2].g, c[3].g), mix(c[0].b, c[1].b, c[2].b, c[3].b),
                       mix(c[0].a, c[1].a, c[2].a, c[3].a));
 }
@@ -372,6 +360,7 @@ bool GetImagePixels(const uint8_t* data, int32_t width, int32_t height, int32_t 
 bool GetImagePixels32(const uint8_t* data, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y, int32_t blockWidth,
                       int32_t blockHeight, ColorRGBA32* output)
 {
-    return ReadPixelRectangle(data, width, height, format, x, y, blockWidth, blockHeight, output,
-                              [](const uint8_t* t) { return ColorRGBA32(t[0], t[1], t[2], t[3]); }, ReadPixelAsColorRGBA32);
+    return ReadPixelRectangle(
+        data, width, height, format, x, y, blockWidth, blockHeight, output,
+        [](const uint8_t* t) { return ColorRGBA32(t[0], t[1], t[2], t[3]); }, ReadPixelAsColorRGBA32);
 }

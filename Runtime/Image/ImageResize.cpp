@@ -127,7 +127,8 @@ bool ResizeImageFloat(const float* source, int32_t sourceWidth, int32_t sourceHe
     std::vector<double> wide(rowValues * sourceHeight);
     for (int32_t y = 0; y < sourceHeight; ++y)
     {
-        const float* row = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(y) * sourceRowBytes);
+        const float* row =
+            reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(y) * sourceRowBytes);
         double* out = &wide[rowValues * y];
         for (int32_t o = 0; o < destinationWidth; ++o)
         {

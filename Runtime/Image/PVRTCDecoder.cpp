@@ -89,9 +89,11 @@ void DecodePVRTCImage(bool twoBitsPerPixel, int32_t width, int32_t height, const
     const uint32_t blockCount = static_cast<uint32_t>(blocksX) * static_cast<uint32_t>(blocksY);
     const int32_t gridWidth = blocksX * blockWidth;
     const int32_t gridHeight = blocksY * 4;
-    auto block = [&](int32_t bx, int32_t by) {
+    auto block = [&](int32_t bx, int32_t by)
+    {
         const uint32_t index = PVRTCTwiddle(static_cast<uint32_t>(blocksX), static_cast<uint32_t>(blocksY), static_cast<uint32_t>(bx),
-                                            static_cast<uint32_t>(by)) % blockCount;
+                                            static_cast<uint32_t>(by)) %
+                               blockCount;
         return source + 8 * static_cast<size_t>(index);
     };
 
@@ -164,7 +166,8 @@ void DecodePVRTCImage(bool twoBitsPerPixel, int32_t width, int32_t height, const
                     }
                 }
         }
-    auto storedWeight = [&](int32_t x, int32_t y) {
+    auto storedWeight = [&](int32_t x, int32_t y)
+    {
         x = (x % gridWidth + gridWidth) % gridWidth;
         y = (y % gridHeight + gridHeight) % gridHeight;
         return static_cast<int32_t>(weight[static_cast<size_t>(y) * gridWidth + x]);
@@ -212,7 +215,8 @@ void DecodePVRTCImage(bool twoBitsPerPixel, int32_t width, int32_t height, const
             const int32_t bx0 = columnBlock[px], bx1 = bx0 + 1 < blocksX ? bx0 + 1 : 0;
             const int32_t fx = columnOffset[px];
             const int32_t w00 = (blockWidth - fx) * (4 - fy), w10 = fx * (4 - fy), w01 = (blockWidth - fx) * fy, w11 = fx * fy;
-            auto interpolate = [&](const PVRTCColor& p, const PVRTCColor& q, const PVRTCColor& r, const PVRTCColor& t, int32_t result[4]) {
+            auto interpolate = [&](const PVRTCColor& p, const PVRTCColor& q, const PVRTCColor& r, const PVRTCColor& t, int32_t result[4])
+            {
                 const int32_t sum[4] = {p.r * w00 + q.r * w10 + r.r * w01 + t.r * w11, p.g * w00 + q.g * w10 + r.g * w01 + t.g * w11,
                                         p.b * w00 + q.b * w10 + r.b * w01 + t.b * w11, p.a * w00 + q.a * w10 + r.a * w01 + t.a * w11};
                 for (int c = 0; c < 3; ++c)

@@ -48,8 +48,8 @@ template <int32_t Format> void IntegerFromARGB32(uint8_t* destination, const uin
     for (int32_t i = 0; i < count; ++i)
     {
         const uint8_t* in = source + 4 * i;
-        const uint32_t word = ReduceChannel(in[0], d.alpha) | ReduceChannel(in[1], d.red) | ReduceChannel(in[2], d.green) |
-                              ReduceChannel(in[3], d.blue);
+        const uint32_t word =
+            ReduceChannel(in[0], d.alpha) | ReduceChannel(in[1], d.red) | ReduceChannel(in[2], d.green) | ReduceChannel(in[3], d.blue);
         StorePixelWord(destination + i * bytes, bytes, word);
     }
 }
@@ -165,8 +165,8 @@ void SwapRedBlueRow(uint8_t* destination, const uint8_t* source, int32_t count)
     for (; i + 4 <= count; i += 4)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
-        const __m128i swapped = _mm_or_si128(_mm_and_si128(v, keep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
-                                                                                  _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+        const __m128i swapped = _mm_or_si128(
+            _mm_and_si128(v, keep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 4 * i), swapped);
     }
 #endif
@@ -228,14 +228,22 @@ PixelRowConverter GetDirectPixelRowConverter(int32_t sourceFormat, int32_t desti
     {
         switch (GetImageBytesPerPixel(sourceFormat))
         {
-        case 1: return CopyPixelsRow<1>;
-        case 2: return CopyPixelsRow<2>;
-        case 3: return CopyPixelsRow<3>;
-        case 4: return CopyPixelsRow<4>;
-        case 8: return CopyPixelsRow<8>;
-        case 12: return CopyPixelsRow<12>;
-        case 16: return CopyPixelsRow<16>;
-        default: return nullptr;
+        case 1:
+            return CopyPixelsRow<1>;
+        case 2:
+            return CopyPixelsRow<2>;
+        case 3:
+            return CopyPixelsRow<3>;
+        case 4:
+            return CopyPixelsRow<4>;
+        case 8:
+            return CopyPixelsRow<8>;
+        case 12:
+            return CopyPixelsRow<12>;
+        case 16:
+            return CopyPixelsRow<16>;
+        default:
+            return nullptr;
         }
     }
     const auto pair = [&](int32_t s, int32_t d) { return sourceFormat == s && destinationFormat == d; };
@@ -254,86 +262,72 @@ PixelRowConverter GetDirectPixelRowConverter(int32_t sourceFormat, int32_t desti
     return nullptr;
 }
 
+// The formats of each converter family, once: integer layouts meet in ARGB32
+// (ARGB32 itself copies), half and float layouts in RGBAFloat.
+#define KORVA_IMAGE_INTEGER_FORMATS(X) X(1) X(2) X(3) X(4) X(7) X(8) X(13) X(14) X(1000)
+#define KORVA_IMAGE_FLOATING_FORMATS(X) X(6) X(15) X(16) X(17) X(18) X(19) X(20) X(23)
+#define KORVA_IMAGE_CASE(Format, Converter)                                                                                                \
+    case Format:                                                                                                                           \
+        return Converter<Format>;
+
 PixelRowConverter GetToARGB32RowConverter(int32_t format)
 {
+#define KORVA_IMAGE_INTEGER_CASE(F) KORVA_IMAGE_CASE(F, IntegerToARGB32)
+#define KORVA_IMAGE_FLOATING_CASE(F) KORVA_IMAGE_CASE(F, FloatingToARGB32)
     switch (format)
     {
-    case 1: return IntegerToARGB32<1>;
-    case 2: return IntegerToARGB32<2>;
-    case 3: return IntegerToARGB32<3>;
-    case 4: return IntegerToARGB32<4>;
-    case 5: return CopyPixelsRow<4>;
-    case 7: return IntegerToARGB32<7>;
-    case 8: return IntegerToARGB32<8>;
-    case 13: return IntegerToARGB32<13>;
-    case 14: return IntegerToARGB32<14>;
-    case kTexFormatABGR32: return IntegerToARGB32<kTexFormatABGR32>;
-    case 6: return FloatingToARGB32<6>;
-    case 15: return FloatingToARGB32<15>;
-    case 16: return FloatingToARGB32<16>;
-    case 17: return FloatingToARGB32<17>;
-    case 18: return FloatingToARGB32<18>;
-    case 19: return FloatingToARGB32<19>;
-    case 20: return FloatingToARGB32<20>;
-    case 23: return FloatingToARGB32<23>;
-    default: return nullptr;
+        KORVA_IMAGE_INTEGER_FORMATS(KORVA_IMAGE_INTEGER_CASE)
+        KORVA_IMAGE_FLOATING_FORMATS(KORVA_IMAGE_FLOATING_CASE)
+    case kTexFormatARGB32:
+        return CopyPixelsRow<4>;
+    default:
+        return nullptr;
     }
+#undef KORVA_IMAGE_INTEGER_CASE
+#undef KORVA_IMAGE_FLOATING_CASE
 }
 
 PixelRowConverter GetFromARGB32RowConverter(int32_t format)
 {
+#define KORVA_IMAGE_INTEGER_CASE(F) KORVA_IMAGE_CASE(F, IntegerFromARGB32)
+#define KORVA_IMAGE_FLOATING_CASE(F) KORVA_IMAGE_CASE(F, FloatingFromARGB32)
     switch (format)
     {
-    case 1: return IntegerFromARGB32<1>;
-    case 2: return IntegerFromARGB32<2>;
-    case 3: return IntegerFromARGB32<3>;
-    case 4: return IntegerFromARGB32<4>;
-    case 5: return CopyPixelsRow<4>;
-    case 7: return IntegerFromARGB32<7>;
-    case 8: return IntegerFromARGB32<8>;
-    case 13: return IntegerFromARGB32<13>;
-    case 14: return IntegerFromARGB32<14>;
-    case kTexFormatABGR32: return IntegerFromARGB32<kTexFormatABGR32>;
-    case 6: return FloatingFromARGB32<6>;
-    case 15: return FloatingFromARGB32<15>;
-    case 16: return FloatingFromARGB32<16>;
-    case 17: return FloatingFromARGB32<17>;
-    case 18: return FloatingFromARGB32<18>;
-    case 19: return FloatingFromARGB32<19>;
-    case 20: return FloatingFromARGB32<20>;
-    case 23: return FloatingFromARGB32<23>;
-    default: return nullptr;
+        KORVA_IMAGE_INTEGER_FORMATS(KORVA_IMAGE_INTEGER_CASE)
+        KORVA_IMAGE_FLOATING_FORMATS(KORVA_IMAGE_FLOATING_CASE)
+    case kTexFormatARGB32:
+        return CopyPixelsRow<4>;
+    default:
+        return nullptr;
     }
+#undef KORVA_IMAGE_INTEGER_CASE
+#undef KORVA_IMAGE_FLOATING_CASE
 }
 
 PixelRowConverter GetToRGBAFloatRowConverter(int32_t format)
 {
+#define KORVA_IMAGE_FLOATING_CASE(F) KORVA_IMAGE_CASE(F, FloatingToRGBAFloat)
     switch (format)
     {
-    case 6: return FloatingToRGBAFloat<6>;
-    case 15: return FloatingToRGBAFloat<15>;
-    case 16: return FloatingToRGBAFloat<16>;
-    case 17: return FloatingToRGBAFloat<17>;
-    case 18: return FloatingToRGBAFloat<18>;
-    case 19: return FloatingToRGBAFloat<19>;
-    case 20: return FloatingToRGBAFloat<20>;
-    case 23: return FloatingToRGBAFloat<23>;
-    default: return nullptr;
+        KORVA_IMAGE_FLOATING_FORMATS(KORVA_IMAGE_FLOATING_CASE)
+    default:
+        return nullptr;
     }
+#undef KORVA_IMAGE_FLOATING_CASE
 }
 
 PixelRowConverter GetFromRGBAFloatRowConverter(int32_t format)
 {
+#define KORVA_IMAGE_FLOATING_CASE(F) KORVA_IMAGE_CASE(F, FloatingFromRGBAFloat)
     switch (format)
     {
-    case 6: return FloatingFromRGBAFloat<6>;
-    case 15: return FloatingFromRGBAFloat<15>;
-    case 16: return FloatingFromRGBAFloat<16>;
-    case 17: return FloatingFromRGBAFloat<17>;
-    case 18: return FloatingFromRGBAFloat<18>;
-    case 19: return FloatingFromRGBAFloat<19>;
-    case 20: return FloatingFromRGBAFloat<20>;
-    case 23: return FloatingFromRGBAFloat<23>;
-    default: return nullptr;
+        KORVA_IMAGE_FLOATING_FORMATS(KORVA_IMAGE_FLOATING_CASE)
+    default:
+        return nullptr;
     }
+#undef KORVA_IMAGE_FLOATING_CASE
 }
+
+#undef KORVA_IMAGE_INTEGER_FORMATS
+#undef KORVA_IMAGE_FLOATING_FORMATS
+#undef KORVA_IMAGE_CASE

@@ -31,12 +31,18 @@ int AstcSideIndex(int32_t side)
 {
     switch (side)
     {
-    case 4: return 0;
-    case 5: return 1;
-    case 6: return 2;
-    case 8: return 3;
-    case 10: return 4;
-    default: return 5;
+    case 4:
+        return 0;
+    case 5:
+        return 1;
+    case 6:
+        return 2;
+    case 8:
+        return 3;
+    case 10:
+        return 4;
+    default:
+        return 5;
     }
 }
 
@@ -82,7 +88,8 @@ bool DecodeASTCImage(int32_t blockSide, int32_t width, int32_t height, const uin
     astcenc_context* context = GetAstcContext(blockSide);
     if (context == nullptr)
         return false;
-    const size_t blocks = static_cast<size_t>((width + blockSide - 1) / blockSide) * static_cast<size_t>((height + blockSide - 1) / blockSide);
+    const size_t blocks =
+        static_cast<size_t>((width + blockSide - 1) / blockSide) * static_cast<size_t>((height + blockSide - 1) / blockSide);
     // A destination of exactly the level's rows takes the library's output
     // directly; any other goes through an image of the level's size.
     const bool direct = destinationWidth == width && destinationHeight >= height;
@@ -112,7 +119,8 @@ bool DecodeASTCImage(int32_t blockSide, int32_t width, int32_t height, const uin
     const int32_t rows = std::min(height, destinationHeight);
     const size_t rowBytes = static_cast<size_t>(std::min(width, destinationWidth)) * 4;
     for (int32_t y = 0; y < rows; ++y)
-        std::memcpy(destination + static_cast<size_t>(y) * destinationWidth * 4, pixels.data() + static_cast<size_t>(y) * width * 4, rowBytes);
+        std::memcpy(destination + static_cast<size_t>(y) * destinationWidth * 4, pixels.data() + static_cast<size_t>(y) * width * 4,
+                    rowBytes);
     return true;
 }
 

@@ -5,13 +5,13 @@
 namespace
 {
 constexpr int8_t kTextureFormatBytesPerPixel[kTexFormatTableCount] = {
-    0, 1, 2, 3, 4, 4, 16, 2, 3, 2,  // 0-9
-    0, 0, 0, 2, 4, 2, 4, 8, 4, 8,   // 10-19
-    16, 2, 0, 12, 0, 0, 0, 0, 0, 0, // 20-29
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 30-39
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 40-49
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 50-59
-    0, 0,                           // 60-61
+    0,  1, 2, 3,  4, 4, 16, 2, 3, 2, // 0-9
+    0,  0, 0, 2,  4, 2, 4,  8, 4, 8, // 10-19
+    16, 2, 0, 12, 0, 0, 0,  0, 0, 0, // 20-29
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 30-39
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 40-49
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 50-59
+    0,  0,                           // 60-61
 };
 
 bool InRange(int32_t value, int32_t low, int32_t high)
@@ -88,8 +88,25 @@ bool HasAlphaTextureFormat(int32_t format)
 {
     switch (format)
     {
-    case 1: case 2: case 4: case 5: case 6: case 9: case 11: case 12: case 13: case 14: case 17: case 20:
-    case 25: case 31: case 33: case 36: case 46: case 47: case 61:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 17:
+    case 20:
+    case 25:
+    case 31:
+    case 33:
+    case 36:
+    case 46:
+    case 47:
+    case 61:
         return true;
     default:
         return InRange(format, 54, 59);

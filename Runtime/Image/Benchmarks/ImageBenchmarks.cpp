@@ -31,7 +31,8 @@ constexpr int32_t kSide = 2048;
 
 const std::vector<uint8_t>& Card()
 {
-    static const std::vector<uint8_t> card = [] {
+    static const std::vector<uint8_t> card = []
+    {
         std::vector<uint8_t> pixels = MakeRGBATestCard(kSide, kSide, 2048);
         pixels.resize(pixels.size() + GetImageAllocationPadding());
         return pixels;
@@ -79,8 +80,8 @@ BENCHMARK(BM_BilinearHalving)->Unit(benchmark::kMillisecond);
 
 int ResizeWithFilter(const uint8_t* in, int32_t side, uint8_t* out, int32_t outSide, stbir_filter filter)
 {
-    return stbir_resize(in, side, side, side * 4, out, outSide, outSide, outSide * 4, STBIR_TYPE_UINT8, 4, 3, STBIR_FLAG_ALPHA_PREMULTIPLIED,
-                        STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filter, filter, STBIR_COLORSPACE_LINEAR,
+    return stbir_resize(in, side, side, side * 4, out, outSide, outSide, outSide * 4, STBIR_TYPE_UINT8, 4, 3,
+                        STBIR_FLAG_ALPHA_PREMULTIPLIED, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filter, filter, STBIR_COLORSPACE_LINEAR,
                         const_cast<ImageResizeAllocator*>(&GetImageResizeAllocator()));
 }
 
@@ -152,7 +153,8 @@ void BM_DecodeETC2RGBA(benchmark::State& state)
     const std::vector<uint8_t> blocks = MakeRandomBlocks(static_cast<size_t>(kSide / 4) * (kSide / 4), 16, 47);
     std::vector<uint8_t> out(static_cast<size_t>(kSide) * kSide * 4);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecompressNativeTextureFormat(kTexFormatETC2_RGBA8, kSide, kSide, blocks.data(), kSide, kSide, out.data()));
+        benchmark::DoNotOptimize(
+            DecompressNativeTextureFormat(kTexFormatETC2_RGBA8, kSide, kSide, blocks.data(), kSide, kSide, out.data()));
 }
 BENCHMARK(BM_DecodeETC2RGBA)->Unit(benchmark::kMillisecond);
 
@@ -161,7 +163,8 @@ void BM_DecodePVRTC4(benchmark::State& state)
     const std::vector<uint8_t> blocks = MakeRandomBlocks(static_cast<size_t>(kSide / 4) * (kSide / 4), 8, 33);
     std::vector<uint8_t> out(static_cast<size_t>(kSide) * kSide * 4);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecompressNativeTextureFormat(kTexFormatPVRTC_RGBA4, kSide, kSide, blocks.data(), kSide, kSide, out.data()));
+        benchmark::DoNotOptimize(
+            DecompressNativeTextureFormat(kTexFormatPVRTC_RGBA4, kSide, kSide, blocks.data(), kSide, kSide, out.data()));
 }
 BENCHMARK(BM_DecodePVRTC4)->Unit(benchmark::kMillisecond);
 
@@ -169,7 +172,8 @@ void BM_DecodeASTC4x4Ours(benchmark::State& state)
 {
     std::vector<uint8_t> out(static_cast<size_t>(kSide) * kSide * 4);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecompressNativeTextureFormat(kTexFormatASTC_RGBA_4x4, kSide, kSide, ASTCCard().data(), kSide, kSide, out.data()));
+        benchmark::DoNotOptimize(
+            DecompressNativeTextureFormat(kTexFormatASTC_RGBA_4x4, kSide, kSide, ASTCCard().data(), kSide, kSide, out.data()));
 }
 BENCHMARK(BM_DecodeASTC4x4Ours)->Unit(benchmark::kMillisecond);
 

@@ -23,8 +23,8 @@ const std::vector<int32_t>& ImageDecodeFuzzFormats()
 size_t ImageDecodeFuzzLevelBytes(int32_t format, int32_t width, int32_t height)
 {
     if (IsPVRTCTextureFormat(format))
-        return static_cast<size_t>(std::max<int64_t>(CalculateImageSize(width, height, format),
-                                                     PVRTCLevelBytes(format <= kTexFormatPVRTC_RGBA2, width, height)));
+        return static_cast<size_t>(
+            std::max<int64_t>(CalculateImageSize(width, height, format), PVRTCLevelBytes(format <= kTexFormatPVRTC_RGBA2, width, height)));
     if (IsCompressedTextureFormat(format))
     {
         const int32_t side = IsASTCTextureFormat(format) ? GetASTCBlockSide(format) : 4;

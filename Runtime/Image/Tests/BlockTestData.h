@@ -46,8 +46,8 @@ inline std::vector<uint8_t> MakeRGBATestCard(int32_t width, int32_t height, uint
 inline std::vector<uint8_t> CompressASTCTestCard(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, int32_t side)
 {
     astcenc_config config;
-    if (astcenc_config_init(ASTCENC_PRF_LDR, static_cast<unsigned>(side), static_cast<unsigned>(side), 1, ASTCENC_PRE_FASTEST, 0, &config) !=
-        ASTCENC_SUCCESS)
+    if (astcenc_config_init(ASTCENC_PRF_LDR, static_cast<unsigned>(side), static_cast<unsigned>(side), 1, ASTCENC_PRE_FASTEST, 0,
+                            &config) != ASTCENC_SUCCESS)
         return {};
     astcenc_context* context = nullptr;
     if (astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)

@@ -21,8 +21,8 @@ std::vector<uint8_t> Blit(const std::vector<uint8_t>& source, int32_t sw, int32_
 {
     std::vector<uint8_t> out(static_cast<size_t>(dw) * dh * GetImageBytesPerPixel(destinationFormat), fill);
     ImageReference destination(dw, dh, dw * GetImageBytesPerPixel(destinationFormat), destinationFormat, out.data());
-    destination.BlitImage(ImageReference(sw, sh, sw * GetImageBytesPerPixel(sourceFormat), sourceFormat, const_cast<uint8_t*>(source.data())),
-                          mode);
+    destination.BlitImage(
+        ImageReference(sw, sh, sw * GetImageBytesPerPixel(sourceFormat), sourceFormat, const_cast<uint8_t*>(source.data())), mode);
     return out;
 }
 
@@ -71,11 +71,13 @@ TEST(ImageBlitTests, ConversionRules)
     const float half = 0.5f;
     std::vector<uint8_t> rfloat(4);
     std::memcpy(rfloat.data(), &half, 4);
-    EXPECT_EQ(Blit(rfloat, 1, 1, kTexFormatRFloat, 1, 1, kTexFormatARGB32, ImageBlitMode::Exact), (std::vector<uint8_t>{255, 128, 255, 255}));
+    EXPECT_EQ(Blit(rfloat, 1, 1, kTexFormatRFloat, 1, 1, kTexFormatARGB32, ImageBlitMode::Exact),
+              (std::vector<uint8_t>{255, 128, 255, 255}));
     EXPECT_EQ(Blit({200}, 1, 1, kTexFormatAlpha8, 1, 1, kTexFormatARGB32, ImageBlitMode::Exact), (std::vector<uint8_t>{200, 0, 0, 0}));
     EXPECT_EQ(Blit({0xFF, 0xFF}, 1, 1, kTexFormatARGB4444, 1, 1, kTexFormatARGB32, ImageBlitMode::Exact),
               (std::vector<uint8_t>{255, 255, 255, 255}));
-    const std::vector<uint8_t> reduced = Blit({0x7F, 0x7F, 0x7F, 0x7F}, 1, 1, kTexFormatARGB32, 1, 1, kTexFormatARGB4444, ImageBlitMode::Exact);
+    const std::vector<uint8_t> reduced =
+        Blit({0x7F, 0x7F, 0x7F, 0x7F}, 1, 1, kTexFormatARGB32, 1, 1, kTexFormatARGB4444, ImageBlitMode::Exact);
     EXPECT_EQ(reduced, (std::vector<uint8_t>{0x77, 0x77}));
     // RGB24 to Alpha8 has no alpha: 255.
     EXPECT_EQ(Blit({1, 2, 3}, 1, 1, kTexFormatRGB24, 1, 1, kTexFormatAlpha8, ImageBlitMode::Exact)[0], 255);
@@ -192,7 +194,8 @@ TEST(ImageBlitTests, EveryFormatPairEqualsTheReference)
         {
             const int32_t destinationBytes = GetImageBytesPerPixel(destinationFormat);
             LogCapture capture;
-            const std::vector<uint8_t> out = Blit(card, kWidth, kHeight, sourceFormat, kWidth, kHeight, destinationFormat, ImageBlitMode::Exact);
+            const std::vector<uint8_t> out =
+                Blit(card, kWidth, kHeight, sourceFormat, kWidth, kHeight, destinationFormat, ImageBlitMode::Exact);
             if (sourceFormat == destinationFormat)
             {
                 EXPECT_EQ(0, std::memcmp(out.data(), card.data(), out.size())) << sourceFormat;
@@ -204,7 +207,8 @@ TEST(ImageBlitTests, EveryFormatPairEqualsTheReference)
                 EXPECT_EQ(LogCapture::Messages().size(), 1u);
                 continue;
             }
-            const bool floating = !GetPixelFormatDescriptor(sourceFormat).isInteger && !GetPixelFormatDescriptor(destinationFormat).isInteger;
+            const bool floating =
+                !GetPixelFormatDescriptor(sourceFormat).isInteger && !GetPixelFormatDescriptor(destinationFormat).isInteger;
             std::vector<uint8_t> expected(out.size(), 0xCD);
             for (int32_t i = 0; i < kWidth * kHeight; ++i)
             {
@@ -212,7 +216,8 @@ TEST(ImageBlitTests, EveryFormatPairEqualsTheReference)
                 const uint8_t* p = &card[static_cast<size_t>(i) * sourceBytes];
                 ReferenceExpand(p, sourceFormat, argb);
                 const ReferenceFloats floats = ReferenceLoadFloating(p, sourceFormat);
-                ReferenceReduce(argb, floating ? &floats : nullptr, destinationFormat, &expected[static_cast<size_t>(i) * destinationBytes]);
+                ReferenceReduce(argb, floating ? &floats : nullptr, destinationFormat,
+                                &expected[static_cast<size_t>(i) * destinationBytes]);
             }
             EXPECT_EQ(0, std::memcmp(out.data(), expected.data(), out.size())) << sourceFormat << " to " << destinationFormat;
         }
@@ -258,8 +263,9 @@ TEST(ImageBlitTests, FilteredScaleCallsTheResizer)
     const std::vector<uint8_t> card = MakeImageTestCard(37, 23, kTexFormatRGBA32, 4);
     const std::vector<uint8_t> out = Blit(card, 37, 23, kTexFormatRGBA32, 16, 40, kTexFormatRGBA32, ImageBlitMode::FilteredScale);
     std::vector<uint8_t> direct(out.size());
-    ASSERT_EQ(stbir_resize(card.data(), 37, 23, 37 * 4, direct.data(), 16, 40, 16 * 4, STBIR_TYPE_UINT8, 4, 3, STBIR_FLAG_ALPHA_PREMULTIPLIED,
-                           STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_MITCHELL, STBIR_FILTER_CUBICBSPLINE, STBIR_COLORSPACE_LINEAR,
+    ASSERT_EQ(stbir_resize(card.data(), 37, 23, 37 * 4, direct.data(), 16, 40, 16 * 4, STBIR_TYPE_UINT8, 4, 3,
+                           STBIR_FLAG_ALPHA_PREMULTIPLIED, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_MITCHELL,
+                           STBIR_FILTER_CUBICBSPLINE, STBIR_COLORSPACE_LINEAR,
                            const_cast<ImageResizeAllocator*>(&GetImageResizeAllocator())),
               1);
     EXPECT_EQ(out, direct);

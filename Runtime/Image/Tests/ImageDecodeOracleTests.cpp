@@ -29,13 +29,18 @@ GLenum OracleGLFormat(int32_t format)
 {
     switch (format)
     {
-    case kTexFormatETC_RGB4: return GL_ETC1_RGB8_OES;
-    case kTexFormatETC2_RGB: return GL_COMPRESSED_RGB8_ETC2;
-    case kTexFormatETC2_RGBA1: return GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2;
-    case kTexFormatETC2_RGBA8: return GL_COMPRESSED_RGBA8_ETC2_EAC;
-    default: break;
+    case kTexFormatETC_RGB4:
+        return GL_ETC1_RGB8_OES;
+    case kTexFormatETC2_RGB:
+        return GL_COMPRESSED_RGB8_ETC2;
+    case kTexFormatETC2_RGBA1:
+        return GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2;
+    case kTexFormatETC2_RGBA8:
+        return GL_COMPRESSED_RGBA8_ETC2_EAC;
+    default:
+        break;
     }
-    const GLenum astc[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR, GL_COMPRESSED_RGBA_ASTC_5x5_KHR, GL_COMPRESSED_RGBA_ASTC_6x6_KHR,
+    const GLenum astc[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR, GL_COMPRESSED_RGBA_ASTC_5x5_KHR,   GL_COMPRESSED_RGBA_ASTC_6x6_KHR,
                             GL_COMPRESSED_RGBA_ASTC_8x8_KHR, GL_COMPRESSED_RGBA_ASTC_10x10_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR};
     return astc[(format - 48) % 6];
 }

@@ -142,13 +142,15 @@ TEST(ImageDecodeTests, PVRTCModulationWeights)
     for (const Case& c : {Case{false, {0, 3, 5, 8}}, Case{true, {0, 4, 4, 8}}})
     {
         // Pixel x of each row has modulation index x.
-        const std::vector<uint8_t> blocks = MakePVRTCBlocks(2, [&](uint32_t, uint32_t, uint32_t& modulation, uint32_t& colors) {
-            modulation = 0;
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                    modulation |= static_cast<uint32_t>(x) << (2 * (4 * y + x));
-            colors = PVRTCOpaqueColors(31, 0, 0, 0, 31, 31, c.punchThrough);
-        });
+        const std::vector<uint8_t> blocks = MakePVRTCBlocks(2,
+                                                            [&](uint32_t, uint32_t, uint32_t& modulation, uint32_t& colors)
+                                                            {
+                                                                modulation = 0;
+                                                                for (int y = 0; y < 4; ++y)
+                                                                    for (int x = 0; x < 4; ++x)
+                                                                        modulation |= static_cast<uint32_t>(x) << (2 * (4 * y + x));
+                                                                colors = PVRTCOpaqueColors(31, 0, 0, 0, 31, 31, c.punchThrough);
+                                                            });
         std::vector<uint8_t> out(8 * 8 * 4);
         ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC_RGBA4, 8, 8, blocks.data(), 8, 8, out.data()));
         for (int y = 0; y < 8; ++y)
@@ -163,10 +165,12 @@ TEST(ImageDecodeTests, PVRTCModulationWeights)
     }
 
     // 2 bpp without interpolation: one bit a pixel, weight 0 or 8.
-    const std::vector<uint8_t> two = MakePVRTCBlocks(2, [](uint32_t, uint32_t, uint32_t& modulation, uint32_t& colors) {
-        modulation = 0xAAAAAAAAu; // odd columns set
-        colors = PVRTCOpaqueColors(31, 0, 0, 0, 31, 31, false);
-    });
+    const std::vector<uint8_t> two = MakePVRTCBlocks(2,
+                                                     [](uint32_t, uint32_t, uint32_t& modulation, uint32_t& colors)
+                                                     {
+                                                         modulation = 0xAAAAAAAAu; // odd columns set
+                                                         colors = PVRTCOpaqueColors(31, 0, 0, 0, 31, 31, false);
+                                                     });
     std::vector<uint8_t> out(16 * 8 * 4);
     ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC_RGB2, 16, 8, two.data(), 16, 8, out.data()));
     for (int x = 0; x < 16; ++x)
@@ -178,11 +182,13 @@ TEST(ImageDecodeTests, PVRTCModulationWeights)
 // (wrapping), the 5-bit sum widened to 8 bits.
 TEST(ImageDecodeTests, PVRTCWorkedInterpolation)
 {
-    const std::vector<uint8_t> blocks = MakePVRTCBlocks(4, [](uint32_t bx, uint32_t, uint32_t& modulation, uint32_t& colors) {
-        modulation = 0;
-        const uint32_t red = bx >= 2 ? 31 : 0;
-        colors = PVRTCOpaqueColors(red, 0, 0, red, 0, 0, false);
-    });
+    const std::vector<uint8_t> blocks = MakePVRTCBlocks(4,
+                                                        [](uint32_t bx, uint32_t, uint32_t& modulation, uint32_t& colors)
+                                                        {
+                                                            modulation = 0;
+                                                            const uint32_t red = bx >= 2 ? 31 : 0;
+                                                            colors = PVRTCOpaqueColors(red, 0, 0, red, 0, 0, false);
+                                                        });
     std::vector<uint8_t> out(16 * 16 * 4);
     ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC_RGB4, 16, 16, blocks.data(), 16, 16, out.data()));
     const uint8_t expected[16] = {127, 63, 0, 0, 0, 0, 0, 63, 127, 191, 255, 255, 255, 255, 255, 191};

@@ -21,17 +21,20 @@ TEST(ImageDecodeThreadTests, ASTCDecodesFromManyThreadsAtOnce)
     std::vector<std::thread> threads;
     std::vector<int> mismatches(6, 0);
     for (int t = 0; t < 6; ++t)
-        threads.emplace_back([&, t] {
-            const int32_t formats[3] = {48, 50, 53};
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                const size_t which = static_cast<size_t>((t + round) % 3);
-                std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight * 4);
-                if (!DecompressNativeTextureFormat(formats[which], kWidth, kHeight, expected[which].blocks.data(), kWidth, kHeight, out.data()) ||
-                    out != expected[which].direct)
-                    ++mismatches[static_cast<size_t>(t)];
-            }
-        });
+                const int32_t formats[3] = {48, 50, 53};
+                for (int round = 0; round < 20; ++round)
+                {
+                    const size_t which = static_cast<size_t>((t + round) % 3);
+                    std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight * 4);
+                    if (!DecompressNativeTextureFormat(formats[which], kWidth, kHeight, expected[which].blocks.data(), kWidth, kHeight,
+                                                       out.data()) ||
+                        out != expected[which].direct)
+                        ++mismatches[static_cast<size_t>(t)];
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(6, 0));

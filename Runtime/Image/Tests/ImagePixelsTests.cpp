@@ -34,7 +34,8 @@ TEST(ImagePixelsTests, SingleAndBilinearReads)
 {
     const std::vector<uint8_t> level = SmallLevel();
     auto red = [](const ColorRGBAf& c) { return static_cast<int>(c.r * 255.0f + 0.5f); };
-    EXPECT_EQ(GetImagePixelBilinear(level.data(), 3, 2, kTexFormatRGBA32, true, 0.0f, 0.0f), GetImagePixel(level.data(), 3, 2, 4, true, 0, 0));
+    EXPECT_EQ(GetImagePixelBilinear(level.data(), 3, 2, kTexFormatRGBA32, true, 0.0f, 0.0f),
+              GetImagePixel(level.data(), 3, 2, 4, true, 0, 0));
     EXPECT_EQ(red(GetImagePixelBilinear(level.data(), 3, 2, kTexFormatRGBA32, true, 1.0f, 0.0f)), 20);
     EXPECT_EQ(red(GetImagePixelBilinear(level.data(), 3, 2, kTexFormatRGBA32, false, 1.0f, 0.0f)), 0);
     EXPECT_EQ(red(GetImagePixelBilinear(level.data(), 3, 2, kTexFormatRGBA32, true, 0.5f / 3.0f, 0.0f)), 5);

@@ -111,9 +111,11 @@ TEST(ImageTests, CalculateImageSize)
         int64_t bytes;
     };
     const Case cases[] = {
-        {3, 3, 10, 8},     {1, 1, 30, 32},    {0, 5, 4, 0},      {6, 6, 34, 18},    {5, 5, 12, 64},  {1, 1, 33, 32},
-        {4, 4, 47, 16},    {2, 2, 61, 16},    {3, 2, kTexFormatYUY2, 12},          {13, 7, 50, 96}, {12, 12, 59, 16},
-        {3, 3, 22, 0},     {2, 3, 20, 96},    {-1, 3, 4, 0},
+        {3, 3, 10, 8},   {1, 1, 30, 32},   {0, 5, 4, 0},
+        {6, 6, 34, 18},  {5, 5, 12, 64},   {1, 1, 33, 32},
+        {4, 4, 47, 16},  {2, 2, 61, 16},   {3, 2, kTexFormatYUY2, 12},
+        {13, 7, 50, 96}, {12, 12, 59, 16}, {3, 3, 22, 0},
+        {2, 3, 20, 96},  {-1, 3, 4, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.bytes) << c.width << "x" << c.height << " in " << c.format;

@@ -25,8 +25,8 @@ std::vector<uint8_t> Halve(const std::vector<uint8_t>& level, int32_t w, int32_t
             for (int32_t c = 0; c < bytes; ++c)
             {
                 auto at = [&](int32_t px, int32_t py) { return level[offset + (static_cast<size_t>(py) * w + px) * bytes + c]; };
-                out[(static_cast<size_t>(y) * (w / 2) + x) * bytes + c] = BlockAverage(at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
-                                                                                      at(2 * x + 1, 2 * y + 1));
+                out[(static_cast<size_t>(y) * (w / 2) + x) * bytes + c] =
+                    BlockAverage(at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1), at(2 * x + 1, 2 * y + 1));
             }
     return out;
 }
