@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -91,22 +92,35 @@ protected:
     std::vector<uint8_t> MesaTexels(int32_t format, const std::vector<uint8_t>& blocks, int32_t width, int32_t height)
     {
         GLESApi& gl = m_Gles.Api();
-        GLuint textures[2] = {};
-        gl.glGenTextures(2, textures);
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
         gl.glActiveTexture(GL_TEXTURE0);
-        gl.glBindTexture(GL_TEXTURE_2D, textures[0]);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
         gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl.glCompressedTexImage2D(GL_TEXTURE_2D, 0, OracleGLFormat(format), width, height, 0, static_cast<GLsizei>(blocks.size()),
                                   blocks.data());
+        std::vector<uint8_t> texels = ReadTexels(texture, width, height);
+        gl.glDeleteTextures(1, &texture);
+        return texels;
+    }
+
+    // Every texel of level 0 of the texture, drawn into an RGBA8 target.
+    std::vector<uint8_t> ReadTexels(GLuint texture, int32_t width, int32_t height)
+    {
+        GLESApi& gl = m_Gles.Api();
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        gl.glBindTexture(GL_TEXTURE_2D, textures[1]);
+        GLuint target = 0;
+        gl.glGenTextures(1, &target);
+        gl.glBindTexture(GL_TEXTURE_2D, target);
         gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         GLuint framebuffer = 0;
         gl.glGenFramebuffers(1, &framebuffer);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
         EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE)) << Describe();
         for (GLenum state : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE})
             gl.glDisable(state);
@@ -114,7 +128,7 @@ protected:
         gl.glViewport(0, 0, width, height);
         gl.glUseProgram(m_Program);
         gl.glUniform1i(gl.glGetUniformLocation(m_Program, "blocks"), 0);
-        gl.glBindTexture(GL_TEXTURE_2D, textures[0]);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
         GLuint vertexArray = 0;
         gl.glGenVertexArrays(1, &vertexArray);
         gl.glBindVertexArray(vertexArray);
@@ -127,7 +141,7 @@ protected:
         gl.glDeleteVertexArrays(1, &vertexArray);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.glDeleteFramebuffers(1, &framebuffer);
-        gl.glDeleteTextures(2, textures);
+        gl.glDeleteTextures(1, &target);
         return texels;
     }
 
@@ -188,5 +202,23 @@ TEST_F(ImageDecodeOracle, ASTCEqualsTheLibraryAndMesaWithinOne)
         const std::vector<uint8_t> mesa = MesaTexels(format, decode.blocks, kWidth, kHeight);
         EXPECT_EQ(FirstDifference(decode.ours, mesa, kWidth, 1), "") << "format " << format << "; " << Describe();
     }
+}
+
+// Mesa has no PVRTC: the device's upload path decodes it through the image
+// module with no provider installed, and the texture holds our decode.
+TEST_F(ImageDecodeOracle, TheUploadPathDecodesPVRTC)
+{
+    SetTextureFormatServices(nullptr);
+    ASSERT_TRUE(NeedsSoftwareDecompression(kTexFormatPVRTC_RGBA4)) << Describe();
+    const std::vector<uint8_t> blocks = MakeRandomBlocks(16, 8, 0x9E);
+    std::vector<uint8_t> ours(16 * 16 * 4);
+    ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC_RGBA4, 16, 16, blocks.data(), 16, 16, ours.data()));
+    GfxDeviceGLES& device = m_Gles.Device();
+    const TextureID texture = device.CreateTextureID();
+    device.UploadTexture2D(texture, 2, blocks.data(), blocks.size(), 16, 16, kTexFormatPVRTC_RGBA4, 1, 0, 0, 0);
+    const TextureRecordGLES* record = device.FindTexture(texture);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(ReadTexels(record->name, 16, 16), ours) << Describe();
+    device.DeleteTexture(texture);
 }
 } // namespace
