@@ -171,6 +171,8 @@ BENCHMARK(BM_DecodePVRTC4)->Unit(benchmark::kMillisecond);
 void BM_DecodeASTC4x4Ours(benchmark::State& state)
 {
     std::vector<uint8_t> out(static_cast<size_t>(kSide) * kSide * 4);
+    // The decode context is made once per process, as the direct run makes its own before timing.
+    DecompressNativeTextureFormat(kTexFormatASTC_RGBA_4x4, 4, 4, ASTCCard().data(), 4, 4, out.data());
     for (auto _ : state)
         benchmark::DoNotOptimize(
             DecompressNativeTextureFormat(kTexFormatASTC_RGBA_4x4, kSide, kSide, ASTCCard().data(), kSide, kSide, out.data()));
