@@ -132,26 +132,15 @@ template <int InBytes, int OutBytes, int... Order> void MoveBytesRow(uint8_t* de
             destination[i * OutBytes + b] = source[i * InBytes + kOrder[b]];
 }
 
-// Four-byte pixels rotated or swapped as 32-bit words: what the Exact blits of
-// the common 32-bit pairs run (a plain loop the compiler vectorises).
-void RGBA32ToARGB32Row(uint8_t* destination, const uint8_t* source, int32_t count)
+// Four-byte pixels rotated as 32-bit words (RGBA32 and ARGB32 differ by one
+// byte's rotation): a plain loop the compiler vectorises.
+template <int LeftBits> void RotateWordsRow(uint8_t* destination, const uint8_t* source, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
     {
         uint32_t v;
         std::memcpy(&v, source + 4 * i, 4);
-        v = std::rotl(v, 8);
-        std::memcpy(destination + 4 * i, &v, 4);
-    }
-}
-
-void ARGB32ToRGBA32Row(uint8_t* destination, const uint8_t* source, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-    {
-        uint32_t v;
-        std::memcpy(&v, source + 4 * i, 4);
-        v = std::rotr(v, 8);
+        v = std::rotl(v, LeftBits);
         std::memcpy(destination + 4 * i, &v, 4);
     }
 }
@@ -250,9 +239,9 @@ PixelRowConverter GetDirectPixelRowConverter(int32_t sourceFormat, int32_t desti
     if (pair(kTexFormatRGBA32, kTexFormatBGRA32) || pair(kTexFormatBGRA32, kTexFormatRGBA32))
         return SwapRedBlueRow;
     if (pair(kTexFormatRGBA32, kTexFormatARGB32))
-        return RGBA32ToARGB32Row;
+        return RotateWordsRow<8>;
     if (pair(kTexFormatARGB32, kTexFormatRGBA32))
-        return ARGB32ToRGBA32Row;
+        return RotateWordsRow<-8>;
     if (pair(kTexFormatBGRA32, kTexFormatARGB32))
         return MoveBytesRow<4, 4, 3, 2, 1, 0>;
     if (pair(kTexFormatARGB32, kTexFormatBGRA32))
