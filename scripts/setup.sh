@@ -19,6 +19,8 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
   # The shader-baking tool checks every GLSL variant with glslangValidator.
   glslang-tools
+  # Images: stb_image_resize for the filtered blit, astc-encoder for ASTC decoding.
+  libstb-dev libastcenc-dev
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Image/TextureFormat.h"
+
 // What the graphics back ends need of the texture formats: sizes, the block
 // size, conversion between uncompressed formats and the software decoders of
-// compressed ones. The default knows the uncompressed formats the upload rule
-// reads and writes; compressed formats have no size and no decoder until the
-// texture subsystem installs its own. Main thread.
+// compressed ones. The default answers through the image module
+// (Runtime/Image); tests may install their own. Main thread.
 class TextureFormatServices
 {
 public:
@@ -25,14 +26,13 @@ public:
     // A compressed family's format (10 to 12, 24 to 36, 41 to 59) whose support byte is 0.
     virtual bool NeedsSoftwareDecompression(int32_t format);
     virtual void PrintSoftwareDecompressionWarning(int32_t format);
-    // Decodes one level into the destination format; false without a decoder.
+    // Decodes one level into the destination format (RGBA32 only); false
+    // without a decoder.
     virtual bool DecompressNativeTextureFormat(int32_t sourceFormat, int32_t destinationFormat, int32_t width, int32_t height,
                                                const uint8_t* source, int32_t destinationWidth, int32_t destinationHeight,
                                                uint8_t* destination);
 };
 
-// Whether a format belongs to the compressed families.
-bool IsCompressedTextureFormat(int32_t format);
 // The installed services or the default; null restores the default.
 TextureFormatServices& GetTextureFormatServices();
 void SetTextureFormatServices(TextureFormatServices* services);

@@ -411,7 +411,7 @@ TEST_F(GlesDeviceTables, UploadRows)
         const TextureID texture = m_Device->CreateTextureID();
         m_Device->UploadTexture2D(texture, 2, pixels.data(), 16 * 4, 8, 8, 24, 1, 0, 0, 0);
         EXPECT_EQ(m_Device->FindTexture(texture)->formatIndex, Api().GetTables().GetTextureFormatIndex(half ? 17 : 4, false));
-        EXPECT_NE(LogCapture::AllText().find("WARNING: Compressed texture format (24) is not supported, decompressing texture\n"),
+        EXPECT_NE(LogCapture::AllText().find("WARNING: BC6H/BC7 texture format is not supported, decompressing texture\n"),
                   std::string::npos)
             << LogCapture::AllText();
         m_Device->DeleteTexture(texture);
