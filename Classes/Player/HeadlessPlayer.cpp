@@ -171,21 +171,32 @@ bool QuitRequested()
 
 // The managed runtime on <data>/Managed, as both of its folders, with one empty
 // argument; false when the program's metadata file cannot be read there or
-// the runtime does not start.
-bool StartScriptingRuntime(const std::string& dataFolder)
+// the runtime does not start, with the file and why in failure.
+bool StartScriptingRuntime(const std::string& dataFolder, std::string& failure)
 {
     const std::string managed = dataFolder + "/Managed";
     const std::string metadata = managed + "/Metadata/global-metadata.dat";
     std::FILE* file = std::fopen(metadata.c_str(), "rb");
     if (file == nullptr)
+    {
+        failure = "the metadata file '" + metadata + "' cannot be opened: " + std::strerror(errno);
         return false;
+    }
     char first = 0;
     const bool readable = std::fread(&first, 1, 1, file) == 1;
     std::fclose(file);
-    if (!readable || s_ScriptingRuntime.start == nullptr)
+    if (!readable)
+    {
+        failure = "the metadata file '" + metadata + "' is empty";
         return false;
+    }
     static const char* const kArguments[] = {""};
-    return s_ScriptingRuntime.start(managed.c_str(), managed.c_str(), 1, kArguments);
+    if (s_ScriptingRuntime.start == nullptr || !s_ScriptingRuntime.start(managed.c_str(), managed.c_str(), 1, kArguments))
+    {
+        failure = "the runtime did not start on the metadata file '" + metadata + "'";
+        return false;
+    }
+    return true;
 }
 
 // What the shell does when the application has finished launching: the
@@ -641,9 +652,11 @@ void LaunchApplicationController()
 bool RunEngine(const HeadlessPlayerOptions& options, int& status)
 {
     const std::string dataFolder = options.bundleFolder + "/Data";
-    if (!StartScriptingRuntime(dataFolder))
+    std::string scriptingFailure;
+    if (!StartScriptingRuntime(dataFolder, scriptingFailure))
     {
         PrintConsole("   %s\n", "TARVIC intialization failed");
+        PrintConsole("The managed runtime did not start: %s\n", scriptingFailure.c_str());
         status = kHeadlessPlayerExitStartFailed;
         return false;
     }
@@ -868,9 +881,16 @@ int HeadlessPlayerMain(int argc, const char* const* argv)
         }
     }
     // The engine joins relative paths to its current directory, which start-up
-    // makes the data folder, so the bundle is passed on as an absolute path.
+    // makes the data folder, so the bundle is passed on as an absolute path, and
+    // so are the folders of saves and preferences.
     char absolute[PATH_MAX];
     if (realpath(options.bundleFolder.c_str(), absolute) != nullptr)
         options.bundleFolder = absolute;
+    for (const char* variable : {"KORVA_DOCUMENTS_PATH", "KORVA_PREFERENCES_PATH"})
+    {
+        const char* folder = std::getenv(variable);
+        if (folder != nullptr && folder[0] != '\0' && folder[0] != '/' && folder[0] != '~')
+            setenv(variable, std::filesystem::absolute(folder).lexically_normal().c_str(), 1);
+    }
     return RunHeadlessPlayer(argc > 0 ? argv[0] : nullptr, options);
 }

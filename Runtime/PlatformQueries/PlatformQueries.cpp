@@ -4,6 +4,9 @@
 
 #include "Platform/UIKit/Device.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Strings/Format.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace
@@ -76,7 +79,18 @@ void SetApplicationFolderQueries(ApplicationFolderQuery documents, ApplicationFo
 
 EngineString GetPersistentDataPath()
 {
-    return ExistingFolder(s_DocumentsFolder != nullptr ? s_DocumentsFolder() : EngineString());
+    // A folder that cannot be made stays the answer: writes under it then fail
+    // where they are made, never falling back to a path at the file-system root.
+    const EngineString documents = s_DocumentsFolder != nullptr ? s_DocumentsFolder() : EngineString();
+    if (documents.empty() || !ExistingFolder(documents).empty())
+        return documents;
+    FileSystem* fileSystem = GetFileSystem();
+    const FileString reason = IsFileCreated(documents.c_str()) ? FileString("it is not a folder")
+                              : fileSystem != nullptr           ? fileSystem->GetLastErrorText()
+                                                                : FileString();
+    ErrorString(Format("The persistent data folder '%s' cannot be made: %s", documents.c_str(),
+                       reason.empty() ? "unknown reason" : reason.c_str()));
+    return documents;
 }
 
 EngineString GetTemporaryCachePath()

@@ -328,11 +328,13 @@ TEST_F(HeadlessPlayerTest, WrongDataStopsTheStartWithItsTextsAndExitCodeOne)
         {"no-metadata",
          "",
          [](const std::string& data) { std::remove((data + "/Managed/Metadata/global-metadata.dat").c_str()); },
-         {"   TARVIC intialization failed\n"}},
+         {"   TARVIC intialization failed\n", "The managed runtime did not start: the metadata file '",
+          "/no-metadata/Data/Managed/Metadata/global-metadata.dat' cannot be opened: No such file or directory\n"}},
         {"empty-metadata",
          "",
          [](const std::string& data) { WriteFileBytes(data + "/Managed/Metadata/global-metadata.dat", ""); },
-         {"   TARVIC intialization failed\n"}},
+         {"   TARVIC intialization failed\n", "The managed runtime did not start: the metadata file '",
+          "/empty-metadata/Data/Managed/Metadata/global-metadata.dat' is empty\n"}},
     };
     for (const Case& c : cases)
     {
