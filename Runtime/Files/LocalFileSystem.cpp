@@ -388,7 +388,8 @@ bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
 bool LocalFileSystemPosix::CreateAsDirectory(FileEntry& entry)
 {
     const bool made = mkdir(entry.Path(), 0755) == 0;
-    s_LocalLastError = made ? 0 : errno;
+    // An existing entry is the caller's to judge (a folder is what it wanted).
+    s_LocalLastError = made || errno == EEXIST ? 0 : errno;
     return made;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/UIKit/Device.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
+#include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
@@ -31,6 +32,22 @@ EngineString ExistingFolder(EngineString path)
     if (IsDirectoryCreated(path.c_str()) || CreateDirectoryRecursive(path.c_str()))
         return path;
     return EngineString();
+}
+
+// Why the folder could not be made: a file in its place or in a parent's, else
+// the system's reason for the failed creation.
+EngineString FolderFailure(const EngineString& folder)
+{
+    for (EngineString path = folder; !path.empty() && path != "/"; path = DeleteLastPathNameComponent(path.c_str()))
+    {
+        if (IsFileCreated(path.c_str()))
+            return path == folder ? EngineString("it is not a folder") : Format("'%s' is not a folder", path.c_str());
+        if (IsDirectoryCreated(path.c_str()))
+            break;
+    }
+    FileSystem* fileSystem = GetFileSystem();
+    const FileString reason = fileSystem != nullptr ? fileSystem->GetLastErrorText() : FileString();
+    return reason.empty() ? EngineString("unknown reason") : EngineString(reason.c_str());
 }
 } // namespace
 
@@ -84,12 +101,7 @@ EngineString GetPersistentDataPath()
     const EngineString documents = s_DocumentsFolder != nullptr ? s_DocumentsFolder() : EngineString();
     if (documents.empty() || !ExistingFolder(documents).empty())
         return documents;
-    FileSystem* fileSystem = GetFileSystem();
-    const FileString reason = IsFileCreated(documents.c_str()) ? FileString("it is not a folder")
-                              : fileSystem != nullptr           ? fileSystem->GetLastErrorText()
-                                                                : FileString();
-    ErrorString(Format("The persistent data folder '%s' cannot be made: %s", documents.c_str(),
-                       reason.empty() ? "unknown reason" : reason.c_str()));
+    ErrorString(Format("The persistent data folder '%s' cannot be made: %s", documents.c_str(), FolderFailure(documents).c_str()));
     return documents;
 }
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -202,8 +205,8 @@ TEST_F(GameScripts, ASavedRecordLoadsAsItIsAndADamagedOneIsKeptAsideWhileTheGame
         {"values outside the game's ranges", whole, "language 11, highest level 99 out of range", 4, 0},
         {"a negative language", SaveDataBytes(-1, 3), "language -1, highest level 3 out of range", 4, 0},
         {"the largest values", SaveDataBytes(903304938, 2147483647), "language 903304938, highest level 2147483647 out of range", 4, 0},
-        {"cut short", whole.substr(0, whole.size() / 2), "End of Stream encountered before parsing was completed.", 4, 0},
-        {"another class", SavedRecord(other), "Specified cast is not valid.", 4, 0},
+        {"cut short", whole.substr(0, whole.size() / 2), "Invalid binary stream at offset ", 4, 0},
+        {"another class", SavedRecord(other), "Unable to cast object of type 'Leaf' to type 'SaveData'.", 4, 0},
     };
     int folder = 0;
     for (const Row& row : rows)
@@ -242,7 +245,8 @@ TEST_F(GameScripts, ASavedRecordLoadsAsItIsAndADamagedOneIsKeptAsideWhileTheGame
         ASSERT_EQ(1u, logged.size());
         EXPECT_EQ(logged[0].rfind("The save '" + save + "' did not load (", 0), 0u) << logged[0];
         EXPECT_NE(logged[0].find(row.reason), std::string::npos) << logged[0];
-        EXPECT_EQ(logged[0].substr(logged[0].size() - save.size() - 22), "); kept as '" + save + ".damaged'") << logged[0];
+        const std::string kept = "); kept as '" + save + ".damaged'";
+        EXPECT_EQ(logged[0].substr(logged[0].size() - std::min(logged[0].size(), kept.size())), kept) << logged[0];
         EXPECT_FALSE(PathExists(save));
         EXPECT_EQ(row.bytes, ReadFileBytes(save + ".damaged"));
         GameProgress_Save(progress, nullptr);
@@ -293,17 +297,22 @@ TEST_F(GameScripts, ASaveThatCannotBeWrittenIsLoggedAndTheProgressGoesOn)
     EXPECT_EQ(SaveDataBytes(2, 5), ReadFileBytes(SavePath()));
 
     // Read-only: the record loads; the save is refused and logged, nothing raised.
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes to a read-only folder";
-    chmod(Documents().Path().c_str(), 0555);
+    // Root writes anywhere, so it acts as an unprivileged user meanwhile.
+    const std::string folder = Documents().Path();
+    ASSERT_EQ(0, chmod(folder.c_str(), 0555));
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(0, seteuid(65534));
     StaticsOf<GameProgress_StaticFields>("GameProgress")->instance = nullptr;
     auto* readOnly = NewScript<GameProgress>("GameProgress");
-    EXPECT_EQ(2, readOnly->languageIndex);
-    EXPECT_EQ(5, readOnly->highestLevel);
     TakeLogged();
     TakeSaid();
     GameProgress_LevelCompleted(readOnly, ManagedString("Level6"), nullptr);
-    chmod(Documents().Path().c_str(), 0755);
+    if (root)
+        ASSERT_EQ(0, seteuid(0));
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(2, readOnly->languageIndex);
+    EXPECT_EQ(6, readOnly->highestLevel) << "loaded 5, then the new best";
     EXPECT_TRUE(s_GameExceptions.empty());
     EXPECT_EQ((std::vector<std::string>{"Progress not saved to '" + SavePath() + "': Access to the path '" + SavePath() +
                                         ".tmp' is denied."}),

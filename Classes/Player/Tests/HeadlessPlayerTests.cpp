@@ -854,7 +854,8 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>",
-                               "--device-lost", "--help", "--version", "-batchmode", "Example:"})
+                               "--device-lost", "--help", "--version", "-batchmode", "Example:", "Saves and preferences:",
+                               "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.err.empty());
 
@@ -946,10 +947,15 @@ TEST_F(HeadlessPlayerTest, AFrameThatCannotBeWrittenEndsTheRunOnce)
 {
     const std::string frames = m_Folder.Path() + "/blocked";
     ASSERT_TRUE(std::filesystem::create_directories(frames + "/frame-00002.png"));
-    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "5", "--gfx", "gles", "--frames-out", frames});
+    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "100", "--gfx", "gles", "--frames-out", frames});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_EQ(Occurrences(result.err, "korva-player: cannot write " + frames + "/frame-00002.png: "), 1u) << result.err;
-    EXPECT_NE(result.out.find("The OpenGL ES graphics device presented 2 frames\n"), std::string::npos) << result.out;
+    // Frames are written off the frame, so the run ends a few presents later,
+    // before its last; nothing is written after the failure.
+    EXPECT_EQ(result.out.find("The OpenGL ES graphics device presented 100 frames\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("The OpenGL ES graphics device presented "), std::string::npos) << result.out;
+    EXPECT_TRUE(std::filesystem::exists(frames + "/frame-00001.png"));
+    EXPECT_FALSE(std::filesystem::exists(frames + "/frame-00003.png"));
 }
 
 TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAndReportsAScoreThroughTheFakeGameCenter)

@@ -143,13 +143,13 @@ TEST_F(PlatformFolders, PersistentDataPathIsCreatedWhenMissingAndAnErrorWithItsR
     const struct
     {
         std::string documents;
-        const char* reason; // empty when the folder is there afterwards
+        std::string reason; // empty when the folder is there afterwards
     } cases[] = {
         {m_Root + "/Documents", ""},
         {m_Root + "/a/b/c/Documents", ""},
         {m_Root + "/existing", ""},
         {m_Root + "/file", "it is not a folder"},
-        {m_Root + "/file/Documents", "Not a directory"},
+        {m_Root + "/file/Documents", "'" + m_Root + "/file' is not a folder"},
     };
     for (const auto& c : cases)
     {
@@ -157,7 +157,7 @@ TEST_F(PlatformFolders, PersistentDataPathIsCreatedWhenMissingAndAnErrorWithItsR
         setenv("KORVA_DOCUMENTS_PATH", c.documents.c_str(), 1);
         LogCapture log;
         EXPECT_EQ(GetPersistentDataPath(), c.documents.c_str());
-        if (std::string(c.reason).empty())
+        if (c.reason.empty())
         {
             EXPECT_TRUE(IsDirectory(c.documents));
             EXPECT_TRUE(log.Messages().empty());
