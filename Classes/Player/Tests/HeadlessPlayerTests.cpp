@@ -220,6 +220,36 @@ TEST_F(HeadlessPlayerTest, AFirstSceneDamagedOnDiskIsLoggedAsTodayAndTheRunExits
     }
 }
 
+// The first scene's shared assets file, missing, empty or cut, fails the run
+// as a damaged scene does, the line naming that file.
+TEST_F(HeadlessPlayerTest, AFirstScenesSharedAssetsFileThatCannotBeReadExitsOneNamingIt)
+{
+    const struct
+    {
+        const char* name;
+        void (*damage)(const std::string& shared);
+    } cases[] = {
+        {"missing", [](const std::string& shared) { std::remove(shared.c_str()); }},
+        {"empty", [](const std::string& shared) { WriteFileBytes(shared, ""); }},
+        {"cut",
+         [](const std::string& shared)
+         {
+             const std::string bytes = ReadFileBytes(shared);
+             WriteFileBytes(shared, bytes.substr(0, bytes.size() / 2));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bundle = Build(std::string("shared-") + c.name);
+        c.damage(bundle + "/Data/sharedassets0.assets");
+        const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_EQ(Occurrences(result.out, "The shared assets file 'sharedassets0.assets' of the scene could not be read."), 1u) << result.out;
+        EXPECT_EQ(result.err, "korva-player: the scene 'Assets/Scenes/Level0.korva' (sharedassets0.assets) could not be loaded\n");
+    }
+}
+
 TEST_F(HeadlessPlayerTest, ALostDeviceSkipsEveryFrameAndTheRunStillSucceeds)
 {
     const ProcessResult result = Run({"--bundle", Build("lost"), "--frames", "5", "--device-lost"});
@@ -1131,18 +1161,16 @@ std::vector<std::string> TextLines(const std::string& text)
 // The game's progress, Game Center, sounds, settings and languages through the
 // Progress bundle: two completions of level 1, a failure of level 2, taps on
 // the sound-off and language buttons; then the save file the quit hook wrote
-// and the preferences. A damaged save file stops GameProgress's Awake at its
-// load, so its hierarchy stays among the scene's roots.
+// and the preferences. A damaged save file is kept aside with a warning and
+// the game starts fresh, its progress kept across loads as usual.
 TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
 {
     const std::string bundle = BuildProbe("progress", KORVA_PLAY_MANAGED, false, false, KORVA_PROGRESS_DESCRIPTION);
     struct Run
     {
         const char* name;
-        std::string saved; // the save file before the run; empty for none
-        std::vector<std::string> lines;
-        const char* raised; // the exception Awake logged; empty for none
-        int roots;
+        std::string saved;  // the save file before the run; empty for none
+        const char* reason; // why it did not load; empty when it is not damaged
     };
     const std::vector<std::string> lines = {
         "gamecenter: banner 1",        "audio: listener volume 1",
@@ -1153,9 +1181,8 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         "texts Français Français",
     };
     const Run runs[] = {
-        {"first run", "", lines, "", 6},
-        {"cut short", std::string("\x00\x01\x00\x00\x00\xFF\xFF\xFF", 8), lines,
-         "SerializationException: Invalid binary stream at offset 8: the stream ends.", 7},
+        {"first run", "", ""},
+        {"cut short", std::string("\x00\x01\x00\x00\x00\xFF\xFF\xFF", 8), "Invalid binary stream at offset 8: the stream ends."},
     };
     for (const Run& run : runs)
     {
@@ -1170,19 +1197,17 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
                                 "cameras,physics2d,audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
-        std::vector<std::string> expected = run.lines;
-        expected.push_back("Ran 12 frames; active scene 'Assets/Scenes/Progress.korva' (build index 0), " + std::to_string(run.roots) +
-                           " root game objects");
+        std::vector<std::string> expected = lines;
+        if (!std::string(run.reason).empty())
+            expected.insert(expected.begin(), "log: The save '" + documents + "/progress.dat' did not load (" + run.reason + "); kept as '" +
+                                                  documents + "/progress.dat.damaged'");
+        expected.push_back("Ran 12 frames; active scene 'Assets/Scenes/Progress.korva' (build index 0), 6 root game objects");
         expected.push_back("The null graphics device presented 12 frames");
         // The log fake says an exception's entry first, then the console prints it.
         EXPECT_EQ(WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions)), expected) << result.out;
-        ASSERT_EQ(exceptions.size(), std::string(run.raised).empty() ? 0u : 1u) << result.out;
-        if (!exceptions.empty())
-        {
-            EXPECT_EQ(exceptions[0].message, std::string("log: ") + run.raised);
-            EXPECT_NE(std::find(exceptions[0].trace.begin(), exceptions[0].trace.end(), "at GameProgress:Load()"),
-                      exceptions[0].trace.end());
-        }
+        EXPECT_TRUE(exceptions.empty()) << result.out;
+        if (!run.saved.empty())
+            EXPECT_EQ(ReadWholeFileText(documents + "/progress.dat.damaged"), run.saved);
 
         // The quit hook saved the language chosen after the new best.
         const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folders.folder + "/dump");
