@@ -99,8 +99,8 @@ TV_BODY(GameProgress_KeepDamagedSave)
     const TarvicMethodInfo* concat = TV_METHOD(System.String::Concat(System.String, System.String));
     const TarvicMethodInfo* concat4 = TV_METHOD(System.String::Concat(System.String, System.String, System.String, System.String));
     System_String* damaged = System_String_Concat_String_String(path, TV_STR(".damaged"), concat);
-    System_String* didNotLoad = System_String_Concat_String_String_String_String(TV_STR("The save '"), path, TV_STR("' did not load ("),
-                                                                                 reason, concat4);
+    System_String* didNotLoad =
+        System_String_Concat_String_String_String_String(TV_STR("The save '"), path, TV_STR("' did not load ("), reason, concat4);
     try
     {
         System_IO_File_Move(path, damaged, true, TV_METHOD(System.IO.File::Move(System.String, System.String, System.Boolean)));
@@ -109,18 +109,16 @@ TV_BODY(GameProgress_KeepDamagedSave)
     {
         System_String* failure = ProgressFileFailure(thrown, TV_CLASS(System.IO.IOException), TV_CLASS(System.UnauthorizedAccessException),
                                                      TV_METHOD(System.Exception::get_Message()));
-        KorvaEngine_DebugLog_LogError_Object(
-            reinterpret_cast<System_Object*>(System_String_Concat_String_String(
-                System_String_Concat_String_String_String_String(didNotLoad, TV_STR(") and cannot be kept as '"), damaged, TV_STR("': "),
-                                                                 concat4),
-                failure, concat)),
-            TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object)));
+        KorvaEngine_DebugLog_LogError_Object(reinterpret_cast<System_Object*>(System_String_Concat_String_String(
+                                                 System_String_Concat_String_String_String_String(
+                                                     didNotLoad, TV_STR(") and cannot be kept as '"), damaged, TV_STR("': "), concat4),
+                                                 failure, concat)),
+                                             TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object)));
         return;
     }
-    KorvaEngine_DebugLog_LogWarning_Object(
-        reinterpret_cast<System_Object*>(
-            System_String_Concat_String_String_String_String(didNotLoad, TV_STR("); kept as '"), damaged, TV_STR("'"), concat4)),
-        TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object)));
+    KorvaEngine_DebugLog_LogWarning_Object(reinterpret_cast<System_Object*>(System_String_Concat_String_String_String_String(
+                                               didNotLoad, TV_STR("); kept as '"), damaged, TV_STR("'"), concat4)),
+                                           TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object)));
 }
 
 // Read access only, so a read-only documents folder still loads. A record

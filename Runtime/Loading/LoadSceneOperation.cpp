@@ -225,7 +225,8 @@ void LoadSceneOperation::IntegrateMainThread()
     if (m_SceneFileFailed.load(std::memory_order_acquire))
         s_SceneLoadFailureCallbacks.Invoke(scene != nullptr ? scene->GetPath().c_str() : m_SceneFilePath.c_str(), m_SceneFilePath.c_str());
     else if (m_SharedAssetsFailed.load(std::memory_order_acquire))
-        s_SceneLoadFailureCallbacks.Invoke(scene != nullptr ? scene->GetPath().c_str() : m_SceneFilePath.c_str(), m_SharedAssetsPath.c_str());
+        s_SceneLoadFailureCallbacks.Invoke(scene != nullptr ? scene->GetPath().c_str() : m_SceneFilePath.c_str(),
+                                           m_SharedAssetsPath.c_str());
     SetProgress(1.0f);
 }
 

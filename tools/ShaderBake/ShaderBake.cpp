@@ -272,11 +272,24 @@ SerializedShaderFloatValue* FindStateValue(SerializedShaderState& state, const s
 bool StateValueRange(const std::string& name, int32_t& low, int32_t& high)
 {
     static const std::map<std::string, std::pair<int32_t, int32_t>> kRanges = {
-        {"zTest", {0, 8}},          {"zWrite", {0, 1}},          {"culling", {0, 2}},          {"alphaToMask", {0, 1}},
-        {"stencilReadMask", {0, 255}}, {"stencilWriteMask", {0, 255}}, {"stencilRef", {0, 255}}, {"srcBlend", {0, 10}},
-        {"destBlend", {0, 10}},     {"srcBlendAlpha", {0, 10}},  {"destBlendAlpha", {0, 10}},  {"blendOp", {0, 20}},
-        {"blendOpAlpha", {0, 20}},  {"colMask", {0, 15}},        {"pass", {0, 7}},             {"fail", {0, 7}},
-        {"zFail", {0, 7}},          {"comp", {0, 8}},
+        {"zTest", {0, 8}},
+        {"zWrite", {0, 1}},
+        {"culling", {0, 2}},
+        {"alphaToMask", {0, 1}},
+        {"stencilReadMask", {0, 255}},
+        {"stencilWriteMask", {0, 255}},
+        {"stencilRef", {0, 255}},
+        {"srcBlend", {0, 10}},
+        {"destBlend", {0, 10}},
+        {"srcBlendAlpha", {0, 10}},
+        {"destBlendAlpha", {0, 10}},
+        {"blendOp", {0, 20}},
+        {"blendOpAlpha", {0, 20}},
+        {"colMask", {0, 15}},
+        {"pass", {0, 7}},
+        {"fail", {0, 7}},
+        {"zFail", {0, 7}},
+        {"comp", {0, 8}},
     };
     const size_t dot = name.find('.');
     const auto found = kRanges.find(dot == std::string::npos ? name : name.substr(dot + 1));
@@ -460,7 +473,8 @@ bool ParseDescription(Parser& parser, const std::string& text, std::vector<Shade
             if (!named && StateValueRange(argument(1), low, high) &&
                 (value->val < float(low) || value->val > float(high) || value->val != std::floor(value->val)))
             {
-                const std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high) + " for " + argument(1);
+                const std::string range =
+                    "a whole number from " + std::to_string(low) + " to " + std::to_string(high) + " for " + argument(1);
                 return parser.Expected(range.c_str(), given);
             }
             if (!noMore(3))

@@ -314,9 +314,9 @@ TEST_F(GameScripts, ASaveThatCannotBeWrittenIsLoggedAndTheProgressGoesOn)
     EXPECT_EQ(2, readOnly->languageIndex);
     EXPECT_EQ(6, readOnly->highestLevel) << "loaded 5, then the new best";
     EXPECT_TRUE(s_GameExceptions.empty());
-    EXPECT_EQ((std::vector<std::string>{"Progress not saved to '" + SavePath() + "': Access to the path '" + SavePath() +
-                                        ".tmp' is denied."}),
-              TakeLogged());
+    EXPECT_EQ(
+        (std::vector<std::string>{"Progress not saved to '" + SavePath() + "': Access to the path '" + SavePath() + ".tmp' is denied."}),
+        TakeLogged());
     EXPECT_EQ((std::vector<std::string>{"gamecenter: score 6 'best_level'", "analytics: Level6_complete"}), TakeSaid())
         << "the level flow goes on as if it had saved";
     EXPECT_EQ(SaveDataBytes(2, 5), ReadFileBytes(SavePath()));

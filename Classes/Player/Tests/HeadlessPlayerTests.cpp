@@ -245,7 +245,8 @@ TEST_F(HeadlessPlayerTest, AFirstScenesSharedAssetsFileThatCannotBeReadExitsOneN
         c.damage(bundle + "/Data/sharedassets0.assets");
         const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
         EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-        EXPECT_EQ(Occurrences(result.out, "The shared assets file 'sharedassets0.assets' of the scene could not be read."), 1u) << result.out;
+        EXPECT_EQ(Occurrences(result.out, "The shared assets file 'sharedassets0.assets' of the scene could not be read."), 1u)
+            << result.out;
         EXPECT_EQ(result.err, "korva-player: the scene 'Assets/Scenes/Level0.korva' (sharedassets0.assets) could not be loaded\n");
     }
 }
@@ -883,9 +884,9 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>",
-                               "--device-lost", "--help", "--version", "-batchmode", "Example:", "Saves and preferences:",
-                               "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
+    for (const char* option :
+         {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>", "--device-lost", "--help",
+          "--version", "-batchmode", "Example:", "Saves and preferences:", "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.err.empty());
 
@@ -1199,8 +1200,8 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = lines;
         if (!std::string(run.reason).empty())
-            expected.insert(expected.begin(), "log: The save '" + documents + "/progress.dat' did not load (" + run.reason + "); kept as '" +
-                                                  documents + "/progress.dat.damaged'");
+            expected.insert(expected.begin(), "log: The save '" + documents + "/progress.dat' did not load (" + run.reason +
+                                                  "); kept as '" + documents + "/progress.dat.damaged'");
         expected.push_back("Ran 12 frames; active scene 'Assets/Scenes/Progress.korva' (build index 0), 6 root game objects");
         expected.push_back("The null graphics device presented 12 frames");
         // The log fake says an exception's entry first, then the console prints it.

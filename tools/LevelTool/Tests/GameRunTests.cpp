@@ -92,7 +92,8 @@ std::string SaveRecord(int32_t languageIndex, int32_t highestLevel)
 bool CanMountDocuments()
 {
     TempFolder folder;
-    return RunProcess({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs tmpfs \"$1\"", "sh", folder.Path()}, folder.Path() + "/probe")
+    return RunProcess({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs tmpfs \"$1\"", "sh", folder.Path()},
+                      folder.Path() + "/probe")
                .exitCode == 0;
 }
 
@@ -116,8 +117,9 @@ ProcessResult RunPlayOnMountedDocuments(const std::string& folder, const char* m
                                "shift 3\n"
                                "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
                                "exec \"$@\"\n";
-    std::vector<std::string> command = {"/usr/bin/unshare", "-rm",      "/bin/sh", "-c", script, "sh", folder + "/documents",
-                                        saved.empty() ? "" : seed, mode, KORVA_PLAYER_PLAY_PATH, "--gfx", "none"};
+    std::vector<std::string> command = {
+        "/usr/bin/unshare",     "-rm",   "/bin/sh", "-c", script, "sh", folder + "/documents", saved.empty() ? "" : seed, mode,
+        KORVA_PLAYER_PLAY_PATH, "--gfx", "none"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProcessWithAppFolders(command, folder + "/play", folder + "/documents", folder + "/preferences");
 }
@@ -178,14 +180,15 @@ TEST(level_content, TheWholeGamePlaysThroughWhenNoSaveCanBeWritten)
     {
         SCOPED_TRACE(c.mode);
         TempFolder folder;
-        const ProcessResult result = RunPlayOnMountedDocuments(
-            folder.Path(), c.mode, "",
-            {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136", "--touches",
-             KORVA_GAME_TOUCHES, "--fake", "cameras,physics2d,analytics,scenes"});
+        const ProcessResult result =
+            RunPlayOnMountedDocuments(folder.Path(), c.mode, "",
+                                      {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136",
+                                       "--touches", KORVA_GAME_TOUCHES, "--fake", "cameras,physics2d,analytics,scenes"});
         ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
         const std::vector<std::string> summary = LinesStartingWith(result.out, "Ran ");
         ASSERT_EQ(summary.size(), 1u);
-        EXPECT_EQ(summary[0].rfind("Ran 120000 frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), ", 0), 0u) << summary[0];
+        EXPECT_EQ(summary[0].rfind("Ran 120000 frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), ", 0), 0u)
+            << summary[0];
         EXPECT_EQ(LinesStartingWith(result.out, "analytics: Level").size(), static_cast<size_t>(kGameLevelCount));
         const std::string notSaved = "Progress not saved to '" + folder.Path() + "/documents/progress.dat': " + c.reason;
         // Each new best, then the quit.
@@ -215,8 +218,11 @@ TEST(level_content, TheSaveAtStartLoadsReadOnlyAndADamagedOneIsKeptAside)
     TempFolder folder;
     const std::string touches = folder.Path() + "/menu-touches.txt";
     std::ofstream(touches) << menuTouches.str();
-    const std::vector<std::string> arguments = {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "800", "--dt", "0.02", "--screen",
-                                                "640x1136", "--fake", "cameras,physics2d,analytics,scenes"};
+    const std::vector<std::string> arguments = {"--bundle", KORVA_GAME_PLAY_BUNDLE,
+                                                "--frames", "800",
+                                                "--dt",     "0.02",
+                                                "--screen", "640x1136",
+                                                "--fake",   "cameras,physics2d,analytics,scenes"};
 
     if (CanMountDocuments())
     {
