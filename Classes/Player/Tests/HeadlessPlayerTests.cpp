@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -919,6 +920,19 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)
                              "Ran 10 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 3 root game objects\n",
                              "The OpenGL ES graphics device presented 10 frames\n"})
         EXPECT_NE(("\n" + result.out).find(line), std::string::npos) << line << "\n" << result.out; // the first line may open the output
+    // The extension list's lines break at spaces: each holds whole "GL_" names.
+    const size_t extensions = result.out.find("GLES:     2\n");
+    ASSERT_NE(extensions, std::string::npos);
+    std::istringstream listed(result.out.substr(extensions + 12, result.out.find("OPENGL LOG: ", extensions) - extensions - 12));
+    int extensionLines = 0;
+    for (std::string line; std::getline(listed, line); ++extensionLines)
+    {
+        EXPECT_EQ(line.rfind(" GL_", 0), 0u) << line;
+        std::istringstream names(line);
+        for (std::string name; names >> name;)
+            EXPECT_EQ(name.rfind("GL_", 0), 0u) << name << " in " << line;
+    }
+    EXPECT_GT(extensionLines, 1) << "Mesa's list is longer than one console line";
     for (int i = 1; i <= 11; ++i)
     {
         char name[32];

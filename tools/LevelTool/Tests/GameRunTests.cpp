@@ -99,9 +99,7 @@ bool CanMountDocuments()
 
 // RunPlay with the documents folder a 256 KiB file system of the run's own:
 // holding `saved` as its progress.dat when given, then read-only ("ro") or
-// filled up ("full"). It is gone after the run. The leak check is off there:
-// inside the user namespace it cannot stop the other threads to read their
-// stacks and reports what they hold (the plain runs keep it).
+// filled up ("full"). It is gone after the run.
 ProcessResult RunPlayOnMountedDocuments(const std::string& folder, const char* mode, const std::string& saved,
                                         const std::vector<std::string>& arguments)
 {
@@ -115,7 +113,6 @@ ProcessResult RunPlayOnMountedDocuments(const std::string& folder, const char* m
                                "[ \"$3\" != full ] || dd if=/dev/zero of=\"$1/filler\" bs=4096 2>/dev/null\n"
                                "[ \"$3\" != ro ] || mount -o remount,ro \"$1\" || exit 97\n"
                                "shift 3\n"
-                               "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
                                "exec \"$@\"\n";
     std::vector<std::string> command = {
         "/usr/bin/unshare",     "-rm",   "/bin/sh", "-c", script, "sh", folder + "/documents", saved.empty() ? "" : seed, mode,
@@ -195,6 +192,43 @@ TEST(level_content, TheWholeGamePlaysThroughWhenNoSaveCanBeWritten)
         EXPECT_EQ(LinesStartingWith(result.out, notSaved).size(), static_cast<size_t>(kGameLevelCount) + 1) << result.out.substr(0, 4000);
         EXPECT_EQ(LinesStartingWith(result.out, "Progress not saved").size(), static_cast<size_t>(kGameLevelCount) + 1);
     }
+}
+
+// The folders of saves and preferences: relative ones are the working
+// folder's, so nothing lands inside the game's data; a documents folder that
+// cannot be made is an error with its reason, and no save lands outside it.
+TEST(level_content, SaveFoldersAreTheWorkingFoldersAndOneThatCannotBeMadeTakesNoSave)
+{
+    TempFolder folder;
+    const std::string bundle = folder.Path() + "/bundle";
+    std::filesystem::copy(KORVA_GAME_PLAY_BUNDLE, bundle, std::filesystem::copy_options::recursive);
+    const std::vector<std::string> title = {KORVA_PLAYER_PLAY_PATH, "--gfx", "none", "--bundle", bundle, "--frames", "30", "--dt", "0.02"};
+
+    // From the temporary folder, as the main job runs from the repository.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const ProcessResult relative = RunProcessWithAppFolders(title, folder.Path() + "/relative", "run/documents", "run/preferences");
+    std::filesystem::current_path(before);
+    ASSERT_EQ(relative.exitCode, 0) << relative.out << relative.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/run/documents/progress.dat")) << "the quit's save";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle + "/Data"))
+    {
+        if (entry.is_directory())
+            EXPECT_EQ(entry.path().string().rfind(bundle + "/Data/Managed", 0), 0u) << entry.path();
+    }
+
+    std::ofstream(folder.Path() + "/file") << "not a folder";
+    const std::string documents = folder.Path() + "/file/documents";
+    const ProcessResult blocked = RunProcessWithAppFolders(title, folder.Path() + "/blocked", documents, folder.Path() + "/preferences");
+    ASSERT_EQ(blocked.exitCode, 0) << blocked.out << blocked.err;
+    EXPECT_FALSE(LinesStartingWith(blocked.out, "The persistent data folder '" + documents + "' cannot be made: '" + folder.Path() +
+                                                    "/file' is not a folder")
+                     .empty())
+        << blocked.out;
+    const std::vector<std::string> refused = LinesStartingWith(blocked.out, "Progress not saved to '" + documents + "/progress.dat': ");
+    EXPECT_EQ(refused.size(), 1u) << blocked.out;
+    EXPECT_FALSE(std::filesystem::exists("/progress.dat.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("/progress.dat"));
 }
 
 // The save at start: a read-only folder's save of 3 loads (level 5's button
