@@ -116,5 +116,8 @@ grep -v '^ GL_' <<<"$output" || true
 [ "$status" = 0 ] || fail "korva-player on the game ($game) exited $status, not 0"
 ran="Ran $game_frames frames; active scene '$title' (build index 0), $title_roots root game objects"
 grep -qxF "$ran" <<<"$output" || fail "korva-player on the game did not print \"$ran\" (its title scene)"
+# The relative folders above are the working folder's, never the data's.
+stray=$(find "$game/Data" -mindepth 1 -type d ! -path "$game/Data/Managed" ! -path "$game/Data/Managed/*" | head -n 1)
+[ -z "$stray" ] || fail "the game's run left the folder $stray inside its data"
 
 echo "Ran the sample game for $frames frames loose ($(pwd)/$loose) and packed (sample-packed) on the null graphics device, for $gles_frames frames on the OpenGL ES device (frames in $frames_out), and the game's title scene for $game_frames frames ($(pwd)/$game)."

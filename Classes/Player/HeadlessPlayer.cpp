@@ -1,6 +1,7 @@
 #include "Classes/Player/HeadlessPlayer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -8,9 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -93,6 +97,12 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "the wall time of the frames (\"Frame time: min X ms, median Y ms, max Z ms over N\n"
                       "frames\"), the fixed steps, and the frames the device presented (and, for the\n"
                       "null device, skipped).\n"
+                      "Saves and preferences: the game saves under $KORVA_DOCUMENTS_PATH, else\n"
+                      "$XDG_DATA_HOME/korva/Documents, else ~/.local/share/korva/Documents; its\n"
+                      "preferences go to UserDefaults.prefs in $KORVA_PREFERENCES_PATH, else\n"
+                      "$XDG_DATA_HOME/korva/Library/Preferences, else\n"
+                      "~/.local/share/korva/Library/Preferences. Relative folders are taken from the\n"
+                      "folder the player starts in.\n"
                       "Exit status: 0 after a normal quit, 1 when the engine could not start, a scene\n"
                       "or the built-in resource file could not be loaded, or a frame could not be\n"
                       "written (one line on stderr names it),\n"
@@ -171,21 +181,32 @@ bool QuitRequested()
 
 // The managed runtime on <data>/Managed, as both of its folders, with one empty
 // argument; false when the program's metadata file cannot be read there or
-// the runtime does not start.
-bool StartScriptingRuntime(const std::string& dataFolder)
+// the runtime does not start, with the file and why in failure.
+bool StartScriptingRuntime(const std::string& dataFolder, std::string& failure)
 {
     const std::string managed = dataFolder + "/Managed";
     const std::string metadata = managed + "/Metadata/global-metadata.dat";
     std::FILE* file = std::fopen(metadata.c_str(), "rb");
     if (file == nullptr)
+    {
+        failure = "the metadata file '" + metadata + "' cannot be opened: " + std::strerror(errno);
         return false;
+    }
     char first = 0;
     const bool readable = std::fread(&first, 1, 1, file) == 1;
     std::fclose(file);
-    if (!readable || s_ScriptingRuntime.start == nullptr)
+    if (!readable)
+    {
+        failure = "the metadata file '" + metadata + "' is empty";
         return false;
+    }
     static const char* const kArguments[] = {""};
-    return s_ScriptingRuntime.start(managed.c_str(), managed.c_str(), 1, kArguments);
+    if (s_ScriptingRuntime.start == nullptr || !s_ScriptingRuntime.start(managed.c_str(), managed.c_str(), 1, kArguments))
+    {
+        failure = "the runtime did not start on the metadata file '" + metadata + "'";
+        return false;
+    }
+    return true;
 }
 
 // What the shell does when the application has finished launching: the
@@ -305,34 +326,110 @@ bool RunEnded(const HeadlessPlayerOptions& options, const FrameCounts& counts, s
 
 // Runs frames until the run ends; paced to the target frame rate unless the
 // clock is stepped.
-// --frames-out: each presented image as the next numbered PNG. The first
-// failure is reported once and ends the run.
-struct FrameWriter
+// --frames-out: each presented image as the next numbered PNG, encoded on a
+// writer thread so a paced run keeps its pace. The queue is bounded: a present
+// that finds it full waits, so no frame is dropped and memory stays at a few
+// frames. The first failure is reported once and ends the run; the run waits
+// for the queue before its summary (Finish).
+class FrameWriter
 {
-    std::string folder;
-    int64_t written = 0;
-    bool failed = false;
+public:
+    void Start(const std::string& folder)
+    {
+        m_Folder = folder;
+        m_Failed = false;
+        m_Written = 0;
+        if (!m_Folder.empty())
+            m_Thread = std::thread([this] { WriteQueued(); });
+    }
+
+    // Main thread, from the present listener.
+    void Submit(const EAGL::Image& image, EAGL::PNGText text)
+    {
+        if (m_Folder.empty() || m_Failed.load(std::memory_order_acquire))
+            return;
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Space.wait(lock, [this] { return m_Queue.size() < kQueueLimit || m_Failed.load(std::memory_order_acquire); });
+        if (m_Failed.load(std::memory_order_acquire))
+            return;
+        m_Queue.push_back({image, std::move(text)});
+        m_Ready.notify_one();
+    }
+
+    // Writes what is queued, then stops the thread.
+    void Finish()
+    {
+        if (!m_Thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopping = true;
+        }
+        m_Ready.notify_one();
+        m_Thread.join();
+        m_Stopping = false;
+    }
+
+    bool Failed() const { return m_Failed.load(std::memory_order_acquire); }
+
+private:
+    static constexpr size_t kQueueLimit = 4;
+    struct Frame
+    {
+        EAGL::Image image;
+        EAGL::PNGText text;
+    };
+
+    void WriteQueued()
+    {
+        for (;;)
+        {
+            Frame frame;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Ready.wait(lock, [this] { return !m_Queue.empty() || m_Stopping; });
+                if (m_Queue.empty())
+                    return;
+                frame = std::move(m_Queue.front());
+                m_Queue.pop_front();
+            }
+            m_Space.notify_one();
+            char name[32];
+            std::snprintf(name, sizeof(name), "/frame-%05lld.png", static_cast<long long>(m_Written + 1));
+            const std::string path = m_Folder + name;
+            std::string error;
+            if (!EAGL::WritePNGFile(path, frame.image, frame.text, error))
+            {
+                std::fprintf(stderr, "korva-player: cannot write %s: %s\n", path.c_str(), error.c_str());
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Failed.store(true, std::memory_order_release);
+                m_Queue.clear();
+                m_Space.notify_all();
+                return;
+            }
+            ++m_Written;
+        }
+    }
+
+    std::string m_Folder;
+    // The writer thread's alone.
+    int64_t m_Written = 0;
+    std::atomic<bool> m_Failed{false};
+    std::mutex m_Mutex;
+    std::condition_variable m_Ready;
+    std::condition_variable m_Space;
+    std::deque<Frame> m_Queue;
+    bool m_Stopping = false;
+    std::thread m_Thread;
 };
 FrameWriter s_FrameWriter;
 
 void WritePresentedFrame(const EAGL::Image& image, void*)
 {
-    if (s_FrameWriter.folder.empty() || s_FrameWriter.failed)
-        return;
-    char name[32];
-    std::snprintf(name, sizeof(name), "/frame-%05lld.png", static_cast<long long>(s_FrameWriter.written + 1));
-    const std::string path = s_FrameWriter.folder + name;
     EAGL::PNGText text;
     if (GLESApi* api = GetGLESApi())
         text = {{"GL_RENDERER", api->GetDriverString(1)}, {"GL_VERSION", api->GetDriverString(2)}};
-    std::string error;
-    if (!EAGL::WritePNGFile(path, image, text, error))
-    {
-        std::fprintf(stderr, "korva-player: cannot write %s: %s\n", path.c_str(), error.c_str());
-        s_FrameWriter.failed = true;
-        return;
-    }
-    ++s_FrameWriter.written;
+    s_FrameWriter.Submit(image, std::move(text));
 }
 
 int64_t GetDevicePresentCount(HeadlessGfxDevice* nullDevice)
@@ -384,7 +481,7 @@ void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice* nullDevi
             ++counts.skipped;
         else if (GetDevicePresentCount(nullDevice) > presentsBefore)
             ++counts.presented;
-        if (s_FrameWriter.failed)
+        if (s_FrameWriter.Failed())
             break;
         time = GetTimeManager();
         if (time != nullptr)
@@ -641,9 +738,11 @@ void LaunchApplicationController()
 bool RunEngine(const HeadlessPlayerOptions& options, int& status)
 {
     const std::string dataFolder = options.bundleFolder + "/Data";
-    if (!StartScriptingRuntime(dataFolder))
+    std::string scriptingFailure;
+    if (!StartScriptingRuntime(dataFolder, scriptingFailure))
     {
         PrintConsole("   %s\n", "TARVIC intialization failed");
+        PrintConsole("The managed runtime did not start: %s\n", scriptingFailure.c_str());
         status = kHeadlessPlayerExitStartFailed;
         return false;
     }
@@ -711,8 +810,9 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
     std::signal(SIGTERM, &OnInterrupt);
     FrameCounts counts;
     RunFrames(options, nullDevice, stepped ? &steppedClock : nullptr, counts);
+    s_FrameWriter.Finish();
     PrintRunSummary(counts, options.nullDevice);
-    if (s_FrameWriter.failed)
+    if (s_FrameWriter.Failed())
         status = kHeadlessPlayerExitStartFailed;
     if (s_RunEnd != nullptr)
         s_RunEnd();
@@ -780,12 +880,14 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
         gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
         gles.SetSelectedRenderingAPI(EAGL::kRenderingAPIOpenGLES3);
         SetSelectedRenderingAPI(EAGL::kRenderingAPIOpenGLES3);
-        s_FrameWriter = FrameWriter();
-        s_FrameWriter.folder = options.framesOut;
+        s_FrameWriter.Start(options.framesOut);
         gles.SetPresentListener(&WritePresentedFrame, nullptr);
     }
     int status = kHeadlessPlayerExitSuccess;
-    if (!RunEngine(options, status))
+    const bool started = RunEngine(options, status);
+    // A start that failed wrote no frame; the writer's thread ends either way.
+    s_FrameWriter.Finish();
+    if (!started)
         return status;
     RuntimeCleanup();
     return status;
@@ -868,9 +970,16 @@ int HeadlessPlayerMain(int argc, const char* const* argv)
         }
     }
     // The engine joins relative paths to its current directory, which start-up
-    // makes the data folder, so the bundle is passed on as an absolute path.
+    // makes the data folder, so the bundle is passed on as an absolute path, and
+    // so are the folders of saves and preferences.
     char absolute[PATH_MAX];
     if (realpath(options.bundleFolder.c_str(), absolute) != nullptr)
         options.bundleFolder = absolute;
+    for (const char* variable : {"KORVA_DOCUMENTS_PATH", "KORVA_PREFERENCES_PATH"})
+    {
+        const char* folder = std::getenv(variable);
+        if (folder != nullptr && folder[0] != '\0' && folder[0] != '/' && folder[0] != '~')
+            setenv(variable, std::filesystem::absolute(folder).lexically_normal().c_str(), 1);
+    }
     return RunHeadlessPlayer(argc > 0 ? argv[0] : nullptr, options);
 }

@@ -175,7 +175,7 @@ TV_BODY(TitleScreen_OnPlayButton)
 // After a quick launch the next level, but the menu once all 56 are done:
 // there is no level 57 to load.
 //
-// if (quickLaunchValue == 1 && GameProgress.instance.highestLevel + 1 <= 56)
+// if (quickLaunchValue == 1 && GameProgress.instance.highestLevel < 56)
 //     SceneManager.LoadSceneAsync("Level" + (GameProgress.instance.highestLevel + 1));
 // else
 //     SceneManager.LoadSceneAsync("Menu");
@@ -187,9 +187,10 @@ TV_BODY(TitleScreen_LoadGame)
     if (self->quickLaunchValue == 1)
     {
         GameProgress* progress = Checked(tarvic::codegen::StaticFieldsOf<GameProgress_StaticFields>(TV_CLASS(GameProgress))->instance);
-        int32_t next = progress->highestLevel + 1;
-        if (next <= 56)
+        // Compared before the addition, which the largest Int32 would overflow.
+        if (progress->highestLevel < 56)
         {
+            int32_t next = progress->highestLevel + 1;
             System_String* number = System_Int32_ToString_0(&next, TV_METHOD(System.Int32::ToString()));
             KorvaEngine_SceneManagement_SceneManager_LoadSceneAsync_String(
                 System_String_Concat_String_String(TV_STR("Level"), number, TV_METHOD(System.String::Concat(System.String, System.String))),

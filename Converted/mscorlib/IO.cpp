@@ -102,6 +102,10 @@ void RaiseFileError(int32_t error, std::u16string_view path)
     case 80: // file exists
         message = "The file '" + where + "' already exists.";
         break;
+    case 39:  // handle disk full
+    case 112: // disk full
+        message = "Disk full. Path " + where;
+        break;
     case 206: // name too long
         message = "The specified path, file name, or both are too long.";
         break;
@@ -406,11 +410,23 @@ TV_BODY(System_IO_FileStream_set_Position)
     System_IO_FileStream_Seek(self, value, kSeekBegin, TV_METHOD(System.IO.FileStream::Seek(System.Int64, System.IO.SeekOrigin)));
 }
 
-TV_BODY(System_IO_FileStream_Flush)
+TV_BODY(System_IO_FileStream_Flush_0)
 {
     (void)method;
     CheckOpen(self);
     FlushWrites(self);
+}
+
+TV_BODY(System_IO_FileStream_Flush_Boolean)
+{
+    (void)method;
+    CheckOpen(self);
+    FlushWrites(self);
+    if (!flushToDisk)
+        return;
+    int32_t error = 0;
+    if (!System_IO_MonoIO_Flush(self->handle, &error, nullptr))
+        corelib::RaiseFileError(error, NameOf(self));
 }
 
 TV_BODY(System_IO_FileStream_Read)

@@ -303,6 +303,9 @@ void UserDefaults::Load()
         m_LoadStatus = LoadStatus::Missing;
         return;
     }
+    // A write cut short (a kill before its rename) leaves its temporary behind;
+    // the file itself still holds the last whole write.
+    unlink((m_FilePath + ".tmp").c_str());
     std::string contents;
     switch (ReadWholeFile(m_FilePath, contents, m_LoadError))
     {

@@ -24,6 +24,10 @@ using FilesInternal::JoinPath;
 
 namespace
 {
+// The system's reason for this thread's last failed directory creation, 0 after
+// one that succeeded; what GetLastErrorText says.
+thread_local int s_LocalLastError = 0;
+
 // The per-user configuration folder under HOME.
 const char* const kUserConfigFolderName = ".config/korva";
 
@@ -383,7 +387,10 @@ bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
 
 bool LocalFileSystemPosix::CreateAsDirectory(FileEntry& entry)
 {
-    return mkdir(entry.Path(), 0755) == 0;
+    const bool made = mkdir(entry.Path(), 0755) == 0;
+    // An existing entry is the caller's to judge (a folder is what it wanted).
+    s_LocalLastError = made || errno == EEXIST ? 0 : errno;
+    return made;
 }
 
 // A recursive delete sends each child through its own handler and answers whether
@@ -609,7 +616,7 @@ FileString LocalFileSystemPosix::GetUserConfigFolder()
 
 FileString LocalFileSystemPosix::GetLastErrorText()
 {
-    return FileString();
+    return s_LocalLastError != 0 ? FileString(std::strerror(s_LocalLastError)) : FileString();
 }
 
 bool LocalFileSystemPosix::ReservedFlag()

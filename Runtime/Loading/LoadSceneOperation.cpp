@@ -74,6 +74,7 @@ void LoadSceneOperation::Perform()
     if (textures.HasSubstanceSystem())
         textures.CountSubstanceLoad();
     PersistentManager& manager = GetPersistentManager();
+    const bool sceneFromLoadedStream = manager.IsStreamLoaded(m_SceneFilePath.c_str());
 
     dynamic_array<InstanceID> preload(MemLabel::Serialization);
     if (!m_SharedAssetsPath.empty())
@@ -129,7 +130,15 @@ void LoadSceneOperation::Perform()
     {
         dynamic_array<int64_t> allIDs(MemLabel::Serialization);
         dynamic_array<InstanceID> allInstances(MemLabel::Serialization);
-        manager.LoadFileCompletely(m_SharedAssetsPath.c_str(), allIDs, allInstances, -1, 0, progress);
+        const int32_t shared = manager.LoadFileCompletely(m_SharedAssetsPath.c_str(), allIDs, allInstances, -1, 0, progress);
+        // A build's scene always comes with its shared assets file, so one that
+        // is missing, empty or cut fails the scene; a bundle's scene (its file
+        // a stream the bundle loaded) may have none.
+        if (shared != 0 && !sceneFromLoadedStream)
+        {
+            ErrorString(Format("The shared assets file '%s' of the scene could not be read.", m_SharedAssetsPath.c_str()).c_str());
+            m_SharedAssetsFailed.store(true, std::memory_order_release);
+        }
         manager.QueueObjectsForIntegration(*this);
     }
 
@@ -215,6 +224,9 @@ void LoadSceneOperation::IntegrateMainThread()
         scenes->PopIntegratingScene(*scene);
     if (m_SceneFileFailed.load(std::memory_order_acquire))
         s_SceneLoadFailureCallbacks.Invoke(scene != nullptr ? scene->GetPath().c_str() : m_SceneFilePath.c_str(), m_SceneFilePath.c_str());
+    else if (m_SharedAssetsFailed.load(std::memory_order_acquire))
+        s_SceneLoadFailureCallbacks.Invoke(scene != nullptr ? scene->GetPath().c_str() : m_SceneFilePath.c_str(),
+                                           m_SharedAssetsPath.c_str());
     SetProgress(1.0f);
 }
 

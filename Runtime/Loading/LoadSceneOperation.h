@@ -73,4 +73,6 @@ private:
     std::atomic<bool> m_MustCompleteNextFrame{false};
     // Set on the loading thread when the scene file reported an error.
     std::atomic<bool> m_SceneFileFailed{false};
+    // The build's shared assets file of the scene is missing or unreadable.
+    std::atomic<bool> m_SharedAssetsFailed{false};
 };

@@ -411,7 +411,17 @@ void PrintConsoleLines(const char* text, int maximumLineLength)
     while (*p != '\0')
     {
         const size_t lineLength = strcspn(p, "\r\n");
-        const size_t pieceLength = lineLength > maximum ? maximum : lineLength;
+        size_t pieceLength = lineLength > maximum ? maximum : lineLength;
+        // A cut line breaks before its last space inside the piece, so a list of
+        // names (the GL extensions) never splits a name; without one it is cut.
+        if (pieceLength < lineLength)
+        {
+            size_t space = pieceLength;
+            while (space > 0 && p[space] != ' ')
+                --space;
+            if (space > 0)
+                pieceLength = space;
+        }
         PrintPiece(p, pieceLength);
         p += pieceLength;
         if (pieceLength == lineLength)

@@ -4,6 +4,10 @@
 
 #include "Platform/UIKit/Device.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
+#include "Runtime/FileUtilities/PathNameUtility.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Strings/Format.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace
@@ -28,6 +32,22 @@ EngineString ExistingFolder(EngineString path)
     if (IsDirectoryCreated(path.c_str()) || CreateDirectoryRecursive(path.c_str()))
         return path;
     return EngineString();
+}
+
+// Why the folder could not be made: a file in its place or in a parent's, else
+// the system's reason for the failed creation.
+EngineString FolderFailure(const EngineString& folder)
+{
+    for (EngineString path = folder; !path.empty() && path != "/"; path = DeleteLastPathNameComponent(path.c_str()))
+    {
+        if (IsFileCreated(path.c_str()))
+            return path == folder ? EngineString("it is not a folder") : Format("'%s' is not a folder", path.c_str());
+        if (IsDirectoryCreated(path.c_str()))
+            break;
+    }
+    FileSystem* fileSystem = GetFileSystem();
+    const FileString reason = fileSystem != nullptr ? fileSystem->GetLastErrorText() : FileString();
+    return reason.empty() ? EngineString("unknown reason") : EngineString(reason.c_str());
 }
 } // namespace
 
@@ -76,7 +96,13 @@ void SetApplicationFolderQueries(ApplicationFolderQuery documents, ApplicationFo
 
 EngineString GetPersistentDataPath()
 {
-    return ExistingFolder(s_DocumentsFolder != nullptr ? s_DocumentsFolder() : EngineString());
+    // A folder that cannot be made stays the answer: writes under it then fail
+    // where they are made, never falling back to a path at the file-system root.
+    const EngineString documents = s_DocumentsFolder != nullptr ? s_DocumentsFolder() : EngineString();
+    if (documents.empty() || !ExistingFolder(documents).empty())
+        return documents;
+    ErrorString(Format("The persistent data folder '%s' cannot be made: %s", documents.c_str(), FolderFailure(documents).c_str()));
+    return documents;
 }
 
 EngineString GetTemporaryCachePath()

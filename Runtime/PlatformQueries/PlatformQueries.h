@@ -34,10 +34,11 @@ using ApplicationFolderQuery = EngineString (*)();
 void SetApplicationFolderQueries(ApplicationFolderQuery documents, ApplicationFolderQuery caches);
 
 // The application's documents folder, created with its missing parents when it is
-// not there; "" when the platform gives none or it cannot be made. Needs the file
-// system (it is created at start-up, before anything asks).
+// not there; "" when the platform gives none. One that cannot be made is logged as
+// an error with the system's reason and still returned. Needs the file system (it
+// is created at start-up, before anything asks).
 EngineString GetPersistentDataPath();
-// The same for the application's caches folder.
+// The application's caches folder, made the same way; "" when it cannot be made.
 EngineString GetTemporaryCachePath();
 
 // Whether the path starts with the prefix, ASCII A-Z compared without case, and the

@@ -75,6 +75,8 @@ public:
     static int64_t Seek(FileHandle* handle, int64_t offset, int origin, int* error);
     static int Read(FileHandle* handle, char* buffer, int count, int* error);
     static int Write(FileHandle* handle, const char* buffer, int count, int* error);
+    // fsync(2): the file's written bytes reach the disk before this returns.
+    static bool Flush(FileHandle* handle, int* error);
 
     static FileHandle* GetStdInput();
     static FileHandle* GetStdOutput();
@@ -84,7 +86,8 @@ public:
     static bool GetFileStat(const std::string& path, FileStat* stat, int* error);
     static bool DeleteFile(const std::string& path, int* error);
     // rename(2): an existing destination is replaced in one step when replace
-    // is set, else the move fails with kErrorCodeFileExists.
+    // is set, else the move fails with kErrorCodeFileExists. The destination's
+    // folder is synced after it, so the new name survives a power cut.
     static bool MoveFile(const std::string& source, const std::string& destination, bool replace, int* error);
 };
 } // namespace tarvic::os

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +266,40 @@ SerializedShaderFloatValue* FindStateValue(SerializedShaderState& state, const s
     return nullptr;
 }
 
+// The values a state field takes, by its field name (a blend field with or
+// without its render target, a stencil block's field after its dot); false
+// for the fields that take any finite number.
+bool StateValueRange(const std::string& name, int32_t& low, int32_t& high)
+{
+    static const std::map<std::string, std::pair<int32_t, int32_t>> kRanges = {
+        {"zTest", {0, 8}},
+        {"zWrite", {0, 1}},
+        {"culling", {0, 2}},
+        {"alphaToMask", {0, 1}},
+        {"stencilReadMask", {0, 255}},
+        {"stencilWriteMask", {0, 255}},
+        {"stencilRef", {0, 255}},
+        {"srcBlend", {0, 10}},
+        {"destBlend", {0, 10}},
+        {"srcBlendAlpha", {0, 10}},
+        {"destBlendAlpha", {0, 10}},
+        {"blendOp", {0, 20}},
+        {"blendOpAlpha", {0, 20}},
+        {"colMask", {0, 15}},
+        {"pass", {0, 7}},
+        {"fail", {0, 7}},
+        {"zFail", {0, 7}},
+        {"comp", {0, 8}},
+    };
+    const size_t dot = name.find('.');
+    const auto found = kRanges.find(dot == std::string::npos ? name : name.substr(dot + 1));
+    if (found == kRanges.end())
+        return false;
+    low = found->second.first;
+    high = found->second.second;
+    return true;
+}
+
 void AddTag(SerializedTagMap& map, const std::string& name, const std::string& value)
 {
     map.tags[ShaderTagNameToID(name.c_str())] = ShaderTagNameToID(value.c_str());
@@ -428,10 +463,20 @@ bool ParseDescription(Parser& parser, const std::string& text, std::vector<Shade
             if (value == nullptr)
                 return parser.Expected("a state field", argument(1));
             const std::string& given = argument(2);
-            if (given.size() > 2 && given.front() == '[' && given.back() == ']')
+            const bool named = given.size() > 2 && given.front() == '[' && given.back() == ']';
+            if (named)
                 value->name.Init(given.substr(1, given.size() - 2).c_str());
-            else if (!ParseFloat(given, value->val))
+            else if (!ParseFloat(given, value->val) || !std::isfinite(value->val))
                 return parser.Expected("a number or a [property]", given);
+            int32_t low = 0;
+            int32_t high = 0;
+            if (!named && StateValueRange(argument(1), low, high) &&
+                (value->val < float(low) || value->val > float(high) || value->val != std::floor(value->val)))
+            {
+                const std::string range =
+                    "a whole number from " + std::to_string(low) + " to " + std::to_string(high) + " for " + argument(1);
+                return parser.Expected(range.c_str(), given);
+            }
             if (!noMore(3))
                 return false;
             if (argument(1).rfind("rtBlend", 0) == 0 && argument(1)[7] != '0')

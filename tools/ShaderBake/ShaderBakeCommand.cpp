@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 #include "tools/ShaderBake/ShaderBake.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/ToolVersion/ToolVersion.h"
 
 namespace
 {
@@ -163,7 +164,7 @@ namespace
 {
 const char kHelp[] = R"(usage: korva-shaderbake bake <description> <output> [--big-endian]
        korva-shaderbake dump <file> [--device <type>]
-       korva-shaderbake --help
+       korva-shaderbake --help | --version
 
 bake: one Shader per "shader" statement, at path identifiers 1, 2, ...
 dump: what the engine reads of each shader on a null device of the type
@@ -196,7 +197,11 @@ A description holds one statement per line; '#' starts a comment line:
 GLSL sources hold "#ifdef VERTEX" and "#ifdef FRAGMENT" blocks (glsl-es2
 without a version line, glsl-es3 with "#version 300 es"); glslangValidator
 checks every variant. Variants are keyword sets split by '|', '-' the empty set.
-A state value in brackets names the property that gives it.
+A state value in brackets names the property that gives it; a number is a
+whole value in the field's range (zTest 0 to 8, zWrite 0 to 1, culling 0 to 2,
+blend factors 0 to 10, blend operations 0 to 20, colMask 0 to 15, stencil
+masks and reference 0 to 255, stencil operations 0 to 7, their comp 0 to 8);
+the offsets and fog values take any number.
 )";
 
 int Usage(const char* message)
@@ -243,6 +248,11 @@ int RunShaderBake(int argc, char** argv)
     if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0))
     {
         fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && strcmp(argv[1], "--version") == 0)
+    {
+        printf("%s\n", GetToolVersionLine("korva-shaderbake").c_str());
         return 0;
     }
     if (argc < 2)

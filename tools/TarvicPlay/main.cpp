@@ -33,6 +33,7 @@
 #include "Runtime/Time/RealClock.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
@@ -160,6 +161,12 @@ bool MakeObjects(const MonoManager& manager, const Options& options, std::vector
             if (klass == nullptr)
             {
                 error = "no class '" + className + "' in the assemblies";
+                return false;
+            }
+            const ScriptingClassPtr behaviour = GetCommonScriptingClasses().monoBehaviour;
+            if (behaviour == nullptr || !scripting_class_is_subclass_of(klass, behaviour))
+            {
+                error = "'" + className + "' is not a script behaviour (a class derived from KorvaEngine.MonoBehaviour)";
                 return false;
             }
             EngineString message;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -181,7 +184,10 @@ TEST_F(GameScripts, AFailureIsSentEveryTimeAndANameWithoutDigitsChangesNothing)
     EXPECT_FALSE(PathExists(SavePath()));
 }
 
-TEST_F(GameScripts, ASavedRecordLoadsAsItIsAndADamagedOneStopsAwakeBeforeItsHierarchyIsKept)
+// A record that does not load, or holds values outside the game's ranges, is
+// kept aside as "progress.dat.damaged" (an older one replaced) with a warning
+// naming both files; the progress starts as if there were no save.
+TEST_F(GameScripts, ASavedRecordLoadsAsItIsAndADamagedOneIsKeptAsideWhileTheGameStartsFresh)
 {
     auto* other = reinterpret_cast<TarvicObject*>(tarvic::vm::Object::New(GameClass("Fixtures.Bench", "Leaf")));
     const std::string whole = SaveDataBytes(11, 99);
@@ -189,27 +195,29 @@ TEST_F(GameScripts, ASavedRecordLoadsAsItIsAndADamagedOneStopsAwakeBeforeItsHier
     {
         const char* name;
         std::string bytes;
-        const char* raised; // empty when Awake ends normally
+        const char* reason; // empty when the record loads
         int32_t language;
         int32_t best;
     };
     const Row rows[] = {
         {"no file", "", "", 4, 0},
-        {"values outside the game's ranges", whole, "", 11, 99},
-        {"a negative language", SaveDataBytes(-1, 3), "", -1, 3},
-        {"cut short", whole.substr(0, whole.size() / 2), "SerializationException", 4, 0},
-        {"another class", SavedRecord(other), "InvalidCastException", 4, 0},
+        {"a record in range", SaveDataBytes(10, 56), "", 10, 56},
+        {"values outside the game's ranges", whole, "language 11, highest level 99 out of range", 4, 0},
+        {"a negative language", SaveDataBytes(-1, 3), "language -1, highest level 3 out of range", 4, 0},
+        {"the largest values", SaveDataBytes(903304938, 2147483647), "language 903304938, highest level 2147483647 out of range", 4, 0},
+        {"cut short", whole.substr(0, whole.size() / 2), "Invalid binary stream at offset ", 4, 0},
+        {"another class", SavedRecord(other), "Unable to cast object of type 'Leaf' to type 'SaveData'.", 4, 0},
     };
     int folder = 0;
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        // A folder of its own: a failed load leaves its stream, which shares
-        // nothing, to the collector.
         DocumentsPath() = Documents().Path() + "/run" + std::to_string(folder++);
         MakeFolder(DocumentsPath());
+        const std::string save = DocumentsPath() + "/progress.dat";
         if (!row.bytes.empty())
-            WriteFileBytes(DocumentsPath() + "/progress.dat", row.bytes);
+            WriteFileBytes(save, row.bytes);
+        WriteFileBytes(save + ".damaged", "an older damaged save");
         StaticsOf<GameProgress_StaticFields>("GameProgress")->instance = nullptr;
         // Made inactive, so the scene's values are in place before Awake.
         GameObject& holder = NewObject("Progress");
@@ -219,16 +227,38 @@ TEST_F(GameScripts, ASavedRecordLoadsAsItIsAndADamagedOneStopsAwakeBeforeItsHier
         progress->highestLevel = 7;
         s_KeptAcrossLoads = 0;
         s_GameExceptions.clear();
+        TakeLogged();
         holder.SetActive(true);
-        EXPECT_EQ(std::string(row.raised).empty() ? std::vector<std::string>{} : std::vector<std::string>{row.raised}, s_GameExceptions);
+        EXPECT_TRUE(s_GameExceptions.empty());
         EXPECT_EQ(row.language, progress->languageIndex);
         EXPECT_EQ(row.best, progress->highestLevel);
-        EXPECT_EQ(std::string(row.raised).empty() ? 1 : 0, s_KeptAcrossLoads);
+        EXPECT_EQ(1, s_KeptAcrossLoads);
         EXPECT_EQ(progress, StaticsOf<GameProgress_StaticFields>("GameProgress")->instance);
+        const std::vector<std::string> logged = TakeLogged();
+        if (std::string(row.reason).empty())
+        {
+            EXPECT_TRUE(logged.empty());
+            EXPECT_EQ(row.bytes.empty(), !PathExists(save));
+            EXPECT_EQ("an older damaged save", ReadFileBytes(save + ".damaged"));
+            continue;
+        }
+        ASSERT_EQ(1u, logged.size());
+        EXPECT_EQ(logged[0].rfind("The save '" + save + "' did not load (", 0), 0u) << logged[0];
+        EXPECT_NE(logged[0].find(row.reason), std::string::npos) << logged[0];
+        const std::string kept = "); kept as '" + save + ".damaged'";
+        EXPECT_EQ(logged[0].substr(logged[0].size() - std::min(logged[0].size(), kept.size())), kept) << logged[0];
+        EXPECT_FALSE(PathExists(save));
+        EXPECT_EQ(row.bytes, ReadFileBytes(save + ".damaged"));
+        GameProgress_Save(progress, nullptr);
+        EXPECT_EQ(SaveDataBytes(4, 0), ReadFileBytes(save)) << "a fresh save beside the damaged one";
+        EXPECT_EQ(row.bytes, ReadFileBytes(save + ".damaged"));
     }
 }
 
-TEST_F(GameScripts, ASaveThatFailsPartWayKeepsTheLastRecord)
+// A read-only documents folder: the save loads, each save is logged as not
+// saved with its file and reason, and the game goes on; the same when the
+// file system refuses to grow the file.
+TEST_F(GameScripts, ASaveThatCannotBeWrittenIsLoggedAndTheProgressGoesOn)
 {
     GameProgress* progress = NewProgress();
     progress->highestLevel = 5;
@@ -244,10 +274,14 @@ TEST_F(GameScripts, ASaveThatFailsPartWayKeepsTheLastRecord)
     small.rlim_cur = 64;
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
     progress->highestLevel = 6;
-    const module_bindings_testing::Raised raised = RaisedBy([&] { GameProgress_Save(progress, nullptr); });
+    TakeLogged();
+    GameProgress_Save(progress, nullptr);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, handler);
-    EXPECT_EQ("IOException", raised.className) << raised.message;
+    EXPECT_TRUE(s_GameExceptions.empty());
+    const std::vector<std::string> logged = TakeLogged();
+    ASSERT_EQ(1u, logged.size());
+    EXPECT_EQ(logged[0].rfind("Progress not saved to '" + SavePath() + "': ", 0), 0u) << logged[0];
     EXPECT_EQ(64u, ReadFileBytes(SavePath() + ".tmp").size()) << "the write stopped half-way";
     EXPECT_EQ(saved, ReadFileBytes(SavePath()));
 
@@ -261,6 +295,44 @@ TEST_F(GameScripts, ASaveThatFailsPartWayKeepsTheLastRecord)
     EXPECT_FALSE(PathExists(SavePath() + ".tmp"));
     GameProgress_OnApplicationPause(next, true, nullptr);
     EXPECT_EQ(SaveDataBytes(2, 5), ReadFileBytes(SavePath()));
+
+    // Read-only: the record loads; the save is refused and logged, nothing raised.
+    // Root writes anywhere, so it acts as an unprivileged user meanwhile.
+    const std::string folder = Documents().Path();
+    ASSERT_EQ(0, chmod(folder.c_str(), 0555));
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(0, seteuid(65534));
+    StaticsOf<GameProgress_StaticFields>("GameProgress")->instance = nullptr;
+    auto* readOnly = NewScript<GameProgress>("GameProgress");
+    TakeLogged();
+    TakeSaid();
+    GameProgress_LevelCompleted(readOnly, ManagedString("Level6"), nullptr);
+    if (root)
+        ASSERT_EQ(0, seteuid(0));
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(2, readOnly->languageIndex);
+    EXPECT_EQ(6, readOnly->highestLevel) << "loaded 5, then the new best";
+    EXPECT_TRUE(s_GameExceptions.empty());
+    EXPECT_EQ(
+        (std::vector<std::string>{"Progress not saved to '" + SavePath() + "': Access to the path '" + SavePath() + ".tmp' is denied."}),
+        TakeLogged());
+    EXPECT_EQ((std::vector<std::string>{"gamecenter: score 6 'best_level'", "analytics: Level6_complete"}), TakeSaid())
+        << "the level flow goes on as if it had saved";
+    EXPECT_EQ(SaveDataBytes(2, 5), ReadFileBytes(SavePath()));
+}
+
+// Without a documents folder there is no place to save: refused, logged.
+TEST_F(GameScripts, WithoutAPersistentDataFolderASaveIsRefused)
+{
+    GameProgress* progress = NewProgress();
+    DocumentsPath() = "";
+    TakeLogged();
+    GameProgress_Save(progress, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Progress not saved: no persistent data folder"}), TakeLogged());
+    EXPECT_TRUE(s_GameExceptions.empty());
+    EXPECT_FALSE(PathExists("/progress.dat.tmp"));
+    Documents();
 }
 
 // ---- Sounds -------------------------------------------------------------------------------

@@ -221,6 +221,37 @@ TEST_F(HeadlessPlayerTest, AFirstSceneDamagedOnDiskIsLoggedAsTodayAndTheRunExits
     }
 }
 
+// The first scene's shared assets file, missing, empty or cut, fails the run
+// as a damaged scene does, the line naming that file.
+TEST_F(HeadlessPlayerTest, AFirstScenesSharedAssetsFileThatCannotBeReadExitsOneNamingIt)
+{
+    const struct
+    {
+        const char* name;
+        void (*damage)(const std::string& shared);
+    } cases[] = {
+        {"missing", [](const std::string& shared) { std::remove(shared.c_str()); }},
+        {"empty", [](const std::string& shared) { WriteFileBytes(shared, ""); }},
+        {"cut",
+         [](const std::string& shared)
+         {
+             const std::string bytes = ReadFileBytes(shared);
+             WriteFileBytes(shared, bytes.substr(0, bytes.size() / 2));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bundle = Build(std::string("shared-") + c.name);
+        c.damage(bundle + "/Data/sharedassets0.assets");
+        const ProcessResult result = Run({"--bundle", bundle, "--frames", "3"});
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_EQ(Occurrences(result.out, "The shared assets file 'sharedassets0.assets' of the scene could not be read."), 1u)
+            << result.out;
+        EXPECT_EQ(result.err, "korva-player: the scene 'Assets/Scenes/Level0.korva' (sharedassets0.assets) could not be loaded\n");
+    }
+}
+
 TEST_F(HeadlessPlayerTest, ALostDeviceSkipsEveryFrameAndTheRunStillSucceeds)
 {
     const ProcessResult result = Run({"--bundle", Build("lost"), "--frames", "5", "--device-lost"});
@@ -329,11 +360,13 @@ TEST_F(HeadlessPlayerTest, WrongDataStopsTheStartWithItsTextsAndExitCodeOne)
         {"no-metadata",
          "",
          [](const std::string& data) { std::remove((data + "/Managed/Metadata/global-metadata.dat").c_str()); },
-         {"   TARVIC intialization failed\n"}},
+         {"   TARVIC intialization failed\n", "The managed runtime did not start: the metadata file '",
+          "/no-metadata/Data/Managed/Metadata/global-metadata.dat' cannot be opened: No such file or directory\n"}},
         {"empty-metadata",
          "",
          [](const std::string& data) { WriteFileBytes(data + "/Managed/Metadata/global-metadata.dat", ""); },
-         {"   TARVIC intialization failed\n"}},
+         {"   TARVIC intialization failed\n", "The managed runtime did not start: the metadata file '",
+          "/empty-metadata/Data/Managed/Metadata/global-metadata.dat' is empty\n"}},
     };
     for (const Case& c : cases)
     {
@@ -912,8 +945,9 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>",
-                               "--device-lost", "--help", "--version", "-batchmode", "Example:"})
+    for (const char* option :
+         {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>", "--device-lost", "--help",
+          "--version", "-batchmode", "Example:", "Saves and preferences:", "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.err.empty());
 
@@ -946,6 +980,19 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)
                              "Ran 10 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 3 root game objects\n",
                              "The OpenGL ES graphics device presented 10 frames\n"})
         EXPECT_NE(("\n" + result.out).find(line), std::string::npos) << line << "\n" << result.out; // the first line may open the output
+    // The extension list's lines break at spaces: each holds whole "GL_" names.
+    const size_t extensions = result.out.find("GLES:     2\n");
+    ASSERT_NE(extensions, std::string::npos);
+    std::istringstream listed(result.out.substr(extensions + 12, result.out.find("OPENGL LOG: ", extensions) - extensions - 12));
+    int extensionLines = 0;
+    for (std::string line; std::getline(listed, line); ++extensionLines)
+    {
+        EXPECT_EQ(line.rfind(" GL_", 0), 0u) << line;
+        std::istringstream names(line);
+        for (std::string name; names >> name;)
+            EXPECT_EQ(name.rfind("GL_", 0), 0u) << name << " in " << line;
+    }
+    EXPECT_GT(extensionLines, 1) << "Mesa's list is longer than one console line";
     for (int i = 1; i <= 11; ++i)
     {
         char name[32];
@@ -1005,10 +1052,15 @@ TEST_F(HeadlessPlayerTest, AFrameThatCannotBeWrittenEndsTheRunOnce)
 {
     const std::string frames = m_Folder.Path() + "/blocked";
     ASSERT_TRUE(std::filesystem::create_directories(frames + "/frame-00002.png"));
-    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "5", "--gfx", "gles", "--frames-out", frames});
+    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "100", "--gfx", "gles", "--frames-out", frames});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_EQ(Occurrences(result.err, "korva-player: cannot write " + frames + "/frame-00002.png: "), 1u) << result.err;
-    EXPECT_NE(result.out.find("The OpenGL ES graphics device presented 2 frames\n"), std::string::npos) << result.out;
+    // Frames are written off the frame, so the run ends a few presents later,
+    // before its last; nothing is written after the failure.
+    EXPECT_EQ(result.out.find("The OpenGL ES graphics device presented 100 frames\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("The OpenGL ES graphics device presented "), std::string::npos) << result.out;
+    EXPECT_TRUE(std::filesystem::exists(frames + "/frame-00001.png"));
+    EXPECT_FALSE(std::filesystem::exists(frames + "/frame-00003.png"));
 }
 
 TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAndReportsAScoreThroughTheFakeGameCenter)
@@ -1184,18 +1236,16 @@ std::vector<std::string> TextLines(const std::string& text)
 // The game's progress, Game Center, sounds, settings and languages through the
 // Progress bundle: two completions of level 1, a failure of level 2, taps on
 // the sound-off and language buttons; then the save file the quit hook wrote
-// and the preferences. A damaged save file stops GameProgress's Awake at its
-// load, so its hierarchy stays among the scene's roots.
+// and the preferences. A damaged save file is kept aside with a warning and
+// the game starts fresh, its progress kept across loads as usual.
 TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
 {
     const std::string bundle = BuildProbe("progress", KORVA_PLAY_MANAGED, false, false, KORVA_PROGRESS_DESCRIPTION);
     struct Run
     {
         const char* name;
-        std::string saved; // the save file before the run; empty for none
-        std::vector<std::string> lines;
-        const char* raised; // the exception Awake logged; empty for none
-        int roots;
+        std::string saved;  // the save file before the run; empty for none
+        const char* reason; // why it did not load; empty when it is not damaged
     };
     const std::vector<std::string> lines = {
         "gamecenter: banner 1",        "audio: listener volume 1",
@@ -1206,9 +1256,8 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         "texts Français Français",
     };
     const Run runs[] = {
-        {"first run", "", lines, "", 6},
-        {"cut short", std::string("\x00\x01\x00\x00\x00\xFF\xFF\xFF", 8), lines,
-         "SerializationException: Invalid binary stream at offset 8: the stream ends.", 7},
+        {"first run", "", ""},
+        {"cut short", std::string("\x00\x01\x00\x00\x00\xFF\xFF\xFF", 8), "Invalid binary stream at offset 8: the stream ends."},
     };
     for (const Run& run : runs)
     {
@@ -1223,19 +1272,17 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
                                 "cameras,physics2d,audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
-        std::vector<std::string> expected = run.lines;
-        expected.push_back("Ran 12 frames; active scene 'Assets/Scenes/Progress.korva' (build index 0), " + std::to_string(run.roots) +
-                           " root game objects");
+        std::vector<std::string> expected = lines;
+        if (!std::string(run.reason).empty())
+            expected.insert(expected.begin(), "log: The save '" + documents + "/progress.dat' did not load (" + run.reason +
+                                                  "); kept as '" + documents + "/progress.dat.damaged'");
+        expected.push_back("Ran 12 frames; active scene 'Assets/Scenes/Progress.korva' (build index 0), 6 root game objects");
         expected.push_back("The null graphics device presented 12 frames");
         // The log fake says an exception's entry first, then the console prints it.
         EXPECT_EQ(WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions)), expected) << result.out;
-        ASSERT_EQ(exceptions.size(), std::string(run.raised).empty() ? 0u : 1u) << result.out;
-        if (!exceptions.empty())
-        {
-            EXPECT_EQ(exceptions[0].message, std::string("log: ") + run.raised);
-            EXPECT_NE(std::find(exceptions[0].trace.begin(), exceptions[0].trace.end(), "at GameProgress:Load()"),
-                      exceptions[0].trace.end());
-        }
+        EXPECT_TRUE(exceptions.empty()) << result.out;
+        if (!run.saved.empty())
+            EXPECT_EQ(ReadWholeFileText(documents + "/progress.dat.damaged"), run.saved);
 
         // The quit hook saved the language chosen after the new best.
         const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folders.folder + "/dump");

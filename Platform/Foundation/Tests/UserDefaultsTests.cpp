@@ -92,6 +92,27 @@ TEST_F(UserDefaultsTest, ValuesRoundTripAndSurviveAReload)
     EXPECT_FALSE(fs::exists(m_File + ".tmp"));
 }
 
+// A kill during a write leaves "<file>.tmp"; the next load removes it and
+// keeps the last whole file's values, with or without that file.
+TEST_F(UserDefaultsTest, AStaleTemporaryFromAnInterruptedWriteGoesAtLoad)
+{
+    for (const bool withFile : {true, false})
+    {
+        SCOPED_TRACE(withFile ? "beside the file" : "alone");
+        fs::create_directories(fs::path(m_File).parent_path());
+        if (withFile)
+            WriteFile("KorvaUserDefaults 2\nq roomName\t5\n");
+        std::ofstream(m_File + ".tmp", std::ios::binary) << "KorvaUserDefaults 2\nq room";
+        UserDefaults defaults(m_File);
+        EXPECT_FALSE(fs::exists(m_File + ".tmp"));
+        EXPECT_EQ(defaults.GetLoadStatus(), withFile ? UserDefaults::LoadStatus::Loaded : UserDefaults::LoadStatus::Missing);
+        int64_t room = 0;
+        EXPECT_EQ(defaults.GetInteger("roomName", room), withFile);
+        EXPECT_EQ(room, withFile ? 5 : 0);
+        fs::remove(m_File);
+    }
+}
+
 TEST_F(UserDefaultsTest, CorruptFileIsReportedMovedAsideAndTreatedAsEmpty)
 {
     const std::string header = "KorvaUserDefaults 1\n";

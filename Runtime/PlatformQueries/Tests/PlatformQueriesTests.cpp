@@ -5,6 +5,7 @@
 #include <ftw.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/PlatformQueries/Screenshot.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -132,31 +134,38 @@ TEST(PlatformQueries, PathStartsWithIgnoreCaseEndsTheMatchAtAComponent)
         EXPECT_EQ(PathStartsWithIgnoreCase(c.path, c.prefix), c.expected) << "'" << c.path << "' '" << c.prefix << "'";
 }
 
-TEST_F(PlatformFolders, PersistentDataPathIsCreatedWhenMissingAndEmptyWhenItCannotBe)
+// A folder that cannot be made is an error naming it and the system's
+// reason; the path stays the folder's, so nothing lands outside it.
+TEST_F(PlatformFolders, PersistentDataPathIsCreatedWhenMissingAndAnErrorWithItsReasonWhenItCannotBe)
 {
     MakeFile(m_Root + "/file");
     ASSERT_EQ(mkdir((m_Root + "/existing").c_str(), 0700), 0);
     const struct
     {
         std::string documents;
-        bool usable;
+        std::string reason; // empty when the folder is there afterwards
     } cases[] = {
-        {m_Root + "/Documents", true}, {m_Root + "/a/b/c/Documents", true}, {m_Root + "/existing", true},
-        {m_Root + "/file", false},     {m_Root + "/file/Documents", false},
+        {m_Root + "/Documents", ""},
+        {m_Root + "/a/b/c/Documents", ""},
+        {m_Root + "/existing", ""},
+        {m_Root + "/file", "it is not a folder"},
+        {m_Root + "/file/Documents", "'" + m_Root + "/file' is not a folder"},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.documents);
         setenv("KORVA_DOCUMENTS_PATH", c.documents.c_str(), 1);
-        const EngineString path = GetPersistentDataPath();
-        if (c.usable)
+        LogCapture log;
+        EXPECT_EQ(GetPersistentDataPath(), c.documents.c_str());
+        if (c.reason.empty())
         {
-            EXPECT_EQ(path, c.documents.c_str());
-            EXPECT_TRUE(IsDirectory(c.documents)) << c.documents;
+            EXPECT_TRUE(IsDirectory(c.documents));
+            EXPECT_TRUE(log.Messages().empty());
+            continue;
         }
-        else
-        {
-            EXPECT_EQ(path, "") << c.documents;
-        }
+        EXPECT_FALSE(IsDirectory(c.documents));
+        EXPECT_EQ(log.Messages(),
+                  (std::vector<std::string>{"The persistent data folder '" + c.documents + "' cannot be made: " + c.reason}));
     }
 }
 

@@ -354,6 +354,27 @@ bool File::SetLength(FileHandle* handle, int64_t length, int* error)
     return true;
 }
 
+bool File::Flush(FileHandle* handle, int* error)
+{
+    if (!IsDiskFile(handle))
+    {
+        *error = kErrorCodeInvalidHandle;
+        return false;
+    }
+    int result;
+    do
+    {
+        result = fsync(handle->fd);
+    } while (result == -1 && errno == EINTR);
+    if (result != 0)
+    {
+        *error = FileErrnoToErrorCode(errno);
+        return false;
+    }
+    *error = kErrorCodeSuccess;
+    return true;
+}
+
 int64_t File::Seek(FileHandle* handle, int64_t offset, int origin, int* error)
 {
     if (!IsDiskFile(handle))
@@ -442,6 +463,14 @@ bool File::MoveFile(const std::string& source, const std::string& destination, b
         const bool sourceMissing = failure == ENOENT && lstat(source.c_str(), &info) != 0;
         *error = failure == EEXIST ? kErrorCodeFileExists : PathErrnoToErrorCode(sourceMissing ? source : destination, failure);
         return false;
+    }
+    // The rename is done; a folder that cannot be synced only loses durability.
+    const std::string folder = utils::PathUtils::DirectoryName(destination);
+    const int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
+    {
+        fsync(folderFd);
+        close(folderFd);
     }
     *error = kErrorCodeSuccess;
     return true;

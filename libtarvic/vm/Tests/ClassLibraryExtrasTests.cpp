@@ -248,7 +248,7 @@ TEST(ClassLibraryExtrasStreams, PositionStaysWhereItWasAcrossFlush)
     System_IO_FileStream* stream = OpenFile(path, kCreate, kReadWrite, kShareNone);
     System_IO_FileStream_Write(stream, Bytes("abcde"), 0, 5, nullptr);
     EXPECT_EQ("", ReadWhole(path)); // still in the buffer
-    System_IO_FileStream_Flush(stream, nullptr);
+    System_IO_FileStream_Flush_0(stream, nullptr);
     EXPECT_EQ(5, System_IO_FileStream_get_Position(stream, nullptr));
     EXPECT_EQ("abcde", ReadWhole(path));
     System_IO_FileStream_Write(stream, Bytes("fgh"), 0, 3, nullptr);
@@ -257,7 +257,7 @@ TEST(ClassLibraryExtrasStreams, PositionStaysWhereItWasAcrossFlush)
     EXPECT_EQ('c', System_IO_FileStream_ReadByte(stream, nullptr));
     EXPECT_EQ(3, System_IO_FileStream_get_Position(stream, nullptr));
     System_IO_FileStream_WriteByte(stream, 'X', nullptr);
-    System_IO_FileStream_Flush(stream, nullptr);
+    System_IO_FileStream_Flush_0(stream, nullptr);
     EXPECT_EQ(4, System_IO_FileStream_get_Position(stream, nullptr));
     EXPECT_EQ("abcXefgh", ReadWhole(path));
     System_IO_FileStream_SetLength(stream, 2, nullptr);
@@ -284,7 +284,7 @@ TEST(ClassLibraryExtrasStreams, AClosedStreamRaisesObjectDisposed)
         [&] { System_IO_FileStream_set_Position(stream, 0, nullptr); },
         [&] { System_IO_FileStream_get_Length(stream, nullptr); },
         [&] { System_IO_FileStream_SetLength(stream, 0, nullptr); },
-        [&] { System_IO_FileStream_Flush(stream, nullptr); },
+        [&] { System_IO_FileStream_Flush_0(stream, nullptr); },
     };
     for (size_t i = 0; i < std::size(calls); ++i)
         EXPECT_EQ("ObjectDisposedException", Raised(calls[i])) << "call " << i;

@@ -649,6 +649,8 @@ TEST(DataToolCommand, RunsAsAUserWouldRunIt)
     EXPECT_NE(out.find("korva-data build <description> <bundle folder> [--pack]"), std::string::npos);
     EXPECT_NE(out.find("object Visor parent Player"), std::string::npos) << "the format by example";
     EXPECT_NE(out.find("Exit status"), std::string::npos);
+    EXPECT_NE(out.find(" --pack \\\n      --managed build/release/Converted/Game/Data/Managed\n"), std::string::npos)
+        << "the example's player run has the scripts' metadata";
     EXPECT_TRUE(err.empty());
 
     struct Usage

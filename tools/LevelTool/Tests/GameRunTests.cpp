@@ -50,6 +50,77 @@ ProcessResult RunPlay(const std::string& folder, const std::vector<std::string>&
     return RunProcessWithAppFolders(command, folder + "/play", folder + "/documents", folder + "/preferences");
 }
 
+// The save file's record as the game writes it: the binary formatter's
+// header, the game's library and one SaveData with its two Int32 fields.
+std::string SaveRecord(int32_t languageIndex, int32_t highestLevel)
+{
+    std::string bytes;
+    const auto add32 = [&](int32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF);
+    };
+    const auto addString = [&](const std::string& text)
+    {
+        bytes += static_cast<char>(text.size());
+        bytes += text;
+    };
+    bytes += '\0';
+    add32(1);
+    add32(-1);
+    add32(1);
+    add32(0);
+    bytes += '\x0C';
+    add32(2);
+    addString("Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null");
+    bytes += '\x05';
+    add32(1);
+    addString("SaveData");
+    add32(2);
+    addString("languageIndex");
+    addString("highestLevel");
+    bytes += std::string("\0\0\x08\x08", 4);
+    add32(2);
+    add32(languageIndex);
+    add32(highestLevel);
+    bytes += '\x0B';
+    return bytes;
+}
+
+// Whether runs may have a mount namespace of their own (unshare), where the
+// documents folder becomes a small file system.
+bool CanMountDocuments()
+{
+    TempFolder folder;
+    return RunProcess({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs tmpfs \"$1\"", "sh", folder.Path()},
+                      folder.Path() + "/probe")
+               .exitCode == 0;
+}
+
+// RunPlay with the documents folder a 256 KiB file system of the run's own:
+// holding `saved` as its progress.dat when given, then read-only ("ro") or
+// filled up ("full"). It is gone after the run.
+ProcessResult RunPlayOnMountedDocuments(const std::string& folder, const char* mode, const std::string& saved,
+                                        const std::vector<std::string>& arguments)
+{
+    std::filesystem::create_directories(folder + "/documents");
+    std::filesystem::create_directories(folder + "/preferences");
+    const std::string seed = folder + "/seed.dat";
+    if (!saved.empty())
+        std::ofstream(seed, std::ios::binary) << saved;
+    const std::string script = "mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 97\n"
+                               "[ -z \"$2\" ] || cp \"$2\" \"$1/progress.dat\" || exit 97\n"
+                               "[ \"$3\" != full ] || dd if=/dev/zero of=\"$1/filler\" bs=4096 2>/dev/null\n"
+                               "[ \"$3\" != ro ] || mount -o remount,ro \"$1\" || exit 97\n"
+                               "shift 3\n"
+                               "exec \"$@\"\n";
+    std::vector<std::string> command = {
+        "/usr/bin/unshare",     "-rm",   "/bin/sh", "-c", script, "sh", folder + "/documents", saved.empty() ? "" : seed, mode,
+        KORVA_PLAYER_PLAY_PATH, "--gfx", "none"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProcessWithAppFolders(command, folder + "/play", folder + "/documents", folder + "/preferences");
+}
+
 // The description's text of one scene: from its "scene" line to the next.
 std::string SceneText(const std::string& description, const std::string& path)
 {
@@ -89,6 +160,155 @@ TEST(level_content, TheWholeGamePlaysFromTheTitleThroughTheFiftySixLevels)
               (std::vector<std::string>{"header root 1 headers -1 version 1.0",
                                         "library 2 'Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null'",
                                         "class 1 'SaveData' library 2: languageIndex Int32 0, highestLevel Int32 56", "end"}));
+}
+
+// A documents folder that takes no save, read-only or full: every save is
+// logged with its file and reason and the whole game still plays through.
+TEST(level_content, TheWholeGamePlaysThroughWhenNoSaveCanBeWritten)
+{
+    if (!CanMountDocuments())
+        GTEST_SKIP() << "no mount namespace for the run";
+    const struct
+    {
+        const char* mode;
+        const char* reason;
+    } cases[] = {{"ro", "Access to the path '"}, {"full", "Disk full. Path "}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        TempFolder folder;
+        const ProcessResult result =
+            RunPlayOnMountedDocuments(folder.Path(), c.mode, "",
+                                      {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136",
+                                       "--touches", KORVA_GAME_TOUCHES, "--fake", "cameras,physics2d,analytics,scenes"});
+        ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+        const std::vector<std::string> summary = LinesStartingWith(result.out, "Ran ");
+        ASSERT_EQ(summary.size(), 1u);
+        EXPECT_EQ(summary[0].rfind("Ran 120000 frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), ", 0), 0u)
+            << summary[0];
+        EXPECT_EQ(LinesStartingWith(result.out, "analytics: Level").size(), static_cast<size_t>(kGameLevelCount));
+        const std::string notSaved = "Progress not saved to '" + folder.Path() + "/documents/progress.dat': " + c.reason;
+        // Each new best, then the quit.
+        EXPECT_EQ(LinesStartingWith(result.out, notSaved).size(), static_cast<size_t>(kGameLevelCount) + 1) << result.out.substr(0, 4000);
+        EXPECT_EQ(LinesStartingWith(result.out, "Progress not saved").size(), static_cast<size_t>(kGameLevelCount) + 1);
+    }
+}
+
+// The folders of saves and preferences: relative ones are the working
+// folder's, so nothing lands inside the game's data; a documents folder that
+// cannot be made is an error with its reason, and no save lands outside it.
+TEST(level_content, SaveFoldersAreTheWorkingFoldersAndOneThatCannotBeMadeTakesNoSave)
+{
+    TempFolder folder;
+    const std::string bundle = folder.Path() + "/bundle";
+    std::filesystem::copy(KORVA_GAME_PLAY_BUNDLE, bundle, std::filesystem::copy_options::recursive);
+    const std::vector<std::string> title = {KORVA_PLAYER_PLAY_PATH, "--gfx", "none", "--bundle", bundle, "--frames", "30", "--dt", "0.02"};
+
+    // From the temporary folder, as the main job runs from the repository.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const ProcessResult relative = RunProcessWithAppFolders(title, folder.Path() + "/relative", "run/documents", "run/preferences");
+    std::filesystem::current_path(before);
+    ASSERT_EQ(relative.exitCode, 0) << relative.out << relative.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/run/documents/progress.dat")) << "the quit's save";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle + "/Data"))
+    {
+        if (entry.is_directory())
+            EXPECT_EQ(entry.path().string().rfind(bundle + "/Data/Managed", 0), 0u) << entry.path();
+    }
+
+    std::ofstream(folder.Path() + "/file") << "not a folder";
+    const std::string documents = folder.Path() + "/file/documents";
+    const ProcessResult blocked = RunProcessWithAppFolders(title, folder.Path() + "/blocked", documents, folder.Path() + "/preferences");
+    ASSERT_EQ(blocked.exitCode, 0) << blocked.out << blocked.err;
+    EXPECT_FALSE(LinesStartingWith(blocked.out, "The persistent data folder '" + documents + "' cannot be made: '" + folder.Path() +
+                                                    "/file' is not a folder")
+                     .empty())
+        << blocked.out;
+    const std::vector<std::string> refused = LinesStartingWith(blocked.out, "Progress not saved to '" + documents + "/progress.dat': ");
+    EXPECT_EQ(refused.size(), 1u) << blocked.out;
+    EXPECT_FALSE(std::filesystem::exists("/progress.dat.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("/progress.dat"));
+}
+
+// The save at start: a read-only folder's save of 3 loads (level 5's button
+// is locked, level 4's loads the level); a damaged one is kept aside as
+// "progress.dat.damaged" and the game starts fresh (the quick action's Play
+// goes to level 1), with no exception and no undefined behaviour on the
+// largest values.
+TEST(level_content, TheSaveAtStartLoadsReadOnlyAndADamagedOneIsKeptAside)
+{
+    const std::string save = SaveRecord(0, 3);
+    const Vector2f play = CameraWorldToScreen(FitCamera(TitleCamera(), kGameScreenWidth, kGameScreenHeight), TitlePlayButtonCentre(),
+                                              kGameScreenWidth, kGameScreenHeight);
+    std::ostringstream menuTouches;
+    menuTouches << kTitlePlayFrame << " " << play.x << " " << play.y << " tap\nafter scene Menu 1\n";
+    for (const int32_t level : {5, 4})
+    {
+        const Vector2f button = CameraWorldToScreen(FitCamera(MenuCamera(), kGameScreenWidth, kGameScreenHeight),
+                                                    MenuLevelButtonCentre(level), kGameScreenWidth, kGameScreenHeight);
+        menuTouches << (level == 5 ? kMenuLevelFrame : kMenuLevelFrame + 20) << " " << button.x << " " << button.y << " tap\n";
+    }
+    TempFolder folder;
+    const std::string touches = folder.Path() + "/menu-touches.txt";
+    std::ofstream(touches) << menuTouches.str();
+    const std::vector<std::string> arguments = {"--bundle", KORVA_GAME_PLAY_BUNDLE,
+                                                "--frames", "800",
+                                                "--dt",     "0.02",
+                                                "--screen", "640x1136",
+                                                "--fake",   "cameras,physics2d,analytics,scenes"};
+
+    if (CanMountDocuments())
+    {
+        std::vector<std::string> readOnly = arguments;
+        readOnly.insert(readOnly.end(), {"--touches", touches});
+        const ProcessResult result = RunPlayOnMountedDocuments(folder.Path() + "/read-only", "ro", save, readOnly);
+        ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+        // Level 4 then fails on its first wall and loads again, untouched.
+        std::vector<std::string> loads = LinesStartingWith(result.out, "scene: loaded ");
+        loads.resize(std::min<size_t>(loads.size(), 3));
+        EXPECT_EQ(loads, (std::vector<std::string>{"scene: loaded 'Title'", "scene: loaded 'Menu'", "scene: loaded 'Level4'"}))
+            << result.out.substr(0, 4000);
+        EXPECT_EQ(LinesStartingWith(result.out, "Progress not saved to '").size(), 1u) << "the quit's save";
+        EXPECT_TRUE(LinesStartingWith(result.out, "The save '").empty());
+    }
+
+    const struct
+    {
+        const char* name;
+        std::string saved;
+        const char* reason;
+    } damaged[] = {
+        {"the largest values", SaveRecord(903304938, 2147483647), "(language 903304938, highest level 2147483647 out of range)"},
+        {"cut short", save.substr(0, save.size() - 5), "(Invalid binary stream at offset "},
+    };
+    int run = 0;
+    for (const auto& d : damaged)
+    {
+        SCOPED_TRACE(d.name);
+        const std::string runFolder = folder.Path() + "/damaged" + std::to_string(run++);
+        const std::string documents = runFolder + "/documents";
+        std::filesystem::create_directories(documents);
+        std::ofstream(documents + "/progress.dat", std::ios::binary) << d.saved;
+        std::vector<std::string> quickAction = arguments;
+        quickAction.insert(quickAction.end(), {"--shortcut", "100", "--touches", touches});
+        const ProcessResult result = RunPlay(runFolder, quickAction);
+        ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+        // Level 1 completes on its own; level 2 then fails untouched.
+        std::vector<std::string> loads = LinesStartingWith(result.out, "scene: loaded ");
+        loads.resize(std::min<size_t>(loads.size(), 3));
+        EXPECT_EQ(loads, (std::vector<std::string>{"scene: loaded 'Title'", "scene: loaded 'Level1'", "scene: loaded 'Level2'"}))
+            << result.out.substr(0, 4000);
+        const std::vector<std::string> kept = LinesStartingWith(result.out, "The save '" + documents + "/progress.dat' did not load ");
+        ASSERT_EQ(kept.size(), 1u) << result.out.substr(0, 4000);
+        EXPECT_NE(kept[0].find(d.reason), std::string::npos) << kept[0];
+        EXPECT_NE(kept[0].find("; kept as '" + documents + "/progress.dat.damaged'"), std::string::npos) << kept[0];
+        EXPECT_EQ(ReadWholeFileText(documents + "/progress.dat.damaged"), d.saved);
+        EXPECT_EQ(result.out.find("Exception"), std::string::npos) << result.out.substr(0, 4000);
+        EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << result.err.substr(0, 4000);
+        const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, runFolder + "/dump");
+        EXPECT_NE(dump.out.find("languageIndex Int32 0, highestLevel Int32 1"), std::string::npos) << "fresh, then level 1\n" << dump.out;
+    }
 }
 
 // Levels 52 to 56, whose pieces start facing each of the four ways, loaded

@@ -410,6 +410,12 @@ TEST(level_content, CheckNamesEachFaultAndExitsOne)
     std::ostringstream usage;
     EXPECT_EQ(RunLevelTool({"solve"}, out, usage), 2);
     EXPECT_NE(usage.str().find("Usage: korva-levels"), std::string::npos);
+
+    // The help's example names an achievement as the game's levels do.
+    std::ostringstream help;
+    EXPECT_EQ(RunLevelTool({"--help"}, help, err), 0);
+    EXPECT_NE(help.str().find("  achievement achievement_level_8\n"), std::string::npos) << help.str();
+    EXPECT_EQ(help.str().find("page1"), std::string::npos);
 }
 
 // ---- the art ----------------------------------------------------------------------------

@@ -27,12 +27,20 @@ if(NOT last_out STREQUAL "Desired shader compiler platform 15 is not available i
 endif()
 
 expect_run(0 "glsl-es2 two.es2.glsl" ${TOOL} --help)
+expect_run(0 "^korva-shaderbake: engine version [0-9]" ${TOOL} --version)
 expect_run(2 "missing command" ${TOOL})
 expect_run(2 "unknown command 'bak'" ${TOOL} bak ${EXAMPLES}/two-pass.txt out)
 expect_run(2 "--device takes" ${TOOL} dump ${WORK}/two-pass.shader --device many)
 
 file(WRITE ${WORK}/typo.txt "shader \"T/Typo\"\nsubshader\npass\nstat zWrite 0\n")
 expect_run(1 "typo.txt:4: expected a statement, found 'stat'" ${TOOL} bake ${WORK}/typo.txt ${WORK}/out.shader)
+# A state value outside its field's range names the file, line and range.
+file(WRITE ${WORK}/huge.txt "shader \"T/Huge\"\nsubshader\npass\nstate zTest 99999999999999999999\n")
+expect_run(1 "huge.txt:4: expected a whole number from 0 to 8 for zTest, found '99999999999999999999'" ${TOOL} bake ${WORK}/huge.txt ${WORK}/out.shader)
+file(WRITE ${WORK}/negative.txt "shader \"T/Negative\"\nsubshader\npass\nstate rtBlend1.srcBlend -5\n")
+expect_run(1 "negative.txt:4: expected a whole number from 0 to 10 for rtBlend1.srcBlend, found '-5'" ${TOOL} bake ${WORK}/negative.txt ${WORK}/out.shader)
+file(WRITE ${WORK}/offset.txt "shader \"T/Offset\"\nsubshader\npass\nstate offsetUnits -5\n")
+expect_run(0 "" ${TOOL} bake ${WORK}/offset.txt ${WORK}/out.shader)
 file(WRITE ${WORK}/broken.glsl "#ifdef VERTEX\nvoid main() { gl_Position = nowhere; }\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n")
 file(WRITE ${WORK}/broken.txt "shader \"T/Broken\"\nsubshader\npass\nglsl-es2 broken.glsl\nvariants - | KW_ONE\n")
 expect_run(1 "broken.txt:4: glsl-es2 variant \\{\\} does not compile:.*ERROR.*nowhere" ${TOOL} bake ${WORK}/broken.txt ${WORK}/out.shader)

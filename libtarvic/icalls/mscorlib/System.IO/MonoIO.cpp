@@ -77,6 +77,11 @@ bool MonoIO::SetLength(Handle handle, int64_t length, int32_t* error)
     return os::File::SetLength(FileOf(handle), length, error);
 }
 
+bool MonoIO::Flush(Handle handle, int32_t* error)
+{
+    return os::File::Flush(FileOf(handle), error);
+}
+
 int64_t MonoIO::GetLength(Handle handle, int32_t* error)
 {
     return os::File::GetLength(FileOf(handle), error);

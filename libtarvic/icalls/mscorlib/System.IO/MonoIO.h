@@ -41,6 +41,8 @@ struct MonoIO
     static int32_t Write(Handle handle, TarvicArray* buffer, int32_t offset, int32_t count, int32_t* error);
     static int64_t Seek(Handle handle, int64_t offset, int32_t origin, int32_t* error);
     static bool SetLength(Handle handle, int64_t length, int32_t* error);
+    // The file's written bytes to the disk.
+    static bool Flush(Handle handle, int32_t* error);
     static int64_t GetLength(Handle handle, int32_t* error);
     static int32_t GetFileType(Handle handle, int32_t* error);
     static Handle GetConsoleInput();
