@@ -1,0 +1,1746 @@
+// The DSP graph, the voices and the calls of Channel, ChannelGroup, DSP,
+// DSPConnection and Reverb.
+
+#include "Platform/FMOD/Internal/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace FMOD
+{
+namespace Kit
+{
+namespace
+{
+constexpr size_t kVoiceWindowFrames = 2048;
+constexpr float kMixerZeros[8] = {};
+// Comb and all-pass lengths at 44.1 kHz, scaled to the software rate.
+constexpr uint32_t kCombLengths[4] = {1116, 1188, 1277, 1356};
+constexpr uint32_t kAllPassLengths[2] = {556, 441};
+
+float MillibelsToGain(int millibels)
+{
+    if (millibels <= -10000)
+        return 0.0f;
+    return std::pow(10.0f, static_cast<float>(millibels) / 2000.0f);
+}
+
+Channel* HandleOf(SystemImpl* system, const ChannelSlot& slot)
+{
+    const uintptr_t value = (static_cast<uintptr_t>(slot.generation) << 32) | (static_cast<uintptr_t>(system->slot) << 24) |
+                            (static_cast<uintptr_t>(slot.index + 1) << 4);
+    return reinterpret_cast<Channel*>(value);
+}
+
+// The slot a handle names, with its system's lock held; null for a stale handle.
+ChannelSlot* LockChannel(const Channel* channel, SystemImpl*& system, std::unique_lock<std::recursive_mutex>& held)
+{
+    const uintptr_t value = reinterpret_cast<uintptr_t>(channel);
+    const uint32_t generation = static_cast<uint32_t>(value >> 32);
+    const int index = static_cast<int>((value >> 4) & 0xFFFFF) - 1;
+    system = SystemOfSlot(static_cast<int>((value >> 24) & 0xFF));
+    if (!system || index < 0 || (value & 0xF) != 0)
+        return nullptr;
+    held = std::unique_lock<std::recursive_mutex>(system->lock);
+    if (static_cast<size_t>(index) >= system->channels.size())
+        return nullptr;
+    ChannelSlot& slot = system->channels[static_cast<size_t>(index)];
+    if (!slot.inUse || slot.generation != generation)
+        return nullptr;
+    return &slot;
+}
+
+DSPImpl* NewUnit(SystemImpl* system, UnitKind kind, const char* name)
+{
+    DSPImpl* unit = New<DSPImpl>(FMOD_MEMORY_NORMAL);
+    if (!unit)
+        return nullptr;
+    unit->system = system;
+    unit->kind = kind;
+    std::snprintf(unit->description.name, sizeof(unit->description.name), "%s", name);
+    unit->state.instance = reinterpret_cast<FMOD_DSP*>(static_cast<DSP*>(unit));
+    return unit;
+}
+
+ConnectionImpl* Connect(DSPImpl* output, DSPImpl* input)
+{
+    ConnectionImpl* connection = New<ConnectionImpl>(FMOD_MEMORY_NORMAL);
+    if (!connection)
+        return nullptr;
+    connection->input = input;
+    connection->output = output;
+    output->inputs.push_back(connection);
+    input->outputs.push_back(connection);
+    return connection;
+}
+
+template <class List>
+void Erase(List& list, const typename List::value_type& item)
+{
+    auto found = std::find(list.begin(), list.end(), item);
+    if (found != list.end())
+        list.erase(found);
+}
+
+void Disconnect(ConnectionImpl* connection)
+{
+    Erase(connection->output->inputs, connection);
+    Erase(connection->input->outputs, connection);
+    Delete(connection, FMOD_MEMORY_NORMAL);
+}
+
+void DisconnectUnit(DSPImpl* unit, bool inputs, bool outputs)
+{
+    while (inputs && !unit->inputs.empty())
+        Disconnect(unit->inputs.back());
+    while (outputs && !unit->outputs.empty())
+        Disconnect(unit->outputs.back());
+}
+
+// Takes the unit out of the chain it is in, joining its first input to its
+// outputs in its place.
+void RemoveUnit(SystemImpl* system, DSPImpl* unit)
+{
+    DSPImpl* upstream = unit->inputs.empty() ? nullptr : unit->inputs.front()->input;
+    for (GroupImpl* group : system->groups)
+        if (group->head == unit)
+            group->head = upstream ? upstream : group->unit;
+    if (upstream)
+        while (!unit->outputs.empty())
+        {
+            ConnectionImpl* connection = unit->outputs.front();
+            unit->outputs.erase(unit->outputs.begin());
+            connection->input = upstream;
+            upstream->outputs.push_back(connection);
+        }
+    DisconnectUnit(unit, true, true);
+}
+
+void FreeSlot(SystemImpl* system, ChannelSlot& slot)
+{
+    if (slot.playedDSP)
+    {
+        for (ConnectionImpl* connection : slot.unit->inputs)
+            if (connection->input == slot.playedDSP)
+            {
+                Disconnect(connection);
+                break;
+            }
+    }
+    DisconnectUnit(slot.unit, true, true);
+    if (slot.decoder && slot.ownsDecoder)
+        Delete(slot.decoder, FMOD_MEMORY_STREAM_DECODE);
+    if (slot.sound && slot.sound->stream == slot.decoder)
+        slot.sound->streamInUse = false;
+    slot.decoder = nullptr;
+    slot.ownsDecoder = false;
+    slot.window.clear();
+    slot.windowFrames = 0;
+    slot.sound = nullptr;
+    slot.playedDSP = nullptr;
+    slot.inUse = false;
+    slot.ended = false;
+    ++slot.generation;
+    if (slot.generation == 0)
+        slot.generation = 1;
+    (void)system;
+}
+
+float GroupPitch(const GroupImpl* group)
+{
+    float pitch = 1.0f;
+    for (; group; group = group->parent)
+        pitch *= group->pitch;
+    return pitch;
+}
+
+float GroupAudibility(const GroupImpl* group)
+{
+    float audibility = 1.0f;
+    for (; group; group = group->parent)
+        audibility *= (group->mute ? 0.0f : group->volume) * group->audibility;
+    return audibility;
+}
+
+// Left and right gains of the pan law: at pan p, left min(1, 1 - p), right min(1, 1 + p).
+void PanGains(float pan, float& left, float& right)
+{
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    left = std::min(1.0f, 1.0f - pan);
+    right = std::min(1.0f, 1.0f + pan);
+}
+
+void ChannelGains(const ChannelSlot& slot, float& left, float& right)
+{
+    float gain = slot.mute ? 0.0f : slot.volume;
+    float pan = slot.pan;
+    if (slot.mode & FMOD_3D)
+    {
+        gain *= 1.0f + (slot.attenuation - 1.0f) * slot.panLevel;
+        pan = slot.pan + (slot.pan3D - slot.pan) * slot.panLevel;
+    }
+    PanGains(pan, left, right);
+    left *= gain;
+    right *= gain;
+}
+
+const float* VoiceFrame(ChannelSlot& slot, uint64_t frame)
+{
+    const SoundImpl* sound = slot.sound;
+    const size_t channels = static_cast<size_t>(sound->channels);
+    if (frame >= sound->frames)
+        return kMixerZeros;
+    if (!slot.decoder)
+        return frame * channels < sound->samples.size() ? &sound->samples[frame * channels] : kMixerZeros;
+    if (frame >= slot.windowStart && frame < slot.windowStart + slot.windowFrames)
+        return &slot.window[(frame - slot.windowStart) * channels];
+    if (slot.decoderNext != frame && !slot.decoder->Seek(frame))
+        return kMixerZeros;
+    slot.window.resize(kVoiceWindowFrames * channels);
+    const size_t got = slot.decoder->Read(slot.window.data(), kVoiceWindowFrames);
+    slot.windowStart = frame;
+    slot.windowFrames = got;
+    slot.decoderNext = frame + got;
+    return got ? slot.window.data() : kMixerZeros;
+}
+
+// Advances or renders one voice for this block. Virtual voices only advance.
+void RenderVoice(SystemImpl* system, ChannelSlot& slot, float* out, bool render)
+{
+    const unsigned int frames = system->bufferLength;
+    const int outChannels = system->outChannels;
+    const uint64_t blockStart = system->dspClock;
+    const uint64_t blockEnd = blockStart + frames;
+    unsigned int from = 0;
+    unsigned int to = frames;
+    bool endAfter = false;
+    bool pauseAfter = false;
+    if (slot.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_START] && slot.delay[FMOD_DELAYTYPE_DSPCLOCK_START] > blockStart)
+    {
+        if (slot.delay[FMOD_DELAYTYPE_DSPCLOCK_START] >= blockEnd)
+            return;
+        from = static_cast<unsigned int>(slot.delay[FMOD_DELAYTYPE_DSPCLOCK_START] - blockStart);
+    }
+    if (slot.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_END] && slot.delay[FMOD_DELAYTYPE_DSPCLOCK_END] < blockEnd)
+    {
+        to = static_cast<unsigned int>(std::max<uint64_t>(slot.delay[FMOD_DELAYTYPE_DSPCLOCK_END], blockStart) - blockStart);
+        endAfter = true;
+    }
+    if (slot.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] && slot.delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] < blockEnd)
+    {
+        to = std::min(to, static_cast<unsigned int>(std::max<uint64_t>(slot.delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE], blockStart) - blockStart));
+        pauseAfter = true;
+    }
+    if (slot.paused)
+        return;
+    const SoundImpl* sound = slot.sound;
+    const bool looping = (slot.mode & FMOD_LOOP_NORMAL) || (slot.mode & FMOD_LOOP_BIDI);
+    const uint64_t loopStart = sound->loopStart;
+    const uint64_t loopEnd = sound->loopEnd;
+    const double rate = static_cast<double>(slot.frequency) * GroupPitch(slot.group) * slot.doppler / system->rate;
+    const uint64_t step = rate > 0.0 ? static_cast<uint64_t>(rate * 4294967296.0 + 0.5) : 0;
+    float left = 0.0f;
+    float right = 0.0f;
+    ChannelGains(slot, left, right);
+    const float direct = MillibelsToGain(slot.reverb.Direct);
+    const float send = MillibelsToGain(slot.reverb.Room);
+    const int channels = sound->channels;
+    const bool interpolate = system->resampler == FMOD_DSP_RESAMPLER_LINEAR;
+    float* reverb = system->reverbSend.data();
+    for (unsigned int f = from; f < to && sound->frames; ++f)
+    {
+        const uint64_t index = slot.position >> 32;
+        if (render)
+        {
+            float first[8];
+            std::memcpy(first, VoiceFrame(slot, index), sizeof(float) * channels);
+            const float fraction = static_cast<float>(static_cast<uint32_t>(slot.position) * (1.0 / 4294967296.0));
+            const float* second = kMixerZeros;
+            if (interpolate && fraction != 0.0f)
+                second = VoiceFrame(slot, looping && index + 1 > loopEnd ? loopStart : index + 1);
+            for (int c = 0; c < channels; ++c)
+            {
+                const float v = interpolate && fraction != 0.0f ? first[c] + (second[c] - first[c]) * fraction : first[c];
+                float* frame = out + static_cast<size_t>(f) * outChannels;
+                float* wet = reverb + static_cast<size_t>(f) * outChannels;
+                if (outChannels == 1)
+                {
+                    frame[0] += v * left * direct;
+                    wet[0] += v * left * send;
+                }
+                else if (channels == 1)
+                {
+                    frame[0] += v * left * direct;
+                    frame[1] += v * right * direct;
+                    wet[0] += v * left * send;
+                    wet[1] += v * right * send;
+                }
+                else if (c < outChannels)
+                {
+                    const float gain = c == 0 ? left : (c == 1 ? right : std::max(left, right));
+                    frame[c] += v * gain * direct;
+                    wet[c] += v * gain * send;
+                }
+            }
+        }
+        slot.position += step;
+        const uint64_t next = slot.position >> 32;
+        if (looping && next > loopEnd)
+            slot.position -= (loopEnd - loopStart + 1) << 32;
+        else if (!looping && next >= sound->frames)
+        {
+            slot.ended = true;
+            break;
+        }
+    }
+    if (endAfter)
+        slot.ended = true;
+    if (pauseAfter)
+    {
+        slot.paused = true;
+        slot.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] = false;
+    }
+}
+
+void RunReverb(SystemImpl* system, float* out)
+{
+    const unsigned int frames = system->bufferLength;
+    const int channels = system->outChannels;
+    if (system->reverbGain <= 0.0f)
+        return;
+    float* lines = system->reverbState.data();
+    uint32_t lengths[6];
+    for (int i = 0; i < 4; ++i)
+        lengths[i] = std::max<uint32_t>(1, kCombLengths[i] * system->rate / 44100);
+    for (int i = 0; i < 2; ++i)
+        lengths[4 + i] = std::max<uint32_t>(1, kAllPassLengths[i] * system->rate / 44100);
+    for (unsigned int f = 0; f < frames; ++f)
+    {
+        float input = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            input += system->reverbSend[static_cast<size_t>(f) * channels + c];
+        input /= static_cast<float>(channels);
+        float sum = 0.0f;
+        float* line = lines;
+        for (int i = 0; i < 4; ++i)
+        {
+            uint32_t& cursor = system->reverbCursor[i];
+            const float delayed = line[cursor];
+            // A gentle low-pass in the loop: high frequencies decay faster.
+            system->reverbFilter[i] = delayed * 0.8f + system->reverbFilter[i] * 0.2f;
+            line[cursor] = input + system->reverbFilter[i] * system->reverbFeedback;
+            cursor = (cursor + 1) % lengths[i];
+            sum += delayed;
+            line += lengths[i];
+        }
+        for (int i = 4; i < 6; ++i)
+        {
+            uint32_t& cursor = system->reverbCursor[i];
+            const float delayed = line[cursor];
+            line[cursor] = sum + delayed * 0.5f;
+            sum = delayed - sum * 0.5f;
+            cursor = (cursor + 1) % lengths[i];
+            line += lengths[i];
+        }
+        for (int c = 0; c < channels; ++c)
+            out[static_cast<size_t>(f) * channels + c] = sum * 0.25f * system->reverbGain;
+    }
+}
+
+void Lowpass(DSPImpl* unit, float* buffer, unsigned int frames, int channels, int rate)
+{
+    const float cutoff = std::clamp(unit->parameters.size() > 0 ? unit->parameters[0] : 5000.0f, 10.0f, rate * 0.45f);
+    const float resonance = std::clamp(unit->parameters.size() > 1 ? unit->parameters[1] : 1.0f, 1.0f, 10.0f);
+    const float w = 2.0f * 3.14159265f * cutoff / rate;
+    const float alpha = std::sin(w) / (2.0f * resonance);
+    const float cosw = std::cos(w);
+    const float a0 = 1.0f + alpha;
+    const float b0 = (1.0f - cosw) / 2.0f / a0, b1 = (1.0f - cosw) / a0, b2 = b0;
+    const float a1 = -2.0f * cosw / a0, a2 = (1.0f - alpha) / a0;
+    for (int c = 0; c < channels && c < 8; ++c)
+    {
+        float* s = unit->lowpass[c];
+        for (unsigned int f = 0; f < frames; ++f)
+        {
+            float& x = buffer[static_cast<size_t>(f) * channels + c];
+            const float y = b0 * x + b1 * s[0] + b2 * s[1] - a1 * s[2] - a2 * s[3];
+            s[1] = s[0];
+            s[0] = x;
+            s[3] = s[2];
+            s[2] = y;
+            x = y;
+        }
+    }
+}
+
+const float* ProcessUnit(SystemImpl* system, DSPImpl* unit)
+{
+    const unsigned int frames = system->bufferLength;
+    const int channels = system->outChannels;
+    const size_t count = static_cast<size_t>(frames) * channels;
+    if (unit->processedBlock == system->block)
+        return unit->buffer.data();
+    unit->processedBlock = system->block; // also ends a cycle in the graph
+    unit->buffer.assign(count, 0.0f);
+    for (size_t i = 0; i < unit->inputs.size(); ++i)
+    {
+        ConnectionImpl* connection = unit->inputs[i];
+        if (!connection->input->active)
+            continue;
+        const float* in = ProcessUnit(system, connection->input);
+        const float mix = connection->mix;
+        for (size_t s = 0; s < count; ++s)
+            unit->buffer[s] += in[s] * mix;
+    }
+    float* buffer = unit->buffer.data();
+    switch (unit->kind)
+    {
+    case UnitKind::Mixer:
+        if (unit->group)
+        {
+            const float gain = unit->group->mute ? 0.0f : unit->group->volume;
+            if (gain != 1.0f)
+                for (size_t s = 0; s < count; ++s)
+                    buffer[s] *= gain;
+        }
+        break;
+    case UnitKind::Custom:
+        if (!unit->bypass && unit->description.read)
+        {
+            system->voiceScratch.assign(buffer, buffer + count);
+            unit->description.read(&unit->state, system->voiceScratch.data(), buffer, frames, channels, channels);
+        }
+        break;
+    case UnitKind::Lowpass:
+        if (!unit->bypass)
+            Lowpass(unit, buffer, frames, channels, system->rate);
+        break;
+    case UnitKind::Channel:
+        if (unit->channel && unit->channel->playedDSP)
+        {
+            ChannelSlot& slot = *unit->channel;
+            float left = 0.0f, right = 0.0f;
+            ChannelGains(slot, left, right);
+            if (slot.paused || slot.isVirtual || slot.ended)
+                left = right = 0.0f;
+            for (unsigned int f = 0; f < frames; ++f)
+                for (int c = 0; c < channels; ++c)
+                    buffer[static_cast<size_t>(f) * channels + c] *= c == 0 ? left : (c == 1 ? right : std::max(left, right));
+        }
+        break;
+    case UnitKind::Reverb:
+        if (!unit->bypass)
+            RunReverb(system, buffer);
+        break;
+    case UnitKind::Output: break;
+    }
+    return buffer;
+}
+
+GroupImpl* NewGroup(SystemImpl* system, const char* name)
+{
+    GroupImpl* group = New<GroupImpl>(FMOD_MEMORY_NORMAL);
+    if (!group)
+        return nullptr;
+    group->system = system;
+    std::snprintf(group->name, sizeof(group->name), "%s", name ? name : "");
+    group->unit = NewUnit(system, UnitKind::Mixer, "ChannelGroup");
+    if (!group->unit)
+    {
+        Delete(group, FMOD_MEMORY_NORMAL);
+        return nullptr;
+    }
+    group->unit->group = group;
+    group->head = group->unit;
+    system->groups.push_back(group);
+    return group;
+}
+
+void DeleteGroup(SystemImpl* system, GroupImpl* group)
+{
+    DisconnectUnit(group->head, false, true);
+    DisconnectUnit(group->unit, true, true);
+    Delete(group->unit, FMOD_MEMORY_NORMAL);
+    Erase(system->groups, group);
+    Delete(group, FMOD_MEMORY_NORMAL);
+}
+
+void Parent(GroupImpl* parent, GroupImpl* child)
+{
+    DisconnectUnit(child->head, false, true);
+    if (child->parent)
+        Erase(child->parent->children, child);
+    child->parent = parent;
+    parent->children.push_back(child);
+    Connect(parent->unit, child->head);
+}
+
+SystemImpl* Owner(DSP* dsp) { return static_cast<DSPImpl*>(dsp)->system; }
+} // namespace
+
+int SpeakerChannels(FMOD_SPEAKERMODE mode)
+{
+    switch (mode)
+    {
+    case FMOD_SPEAKERMODE_MONO: return 1;
+    case FMOD_SPEAKERMODE_QUAD: return 4;
+    case FMOD_SPEAKERMODE_SURROUND: return 5;
+    case FMOD_SPEAKERMODE_5POINT1: return 6;
+    case FMOD_SPEAKERMODE_7POINT1: return 8;
+    default: return 2;
+    }
+}
+
+FMOD_RESULT BuildGraph(SystemImpl* system, int maxChannels)
+{
+    try
+    {
+        system->channels.resize(static_cast<size_t>(maxChannels));
+        for (size_t i = 0; i < system->channels.size(); ++i)
+        {
+            ChannelSlot& slot = system->channels[i];
+            slot.index = static_cast<int>(i);
+            slot.unit = NewUnit(system, UnitKind::Channel, "Channel");
+            if (!slot.unit)
+                return FMOD_ERR_MEMORY;
+            slot.unit->channel = &slot;
+        }
+        system->outputUnit = NewUnit(system, UnitKind::Output, "Output");
+        system->reverbUnit = NewUnit(system, UnitKind::Reverb, "SFX Reverb");
+        system->masterGroup = NewGroup(system, "ChannelGroup");
+        if (!system->outputUnit || !system->reverbUnit || !system->masterGroup)
+            return FMOD_ERR_MEMORY;
+        system->masterGroup->master = true;
+        Connect(system->outputUnit, system->masterGroup->head);
+        Connect(system->outputUnit, system->reverbUnit);
+        const size_t count = static_cast<size_t>(system->bufferLength) * system->outChannels;
+        system->reverbSend.assign(count, 0.0f);
+        size_t lines = 0;
+        for (uint32_t length : kCombLengths)
+            lines += std::max<uint32_t>(1, length * system->rate / 44100);
+        for (uint32_t length : kAllPassLengths)
+            lines += std::max<uint32_t>(1, length * system->rate / 44100);
+        system->reverbState.assign(lines, 0.0f);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return FMOD_ERR_MEMORY;
+    }
+    return FMOD_OK;
+}
+
+void TearDownGraph(SystemImpl* system)
+{
+    for (ChannelSlot& slot : system->channels)
+        if (slot.inUse)
+            FreeSlot(system, slot);
+    while (!system->dsps.empty())
+    {
+        DSPImpl* dsp = system->dsps.back();
+        dsp->release();
+    }
+    while (!system->groups.empty())
+        DeleteGroup(system, system->groups.back());
+    system->masterGroup = nullptr;
+    for (ChannelSlot& slot : system->channels)
+        Delete(slot.unit, FMOD_MEMORY_NORMAL);
+    system->channels.clear();
+    system->channels.shrink_to_fit();
+    for (DSPImpl** unit : {&system->outputUnit, &system->reverbUnit})
+        if (*unit)
+        {
+            DisconnectUnit(*unit, true, true);
+            Delete(*unit, FMOD_MEMORY_NORMAL);
+            *unit = nullptr;
+        }
+    while (!system->reverbs.empty())
+        system->reverbs.back()->release();
+    system->reverbSend = {};
+    system->reverbState = {};
+    system->voiceScratch = {};
+    system->wavBlock = {};
+    system->groups = {};
+    system->dsps = {};
+    system->reverbs = {};
+}
+
+void MixBlock(SystemImpl* system)
+{
+    const size_t count = static_cast<size_t>(system->bufferLength) * system->outChannels;
+    system->block = system->dspClock / system->bufferLength + 1;
+    std::fill(system->reverbSend.begin(), system->reverbSend.end(), 0.0f);
+    for (ChannelSlot& slot : system->channels)
+    {
+        if (!slot.inUse || slot.playedDSP)
+            continue;
+        slot.unit->buffer.assign(count, 0.0f);
+        slot.unit->processedBlock = system->block;
+        if (!slot.ended)
+            RenderVoice(system, slot, slot.unit->buffer.data(), !slot.isVirtual);
+    }
+    const float* mix = ProcessUnit(system, system->outputUnit);
+    WriteOutputBlock(system, mix, system->bufferLength);
+    std::lock_guard<std::mutex> clock(system->mixMutex);
+    system->dspClock += system->bufferLength;
+}
+
+void UpdateChannels(SystemImpl* system)
+{
+    const Vector3 forward = system->listenerForward;
+    const Vector3 up = system->listenerUp;
+    Vector3 right{up.y * forward.z - up.z * forward.y, up.z * forward.x - up.x * forward.z, up.x * forward.y - up.y * forward.x};
+    const float rightLength = std::sqrt(right.x * right.x + right.y * right.y + right.z * right.z);
+    if (rightLength > 0.0f)
+        right = Vector3{right.x / rightLength, right.y / rightLength, right.z / rightLength};
+    Vector<ChannelSlot*> live;
+    for (ChannelSlot& slot : system->channels)
+    {
+        if (!slot.inUse || slot.ended)
+            continue;
+        live.push_back(&slot);
+        if (!(slot.mode & FMOD_3D))
+            continue;
+        const Vector3 d{slot.position3D.x - system->listenerPosition.x, slot.position3D.y - system->listenerPosition.y,
+                        slot.position3D.z - system->listenerPosition.z};
+        const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (system->rolloff)
+            slot.attenuation = system->rolloff(reinterpret_cast<FMOD_CHANNEL*>(HandleOf(system, slot)), distance);
+        else
+            slot.attenuation = slot.minDistance / std::clamp(distance, std::max(slot.minDistance, 1e-6f), std::max(slot.maxDistance, slot.minDistance));
+        if (!std::isfinite(slot.attenuation))
+            slot.attenuation = 0.0f;
+        float pan = distance > 1e-6f ? (d.x * right.x + d.y * right.y + d.z * right.z) / distance : 0.0f;
+        // A wider spread pulls the pan toward the middle.
+        pan *= 1.0f - std::clamp(slot.spread, 0.0f, 360.0f) / 360.0f;
+        slot.pan3D = pan;
+        slot.doppler = 1.0f;
+        const float scale = system->dopplerScale * slot.dopplerLevel;
+        if (scale > 0.0f && distance > 1e-6f)
+        {
+            const float c = 340.0f * system->distanceFactor;
+            const float listener = (system->listenerVelocity.x * d.x + system->listenerVelocity.y * d.y + system->listenerVelocity.z * d.z) / distance;
+            const float source = (slot.velocity3D.x * d.x + slot.velocity3D.y * d.y + slot.velocity3D.z * d.z) / distance;
+            slot.doppler = std::clamp((c + listener * scale) / std::max(c + source * scale, 1e-3f), 0.1f, 10.0f);
+        }
+    }
+    // Real voices: the lower priority number first, then the more audible.
+    const auto audibility = [](const ChannelSlot* slot) {
+        float gain = slot->mute ? 0.0f : slot->volume;
+        if (slot->mode & FMOD_3D)
+            gain *= 1.0f + (slot->attenuation - 1.0f) * slot->panLevel;
+        return gain * GroupAudibility(slot->group);
+    };
+    std::stable_sort(live.begin(), live.end(), [&](const ChannelSlot* a, const ChannelSlot* b) {
+        if (a->priority != b->priority)
+            return a->priority < b->priority;
+        return audibility(a) > audibility(b);
+    });
+    for (size_t i = 0; i < live.size(); ++i)
+        live[i]->isVirtual = static_cast<int>(i) >= system->softwareChannels;
+
+    // The reverb takes the shape of the nearest-weighted active reverb.
+    float best = 0.0f;
+    const ReverbImpl* shape = nullptr;
+    for (const ReverbImpl* reverb : system->reverbs)
+    {
+        if (!reverb->active || !reverb->placed)
+            continue;
+        const float dx = reverb->position.x - system->listenerPosition.x, dy = reverb->position.y - system->listenerPosition.y,
+                    dz = reverb->position.z - system->listenerPosition.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        float weight = 0.0f;
+        if (distance <= reverb->minDistance)
+            weight = 1.0f;
+        else if (distance < reverb->maxDistance)
+            weight = (reverb->maxDistance - distance) / (reverb->maxDistance - reverb->minDistance);
+        if (weight > best)
+        {
+            best = weight;
+            shape = reverb;
+        }
+    }
+    system->reverbGain = shape ? best * MillibelsToGain(shape->properties.Room) * MillibelsToGain(std::min(shape->properties.Reverb, 2000)) : 0.0f;
+    const float decay = shape ? std::clamp(shape->properties.DecayTime, 0.1f, 20.0f) : 1.0f;
+    const float combSeconds = 1277.0f / 44100.0f;
+    system->reverbFeedback = std::pow(10.0f, -3.0f * combSeconds / decay);
+}
+
+void RunChannelCallbacks(SystemImpl* system)
+{
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    for (ChannelSlot& slot : system->channels)
+    {
+        if (!slot.inUse)
+            continue;
+        if (slot.isVirtual != slot.reportedVirtual)
+        {
+            slot.reportedVirtual = slot.isVirtual;
+            if (slot.callback)
+                slot.callback(reinterpret_cast<FMOD_CHANNEL*>(HandleOf(system, slot)), FMOD_CHANNEL_CALLBACKTYPE_VIRTUALVOICE,
+                              reinterpret_cast<void*>(static_cast<intptr_t>(slot.isVirtual)), nullptr);
+        }
+        if (slot.inUse && slot.ended)
+        {
+            if (slot.callback)
+                slot.callback(reinterpret_cast<FMOD_CHANNEL*>(HandleOf(system, slot)), FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
+            if (slot.inUse && slot.ended)
+                FreeSlot(system, slot);
+        }
+    }
+}
+
+void StopChannelsOf(SystemImpl* system, SoundImpl* sound)
+{
+    for (ChannelSlot& slot : system->channels)
+        if (slot.inUse && slot.sound && (slot.sound == sound || slot.sound->parent == sound))
+            FreeSlot(system, slot);
+}
+} // namespace Kit
+
+using namespace Kit;
+
+// System calls that make graph objects.
+
+FMOD_RESULT System::createChannelGroup(const char* name, ChannelGroup** channelgroup)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (!channelgroup)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    if (!system->masterGroup)
+        return 31;
+    GroupImpl* group = NewGroup(system, name);
+    if (!group)
+        return FMOD_ERR_MEMORY;
+    Parent(system->masterGroup, group);
+    *channelgroup = group;
+    return FMOD_OK;
+}
+
+namespace
+{
+FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, DSPImpl* dsp, bool paused, Channel** channel)
+{
+    if (channel)
+        *channel = nullptr;
+    if (!system->initialised)
+        return 31;
+    ChannelSlot* free = nullptr;
+    for (ChannelSlot& slot : system->channels)
+        if (!slot.inUse)
+        {
+            free = &slot;
+            break;
+        }
+    if (!free)
+        return FMOD_ERR_CHANNEL_ALLOC;
+    ChannelSlot& slot = *free;
+    const uint32_t generation = slot.generation;
+    DSPImpl* unit = slot.unit;
+    const int index = slot.index;
+    slot.~ChannelSlot();
+    new (&slot) ChannelSlot();
+    slot.generation = generation;
+    slot.unit = unit;
+    slot.index = index;
+    if (sound)
+    {
+        if (sound->stream)
+        {
+            // A stream plays on one channel at a time: a new play takes it over.
+            if (sound->streamInUse)
+                for (ChannelSlot& other : system->channels)
+                    if (other.inUse && other.decoder == sound->stream)
+                        FreeSlot(system, other);
+            sound->stream->Seek(0);
+            slot.decoder = sound->stream;
+            sound->streamInUse = true;
+        }
+        else if (sound->mode & FMOD_CREATECOMPRESSEDSAMPLE)
+        {
+            const uint8_t* bytes = sound->parent ? sound->parent->encoded.data() + sound->encodedOffset : sound->encoded.data();
+            ByteSource* source = New<MemorySource>(FMOD_MEMORY_STREAM_DECODE, bytes, sound->encodedLength);
+            if (!source)
+                return FMOD_ERR_MEMORY;
+            Decoder* decoder = nullptr;
+            const FMOD_RESULT result = OpenDecoder(source, decoder);
+            if (result != FMOD_OK)
+                return result;
+            slot.decoder = decoder;
+            slot.ownsDecoder = true;
+        }
+        slot.sound = sound;
+        slot.frequency = static_cast<float>(sound->rate);
+        slot.mode = sound->mode;
+    }
+    else
+    {
+        slot.playedDSP = dsp;
+        slot.frequency = static_cast<float>(system->rate);
+        slot.mode = FMOD_LOOP_NORMAL | FMOD_2D;
+        Connect(slot.unit, dsp);
+    }
+    slot.paused = paused;
+    slot.group = system->masterGroup;
+    Connect(system->masterGroup->unit, slot.unit);
+    slot.inUse = true;
+    if (channel)
+        *channel = HandleOf(system, slot);
+    return FMOD_OK;
+}
+} // namespace
+
+FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (!sound || channelid != FMOD_CHANNEL_FREE)
+        return FMOD_ERR_INVALID_PARAM;
+    SoundImpl* impl = static_cast<SoundImpl*>(sound);
+    const int state = impl->openState.load();
+    if (state == FMOD_OPENSTATE_LOADING)
+        return FMOD_ERR_NOTREADY;
+    if (state == FMOD_OPENSTATE_ERROR)
+        return impl->openResult;
+    if (!impl->subSounds.empty() && impl->frames == 0)
+        return FMOD_ERR_INVALID_PARAM; // a bank plays through its sub-sounds
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    return StartChannel(system, impl, nullptr, paused, channel);
+}
+
+FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (!dsp || channelid != FMOD_CHANNEL_FREE)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    return StartChannel(system, nullptr, static_cast<DSPImpl*>(dsp), paused, channel);
+}
+
+FMOD_RESULT System::createDSP(FMOD_DSP_DESCRIPTION* description, DSP** dsp)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (!description || !dsp)
+        return FMOD_ERR_INVALID_PARAM;
+    if (description->numparameters < 0 || (description->numparameters > 0 && !description->paramdesc))
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    DSPImpl* unit = NewUnit(system, UnitKind::Custom, "");
+    if (!unit)
+        return FMOD_ERR_MEMORY;
+    unit->description = *description;
+    unit->description.name[sizeof(unit->description.name) - 1] = '\0';
+    unit->type = FMOD_DSP_TYPE_UNKNOWN;
+    unit->userData = description->userdata;
+    unit->state.plugindata = description->userdata;
+    for (int i = 0; i < description->numparameters; ++i)
+        unit->parameters.push_back(description->paramdesc[i].defaultval);
+    system->dsps.push_back(unit);
+    if (unit->description.create)
+    {
+        const FMOD_RESULT result = unit->description.create(&unit->state);
+        if (result != FMOD_OK)
+        {
+            unit->description.release = nullptr;
+            unit->release();
+            return result;
+        }
+    }
+    *dsp = unit;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (!dsp)
+        return FMOD_ERR_INVALID_PARAM;
+    if (type != FMOD_DSP_TYPE_MIXER && type != FMOD_DSP_TYPE_LOWPASS)
+        return FMOD_ERR_UNSUPPORTED;
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    DSPImpl* unit = NewUnit(system, type == FMOD_DSP_TYPE_MIXER ? UnitKind::Mixer : UnitKind::Lowpass, type == FMOD_DSP_TYPE_MIXER ? "Mixer" : "Lowpass");
+    if (!unit)
+        return FMOD_ERR_MEMORY;
+    unit->type = type;
+    if (type == FMOD_DSP_TYPE_LOWPASS)
+        unit->parameters = {5000.0f, 1.0f};
+    system->dsps.push_back(unit);
+    *dsp = unit;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::createReverb(Reverb** reverb)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (!reverb)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    ReverbImpl* impl = New<ReverbImpl>(FMOD_MEMORY_NORMAL);
+    if (!impl)
+        return FMOD_ERR_MEMORY;
+    impl->system = system;
+    impl->properties = ReverbPreset(0);
+    system->reverbs.push_back(impl);
+    *reverb = impl;
+    return FMOD_OK;
+}
+
+// Channel.
+
+#define KORVA_CHANNEL_SLOT                                                                                                                                     \
+    SystemImpl* system = nullptr;                                                                                                                              \
+    std::unique_lock<std::recursive_mutex> held;                                                                                                               \
+    ChannelSlot* slot = LockChannel(this, system, held);                                                                                                       \
+    if (!slot)                                                                                                                                                 \
+        return FMOD_ERR_INVALID_HANDLE;
+
+FMOD_RESULT Channel::stop()
+{
+    KORVA_CHANNEL_SLOT
+    FreeSlot(system, *slot);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setPaused(bool paused)
+{
+    KORVA_CHANNEL_SLOT
+    slot->paused = paused;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getPaused(bool* paused)
+{
+    KORVA_CHANNEL_SLOT
+    if (!paused)
+        return FMOD_ERR_INVALID_PARAM;
+    *paused = slot->paused;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setVolume(float volume)
+{
+    if (!std::isfinite(volume))
+        return FMOD_ERR_INVALID_FLOAT;
+    KORVA_CHANNEL_SLOT
+    slot->volume = std::clamp(volume, 0.0f, 1.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getVolume(float* volume)
+{
+    KORVA_CHANNEL_SLOT
+    if (!volume)
+        return FMOD_ERR_INVALID_PARAM;
+    *volume = slot->volume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setFrequency(float frequency)
+{
+    if (!std::isfinite(frequency))
+        return FMOD_ERR_INVALID_FLOAT;
+    KORVA_CHANNEL_SLOT
+    slot->frequency = std::clamp(frequency, 0.0f, 4.0f * 192000.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getFrequency(float* frequency)
+{
+    KORVA_CHANNEL_SLOT
+    if (!frequency)
+        return FMOD_ERR_INVALID_PARAM;
+    *frequency = slot->frequency;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setPan(float pan)
+{
+    if (!std::isfinite(pan))
+        return FMOD_ERR_INVALID_FLOAT;
+    KORVA_CHANNEL_SLOT
+    slot->pan = std::clamp(pan, -1.0f, 1.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setMute(bool mute)
+{
+    KORVA_CHANNEL_SLOT
+    slot->mute = mute;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setPriority(int priority)
+{
+    if (priority < 0 || priority > 256)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    slot->priority = priority;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setMode(FMOD_MODE mode)
+{
+    KORVA_CHANNEL_SLOT
+    const FMOD_MODE loops = FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI;
+    if (mode & loops)
+        slot->mode = (slot->mode & ~loops) | (mode & loops);
+    if (mode & (FMOD_2D | FMOD_3D))
+        slot->mode = (slot->mode & ~(FMOD_2D | FMOD_3D)) | (mode & (FMOD_2D | FMOD_3D));
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getMode(FMOD_MODE* mode)
+{
+    KORVA_CHANNEL_SLOT
+    if (!mode)
+        return FMOD_ERR_INVALID_PARAM;
+    *mode = slot->mode;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
+{
+    KORVA_CHANNEL_SLOT
+    const int rate = slot->sound ? slot->sound->rate : system->rate;
+    uint64_t frame = 0;
+    if (postype == FMOD_TIMEUNIT_PCM)
+        frame = position;
+    else if (postype == FMOD_TIMEUNIT_MS)
+        frame = static_cast<uint64_t>(position) * rate / 1000;
+    else
+        return FMOD_ERR_UNSUPPORTED;
+    if (slot->playedDSP)
+    {
+        if (slot->playedDSP->description.setposition)
+            slot->playedDSP->description.setposition(&slot->playedDSP->state, static_cast<unsigned int>(frame));
+        return FMOD_OK;
+    }
+    if (frame >= slot->sound->frames)
+        return FMOD_ERR_INVALID_PARAM;
+    slot->position = frame << 32;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype)
+{
+    KORVA_CHANNEL_SLOT
+    if (!position)
+        return FMOD_ERR_INVALID_PARAM;
+    const uint64_t frame = slot->position >> 32;
+    const int rate = slot->sound ? slot->sound->rate : system->rate;
+    if (postype == FMOD_TIMEUNIT_PCM)
+        *position = static_cast<unsigned int>(frame);
+    else if (postype == FMOD_TIMEUNIT_MS)
+        *position = static_cast<unsigned int>(frame * 1000 / rate);
+    else
+        return FMOD_ERR_UNSUPPORTED;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setDelay(FMOD_DELAYTYPE delaytype, unsigned int delayhi, unsigned int delaylo)
+{
+    if (delaytype < FMOD_DELAYTYPE_END_MS || delaytype > FMOD_DELAYTYPE_DSPCLOCK_PAUSE)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    slot->delay[delaytype] = (static_cast<uint64_t>(delayhi) << 32) | delaylo;
+    slot->hasDelay[delaytype] = slot->delay[delaytype] != 0;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* delayhi, unsigned int* delaylo)
+{
+    if (delaytype < FMOD_DELAYTYPE_END_MS || delaytype > FMOD_DELAYTYPE_DSPCLOCK_PAUSE)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    if (delayhi)
+        *delayhi = static_cast<unsigned int>(slot->delay[delaytype] >> 32);
+    if (delaylo)
+        *delaylo = static_cast<unsigned int>(slot->delay[delaytype]);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setChannelGroup(ChannelGroup* channelgroup)
+{
+    KORVA_CHANNEL_SLOT
+    GroupImpl* group = channelgroup ? static_cast<GroupImpl*>(channelgroup) : system->masterGroup;
+    DisconnectUnit(slot->unit, false, true);
+    slot->group = group;
+    Connect(group->unit, slot->unit);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getChannelGroup(ChannelGroup** channelgroup)
+{
+    KORVA_CHANNEL_SLOT
+    if (!channelgroup)
+        return FMOD_ERR_INVALID_PARAM;
+    *channelgroup = slot->group;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel)
+{
+    for (const FMOD_VECTOR* v : {pos, vel})
+        if (v && !(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z)))
+            return FMOD_ERR_INVALID_FLOAT;
+    KORVA_CHANNEL_SLOT
+    if (pos)
+        slot->position3D = Vector3{pos->x, pos->y, pos->z};
+    if (vel)
+        slot->velocity3D = Vector3{vel->x, vel->y, vel->z};
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
+{
+    if (!std::isfinite(mindistance) || !std::isfinite(maxdistance))
+        return FMOD_ERR_INVALID_FLOAT;
+    if (mindistance < 0.0f || maxdistance < mindistance)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    slot->minDistance = mindistance;
+    slot->maxDistance = maxdistance;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DPanLevel(float level)
+{
+    if (!std::isfinite(level))
+        return FMOD_ERR_INVALID_FLOAT;
+    KORVA_CHANNEL_SLOT
+    slot->panLevel = std::clamp(level, 0.0f, 1.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DSpread(float angle)
+{
+    if (!std::isfinite(angle))
+        return FMOD_ERR_INVALID_FLOAT;
+    KORVA_CHANNEL_SLOT
+    slot->spread = std::clamp(angle, 0.0f, 360.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DDopplerLevel(float level)
+{
+    if (!std::isfinite(level))
+        return FMOD_ERR_INVALID_FLOAT;
+    KORVA_CHANNEL_SLOT
+    slot->dopplerLevel = std::clamp(level, 0.0f, 5.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume)
+{
+    if (!std::isfinite(insideconeangle) || !std::isfinite(outsideconeangle) || !std::isfinite(outsidevolume))
+        return FMOD_ERR_INVALID_FLOAT;
+    KORVA_CHANNEL_SLOT
+    slot->coneInside = insideconeangle;
+    slot->coneOutside = outsideconeangle;
+    slot->coneOutsideVolume = outsidevolume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
+{
+    if (!orientation)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    slot->coneOrientation = *orientation;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::get3DConeOrientation(FMOD_VECTOR* orientation)
+{
+    if (!orientation)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    *orientation = slot->coneOrientation;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop)
+{
+    if (!prop)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    slot->reverb = *prop;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop)
+{
+    if (!prop)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    *prop = slot->reverb;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setCallback(FMOD_CHANNEL_CALLBACK callback)
+{
+    KORVA_CHANNEL_SLOT
+    slot->callback = callback;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::setUserData(void* userdata)
+{
+    KORVA_CHANNEL_SLOT
+    slot->userData = userdata;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getUserData(void** userdata)
+{
+    if (!userdata)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    *userdata = slot->userData;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::isPlaying(bool* isplaying)
+{
+    if (!isplaying)
+        return FMOD_ERR_INVALID_PARAM;
+    *isplaying = false;
+    KORVA_CHANNEL_SLOT
+    *isplaying = !slot->ended;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::isVirtual(bool* isvirtual)
+{
+    if (!isvirtual)
+        return FMOD_ERR_INVALID_PARAM;
+    *isvirtual = false;
+    KORVA_CHANNEL_SLOT
+    *isvirtual = slot->isVirtual;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::getCurrentSound(Sound** sound)
+{
+    if (!sound)
+        return FMOD_ERR_INVALID_PARAM;
+    KORVA_CHANNEL_SLOT
+    *sound = slot->sound;
+    return FMOD_OK;
+}
+
+#undef KORVA_CHANNEL_SLOT
+
+// ChannelGroup.
+
+FMOD_RESULT ChannelGroup::release()
+{
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    SystemImpl* system = group->system;
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    if (group->master)
+        return FMOD_ERR_INVALID_PARAM;
+    // Its channels and child groups move to the master group.
+    for (ChannelSlot& slot : system->channels)
+        if (slot.inUse && slot.group == group)
+        {
+            DisconnectUnit(slot.unit, false, true);
+            slot.group = system->masterGroup;
+            Connect(system->masterGroup->unit, slot.unit);
+        }
+    while (!group->children.empty())
+        Parent(system->masterGroup, group->children.back());
+    if (group->parent)
+        Erase(group->parent->children, group);
+    DeleteGroup(system, group);
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::addGroup(ChannelGroup* child)
+{
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    if (!child || child == this || static_cast<GroupImpl*>(child)->master)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
+    for (GroupImpl* up = group; up; up = up->parent)
+        if (up == child)
+            return FMOD_ERR_INVALID_PARAM; // would make a loop
+    Parent(group, static_cast<GroupImpl*>(child));
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getParentGroup(ChannelGroup** parent)
+{
+    if (!parent)
+        return FMOD_ERR_INVALID_PARAM;
+    *parent = static_cast<GroupImpl*>(this)->parent;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::setVolume(float volume)
+{
+    if (!std::isfinite(volume))
+        return FMOD_ERR_INVALID_FLOAT;
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
+    group->volume = std::max(volume, 0.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getVolume(float* volume)
+{
+    if (!volume)
+        return FMOD_ERR_INVALID_PARAM;
+    *volume = static_cast<GroupImpl*>(this)->volume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::setPitch(float pitch)
+{
+    if (!std::isfinite(pitch))
+        return FMOD_ERR_INVALID_FLOAT;
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
+    group->pitch = std::clamp(pitch, 0.0f, 10.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::setMute(bool mute)
+{
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
+    group->mute = mute;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
+{
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    if (!dsp)
+        return FMOD_ERR_INVALID_PARAM;
+    DSPImpl* unit = static_cast<DSPImpl*>(dsp);
+    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
+    // The unit becomes the group's head: it takes the old head's outputs and
+    // reads the old head.
+    DSPImpl* head = group->head;
+    while (!head->outputs.empty())
+    {
+        ConnectionImpl* moved = head->outputs.front();
+        head->outputs.erase(head->outputs.begin());
+        moved->input = unit;
+        unit->outputs.push_back(moved);
+    }
+    ConnectionImpl* made = Connect(unit, head);
+    if (!made)
+        return FMOD_ERR_MEMORY;
+    group->head = unit;
+    if (connection)
+        *connection = made;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getDSPHead(DSP** dsp)
+{
+    if (!dsp)
+        return FMOD_ERR_INVALID_PARAM;
+    *dsp = static_cast<GroupImpl*>(this)->head;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getNumChannels(int* numchannels)
+{
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    if (!numchannels)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
+    *numchannels = 0;
+    for (const ChannelSlot& slot : group->system->channels)
+        *numchannels += slot.inUse && slot.group == group;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getChannel(int index, Channel** channel)
+{
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    if (!channel)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
+    for (const ChannelSlot& slot : group->system->channels)
+        if (slot.inUse && slot.group == group && index-- == 0)
+        {
+            *channel = HandleOf(group->system, slot);
+            return FMOD_OK;
+        }
+    return FMOD_ERR_INVALID_PARAM;
+}
+
+FMOD_RESULT ChannelGroup::getNumGroups(int* numgroups)
+{
+    if (!numgroups)
+        return FMOD_ERR_INVALID_PARAM;
+    *numgroups = static_cast<int>(static_cast<GroupImpl*>(this)->children.size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getGroup(int index, ChannelGroup** group)
+{
+    GroupImpl* impl = static_cast<GroupImpl*>(this);
+    if (!group || index < 0 || index >= static_cast<int>(impl->children.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    *group = impl->children[static_cast<size_t>(index)];
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getName(char* name, int namelen)
+{
+    if (!name || namelen <= 0)
+        return FMOD_ERR_INVALID_PARAM;
+    std::snprintf(name, static_cast<size_t>(namelen), "%s", static_cast<GroupImpl*>(this)->name);
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::setAudibilityFactor(float factor)
+{
+    if (!std::isfinite(factor))
+        return FMOD_ERR_INVALID_FLOAT;
+    GroupImpl* group = static_cast<GroupImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
+    group->audibility = std::max(factor, 0.0f);
+    return FMOD_OK;
+}
+
+// DSP.
+
+FMOD_RESULT DSP::release()
+{
+    DSPImpl* unit = static_cast<DSPImpl*>(this);
+    SystemImpl* system = Owner(this);
+    // The kit's lock is held by the mixer thread for a whole block: once taken
+    // here, the mixer is out of this unit's callbacks and will not enter them again.
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    for (ChannelSlot& slot : system->channels)
+        if (slot.inUse && slot.playedDSP == unit)
+            FreeSlot(system, slot);
+    RemoveUnit(system, unit);
+    if (unit->description.release)
+        unit->description.release(&unit->state);
+    Erase(system->dsps, unit);
+    Delete(unit, FMOD_MEMORY_NORMAL);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::addInput(DSP* target, DSPConnection** connection)
+{
+    if (!target || target == this)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(Owner(this)->lock);
+    ConnectionImpl* made = Connect(static_cast<DSPImpl*>(this), static_cast<DSPImpl*>(target));
+    if (!made)
+        return FMOD_ERR_MEMORY;
+    if (connection)
+        *connection = made;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::disconnectFrom(DSP* target)
+{
+    DSPImpl* unit = static_cast<DSPImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(Owner(this)->lock);
+    for (size_t i = unit->inputs.size(); i-- > 0;)
+        if (!target || unit->inputs[i]->input == target)
+            Disconnect(unit->inputs[i]);
+    for (size_t i = unit->outputs.size(); i-- > 0;)
+        if (!target || unit->outputs[i]->output == target)
+            Disconnect(unit->outputs[i]);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::disconnectAll(bool inputs, bool outputs)
+{
+    std::lock_guard<std::recursive_mutex> kit(Owner(this)->lock);
+    DisconnectUnit(static_cast<DSPImpl*>(this), inputs, outputs);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::remove()
+{
+    SystemImpl* system = Owner(this);
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    RemoveUnit(system, static_cast<DSPImpl*>(this));
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getNumInputs(int* numinputs)
+{
+    if (!numinputs)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(Owner(this)->lock);
+    *numinputs = static_cast<int>(static_cast<DSPImpl*>(this)->inputs.size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getNumOutputs(int* numoutputs)
+{
+    if (!numoutputs)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> kit(Owner(this)->lock);
+    *numoutputs = static_cast<int>(static_cast<DSPImpl*>(this)->outputs.size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getInput(int index, DSP** input, DSPConnection** inputconnection)
+{
+    DSPImpl* unit = static_cast<DSPImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(unit->system->lock);
+    if (index < 0 || index >= static_cast<int>(unit->inputs.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    ConnectionImpl* connection = unit->inputs[static_cast<size_t>(index)];
+    if (input)
+        *input = connection->input;
+    if (inputconnection)
+        *inputconnection = connection;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getOutput(int index, DSP** output, DSPConnection** outputconnection)
+{
+    DSPImpl* unit = static_cast<DSPImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(unit->system->lock);
+    if (index < 0 || index >= static_cast<int>(unit->outputs.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    ConnectionImpl* connection = unit->outputs[static_cast<size_t>(index)];
+    if (output)
+        *output = connection->output;
+    if (outputconnection)
+        *outputconnection = connection;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::setActive(bool active)
+{
+    std::lock_guard<std::recursive_mutex> kit(Owner(this)->lock);
+    static_cast<DSPImpl*>(this)->active = active;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getActive(bool* active)
+{
+    if (!active)
+        return FMOD_ERR_INVALID_PARAM;
+    *active = static_cast<DSPImpl*>(this)->active;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::setBypass(bool bypass)
+{
+    std::lock_guard<std::recursive_mutex> kit(Owner(this)->lock);
+    static_cast<DSPImpl*>(this)->bypass = bypass;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getBypass(bool* bypass)
+{
+    if (!bypass)
+        return FMOD_ERR_INVALID_PARAM;
+    *bypass = static_cast<DSPImpl*>(this)->bypass;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::reset()
+{
+    DSPImpl* unit = static_cast<DSPImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(unit->system->lock);
+    std::memset(unit->lowpass, 0, sizeof(unit->lowpass));
+    if (unit->description.reset)
+        return unit->description.reset(&unit->state);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::setParameter(int index, float value)
+{
+    DSPImpl* unit = static_cast<DSPImpl*>(this);
+    if (!std::isfinite(value))
+        return FMOD_ERR_INVALID_FLOAT;
+    std::lock_guard<std::recursive_mutex> kit(unit->system->lock);
+    if (index < 0 || index >= static_cast<int>(unit->parameters.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    if (unit->kind == UnitKind::Custom)
+    {
+        const FMOD_DSP_PARAMETERDESC& desc = unit->description.paramdesc[index];
+        if (value < desc.min || value > desc.max)
+            return FMOD_ERR_INVALID_PARAM;
+    }
+    unit->parameters[static_cast<size_t>(index)] = value;
+    if (unit->description.setparameter)
+        return unit->description.setparameter(&unit->state, index, value);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getParameter(int index, float* value, char* valuestr, int valuestrlen)
+{
+    DSPImpl* unit = static_cast<DSPImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(unit->system->lock);
+    if (index < 0 || index >= static_cast<int>(unit->parameters.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    float stored = unit->parameters[static_cast<size_t>(index)];
+    char text[32] = {};
+    if (unit->description.getparameter)
+    {
+        const FMOD_RESULT result = unit->description.getparameter(&unit->state, index, &stored, text);
+        if (result != FMOD_OK)
+            return result;
+    }
+    else
+        std::snprintf(text, sizeof(text), "%.2f", stored);
+    if (value)
+        *value = stored;
+    if (valuestr && valuestrlen > 0)
+        std::snprintf(valuestr, static_cast<size_t>(valuestrlen), "%s", text);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getNumParameters(int* numparams)
+{
+    if (!numparams)
+        return FMOD_ERR_INVALID_PARAM;
+    *numparams = static_cast<int>(static_cast<DSPImpl*>(this)->parameters.size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getInfo(char* name, unsigned int* version, int* channels, int* configwidth, int* configheight)
+{
+    DSPImpl* unit = static_cast<DSPImpl*>(this);
+    if (name)
+        std::memcpy(name, unit->description.name, sizeof(unit->description.name));
+    if (version)
+        *version = unit->description.version;
+    if (channels)
+        *channels = unit->description.channels;
+    if (configwidth)
+        *configwidth = unit->description.configwidth;
+    if (configheight)
+        *configheight = unit->description.configheight;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getType(FMOD_DSP_TYPE* type)
+{
+    if (!type)
+        return FMOD_ERR_INVALID_PARAM;
+    *type = static_cast<DSPImpl*>(this)->type;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::setUserData(void* userdata)
+{
+    static_cast<DSPImpl*>(this)->userData = userdata;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSP::getUserData(void** userdata)
+{
+    if (!userdata)
+        return FMOD_ERR_INVALID_PARAM;
+    *userdata = static_cast<DSPImpl*>(this)->userData;
+    return FMOD_OK;
+}
+
+// DSPConnection.
+
+FMOD_RESULT DSPConnection::getInput(DSP** input)
+{
+    if (!input)
+        return FMOD_ERR_INVALID_PARAM;
+    *input = static_cast<ConnectionImpl*>(this)->input;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::getOutput(DSP** output)
+{
+    if (!output)
+        return FMOD_ERR_INVALID_PARAM;
+    *output = static_cast<ConnectionImpl*>(this)->output;
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::setMix(float volume)
+{
+    if (!std::isfinite(volume))
+        return FMOD_ERR_INVALID_FLOAT;
+    ConnectionImpl* connection = static_cast<ConnectionImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(connection->input->system->lock);
+    connection->mix = std::max(volume, 0.0f);
+    return FMOD_OK;
+}
+
+FMOD_RESULT DSPConnection::getMix(float* volume)
+{
+    if (!volume)
+        return FMOD_ERR_INVALID_PARAM;
+    *volume = static_cast<ConnectionImpl*>(this)->mix;
+    return FMOD_OK;
+}
+
+// Reverb.
+
+FMOD_RESULT Reverb::release()
+{
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    SystemImpl* system = reverb->system;
+    std::lock_guard<std::recursive_mutex> kit(system->lock);
+    Erase(system->reverbs, reverb);
+    Delete(reverb, FMOD_MEMORY_NORMAL);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Reverb::set3DAttributes(const FMOD_VECTOR* position, float mindistance, float maxdistance)
+{
+    if (!std::isfinite(mindistance) || !std::isfinite(maxdistance) ||
+        (position && !(std::isfinite(position->x) && std::isfinite(position->y) && std::isfinite(position->z))))
+        return FMOD_ERR_INVALID_FLOAT;
+    if (mindistance < 0.0f || maxdistance < mindistance)
+        return FMOD_ERR_INVALID_PARAM;
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(reverb->system->lock);
+    if (position)
+        reverb->position = *position;
+    reverb->minDistance = mindistance;
+    reverb->maxDistance = maxdistance;
+    reverb->placed = true;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Reverb::setProperties(const FMOD_REVERB_PROPERTIES* properties)
+{
+    if (!properties)
+        return FMOD_ERR_INVALID_PARAM;
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(reverb->system->lock);
+    reverb->properties = *properties;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Reverb::getProperties(FMOD_REVERB_PROPERTIES* properties)
+{
+    if (!properties)
+        return FMOD_ERR_INVALID_PARAM;
+    *properties = static_cast<ReverbImpl*>(this)->properties;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Reverb::setActive(bool active)
+{
+    ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
+    std::lock_guard<std::recursive_mutex> kit(reverb->system->lock);
+    reverb->active = active;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Reverb::getActive(bool* active)
+{
+    if (!active)
+        return FMOD_ERR_INVALID_PARAM;
+    *active = static_cast<ReverbImpl*>(this)->active;
+    return FMOD_OK;
+}
+} // namespace FMOD
