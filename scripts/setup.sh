@@ -17,6 +17,8 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
   # The shader-baking tool checks every GLSL variant with glslangValidator.
   glslang-tools
+  # The audio kit's Ogg Vorbis and MPEG readers (and the tests' Vorbis encoder).
+  libvorbis-dev libogg-dev libmpg123-dev
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

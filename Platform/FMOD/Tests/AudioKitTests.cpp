@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -277,5 +281,307 @@ TEST_F(KitTest, BadFilesAnswerTheirCodes)
     unsigned int length = 0;
     sound->getLength(&length, FMOD_TIMEUNIT_PCM);
     EXPECT_EQ(length, 600u);
+    sound->release();
+}
+
+namespace
+{
+// A mono 16-bit 48 kHz sound holding one value, exact in 16 bits.
+std::vector<uint8_t> ConstantWav(int frames, float value = 0.25f)
+{
+    return FMOD::EncodeWav(std::vector<float>(static_cast<size_t>(frames), value), 1, kRate, FMOD_SOUND_FORMAT_PCM16);
+}
+
+// A gate the open callbacks wait at, so an open is seen while it loads.
+struct OpenGate
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    bool fail = false;
+    std::string path;
+    int reached = 0;
+};
+OpenGate* s_Gate = nullptr;
+
+FMOD_RESULT GatedOpen(const char*, int unicode, unsigned int* size, void** handle, void** user)
+{
+    std::unique_lock<std::mutex> lock(s_Gate->lock);
+    s_Gate->reached++;
+    s_Gate->changed.notify_all();
+    s_Gate->changed.wait(lock, [] { return s_Gate->open; });
+    if (s_Gate->fail)
+        return FMOD_ERR_FILE_NOTFOUND;
+    return PlainFileOpen(s_Gate->path.c_str(), unicode, size, handle, user);
+}
+
+struct CallbackLog
+{
+    std::vector<std::pair<FMOD_CHANNEL*, FMOD_CHANNEL_CALLBACKTYPE>> calls;
+};
+CallbackLog s_ChannelLog;
+
+FMOD_RESULT LogChannel(FMOD_CHANNEL* channel, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*)
+{
+    s_ChannelLog.calls.emplace_back(channel, type);
+    return FMOD_OK;
+}
+
+int s_DeviceCalls = 0;
+FMOD_RESULT CountDevice(FMOD_SYSTEM*, FMOD_SYSTEM_CALLBACKTYPE type, void*, void*)
+{
+    if (type == FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
+        s_DeviceCalls++;
+    return FMOD_OK;
+}
+
+float s_Rolloff = 1.0f;
+float FixedRolloff(FMOD_CHANNEL*, float) { return s_Rolloff; }
+
+// Left and right of frame f of the output.
+std::pair<int16_t, int16_t> FrameOf(const std::vector<int16_t>& samples, size_t f) { return {samples[f * 2], samples[f * 2 + 1]}; }
+} // namespace
+
+TEST_F(KitTest, NonBlockingOpensMoveFromLoadingToReadyOrError)
+{
+    const std::string path = Write("tone.wav", ConstantWav(480));
+    KitHost host(wavPath);
+    for (bool fail : {false, true})
+    {
+        SCOPED_TRACE(fail ? "failing open" : "good open");
+        OpenGate gate;
+        gate.path = path;
+        gate.fail = fail;
+        s_Gate = &gate;
+        FMOD_CREATESOUNDEXINFO info{};
+        info.cbsize = 216;
+        info.useropen = &GatedOpen;
+        info.userclose = &PlainFileClose;
+        info.userread = &PlainFileRead;
+        info.userseek = &PlainFileSeek;
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_NONBLOCKING | FMOD_CREATESAMPLE, &info, &sound), FMOD_OK);
+        {
+            std::unique_lock<std::mutex> lock(gate.lock);
+            gate.changed.wait(lock, [&gate] { return gate.reached == 1; });
+        }
+        FMOD_OPENSTATE state = FMOD_OPENSTATE_READY;
+        EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr), FMOD_OK);
+        EXPECT_EQ(state, FMOD_OPENSTATE_LOADING);
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_ERR_NOTREADY);
+        {
+            std::lock_guard<std::mutex> lock(gate.lock);
+            gate.open = true;
+        }
+        gate.changed.notify_all();
+        for (int i = 0; i < 2000 && state == FMOD_OPENSTATE_LOADING; ++i)
+        {
+            sound->getOpenState(&state, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(state, fail ? FMOD_OPENSTATE_ERROR : FMOD_OPENSTATE_READY);
+        EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr), fail ? FMOD_ERR_FILE_NOTFOUND : FMOD_OK);
+        EXPECT_EQ(sound->release(), FMOD_OK);
+        s_Gate = nullptr;
+    }
+}
+
+TEST_F(KitTest, ReleaseCancelsAnOpenInProgress)
+{
+    const std::string path = Write("tone.wav", ConstantWav(480));
+    KitHost host(wavPath);
+    OpenGate gate;
+    gate.path = path;
+    s_Gate = &gate;
+    FMOD_CREATESOUNDEXINFO info{};
+    info.useropen = &GatedOpen;
+    info.userclose = &PlainFileClose;
+    info.userread = &PlainFileRead;
+    info.userseek = &PlainFileSeek;
+    FMOD::Sound* first = nullptr;
+    FMOD::Sound* queued = nullptr;
+    ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_NONBLOCKING, &info, &first), FMOD_OK);
+    ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_NONBLOCKING, &info, &queued), FMOD_OK);
+    {
+        std::unique_lock<std::mutex> lock(gate.lock);
+        gate.changed.wait(lock, [&gate] { return gate.reached == 1; });
+    }
+    // The queued open never starts; the running one is waited for.
+    EXPECT_EQ(queued->release(), FMOD_OK);
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(gate.lock);
+        gate.open = true;
+        gate.changed.notify_all();
+    });
+    EXPECT_EQ(first->release(), FMOD_OK);
+    opener.join();
+    EXPECT_EQ(gate.reached, 1);
+    s_Gate = nullptr;
+}
+
+TEST_F(KitTest, TheEngineFileCallbacksSeeEveryRead)
+{
+    const std::vector<uint8_t> bytes = ConstantWav(5000);
+    const std::string path = Write("tone.wav", bytes);
+    KitHost host(wavPath);
+    for (FMOD_MODE mode : {FMOD_CREATESAMPLE, FMOD_CREATECOMPRESSEDSAMPLE, FMOD_CREATESTREAM})
+    {
+        SCOPED_TRACE(testing::Message() << "mode 0x" << std::hex << mode);
+        PlainFileCounts() = FileCounts{};
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(host.system->createSound(path.c_str(), mode | FMOD_LOOP_OFF, nullptr, &sound), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+        for (int i = 0; i < 6; ++i)
+            host.Step();
+        sound->release();
+        EXPECT_EQ(PlainFileCounts().opens, 1);
+        EXPECT_EQ(PlainFileCounts().closes, 1);
+        EXPECT_GE(PlainFileCounts().bytesRead, bytes.size() - 0u);
+    }
+    // An open at an offset reads only its window.
+    std::vector<uint8_t> padded(100, 0xAB);
+    padded.insert(padded.end(), bytes.begin(), bytes.end());
+    const std::string paddedPath = Write("padded.bin", padded);
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = 216;
+    info.fileoffset = 100;
+    info.length = static_cast<unsigned int>(bytes.size());
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(host.system->createSound(paddedPath.c_str(), FMOD_CREATESAMPLE, &info, &sound), FMOD_OK);
+    unsigned int length = 0;
+    sound->getLength(&length, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(length, 5000u);
+    sound->release();
+}
+
+TEST_F(KitTest, ChannelTimingDelayLoopPauseAndStop)
+{
+    const std::string path = Write("dc.wav", ConstantWav(1000));
+    const int16_t level = Out(0.25f);
+    std::vector<int16_t> samples;
+    FMOD::Channel* ended = nullptr;
+    {
+        KitHost host(wavPath);
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL, nullptr, &sound), FMOD_OK);
+        // A start delayed to DSP clock 1,234: silent before, the sound from that sample on.
+        FMOD::Channel* delayed = nullptr;
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, true, &delayed), FMOD_OK);
+        EXPECT_EQ(delayed->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, 0, 1234), FMOD_OK);
+        EXPECT_EQ(delayed->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, 0, 1234 + 300), FMOD_OK);
+        EXPECT_EQ(delayed->setMode(FMOD_LOOP_OFF), FMOD_OK);
+        EXPECT_EQ(delayed->setPaused(false), FMOD_OK);
+        host.Step(); // 0 .. 960
+        bool playing = false;
+        EXPECT_EQ(delayed->isPlaying(&playing), FMOD_OK);
+        EXPECT_TRUE(playing);
+        host.Step(); // 960 .. 1920: the end delay passes, and the handle goes at this update
+        EXPECT_EQ(delayed->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
+        host.Step(); // 1920 .. 2880
+        // Loop points: frames 10 to 19 of a ramp repeat.
+        sound->release();
+        std::vector<float> ramp(100);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<float>(i) / 256.0f;
+        const std::string rampPath = Write("ramp.wav", FMOD::EncodeWav(ramp, 1, kRate, FMOD_SOUND_FORMAT_PCM16));
+        ASSERT_EQ(host.system->createSound(rampPath.c_str(), FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL, nullptr, &sound), FMOD_OK);
+        EXPECT_EQ(sound->setLoopPoints(10, FMOD_TIMEUNIT_PCM, 19, FMOD_TIMEUNIT_PCM), FMOD_OK);
+        EXPECT_EQ(sound->setLoopPoints(19, FMOD_TIMEUNIT_PCM, 10, FMOD_TIMEUNIT_PCM), FMOD_ERR_INVALID_PARAM);
+        FMOD::Channel* looping = nullptr;
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &looping), FMOD_OK); // from frame 2880
+        host.Step();
+        // Pause: nothing mixed and the position holds; resume goes on from there.
+        EXPECT_EQ(looping->setPaused(true), FMOD_OK);
+        unsigned int position = 0;
+        looping->getPosition(&position, FMOD_TIMEUNIT_PCM);
+        host.Step(); // 3840 .. 4800 silent
+        unsigned int after = 0;
+        looping->getPosition(&after, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(after, position);
+        EXPECT_EQ(looping->setPaused(false), FMOD_OK);
+        host.Step(); // 4800 .. 5760
+        EXPECT_EQ(looping->stop(), FMOD_OK);
+        EXPECT_EQ(looping->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
+        host.Step(); // 5760 .. 6720 silent
+        // Loop off: the end callback runs at the next update, on this thread.
+        FMOD::Sound* shortSound = nullptr;
+        const std::string shortPath = Write("short.wav", ConstantWav(100));
+        ASSERT_EQ(host.system->createSound(shortPath.c_str(), FMOD_CREATESAMPLE | FMOD_LOOP_OFF, nullptr, &shortSound), FMOD_OK);
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, shortSound, false, &ended), FMOD_OK);
+        EXPECT_EQ(ended->setCallback(&LogChannel), FMOD_OK);
+        s_ChannelLog.calls.clear();
+        host.Step();
+        ASSERT_EQ(s_ChannelLog.calls.size(), 1u);
+        EXPECT_EQ(s_ChannelLog.calls[0].first, reinterpret_cast<FMOD_CHANNEL*>(ended));
+        EXPECT_EQ(s_ChannelLog.calls[0].second, FMOD_CHANNEL_CALLBACKTYPE_END);
+        host.Step();
+        EXPECT_EQ(s_ChannelLog.calls.size(), 1u);
+        shortSound->release();
+        sound->release();
+    }
+    samples = WavSamples(ReadFile(wavPath));
+    ASSERT_EQ(samples.size(), 9u * 960u * 2u);
+    for (size_t f = 0; f < 1920; ++f)
+        ASSERT_EQ(FrameOf(samples, f).first, f >= 1234 && f < 1534 ? level : 0) << "frame " << f;
+    // The ramp: frames 0..19, then 10..19 again and again.
+    for (size_t f = 0; f < 960; ++f)
+    {
+        const size_t frame = f < 20 ? f : 10 + (f - 20) % 10;
+        ASSERT_EQ(FrameOf(samples, 2880 + f).first, Out(frame / 256.0f)) << "frame " << f;
+    }
+    for (size_t f = 3840; f < 4800; ++f)
+        ASSERT_EQ(FrameOf(samples, f).first, 0) << "paused frame " << f;
+    // Resumed where it paused: 960 frames in.
+    EXPECT_EQ(FrameOf(samples, 4800).first, Out((10 + (960 - 20) % 10) / 256.0f));
+    for (size_t f = 5760; f < 6720; ++f)
+        ASSERT_EQ(FrameOf(samples, f).first, 0) << "stopped frame " << f;
+}
+
+TEST_F(KitTest, VoicesBeyondTheRealCountBecomeVirtual)
+{
+    const std::string path = Write("dc.wav", ConstantWav(480, 0.01f));
+    KitHost host("", 32, 512);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL, nullptr, &sound), FMOD_OK);
+    std::vector<FMOD::Channel*> channels(512);
+    for (size_t i = 0; i < 33; ++i)
+    {
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channels[i]), FMOD_OK);
+        channels[i]->setPriority(i == 7 ? 200 : 128);
+        channels[i]->setCallback(&LogChannel);
+    }
+    s_ChannelLog.calls.clear();
+    host.Step();
+    for (size_t i = 0; i < 33; ++i)
+    {
+        bool isVirtual = true, playing = false;
+        EXPECT_EQ(channels[i]->isVirtual(&isVirtual), FMOD_OK);
+        EXPECT_EQ(channels[i]->isPlaying(&playing), FMOD_OK);
+        EXPECT_EQ(isVirtual, i == 7) << "channel " << i;
+        EXPECT_TRUE(playing);
+    }
+    ASSERT_EQ(s_ChannelLog.calls.size(), 1u);
+    EXPECT_EQ(s_ChannelLog.calls[0].first, reinterpret_cast<FMOD_CHANNEL*>(channels[7]));
+    EXPECT_EQ(s_ChannelLog.calls[0].second, FMOD_CHANNEL_CALLBACKTYPE_VIRTUALVOICE);
+    // A virtual voice keeps its place in the sound.
+    unsigned int position = 0;
+    channels[7]->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(position, 960u % 480u);
+    channels[3]->setVolume(0.0f); // now the least audible of priority 128
+    channels[7]->setPriority(0);
+    host.Step();
+    bool isVirtual = false;
+    channels[3]->isVirtual(&isVirtual);
+    EXPECT_TRUE(isVirtual);
+    channels[7]->isVirtual(&isVirtual);
+    EXPECT_FALSE(isVirtual);
+    for (size_t i = 33; i < 512; ++i)
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channels[i]), FMOD_OK);
+    FMOD::Channel* extra = reinterpret_cast<FMOD::Channel*>(1);
+    EXPECT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &extra), FMOD_ERR_CHANNEL_ALLOC);
+    EXPECT_EQ(extra, nullptr);
     sound->release();
 }
