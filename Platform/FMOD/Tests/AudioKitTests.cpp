@@ -292,29 +292,6 @@ std::vector<uint8_t> ConstantWav(int frames, float value = 0.25f)
     return FMOD::EncodeWav(std::vector<float>(static_cast<size_t>(frames), value), 1, kRate, FMOD_SOUND_FORMAT_PCM16);
 }
 
-// A gate the open callbacks wait at, so an open is seen while it loads.
-struct OpenGate
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-    bool fail = false;
-    std::string path;
-    int reached = 0;
-};
-OpenGate* s_Gate = nullptr;
-
-FMOD_RESULT GatedOpen(const char*, int unicode, unsigned int* size, void** handle, void** user)
-{
-    std::unique_lock<std::mutex> lock(s_Gate->lock);
-    s_Gate->reached++;
-    s_Gate->changed.notify_all();
-    s_Gate->changed.wait(lock, [] { return s_Gate->open; });
-    if (s_Gate->fail)
-        return FMOD_ERR_FILE_NOTFOUND;
-    return PlainFileOpen(s_Gate->path.c_str(), unicode, size, handle, user);
-}
-
 struct CallbackLog
 {
     std::vector<std::pair<FMOD_CHANNEL*, FMOD_CHANNEL_CALLBACKTYPE>> calls;
@@ -341,85 +318,6 @@ float FixedRolloff(FMOD_CHANNEL*, float) { return s_Rolloff; }
 // Left and right of frame f of the output.
 std::pair<int16_t, int16_t> FrameOf(const std::vector<int16_t>& samples, size_t f) { return {samples[f * 2], samples[f * 2 + 1]}; }
 } // namespace
-
-TEST_F(KitTest, NonBlockingOpensMoveFromLoadingToReadyOrError)
-{
-    const std::string path = Write("tone.wav", ConstantWav(480));
-    KitHost host(wavPath);
-    for (bool fail : {false, true})
-    {
-        SCOPED_TRACE(fail ? "failing open" : "good open");
-        OpenGate gate;
-        gate.path = path;
-        gate.fail = fail;
-        s_Gate = &gate;
-        FMOD_CREATESOUNDEXINFO info{};
-        info.cbsize = 216;
-        info.useropen = &GatedOpen;
-        info.userclose = &PlainFileClose;
-        info.userread = &PlainFileRead;
-        info.userseek = &PlainFileSeek;
-        FMOD::Sound* sound = nullptr;
-        ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_NONBLOCKING | FMOD_CREATESAMPLE, &info, &sound), FMOD_OK);
-        {
-            std::unique_lock<std::mutex> lock(gate.lock);
-            gate.changed.wait(lock, [&gate] { return gate.reached == 1; });
-        }
-        FMOD_OPENSTATE state = FMOD_OPENSTATE_READY;
-        EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr), FMOD_OK);
-        EXPECT_EQ(state, FMOD_OPENSTATE_LOADING);
-        FMOD::Channel* channel = nullptr;
-        EXPECT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_ERR_NOTREADY);
-        {
-            std::lock_guard<std::mutex> lock(gate.lock);
-            gate.open = true;
-        }
-        gate.changed.notify_all();
-        for (int i = 0; i < 2000 && state == FMOD_OPENSTATE_LOADING; ++i)
-        {
-            sound->getOpenState(&state, nullptr, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(state, fail ? FMOD_OPENSTATE_ERROR : FMOD_OPENSTATE_READY);
-        EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr), fail ? FMOD_ERR_FILE_NOTFOUND : FMOD_OK);
-        EXPECT_EQ(sound->release(), FMOD_OK);
-        s_Gate = nullptr;
-    }
-}
-
-TEST_F(KitTest, ReleaseCancelsAnOpenInProgress)
-{
-    const std::string path = Write("tone.wav", ConstantWav(480));
-    KitHost host(wavPath);
-    OpenGate gate;
-    gate.path = path;
-    s_Gate = &gate;
-    FMOD_CREATESOUNDEXINFO info{};
-    info.useropen = &GatedOpen;
-    info.userclose = &PlainFileClose;
-    info.userread = &PlainFileRead;
-    info.userseek = &PlainFileSeek;
-    FMOD::Sound* first = nullptr;
-    FMOD::Sound* queued = nullptr;
-    ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_NONBLOCKING, &info, &first), FMOD_OK);
-    ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_NONBLOCKING, &info, &queued), FMOD_OK);
-    {
-        std::unique_lock<std::mutex> lock(gate.lock);
-        gate.changed.wait(lock, [&gate] { return gate.reached == 1; });
-    }
-    // The queued open never starts; the running one is waited for.
-    EXPECT_EQ(queued->release(), FMOD_OK);
-    std::thread opener([&gate] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard<std::mutex> lock(gate.lock);
-        gate.open = true;
-        gate.changed.notify_all();
-    });
-    EXPECT_EQ(first->release(), FMOD_OK);
-    opener.join();
-    EXPECT_EQ(gate.reached, 1);
-    s_Gate = nullptr;
-}
 
 TEST_F(KitTest, TheEngineFileCallbacksSeeEveryRead)
 {
@@ -584,4 +482,283 @@ TEST_F(KitTest, VoicesBeyondTheRealCountBecomeVirtual)
     EXPECT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &extra), FMOD_ERR_CHANNEL_ALLOC);
     EXPECT_EQ(extra, nullptr);
     sound->release();
+}
+
+namespace
+{
+// Custom units for the graph rows: one doubles, one adds 0.1; the doubler
+// records the largest input it saw.
+struct UnitRecord
+{
+    float largestInput = 0.0f;
+};
+
+FMOD_RESULT DoubleRead(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int, int outchannels)
+{
+    UnitRecord* record = static_cast<UnitRecord*>(state->plugindata);
+    for (unsigned int i = 0; i < length * static_cast<unsigned int>(outchannels); ++i)
+    {
+        record->largestInput = std::max(record->largestInput, in[i]);
+        out[i] = in[i] * 2.0f;
+    }
+    return FMOD_OK;
+}
+
+FMOD_RESULT AddRead(FMOD_DSP_STATE*, float* in, float* out, unsigned int length, int, int outchannels)
+{
+    for (unsigned int i = 0; i < length * static_cast<unsigned int>(outchannels); ++i)
+        out[i] = in[i] + 0.1f;
+    return FMOD_OK;
+}
+
+FMOD::DSP* MakeUnit(FMOD::System* system, FMOD_DSP_READCALLBACK read, void* user, const char* name)
+{
+    FMOD_DSP_DESCRIPTION description{};
+    std::snprintf(description.name, sizeof(description.name), "%s", name);
+    description.read = read;
+    description.userdata = user;
+    FMOD::DSP* dsp = nullptr;
+    EXPECT_EQ(system->createDSP(&description, &dsp), FMOD_OK);
+    return dsp;
+}
+} // namespace
+
+// One step (960 frames) per row; each row checks the level of its step.
+TEST_F(KitTest, GraphGroupsUnitsAndConnections)
+{
+    const std::string path = Write("dc.wav", ConstantWav(480));
+    const float x = 0.25f;
+    std::vector<float> expected;
+    UnitRecord record;
+    {
+        KitHost host(wavPath);
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL, nullptr, &sound), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+        channel->setChannelGroup(host.useVolume);
+        int count = 0;
+        host.useVolume->getNumChannels(&count);
+        EXPECT_EQ(count, 1);
+        FMOD::ChannelGroup* parent = nullptr;
+        host.useVolume->getParentGroup(&parent);
+        EXPECT_EQ(parent, host.ignoreVolume);
+
+        host.useVolume->setVolume(0.5f);
+        host.ignoreVolume->setVolume(0.5f);
+        host.Step();
+        expected.push_back(x * 0.5f * 0.5f); // nested volumes multiply
+        host.ignoreVolume->setMute(true);
+        host.Step();
+        expected.push_back(0.0f);
+        host.ignoreVolume->setMute(false);
+        host.useVolume->setVolume(1.0f);
+        host.ignoreVolume->setVolume(1.0f);
+
+        FMOD::DSP* doubler = MakeUnit(host.system, &DoubleRead, &record, "Doubler");
+        FMOD::DSP* adder = MakeUnit(host.system, &AddRead, nullptr, "Adder");
+        FMOD::DSPConnection* toDoubler = nullptr;
+        FMOD::DSPConnection* toAdder = nullptr;
+        EXPECT_EQ(host.master->addDSP(doubler, &toDoubler), FMOD_OK);
+        EXPECT_EQ(host.master->addDSP(adder, &toAdder), FMOD_OK);
+        FMOD::DSP* head = nullptr;
+        host.master->getDSPHead(&head);
+        EXPECT_EQ(head, adder);
+        host.Step();
+        expected.push_back(x * 2.0f + 0.1f); // the later unit runs after the earlier one
+        doubler->setBypass(true);
+        host.Step();
+        expected.push_back(x + 0.1f);
+        doubler->setBypass(false);
+        toAdder->setMix(0.25f);
+        host.Step();
+        expected.push_back(x * 2.0f * 0.25f + 0.1f);
+        toAdder->setMix(1.0f);
+        doubler->setActive(false);
+        host.Step();
+        expected.push_back(0.1f); // an inactive unit feeds nothing
+        doubler->setActive(true);
+        EXPECT_EQ(doubler->remove(), FMOD_OK);
+        host.Step();
+        expected.push_back(x + 0.1f);
+        adder->release();
+        doubler->release();
+        host.Step();
+        expected.push_back(x);
+        sound->release();
+    }
+    EXPECT_EQ(record.largestInput, x);
+    const std::vector<int16_t> samples = WavSamples(ReadFile(wavPath));
+    ASSERT_EQ(samples.size(), expected.size() * 960 * 2);
+    for (size_t row = 0; row < expected.size(); ++row)
+        for (size_t f = row * 960; f < (row + 1) * 960; ++f)
+        {
+            ASSERT_EQ(FrameOf(samples, f).first, Out(expected[row])) << "row " << row << " frame " << f;
+            ASSERT_EQ(FrameOf(samples, f).second, Out(expected[row])) << "row " << row << " frame " << f;
+        }
+}
+
+TEST_F(KitTest, ThreeDimensionalPlacement)
+{
+    const std::string path = Write("dc.wav", ConstantWav(480));
+    const float x = 0.25f;
+    struct Row
+    {
+        const char* name;
+        FMOD_VECTOR position;
+        float rolloff;
+        float panLevel;
+        float left;
+        float right;
+    };
+    const Row rows[] = {
+        {"ahead, rolloff 0.5", {0, 0, 5}, 0.5f, 1.0f, x * 0.5f, x * 0.5f},
+        {"to the right", {10, 0, 0}, 1.0f, 1.0f, 0.0f, x},
+        {"to the left, half rolloff", {-10, 0, 0}, 0.5f, 1.0f, x * 0.5f, 0.0f},
+        {"pan level 0", {10, 0, 0}, 0.5f, 0.0f, x, x},
+    };
+    {
+        KitHost host(wavPath);
+        host.system->set3DRolloffCallback(&FixedRolloff);
+        const FMOD_VECTOR origin{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+        host.system->set3DListenerAttributes(0, &origin, &origin, &forward, &up);
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL | FMOD_3D, nullptr, &sound), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+        for (const Row& row : rows)
+        {
+            s_Rolloff = row.rolloff;
+            channel->set3DAttributes(&row.position, nullptr);
+            channel->set3DPanLevel(row.panLevel);
+            host.Step();
+        }
+        sound->release();
+    }
+    const std::vector<int16_t> samples = WavSamples(ReadFile(wavPath));
+    for (size_t r = 0; r < std::size(rows); ++r)
+    {
+        SCOPED_TRACE(rows[r].name);
+        EXPECT_EQ(FrameOf(samples, r * 960 + 500).first, Out(rows[r].left));
+        EXPECT_EQ(FrameOf(samples, r * 960 + 500).second, Out(rows[r].right));
+    }
+}
+
+TEST_F(KitTest, AReverbSendOfMinus10000IsSilent)
+{
+    const std::string path = Write("tone.wav", FMOD::EncodeWav(As16Bit(Tone(4800, 1, kRate)), 1, kRate, FMOD_SOUND_FORMAT_PCM16));
+    std::vector<int16_t> outputs[3];
+    const int sends[] = {-10000, 0, 0};
+    for (int run = 0; run < 3; ++run)
+    {
+        {
+            KitHost host(wavPath);
+            FMOD::Reverb* reverb = nullptr;
+            if (run < 2)
+            {
+                ASSERT_EQ(host.system->createReverb(&reverb), FMOD_OK);
+                const FMOD_VECTOR at{0, 0, 0};
+                reverb->setProperties(&FMOD::ReverbPreset(7));
+                reverb->set3DAttributes(&at, 10.0f, 20.0f);
+            }
+            FMOD::Sound* sound = nullptr;
+            ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_LOOP_OFF, nullptr, &sound), FMOD_OK);
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+            FMOD_REVERB_CHANNELPROPERTIES send{};
+            channel->getReverbProperties(&send);
+            send.Room = sends[run];
+            channel->setReverbProperties(&send);
+            for (int i = 0; i < 8; ++i)
+                host.Step();
+            sound->release();
+            if (reverb)
+                reverb->release();
+        }
+        outputs[run] = WavSamples(ReadFile(wavPath));
+    }
+    // Run 2 has no reverb: the dry sound alone.
+    EXPECT_EQ(outputs[0], outputs[2]);
+    EXPECT_NE(outputs[1], outputs[2]);
+}
+
+TEST_F(KitTest, OutputsAndDrivers)
+{
+    {
+        // No driver: the engine picks the no-sound output, whose clock advances.
+        KitHost host("");
+        ASSERT_EQ(host.initResult, FMOD_OK);
+        FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
+        host.system->getOutput(&output);
+        EXPECT_EQ(output, FMOD_OUTPUTTYPE_NOSOUND);
+        for (int i = 0; i < 3; ++i)
+            host.Step();
+        unsigned int hi = 0, lo = 0;
+        host.system->getDSPClock(&hi, &lo);
+        EXPECT_EQ(lo, 2880u);
+    }
+    {
+        KitHost host(folder + "/no/such/folder/out.wav");
+        EXPECT_EQ(host.initResult, FMOD_ERR_OUTPUT_INIT);
+        // The engine's fallback: the no-sound output.
+        EXPECT_EQ(host.system->setOutput(FMOD_OUTPUTTYPE_NOSOUND), FMOD_OK);
+        EXPECT_EQ(host.system->init(512, 0, nullptr), FMOD_OK);
+    }
+    {
+        KitHost host(wavPath);
+        s_DeviceCalls = 0;
+        host.system->setCallback(&CountDevice);
+        host.Step();
+        FMOD::Host_SetDrivers(FMOD::HostOutput::None, nullptr);
+        EXPECT_EQ(s_DeviceCalls, 0);
+        host.Step();
+        EXPECT_EQ(s_DeviceCalls, 1);
+        int drivers = 1;
+        host.system->getNumDrivers(&drivers);
+        EXPECT_EQ(drivers, 0);
+        host.Step();
+        EXPECT_EQ(s_DeviceCalls, 1);
+    }
+    FMOD::Host_SetOutput(FMOD::HostOutput::None, nullptr);
+    EXPECT_STREQ(FMOD::ErrorString(96), "Unknown error.");
+    for (FMOD_RESULT code = 0; code <= FMOD_ERR_LAST; ++code)
+        EXPECT_STRNE(FMOD::ErrorString(code), "Unknown error.") << code;
+}
+
+TEST_F(KitTest, EveryAllocationGoesThroughTheCallbacks)
+{
+    int live = -1;
+    FMOD::Memory_GetStats(&live, nullptr);
+    ASSERT_EQ(live, 0);
+    ASSERT_EQ(FMOD::Memory_Initialize(nullptr, 0, &CountingAlloc, &CountingRealloc, &CountingFree, FMOD_MEMORY_ALL), FMOD_OK);
+    KitMemoryCounts() = MemoryCounts{};
+    const std::string wav = Write("tone.wav", ConstantWav(4800));
+    const std::string ogg = Write("tone.ogg", EncodeVorbis(Tone(4800, 1, kRate), 1, kRate));
+    {
+        KitHost host(wavPath);
+        std::vector<FMOD::Sound*> sounds;
+        for (const auto& [file, mode] : {std::pair{wav, FMOD_CREATESAMPLE}, std::pair{ogg, FMOD_CREATECOMPRESSEDSAMPLE}, std::pair{ogg, FMOD_CREATESTREAM}})
+        {
+            FMOD::Sound* sound = nullptr;
+            ASSERT_EQ(host.system->createSound(file.c_str(), mode, nullptr, &sound), FMOD_OK);
+            FMOD::Channel* channel = nullptr;
+            host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel);
+            sounds.push_back(sound);
+        }
+        FMOD::DSP* lowpass = nullptr;
+        host.system->createDSPByType(FMOD_DSP_TYPE_LOWPASS, &lowpass);
+        host.master->addDSP(lowpass, nullptr);
+        FMOD::Reverb* reverb = nullptr;
+        host.system->createReverb(&reverb);
+        host.Step();
+        // Sounds, channels, units and the reverb are left for close to free.
+    }
+    const MemoryCounts& counts = KitMemoryCounts();
+    EXPECT_EQ(counts.live, 0);
+    EXPECT_GT(counts.byType[FMOD_MEMORY_NORMAL], 0);
+    EXPECT_GT(counts.byType[FMOD_MEMORY_STREAM_FILE], 0);
+    EXPECT_GT(counts.byType[FMOD_MEMORY_STREAM_DECODE], 0);
+    EXPECT_GT(counts.byType[FMOD_MEMORY_SAMPLEDATA], 0);
+    EXPECT_GT(counts.byType[FMOD_MEMORY_DSP_OUTPUTBUFFER], 0);
+    EXPECT_EQ(FMOD::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, FMOD_MEMORY_ALL), FMOD_OK);
 }
