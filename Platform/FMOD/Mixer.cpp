@@ -205,12 +205,72 @@ const float* VoiceFrame(ChannelSlot& slot, uint64_t frame)
     return got ? slot.window.data() : kMixerZeros;
 }
 
-// Advances or renders one voice for this block. Virtual voices only advance.
-void RenderVoice(SystemImpl* system, ChannelSlot& slot, float* out, bool render)
+// The mono-or-stereo sample voice into stereo: the hot loop, with no call per
+// frame. Answers false when the voice ended inside the span.
+bool MixSampleVoice(ChannelSlot& slot, float* out, float* wet, unsigned int from, unsigned int to, uint64_t step, float left, float right,
+                    float sendLeft, float sendRight, bool looping)
+{
+    const SoundImpl* sound = slot.sound;
+    const float* data = sound->samples.data();
+    const uint64_t frames = sound->samples.size() / static_cast<size_t>(sound->channels);
+    const uint64_t last = looping ? std::min<uint64_t>(sound->loopEnd, frames - 1) : frames - 1;
+    const uint64_t loopStart = std::min<uint64_t>(sound->loopStart, last);
+    const uint64_t loopSpan = (last - loopStart + 1) << 32;
+    const bool sending = sendLeft != 0.0f || sendRight != 0.0f;
+    uint64_t position = slot.position;
+    if ((position >> 32) > last)
+        return false;
+    const bool mono = sound->channels == 1;
+    for (unsigned int f = from; f < to; ++f)
+    {
+        const uint64_t index = position >> 32;
+        const float fraction = static_cast<float>(static_cast<uint32_t>(position) * (1.0 / 4294967296.0));
+        const uint64_t next = index < last ? index + 1 : loopStart;
+        const bool hasNext = index < last || looping;
+        float vl, vr;
+        if (mono)
+        {
+            const float a = data[index];
+            const float b = hasNext ? data[next] : 0.0f;
+            vl = vr = fraction != 0.0f ? a + (b - a) * fraction : a;
+        }
+        else
+        {
+            const float a0 = data[index * 2], a1 = data[index * 2 + 1];
+            const float b0 = hasNext ? data[next * 2] : 0.0f, b1 = hasNext ? data[next * 2 + 1] : 0.0f;
+            vl = fraction != 0.0f ? a0 + (b0 - a0) * fraction : a0;
+            vr = fraction != 0.0f ? a1 + (b1 - a1) * fraction : a1;
+        }
+        out[f * 2] += vl * left;
+        out[f * 2 + 1] += vr * right;
+        if (sending)
+        {
+            wet[f * 2] += vl * sendLeft;
+            wet[f * 2 + 1] += vr * sendRight;
+        }
+        position += step;
+        if ((position >> 32) > last)
+        {
+            if (!looping)
+            {
+                slot.position = position;
+                return false;
+            }
+            while ((position >> 32) > last)
+                position -= loopSpan;
+        }
+    }
+    slot.position = position;
+    return true;
+}
+
+// Advances one voice through this block, mixing it into out (with the
+// connection's level) unless it is virtual.
+void RenderVoice(SystemImpl* system, ChannelSlot& slot, float* out, float mix, bool render)
 {
     const unsigned int frames = system->bufferLength;
     const int outChannels = system->outChannels;
-    const uint64_t blockStart = system->dspClock;
+    const uint64_t blockStart = system->dspClock.load(std::memory_order_relaxed);
     const uint64_t blockEnd = blockStart + frames;
     unsigned int from = 0;
     unsigned int to = frames;
@@ -243,57 +303,64 @@ void RenderVoice(SystemImpl* system, ChannelSlot& slot, float* out, bool render)
     float left = 0.0f;
     float right = 0.0f;
     ChannelGains(slot, left, right);
-    const float direct = MillibelsToGain(slot.reverb.Direct);
+    const float direct = MillibelsToGain(slot.reverb.Direct) * mix;
     const float send = MillibelsToGain(slot.reverb.Room);
     const int channels = sound->channels;
     const bool interpolate = system->resampler == FMOD_DSP_RESAMPLER_LINEAR;
     float* reverb = system->reverbSend.data();
-    for (unsigned int f = from; f < to && sound->frames; ++f)
+    const float dryLeft = left * direct, dryRight = right * direct;
+    const float wetLeft = left * send, wetRight = right * send;
+    if (render && !slot.decoder && interpolate && outChannels == 2 && channels <= 2 && sound->frames && !sound->samples.empty())
     {
-        const uint64_t index = slot.position >> 32;
-        if (render)
+        if (!MixSampleVoice(slot, out, reverb, from, to, step, dryLeft, dryRight, wetLeft, wetRight, looping))
+            slot.ended = true;
+    }
+    else
+        for (unsigned int f = from; f < to && sound->frames; ++f)
         {
-            float first[8];
-            std::memcpy(first, VoiceFrame(slot, index), sizeof(float) * channels);
-            const float fraction = static_cast<float>(static_cast<uint32_t>(slot.position) * (1.0 / 4294967296.0));
-            const float* second = kMixerZeros;
-            if (interpolate && fraction != 0.0f)
-                second = VoiceFrame(slot, looping && index + 1 > loopEnd ? loopStart : index + 1);
-            for (int c = 0; c < channels; ++c)
+            const uint64_t index = slot.position >> 32;
+            if (render)
             {
-                const float v = interpolate && fraction != 0.0f ? first[c] + (second[c] - first[c]) * fraction : first[c];
+                float first[8];
+                std::memcpy(first, VoiceFrame(slot, index), sizeof(float) * channels);
+                const float fraction = static_cast<float>(static_cast<uint32_t>(slot.position) * (1.0 / 4294967296.0));
+                const float* second = kMixerZeros;
+                if (interpolate && fraction != 0.0f)
+                    second = VoiceFrame(slot, looping && index + 1 > loopEnd ? loopStart : index + 1);
                 float* frame = out + static_cast<size_t>(f) * outChannels;
                 float* wet = reverb + static_cast<size_t>(f) * outChannels;
-                if (outChannels == 1)
+                for (int c = 0; c < channels; ++c)
                 {
-                    frame[0] += v * left * direct;
-                    wet[0] += v * left * send;
-                }
-                else if (channels == 1)
-                {
-                    frame[0] += v * left * direct;
-                    frame[1] += v * right * direct;
-                    wet[0] += v * left * send;
-                    wet[1] += v * right * send;
-                }
-                else if (c < outChannels)
-                {
-                    const float gain = c == 0 ? left : (c == 1 ? right : std::max(left, right));
-                    frame[c] += v * gain * direct;
-                    wet[c] += v * gain * send;
+                    const float v = interpolate && fraction != 0.0f ? first[c] + (second[c] - first[c]) * fraction : first[c];
+                    if (outChannels == 1)
+                    {
+                        frame[0] += v * dryLeft;
+                        wet[0] += v * wetLeft;
+                    }
+                    else if (channels == 1)
+                    {
+                        frame[0] += v * dryLeft;
+                        frame[1] += v * dryRight;
+                        wet[0] += v * wetLeft;
+                        wet[1] += v * wetRight;
+                    }
+                    else if (c < outChannels)
+                    {
+                        frame[c] += v * (c == 0 ? dryLeft : (c == 1 ? dryRight : std::max(dryLeft, dryRight)));
+                        wet[c] += v * (c == 0 ? wetLeft : (c == 1 ? wetRight : std::max(wetLeft, wetRight)));
+                    }
                 }
             }
+            slot.position += step;
+            const uint64_t next = slot.position >> 32;
+            if (looping && next > loopEnd)
+                slot.position -= (loopEnd - loopStart + 1) << 32;
+            else if (!looping && next >= sound->frames)
+            {
+                slot.ended = true;
+                break;
+            }
         }
-        slot.position += step;
-        const uint64_t next = slot.position >> 32;
-        if (looping && next > loopEnd)
-            slot.position -= (loopEnd - loopStart + 1) << 32;
-        else if (!looping && next >= sound->frames)
-        {
-            slot.ended = true;
-            break;
-        }
-    }
     if (endAfter)
         slot.ended = true;
     if (pauseAfter)
@@ -388,6 +455,15 @@ const float* ProcessUnit(SystemImpl* system, DSPImpl* unit)
         ConnectionImpl* connection = unit->inputs[i];
         if (!connection->input->active)
             continue;
+        ChannelSlot* voice = connection->input->channel;
+        if (voice && !voice->playedDSP)
+        {
+            // A sound's voice mixes straight into the unit it feeds.
+            if (!voice->rendered && !voice->ended)
+                RenderVoice(system, *voice, unit->buffer.data(), connection->mix, !voice->isVirtual);
+            voice->rendered = true;
+            continue;
+        }
         const float* in = ProcessUnit(system, connection->input);
         const float mix = connection->mix;
         for (size_t s = 0; s < count; ++s)
@@ -567,22 +643,18 @@ void TearDownGraph(SystemImpl* system)
 
 void MixBlock(SystemImpl* system)
 {
-    const size_t count = static_cast<size_t>(system->bufferLength) * system->outChannels;
-    system->block = system->dspClock / system->bufferLength + 1;
+    system->block = system->dspClock.load(std::memory_order_relaxed) / system->bufferLength + 1;
     std::fill(system->reverbSend.begin(), system->reverbSend.end(), 0.0f);
     for (ChannelSlot& slot : system->channels)
-    {
-        if (!slot.inUse || slot.playedDSP)
-            continue;
-        slot.unit->buffer.assign(count, 0.0f);
-        slot.unit->processedBlock = system->block;
-        if (!slot.ended)
-            RenderVoice(system, slot, slot.unit->buffer.data(), !slot.isVirtual);
-    }
+        slot.rendered = false;
     const float* mix = ProcessUnit(system, system->outputUnit);
+    // Voices the graph did not reach still advance.
+    for (ChannelSlot& slot : system->channels)
+        if (slot.inUse && !slot.playedDSP && !slot.rendered && !slot.ended)
+            RenderVoice(system, slot, nullptr, 0.0f, false);
     WriteOutputBlock(system, mix, system->bufferLength);
     std::lock_guard<std::mutex> clock(system->mixMutex);
-    system->dspClock += system->bufferLength;
+    system->dspClock.fetch_add(system->bufferLength, std::memory_order_release);
 }
 
 void UpdateChannels(SystemImpl* system)

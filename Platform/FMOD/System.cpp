@@ -469,24 +469,48 @@ void WriteOutputBlock(SystemImpl* system, const float* mix, unsigned int frames)
     system->wavFrames += frames;
 }
 
+// How long a waiting side spins before it sleeps: one update's mix is short,
+// and two sleeping hand-offs per update would cost more than the mix itself.
+constexpr auto kMixSpin = std::chrono::microseconds(200);
+
+template <class Done>
+bool SpinUntil(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + kMixSpin;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 void MixerThread(SystemImpl* system)
 {
     std::unique_lock<std::mutex> lock(system->mixMutex);
     for (;;)
     {
         system->mixWake.wait(lock, [system] { return system->stopMixer || system->dspClock < system->targetClock; });
-        if (system->stopMixer)
-            return;
-        while (system->dspClock < system->targetClock && !system->stopMixer)
+        for (;;)
         {
+            if (system->stopMixer)
+                return;
             lock.unlock();
+            while (system->dspClock < system->targetClock)
             {
                 std::lock_guard<std::recursive_mutex> kit(system->lock);
                 MixBlock(system);
             }
             lock.lock();
+            system->mixDone.notify_all();
+            // The next update usually follows at once: catch it without sleeping.
+            lock.unlock();
+            SpinUntil([system] { return system->dspClock < system->targetClock || system->stopMixer; });
+            lock.lock();
+            if (!(system->dspClock < system->targetClock) && !system->stopMixer)
+                break;
         }
-        system->mixDone.notify_all();
     }
 }
 } // namespace Kit
@@ -652,7 +676,12 @@ FMOD_RESULT System::update()
         {
             system->targetClock = target;
             system->mixWake.notify_all();
-            system->mixDone.wait(mix, [system] { return system->dspClock >= system->targetClock; });
+            mix.unlock();
+            if (!SpinUntil([system, target] { return system->dspClock.load(std::memory_order_acquire) >= target; }))
+            {
+                mix.lock();
+                system->mixDone.wait(mix, [system] { return system->dspClock >= system->targetClock; });
+            }
         }
     }
     RunChannelCallbacks(system);
@@ -912,11 +941,11 @@ FMOD_RESULT System::getVersion(unsigned int* version)
 FMOD_RESULT System::getDSPClock(unsigned int* hi, unsigned int* lo)
 {
     SystemImpl* system = Impl(this);
-    std::lock_guard<std::mutex> mix(system->mixMutex);
+    const uint64_t clock = system->dspClock.load(std::memory_order_acquire);
     if (hi)
-        *hi = static_cast<unsigned int>(system->dspClock >> 32);
+        *hi = static_cast<unsigned int>(clock >> 32);
     if (lo)
-        *lo = static_cast<unsigned int>(system->dspClock);
+        *lo = static_cast<unsigned int>(clock);
     return FMOD_OK;
 }
 

@@ -10,6 +10,12 @@ void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+void PutTag(std::vector<uint8_t>& out, const char (&tag)[5])
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
 int WavBytesPerSample(FMOD_SOUND_FORMAT format)
 {
     switch (format)
@@ -51,9 +57,11 @@ std::vector<uint8_t> WavHeader(uint32_t dataBytes, int channels, int rate, FMOD_
 {
     const int bytes = WavBytesPerSample(format);
     std::vector<uint8_t> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    out.reserve(44);
+    PutTag(out, "RIFF");
     PutLittle(out, 36 + dataBytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
     PutLittle(out, 16, 4);
     PutLittle(out, format == FMOD_SOUND_FORMAT_PCMFLOAT ? 3 : 1, 2);
     PutLittle(out, static_cast<uint32_t>(channels), 2);
@@ -61,7 +69,7 @@ std::vector<uint8_t> WavHeader(uint32_t dataBytes, int channels, int rate, FMOD_
     PutLittle(out, static_cast<uint32_t>(rate * channels * bytes), 4);
     PutLittle(out, static_cast<uint32_t>(channels * bytes), 2);
     PutLittle(out, static_cast<uint32_t>(bytes * 8), 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutTag(out, "data");
     PutLittle(out, dataBytes, 4);
     return out;
 }

@@ -160,6 +160,7 @@ struct ChannelSlot
     void* userData = nullptr;
     bool isVirtual = false;
     bool reportedVirtual = false;
+    bool rendered = false; // mixed or advanced in the current block
     // Computed at update on the main thread.
     float attenuation = 1.0f;
     float pan3D = 0.0f;
@@ -220,7 +221,7 @@ struct SystemImpl : System
     float reverbGain = 0.0f;      // from the reverbs' properties and places, set at update
     float reverbFeedback = 0.0f;
     uint64_t block = 0;
-    uint64_t dspClock = 0;
+    std::atomic<uint64_t> dspClock{0}; // frames mixed; the mixer thread writes it under mixMutex
     FILE* wavFile = nullptr;
     uint64_t wavFrames = 0;
     Vector<int16_t> wavBlock;
@@ -231,8 +232,8 @@ struct SystemImpl : System
     std::mutex mixMutex;
     std::condition_variable mixWake;
     std::condition_variable mixDone;
-    uint64_t targetClock = 0;
-    bool stopMixer = false;
+    std::atomic<uint64_t> targetClock{0};
+    std::atomic<bool> stopMixer{false};
 
     // The open thread runs non-blocking opens in order.
     std::thread opener;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <mutex>
 
+#include <unistd.h>
+
 #include <mpg123.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
