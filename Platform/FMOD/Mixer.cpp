@@ -232,14 +232,15 @@ bool MixSampleVoice(ChannelSlot& slot, float* out, float* wet, unsigned int from
         {
             const float a = data[index];
             const float b = hasNext ? data[next] : 0.0f;
-            vl = vr = fraction != 0.0f ? a + (b - a) * fraction : a;
+            // At a whole position a + (b - a) x 0 is a itself: no branch needed.
+            vl = vr = a + (b - a) * fraction;
         }
         else
         {
             const float a0 = data[index * 2], a1 = data[index * 2 + 1];
             const float b0 = hasNext ? data[next * 2] : 0.0f, b1 = hasNext ? data[next * 2 + 1] : 0.0f;
-            vl = fraction != 0.0f ? a0 + (b0 - a0) * fraction : a0;
-            vr = fraction != 0.0f ? a1 + (b1 - a1) * fraction : a1;
+            vl = a0 + (b0 - a0) * fraction;
+            vr = a1 + (b1 - a1) * fraction;
         }
         out[f * 2] += vl * left;
         out[f * 2 + 1] += vr * right;

@@ -13,7 +13,7 @@ namespace FMOD::Kit
 namespace
 {
 constexpr FMOD_MEMORY_TYPE kDecoderMemory = FMOD_MEMORY_STREAM_DECODE;
-constexpr size_t kDecoderScratchFrames = 1024;
+constexpr size_t kDecoderScratchBytes = 64 * 1024;
 
 uint32_t LittleWord(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t LittleHalf(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -76,12 +76,10 @@ public:
         size_t done = 0;
         while (done < frames && m_Position < m_Frames)
         {
-            const size_t count = static_cast<size_t>(std::min<uint64_t>({frames - done, m_Frames - m_Position, kDecoderScratchFrames * 4 / m_FrameBytes + 1}));
+            const size_t count = static_cast<size_t>(std::min<uint64_t>({frames - done, m_Frames - m_Position, kDecoderScratchBytes / m_FrameBytes + 1}));
             m_Scratch.resize(count * m_FrameBytes);
             const size_t got = m_Source->Read(m_Scratch.data(), m_Scratch.size()) / m_FrameBytes;
-            const int bytes = BytesOf(m_Format);
-            for (size_t i = 0; i < got * m_Channels; ++i)
-                out[done * m_Channels + i] = SampleToFloat(m_Scratch.data() + i * bytes, m_Format);
+            ConvertSamples(m_Scratch.data(), got * m_Channels, m_Format, out + done * m_Channels);
             done += got;
             m_Position += got;
             if (got < count)
@@ -335,6 +333,17 @@ int SampleBytes(FMOD_SOUND_FORMAT format) { return BytesOf(format); }
 
 void ConvertSamples(const uint8_t* bytes, size_t count, FMOD_SOUND_FORMAT format, float* out)
 {
+    // One loop per format, so the common 16-bit case is a plain conversion.
+    if (format == FMOD_SOUND_FORMAT_PCM16)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            int16_t sample;
+            std::memcpy(&sample, bytes + i * 2, sizeof(sample));
+            out[i] = sample / 32768.0f;
+        }
+        return;
+    }
     const int size = BytesOf(format);
     for (size_t i = 0; i < count; ++i)
         out[i] = SampleToFloat(bytes + i * size, format);

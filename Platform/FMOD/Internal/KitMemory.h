@@ -55,6 +55,18 @@ struct Allocator
         return static_cast<T*>(memory);
     }
     void deallocate(T* pointer, size_t) noexcept { Free(pointer, Type); }
+    // Growing a buffer leaves plain values unset: every buffer is written
+    // before it is read, and zeroing a decoded sound would cost a pass over it.
+    template <class U>
+    void construct(U* pointer) noexcept(noexcept(U()))
+    {
+        ::new (static_cast<void*>(pointer)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* pointer, Args&&... args)
+    {
+        ::new (static_cast<void*>(pointer)) U(std::forward<Args>(args)...);
+    }
     template <class U>
     bool operator==(const Allocator<U, Type>&) const noexcept
     {
