@@ -960,6 +960,22 @@ FMOD_RESULT System::createReverb(Reverb** reverb)
 
 // Channel.
 
+namespace
+{
+FMOD_RESULT SetChannelValue(Channel* channel, float value, float low, float high, float ChannelSlot::*field)
+{
+    if (!std::isfinite(value))
+        return FMOD_ERR_INVALID_FLOAT;
+    SystemImpl* system = nullptr;
+    std::unique_lock<std::recursive_mutex> held;
+    ChannelSlot* slot = LockChannel(channel, system, held);
+    if (!slot)
+        return FMOD_ERR_INVALID_HANDLE;
+    slot->*field = std::clamp(value, low, high);
+    return FMOD_OK;
+}
+} // namespace
+
 #define KORVA_CHANNEL_SLOT                                                                                                                                     \
     SystemImpl* system = nullptr;                                                                                                                              \
     std::unique_lock<std::recursive_mutex> held;                                                                                                               \
@@ -984,55 +1000,34 @@ FMOD_RESULT Channel::setPaused(bool paused)
 FMOD_RESULT Channel::getPaused(bool* paused)
 {
     KORVA_CHANNEL_SLOT
-    if (!paused)
-        return FMOD_ERR_INVALID_PARAM;
-    *paused = slot->paused;
-    return FMOD_OK;
+    return Answer(paused, slot->paused);
 }
 
 FMOD_RESULT Channel::setVolume(float volume)
 {
-    if (!std::isfinite(volume))
-        return FMOD_ERR_INVALID_FLOAT;
-    KORVA_CHANNEL_SLOT
-    slot->volume = std::clamp(volume, 0.0f, 1.0f);
-    return FMOD_OK;
+    return SetChannelValue(this, volume, 0.0f, 1.0f, &ChannelSlot::volume);
 }
 
 FMOD_RESULT Channel::getVolume(float* volume)
 {
     KORVA_CHANNEL_SLOT
-    if (!volume)
-        return FMOD_ERR_INVALID_PARAM;
-    *volume = slot->volume;
-    return FMOD_OK;
+    return Answer(volume, slot->volume);
 }
 
 FMOD_RESULT Channel::setFrequency(float frequency)
 {
-    if (!std::isfinite(frequency))
-        return FMOD_ERR_INVALID_FLOAT;
-    KORVA_CHANNEL_SLOT
-    slot->frequency = std::clamp(frequency, 0.0f, 4.0f * 192000.0f);
-    return FMOD_OK;
+    return SetChannelValue(this, frequency, 0.0f, 4.0f * 192000.0f, &ChannelSlot::frequency);
 }
 
 FMOD_RESULT Channel::getFrequency(float* frequency)
 {
     KORVA_CHANNEL_SLOT
-    if (!frequency)
-        return FMOD_ERR_INVALID_PARAM;
-    *frequency = slot->frequency;
-    return FMOD_OK;
+    return Answer(frequency, slot->frequency);
 }
 
 FMOD_RESULT Channel::setPan(float pan)
 {
-    if (!std::isfinite(pan))
-        return FMOD_ERR_INVALID_FLOAT;
-    KORVA_CHANNEL_SLOT
-    slot->pan = std::clamp(pan, -1.0f, 1.0f);
-    return FMOD_OK;
+    return SetChannelValue(this, pan, -1.0f, 1.0f, &ChannelSlot::pan);
 }
 
 FMOD_RESULT Channel::setMute(bool mute)
@@ -1065,10 +1060,7 @@ FMOD_RESULT Channel::setMode(FMOD_MODE mode)
 FMOD_RESULT Channel::getMode(FMOD_MODE* mode)
 {
     KORVA_CHANNEL_SLOT
-    if (!mode)
-        return FMOD_ERR_INVALID_PARAM;
-    *mode = slot->mode;
-    return FMOD_OK;
+    return Answer(mode, slot->mode);
 }
 
 FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
@@ -1145,10 +1137,7 @@ FMOD_RESULT Channel::setChannelGroup(ChannelGroup* channelgroup)
 FMOD_RESULT Channel::getChannelGroup(ChannelGroup** channelgroup)
 {
     KORVA_CHANNEL_SLOT
-    if (!channelgroup)
-        return FMOD_ERR_INVALID_PARAM;
-    *channelgroup = slot->group;
-    return FMOD_OK;
+    return Answer(channelgroup, slot->group);
 }
 
 FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel)
@@ -1178,29 +1167,17 @@ FMOD_RESULT Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
 
 FMOD_RESULT Channel::set3DPanLevel(float level)
 {
-    if (!std::isfinite(level))
-        return FMOD_ERR_INVALID_FLOAT;
-    KORVA_CHANNEL_SLOT
-    slot->panLevel = std::clamp(level, 0.0f, 1.0f);
-    return FMOD_OK;
+    return SetChannelValue(this, level, 0.0f, 1.0f, &ChannelSlot::panLevel);
 }
 
 FMOD_RESULT Channel::set3DSpread(float angle)
 {
-    if (!std::isfinite(angle))
-        return FMOD_ERR_INVALID_FLOAT;
-    KORVA_CHANNEL_SLOT
-    slot->spread = std::clamp(angle, 0.0f, 360.0f);
-    return FMOD_OK;
+    return SetChannelValue(this, angle, 0.0f, 360.0f, &ChannelSlot::spread);
 }
 
 FMOD_RESULT Channel::set3DDopplerLevel(float level)
 {
-    if (!std::isfinite(level))
-        return FMOD_ERR_INVALID_FLOAT;
-    KORVA_CHANNEL_SLOT
-    slot->dopplerLevel = std::clamp(level, 0.0f, 5.0f);
-    return FMOD_OK;
+    return SetChannelValue(this, level, 0.0f, 5.0f, &ChannelSlot::dopplerLevel);
 }
 
 FMOD_RESULT Channel::set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume)
@@ -1344,10 +1321,7 @@ FMOD_RESULT ChannelGroup::addGroup(ChannelGroup* child)
 
 FMOD_RESULT ChannelGroup::getParentGroup(ChannelGroup** parent)
 {
-    if (!parent)
-        return FMOD_ERR_INVALID_PARAM;
-    *parent = static_cast<GroupImpl*>(this)->parent;
-    return FMOD_OK;
+    return Answer(parent, static_cast<GroupImpl*>(this)->parent);
 }
 
 FMOD_RESULT ChannelGroup::setVolume(float volume)
@@ -1362,10 +1336,7 @@ FMOD_RESULT ChannelGroup::setVolume(float volume)
 
 FMOD_RESULT ChannelGroup::getVolume(float* volume)
 {
-    if (!volume)
-        return FMOD_ERR_INVALID_PARAM;
-    *volume = static_cast<GroupImpl*>(this)->volume;
-    return FMOD_OK;
+    return Answer(volume, static_cast<GroupImpl*>(this)->volume);
 }
 
 FMOD_RESULT ChannelGroup::setPitch(float pitch)
@@ -1414,10 +1385,7 @@ FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
 
 FMOD_RESULT ChannelGroup::getDSPHead(DSP** dsp)
 {
-    if (!dsp)
-        return FMOD_ERR_INVALID_PARAM;
-    *dsp = static_cast<GroupImpl*>(this)->head;
-    return FMOD_OK;
+    return Answer(dsp, static_cast<GroupImpl*>(this)->head);
 }
 
 FMOD_RESULT ChannelGroup::getNumChannels(int* numchannels)
@@ -1449,10 +1417,7 @@ FMOD_RESULT ChannelGroup::getChannel(int index, Channel** channel)
 
 FMOD_RESULT ChannelGroup::getNumGroups(int* numgroups)
 {
-    if (!numgroups)
-        return FMOD_ERR_INVALID_PARAM;
-    *numgroups = static_cast<int>(static_cast<GroupImpl*>(this)->children.size());
-    return FMOD_OK;
+    return Answer(numgroups, static_cast<int>(static_cast<GroupImpl*>(this)->children.size()));
 }
 
 FMOD_RESULT ChannelGroup::getGroup(int index, ChannelGroup** group)
@@ -1598,10 +1563,7 @@ FMOD_RESULT DSP::setActive(bool active)
 
 FMOD_RESULT DSP::getActive(bool* active)
 {
-    if (!active)
-        return FMOD_ERR_INVALID_PARAM;
-    *active = static_cast<DSPImpl*>(this)->active;
-    return FMOD_OK;
+    return Answer(active, static_cast<DSPImpl*>(this)->active);
 }
 
 FMOD_RESULT DSP::setBypass(bool bypass)
@@ -1613,10 +1575,7 @@ FMOD_RESULT DSP::setBypass(bool bypass)
 
 FMOD_RESULT DSP::getBypass(bool* bypass)
 {
-    if (!bypass)
-        return FMOD_ERR_INVALID_PARAM;
-    *bypass = static_cast<DSPImpl*>(this)->bypass;
-    return FMOD_OK;
+    return Answer(bypass, static_cast<DSPImpl*>(this)->bypass);
 }
 
 FMOD_RESULT DSP::reset()
@@ -1674,10 +1633,7 @@ FMOD_RESULT DSP::getParameter(int index, float* value, char* valuestr, int value
 
 FMOD_RESULT DSP::getNumParameters(int* numparams)
 {
-    if (!numparams)
-        return FMOD_ERR_INVALID_PARAM;
-    *numparams = static_cast<int>(static_cast<DSPImpl*>(this)->parameters.size());
-    return FMOD_OK;
+    return Answer(numparams, static_cast<int>(static_cast<DSPImpl*>(this)->parameters.size()));
 }
 
 FMOD_RESULT DSP::getInfo(char* name, unsigned int* version, int* channels, int* configwidth, int* configheight)
@@ -1698,10 +1654,7 @@ FMOD_RESULT DSP::getInfo(char* name, unsigned int* version, int* channels, int* 
 
 FMOD_RESULT DSP::getType(FMOD_DSP_TYPE* type)
 {
-    if (!type)
-        return FMOD_ERR_INVALID_PARAM;
-    *type = static_cast<DSPImpl*>(this)->type;
-    return FMOD_OK;
+    return Answer(type, static_cast<DSPImpl*>(this)->type);
 }
 
 FMOD_RESULT DSP::setUserData(void* userdata)
@@ -1712,28 +1665,19 @@ FMOD_RESULT DSP::setUserData(void* userdata)
 
 FMOD_RESULT DSP::getUserData(void** userdata)
 {
-    if (!userdata)
-        return FMOD_ERR_INVALID_PARAM;
-    *userdata = static_cast<DSPImpl*>(this)->userData;
-    return FMOD_OK;
+    return Answer(userdata, static_cast<DSPImpl*>(this)->userData);
 }
 
 // DSPConnection.
 
 FMOD_RESULT DSPConnection::getInput(DSP** input)
 {
-    if (!input)
-        return FMOD_ERR_INVALID_PARAM;
-    *input = static_cast<ConnectionImpl*>(this)->input;
-    return FMOD_OK;
+    return Answer(input, static_cast<ConnectionImpl*>(this)->input);
 }
 
 FMOD_RESULT DSPConnection::getOutput(DSP** output)
 {
-    if (!output)
-        return FMOD_ERR_INVALID_PARAM;
-    *output = static_cast<ConnectionImpl*>(this)->output;
-    return FMOD_OK;
+    return Answer(output, static_cast<ConnectionImpl*>(this)->output);
 }
 
 FMOD_RESULT DSPConnection::setMix(float volume)
@@ -1748,10 +1692,7 @@ FMOD_RESULT DSPConnection::setMix(float volume)
 
 FMOD_RESULT DSPConnection::getMix(float* volume)
 {
-    if (!volume)
-        return FMOD_ERR_INVALID_PARAM;
-    *volume = static_cast<ConnectionImpl*>(this)->mix;
-    return FMOD_OK;
+    return Answer(volume, static_cast<ConnectionImpl*>(this)->mix);
 }
 
 // Reverb.
@@ -1795,10 +1736,7 @@ FMOD_RESULT Reverb::setProperties(const FMOD_REVERB_PROPERTIES* properties)
 
 FMOD_RESULT Reverb::getProperties(FMOD_REVERB_PROPERTIES* properties)
 {
-    if (!properties)
-        return FMOD_ERR_INVALID_PARAM;
-    *properties = static_cast<ReverbImpl*>(this)->properties;
-    return FMOD_OK;
+    return Answer(properties, static_cast<ReverbImpl*>(this)->properties);
 }
 
 FMOD_RESULT Reverb::setActive(bool active)
@@ -1811,9 +1749,6 @@ FMOD_RESULT Reverb::setActive(bool active)
 
 FMOD_RESULT Reverb::getActive(bool* active)
 {
-    if (!active)
-        return FMOD_ERR_INVALID_PARAM;
-    *active = static_cast<ReverbImpl*>(this)->active;
-    return FMOD_OK;
+    return Answer(active, static_cast<ReverbImpl*>(this)->active);
 }
 } // namespace FMOD

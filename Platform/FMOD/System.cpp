@@ -701,10 +701,7 @@ FMOD_RESULT System::setOutput(FMOD_OUTPUTTYPE output)
 
 FMOD_RESULT System::getOutput(FMOD_OUTPUTTYPE* output)
 {
-    if (!output)
-        return FMOD_ERR_INVALID_PARAM;
-    *output = Impl(this)->outputType;
-    return FMOD_OK;
+    return Answer(output, Impl(this)->outputType);
 }
 
 FMOD_RESULT System::getNumDrivers(int* numdrivers)
@@ -758,10 +755,7 @@ FMOD_RESULT System::setDriver(int driver)
 
 FMOD_RESULT System::getDriver(int* driver)
 {
-    if (!driver)
-        return FMOD_ERR_INVALID_PARAM;
-    *driver = Impl(this)->driver;
-    return FMOD_OK;
+    return Answer(driver, Impl(this)->driver);
 }
 
 FMOD_RESULT System::setSpeakerMode(FMOD_SPEAKERMODE speakermode)
@@ -777,10 +771,7 @@ FMOD_RESULT System::setSpeakerMode(FMOD_SPEAKERMODE speakermode)
 
 FMOD_RESULT System::getSpeakerMode(FMOD_SPEAKERMODE* speakermode)
 {
-    if (!speakermode)
-        return FMOD_ERR_INVALID_PARAM;
-    *speakermode = Impl(this)->speakerMode;
-    return FMOD_OK;
+    return Answer(speakermode, Impl(this)->speakerMode);
 }
 
 FMOD_RESULT System::setDSPBufferSize(unsigned int bufferlength, int numbuffers)
@@ -852,10 +843,7 @@ FMOD_RESULT System::setSoftwareChannels(int numsoftwarechannels)
 
 FMOD_RESULT System::getSoftwareChannels(int* numsoftwarechannels)
 {
-    if (!numsoftwarechannels)
-        return FMOD_ERR_INVALID_PARAM;
-    *numsoftwarechannels = Impl(this)->softwareChannels;
-    return FMOD_OK;
+    return Answer(numsoftwarechannels, Impl(this)->softwareChannels);
 }
 
 FMOD_RESULT System::setStreamBufferSize(unsigned int filebuffersize, FMOD_TIMEUNIT filebuffersizetype)
@@ -932,10 +920,7 @@ FMOD_RESULT System::setFileSystem(FMOD_FILE_OPENCALLBACK useropen, FMOD_FILE_CLO
 
 FMOD_RESULT System::getVersion(unsigned int* version)
 {
-    if (!version)
-        return FMOD_ERR_INVALID_PARAM;
-    *version = 0x00044456;
-    return FMOD_OK;
+    return Answer(version, 0x00044456);
 }
 
 FMOD_RESULT System::getDSPClock(unsigned int* hi, unsigned int* lo)
@@ -1039,10 +1024,7 @@ FMOD_RESULT System::setUserData(void* userdata)
 
 FMOD_RESULT System::getUserData(void** userdata)
 {
-    if (!userdata)
-        return FMOD_ERR_INVALID_PARAM;
-    *userdata = Impl(this)->userData;
-    return FMOD_OK;
+    return Answer(userdata, Impl(this)->userData);
 }
 
 // Sound.
@@ -1073,10 +1055,7 @@ FMOD_RESULT Sound::release()
 
 FMOD_RESULT Sound::getSystemObject(System** system)
 {
-    if (!system)
-        return FMOD_ERR_INVALID_PARAM;
-    *system = Impl(this)->system;
-    return FMOD_OK;
+    return Answer(system, Impl(this)->system);
 }
 
 FMOD_RESULT Sound::getLength(unsigned int* length, FMOD_TIMEUNIT lengthtype)
@@ -1175,10 +1154,7 @@ FMOD_RESULT Sound::setMode(FMOD_MODE mode)
 
 FMOD_RESULT Sound::getMode(FMOD_MODE* mode)
 {
-    if (!mode)
-        return FMOD_ERR_INVALID_PARAM;
-    *mode = Impl(this)->mode;
-    return FMOD_OK;
+    return Answer(mode, Impl(this)->mode);
 }
 
 FMOD_RESULT Sound::setLoopPoints(unsigned int loopstart, FMOD_TIMEUNIT loopstarttype, unsigned int loopend, FMOD_TIMEUNIT loopendtype)
@@ -1214,9 +1190,6 @@ FMOD_RESULT Sound::setUserData(void* userdata)
 
 FMOD_RESULT Sound::getUserData(void** userdata)
 {
-    if (!userdata)
-        return FMOD_ERR_INVALID_PARAM;
-    *userdata = Impl(this)->userData;
-    return FMOD_OK;
+    return Answer(userdata, Impl(this)->userData);
 }
 } // namespace FMOD

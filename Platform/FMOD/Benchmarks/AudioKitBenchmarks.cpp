@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -146,11 +147,11 @@ const std::vector<uint8_t>& TenSecondVorbis()
     return bytes;
 }
 
-// A 10 s Ogg Vorbis sound decoded at open.
-void BM_KitOpenVorbisSample(benchmark::State& state)
+// A 10 s sound of the given bytes opened as a sample: the decoding at open.
+void KitOpenSample(benchmark::State& state, const std::vector<uint8_t>& bytes, const char* name)
 {
-    const std::string path = BenchFolder() + "/ten.ogg";
-    WriteFile(path, TenSecondVorbis());
+    const std::string path = BenchFolder() + "/" + name;
+    WriteFile(path, bytes);
     KitForOpens kit;
     for (auto _ : state)
     {
@@ -160,6 +161,8 @@ void BM_KitOpenVorbisSample(benchmark::State& state)
         sound->release();
     }
 }
+
+void BM_KitOpenVorbisSample(benchmark::State& state) { KitOpenSample(state, TenSecondVorbis(), "ten.ogg"); }
 BENCHMARK(BM_KitOpenVorbisSample)->Unit(benchmark::kMillisecond);
 
 struct VorbisMemory
@@ -207,20 +210,7 @@ const std::vector<uint8_t>& TenSecondWav()
     return bytes;
 }
 
-// A 10 s 16-bit WAV opened as a sample.
-void BM_KitOpenWavSample(benchmark::State& state)
-{
-    const std::string path = BenchFolder() + "/ten.wav";
-    WriteFile(path, TenSecondWav());
-    KitForOpens kit;
-    for (auto _ : state)
-    {
-        FMOD::Sound* sound = nullptr;
-        kit.system->createSound(path.c_str(), FMOD_CREATESAMPLE, nullptr, &sound);
-        benchmark::DoNotOptimize(sound);
-        sound->release();
-    }
-}
+void BM_KitOpenWavSample(benchmark::State& state) { KitOpenSample(state, TenSecondWav(), "ten.wav"); }
 BENCHMARK(BM_KitOpenWavSample)->Unit(benchmark::kMicrosecond);
 
 // memcpy of the bytes plus the 16-bit to float conversion.

@@ -2,9 +2,11 @@
 // sample, compressed-sample and stream modes, and played to its end on the
 // no-sound output. Runs the WAV and bank readers, libvorbisfile and libmpg123.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "Platform/FMOD/FMOD.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
@@ -69,7 +71,6 @@ double FuzzClock(void*) { return s_FuzzSeconds; }
 void PlayToEnd(FMOD::System* system, FMOD::Sound* sound)
 {
     unsigned int length = 0;
-    int rate = 48000;
     float frequency = 0.0f;
     sound->getLength(&length, FMOD_TIMEUNIT_PCM);
     sound->getDefaults(&frequency, nullptr, nullptr, nullptr);
@@ -88,7 +89,6 @@ void PlayToEnd(FMOD::System* system, FMOD::Sound* sound)
         if (channel->isPlaying(&playing) != FMOD_OK || !playing)
             break;
     }
-    (void)rate;
 }
 } // namespace
 

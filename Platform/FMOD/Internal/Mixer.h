@@ -26,4 +26,14 @@ void UpdateChannels(SystemImpl* system);
 void RunChannelCallbacks(SystemImpl* system);
 
 void StopChannelsOf(SystemImpl* system, SoundImpl* sound);
+
+// A getter's answer: FMOD_ERR_INVALID_PARAM without somewhere to put it.
+template <class T, class V>
+FMOD_RESULT Answer(T* out, const V& value)
+{
+    if (!out)
+        return FMOD_ERR_INVALID_PARAM;
+    *out = static_cast<T>(value);
+    return FMOD_OK;
+}
 } // namespace FMOD::Kit

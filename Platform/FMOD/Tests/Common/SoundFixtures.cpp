@@ -1,5 +1,6 @@
 #include "Platform/FMOD/Tests/Common/SoundFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
