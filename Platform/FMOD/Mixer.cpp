@@ -833,7 +833,7 @@ FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, DSPImpl* dsp, boo
         else if (sound->mode & FMOD_CREATECOMPRESSEDSAMPLE)
         {
             const uint8_t* bytes = sound->parent ? sound->parent->encoded.data() + sound->encodedOffset : sound->encoded.data();
-            ByteSource* source = New<MemorySource>(FMOD_MEMORY_STREAM_DECODE, bytes, sound->encodedLength);
+            ByteSource* source = New<MemorySource>(kSourceMemory, bytes, sound->encodedLength);
             if (!source)
                 return FMOD_ERR_MEMORY;
             Decoder* decoder = nullptr;

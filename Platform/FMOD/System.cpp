@@ -122,6 +122,158 @@ private:
     bool m_Failed = false;
 };
 
+// A stream's file, read ahead through the file callbacks on the stream thread
+// within the stream buffer size. The decoder reading it (on the mixer thread)
+// waits only when it outruns the reads, so a stream mixes the same every run.
+// Every field is guarded by the system's stream mutex.
+class StreamSource : public ByteSource
+{
+public:
+    StreamSource(SystemImpl* system, ByteSource* file, size_t capacity) : m_System(system), m_File(file), m_Size(file->Size())
+    {
+        m_Buffer.resize(capacity);
+        std::lock_guard<std::mutex> lock(system->streamMutex);
+        system->streams.push_back(this);
+        system->streamWake.notify_all();
+    }
+    ~StreamSource() override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_System->streamMutex);
+            auto listed = std::find(m_System->streams.begin(), m_System->streams.end(), this);
+            if (listed != m_System->streams.end())
+                m_System->streams.erase(listed);
+            m_System->streamFilled.wait(lock, [this] { return !m_Busy; });
+        }
+        Delete(m_File, kSourceMemory);
+    }
+
+    size_t Read(void* buffer, size_t size) override
+    {
+        std::unique_lock<std::mutex> lock(m_System->streamMutex);
+        size_t done = 0;
+        while (done < size && m_Position < m_Size)
+        {
+            if (m_Position >= m_Start && m_Position < m_Start + m_Length)
+            {
+                const size_t count = static_cast<size_t>(std::min<uint64_t>(size - done, m_Start + m_Length - m_Position));
+                std::memcpy(static_cast<char*>(buffer) + done, m_Buffer.data() + (m_Position - m_Start), count);
+                m_Position += count;
+                done += count;
+                // Keep some of what was read, for the small seeks back decoders make.
+                const size_t consumed = static_cast<size_t>(m_Position - m_Start);
+                if (consumed > m_Buffer.size() / 2)
+                {
+                    const size_t drop = consumed - m_Buffer.size() / 4;
+                    std::memmove(m_Buffer.data(), m_Buffer.data() + drop, m_Length - drop);
+                    m_Start += drop;
+                    m_Length -= drop;
+                }
+                m_System->streamWake.notify_all();
+                continue;
+            }
+            if (m_Position < m_Start || m_Position > m_Start + m_Length)
+            {
+                m_Start = m_Position; // a seek outside the window starts a new one
+                m_Length = 0;
+                ++m_Generation;
+            }
+            if (m_Failed || m_System->stopStreamer)
+                break;
+            m_System->streamWake.notify_all();
+            m_System->streamFilled.wait(lock);
+        }
+        return done;
+    }
+    bool Seek(uint64_t position) override
+    {
+        if (position > m_Size)
+            return false;
+        std::lock_guard<std::mutex> lock(m_System->streamMutex);
+        m_Position = position;
+        return true;
+    }
+    uint64_t Tell() const override { return m_Position; }
+    uint64_t Size() const override { return m_Size; }
+    bool Failed() const override { return m_Failed; }
+
+    // The stream thread's side: whether the window has room and file left.
+    bool NeedsFill() const { return !m_Failed && !m_Busy && m_Length < m_Buffer.size() && m_Start + m_Length < m_Size; }
+
+    // Reads one chunk ahead; the stream mutex is held on entry and exit, not
+    // during the read.
+    void Fill(std::unique_lock<std::mutex>& lock, Vector<uint8_t, FMOD_MEMORY_STREAM_FILE>& chunk)
+    {
+        const uint64_t at = m_Start + m_Length;
+        const size_t count = static_cast<size_t>(std::min<uint64_t>({m_Buffer.size() - m_Length, 16384, m_Size - at}));
+        const uint64_t generation = m_Generation;
+        m_Busy = true;
+        lock.unlock();
+        chunk.resize(count);
+        size_t got = 0;
+        bool failed = !m_File->Seek(at);
+        if (!failed)
+        {
+            got = m_File->Read(chunk.data(), count);
+            failed = got < count;
+        }
+        lock.lock();
+        m_Busy = false;
+        if (generation == m_Generation)
+        {
+            std::memcpy(m_Buffer.data() + m_Length, chunk.data(), got);
+            m_Length += got;
+            m_Failed = failed;
+        }
+        m_System->streamFilled.notify_all();
+    }
+
+private:
+    SystemImpl* m_System;
+    ByteSource* m_File;
+    uint64_t m_Size;
+    Vector<uint8_t, FMOD_MEMORY_STREAM_FILE> m_Buffer;
+    uint64_t m_Start = 0;  // the file offset of m_Buffer[0]
+    size_t m_Length = 0;   // bytes buffered from m_Start
+    uint64_t m_Position = 0;
+    uint64_t m_Generation = 0;
+    bool m_Busy = false;
+    bool m_Failed = false;
+};
+
+void StreamerThread(SystemImpl* system)
+{
+    Vector<uint8_t, FMOD_MEMORY_STREAM_FILE> chunk;
+    std::unique_lock<std::mutex> lock(system->streamMutex);
+    for (;;)
+    {
+        StreamSource* next = nullptr;
+        system->streamWake.wait(lock, [system, &next] {
+            if (system->stopStreamer)
+                return true;
+            // Round robin, so one long stream does not starve the others.
+            const size_t count = system->streams.size();
+            for (size_t i = 0; i < count; ++i)
+            {
+                StreamSource* stream = static_cast<StreamSource*>(system->streams[(system->streamTurn + i) % count]);
+                if (stream->NeedsFill())
+                {
+                    system->streamTurn = (system->streamTurn + i + 1) % count;
+                    next = stream;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (system->stopStreamer)
+        {
+            system->streamFilled.notify_all();
+            return;
+        }
+        next->Fill(lock, chunk);
+    }
+}
+
 // A user sound: the PCM read and set-position callbacks give its frames.
 class UserDecoder : public Decoder
 {
@@ -187,7 +339,7 @@ FMOD_RESULT OpenFile(SoundImpl* sound, ByteSource*& source)
     uint64_t length = size - offset;
     if (info.length && !(sound->mode & FMOD_OPENUSER))
         length = std::min<uint64_t>(length, info.length);
-    source = New<FileSource>(FMOD_MEMORY_STREAM_FILE, close, read, seek, handle, user, offset, length);
+    source = New<FileSource>(kSourceMemory, close, read, seek, handle, user, offset, length);
     if (!source)
     {
         if (close)
@@ -257,7 +409,7 @@ FMOD_RESULT ReadAllBytes(ByteSource& source, Vector<uint8_t, FMOD_MEMORY_SAMPLED
 FMOD_RESULT OpenEncoded(SoundImpl* sound, const uint8_t* data, uint64_t size)
 {
     Decoder* decoder = nullptr;
-    ByteSource* memory = New<MemorySource>(FMOD_MEMORY_STREAM_DECODE, data, size);
+    ByteSource* memory = New<MemorySource>(kSourceMemory, data, size);
     if (!memory)
         return FMOD_ERR_MEMORY;
     FMOD_RESULT result = OpenDecoder(memory, decoder);
@@ -304,6 +456,16 @@ FMOD_RESULT OpenSound(SoundImpl* sound)
     FMOD_RESULT result = OpenFile(sound, source);
     if (result != FMOD_OK)
         return result;
+    if (sound->mode & FMOD_CREATESTREAM)
+    {
+        ByteSource* ahead = New<StreamSource>(kSourceMemory, sound->system, source, std::max<size_t>(sound->system->streamBufferSize, 4096));
+        if (!ahead)
+        {
+            Delete(source, kSourceMemory);
+            return FMOD_ERR_MEMORY;
+        }
+        source = ahead;
+    }
     if (sound->mode & FMOD_OPENRAW)
     {
         Decoder* raw = nullptr;
@@ -330,7 +492,7 @@ FMOD_RESULT OpenSound(SoundImpl* sound)
     if (result == FMOD_OK && (kind == SoundFormatKind::Bank || (sound->mode & FMOD_CREATECOMPRESSEDSAMPLE)))
     {
         result = ReadAllBytes(*source, sound->encoded);
-        Delete(source, FMOD_MEMORY_STREAM_DECODE);
+        Delete(source, kSourceMemory);
         if (result != FMOD_OK)
             return result;
         if (kind != SoundFormatKind::Bank)
@@ -366,7 +528,7 @@ FMOD_RESULT OpenSound(SoundImpl* sound)
     }
     if (result != FMOD_OK)
     {
-        Delete(source, FMOD_MEMORY_STREAM_DECODE);
+        Delete(source, kSourceMemory);
         return result;
     }
     Decoder* decoder = nullptr;
@@ -613,8 +775,10 @@ FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS, void*)
     system->clockStart = SteadySeconds();
     system->stopMixer = false;
     system->stopOpener = false;
+    system->stopStreamer = false;
     system->mixer = std::thread(&MixerThread, system);
     system->opener = std::thread(&OpenerThread, system);
+    system->streamer = std::thread(&StreamerThread, system);
     system->initialised = true;
     return FMOD_OK;
 }
@@ -650,6 +814,13 @@ FMOD_RESULT System::close()
     for (SoundImpl* sound : system->sounds)
         FreeSound(sound);
     system->sounds.clear();
+    {
+        // Last: freeing the sounds above took their streams off the thread's list.
+        std::lock_guard<std::mutex> stream(system->streamMutex);
+        system->stopStreamer = true;
+    }
+    system->streamWake.notify_all();
+    system->streamer.join();
     system->initialised = false;
     return FMOD_OK;
 }

@@ -69,7 +69,7 @@ public:
         m_Frames = std::min(dataBytes, available) / m_FrameBytes;
         m_Source->Seek(m_DataOffset);
     }
-    ~PcmDecoder() override { Delete(m_Source, kDecoderMemory); }
+    ~PcmDecoder() override { Delete(m_Source, kSourceMemory); }
 
     size_t Read(float* out, size_t frames) override
     {
@@ -172,7 +172,7 @@ public:
     {
         if (m_Open)
             ov_clear(&m_File);
-        Delete(m_Source, kDecoderMemory);
+        Delete(m_Source, kSourceMemory);
     }
     FMOD_RESULT Open()
     {
@@ -243,7 +243,7 @@ public:
             mpg123_close(m_Handle);
             mpg123_delete(m_Handle);
         }
-        Delete(m_Source, kDecoderMemory);
+        Delete(m_Source, kSourceMemory);
     }
     FMOD_RESULT Open()
     {
@@ -420,7 +420,7 @@ FMOD_RESULT OpenDecoder(ByteSource* source, Decoder*& decoder)
         if (decoder)
             Delete(decoder, kDecoderMemory); // the decoder owns the source by now
         else
-            Delete(source, kDecoderMemory);
+            Delete(source, kSourceMemory);
         decoder = nullptr;
         return result == FMOD_OK ? FMOD_ERR_MEMORY : result;
     }
@@ -431,7 +431,7 @@ FMOD_RESULT OpenRawDecoder(ByteSource* source, FMOD_SOUND_FORMAT format, int cha
 {
     if (BytesOf(format) == 0 || channels < 1 || channels > 8 || rate < 1)
     {
-        Delete(source, kDecoderMemory);
+        Delete(source, kSourceMemory);
         return FMOD_ERR_FORMAT;
     }
     decoder = New<PcmDecoder>(kDecoderMemory, source, 0, source->Size(), format, channels, rate, SoundFormatKind::Raw);

@@ -11,6 +11,9 @@
 
 namespace FMOD::Kit
 {
+// The memory type of every byte source, whoever frees it.
+constexpr FMOD_MEMORY_TYPE kSourceMemory = FMOD_MEMORY_STREAM_FILE;
+
 // Bytes of one sound: a window of a file read through file callbacks, or of
 // memory.
 class ByteSource
@@ -76,7 +79,7 @@ protected:
 FMOD_RESULT Identify(const uint8_t* head, size_t size, SoundFormatKind& kind);
 
 // Opens a decoder over source, which the decoder then owns (Kit::Delete with
-// the stream-decode type). On failure the source is deleted too.
+// kSourceMemory); the decoder is deleted with the stream-decode type. On failure the source is deleted too.
 FMOD_RESULT OpenDecoder(ByteSource* source, Decoder*& decoder);
 // Raw PCM of the given format over the whole source.
 FMOD_RESULT OpenRawDecoder(ByteSource* source, FMOD_SOUND_FORMAT format, int channels, int rate, Decoder*& decoder);

@@ -235,6 +235,15 @@ struct SystemImpl : System
     std::atomic<uint64_t> targetClock{0};
     std::atomic<bool> stopMixer{false};
 
+    // The stream thread reads streams' files ahead (System.cpp, StreamSource).
+    std::thread streamer;
+    std::mutex streamMutex;
+    std::condition_variable streamWake;
+    std::condition_variable streamFilled;
+    Vector<ByteSource*> streams;
+    size_t streamTurn = 0;
+    bool stopStreamer = false;
+
     // The open thread runs non-blocking opens in order.
     std::thread opener;
     std::mutex openMutex;

@@ -212,3 +212,37 @@ TEST_F(KitThreadTest, ReleasingAUnitWhileTheMixerRunsIt)
     }
     sound->release();
 }
+
+// A stream longer than its buffer: the stream thread reads it ahead through the
+// engine's callbacks, and it mixes as the same sound opened as a sample does.
+TEST_F(KitThreadTest, StreamsReadAheadOnTheStreamThread)
+{
+    const std::vector<float> tone = As16Bit(Tone(9000, 1, 48000));
+    const std::string path = folder + "/long.wav";
+    ASSERT_TRUE(WriteFile(path, FMOD::EncodeWav(tone, 1, 48000, FMOD_SOUND_FORMAT_PCM16)));
+    std::vector<uint8_t> outputs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        PlainFileCounts() = FileCounts{};
+        {
+            KitHost host(wavPath);
+            host.system->close();
+            host.system->setStreamBufferSize(4096, FMOD_TIMEUNIT_RAWBYTES);
+            ASSERT_EQ(host.system->init(512, 0, nullptr), FMOD_OK);
+            FMOD::Sound* sound = nullptr;
+            ASSERT_EQ(host.system->createSound(path.c_str(), (run == 0 ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE) | FMOD_LOOP_OFF, nullptr, &sound), FMOD_OK);
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+            for (int i = 0; i < 10; ++i)
+                host.Step();
+            sound->release();
+        }
+        outputs[run] = ReadFile(wavPath);
+        if (run == 0)
+        {
+            EXPECT_GT(PlainFileCounts().reads, 4);
+            EXPECT_EQ(PlainFileCounts().readsOffCaller, PlainFileCounts().reads);
+        }
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+}

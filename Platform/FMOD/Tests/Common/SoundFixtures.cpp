@@ -274,6 +274,8 @@ FMOD_RESULT PlainFileRead(void* handle, void* buffer, unsigned int size, unsigne
     if (!handle)
         return FMOD_ERR_INVALID_HANDLE_FILE;
     PlainFileCounts().reads++;
+    if (std::this_thread::get_id() != PlainFileCounts().caller)
+        PlainFileCounts().readsOffCaller++;
     *read = static_cast<unsigned int>(std::fread(buffer, 1, size, static_cast<FILE*>(handle)));
     PlainFileCounts().bytesRead += *read;
     return *read < size ? FMOD_ERR_FILE_EOF : FMOD_OK;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/FMOD/FMOD.h"
@@ -44,6 +45,8 @@ struct FileCounts
     int reads = 0;
     int seeks = 0;
     uint64_t bytesRead = 0;
+    int readsOffCaller = 0; // reads on a thread other than caller's
+    std::thread::id caller = std::this_thread::get_id();
 };
 FileCounts& PlainFileCounts();
 FMOD_RESULT PlainFileOpen(const char* name, int unicode, unsigned int* size, void** handle, void** user);
