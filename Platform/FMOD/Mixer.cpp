@@ -986,7 +986,10 @@ FMOD_RESULT SetChannelValue(Channel* channel, float value, float low, float high
 FMOD_RESULT Channel::stop()
 {
     KORVA_CHANNEL_SLOT
-    FreeSlot(system, *slot);
+    // Silent at once; the end callback runs, and the handle goes, at the next
+    // update, as for a sound that reached its end: the engine's channel record
+    // is deleted by that callback.
+    slot->ended = true;
     return FMOD_OK;
 }
 

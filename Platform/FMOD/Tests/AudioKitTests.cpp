@@ -403,9 +403,15 @@ TEST_F(KitTest, ChannelTimingDelayLoopPauseAndStop)
         EXPECT_EQ(after, position);
         EXPECT_EQ(looping->setPaused(false), FMOD_OK);
         host.Step(); // 4800 .. 5760
+        EXPECT_EQ(looping->setCallback(&LogChannel), FMOD_OK);
+        s_ChannelLog.calls.clear();
         EXPECT_EQ(looping->stop(), FMOD_OK);
+        EXPECT_EQ(looping->isPlaying(&playing), FMOD_OK);
+        EXPECT_FALSE(playing);
+        host.Step(); // 5760 .. 6720 silent; the end callback of the stop
+        ASSERT_EQ(s_ChannelLog.calls.size(), 1u);
+        EXPECT_EQ(s_ChannelLog.calls[0].second, FMOD_CHANNEL_CALLBACKTYPE_END);
         EXPECT_EQ(looping->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
-        host.Step(); // 5760 .. 6720 silent
         // Loop off: the end callback runs at the next update, on this thread.
         FMOD::Sound* shortSound = nullptr;
         const std::string shortPath = Write("short.wav", ConstantWav(100));
