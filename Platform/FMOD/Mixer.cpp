@@ -305,7 +305,8 @@ void RenderVoice(SystemImpl* system, ChannelSlot& slot, float* out, float mix, b
     float right = 0.0f;
     ChannelGains(slot, left, right);
     const float direct = MillibelsToGain(slot.reverb.Direct) * mix;
-    const float send = MillibelsToGain(slot.reverb.Room);
+    // Without a reverb shaping the sound the sends are not heard: skip them.
+    const float send = system->reverbGain > 0.0f ? MillibelsToGain(slot.reverb.Room) : 0.0f;
     const int channels = sound->channels;
     const bool interpolate = system->resampler == FMOD_DSP_RESAMPLER_LINEAR;
     float* reverb = system->reverbSend.data();

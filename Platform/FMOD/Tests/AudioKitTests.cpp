@@ -60,7 +60,9 @@ struct KitTest : ::testing::Test
                 return samples;
             FMOD::Sound* played = sound;
             if (subSound >= 0)
+            {
                 EXPECT_EQ(sound->getSubSound(subSound, &played), FMOD_OK);
+            }
             FMOD::Channel* channel = nullptr;
             EXPECT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, played, false, &channel), FMOD_OK);
             for (int i = 0; i < steps; ++i)
@@ -339,11 +341,11 @@ TEST_F(KitTest, TheEngineFileCallbacksSeeEveryRead)
         sound->release();
         EXPECT_EQ(PlainFileCounts().opens, 1);
         EXPECT_EQ(PlainFileCounts().closes, 1);
-        EXPECT_GE(PlainFileCounts().bytesRead, bytes.size() - 0u);
+        EXPECT_GE(PlainFileCounts().bytesRead, bytes.size());
     }
     // An open at an offset reads only its window.
-    std::vector<uint8_t> padded(100, 0xAB);
-    padded.insert(padded.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> padded(100 + bytes.size(), 0xAB);
+    std::copy(bytes.begin(), bytes.end(), padded.begin() + 100);
     const std::string paddedPath = Write("padded.bin", padded);
     FMOD_CREATESOUNDEXINFO info{};
     info.cbsize = 216;
