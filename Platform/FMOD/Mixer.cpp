@@ -684,6 +684,25 @@ void UpdateChannels(SystemImpl* system)
             slot.attenuation = slot.minDistance / std::clamp(distance, std::max(slot.minDistance, 1e-6f), std::max(slot.maxDistance, slot.minDistance));
         if (!std::isfinite(slot.attenuation))
             slot.attenuation = 0.0f;
+        // The cone: full level inside, the outside volume beyond, linear between.
+        if (slot.coneInside < 360.0f && distance > 1e-6f)
+        {
+            const FMOD_VECTOR& o = slot.coneOrientation;
+            const float length = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
+            if (length > 0.0f)
+            {
+                const float cosine = -(o.x * d.x + o.y * d.y + o.z * d.z) / (length * distance);
+                const float angle = 2.0f * std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 57.2957795f;
+                const float inside = std::clamp(slot.coneInside, 0.0f, 360.0f);
+                const float outside = std::clamp(slot.coneOutside, inside, 360.0f);
+                float cone = 1.0f;
+                if (angle >= outside)
+                    cone = slot.coneOutsideVolume;
+                else if (angle > inside)
+                    cone = 1.0f + (slot.coneOutsideVolume - 1.0f) * (angle - inside) / (outside - inside);
+                slot.attenuation *= cone;
+            }
+        }
         float pan = distance > 1e-6f ? (d.x * right.x + d.y * right.y + d.z * right.z) / distance : 0.0f;
         // A wider spread pulls the pan toward the middle.
         pan *= 1.0f - std::clamp(slot.spread, 0.0f, 360.0f) / 360.0f;

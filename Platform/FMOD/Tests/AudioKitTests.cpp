@@ -626,6 +626,7 @@ TEST_F(KitTest, ThreeDimensionalPlacement)
         {"to the right", {10, 0, 0}, 1.0f, 1.0f, 0.0f, x},
         {"to the left, half rolloff", {-10, 0, 0}, 0.5f, 1.0f, x * 0.5f, 0.0f},
         {"pan level 0", {10, 0, 0}, 0.5f, 0.0f, x, x},
+        {"behind its cone", {0, 0, 5}, 1.0f, 1.0f, x * 0.5f, x * 0.5f},
     };
     {
         KitHost host(wavPath);
@@ -639,6 +640,13 @@ TEST_F(KitTest, ThreeDimensionalPlacement)
         for (const Row& row : rows)
         {
             s_Rolloff = row.rolloff;
+            if (std::strcmp(row.name, "behind its cone") == 0)
+            {
+                // Facing away from the listener: outside a 90-degree cone, at half volume.
+                FMOD_VECTOR away{0, 0, 1};
+                channel->set3DConeSettings(60.0f, 90.0f, 0.5f);
+                channel->set3DConeOrientation(&away);
+            }
             channel->set3DAttributes(&row.position, nullptr);
             channel->set3DPanLevel(row.panLevel);
             host.Step();
