@@ -104,45 +104,46 @@ const char* const kErrorTexts[] = {
 };
 static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == FMOD_ERR_LAST + 1, "a text for every code");
 
-// Instance, environment, environment diffusion, room, room HF, room LF, decay
-// time, decay HF ratio, decay LF ratio, reflections, reflections delay, reverb,
-// reverb delay, modulation time, modulation depth, HF reference, LF
-// reference, diffusion, density, flags.
-constexpr FMOD_REVERB_PROPERTIES Preset(int environment, int room, int roomHF, float decay, float decayHF, int reflections, float reflectionsDelay,
-                                        int reverb, float reverbDelay, float diffusion, float density)
+// Our own values: room level and its high-frequency cut, decay time and its
+// high-frequency ratio, early reflections and their delay, late reverb and its
+// delay, diffusion and density. The other fields are the same for all: the
+// environment index, full environment diffusion, a flat low end, a slow
+// modulation, references at 4 kHz and 200 Hz, no flags.
+constexpr FMOD_REVERB_PROPERTIES Preset(int environment, int room, int roomHF, float decay, float decayHF, int reflections,
+                                        float reflectionsDelay, int reverb, float reverbDelay, float diffusion, float density)
 {
-    return FMOD_REVERB_PROPERTIES{0,      environment,      1.0f,   room,        roomHF,      0,      decay,   decayHF, 1.0f, reflections,
-                                  reflectionsDelay, reverb, reverbDelay, 0.25f, 0.0f, 5000.0f, 250.0f, diffusion, density, 0x3F};
+    return FMOD_REVERB_PROPERTIES{0,      environment, 1.0f, room, roomHF,  0,      decay,     decayHF, 1.0f, reflections, reflectionsDelay,
+                                  reverb, reverbDelay, 0.3f, 0.0f, 4000.0f, 200.0f, diffusion, density, 0};
 }
 
 const FMOD_REVERB_PROPERTIES kPresets[FMOD::kReverbPresetCount] = {
-    Preset(-1, -10000, -10000, 1.0f, 1.0f, -2600, 0.007f, 200, 0.011f, 0.0f, 0.0f),    // off
-    Preset(0, -1000, -100, 1.5f, 0.83f, -2600, 0.007f, 200, 0.011f, 100.0f, 100.0f),   // generic
-    Preset(1, -1000, -6000, 0.17f, 0.10f, -1200, 0.001f, 207, 0.002f, 100.0f, 100.0f), // padded cell
-    Preset(2, -1000, -450, 0.40f, 0.83f, -1650, 0.002f, 53, 0.003f, 100.0f, 100.0f),   // room
-    Preset(3, -1000, -1200, 1.50f, 0.54f, -370, 0.007f, 1030, 0.011f, 100.0f, 60.0f),  // bathroom
-    Preset(4, -1000, -6000, 0.50f, 0.10f, -1380, 0.003f, -1100, 0.004f, 100.0f, 100.0f), // living room
-    Preset(5, -1000, -300, 2.30f, 0.64f, -710, 0.012f, 80, 0.017f, 100.0f, 100.0f),    // stone room
-    Preset(6, -1000, -476, 4.30f, 0.59f, -790, 0.020f, -290, 0.030f, 100.0f, 100.0f),  // auditorium
-    Preset(7, -1000, -500, 3.90f, 0.70f, -1230, 0.020f, -2, 0.029f, 100.0f, 100.0f),   // concert hall
-    Preset(8, -1000, 0, 2.90f, 1.30f, -600, 0.015f, -300, 0.022f, 100.0f, 100.0f),     // cave
-    Preset(9, -1000, -698, 7.20f, 0.33f, -1100, 0.020f, -200, 0.030f, 100.0f, 100.0f), // arena
-    Preset(10, -1000, -1000, 10.0f, 0.23f, -600, 0.020f, 200, 0.030f, 100.0f, 100.0f), // hangar
-    Preset(11, -1000, -4000, 0.30f, 0.10f, -1800, 0.002f, -1630, 0.030f, 100.0f, 100.0f), // carpeted hallway
-    Preset(12, -1000, -300, 1.50f, 0.59f, -1200, 0.007f, 440, 0.011f, 100.0f, 100.0f), // hallway
-    Preset(13, -1000, -237, 2.70f, 0.79f, -1210, 0.013f, 300, 0.020f, 100.0f, 100.0f), // stone corridor
-    Preset(14, -1000, -270, 1.50f, 0.86f, -1200, 0.007f, -2, 0.011f, 30.0f, 100.0f),   // alley
-    Preset(15, -1000, -3300, 1.50f, 0.54f, -2560, 0.162f, -230, 0.088f, 79.0f, 100.0f), // forest
-    Preset(16, -1000, -800, 1.50f, 0.67f, -2270, 0.007f, -1690, 0.011f, 50.0f, 100.0f), // city
-    Preset(17, -1000, -2500, 1.50f, 0.21f, -2780, 0.300f, -1430, 0.100f, 27.0f, 100.0f), // mountains
-    Preset(18, -1000, -1000, 1.50f, 0.83f, -10000, 0.061f, 500, 0.025f, 100.0f, 100.0f), // quarry
-    Preset(19, -1000, -2000, 1.50f, 0.50f, -2470, 0.179f, -2520, 0.100f, 21.0f, 100.0f), // plain
-    Preset(20, -1000, 0, 1.65f, 1.50f, -1360, 0.008f, -1050, 0.012f, 100.0f, 100.0f),  // parking lot
-    Preset(21, -1000, -1000, 2.80f, 0.14f, 430, 0.014f, 650, 0.021f, 80.0f, 60.0f),    // sewer pipe
-    Preset(22, -1000, -4000, 1.50f, 0.10f, -450, 0.007f, 1700, 0.011f, 100.0f, 100.0f), // underwater
-    Preset(23, -1000, 0, 8.30f, 1.39f, -115, 0.002f, 985, 0.030f, 50.0f, 100.0f),      // drugged
-    Preset(24, -1000, -400, 17.2f, 0.56f, -1710, 0.020f, -1700, 0.030f, 60.0f, 100.0f), // dizzy
-    Preset(25, -1000, -151, 7.50f, 0.91f, -626, 0.020f, 800, 0.030f, 50.0f, 100.0f),   // psychotic
+    Preset(-1, -10000, -10000, 1.0f, 1.0f, -10000, 0.0f, -10000, 0.0f, 0.0f, 0.0f),   // off
+    Preset(0, -800, -200, 1.2f, 0.8f, -1800, 0.01f, -200, 0.015f, 90.0f, 90.0f),      // generic
+    Preset(1, -1200, -4000, 0.2f, 0.2f, -2000, 0.002f, -600, 0.003f, 90.0f, 90.0f),   // padded cell
+    Preset(2, -900, -500, 0.5f, 0.8f, -1500, 0.003f, -100, 0.005f, 90.0f, 90.0f),     // room
+    Preset(3, -700, -1000, 1.3f, 0.6f, -500, 0.006f, 700, 0.01f, 80.0f, 70.0f),       // bathroom
+    Preset(4, -1100, -4500, 0.6f, 0.2f, -1600, 0.003f, -900, 0.005f, 90.0f, 90.0f),   // living room
+    Preset(5, -800, -400, 2.0f, 0.7f, -900, 0.01f, 0, 0.015f, 90.0f, 90.0f),          // stone room
+    Preset(6, -800, -500, 3.8f, 0.6f, -1000, 0.018f, -300, 0.025f, 90.0f, 90.0f),     // auditorium
+    Preset(7, -800, -600, 3.2f, 0.7f, -1300, 0.018f, -100, 0.025f, 90.0f, 90.0f),     // concert hall
+    Preset(8, -700, -100, 2.6f, 1.2f, -800, 0.014f, -200, 0.02f, 90.0f, 90.0f),       // cave
+    Preset(9, -800, -700, 6.0f, 0.4f, -1300, 0.018f, -300, 0.028f, 90.0f, 90.0f),     // arena
+    Preset(10, -800, -900, 8.5f, 0.3f, -800, 0.018f, 0, 0.028f, 90.0f, 90.0f),        // hangar
+    Preset(11, -1100, -3500, 0.4f, 0.2f, -1900, 0.003f, -1500, 0.025f, 90.0f, 90.0f), // carpeted hallway
+    Preset(12, -900, -400, 1.3f, 0.6f, -1400, 0.006f, 300, 0.01f, 90.0f, 90.0f),      // hallway
+    Preset(13, -900, -300, 2.4f, 0.8f, -1400, 0.012f, 200, 0.018f, 90.0f, 90.0f),     // stone corridor
+    Preset(14, -900, -300, 1.3f, 0.8f, -1300, 0.006f, -100, 0.01f, 40.0f, 90.0f),     // alley
+    Preset(15, -1000, -3000, 1.3f, 0.5f, -2400, 0.15f, -400, 0.08f, 70.0f, 90.0f),    // forest
+    Preset(16, -1000, -900, 1.3f, 0.6f, -2300, 0.006f, -1600, 0.01f, 45.0f, 90.0f),   // city
+    Preset(17, -1100, -2400, 1.3f, 0.3f, -2600, 0.28f, -1500, 0.09f, 30.0f, 90.0f),   // mountains
+    Preset(18, -900, -900, 1.3f, 0.8f, -9000, 0.055f, 400, 0.022f, 90.0f, 90.0f),     // quarry
+    Preset(19, -1000, -1900, 1.3f, 0.5f, -2500, 0.16f, -2400, 0.09f, 25.0f, 90.0f),   // plain
+    Preset(20, -800, -100, 1.5f, 1.3f, -1400, 0.007f, -900, 0.011f, 90.0f, 90.0f),    // parking lot
+    Preset(21, -800, -900, 2.5f, 0.2f, 300, 0.012f, 600, 0.018f, 75.0f, 65.0f),       // sewer pipe
+    Preset(22, -1000, -3500, 1.3f, 0.15f, -500, 0.006f, 1500, 0.01f, 90.0f, 90.0f),   // underwater
+    Preset(23, -900, -100, 7.5f, 1.3f, -200, 0.003f, 900, 0.028f, 50.0f, 90.0f),      // drugged
+    Preset(24, -900, -500, 15.0f, 0.5f, -1600, 0.018f, -1500, 0.028f, 55.0f, 90.0f),  // dizzy
+    Preset(25, -900, -200, 6.5f, 0.9f, -700, 0.018f, 700, 0.028f, 50.0f, 90.0f),      // psychotic
 };
 } // namespace
 

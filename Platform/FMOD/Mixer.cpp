@@ -75,8 +75,7 @@ ConnectionImpl* Connect(DSPImpl* output, DSPImpl* input)
     return connection;
 }
 
-template <class List>
-void Erase(List& list, const typename List::value_type& item)
+template <class List> void Erase(List& list, const typename List::value_type& item)
 {
     auto found = std::find(list.begin(), list.end(), item);
     if (found != list.end())
@@ -290,7 +289,8 @@ void RenderVoice(SystemImpl* system, ChannelSlot& slot, float* out, float mix, b
     }
     if (slot.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] && slot.delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] < blockEnd)
     {
-        to = std::min(to, static_cast<unsigned int>(std::max<uint64_t>(slot.delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE], blockStart) - blockStart));
+        to =
+            std::min(to, static_cast<unsigned int>(std::max<uint64_t>(slot.delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE], blockStart) - blockStart));
         pauseAfter = true;
     }
     if (slot.paused)
@@ -511,7 +511,8 @@ const float* ProcessUnit(SystemImpl* system, DSPImpl* unit)
         if (!unit->bypass)
             RunReverb(system, buffer);
         break;
-    case UnitKind::Output: break;
+    case UnitKind::Output:
+        break;
     }
     return buffer;
 }
@@ -554,19 +555,28 @@ void Parent(GroupImpl* parent, GroupImpl* child)
     Connect(parent->unit, child->head);
 }
 
-SystemImpl* Owner(DSP* dsp) { return static_cast<DSPImpl*>(dsp)->system; }
+SystemImpl* Owner(DSP* dsp)
+{
+    return static_cast<DSPImpl*>(dsp)->system;
+}
 } // namespace
 
 int SpeakerChannels(FMOD_SPEAKERMODE mode)
 {
     switch (mode)
     {
-    case FMOD_SPEAKERMODE_MONO: return 1;
-    case FMOD_SPEAKERMODE_QUAD: return 4;
-    case FMOD_SPEAKERMODE_SURROUND: return 5;
-    case FMOD_SPEAKERMODE_5POINT1: return 6;
-    case FMOD_SPEAKERMODE_7POINT1: return 8;
-    default: return 2;
+    case FMOD_SPEAKERMODE_MONO:
+        return 1;
+    case FMOD_SPEAKERMODE_QUAD:
+        return 4;
+    case FMOD_SPEAKERMODE_SURROUND:
+        return 5;
+    case FMOD_SPEAKERMODE_5POINT1:
+        return 6;
+    case FMOD_SPEAKERMODE_7POINT1:
+        return 8;
+    default:
+        return 2;
     }
 }
 
@@ -681,7 +691,8 @@ void UpdateChannels(SystemImpl* system)
         if (system->rolloff)
             slot.attenuation = system->rolloff(reinterpret_cast<FMOD_CHANNEL*>(HandleOf(system, slot)), distance);
         else
-            slot.attenuation = slot.minDistance / std::clamp(distance, std::max(slot.minDistance, 1e-6f), std::max(slot.maxDistance, slot.minDistance));
+            slot.attenuation =
+                slot.minDistance / std::clamp(distance, std::max(slot.minDistance, 1e-6f), std::max(slot.maxDistance, slot.minDistance));
         if (!std::isfinite(slot.attenuation))
             slot.attenuation = 0.0f;
         // The cone: full level inside, the outside volume beyond, linear between.
@@ -712,23 +723,27 @@ void UpdateChannels(SystemImpl* system)
         if (scale > 0.0f && distance > 1e-6f)
         {
             const float c = 340.0f * system->distanceFactor;
-            const float listener = (system->listenerVelocity.x * d.x + system->listenerVelocity.y * d.y + system->listenerVelocity.z * d.z) / distance;
+            const float listener =
+                (system->listenerVelocity.x * d.x + system->listenerVelocity.y * d.y + system->listenerVelocity.z * d.z) / distance;
             const float source = (slot.velocity3D.x * d.x + slot.velocity3D.y * d.y + slot.velocity3D.z * d.z) / distance;
             slot.doppler = std::clamp((c + listener * scale) / std::max(c + source * scale, 1e-3f), 0.1f, 10.0f);
         }
     }
     // Real voices: the lower priority number first, then the more audible.
-    const auto audibility = [](const ChannelSlot* slot) {
+    const auto audibility = [](const ChannelSlot* slot)
+    {
         float gain = slot->mute ? 0.0f : slot->volume;
         if (slot->mode & FMOD_3D)
             gain *= 1.0f + (slot->attenuation - 1.0f) * slot->panLevel;
         return gain * GroupAudibility(slot->group);
     };
-    std::stable_sort(live.begin(), live.end(), [&](const ChannelSlot* a, const ChannelSlot* b) {
-        if (a->priority != b->priority)
-            return a->priority < b->priority;
-        return audibility(a) > audibility(b);
-    });
+    std::stable_sort(live.begin(), live.end(),
+                     [&](const ChannelSlot* a, const ChannelSlot* b)
+                     {
+                         if (a->priority != b->priority)
+                             return a->priority < b->priority;
+                         return audibility(a) > audibility(b);
+                     });
     for (size_t i = 0; i < live.size(); ++i)
         live[i]->isVirtual = static_cast<int>(i) >= system->softwareChannels;
 
@@ -753,7 +768,8 @@ void UpdateChannels(SystemImpl* system)
             shape = reverb;
         }
     }
-    system->reverbGain = shape ? best * MillibelsToGain(shape->properties.Room) * MillibelsToGain(std::min(shape->properties.Reverb, 2000)) : 0.0f;
+    system->reverbGain =
+        shape ? best * MillibelsToGain(shape->properties.Room) * MillibelsToGain(std::min(shape->properties.Reverb, 2000)) : 0.0f;
     const float decay = shape ? std::clamp(shape->properties.DecayTime, 0.1f, 20.0f) : 1.0f;
     const float combSeconds = 1277.0f / 44100.0f;
     system->reverbFeedback = std::pow(10.0f, -3.0f * combSeconds / decay);
@@ -951,7 +967,8 @@ FMOD_RESULT System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp)
     if (type != FMOD_DSP_TYPE_MIXER && type != FMOD_DSP_TYPE_LOWPASS)
         return FMOD_ERR_UNSUPPORTED;
     std::lock_guard<std::recursive_mutex> kit(system->lock);
-    DSPImpl* unit = NewUnit(system, type == FMOD_DSP_TYPE_MIXER ? UnitKind::Mixer : UnitKind::Lowpass, type == FMOD_DSP_TYPE_MIXER ? "Mixer" : "Lowpass");
+    DSPImpl* unit = NewUnit(system, type == FMOD_DSP_TYPE_MIXER ? UnitKind::Mixer : UnitKind::Lowpass,
+                            type == FMOD_DSP_TYPE_MIXER ? "Mixer" : "Lowpass");
     if (!unit)
         return FMOD_ERR_MEMORY;
     unit->type = type;
@@ -996,11 +1013,11 @@ FMOD_RESULT SetChannelValue(Channel* channel, float value, float low, float high
 }
 } // namespace
 
-#define KORVA_CHANNEL_SLOT                                                                                                                                     \
-    SystemImpl* system = nullptr;                                                                                                                              \
-    std::unique_lock<std::recursive_mutex> held;                                                                                                               \
-    ChannelSlot* slot = LockChannel(this, system, held);                                                                                                       \
-    if (!slot)                                                                                                                                                 \
+#define KORVA_CHANNEL_SLOT                                                                                                                 \
+    SystemImpl* system = nullptr;                                                                                                          \
+    std::unique_lock<std::recursive_mutex> held;                                                                                           \
+    ChannelSlot* slot = LockChannel(this, system, held);                                                                                   \
+    if (!slot)                                                                                                                             \
         return FMOD_ERR_INVALID_HANDLE;
 
 FMOD_RESULT Channel::stop()

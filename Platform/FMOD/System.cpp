@@ -43,7 +43,10 @@ FMOD_RESULT PlainOpen(const char* name, int, unsigned int* size, void** handle, 
     *handle = file;
     return FMOD_OK;
 }
-FMOD_RESULT PlainClose(void* handle, void*) { return std::fclose(static_cast<FILE*>(handle)) == 0 ? FMOD_OK : FMOD_ERR_FILE_BAD; }
+FMOD_RESULT PlainClose(void* handle, void*)
+{
+    return std::fclose(static_cast<FILE*>(handle)) == 0 ? FMOD_OK : FMOD_ERR_FILE_BAD;
+}
 FMOD_RESULT PlainRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
 {
     *read = static_cast<unsigned int>(std::fread(buffer, 1, size, static_cast<FILE*>(handle)));
@@ -58,8 +61,8 @@ FMOD_RESULT PlainSeek(void* handle, unsigned int position, void*)
 class FileSource : public ByteSource
 {
 public:
-    FileSource(FMOD_FILE_CLOSECALLBACK close, FMOD_FILE_READCALLBACK read, FMOD_FILE_SEEKCALLBACK seek, void* handle, void* user, uint64_t offset,
-               uint64_t size)
+    FileSource(FMOD_FILE_CLOSECALLBACK close, FMOD_FILE_READCALLBACK read, FMOD_FILE_SEEKCALLBACK seek, void* handle, void* user,
+               uint64_t offset, uint64_t size)
         : m_Close(close), m_Read(read), m_Seek(seek), m_Handle(handle), m_User(user), m_Offset(offset), m_Size(size)
     {
     }
@@ -233,8 +236,8 @@ private:
     ByteSource* m_File;
     uint64_t m_Size;
     Vector<uint8_t, FMOD_MEMORY_STREAM_FILE> m_Buffer;
-    uint64_t m_Start = 0;  // the file offset of m_Buffer[0]
-    size_t m_Length = 0;   // bytes buffered from m_Start
+    uint64_t m_Start = 0; // the file offset of m_Buffer[0]
+    size_t m_Length = 0;  // bytes buffered from m_Start
     uint64_t m_Position = 0;
     uint64_t m_Generation = 0;
     bool m_Busy = false;
@@ -248,23 +251,26 @@ void StreamerThread(SystemImpl* system)
     for (;;)
     {
         StreamSource* next = nullptr;
-        system->streamWake.wait(lock, [system, &next] {
-            if (system->stopStreamer)
-                return true;
-            // Round robin, so one long stream does not starve the others.
-            const size_t count = system->streams.size();
-            for (size_t i = 0; i < count; ++i)
-            {
-                StreamSource* stream = static_cast<StreamSource*>(system->streams[(system->streamTurn + i) % count]);
-                if (stream->NeedsFill())
-                {
-                    system->streamTurn = (system->streamTurn + i + 1) % count;
-                    next = stream;
-                    return true;
-                }
-            }
-            return false;
-        });
+        system->streamWake.wait(lock,
+                                [system, &next]
+                                {
+                                    if (system->stopStreamer)
+                                        return true;
+                                    // Round robin, so one long stream does not starve the others.
+                                    const size_t count = system->streams.size();
+                                    for (size_t i = 0; i < count; ++i)
+                                    {
+                                        StreamSource* stream =
+                                            static_cast<StreamSource*>(system->streams[(system->streamTurn + i) % count]);
+                                        if (stream->NeedsFill())
+                                        {
+                                            system->streamTurn = (system->streamTurn + i + 1) % count;
+                                            next = stream;
+                                            return true;
+                                        }
+                                    }
+                                    return false;
+                                });
         if (system->stopStreamer)
         {
             system->streamFilled.notify_all();
@@ -293,7 +299,8 @@ public:
         const int bytes = SampleBytes(m_Format);
         m_Bytes.assign(frames * m_Channels * bytes, 0);
         if (m_Sound->info.pcmreadcallback)
-            m_Sound->info.pcmreadcallback(reinterpret_cast<FMOD_SOUND*>(static_cast<Sound*>(m_Sound)), m_Bytes.data(), static_cast<unsigned int>(m_Bytes.size()));
+            m_Sound->info.pcmreadcallback(reinterpret_cast<FMOD_SOUND*>(static_cast<Sound*>(m_Sound)), m_Bytes.data(),
+                                          static_cast<unsigned int>(m_Bytes.size()));
         ConvertSamples(m_Bytes.data(), frames * m_Channels, m_Format, out);
         m_Position += frames;
         return frames;
@@ -302,7 +309,8 @@ public:
     {
         m_Position = frame;
         if (m_Sound->info.pcmsetposcallback)
-            m_Sound->info.pcmsetposcallback(reinterpret_cast<FMOD_SOUND*>(static_cast<Sound*>(m_Sound)), 0, static_cast<unsigned int>(frame), FMOD_TIMEUNIT_PCM);
+            m_Sound->info.pcmsetposcallback(reinterpret_cast<FMOD_SOUND*>(static_cast<Sound*>(m_Sound)), 0,
+                                            static_cast<unsigned int>(frame), FMOD_TIMEUNIT_PCM);
         return true;
     }
 
@@ -365,7 +373,8 @@ FMOD_RESULT DecodeAll(SoundImpl* sound, Decoder* decoder)
     uint64_t done = 0;
     while (done < frames)
     {
-        const size_t got = decoder->Read(sound->samples.data() + done * decoder->Channels(), static_cast<size_t>(std::min<uint64_t>(frames - done, 16384)));
+        const size_t got = decoder->Read(sound->samples.data() + done * decoder->Channels(),
+                                         static_cast<size_t>(std::min<uint64_t>(frames - done, 16384)));
         if (!got)
             break;
         done += got;
@@ -383,11 +392,21 @@ void TakeFormat(SoundImpl* sound, const Decoder& decoder)
     sound->format = decoder.Format();
     switch (decoder.Kind())
     {
-    case SoundFormatKind::Wav: sound->type = FMOD_SOUND_TYPE_WAV; break;
-    case SoundFormatKind::Vorbis: sound->type = FMOD_SOUND_TYPE_OGGVORBIS; break;
-    case SoundFormatKind::Mpeg: sound->type = FMOD_SOUND_TYPE_MPEG; break;
-    case SoundFormatKind::Bank: sound->type = FMOD_SOUND_TYPE_FSB; break;
-    case SoundFormatKind::Raw: sound->type = FMOD_SOUND_TYPE_RAW; break;
+    case SoundFormatKind::Wav:
+        sound->type = FMOD_SOUND_TYPE_WAV;
+        break;
+    case SoundFormatKind::Vorbis:
+        sound->type = FMOD_SOUND_TYPE_OGGVORBIS;
+        break;
+    case SoundFormatKind::Mpeg:
+        sound->type = FMOD_SOUND_TYPE_MPEG;
+        break;
+    case SoundFormatKind::Bank:
+        sound->type = FMOD_SOUND_TYPE_FSB;
+        break;
+    case SoundFormatKind::Raw:
+        sound->type = FMOD_SOUND_TYPE_RAW;
+        break;
     }
 }
 
@@ -435,8 +454,9 @@ FMOD_RESULT OpenSound(SoundImpl* sound)
         const int bytes = SampleBytes(info.format ? info.format : FMOD_SOUND_FORMAT_PCMFLOAT);
         if (info.numchannels < 1 || info.numchannels > 8 || info.defaultfrequency < 1 || bytes == 0)
             return FMOD_ERR_INVALID_PARAM;
-        UserDecoder* user = New<UserDecoder>(FMOD_MEMORY_STREAM_DECODE, sound, info.numchannels, info.defaultfrequency,
-                                             info.format ? info.format : FMOD_SOUND_FORMAT_PCMFLOAT, info.length / (info.numchannels * bytes));
+        UserDecoder* user =
+            New<UserDecoder>(FMOD_MEMORY_STREAM_DECODE, sound, info.numchannels, info.defaultfrequency,
+                             info.format ? info.format : FMOD_SOUND_FORMAT_PCMFLOAT, info.length / (info.numchannels * bytes));
         if (!user)
             return FMOD_ERR_MEMORY;
         sound->type = FMOD_SOUND_TYPE_USER;
@@ -458,7 +478,8 @@ FMOD_RESULT OpenSound(SoundImpl* sound)
         return result;
     if (sound->mode & FMOD_CREATESTREAM)
     {
-        ByteSource* ahead = New<StreamSource>(kSourceMemory, sound->system, source, std::max<size_t>(sound->system->streamBufferSize, 4096));
+        ByteSource* ahead =
+            New<StreamSource>(kSourceMemory, sound->system, source, std::max<size_t>(sound->system->streamBufferSize, 4096));
         if (!ahead)
         {
             Delete(source, kSourceMemory);
@@ -585,13 +606,19 @@ void FreeSound(SoundImpl* sound)
     Delete(sound, FMOD_MEMORY_NORMAL);
 }
 
-SystemImpl* Impl(System* system) { return static_cast<SystemImpl*>(system); }
-SoundImpl* Impl(Sound* sound) { return static_cast<SoundImpl*>(sound); }
+SystemImpl* Impl(System* system)
+{
+    return static_cast<SystemImpl*>(system);
+}
+SoundImpl* Impl(Sound* sound)
+{
+    return static_cast<SoundImpl*>(sound);
+}
 
 void WriteWavHeader(SystemImpl* system)
 {
-    const std::vector<uint8_t> header = WavHeader(static_cast<uint32_t>(system->wavFrames * system->outChannels * 2), system->outChannels, system->rate,
-                                                  FMOD_SOUND_FORMAT_PCM16);
+    const std::vector<uint8_t> header = WavHeader(static_cast<uint32_t>(system->wavFrames * system->outChannels * 2), system->outChannels,
+                                                  system->rate, FMOD_SOUND_FORMAT_PCM16);
     std::fseek(system->wavFile, 0, SEEK_SET);
     std::fwrite(header.data(), 1, header.size(), system->wavFile);
     std::fseek(system->wavFile, 0, SEEK_END);
@@ -635,8 +662,7 @@ void WriteOutputBlock(SystemImpl* system, const float* mix, unsigned int frames)
 // and two sleeping hand-offs per update would cost more than the mix itself.
 constexpr auto kMixSpin = std::chrono::microseconds(200);
 
-template <class Done>
-bool SpinUntil(Done done)
+template <class Done> bool SpinUntil(Done done)
 {
     const auto until = std::chrono::steady_clock::now() + kMixSpin;
     while (!done())
@@ -679,8 +705,14 @@ void MixerThread(SystemImpl* system)
 
 using namespace Kit;
 
-FMOD_RESULT Debug_SetLevel(FMOD_DEBUGLEVEL) { return FMOD_ERR_UNSUPPORTED; }
-FMOD_RESULT Debug_GetLevel(FMOD_DEBUGLEVEL*) { return FMOD_ERR_UNSUPPORTED; }
+FMOD_RESULT Debug_SetLevel(FMOD_DEBUGLEVEL)
+{
+    return FMOD_ERR_UNSUPPORTED;
+}
+FMOD_RESULT Debug_GetLevel(FMOD_DEBUGLEVEL*)
+{
+    return FMOD_ERR_UNSUPPORTED;
+}
 
 void Host_SetOutput(HostOutput output, const char* wavPath)
 {
@@ -837,8 +869,8 @@ FMOD_RESULT System::update()
         changed = system->driversChanged;
         system->driversChanged = false;
         UpdateChannels(system);
-        target = ClockTarget(system);
     }
+    target = ClockTarget(system); // takes the host lock, which comes before the system's
     if (changed && system->callback)
         system->callback(reinterpret_cast<FMOD_SYSTEM*>(this), FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
     {
@@ -967,7 +999,8 @@ FMOD_RESULT System::getDSPBufferSize(unsigned int* bufferlength, int* numbuffers
     return FMOD_OK;
 }
 
-FMOD_RESULT System::setSoftwareFormat(int samplerate, FMOD_SOUND_FORMAT format, int, int maxinputchannels, FMOD_DSP_RESAMPLER resamplemethod)
+FMOD_RESULT System::setSoftwareFormat(int samplerate, FMOD_SOUND_FORMAT format, int, int maxinputchannels,
+                                      FMOD_DSP_RESAMPLER resamplemethod)
 {
     SystemImpl* system = Impl(this);
     if (system->initialised)
@@ -1056,7 +1089,8 @@ FMOD_RESULT System::set3DSettings(float dopplerscale, float distancefactor, floa
     return FMOD_OK;
 }
 
-FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos, const FMOD_VECTOR* vel, const FMOD_VECTOR* forward, const FMOD_VECTOR* up)
+FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos, const FMOD_VECTOR* vel, const FMOD_VECTOR* forward,
+                                            const FMOD_VECTOR* up)
 {
     if (listener != 0)
         return FMOD_ERR_INVALID_PARAM;
@@ -1065,7 +1099,8 @@ FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos
             return FMOD_ERR_INVALID_FLOAT;
     SystemImpl* system = Impl(this);
     std::lock_guard<std::recursive_mutex> kit(system->lock);
-    const auto take = [](Vector3& to, const FMOD_VECTOR* from) {
+    const auto take = [](Vector3& to, const FMOD_VECTOR* from)
+    {
         if (from)
             to = Vector3{from->x, from->y, from->z};
     };
@@ -1238,10 +1273,17 @@ FMOD_RESULT Sound::getLength(unsigned int* length, FMOD_TIMEUNIT lengthtype)
         return FMOD_ERR_NOTREADY;
     switch (lengthtype)
     {
-    case FMOD_TIMEUNIT_PCM: *length = static_cast<unsigned int>(sound->frames); return FMOD_OK;
-    case FMOD_TIMEUNIT_MS: *length = static_cast<unsigned int>(sound->frames * 1000 / std::max(sound->rate, 1)); return FMOD_OK;
-    case FMOD_TIMEUNIT_PCMBYTES: *length = static_cast<unsigned int>(sound->frames * sound->channels * SampleBytes(sound->format)); return FMOD_OK;
-    default: return FMOD_ERR_INVALID_PARAM;
+    case FMOD_TIMEUNIT_PCM:
+        *length = static_cast<unsigned int>(sound->frames);
+        return FMOD_OK;
+    case FMOD_TIMEUNIT_MS:
+        *length = static_cast<unsigned int>(sound->frames * 1000 / std::max(sound->rate, 1));
+        return FMOD_OK;
+    case FMOD_TIMEUNIT_PCMBYTES:
+        *length = static_cast<unsigned int>(sound->frames * sound->channels * SampleBytes(sound->format));
+        return FMOD_OK;
+    default:
+        return FMOD_ERR_INVALID_PARAM;
     }
 }
 
@@ -1317,7 +1359,8 @@ FMOD_RESULT Sound::setMode(FMOD_MODE mode)
     SoundImpl* sound = Impl(this);
     std::lock_guard<std::recursive_mutex> kit(sound->system->lock);
     if (mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI))
-        sound->mode = (sound->mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI)) | (mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI));
+        sound->mode = (sound->mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI)) |
+                      (mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI));
     if (mode & (FMOD_2D | FMOD_3D))
         sound->mode = (sound->mode & ~(FMOD_2D | FMOD_3D)) | (mode & (FMOD_2D | FMOD_3D));
     return FMOD_OK;

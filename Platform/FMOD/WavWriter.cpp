@@ -20,10 +20,14 @@ int WavBytesPerSample(FMOD_SOUND_FORMAT format)
 {
     switch (format)
     {
-    case FMOD_SOUND_FORMAT_PCM8: return 1;
-    case FMOD_SOUND_FORMAT_PCM16: return 2;
-    case FMOD_SOUND_FORMAT_PCM24: return 3;
-    default: return 4;
+    case FMOD_SOUND_FORMAT_PCM8:
+        return 1;
+    case FMOD_SOUND_FORMAT_PCM16:
+        return 2;
+    case FMOD_SOUND_FORMAT_PCM24:
+        return 3;
+    default:
+        return 4;
     }
 }
 } // namespace
@@ -33,16 +37,21 @@ namespace FMOD
 int32_t QuantizeSample(float value, FMOD_SOUND_FORMAT format)
 {
     const double clamped = value < -1.0f ? -1.0 : (value > 1.0f ? 1.0 : static_cast<double>(value));
-    const auto scaled = [clamped](double full, double top) {
+    const auto scaled = [clamped](double full, double top)
+    {
         const double v = std::nearbyint(clamped * full);
         return static_cast<int32_t>(v > top ? top : v);
     };
     switch (format)
     {
-    case FMOD_SOUND_FORMAT_PCM8: return scaled(128.0, 127.0) + 128;
-    case FMOD_SOUND_FORMAT_PCM16: return scaled(32768.0, 32767.0);
-    case FMOD_SOUND_FORMAT_PCM24: return scaled(8388608.0, 8388607.0);
-    case FMOD_SOUND_FORMAT_PCM32: return scaled(2147483648.0, 2147483647.0);
+    case FMOD_SOUND_FORMAT_PCM8:
+        return scaled(128.0, 127.0) + 128;
+    case FMOD_SOUND_FORMAT_PCM16:
+        return scaled(32768.0, 32767.0);
+    case FMOD_SOUND_FORMAT_PCM24:
+        return scaled(8388608.0, 8388607.0);
+    case FMOD_SOUND_FORMAT_PCM32:
+        return scaled(2147483648.0, 2147483647.0);
     default:
     {
         int32_t bits = 0;

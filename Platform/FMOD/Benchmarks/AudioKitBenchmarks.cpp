@@ -37,7 +37,10 @@ FMOD_RESULT PassThrough(FMOD_DSP_STATE*, float* in, float* out, unsigned int len
     return FMOD_OK;
 }
 
-std::vector<float> MonoTone16(int frames) { return As16Bit(Tone(frames, 1, kSourceRate)); }
+std::vector<float> MonoTone16(int frames)
+{
+    return As16Bit(Tone(frames, 1, kSourceRate));
+}
 
 // 32 voices of 16-bit mono 44.1 kHz through channels, two groups and one unit
 // on the master, into 48 kHz stereo blocks of 1,024 frames.
@@ -162,7 +165,10 @@ void KitOpenSample(benchmark::State& state, const std::vector<uint8_t>& bytes, c
     }
 }
 
-void BM_KitOpenVorbisSample(benchmark::State& state) { KitOpenSample(state, TenSecondVorbis(), "ten.ogg"); }
+void BM_KitOpenVorbisSample(benchmark::State& state)
+{
+    KitOpenSample(state, TenSecondVorbis(), "ten.ogg");
+}
 BENCHMARK(BM_KitOpenVorbisSample)->Unit(benchmark::kMillisecond);
 
 struct VorbisMemory
@@ -206,11 +212,15 @@ BENCHMARK(BM_VorbisFileReadFloat)->Unit(benchmark::kMillisecond);
 
 const std::vector<uint8_t>& TenSecondWav()
 {
-    static const std::vector<uint8_t> bytes = FMOD::EncodeWav(Tone(10 * kSourceRate, 1, kSourceRate), 1, kSourceRate, FMOD_SOUND_FORMAT_PCM16);
+    static const std::vector<uint8_t> bytes =
+        FMOD::EncodeWav(Tone(10 * kSourceRate, 1, kSourceRate), 1, kSourceRate, FMOD_SOUND_FORMAT_PCM16);
     return bytes;
 }
 
-void BM_KitOpenWavSample(benchmark::State& state) { KitOpenSample(state, TenSecondWav(), "ten.wav"); }
+void BM_KitOpenWavSample(benchmark::State& state)
+{
+    KitOpenSample(state, TenSecondWav(), "ten.wav");
+}
 BENCHMARK(BM_KitOpenWavSample)->Unit(benchmark::kMicrosecond);
 
 // memcpy of the bytes plus the 16-bit to float conversion.

@@ -66,7 +66,10 @@ FMOD_RESULT FuzzSeek(void* handle, unsigned int position, void*)
     return FMOD_OK;
 }
 
-double FuzzClock(void*) { return s_FuzzSeconds; }
+double FuzzClock(void*)
+{
+    return s_FuzzSeconds;
+}
 
 void PlayToEnd(FMOD::System* system, FMOD::Sound* sound)
 {

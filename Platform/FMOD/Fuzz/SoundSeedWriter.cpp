@@ -15,10 +15,10 @@ namespace
 SeedCorpus MakeSoundSeeds()
 {
     SeedCorpus seeds;
-    for (FMOD_SOUND_FORMAT format : {FMOD_SOUND_FORMAT_PCM8, FMOD_SOUND_FORMAT_PCM16, FMOD_SOUND_FORMAT_PCM24, FMOD_SOUND_FORMAT_PCM32,
-                                     FMOD_SOUND_FORMAT_PCMFLOAT})
-        seeds.push_back(FMOD::EncodeWav(AudioKitFixtures::Tone(200, format == FMOD_SOUND_FORMAT_PCM16 ? 2 : 1, 22050), format == FMOD_SOUND_FORMAT_PCM16 ? 2 : 1,
-                                        22050, format));
+    for (FMOD_SOUND_FORMAT format :
+         {FMOD_SOUND_FORMAT_PCM8, FMOD_SOUND_FORMAT_PCM16, FMOD_SOUND_FORMAT_PCM24, FMOD_SOUND_FORMAT_PCM32, FMOD_SOUND_FORMAT_PCMFLOAT})
+        seeds.push_back(FMOD::EncodeWav(AudioKitFixtures::Tone(200, format == FMOD_SOUND_FORMAT_PCM16 ? 2 : 1, 22050),
+                                        format == FMOD_SOUND_FORMAT_PCM16 ? 2 : 1, 22050, format));
     const std::vector<uint8_t> vorbis = AudioKitFixtures::EncodeVorbis(AudioKitFixtures::Tone(2000, 1, 22050), 1, 22050);
     seeds.push_back(vorbis);
     seeds.push_back(AudioKitFixtures::SilentMpeg(4));

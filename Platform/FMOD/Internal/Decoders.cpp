@@ -15,19 +15,30 @@ namespace
 constexpr FMOD_MEMORY_TYPE kDecoderMemory = FMOD_MEMORY_STREAM_DECODE;
 constexpr size_t kDecoderScratchBytes = 64 * 1024;
 
-uint32_t LittleWord(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t LittleHalf(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t LittleWord(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t LittleHalf(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 int BytesOf(FMOD_SOUND_FORMAT format)
 {
     switch (format)
     {
-    case FMOD_SOUND_FORMAT_PCM8: return 1;
-    case FMOD_SOUND_FORMAT_PCM16: return 2;
-    case FMOD_SOUND_FORMAT_PCM24: return 3;
+    case FMOD_SOUND_FORMAT_PCM8:
+        return 1;
+    case FMOD_SOUND_FORMAT_PCM16:
+        return 2;
+    case FMOD_SOUND_FORMAT_PCM24:
+        return 3;
     case FMOD_SOUND_FORMAT_PCM32:
-    case FMOD_SOUND_FORMAT_PCMFLOAT: return 4;
-    default: return 0;
+    case FMOD_SOUND_FORMAT_PCMFLOAT:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -35,14 +46,17 @@ float SampleToFloat(const uint8_t* p, FMOD_SOUND_FORMAT format)
 {
     switch (format)
     {
-    case FMOD_SOUND_FORMAT_PCM8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-    case FMOD_SOUND_FORMAT_PCM16: return static_cast<int16_t>(LittleHalf(p)) / 32768.0f;
+    case FMOD_SOUND_FORMAT_PCM8:
+        return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case FMOD_SOUND_FORMAT_PCM16:
+        return static_cast<int16_t>(LittleHalf(p)) / 32768.0f;
     case FMOD_SOUND_FORMAT_PCM24:
     {
         const int32_t v = static_cast<int32_t>((p[0] << 8) | (p[1] << 16) | (static_cast<uint32_t>(p[2]) << 24)) >> 8;
         return static_cast<float>(v / 8388608.0);
     }
-    case FMOD_SOUND_FORMAT_PCM32: return static_cast<float>(static_cast<int32_t>(LittleWord(p)) / 2147483648.0);
+    case FMOD_SOUND_FORMAT_PCM32:
+        return static_cast<float>(static_cast<int32_t>(LittleWord(p)) / 2147483648.0);
     default:
     {
         const uint32_t bits = LittleWord(p);
@@ -58,7 +72,8 @@ float SampleToFloat(const uint8_t* p, FMOD_SOUND_FORMAT format)
 class PcmDecoder : public Decoder
 {
 public:
-    PcmDecoder(ByteSource* source, uint64_t dataOffset, uint64_t dataBytes, FMOD_SOUND_FORMAT format, int channels, int rate, SoundFormatKind kind)
+    PcmDecoder(ByteSource* source, uint64_t dataOffset, uint64_t dataBytes, FMOD_SOUND_FORMAT format, int channels, int rate,
+               SoundFormatKind kind)
         : m_Source(source), m_DataOffset(dataOffset), m_FrameBytes(static_cast<uint32_t>(BytesOf(format) * channels))
     {
         m_Channels = channels;
@@ -76,7 +91,8 @@ public:
         size_t done = 0;
         while (done < frames && m_Position < m_Frames)
         {
-            const size_t count = static_cast<size_t>(std::min<uint64_t>({frames - done, m_Frames - m_Position, kDecoderScratchBytes / m_FrameBytes + 1}));
+            const size_t count =
+                static_cast<size_t>(std::min<uint64_t>({frames - done, m_Frames - m_Position, kDecoderScratchBytes / m_FrameBytes + 1}));
             m_Scratch.resize(count * m_FrameBytes);
             const size_t got = m_Source->Read(m_Scratch.data(), m_Scratch.size()) / m_FrameBytes;
             ConvertSamples(m_Scratch.data(), got * m_Channels, m_Format, out + done * m_Channels);
@@ -219,7 +235,8 @@ private:
     static int SeekBytes(void* self, ogg_int64_t offset, int whence)
     {
         ByteSource* source = static_cast<VorbisDecoder*>(self)->m_Source;
-        const int64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<int64_t>(source->Tell()) : static_cast<int64_t>(source->Size()));
+        const int64_t base =
+            whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<int64_t>(source->Tell()) : static_cast<int64_t>(source->Size()));
         const int64_t target = base + offset;
         return target >= 0 && source->Seek(static_cast<uint64_t>(target)) ? 0 : -1;
     }
@@ -281,7 +298,8 @@ public:
         {
             const size_t want = std::min<uint64_t>(frames - done, m_Frames - m_Position);
             size_t bytes = 0;
-            const int result = mpg123_read(m_Handle, reinterpret_cast<unsigned char*>(out + done * m_Channels), want * m_Channels * sizeof(float), &bytes);
+            const int result =
+                mpg123_read(m_Handle, reinterpret_cast<unsigned char*>(out + done * m_Channels), want * m_Channels * sizeof(float), &bytes);
             const size_t got = bytes / (sizeof(float) * m_Channels);
             done += got;
             m_Position += got;
@@ -312,7 +330,8 @@ private:
     static off_t SeekBytes(void* self, off_t offset, int whence)
     {
         ByteSource* source = static_cast<MpegDecoder*>(self)->m_Source;
-        const int64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<int64_t>(source->Tell()) : static_cast<int64_t>(source->Size()));
+        const int64_t base =
+            whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<int64_t>(source->Tell()) : static_cast<int64_t>(source->Size()));
         const int64_t target = base + offset;
         return target >= 0 && source->Seek(static_cast<uint64_t>(target)) ? static_cast<off_t>(target) : -1;
     }
@@ -329,7 +348,10 @@ bool LooksLikeMpegFrame(const uint8_t* p)
 }
 } // namespace
 
-int SampleBytes(FMOD_SOUND_FORMAT format) { return BytesOf(format); }
+int SampleBytes(FMOD_SOUND_FORMAT format)
+{
+    return BytesOf(format);
+}
 
 void ConvertSamples(const uint8_t* bytes, size_t count, FMOD_SOUND_FORMAT format, float* out)
 {
@@ -393,7 +415,9 @@ FMOD_RESULT OpenDecoder(ByteSource* source, Decoder*& decoder)
     {
         switch (kind)
         {
-        case SoundFormatKind::Wav: result = OpenWav(source, decoder); break;
+        case SoundFormatKind::Wav:
+            result = OpenWav(source, decoder);
+            break;
         case SoundFormatKind::Vorbis:
         {
             VorbisDecoder* vorbis = New<VorbisDecoder>(kDecoderMemory, source);
@@ -412,7 +436,9 @@ FMOD_RESULT OpenDecoder(ByteSource* source, Decoder*& decoder)
             result = mpeg->Open();
             break;
         }
-        default: result = FMOD_ERR_FORMAT; break;
+        default:
+            result = FMOD_ERR_FORMAT;
+            break;
         }
     }
     if (result != FMOD_OK || !decoder)

@@ -5,9 +5,18 @@
 
 namespace
 {
-void* KitMallocDefault(unsigned int size, FMOD_MEMORY_TYPE) { return std::malloc(size); }
-void* KitReallocDefault(void* pointer, unsigned int size, FMOD_MEMORY_TYPE) { return std::realloc(pointer, size); }
-void KitFreeDefault(void* pointer, FMOD_MEMORY_TYPE) { std::free(pointer); }
+void* KitMallocDefault(unsigned int size, FMOD_MEMORY_TYPE)
+{
+    return std::malloc(size);
+}
+void* KitReallocDefault(void* pointer, unsigned int size, FMOD_MEMORY_TYPE)
+{
+    return std::realloc(pointer, size);
+}
+void KitFreeDefault(void* pointer, FMOD_MEMORY_TYPE)
+{
+    std::free(pointer);
+}
 
 std::atomic<FMOD_MEMORY_ALLOCCALLBACK> s_KitAlloc{&KitMallocDefault};
 std::atomic<FMOD_MEMORY_REALLOCCALLBACK> s_KitRealloc{&KitReallocDefault};

@@ -32,12 +32,12 @@ struct ConnectionImpl : DSPConnection
 
 enum class UnitKind
 {
-    Mixer,    // sums its inputs
-    Custom,   // a description's read callback
+    Mixer,  // sums its inputs
+    Custom, // a description's read callback
     Lowpass,
-    Channel,  // a channel's voice, or the DSP it plays
-    Reverb,   // "SFX Reverb": the channels' reverb sends
-    Output,   // the sound card's unit at the graph's root
+    Channel, // a channel's voice, or the DSP it plays
+    Reverb,  // "SFX Reverb": the channels' reverb sends
+    Output,  // the sound card's unit at the graph's root
 };
 
 struct DSPImpl : DSP
@@ -129,18 +129,18 @@ struct ChannelSlot
     uint32_t generation = 1;
     int index = 0;
     bool inUse = false;
-    bool ended = false;      // reached its end in the mixer; the end callback runs at the next update
+    bool ended = false; // reached its end in the mixer; the end callback runs at the next update
     SoundImpl* sound = nullptr;
     DSPImpl* playedDSP = nullptr;
     DSPImpl* unit = nullptr;
     GroupImpl* group = nullptr;
-    Decoder* decoder = nullptr;  // compressed sample or stream
+    Decoder* decoder = nullptr; // compressed sample or stream
     bool ownsDecoder = false;
     Vector<float, FMOD_MEMORY_STREAM_DECODE> window; // decoded frames [windowStart, windowStart + windowFrames)
     uint64_t windowStart = 0;
     uint64_t windowFrames = 0;
-    uint64_t decoderNext = 0;   // the frame the decoder reads next
-    uint64_t position = 0;      // 32.32 fixed-point frames
+    uint64_t decoderNext = 0; // the frame the decoder reads next
+    uint64_t position = 0;    // 32.32 fixed-point frames
     bool paused = false;
     bool mute = false;
     float volume = 1.0f;
@@ -218,7 +218,7 @@ struct SystemImpl : System
     Vector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> reverbState; // comb and all-pass delay lines
     uint32_t reverbCursor[8] = {};
     float reverbFilter[4] = {};
-    float reverbGain = 0.0f;      // from the reverbs' properties and places, set at update
+    float reverbGain = 0.0f; // from the reverbs' properties and places, set at update
     float reverbFeedback = 0.0f;
     uint64_t block = 0;
     std::atomic<uint64_t> dspClock{0}; // frames mixed; the mixer thread writes it under mixMutex

@@ -28,8 +28,7 @@ void RunChannelCallbacks(SystemImpl* system);
 void StopChannelsOf(SystemImpl* system, SoundImpl* sound);
 
 // A getter's answer: FMOD_ERR_INVALID_PARAM without somewhere to put it.
-template <class T, class V>
-FMOD_RESULT Answer(T* out, const V& value)
+template <class T, class V> FMOD_RESULT Answer(T* out, const V& value)
 {
     if (!out)
         return FMOD_ERR_INVALID_PARAM;

@@ -28,7 +28,10 @@ constexpr int kRate = 48000;
 constexpr int kBlock = 480;
 
 // The 16-bit value the output holds for a mixed float.
-int16_t Out(float value) { return static_cast<int16_t>(FMOD::QuantizeSample(value, FMOD_SOUND_FORMAT_PCM16)); }
+int16_t Out(float value)
+{
+    return static_cast<int16_t>(FMOD::QuantizeSample(value, FMOD_SOUND_FORMAT_PCM16));
+}
 
 struct KitTest : ::testing::Test
 {
@@ -113,7 +116,8 @@ TEST_F(KitTest, StartOrderPlaysIntoTheWavSampleForSample)
             EXPECT_EQ(host.system->getDriverInfo(0, name, sizeof(name), &guid), FMOD_OK);
             EXPECT_STREQ(name, "WAV file");
             FMOD::Sound* sound = nullptr;
-            ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_SOFTWARE | FMOD_2D | FMOD_LOOP_OFF | FMOD_CREATESAMPLE, nullptr, &sound), FMOD_OK);
+            ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_SOFTWARE | FMOD_2D | FMOD_LOOP_OFF | FMOD_CREATESAMPLE, nullptr, &sound),
+                      FMOD_OK);
             host.Step();
             FMOD::Channel* channel = nullptr;
             ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
@@ -151,7 +155,7 @@ TEST_F(KitTest, WavSampleFormatsDecodeToTheirSamples)
         FMOD_SOUND_FORMAT format;
         int channels;
     };
-    const Case cases[] = {{FMOD_SOUND_FORMAT_PCM8, 1}, {FMOD_SOUND_FORMAT_PCM16, 2}, {FMOD_SOUND_FORMAT_PCM24, 1},
+    const Case cases[] = {{FMOD_SOUND_FORMAT_PCM8, 1},  {FMOD_SOUND_FORMAT_PCM16, 2},    {FMOD_SOUND_FORMAT_PCM24, 1},
                           {FMOD_SOUND_FORMAT_PCM32, 2}, {FMOD_SOUND_FORMAT_PCMFLOAT, 1}, {FMOD_SOUND_FORMAT_PCM16, 8}};
     for (const Case& c : cases)
     {
@@ -165,11 +169,21 @@ TEST_F(KitTest, WavSampleFormatsDecodeToTheirSamples)
             const int32_t q = FMOD::QuantizeSample(tone[i], c.format);
             switch (c.format)
             {
-            case FMOD_SOUND_FORMAT_PCM8: stored[i] = (q - 128) / 128.0f; break;
-            case FMOD_SOUND_FORMAT_PCM16: stored[i] = q / 32768.0f; break;
-            case FMOD_SOUND_FORMAT_PCM24: stored[i] = static_cast<float>(q / 8388608.0); break;
-            case FMOD_SOUND_FORMAT_PCM32: stored[i] = static_cast<float>(q / 2147483648.0); break;
-            default: stored[i] = tone[i]; break;
+            case FMOD_SOUND_FORMAT_PCM8:
+                stored[i] = (q - 128) / 128.0f;
+                break;
+            case FMOD_SOUND_FORMAT_PCM16:
+                stored[i] = q / 32768.0f;
+                break;
+            case FMOD_SOUND_FORMAT_PCM24:
+                stored[i] = static_cast<float>(q / 8388608.0);
+                break;
+            case FMOD_SOUND_FORMAT_PCM32:
+                stored[i] = static_cast<float>(q / 2147483648.0);
+                break;
+            default:
+                stored[i] = tone[i];
+                break;
             }
         }
         const std::string path = Write("format.wav", bytes);
@@ -317,10 +331,16 @@ FMOD_RESULT CountDevice(FMOD_SYSTEM*, FMOD_SYSTEM_CALLBACKTYPE type, void*, void
 }
 
 float s_Rolloff = 1.0f;
-float FixedRolloff(FMOD_CHANNEL*, float) { return s_Rolloff; }
+float FixedRolloff(FMOD_CHANNEL*, float)
+{
+    return s_Rolloff;
+}
 
 // Left and right of frame f of the output.
-std::pair<int16_t, int16_t> FrameOf(const std::vector<int16_t>& samples, size_t f) { return {samples[f * 2], samples[f * 2 + 1]}; }
+std::pair<int16_t, int16_t> FrameOf(const std::vector<int16_t>& samples, size_t f)
+{
+    return {samples[f * 2], samples[f * 2 + 1]};
+}
 } // namespace
 
 TEST_F(KitTest, TheEngineFileCallbacksSeeEveryRead)
@@ -622,10 +642,8 @@ TEST_F(KitTest, ThreeDimensionalPlacement)
         float right;
     };
     const Row rows[] = {
-        {"ahead, rolloff 0.5", {0, 0, 5}, 0.5f, 1.0f, x * 0.5f, x * 0.5f},
-        {"to the right", {10, 0, 0}, 1.0f, 1.0f, 0.0f, x},
-        {"to the left, half rolloff", {-10, 0, 0}, 0.5f, 1.0f, x * 0.5f, 0.0f},
-        {"pan level 0", {10, 0, 0}, 0.5f, 0.0f, x, x},
+        {"ahead, rolloff 0.5", {0, 0, 5}, 0.5f, 1.0f, x * 0.5f, x * 0.5f},      {"to the right", {10, 0, 0}, 1.0f, 1.0f, 0.0f, x},
+        {"to the left, half rolloff", {-10, 0, 0}, 0.5f, 1.0f, x * 0.5f, 0.0f}, {"pan level 0", {10, 0, 0}, 0.5f, 0.0f, x, x},
         {"behind its cone", {0, 0, 5}, 1.0f, 1.0f, x * 0.5f, x * 0.5f},
     };
     {
@@ -755,7 +773,8 @@ TEST_F(KitTest, EveryAllocationGoesThroughTheCallbacks)
     {
         KitHost host(wavPath);
         std::vector<FMOD::Sound*> sounds;
-        for (const auto& [file, mode] : {std::pair{wav, FMOD_CREATESAMPLE}, std::pair{ogg, FMOD_CREATECOMPRESSEDSAMPLE}, std::pair{ogg, FMOD_CREATESTREAM}})
+        for (const auto& [file, mode] :
+             {std::pair{wav, FMOD_CREATESAMPLE}, std::pair{ogg, FMOD_CREATECOMPRESSEDSAMPLE}, std::pair{ogg, FMOD_CREATESTREAM}})
         {
             FMOD::Sound* sound = nullptr;
             ASSERT_EQ(host.system->createSound(file.c_str(), mode, nullptr, &sound), FMOD_OK);

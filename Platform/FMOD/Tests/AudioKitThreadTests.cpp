@@ -59,7 +59,6 @@ FMOD_RESULT GatedOpen(const char*, int unicode, unsigned int* size, void** handl
     return PlainFileOpen(s_Gate->path.c_str(), unicode, size, handle, user);
 }
 
-
 // A unit whose read callback marks that it is inside, and whose release
 // callback checks nobody is and that no read follows.
 struct WatchedUnit
@@ -162,12 +161,14 @@ TEST_F(KitThreadTest, ReleaseCancelsAnOpenInProgress)
     }
     // The queued open never starts; the running one is waited for.
     EXPECT_EQ(queued->release(), FMOD_OK);
-    std::thread opener([&gate] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard<std::mutex> lock(gate.lock);
-        gate.open = true;
-        gate.changed.notify_all();
-    });
+    std::thread opener(
+        [&gate]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard<std::mutex> lock(gate.lock);
+            gate.open = true;
+            gate.changed.notify_all();
+        });
     EXPECT_EQ(first->release(), FMOD_OK);
     opener.join();
     EXPECT_EQ(gate.reached, 1);
@@ -184,10 +185,12 @@ TEST_F(KitThreadTest, ReleasingAUnitWhileTheMixerRunsIt)
     FMOD::Channel* channel = nullptr;
     ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
     std::atomic<bool> done{false};
-    std::thread updater([&] {
-        while (!done)
-            host.Step(0.01);
-    });
+    std::thread updater(
+        [&]
+        {
+            while (!done)
+                host.Step(0.01);
+        });
     std::vector<WatchedUnit> units(40);
     for (WatchedUnit& watched : units)
     {
@@ -230,7 +233,9 @@ TEST_F(KitThreadTest, StreamsReadAheadOnTheStreamThread)
             host.system->setStreamBufferSize(4096, FMOD_TIMEUNIT_RAWBYTES);
             ASSERT_EQ(host.system->init(512, 0, nullptr), FMOD_OK);
             FMOD::Sound* sound = nullptr;
-            ASSERT_EQ(host.system->createSound(path.c_str(), (run == 0 ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE) | FMOD_LOOP_OFF, nullptr, &sound), FMOD_OK);
+            ASSERT_EQ(
+                host.system->createSound(path.c_str(), (run == 0 ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE) | FMOD_LOOP_OFF, nullptr, &sound),
+                FMOD_OK);
             FMOD::Channel* channel = nullptr;
             ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
             for (int i = 0; i < 10; ++i)

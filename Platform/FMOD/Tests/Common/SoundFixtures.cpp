@@ -39,14 +39,19 @@ size_t FixtureVorbisRead(void* buffer, size_t size, size_t count, void* self)
 int FixtureVorbisSeek(void* self, ogg_int64_t offset, int whence)
 {
     MemoryRead& read = *static_cast<MemoryRead*>(self);
-    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(read.position) : static_cast<int64_t>(read.bytes->size());
+    const int64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<int64_t>(read.position)
+                                              : static_cast<int64_t>(read.bytes->size());
     if (base + offset < 0 || base + offset > static_cast<int64_t>(read.bytes->size()))
         return -1;
     read.position = static_cast<size_t>(base + offset);
     return 0;
 }
 
-long FixtureVorbisTell(void* self) { return static_cast<long>(static_cast<MemoryRead*>(self)->position); }
+long FixtureVorbisTell(void* self)
+{
+    return static_cast<long>(static_cast<MemoryRead*>(self)->position);
+}
 
 std::mutex s_FixtureMemoryLock;
 } // namespace
@@ -58,7 +63,8 @@ std::vector<float> Tone(int frames, int channels, int rate, float amplitude)
         for (int c = 0; c < channels; ++c)
         {
             const double phase = 2.0 * 3.14159265358979 * (440.0 + 110.0 * c) * f / rate;
-            out[static_cast<size_t>(f) * channels + c] = static_cast<float>(amplitude * (0.8 * std::sin(phase) + 0.2 * std::sin(3.0 * phase)));
+            out[static_cast<size_t>(f) * channels + c] =
+                static_cast<float>(amplitude * (0.8 * std::sin(phase) + 0.2 * std::sin(3.0 * phase)));
         }
     return out;
 }
@@ -85,7 +91,8 @@ std::vector<uint8_t> EncodeVorbis(const std::vector<float>& interleaved, int cha
     ogg_stream_state stream;
     ogg_stream_init(&stream, 1234);
     std::vector<uint8_t> out;
-    const auto write = [&out](const ogg_page& page) {
+    const auto write = [&out](const ogg_page& page)
+    {
         out.insert(out.end(), page.header, page.header + page.header_len);
         out.insert(out.end(), page.body, page.body + page.body_len);
     };
@@ -230,7 +237,8 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 std::string TemporaryFolder(const char* name)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (std::string("korva-audiokit-") + name + "-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (std::string("korva-audiokit-") + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
@@ -297,7 +305,10 @@ MemoryCounts& KitMemoryCounts()
 
 namespace
 {
-int TypeSlot(FMOD_MEMORY_TYPE type) { return (type & 0xFFFF) <= 8 ? static_cast<int>(type & 0xFFFF) : 0; }
+int TypeSlot(FMOD_MEMORY_TYPE type)
+{
+    return (type & 0xFFFF) <= 8 ? static_cast<int>(type & 0xFFFF) : 0;
+}
 } // namespace
 
 void* CountingAlloc(unsigned int size, FMOD_MEMORY_TYPE type)
@@ -358,7 +369,10 @@ KitHost::KitHost(const std::string& wavPath, int realVoices, int virtualVoices)
     ignoreVolume->addGroup(useVolume);
 }
 
-KitHost::~KitHost() { Close(); }
+KitHost::~KitHost()
+{
+    Close();
+}
 
 void KitHost::Step(double seconds)
 {
