@@ -831,8 +831,7 @@ namespace
 {
 FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, DSPImpl* dsp, bool paused, Channel** channel)
 {
-    if (channel)
-        *channel = nullptr;
+    Give(channel, nullptr);
     if (!system->initialised)
         return 31;
     ChannelSlot* free = nullptr;
@@ -894,8 +893,7 @@ FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, DSPImpl* dsp, boo
     slot.group = system->masterGroup;
     Connect(system->masterGroup->unit, slot.unit);
     slot.inUse = true;
-    if (channel)
-        *channel = HandleOf(system, slot);
+    Give(channel, HandleOf(system, slot));
     return FMOD_OK;
 }
 } // namespace
@@ -1157,10 +1155,8 @@ FMOD_RESULT Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* delayhi, u
     if (delaytype < FMOD_DELAYTYPE_END_MS || delaytype > FMOD_DELAYTYPE_DSPCLOCK_PAUSE)
         return FMOD_ERR_INVALID_PARAM;
     KORVA_CHANNEL_SLOT
-    if (delayhi)
-        *delayhi = static_cast<unsigned int>(slot->delay[delaytype] >> 32);
-    if (delaylo)
-        *delaylo = static_cast<unsigned int>(slot->delay[delaytype]);
+    Give(delayhi, static_cast<unsigned int>(slot->delay[delaytype] >> 32));
+    Give(delaylo, static_cast<unsigned int>(slot->delay[delaytype]));
     return FMOD_OK;
 }
 
@@ -1418,8 +1414,7 @@ FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
     if (!made)
         return FMOD_ERR_MEMORY;
     group->head = unit;
-    if (connection)
-        *connection = made;
+    Give(connection, made);
     return FMOD_OK;
 }
 
@@ -1515,8 +1510,7 @@ FMOD_RESULT DSP::addInput(DSP* target, DSPConnection** connection)
     ConnectionImpl* made = Connect(static_cast<DSPImpl*>(this), static_cast<DSPImpl*>(target));
     if (!made)
         return FMOD_ERR_MEMORY;
-    if (connection)
-        *connection = made;
+    Give(connection, made);
     return FMOD_OK;
 }
 
@@ -1566,32 +1560,30 @@ FMOD_RESULT DSP::getNumOutputs(int* numoutputs)
     return FMOD_OK;
 }
 
+namespace
+{
+// One of a unit's connections and the unit at its other end.
+FMOD_RESULT Linked(DSPImpl* unit, bool input, int index, DSP** other, DSPConnection** connection)
+{
+    std::lock_guard<std::recursive_mutex> kit(unit->system->lock);
+    const Vector<ConnectionImpl*>& list = input ? unit->inputs : unit->outputs;
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    ConnectionImpl* link = list[static_cast<size_t>(index)];
+    Give(other, input ? link->input : link->output);
+    Give(connection, link);
+    return FMOD_OK;
+}
+} // namespace
+
 FMOD_RESULT DSP::getInput(int index, DSP** input, DSPConnection** inputconnection)
 {
-    DSPImpl* unit = static_cast<DSPImpl*>(this);
-    std::lock_guard<std::recursive_mutex> kit(unit->system->lock);
-    if (index < 0 || index >= static_cast<int>(unit->inputs.size()))
-        return FMOD_ERR_INVALID_PARAM;
-    ConnectionImpl* connection = unit->inputs[static_cast<size_t>(index)];
-    if (input)
-        *input = connection->input;
-    if (inputconnection)
-        *inputconnection = connection;
-    return FMOD_OK;
+    return Linked(static_cast<DSPImpl*>(this), true, index, input, inputconnection);
 }
 
 FMOD_RESULT DSP::getOutput(int index, DSP** output, DSPConnection** outputconnection)
 {
-    DSPImpl* unit = static_cast<DSPImpl*>(this);
-    std::lock_guard<std::recursive_mutex> kit(unit->system->lock);
-    if (index < 0 || index >= static_cast<int>(unit->outputs.size()))
-        return FMOD_ERR_INVALID_PARAM;
-    ConnectionImpl* connection = unit->outputs[static_cast<size_t>(index)];
-    if (output)
-        *output = connection->output;
-    if (outputconnection)
-        *outputconnection = connection;
-    return FMOD_OK;
+    return Linked(static_cast<DSPImpl*>(this), false, index, output, outputconnection);
 }
 
 FMOD_RESULT DSP::setActive(bool active)
@@ -1664,8 +1656,7 @@ FMOD_RESULT DSP::getParameter(int index, float* value, char* valuestr, int value
     }
     else
         std::snprintf(text, sizeof(text), "%.2f", stored);
-    if (value)
-        *value = stored;
+    Give(value, stored);
     if (valuestr && valuestrlen > 0)
         std::snprintf(valuestr, static_cast<size_t>(valuestrlen), "%s", text);
     return FMOD_OK;
@@ -1681,14 +1672,10 @@ FMOD_RESULT DSP::getInfo(char* name, unsigned int* version, int* channels, int* 
     DSPImpl* unit = static_cast<DSPImpl*>(this);
     if (name)
         std::memcpy(name, unit->description.name, sizeof(unit->description.name));
-    if (version)
-        *version = unit->description.version;
-    if (channels)
-        *channels = unit->description.channels;
-    if (configwidth)
-        *configwidth = unit->description.configwidth;
-    if (configheight)
-        *configheight = unit->description.configheight;
+    Give(version, unit->description.version);
+    Give(channels, unit->description.channels);
+    Give(configwidth, unit->description.configwidth);
+    Give(configheight, unit->description.configheight);
     return FMOD_OK;
 }
 

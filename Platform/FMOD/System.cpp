@@ -410,6 +410,22 @@ void TakeFormat(SoundImpl* sound, const Decoder& decoder)
     }
 }
 
+// Where an opened decoder goes: a stream keeps it; a sample decodes it all at
+// open; a compressed sample (keepEncoded) drops it, its bytes kept, and
+// decodes again per channel.
+FMOD_RESULT Settle(SoundImpl* sound, Decoder* decoder, bool keepEncoded)
+{
+    TakeFormat(sound, *decoder);
+    if (sound->mode & FMOD_CREATESTREAM)
+    {
+        sound->stream = decoder;
+        return FMOD_OK;
+    }
+    const FMOD_RESULT result = keepEncoded ? FMOD_OK : DecodeAll(sound, decoder);
+    Delete(decoder, FMOD_MEMORY_STREAM_DECODE);
+    return result;
+}
+
 FMOD_RESULT ReadAllBytes(ByteSource& source, Vector<uint8_t, FMOD_MEMORY_SAMPLEDATA>& bytes)
 {
     if (source.Size() > (1ull << 30))
@@ -431,19 +447,10 @@ FMOD_RESULT OpenEncoded(SoundImpl* sound, const uint8_t* data, uint64_t size)
     ByteSource* memory = New<MemorySource>(kSourceMemory, data, size);
     if (!memory)
         return FMOD_ERR_MEMORY;
-    FMOD_RESULT result = OpenDecoder(memory, decoder);
+    const FMOD_RESULT result = OpenDecoder(memory, decoder);
     if (result != FMOD_OK)
         return result;
-    TakeFormat(sound, *decoder);
-    if (sound->mode & FMOD_CREATESTREAM)
-    {
-        sound->stream = decoder;
-        return FMOD_OK;
-    }
-    if (!(sound->mode & FMOD_CREATECOMPRESSEDSAMPLE))
-        result = DecodeAll(sound, decoder);
-    Delete(decoder, FMOD_MEMORY_STREAM_DECODE);
-    return result;
+    return Settle(sound, decoder, (sound->mode & FMOD_CREATECOMPRESSEDSAMPLE) != 0);
 }
 
 FMOD_RESULT OpenSound(SoundImpl* sound)
@@ -459,16 +466,8 @@ FMOD_RESULT OpenSound(SoundImpl* sound)
                              info.format ? info.format : FMOD_SOUND_FORMAT_PCMFLOAT, info.length / (info.numchannels * bytes));
         if (!user)
             return FMOD_ERR_MEMORY;
+        const FMOD_RESULT result = Settle(sound, user, false);
         sound->type = FMOD_SOUND_TYPE_USER;
-        TakeFormat(sound, *user);
-        sound->type = FMOD_SOUND_TYPE_USER;
-        if (sound->mode & FMOD_CREATESTREAM)
-        {
-            sound->stream = user;
-            return FMOD_OK;
-        }
-        const FMOD_RESULT result = DecodeAll(sound, user);
-        Delete(user, FMOD_MEMORY_STREAM_DECODE);
         return result;
     }
 
@@ -492,17 +491,7 @@ FMOD_RESULT OpenSound(SoundImpl* sound)
         Decoder* raw = nullptr;
         result = OpenRawDecoder(source, info.format ? info.format : FMOD_SOUND_FORMAT_PCM16, info.numchannels ? info.numchannels : 1,
                                 info.defaultfrequency ? info.defaultfrequency : 44100, raw);
-        if (result != FMOD_OK)
-            return result;
-        TakeFormat(sound, *raw);
-        if (sound->mode & FMOD_CREATESTREAM)
-        {
-            sound->stream = raw;
-            return FMOD_OK;
-        }
-        result = DecodeAll(sound, raw);
-        Delete(raw, FMOD_MEMORY_STREAM_DECODE);
-        return result;
+        return result == FMOD_OK ? Settle(sound, raw, false) : result;
     }
 
     uint8_t head[12] = {};
@@ -554,17 +543,7 @@ FMOD_RESULT OpenSound(SoundImpl* sound)
     }
     Decoder* decoder = nullptr;
     result = OpenDecoder(source, decoder);
-    if (result != FMOD_OK)
-        return result;
-    TakeFormat(sound, *decoder);
-    if (sound->mode & FMOD_CREATESTREAM)
-    {
-        sound->stream = decoder;
-        return FMOD_OK;
-    }
-    result = DecodeAll(sound, decoder);
-    Delete(decoder, FMOD_MEMORY_STREAM_DECODE);
-    return result;
+    return result == FMOD_OK ? Settle(sound, decoder, false) : result;
 }
 
 void FinishOpen(SoundImpl* sound, FMOD_RESULT result)
@@ -925,8 +904,7 @@ FMOD_RESULT System::getDriverInfo(int id, char* name, int namelen, FMOD_GUID* gu
         return FMOD_ERR_INVALID_PARAM;
     if (name && namelen > 0)
         std::snprintf(name, static_cast<size_t>(namelen), "%s", "WAV file");
-    if (guid)
-        *guid = kWavDriverGuid;
+    Give(guid, kWavDriverGuid);
     return FMOD_OK;
 }
 
@@ -936,12 +914,9 @@ FMOD_RESULT System::getDriverCaps(int id, FMOD_CAPS* caps, int* controlpaneloutp
     getNumDrivers(&count);
     if (id < 0 || id >= std::max(count, 1))
         return FMOD_ERR_INVALID_PARAM;
-    if (caps)
-        *caps = 0;
-    if (controlpaneloutputrate)
-        *controlpaneloutputrate = 48000;
-    if (controlpanelspeakermode)
-        *controlpanelspeakermode = FMOD_SPEAKERMODE_STEREO;
+    Give(caps, 0);
+    Give(controlpaneloutputrate, 48000);
+    Give(controlpanelspeakermode, FMOD_SPEAKERMODE_STEREO);
     return FMOD_OK;
 }
 
@@ -992,10 +967,8 @@ FMOD_RESULT System::setDSPBufferSize(unsigned int bufferlength, int numbuffers)
 FMOD_RESULT System::getDSPBufferSize(unsigned int* bufferlength, int* numbuffers)
 {
     SystemImpl* system = Impl(this);
-    if (bufferlength)
-        *bufferlength = system->bufferLength;
-    if (numbuffers)
-        *numbuffers = system->bufferCount;
+    Give(bufferlength, system->bufferLength);
+    Give(numbuffers, system->bufferCount);
     return FMOD_OK;
 }
 
@@ -1019,18 +992,12 @@ FMOD_RESULT System::getSoftwareFormat(int* samplerate, FMOD_SOUND_FORMAT* format
                                       FMOD_DSP_RESAMPLER* resamplemethod, int* bits)
 {
     SystemImpl* system = Impl(this);
-    if (samplerate)
-        *samplerate = system->rate;
-    if (format)
-        *format = system->format;
-    if (numoutputchannels)
-        *numoutputchannels = SpeakerChannels(system->speakerMode);
-    if (maxinputchannels)
-        *maxinputchannels = system->maxInputs;
-    if (resamplemethod)
-        *resamplemethod = system->resampler;
-    if (bits)
-        *bits = 32;
+    Give(samplerate, system->rate);
+    Give(format, system->format);
+    Give(numoutputchannels, SpeakerChannels(system->speakerMode));
+    Give(maxinputchannels, system->maxInputs);
+    Give(resamplemethod, system->resampler);
+    Give(bits, 32);
     return FMOD_OK;
 }
 
@@ -1133,10 +1100,8 @@ FMOD_RESULT System::getDSPClock(unsigned int* hi, unsigned int* lo)
 {
     SystemImpl* system = Impl(this);
     const uint64_t clock = system->dspClock.load(std::memory_order_acquire);
-    if (hi)
-        *hi = static_cast<unsigned int>(clock >> 32);
-    if (lo)
-        *lo = static_cast<unsigned int>(clock);
+    Give(hi, static_cast<unsigned int>(clock >> 32));
+    Give(lo, static_cast<unsigned int>(clock));
     return FMOD_OK;
 }
 
@@ -1292,28 +1257,20 @@ FMOD_RESULT Sound::getFormat(FMOD_SOUND_TYPE* type, FMOD_SOUND_FORMAT* format, i
     SoundImpl* sound = Impl(this);
     if (sound->openState != FMOD_OPENSTATE_READY)
         return FMOD_ERR_NOTREADY;
-    if (type)
-        *type = sound->type;
-    if (format)
-        *format = sound->format;
-    if (channels)
-        *channels = sound->channels;
-    if (bits)
-        *bits = SampleBytes(sound->format) * 8;
+    Give(type, sound->type);
+    Give(format, sound->format);
+    Give(channels, sound->channels);
+    Give(bits, SampleBytes(sound->format) * 8);
     return FMOD_OK;
 }
 
 FMOD_RESULT Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
 {
     SoundImpl* sound = Impl(this);
-    if (frequency)
-        *frequency = static_cast<float>(sound->rate);
-    if (volume)
-        *volume = 1.0f;
-    if (pan)
-        *pan = 0.0f;
-    if (priority)
-        *priority = 128;
+    Give(frequency, static_cast<float>(sound->rate));
+    Give(volume, 1.0f);
+    Give(pan, 0.0f);
+    Give(priority, 128);
     return FMOD_OK;
 }
 
@@ -1321,12 +1278,9 @@ FMOD_RESULT Sound::getOpenState(FMOD_OPENSTATE* openstate, unsigned int* percent
 {
     SoundImpl* sound = Impl(this);
     const int state = sound->openState.load();
-    if (openstate)
-        *openstate = static_cast<FMOD_OPENSTATE>(state);
-    if (percentbuffered)
-        *percentbuffered = state == FMOD_OPENSTATE_READY ? 100 : 0;
-    if (starving)
-        *starving = false;
+    Give(openstate, static_cast<FMOD_OPENSTATE>(state));
+    Give(percentbuffered, state == FMOD_OPENSTATE_READY ? 100 : 0);
+    Give(starving, false);
     return state == FMOD_OPENSTATE_ERROR ? sound->openResult : FMOD_OK;
 }
 
@@ -1389,10 +1343,8 @@ FMOD_RESULT Sound::setLoopPoints(unsigned int loopstart, FMOD_TIMEUNIT loopstart
 FMOD_RESULT Sound::getLoopPoints(unsigned int* loopstart, FMOD_TIMEUNIT, unsigned int* loopend, FMOD_TIMEUNIT)
 {
     SoundImpl* sound = Impl(this);
-    if (loopstart)
-        *loopstart = sound->loopStart;
-    if (loopend)
-        *loopend = sound->loopEnd;
+    Give(loopstart, sound->loopStart);
+    Give(loopend, sound->loopEnd);
     return FMOD_OK;
 }
 

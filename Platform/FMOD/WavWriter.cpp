@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Platform/FMOD/Internal/Decoders.h"
+
 namespace
 {
 void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes)
@@ -16,20 +18,6 @@ void PutTag(std::vector<uint8_t>& out, const char (&tag)[5])
         out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
-int WavBytesPerSample(FMOD_SOUND_FORMAT format)
-{
-    switch (format)
-    {
-    case FMOD_SOUND_FORMAT_PCM8:
-        return 1;
-    case FMOD_SOUND_FORMAT_PCM16:
-        return 2;
-    case FMOD_SOUND_FORMAT_PCM24:
-        return 3;
-    default:
-        return 4;
-    }
-}
 } // namespace
 
 namespace FMOD
@@ -64,7 +52,7 @@ int32_t QuantizeSample(float value, FMOD_SOUND_FORMAT format)
 
 std::vector<uint8_t> WavHeader(uint32_t dataBytes, int channels, int rate, FMOD_SOUND_FORMAT format)
 {
-    const int bytes = WavBytesPerSample(format);
+    const int bytes = Kit::SampleBytes(format);
     std::vector<uint8_t> out;
     out.reserve(44);
     PutTag(out, "RIFF");
@@ -85,7 +73,7 @@ std::vector<uint8_t> WavHeader(uint32_t dataBytes, int channels, int rate, FMOD_
 
 std::vector<uint8_t> EncodeWav(const std::vector<float>& interleaved, int channels, int rate, FMOD_SOUND_FORMAT format)
 {
-    const int bytes = WavBytesPerSample(format);
+    const int bytes = Kit::SampleBytes(format);
     std::vector<uint8_t> out = WavHeader(static_cast<uint32_t>(interleaved.size() * bytes), channels, rate, format);
     for (float sample : interleaved)
         PutLittle(out, static_cast<uint32_t>(QuantizeSample(sample, format)), bytes);

@@ -27,6 +27,13 @@ void RunChannelCallbacks(SystemImpl* system);
 
 void StopChannelsOf(SystemImpl* system, SoundImpl* sound);
 
+// An optional answer: written when the caller asked for it.
+template <class T, class V> void Give(T* out, const V& value)
+{
+    if (out)
+        *out = static_cast<T>(value);
+}
+
 // A getter's answer: FMOD_ERR_INVALID_PARAM without somewhere to put it.
 template <class T, class V> FMOD_RESULT Answer(T* out, const V& value)
 {
