@@ -358,11 +358,14 @@ void ConvertSamples(const uint8_t* bytes, size_t count, FMOD_SOUND_FORMAT format
     // One loop per format, so the common 16-bit case is a plain conversion.
     if (format == FMOD_SOUND_FORMAT_PCM16)
     {
+        // The buffers never overlap; saying so lets the loop vectorise.
+        const uint8_t* __restrict from = bytes;
+        float* __restrict to = out;
         for (size_t i = 0; i < count; ++i)
         {
             int16_t sample;
-            std::memcpy(&sample, bytes + i * 2, sizeof(sample));
-            out[i] = sample / 32768.0f;
+            std::memcpy(&sample, from + i * 2, sizeof(sample));
+            to[i] = static_cast<float>(sample) * (1.0f / 32768.0f);
         }
         return;
     }
