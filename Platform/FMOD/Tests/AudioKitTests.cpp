@@ -506,6 +506,15 @@ TEST_F(KitTest, VoicesBeyondTheRealCountBecomeVirtual)
     EXPECT_TRUE(isVirtual);
     channels[7]->isVirtual(&isVirtual);
     EXPECT_FALSE(isVirtual);
+    // A group's audibility factor weighs its channels in the ranking, and is no gain.
+    channels[3]->setVolume(1.0f);
+    channels[5]->setChannelGroup(host.useVolume);
+    host.useVolume->setAudibilityFactor(0.5f);
+    host.Step();
+    channels[5]->isVirtual(&isVirtual);
+    EXPECT_TRUE(isVirtual);
+    channels[3]->isVirtual(&isVirtual);
+    EXPECT_FALSE(isVirtual);
     for (size_t i = 33; i < 512; ++i)
         ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channels[i]), FMOD_OK);
     FMOD::Channel* extra = reinterpret_cast<FMOD::Channel*>(1);
@@ -798,4 +807,124 @@ TEST_F(KitTest, EveryAllocationGoesThroughTheCallbacks)
     EXPECT_GT(counts.byType[FMOD_MEMORY_SAMPLEDATA], 0);
     EXPECT_GT(counts.byType[FMOD_MEMORY_DSP_OUTPUTBUFFER], 0);
     EXPECT_EQ(FMOD::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, FMOD_MEMORY_ALL), FMOD_OK);
+}
+
+namespace
+{
+// A script clip's reader: a ramp of value index / 4096, counting its calls.
+struct UserClip
+{
+    int reads = 0;
+    unsigned int next = 0;
+    unsigned int seeks = 0;
+};
+UserClip s_UserClip;
+
+FMOD_RESULT UserRead(FMOD_SOUND*, void* data, unsigned int bytes)
+{
+    s_UserClip.reads++;
+    float* out = static_cast<float*>(data);
+    for (unsigned int i = 0; i < bytes / 4; ++i)
+        out[i] = static_cast<float>((s_UserClip.next + i) % 4096) / 4096.0f;
+    s_UserClip.next += bytes / 4;
+    return FMOD_OK;
+}
+
+FMOD_RESULT UserSeek(FMOD_SOUND*, int, unsigned int position, FMOD_TIMEUNIT)
+{
+    s_UserClip.seeks++;
+    s_UserClip.next = position;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ConstantRead(FMOD_DSP_STATE*, float*, float* out, unsigned int length, int, int outchannels)
+{
+    for (unsigned int i = 0; i < length * static_cast<unsigned int>(outchannels); ++i)
+        out[i] = 0.125f;
+    return FMOD_OK;
+}
+} // namespace
+
+// Script clips (user sounds) in sample and stream modes, a raw sound and a
+// DSP played as a channel land in the output as their readers give them.
+TEST_F(KitTest, UserRawAndUnitSources)
+{
+    const size_t frames = 1920;
+    std::vector<float> ramp(frames);
+    for (size_t i = 0; i < frames; ++i)
+        ramp[i] = static_cast<float>(i % 4096) / 4096.0f;
+    for (FMOD_MODE mode : {FMOD_CREATESAMPLE, FMOD_CREATESTREAM})
+    {
+        SCOPED_TRACE(testing::Message() << "mode 0x" << std::hex << mode);
+        s_UserClip = UserClip{};
+        {
+            KitHost host(wavPath);
+            FMOD_CREATESOUNDEXINFO info{};
+            info.cbsize = 216;
+            info.length = static_cast<unsigned int>(frames * 4);
+            info.numchannels = 1;
+            info.defaultfrequency = kRate;
+            info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+            info.pcmreadcallback = &UserRead;
+            info.pcmsetposcallback = &UserSeek;
+            FMOD::Sound* sound = nullptr;
+            ASSERT_EQ(host.system->createSound("script clip", FMOD_OPENUSER | mode | FMOD_LOOP_OFF, &info, &sound), FMOD_OK);
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+            host.Step();
+            host.Step();
+            sound->release();
+        }
+        EXPECT_GT(s_UserClip.reads, 0);
+        EXPECT_EQ(WavSamples(ReadFile(wavPath)), Expected(ramp, 1, frames));
+    }
+    // A raw sound: the file's bytes in the extra info's format.
+    std::vector<uint8_t> raw;
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const int16_t v = static_cast<int16_t>(i * 8);
+        raw.push_back(static_cast<uint8_t>(v));
+        raw.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    const std::string rawPath = Write("raw.pcm", raw);
+    std::vector<float> rawFrames(frames);
+    for (size_t i = 0; i < frames; ++i)
+        rawFrames[i] = static_cast<int16_t>(i * 8) / 32768.0f;
+    {
+        KitHost host(wavPath);
+        FMOD_CREATESOUNDEXINFO info{};
+        info.numchannels = 1;
+        info.defaultfrequency = kRate;
+        info.format = FMOD_SOUND_FORMAT_PCM16;
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(host.system->createSound(rawPath.c_str(), FMOD_OPENRAW | FMOD_CREATESAMPLE | FMOD_LOOP_OFF, &info, &sound), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+        host.Step();
+        host.Step();
+        sound->release();
+    }
+    EXPECT_EQ(WavSamples(ReadFile(wavPath)), Expected(rawFrames, 1, frames));
+    // A unit played as a channel, as script filters are, at half volume.
+    {
+        KitHost host(wavPath);
+        FMOD_DSP_DESCRIPTION description{};
+        description.read = &ConstantRead;
+        FMOD::DSP* dsp = nullptr;
+        ASSERT_EQ(host.system->createDSP(&description, &dsp), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(host.system->playDSP(FMOD_CHANNEL_FREE, dsp, true, &channel), FMOD_OK);
+        channel->setVolume(0.5f);
+        channel->setPaused(false);
+        host.Step();
+        dsp->release();
+        bool playing = true;
+        EXPECT_EQ(channel->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
+        host.Step();
+    }
+    const std::vector<int16_t> samples = WavSamples(ReadFile(wavPath));
+    ASSERT_EQ(samples.size(), 1920u * 2);
+    EXPECT_EQ(FrameOf(samples, 100).first, Out(0.125f * 0.5f));
+    EXPECT_EQ(FrameOf(samples, 100).second, Out(0.125f * 0.5f));
+    EXPECT_EQ(FrameOf(samples, 1000).first, 0);
 }
