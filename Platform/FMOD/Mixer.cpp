@@ -1009,6 +1009,22 @@ FMOD_RESULT SetChannelValue(Channel* channel, float value, float low, float high
     slot->*field = std::clamp(value, low, high);
     return FMOD_OK;
 }
+// Writes a record of the channel from in, or reads it into out.
+template <class T> FMOD_RESULT ChannelRecord(Channel* channel, T ChannelSlot::*field, const T* in, T* out)
+{
+    if (!in && !out)
+        return FMOD_ERR_INVALID_PARAM;
+    SystemImpl* system = nullptr;
+    std::unique_lock<std::recursive_mutex> held;
+    ChannelSlot* slot = LockChannel(channel, system, held);
+    if (!slot)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (in)
+        slot->*field = *in;
+    else
+        *out = slot->*field;
+    return FMOD_OK;
+}
 } // namespace
 
 #define KORVA_CHANNEL_SLOT                                                                                                                 \
@@ -1229,38 +1245,22 @@ FMOD_RESULT Channel::set3DConeSettings(float insideconeangle, float outsideconea
 
 FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
 {
-    if (!orientation)
-        return FMOD_ERR_INVALID_PARAM;
-    KORVA_CHANNEL_SLOT
-    slot->coneOrientation = *orientation;
-    return FMOD_OK;
+    return ChannelRecord(this, &ChannelSlot::coneOrientation, orientation, static_cast<FMOD_VECTOR*>(nullptr));
 }
 
 FMOD_RESULT Channel::get3DConeOrientation(FMOD_VECTOR* orientation)
 {
-    if (!orientation)
-        return FMOD_ERR_INVALID_PARAM;
-    KORVA_CHANNEL_SLOT
-    *orientation = slot->coneOrientation;
-    return FMOD_OK;
+    return ChannelRecord(this, &ChannelSlot::coneOrientation, static_cast<const FMOD_VECTOR*>(nullptr), orientation);
 }
 
 FMOD_RESULT Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop)
 {
-    if (!prop)
-        return FMOD_ERR_INVALID_PARAM;
-    KORVA_CHANNEL_SLOT
-    slot->reverb = *prop;
-    return FMOD_OK;
+    return ChannelRecord(this, &ChannelSlot::reverb, prop, static_cast<FMOD_REVERB_CHANNELPROPERTIES*>(nullptr));
 }
 
 FMOD_RESULT Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop)
 {
-    if (!prop)
-        return FMOD_ERR_INVALID_PARAM;
-    KORVA_CHANNEL_SLOT
-    *prop = slot->reverb;
-    return FMOD_OK;
+    return ChannelRecord(this, &ChannelSlot::reverb, static_cast<const FMOD_REVERB_CHANNELPROPERTIES*>(nullptr), prop);
 }
 
 FMOD_RESULT Channel::setCallback(FMOD_CHANNEL_CALLBACK callback)
