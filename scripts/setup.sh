@@ -21,6 +21,8 @@ packages=(
   glslang-tools
   # Images: stb_image_resize for the filtered blit, astc-encoder for ASTC decoding.
   libstb-dev libastcenc-dev
+  # The audio kit's Ogg Vorbis and MPEG readers (and the tests' Vorbis encoder).
+  libvorbis-dev libogg-dev libmpg123-dev
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")
