@@ -114,6 +114,24 @@ public:
         return true;
     }
 
+    // Sizes and fills only the new elements. Growth doubles unless asked to be exact
+    // or the new size is already twice the capacity, so repeated small growths stay
+    // amortised. False when the memory could not be had.
+    bool resize_initialized(size_t count, const T& value, bool exact = false)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        if (count > capacity())
+        {
+            const size_t doubled = capacity() * 2;
+            if (!grow(exact || count >= doubled ? count : doubled))
+                return false;
+        }
+        for (size_t i = m_Size; i < count; ++i)
+            m_Data[i] = value;
+        m_Size = count;
+        return true;
+    }
+
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
 

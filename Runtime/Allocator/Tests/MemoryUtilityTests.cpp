@@ -49,6 +49,59 @@ TEST(DynamicArray, GrowsByDoublingUnderItsLabel)
     EXPECT_TRUE(moved.empty());
 }
 
+template <size_t Bytes> struct Element
+{
+    uint8_t bytes[Bytes];
+    bool operator==(const Element&) const = default;
+};
+
+template <size_t Bytes> void CheckResizeInitialized()
+{
+    struct Row
+    {
+        size_t fromSize, fromCapacity, toSize;
+        bool exact;
+        size_t capacity;
+    };
+    // Doubling unless exact or the new size is at least twice the capacity.
+    const Row rows[] = {
+        {4, 4, 5, false, 8}, {4, 4, 5, true, 5}, {4, 4, 8, false, 8}, {4, 4, 9, false, 9},
+        {4, 8, 6, false, 8}, {4, 4, 2, false, 4}, {0, 0, 3, false, 3},
+    };
+    Element<Bytes> old{}, fill{};
+    for (size_t i = 0; i < Bytes; ++i)
+    {
+        old.bytes[i] = 0x11;
+        fill.bytes[i] = 0xCD;
+    }
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << Bytes << "-byte elements, " << row.fromSize << " -> " << row.toSize);
+        dynamic_array<Element<Bytes>> array(MemLabel::Default);
+        array.reserve(row.fromCapacity);
+        for (size_t i = 0; i < row.fromSize; ++i)
+            array.push_back(old);
+        ASSERT_EQ(array.capacity(), row.fromCapacity);
+        ASSERT_TRUE(array.resize_initialized(row.toSize, fill, row.exact));
+        EXPECT_EQ(array.size(), row.toSize);
+        EXPECT_EQ(array.capacity(), row.capacity);
+        for (size_t i = 0; i < row.toSize; ++i)
+            EXPECT_EQ(array[i], i < row.fromSize ? old : fill) << "element " << i;
+        if (row.toSize < row.fromSize)
+        {
+            // Shrinking writes nothing: the old elements are still in place.
+            EXPECT_EQ(array.data()[row.toSize], old);
+        }
+    }
+}
+
+TEST(DynamicArray, ResizeInitializedFillsOnlyNewElements)
+{
+    CheckResizeInitialized<4>();
+    CheckResizeInitialized<12>();
+    CheckResizeInitialized<16>();
+}
+
 TEST(DynamicArray, ForeignMemoryIsCopiedOnGrowthAndNeverFreed)
 {
     LogRecorder log;
