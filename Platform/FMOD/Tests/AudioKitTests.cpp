@@ -700,12 +700,12 @@ std::vector<float> ResampleReference(const std::vector<float>& source, const Res
 TEST_F(KitTest, ResampledVoicesInterpolateLinearly)
 {
     const ResampleCase cases[] = {
-        {1, 44100, 44100.0f, true, 100, 899, 0.7f, -0.3f},  // the common case: 44.1 kHz into 48 kHz
-        {2, 44100, 44100.0f, false, 0, 0, 0.9f, 0.25f},     // runs out inside a block
-        {1, 22050, 22050.0f, true, 0, 999, 1.0f, 0.0f},     // the whole sound loops
-        {1, 44100, 100000.0f, true, 10, 11, 0.5f, 0.6f},    // steps past a two-frame loop by more than its length
-        {2, 44100, 96000.0f, true, 500, 999, 0.8f, -1.0f},  // a whole step of two frames
-        {1, 48000, 48000.0f, false, 0, 0, 0.6f, 0.1f},      // no resampling at all
+        {1, 44100, 44100.0f, true, 100, 899, 0.7f, -0.3f}, // the common case: 44.1 kHz into 48 kHz
+        {2, 44100, 44100.0f, false, 0, 0, 0.9f, 0.25f},    // runs out inside a block
+        {1, 22050, 22050.0f, true, 0, 999, 1.0f, 0.0f},    // the whole sound loops
+        {1, 44100, 100000.0f, true, 10, 11, 0.5f, 0.6f},   // steps past a two-frame loop by more than its length
+        {2, 44100, 96000.0f, true, 500, 999, 0.8f, -1.0f}, // a whole step of two frames
+        {1, 48000, 48000.0f, false, 0, 0, 0.6f, 0.1f},     // no resampling at all
     };
     constexpr size_t kFrames = 4 * 960;
     for (const ResampleCase& c : cases)
