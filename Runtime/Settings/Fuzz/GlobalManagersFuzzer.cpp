@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
@@ -115,6 +117,38 @@ struct NoFields
     template <class TransferFunction> void Transfer(TransferFunction&) {}
 };
 
+// Graphics settings stored before the light halo and lens flare records.
+struct GraphicsSettingsWithoutLastTwo
+{
+    BuiltinShaderSettings records[6];
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        const char* names[] = {"m_Deferred", "m_DeferredReflections", "m_ScreenSpaceShadows", "m_LegacyDeferred", "m_DepthNormals", "m_MotionVectors"};
+        for (int i = 0; i < 6; ++i)
+            transfer.Transfer(records[i], names[i]);
+    }
+};
+
+// A camera of data that still named the orthographic flag "is ortho graphic".
+struct CameraWithOldFieldName
+{
+    uint8_t m_Enabled = 1;
+    uint32_t m_ClearFlags = 2;
+    bool orthographic = true;
+    float orthographicSize = 3.0f;
+    float depth = -1.0f;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(m_ClearFlags, "m_ClearFlags");
+        transfer.Transfer(orthographic, "is ortho graphic");
+        transfer.Align();
+        transfer.Transfer(orthographicSize, "orthographic size");
+        transfer.Transfer(depth, "m_Depth");
+    }
+};
+
 Hash128 MakeHash(uint64_t first, uint64_t second)
 {
     Hash128 hash;
@@ -188,8 +222,32 @@ void AddSettings(SeedWriter& writer, const char* version, bool oldInputManager)
     writer.Add(11, BuildSettings::kClassID, "BuildSettings", *build);
     DestructAndFreeObject(build);
 
+    // The graphics settings in their current form, or, in the older data,
+    // without the last two built-in records; that data also holds a camera of
+    // the old field name.
+    if (!oldInputManager)
+    {
+        GraphicsSettings* graphics = MakeObject<GraphicsSettings>();
+        graphics->GetBuiltinShaderSettings(GraphicsSettings::kMotionVectors).m_Mode = 0;
+        graphics->GetAlwaysIncludedShaders().resize(2);
+        graphics->GetAlwaysIncludedShaders()[1].instanceID = 4;
+        graphics->GetPreloadedShaders().resize(1);
+        graphics->SetSpritesDefaultMaterial(4);
+        for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+            graphics->GetTierSettings(tier) = TierGraphicsSettings{1, false};
+        writer.Add(ManagerContext::kGraphicsSettings + 1, GraphicsSettings::kClassID, "GraphicsSettings", *graphics);
+        DestructAndFreeObject(graphics);
+    }
+    else
+    {
+        GraphicsSettingsWithoutLastTwo graphics;
+        graphics.records[0].m_Mode = 0;
+        writer.Add(ManagerContext::kGraphicsSettings + 1, GraphicsSettings::kClassID, "GraphicsSettings", graphics);
+        CameraWithOldFieldName camera;
+        writer.Add(42, Camera::kClassID, "Camera", camera);
+    }
     NoFields fields;
-    for (int index : {ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager})
+    for (int index : {ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager})
     {
         const ClassRecord* record = GetGameManagerTable().m_ManagerClasses[index];
         writer.Add(index + 1, record->classID, record->className, fields);
