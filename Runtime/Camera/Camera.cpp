@@ -116,15 +116,15 @@ void RemoveCameraImageFilter(std::vector<ImageFilter>& list, const ImageFilter& 
 KORVA_IMPLEMENT_OBJECT_CLASS(Camera)
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_FieldOfView(60.0f), m_TargetColorBuffers{}, m_TargetBufferCount(1), m_TargetDepthBuffer(nullptr),
-      m_TargetBufferOwners{}, m_TargetDisplay(0), m_TargetEye(3), m_ClearFlags(1), m_EventMask(0xFFFFFFFFu), m_Depth(0.0f),
-      m_Velocity(0.0f, 0.0f, 0.0f), m_LastPosition(0.0f, 0.0f, 0.0f), m_OrthographicSize(5.0f), m_NearClip(0.3f), m_FarClip(1000.0f),
-      m_RenderingPath(-1), m_LayerCullDistances{}, m_Aspect(1.0f), m_OpaqueSortMode(0), m_TransparencySortMode(0), m_DepthTextureMode(0),
-      m_DirtyWorldToCamera(true), m_DirtyProjection(true), m_DirtyWorldToClip(true), m_DirtySkyboxProjection(true),
+    : Behaviour(label, mode), m_FieldOfView(60.0f), m_TargetColorBuffers{}, m_TargetBufferCount(1),
+      m_TargetDepthBuffer(nullptr), m_TargetBufferOwners{}, m_TargetDisplay(0), m_TargetEye(3), m_ClearFlags(1), m_EventMask(0xFFFFFFFFu),
+      m_Depth(0.0f), m_Velocity(0.0f, 0.0f, 0.0f), m_LastPosition(0.0f, 0.0f, 0.0f), m_OrthographicSize(5.0f), m_NearClip(0.3f),
+      m_FarClip(1000.0f), m_RenderingPath(-1), m_LayerCullDistances{}, m_Aspect(1.0f), m_OpaqueSortMode(0), m_TransparencySortMode(0),
+      m_DepthTextureMode(0), m_DirtyWorldToCamera(true), m_DirtyProjection(true), m_DirtyWorldToClip(true), m_DirtySkyboxProjection(true),
       m_ImplicitWorldToCamera(true), m_ImplicitProjection(true), m_ImplicitSkyboxProjection(true), m_ImplicitCullingMatrix(true),
-      m_ImplicitAspect(true), m_Orthographic(false), m_OcclusionCulling(true), m_LayerCullSpherical(false), m_HDR(false),
-      m_UsingHDR(false), m_ClearStencilAfterLighting(false), m_StereoSeparation(0.022f), m_StereoConvergence(10.0f),
-      m_StereoMirrorMode(false), m_CameraType(1), m_IsRendering(false), m_IsCulling(false), m_RenderLoop(KORVA_NEW(CameraRenderLoop, label)),
+      m_ImplicitAspect(true), m_Orthographic(false), m_OcclusionCulling(true), m_LayerCullSpherical(false), m_HDR(false), m_UsingHDR(false),
+      m_ClearStencilAfterLighting(false), m_StereoSeparation(0.022f), m_StereoConvergence(10.0f), m_StereoMirrorMode(false),
+      m_CameraType(1), m_IsRendering(false), m_IsCulling(false), m_RenderLoop(KORVA_NEW(CameraRenderLoop, label)),
       m_ShadowCache(KORVA_NEW(CameraShadowMapCache, label)), m_IntermediateRenderers(KORVA_NEW(IntermediateRenderers, label)),
       m_CurrentRenderTarget(nullptr), m_DepthTexture(nullptr), m_DepthNormalsTexture(nullptr), m_PostRenderCallbacks(label)
 {
@@ -310,8 +310,8 @@ Matrix4x4f Camera::CalculateProjectionMatrix(float nearPlane, float farPlane, fl
 {
     Matrix4x4f projection;
     if (m_Orthographic)
-        projection.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize, m_OrthographicSize, nearPlane,
-                            farPlane);
+        projection.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize, m_OrthographicSize,
+                            nearPlane, farPlane);
     else
         projection.SetPerspective(fieldOfView, aspect, nearPlane, farPlane);
     return projection;
@@ -683,7 +683,8 @@ Ray Camera::ScreenPointToRay(const Vector2f& screenPoint)
 Vector3f Camera::WorldToScreenPoint(const Vector3f& worldPoint, bool* succeeded)
 {
     Vector3f screen;
-    const bool projected = CameraProject(worldPoint, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), CameraRectOf(GetPixelRectInt()), screen);
+    const bool projected =
+        CameraProject(worldPoint, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), CameraRectOf(GetPixelRectInt()), screen);
     if (succeeded != nullptr)
         *succeeded = projected;
     return screen;

@@ -47,14 +47,22 @@ BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int32_t type)
 {
     switch (type)
     {
-    case kDeferredReflections: return m_DeferredReflections;
-    case kLegacyDeferredLighting: return m_LegacyDeferred;
-    case kScreenSpaceShadows: return m_ScreenSpaceShadows;
-    case kDepthNormals: return m_DepthNormals;
-    case kMotionVectors: return m_MotionVectors;
-    case kLightHalo: return m_LightHalo;
-    case kLensFlare: return m_LensFlare;
-    default: return m_Deferred;
+    case kDeferredReflections:
+        return m_DeferredReflections;
+    case kLegacyDeferredLighting:
+        return m_LegacyDeferred;
+    case kScreenSpaceShadows:
+        return m_ScreenSpaceShadows;
+    case kDepthNormals:
+        return m_DepthNormals;
+    case kMotionVectors:
+        return m_MotionVectors;
+    case kLightHalo:
+        return m_LightHalo;
+    case kLensFlare:
+        return m_LensFlare;
+    default:
+        return m_Deferred;
     }
 }
 

@@ -102,10 +102,12 @@ void RenderManager::AddCamera(Camera& camera)
 
     CameraList& list = camera.GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras;
     const float depth = camera.GetDepth();
-    auto position = std::find_if(list.begin(), list.end(), [depth](InstanceID listed) {
-        const Camera* other = CameraOf(listed);
-        return other != nullptr && other->GetDepth() > depth;
-    });
+    auto position = std::find_if(list.begin(), list.end(),
+                                 [depth](InstanceID listed)
+                                 {
+                                     const Camera* other = CameraOf(listed);
+                                     return other != nullptr && other->GetDepth() > depth;
+                                 });
     list.insert(position, id);
 }
 
@@ -266,7 +268,8 @@ void RenderManager::ForEachOnscreenCamera()
 
 void RenderManager::OnRenderBuffersReleased(RenderSurfaceHandle colorBuffer, RenderSurfaceHandle depthBuffer)
 {
-    const auto release = [colorBuffer, depthBuffer](Camera& camera) {
+    const auto release = [colorBuffer, depthBuffer](Camera& camera)
+    {
         if (colorBuffer != nullptr)
             camera.OnRenderBuffersReleased(colorBuffer, nullptr);
         if (depthBuffer != nullptr)

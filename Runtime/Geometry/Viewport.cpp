@@ -32,7 +32,6 @@ uint32_t ViewportFarEdge(float value)
     return static_cast<uint32_t>(v);
 }
 
-
 // Far edge minus near edge; a distance that no int32 holds (a near edge
 // clamped far out) is clamped too.
 int32_t ViewportSpan(uint32_t farEdge, int32_t nearEdge)

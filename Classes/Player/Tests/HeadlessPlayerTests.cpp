@@ -1268,9 +1268,8 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         const std::string& preferences = folders.preferences;
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
-        const ProcessResult result =
-            RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches", KORVA_PROGRESS_TOUCHES, "--fake",
-                                "physics2d,audio,analytics,gamecenter,log"});
+        const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches",
+                                                         KORVA_PROGRESS_TOUCHES, "--fake", "physics2d,audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = lines;
@@ -1306,9 +1305,8 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
 {
     const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
     const RunFolders folders = NewRunFolders("level-flow");
-    const ProcessResult result =
-        RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches", KORVA_LEVEL_FLOW_TOUCHES, "--fake",
-                            "physics2d,analytics,gamecenter,log,scenes"});
+    const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches",
+                                                     KORVA_LEVEL_FLOW_TOUCHES, "--fake", "physics2d,analytics,gamecenter,log,scenes"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     std::vector<std::string> lines = WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions));
@@ -1523,9 +1521,8 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
     {
         SCOPED_TRACE(run.name);
         const RunFolders folders = NewRunFolders("levels");
-        std::vector<std::string> arguments = {
-            "--bundle", bundle, "--frames", "1500",
-            "--dt",     "0.02", "--fake",   "physics2d,analytics,gamecenter,log,scenes,shortcuts"};
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1500",
+                                              "--dt",     "0.02", "--fake",   "physics2d,analytics,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;

@@ -130,11 +130,13 @@ TEST_F(CameraMatrixTest, SaveChangeRestore)
     custom.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
     camera.SetProjectionMatrix(custom);
     camera.SetWorldToCameraMatrix(custom);
-    EXPECT_MATRIX_EQ(camera.GetWorldToClipMatrix(), [&] {
-        Matrix4x4f product;
-        MultiplyMatrices4x4(&custom, &custom, &product);
-        return product;
-    }());
+    EXPECT_MATRIX_EQ(camera.GetWorldToClipMatrix(),
+                     [&]
+                     {
+                         Matrix4x4f product;
+                         MultiplyMatrices4x4(&custom, &custom, &product);
+                         return product;
+                     }());
 
     camera.RestoreMatrixState(state);
     EXPECT_MATRIX_EQ(camera.GetProjectionMatrix(), projection);

@@ -39,7 +39,8 @@ std::string CameraBytes(Camera& camera)
 
 Camera& MakeLooseCamera()
 {
-    return *static_cast<Camera*>(CreateObjectFromClassRecord(&Camera::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    return *static_cast<Camera*>(
+        CreateObjectFromClassRecord(&Camera::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
 TEST(CameraStoredForm, WrittenAndReadBackPlainAndThroughTypeTrees)

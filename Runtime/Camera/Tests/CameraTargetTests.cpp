@@ -83,7 +83,8 @@ TEST_F(CameraTargetTest, ReleasedBuffersAndRefusedCounts)
     log.Clear();
     Manager().OnRenderBuffersReleased(&colors[2], nullptr);
     EXPECT_EQ(log.Messages(),
-              (std::vector<std::string>{"Releasing render texture whose render buffer is set as Camera's target buffer with Camera.SetTargetBuffers!"}));
+              (std::vector<std::string>{
+                  "Releasing render texture whose render buffer is set as Camera's target buffer with Camera.SetTargetBuffers!"}));
     EXPECT_EQ(camera.GetTargetBufferCount(), 1);
     EXPECT_EQ(camera.GetTargetColorBuffer(0), nullptr);
     EXPECT_EQ(camera.GetTargetDepthBuffer(), nullptr);

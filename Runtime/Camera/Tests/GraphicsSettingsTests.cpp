@@ -35,7 +35,8 @@ struct SettingsWithoutLastTwo
     BuiltinShaderSettings records[6];
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        const char* names[] = {"m_Deferred", "m_DeferredReflections", "m_ScreenSpaceShadows", "m_LegacyDeferred", "m_DepthNormals", "m_MotionVectors"};
+        const char* names[] = {"m_Deferred",       "m_DeferredReflections", "m_ScreenSpaceShadows",
+                               "m_LegacyDeferred", "m_DepthNormals",        "m_MotionVectors"};
         for (int i = 0; i < 6; ++i)
             transfer.Transfer(records[i], names[i]);
     }

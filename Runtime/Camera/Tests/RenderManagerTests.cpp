@@ -77,7 +77,8 @@ TEST_F(RenderManagerTest, ChangesDuringThePassApplyWhenItEnds)
 {
     Camera& a = MakeCameraAtDepth("A", 0.0f);
     Camera* added = nullptr;
-    m_Hooks.onTurn = [&](size_t turn) {
+    m_Hooks.onTurn = [&](size_t turn)
+    {
         if (turn != 1)
             return;
         added = &MakeCameraAtDepth("Added", -5.0f);
@@ -92,7 +93,8 @@ TEST_F(RenderManagerTest, ChangesDuringThePassApplyWhenItEnds)
     // Added and removed within one pass: the lists stay, the queues empty.
     m_Hooks.turns.clear();
     Camera* transient = nullptr;
-    m_Hooks.onTurn = [&](size_t turn) {
+    m_Hooks.onTurn = [&](size_t turn)
+    {
         if (turn != 1)
             return;
         transient = &MakeCameraAtDepth("Transient", 1.0f);
@@ -105,7 +107,8 @@ TEST_F(RenderManagerTest, ChangesDuringThePassApplyWhenItEnds)
 
     // A camera destroyed during the pass is skipped and leaves at its end.
     m_Hooks.turns.clear();
-    m_Hooks.onTurn = [&](size_t turn) {
+    m_Hooks.onTurn = [&](size_t turn)
+    {
         if (turn == 1)
             Destroy(*a.GetGameObjectPtr());
     };

@@ -34,8 +34,8 @@ TEST(ViewportTest, RectfToViewportTakesEdgesHalfUpAndClampsFarOutRects)
         int32_t viewport[4] = {};
         RectfToViewport(c.rect, viewport);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(viewport[i], c.expected[i]) << c.rect.x << "," << c.rect.y << "," << c.rect.width << "," << c.rect.height << " [" << i
-                                                  << "]";
+            EXPECT_EQ(viewport[i], c.expected[i])
+                << c.rect.x << "," << c.rect.y << "," << c.rect.width << "," << c.rect.height << " [" << i << "]";
     }
 }
 } // namespace

@@ -252,11 +252,9 @@ TEST(level_content, TheSaveAtStartLoadsReadOnlyAndADamagedOneIsKeptAside)
     TempFolder folder;
     const std::string touches = folder.Path() + "/menu-touches.txt";
     std::ofstream(touches) << menuTouches.str();
-    const std::vector<std::string> arguments = {"--bundle", KORVA_GAME_PLAY_BUNDLE,
-                                                "--frames", "800",
-                                                "--dt",     "0.02",
-                                                "--screen", "640x1136",
-                                                "--fake",   "physics2d,analytics,scenes"};
+    const std::vector<std::string> arguments = {
+        "--bundle", KORVA_GAME_PLAY_BUNDLE,      "--frames", "800", "--dt", "0.02", "--screen", "640x1136",
+        "--fake",   "physics2d,analytics,scenes"};
 
     if (CanMountDocuments())
     {

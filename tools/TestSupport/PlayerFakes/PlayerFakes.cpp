@@ -502,8 +502,8 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
             out.shortcuts = true;
         else
         {
-            error = "unknown fake '" + name +
-                    "' (physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
+            error =
+                "unknown fake '" + name + "' (physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
             return false;
         }
         start = end + 1;
