@@ -40,6 +40,21 @@ template <class Function> void ForEachCameraOf(const RenderManager::CameraList& 
             function(*camera);
     }
 }
+// One camera's turn in a pass: culled while enabled, rendered while still
+// enabled (culling runs "OnPreCull", which may disable it), its intermediate
+// renderers cleared either way.
+void CullAndRenderCamera(Camera& camera)
+{
+    CullResults results;
+    if (camera.GetEnabled())
+        camera.Cull(results, 0);
+    if (camera.GetEnabled())
+    {
+        camera.UpdateVelocity();
+        camera.Render(results, 4);
+    }
+    camera.ClearIntermediateRenderers(0);
+}
 } // namespace
 
 CameraRendererHooks& GetCameraRendererHooks()
@@ -166,16 +181,7 @@ void RenderManager::RenderOffscreenCameras()
             continue;
         }
         m_CurrentCamera = id;
-        CullResults results;
-        if (camera->GetEnabled())
-            camera->Cull(results, 0);
-        // Culling runs "OnPreCull", which may disable the camera.
-        if (camera->GetEnabled())
-        {
-            camera->UpdateVelocity();
-            camera->Render(results, 4);
-        }
-        camera->ClearIntermediateRenderers(0);
+        CullAndRenderCamera(*camera);
     }
     // The reflection probes' per-frame update goes here once probes exist.
     m_InsideRenderLoop = 0;
@@ -197,15 +203,7 @@ void RenderManager::RenderCameras(int32_t displayIndex)
             continue;
         // No camera of this system renders in stereo: the stored eye settings
         // are read by no step, so every camera takes the single-view path.
-        CullResults results;
-        if (camera->GetEnabled())
-            camera->Cull(results, 0);
-        if (camera->GetEnabled())
-        {
-            camera->UpdateVelocity();
-            camera->Render(results, 4);
-        }
-        camera->ClearIntermediateRenderers(0);
+        CullAndRenderCamera(*camera);
         hooks.ApplyPendingRemovals();
     }
     m_InsideRenderLoop = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -11,25 +12,6 @@
 
 namespace
 {
-// A camera of a data file that still named the flag "is ortho graphic".
-struct OldNamedCamera
-{
-    static const char* GetTypeString() { return "Camera"; }
-    uint8_t m_Enabled = 1;
-    uint32_t m_ClearFlags = 3;
-    bool orthographic = true;
-    float orthographicSize = 2.5f;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        KORVA_TRANSFER(m_Enabled);
-        transfer.Align();
-        KORVA_TRANSFER(m_ClearFlags);
-        transfer.Transfer(orthographic, "is ortho graphic");
-        transfer.Align();
-        transfer.Transfer(orthographicSize, "orthographic size");
-    }
-};
-
 std::string CameraBytes(Camera& camera)
 {
     MemoryStream stream;
@@ -73,7 +55,7 @@ TEST(CameraStoredForm, WrittenAndReadBackPlainAndThroughTypeTrees)
 
 TEST(CameraStoredForm, TheOldFieldNameIsReadAsOrthographic)
 {
-    OldNamedCamera old;
+    CameraWithOldFieldName old;
     TypeTree tree;
     BuildObjectTypeTree(old, "Camera", tree);
     MemoryStream stream;

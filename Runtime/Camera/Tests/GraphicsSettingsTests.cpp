@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -26,21 +27,6 @@ std::string SettingsBytes(GraphicsSettings& settings)
     stream.Write(settings);
     return stream.Bytes();
 }
-
-// Graphics settings of a file written before the light halo and lens flare
-// records.
-struct SettingsWithoutLastTwo
-{
-    static const char* GetTypeString() { return "GraphicsSettings"; }
-    BuiltinShaderSettings records[6];
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        const char* names[] = {"m_Deferred",       "m_DeferredReflections", "m_ScreenSpaceShadows",
-                               "m_LegacyDeferred", "m_DepthNormals",        "m_MotionVectors"};
-        for (int i = 0; i < 6; ++i)
-            transfer.Transfer(records[i], names[i]);
-    }
-};
 
 class WarmUpRecorder : public ShaderServices
 {
@@ -76,7 +62,7 @@ TEST(GraphicsSettingsTest, StoredFormRoundTripsAndHasOneAlignment)
 
 TEST(GraphicsSettingsTest, AFileWithoutTheLastTwoRecordsKeepsThem)
 {
-    SettingsWithoutLastTwo old;
+    GraphicsSettingsWithoutLastTwo old;
     old.records[0].m_Mode = 0;
     TypeTree tree;
     BuildObjectTypeTree(old, "GraphicsSettings", tree);

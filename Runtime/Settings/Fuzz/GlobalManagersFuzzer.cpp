@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
@@ -115,39 +116,6 @@ template <class T> T* MakeObject()
 struct NoFields
 {
     template <class TransferFunction> void Transfer(TransferFunction&) {}
-};
-
-// Graphics settings stored before the light halo and lens flare records.
-struct GraphicsSettingsWithoutLastTwo
-{
-    BuiltinShaderSettings records[6];
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        const char* names[] = {"m_Deferred",       "m_DeferredReflections", "m_ScreenSpaceShadows",
-                               "m_LegacyDeferred", "m_DepthNormals",        "m_MotionVectors"};
-        for (int i = 0; i < 6; ++i)
-            transfer.Transfer(records[i], names[i]);
-    }
-};
-
-// A camera of data that still named the orthographic flag "is ortho graphic".
-struct CameraWithOldFieldName
-{
-    uint8_t m_Enabled = 1;
-    uint32_t m_ClearFlags = 2;
-    bool orthographic = true;
-    float orthographicSize = 3.0f;
-    float depth = -1.0f;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Enabled, "m_Enabled");
-        transfer.Align();
-        transfer.Transfer(m_ClearFlags, "m_ClearFlags");
-        transfer.Transfer(orthographic, "is ortho graphic");
-        transfer.Align();
-        transfer.Transfer(orthographicSize, "orthographic size");
-        transfer.Transfer(depth, "m_Depth");
-    }
 };
 
 Hash128 MakeHash(uint64_t first, uint64_t second)
