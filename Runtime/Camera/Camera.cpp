@@ -287,6 +287,7 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix()
             const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
             MultiplyMatrices4x4(&flip, &worldToLocal, &m_WorldToCameraMatrix);
             m_DirtyWorldToCamera = false;
+            m_CameraToWorldStale = true;
         }
     }
     return m_WorldToCameraMatrix;
@@ -297,13 +298,18 @@ void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
     m_WorldToCameraMatrix = matrix;
     m_ImplicitWorldToCamera = false;
     m_DirtyWorldToClip = true;
+    m_CameraToWorldStale = true;
 }
 
-Matrix4x4f Camera::GetCameraToWorldMatrix()
+const Matrix4x4f& Camera::GetCameraToWorldMatrix()
 {
-    Matrix4x4f cameraToWorld;
-    InvertMatrix4x4_Full(GetWorldToCameraMatrix(), cameraToWorld);
-    return cameraToWorld;
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    if (m_CameraToWorldStale)
+    {
+        InvertMatrix4x4_Full(worldToCamera, m_CameraToWorldMatrix);
+        m_CameraToWorldStale = false;
+    }
+    return m_CameraToWorldMatrix;
 }
 
 Matrix4x4f Camera::CalculateProjectionMatrix(float nearPlane, float farPlane, float fieldOfView, float aspect) const
@@ -356,8 +362,20 @@ const Matrix4x4f& Camera::GetWorldToClipMatrix()
         const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
         MultiplyMatrices4x4(&projection, &worldToCamera, &m_WorldToClipMatrix);
         m_DirtyWorldToClip = false;
+        m_ClipToWorldStale = true;
     }
     return m_WorldToClipMatrix;
+}
+
+const Matrix4x4f& Camera::GetClipToWorldMatrix()
+{
+    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
+    if (m_ClipToWorldStale)
+    {
+        InvertMatrix4x4_Full(worldToClip, m_ClipToWorldMatrix);
+        m_ClipToWorldStale = false;
+    }
+    return m_ClipToWorldMatrix;
 }
 
 const Matrix4x4f& Camera::GetCullingMatrix()
@@ -426,6 +444,7 @@ void Camera::RestoreMatrixState(const MatrixState& state)
     m_ImplicitWorldToCamera = state.implicitWorldToCamera;
     m_ImplicitProjection = state.implicitProjection;
     m_ImplicitSkyboxProjection = state.implicitSkyboxProjection;
+    m_CameraToWorldStale = true;
     SetAllMatricesDirty();
 }
 
@@ -511,7 +530,8 @@ Rectf Camera::GetPixelRect() const
     float height = 0.0f;
     int32_t displayWidth = 0;
     int32_t displayHeight = 0;
-    if (Object* texture = GetTargetTexture())
+    Object* texture = m_TargetTexture.IsNull() ? nullptr : GetTargetTexture();
+    if (texture != nullptr)
     {
         width = static_cast<float>(GetTextureServices().RenderTextureGetWidth(*texture));
         height = static_cast<float>(GetTextureServices().RenderTextureGetHeight(*texture));
@@ -664,9 +684,8 @@ void Camera::OnRenderBuffersReleased(RenderSurfaceHandle surface, Object* textur
 Ray Camera::ScreenPointToRay(const Vector2f& screenPoint)
 {
     const Rectf rect = CameraRectOf(GetPixelRectInt());
-    Matrix4x4f clipToWorld;
-    InvertMatrix4x4_Full(GetWorldToClipMatrix(), clipToWorld);
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Matrix4x4f& clipToWorld = GetClipToWorldMatrix();
+    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
     const Ray failed(GetPosition(), Vector3f(0.0f, 0.0f, 1.0f));
 
     Vector3f nearPoint;
@@ -692,10 +711,8 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& worldPoint, bool* succeeded)
 
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& screenPoint)
 {
-    Matrix4x4f clipToWorld;
-    InvertMatrix4x4_Full(GetWorldToClipMatrix(), clipToWorld);
     Vector3f world;
-    CameraUnProject(screenPoint, clipToWorld, GetCameraToWorldMatrix(), CameraRectOf(GetPixelRectInt()), world);
+    CameraUnProject(screenPoint, GetClipToWorldMatrix(), GetCameraToWorldMatrix(), CameraRectOf(GetPixelRectInt()), world);
     return world;
 }
 

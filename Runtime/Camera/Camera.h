@@ -59,11 +59,13 @@ public:
 
     const Matrix4x4f& GetWorldToCameraMatrix();
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
-    Matrix4x4f GetCameraToWorldMatrix();
+    const Matrix4x4f& GetCameraToWorldMatrix();
     const Matrix4x4f& GetProjectionMatrix();
     void SetProjectionMatrix(const Matrix4x4f& matrix);
     void ResetProjectionMatrix();
     const Matrix4x4f& GetWorldToClipMatrix();
+    // The inverse of the world-to-clip matrix, kept until that changes.
+    const Matrix4x4f& GetClipToWorldMatrix();
     const Matrix4x4f& GetCullingMatrix();
     // The skybox projection with its depth range moved to run from nearDistance.
     Matrix4x4f GetSkyboxProjectionMatrix(float nearDistance);
@@ -267,6 +269,12 @@ private:
     Object* m_DepthNormalsTexture;
     dynamic_array<PostRenderCallback> m_PostRenderCallbacks;
     Matrix4x4f m_PreviousViewProjectionMatrix;
+    // Inverses cached for the conversions, which every pointer event runs per
+    // camera; stale once the matrix they invert is recomputed or set.
+    Matrix4x4f m_CameraToWorldMatrix;
+    Matrix4x4f m_ClipToWorldMatrix;
+    bool m_CameraToWorldStale = true;
+    bool m_ClipToWorldStale = true;
 };
 
 template <class TransferFunction> void Camera::Transfer(TransferFunction& transfer)

@@ -1,6 +1,8 @@
 // The camera's conversions beside glm on the same matrices and viewport in the
 // same run: Camera::ScreenPointToRay against two glm::unProject calls (the ray's
-// two points) and Camera::WorldToScreenPoint against glm::project. The render
+// two points) and Camera::WorldToScreenPoint against glm::project, with the
+// camera's integer pixel rect alone beside them (the camera takes it from its
+// target on every call; glm is handed the viewport). The render
 // manager's pass over 100 cameras with empty cull and render against a loop
 // over a std::vector of the same 100 camera pointers.
 
@@ -108,6 +110,17 @@ void BM_CameraWorldToScreenPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CameraWorldToScreenPoint);
+
+void BM_CameraPixelRectInt(benchmark::State& state)
+{
+    Camera& camera = *Engine().cameras[0];
+    for (auto _ : state)
+    {
+        RectInt rect = camera.GetPixelRectInt();
+        benchmark::DoNotOptimize(rect);
+    }
+}
+BENCHMARK(BM_CameraPixelRectInt);
 
 void BM_GlmProject(benchmark::State& state)
 {

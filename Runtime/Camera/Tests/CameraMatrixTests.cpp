@@ -29,11 +29,13 @@ void ExpectMatrixNear(const Matrix4x4f& actual, const glm::mat4& expected, float
         EXPECT_NEAR(actual[i], e[i], tolerance * std::max(1.0f, std::fabs(e[i]))) << "element " << i;
 }
 
+// Within the tolerance relative to the larger of 1 and the vector's length.
 void ExpectVectorNear(const Vector3f& actual, const glm::vec3& expected, float tolerance, const char* what)
 {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+    const float scale = std::max(1.0f, glm::length(expected));
+    EXPECT_NEAR(actual.x, expected.x, tolerance * scale) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance * scale) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance * scale) << what;
 }
 
 // A camera drawing into a 200 x 100 target, turned a little about two axes.
@@ -211,7 +213,7 @@ TEST_F(CameraMatrixTest, ScreenPointToRayMatchesGlmUnProject)
             const glm::vec3 nearPoint = glm::unProject(glm::vec3(point.x, point.y, 0.0f), view, projection, viewport);
             const glm::vec3 farPoint = glm::unProject(glm::vec3(point.x, point.y, 1.0f), view, projection, viewport);
             const Ray ray = camera.ScreenPointToRay(point);
-            ExpectVectorNear(ray.m_Origin, nearPoint, 1e-5f * 20.0f, orthographic ? "orthographic origin" : "perspective origin");
+            ExpectVectorNear(ray.m_Origin, nearPoint, 1e-5f, orthographic ? "orthographic origin" : "perspective origin");
             ExpectVectorNear(ray.m_Direction, glm::normalize(farPoint - nearPoint), 1e-5f,
                              orthographic ? "orthographic direction" : "perspective direction");
         }
@@ -272,6 +274,15 @@ TEST_F(CameraMatrixTest, ConversionsRoundTrip)
         {
             EXPECT_NEAR(corner.x, camera.GetOrthographicSize() * camera.GetAspect(), 1e-4f);
             EXPECT_NEAR(corner.y, camera.GetOrthographicSize(), 1e-4f);
+            // Parallel rays: the camera point, placed at its distance ahead, is
+            // seen at the viewport point again.
+            const Vector3f viewportPoint(0.3f, 0.8f, 6.0f);
+            const Vector3f local = camera.ViewportToCameraPoint(viewportPoint);
+            const Vector3f seen =
+                camera.WorldToViewportPoint(camera.GetCameraToWorldMatrix().MultiplyPoint3(Vector3f(local.x, local.y, -local.z)));
+            EXPECT_NEAR(seen.x, viewportPoint.x, 1e-4f);
+            EXPECT_NEAR(seen.y, viewportPoint.y, 1e-4f);
+            EXPECT_NEAR(seen.z, viewportPoint.z, 1e-4f);
         }
         else
         {
