@@ -414,7 +414,9 @@ float Camera::GetProjectionNear()
     if (m_ImplicitProjection || CameraHasSkewedProjection(m))
         return m_NearClip;
     const Vector3f normal(m.Get(3, 0) + m.Get(2, 0), m.Get(3, 1) + m.Get(2, 1), m.Get(3, 2) + m.Get(2, 2));
-    return -(m.Get(3, 3) + m.Get(2, 3)) / Magnitude(normal);
+    // A matrix without a near plane (all zero, say) keeps the field.
+    const float length = Magnitude(normal);
+    return length > 0.0f ? -(m.Get(3, 3) + m.Get(2, 3)) / length : m_NearClip;
 }
 
 float Camera::GetProjectionFar()
@@ -423,7 +425,8 @@ float Camera::GetProjectionFar()
     if (m_ImplicitProjection || CameraHasSkewedProjection(m))
         return m_FarClip;
     const Vector3f normal(m.Get(3, 0) - m.Get(2, 0), m.Get(3, 1) - m.Get(2, 1), m.Get(3, 2) - m.Get(2, 2));
-    return (m.Get(3, 3) - m.Get(2, 3)) / Magnitude(normal);
+    const float length = Magnitude(normal);
+    return length > 0.0f ? (m.Get(3, 3) - m.Get(2, 3)) / length : m_FarClip;
 }
 
 void Camera::SaveMatrixState(MatrixState& state) const

@@ -228,6 +228,8 @@ TEST_F(CameraMatrixTest, DegenerateProjectionsAndEmptyRectsGiveTheFallbackRay)
     for (int i = 0; i < 16; ++i)
         zero[i] = 0.0f;
     camera.SetProjectionMatrix(zero);
+    EXPECT_FLOAT_EQ(camera.GetProjectionNear(), camera.GetNear()) << "no plane to read back";
+    EXPECT_FLOAT_EQ(camera.GetProjectionFar(), camera.GetFar());
     Ray ray = camera.ScreenPointToRay(Vector2f(10.0f, 10.0f));
     EXPECT_EQ(ray.m_Origin, position);
     EXPECT_EQ(ray.m_Direction, Vector3f(0.0f, 0.0f, 1.0f));
