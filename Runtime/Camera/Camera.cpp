@@ -799,15 +799,13 @@ void Camera::ExecuteCommandBuffers(int32_t /*cameraEvent*/)
 {
 }
 
+// Scene culling and the render loops fill these two; until then a camera's
+// turn culls nothing and draws nothing, and only the after-render step runs.
 void Camera::Cull(CullResults& /*results*/, int32_t /*flags*/)
 {
-    m_IsCulling = true;
-    m_IsCulling = false;
 }
 
 void Camera::Render(CullResults& results, int32_t /*renderFlags*/)
 {
-    m_IsRendering = true;
-    m_IsRendering = false;
     AfterRender(&results);
 }

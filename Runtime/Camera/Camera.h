@@ -126,6 +126,7 @@ public:
     RectInt GetPixelRectInt() const;
     bool IsValidToRender() const;
     bool IsRendering() const { return m_IsRendering; }
+    bool IsCulling() const { return m_IsCulling; }
 
     // ---- Targets ----
 
