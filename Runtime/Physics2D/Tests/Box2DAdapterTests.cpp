@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -61,6 +62,61 @@ TEST_F(Box2DAdapterScene, EveryLibraryCallThatResetsMassIsFollowedByTheMassRules
     EXPECT_TRUE(body.IsFixedRotation());
     EXPECT_EQ(body.GetInertia(), 0.0f);
     EXPECT_FLOAT_EQ(body.GetMass(), 3.0f);
+}
+
+TEST_F(Box2DAdapterScene, TheFrontEndAppliesTheMassRulesAfterEachCallThatResetsMass)
+{
+    GameObject& crate = Make("Crate", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
+    GameObject& part = Make("Part", Vector3f(2, 0, 0), nullptr);
+    part.GetTransform().SetParent(&crate.GetTransform());
+    Rigidbody2D& rigidbody = Get<Rigidbody2D>(crate);
+    rigidbody.SetMass(3.0f);
+    b2Body& body = *rigidbody.GetBody();
+    struct Call
+    {
+        const char* name;
+        void (*run)(GameObject& crate, GameObject& part);
+        // The unit box alone: its inertia 1/6 scaled to mass 3; -1 for another shape.
+        float inertia;
+    };
+    const Call calls[] = {
+        {"a fixture created", [](GameObject&, GameObject& p) { AddComponentByName(p, "CircleCollider2D", nullptr); }, -1.0f},
+        {"a fixture rebuilt with a density",
+         [](GameObject&, GameObject& p)
+         { static_cast<CircleCollider2D*>(p.QueryComponentByType(CircleCollider2D::GetClassRecordStatic()))->SetDensity(5.0f); },
+         -1.0f},
+        {"a fixture destroyed",
+         [](GameObject&, GameObject& p)
+         { DestroyObjectHighLevel(p.QueryComponentByType(CircleCollider2D::GetClassRecordStatic()), false); },
+         0.5f},
+        {"kinematic and back",
+         [](GameObject& c, GameObject&)
+         {
+             Rigidbody2D& r = *static_cast<Rigidbody2D*>(c.QueryComponentByType(Rigidbody2D::GetClassRecordStatic()));
+             r.SetBodyType(Rigidbody2D::kKinematic);
+             r.SetBodyType(Rigidbody2D::kDynamic);
+         },
+         0.5f},
+        {"fixed rotation",
+         [](GameObject& c, GameObject&) {
+             static_cast<Rigidbody2D*>(c.QueryComponentByType(Rigidbody2D::GetClassRecordStatic()))
+                 ->SetConstraints(Rigidbody2D::kFreezeRotation);
+         },
+         0.0f},
+        {"free rotation",
+         [](GameObject& c, GameObject&)
+         { static_cast<Rigidbody2D*>(c.QueryComponentByType(Rigidbody2D::GetClassRecordStatic()))->SetConstraints(0); },
+         0.5f},
+    };
+    for (const Call& call : calls)
+    {
+        call.run(crate, part);
+        EXPECT_FLOAT_EQ(body.GetMass(), 3.0f) << call.name;
+        if (call.inertia >= 0.0f)
+            EXPECT_NEAR(body.GetInertia(), call.inertia, 1e-4f) << call.name;
+        else
+            EXPECT_GT(body.GetLocalCenter().x, 0.0f) << call.name << ": the circle at x = 2 moves the centre of mass";
+    }
 }
 
 TEST_F(Box2DAdapterScene, EachFixtureKeepsItsAreaAndMassData)

@@ -130,6 +130,29 @@ TEST_F(Collider2DScene, StoredValuesAreRepairedAndTheVersionOneCentreIsTheOffset
     EXPECT_EQ(box.GetOffset(), Vector2f(1, 2));
 }
 
+TEST_F(Collider2DScene, StoredBoxSizesAreRaisedToTheSmallestLengthAndNonFiniteOnesTakeTheDefault)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector2f stored;
+        Vector2f loaded;
+    };
+    const Case cases[] = {
+        {{0, 1}, {0.0001f, 1}}, {{-2, 3}, {0.0001f, 3}}, {{nan, 1}, {1, 1}}, {{2, infinity}, {1, 1}}, {{2, 0.5f}, {2, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& holder = Make("Box", Vector3f(0, 0, 0), "BoxCollider2D");
+        BoxCollider2D& box = Get<BoxCollider2D>(holder);
+        Collider2DStoredForm stored;
+        stored.m_Size = c.stored;
+        ReadStored(stored, box);
+        EXPECT_EQ(box.GetSize(), c.loaded) << c.stored.x << " " << c.stored.y;
+    }
+}
+
 TEST_F(Collider2DScene, ARemovedBodyMovesTheFixturesUpOrToTheGroundBody)
 {
     GameObject& top = Make("Top", Vector3f(0, 0, 0), "Rigidbody2D");

@@ -182,3 +182,41 @@ TEST_F(Physics2DWorldScene, UnloadingEverySceneLeavesAnEmptyWorldWithTheSettings
     DestroyObjectHighLevel(&settings, false);
     World().SetGravity(b2Vec2(0.0f, -9.81f));
 }
+
+TEST_F(Physics2DWorldScene, AWorldStillHoldingABodyOrAGroundFixtureStaysAfterTheScenesGo)
+{
+    struct Case
+    {
+        const char* what;
+        const char* first;
+        const char* second;
+        int32_t bodies;
+    };
+    const Case cases[] = {
+        {"a body", "Rigidbody2D", nullptr, 2},
+        {"a collider on the ground body", "BoxCollider2D", nullptr, 1},
+        {"a body with a constraint joint", "Rigidbody2D", "BoxCollider2D", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject& kept = Make("Kept", Vector3f(0, 1, 0), c.first, c.second);
+        if (Rigidbody2D* body = static_cast<Rigidbody2D*>(kept.QueryComponentByType(Rigidbody2D::GetClassRecordStatic())))
+            body->SetConstraints(c.second != nullptr ? Rigidbody2D::kFreezePositionX : 0);
+        RecreateEmptyWorld();
+        // A world made anew would have made the components let go of their
+        // bodies and fixtures.
+        EXPECT_EQ(World().GetBodyCount(), c.bodies);
+        if (Rigidbody2D* body = static_cast<Rigidbody2D*>(kept.QueryComponentByType(Rigidbody2D::GetClassRecordStatic())))
+        {
+            ASSERT_NE(body->GetBody(), nullptr);
+            EXPECT_EQ(body->GetBody()->GetWorld(), &World());
+        }
+        if (BoxCollider2D* box = static_cast<BoxCollider2D*>(kept.QueryComponentByType(BoxCollider2D::GetClassRecordStatic())))
+            EXPECT_EQ(box->GetFixtures().size(), 1u);
+        DestroyObjectHighLevel(&kept, false);
+        EXPECT_EQ(World().GetJointCount(), 0);
+    }
+    RecreateEmptyWorld();
+    EXPECT_EQ(World().GetBodyCount(), 1) << "emptied, the world is made anew";
+}
