@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 namespace Box2DAdapter
@@ -11,6 +12,21 @@ namespace
 {
 constexpr float kAdapterMinMass = 1e-4f;
 constexpr float kAdapterMaxMass = 1e6f;
+
+// The mass data kept for a collider's fixture, which equals the library's:
+// a fixture's shape and density never change after it is made (a rebuild
+// makes new fixtures). Fixtures made elsewhere are computed.
+void KeptMassData(b2Fixture& fixture, b2MassData& data)
+{
+    if (const Collider2D* collider = GetCollider(fixture))
+        for (const FixtureRecord& record : collider->GetFixtures())
+            if (record.fixture == &fixture)
+            {
+                data = record.massData;
+                return;
+            }
+    fixture.GetMassData(&data);
+}
 
 // The mass rules of a dynamic body whose user data is a Rigidbody2D, written
 // over the library's own reset through SetMassData.
@@ -24,7 +40,7 @@ void ApplyMassRules(b2Body& body, Rigidbody2D& rigidbody)
         if (fixture->IsSensor() || fixture->GetDensity() == 0.0f)
             continue;
         b2MassData data;
-        fixture->GetMassData(&data);
+        KeptMassData(*fixture, data);
         mass += data.mass;
         weighted += data.mass * data.center;
         inertia += data.I;

@@ -16,7 +16,8 @@ class Rigidbody2D;
 // here happens outside a locked world step. Main thread only.
 namespace Box2DAdapter
 {
-// A fixture with the mass data it was made with, kept in its collider's list.
+// A fixture with the mass data it was made with, kept in its collider's list;
+// the mass rules sum these instead of computing each fixture's again.
 struct FixtureRecord
 {
     b2Fixture* fixture = nullptr;

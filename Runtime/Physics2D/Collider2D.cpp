@@ -237,30 +237,40 @@ void Collider2D::Recreate(bool allowCallbacks, Rigidbody2D* skip)
 {
     WakeBodiesInContact();
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled())
     {
         DestroyFixtures(false);
         return;
     }
-    DestroyFixtures(GetEnabled() && allowCallbacks);
-    if (GetEnabled())
-        CreateShapes(skip);
+    // The new fixtures' mass reset serves the body the old ones left when they
+    // go back on it (a rebuild's usual case); any other body gets its own.
+    b2Body* left = DestroyFixturesWithoutMassRules(allowCallbacks);
+    CreateShapes(skip);
+    if (left != nullptr && (m_Fixtures.empty() || m_Fixtures[0].fixture->GetBody() != left))
+        Box2DAdapter::ResetMassData(*left);
 }
 
 void Collider2D::DestroyFixtures(bool rebuilding)
 {
+    if (b2Body* body = DestroyFixturesWithoutMassRules(rebuilding))
+        Box2DAdapter::ResetMassData(*body);
+}
+
+b2Body* Collider2D::DestroyFixturesWithoutMassRules(bool rebuilding)
+{
+    b2Body* body = nullptr;
     if (!m_Fixtures.empty())
     {
         if (Physics2DModuleState* state = GetPhysics2DState())
             state->listener.SetContactStates(*this, rebuilding ? 5 : 0);
-        b2Body* body = m_Fixtures[0].fixture->GetBody();
+        body = m_Fixtures[0].fixture->GetBody();
         for (const Box2DAdapter::FixtureRecord& record : m_Fixtures)
             Box2DAdapter::DestroyFixtureWithoutMassRules(*body, record.fixture);
         m_Fixtures.clear();
-        Box2DAdapter::ResetMassData(*body);
     }
     m_CreateState = kCreated;
     m_BuildMatrix.SetIdentity();
+    return body;
 }
 
 void Collider2D::ForgetFixtures()

@@ -116,6 +116,17 @@ TEST_F(Box2DAdapterScene, TheFrontEndAppliesTheMassRulesAfterEachCallThatResetsM
             EXPECT_NEAR(body.GetInertia(), call.inertia, 1e-4f) << call.name;
         else
             EXPECT_GT(body.GetLocalCenter().x, 0.0f) << call.name << ": the circle at x = 2 moves the centre of mass";
+        // The mass rules sum the kept mass data, which must be the library's.
+        for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            for (const Box2DAdapter::FixtureRecord& record : Box2DAdapter::GetCollider(*fixture)->GetFixtures())
+                if (record.fixture == fixture)
+                {
+                    b2MassData computed;
+                    fixture->GetMassData(&computed);
+                    EXPECT_EQ(record.massData.mass, computed.mass) << call.name;
+                    EXPECT_EQ(record.massData.I, computed.I) << call.name;
+                    EXPECT_EQ(record.massData.center, computed.center) << call.name;
+                }
     }
 }
 

@@ -173,6 +173,37 @@ TEST_F(Collider2DScene, ARemovedBodyMovesTheFixturesUpOrToTheGroundBody)
     DestroyObjectHighLevel(&top, false);
 }
 
+TEST_F(Collider2DScene, ARebuildThatLeavesABodyAppliesThatBodysMassRules)
+{
+    GameObject& first = Make("First", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
+    GameObject& second = Make("Second", Vector3f(5, 0, 0), "Rigidbody2D", "BoxCollider2D");
+    GameObject& part = Make("Part", Vector3f(1, 0, 0), "BoxCollider2D");
+    Rigidbody2D& firstBody = Get<Rigidbody2D>(first);
+    Rigidbody2D& secondBody = Get<Rigidbody2D>(second);
+    firstBody.SetUseAutoMass(true);
+    secondBody.SetUseAutoMass(true);
+    part.GetTransform().SetParent(&first.GetTransform());
+    EXPECT_FLOAT_EQ(firstBody.GetMass(), 2.0f);
+    EXPECT_FLOAT_EQ(Get<BoxCollider2D>(part).GetFixtures()[0].massData.mass, 1.0f);
+
+    part.GetTransform().SetParent(&second.GetTransform());
+    EXPECT_FLOAT_EQ(firstBody.GetMass(), 1.0f) << "the body left behind";
+    EXPECT_FLOAT_EQ(firstBody.GetBody()->GetMass(), 1.0f);
+    EXPECT_NEAR(firstBody.GetBody()->GetLocalCenter().x, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(secondBody.GetMass(), 2.0f);
+
+    // A rebuild on the same body: one mass reset after the new fixtures.
+    Get<BoxCollider2D>(part).SetSize(Vector2f(2, 1));
+    EXPECT_FLOAT_EQ(secondBody.GetMass(), 3.0f);
+    EXPECT_FLOAT_EQ(secondBody.GetBody()->GetMass(), 3.0f);
+
+    // A rebuild that makes no fixture (a degenerate box) leaves the body too.
+    part.GetTransform().SetLocalScale(Vector3f(0, 1, 1));
+    EXPECT_EQ(Get<BoxCollider2D>(part).GetCreateState(), Collider2D::kInvalidShape);
+    EXPECT_FLOAT_EQ(secondBody.GetMass(), 1.0f);
+    EXPECT_FLOAT_EQ(secondBody.GetBody()->GetMass(), 1.0f);
+}
+
 TEST_F(Collider2DScene, MovingABodyKeepsItsFixturesAndScalingRebuildsThem)
 {
     GameObject& crate = Make("Crate", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
