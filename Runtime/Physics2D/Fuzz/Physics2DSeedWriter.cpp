@@ -86,6 +86,20 @@ SeedCorpus MakeSeeds()
         input.insert(input.end(), bytes.begin(), bytes.end());
         seeds.push_back(input);
     }
+    // Found by fuzzing: a version-1 box whose size lies above 3.4e38 but is
+    // finite, at an offset near the float limit, so that corners overflow.
+    Collider2DStoredForm huge;
+    huge.version = 1;
+    huge.m_Center = Vector2f(7.39e22f, 1.708e38f);
+    huge.m_Size = Vector2f(3.3961514e38f, 3.4020706e38f);
+    for (uint8_t index = 0; index < kPhysics2DFuzzFormCount; ++index)
+        if (kPhysics2DFuzzForms[index].klass == Physics2DFuzzClass::kBox && kPhysics2DFuzzForms[index].version == 1)
+        {
+            const std::vector<uint8_t> bytes = StreamBytes(huge, 0);
+            SeedInput input = {index};
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            seeds.push_back(input);
+        }
     return seeds;
 }
 } // namespace

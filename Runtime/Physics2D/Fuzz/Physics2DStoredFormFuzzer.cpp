@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
@@ -64,7 +65,9 @@ void CheckBox(const BoxCollider2D& box)
 {
     const Vector2f size = box.GetSize();
     const Vector2f offset = box.GetOffset();
-    Check(Within(size.x, 0.0001f, 3.4e38f) && Within(size.y, 0.0001f, 3.4e38f));
+    // A box's size has no upper limit: any finite length of at least 0.0001.
+    const float largest = std::numeric_limits<float>::max();
+    Check(Within(size.x, 0.0001f, largest) && Within(size.y, 0.0001f, largest));
     Check(std::isfinite(offset.x) && std::isfinite(offset.y));
     const Vector2f corners[4] = {{offset.x - 0.5f * size.x, offset.y - 0.5f * size.y},
                                  {offset.x + 0.5f * size.x, offset.y - 0.5f * size.y},

@@ -134,22 +134,43 @@ TEST_F(Collider2DScene, StoredBoxSizesAreRaisedToTheSmallestLengthAndNonFiniteOn
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
     struct Case
     {
         Vector2f stored;
         Vector2f loaded;
+        Vector2f offset;
+        int32_t createState;
     };
     const Case cases[] = {
-        {{0, 1}, {0.0001f, 1}}, {{-2, 3}, {0.0001f, 3}}, {{nan, 1}, {1, 1}}, {{2, infinity}, {1, 1}}, {{2, 0.5f}, {2, 0.5f}},
+        {{0, 1}, {0.0001f, 1}, {0, 0}, Collider2D::kInvalidShape},
+        {{-2, 3}, {0.0001f, 3}, {0, 0}, Collider2D::kInvalidShape},
+        {{nan, 1}, {1, 1}, {0, 0}, Collider2D::kCreated},
+        {{2, infinity}, {1, 1}, {0, 0}, Collider2D::kCreated},
+        {{2, 0.5f}, {2, 0.5f}, {0, 0}, Collider2D::kCreated},
+        // No upper limit; the corners' area overflows, so no fixture is made.
+        {{largest, largest}, {largest, largest}, {0, 0}, Collider2D::kInvalidShape},
+        // Found by fuzzing: corners that overflow to infinity.
+        {{3.3961514e38f, 3.4020706e38f}, {3.3961514e38f, 3.4020706e38f}, {7.39e22f, 1.708e38f}, Collider2D::kInvalidShape},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << c.stored.x << " " << c.stored.y);
         GameObject& holder = Make("Box", Vector3f(0, 0, 0), "BoxCollider2D");
         BoxCollider2D& box = Get<BoxCollider2D>(holder);
         Collider2DStoredForm stored;
         stored.m_Size = c.stored;
+        // Version 1 for an offset, stored as its centre.
+        stored.version = c.offset == Vector2f(0, 0) ? 2 : 1;
+        stored.m_Center = c.offset;
         ReadStored(stored, box);
-        EXPECT_EQ(box.GetSize(), c.loaded) << c.stored.x << " " << c.stored.y;
+        EXPECT_EQ(box.GetSize(), c.loaded);
+        EXPECT_EQ(box.GetOffset(), c.offset);
+        // Loading rebuilds the box; the library's checks are assertions, so a
+        // shape it would refuse must not reach it.
+        box.AwakeAfterLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(box.GetCreateState(), c.createState);
+        EXPECT_EQ(box.GetFixtures().size(), c.createState == Collider2D::kCreated ? 1u : 0u);
     }
 }
 

@@ -213,7 +213,9 @@ TEST_F(Physics2DWorldScene, AWorldStillHoldingABodyOrAGroundFixtureStaysAfterThe
             EXPECT_EQ(body->GetBody()->GetWorld(), &World());
         }
         if (BoxCollider2D* box = static_cast<BoxCollider2D*>(kept.QueryComponentByType(BoxCollider2D::GetClassRecordStatic())))
+        {
             EXPECT_EQ(box->GetFixtures().size(), 1u);
+        }
         DestroyObjectHighLevel(&kept, false);
         EXPECT_EQ(World().GetJointCount(), 0);
     }
