@@ -25,7 +25,7 @@ Physics2DSettings& MakeSettings()
         CreateObjectFromClassRecord(FindClassByClassID(Physics2DSettings::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
-void ReadStoredSettings(Physics2DSettingsStoredForm stored, Physics2DSettings& into)
+template <class StoredForm> void ReadStoredSettings(StoredForm stored, Physics2DSettings& into)
 {
     TypeTree tree;
     BuildObjectTypeTree(stored, "Physics2DSettings", tree, 0);
@@ -88,16 +88,6 @@ template <class TransferFunction> void SettingsValuesStoredForm::Transfer(Transf
     transfer.Transfer(queriesStartInColliders, version == 1 ? "m_RaycastsStartInColliders" : "m_QueriesStartInColliders");
     transfer.Transfer(callbacksFlag, callbacksName);
     transfer.Align();
-}
-
-void ReadStoredValues(SettingsValuesStoredForm stored, Physics2DSettings& into)
-{
-    TypeTree tree;
-    BuildObjectTypeTree(stored, "Physics2DSettings", tree, 0);
-    MemoryStream stream;
-    stream.Write(stored);
-    stream.ConvertingRead(into, tree, 0);
-    into.CheckConsistency();
 }
 } // namespace
 
@@ -201,7 +191,7 @@ TEST_F(Physics2DSettingsScene, EveryStoredTuningValueIsLimitedAndANonFiniteOneTa
         std::fill(std::begin(stored.tuning), std::end(stored.tuning), c.stored);
         stored.m_Gravity = Vector2f(c.stored, -1.0f);
         Physics2DSettings& settings = MakeSettings();
-        ReadStoredValues(stored, settings);
+        ReadStoredSettings(stored, settings);
         EXPECT_EQ(settings.GetGravity(), std::isfinite(c.stored) ? Vector2f(c.stored, -1.0f) : Vector2f(0.0f, -9.81f))
             << "the gravity has no limits";
         for (const SettingsTuningField& field : kSettingsTuningFields)
@@ -230,7 +220,7 @@ TEST_F(Physics2DSettingsScene, BothIterationCountsAreAtLeastOne)
         stored.m_VelocityIterations = c.stored;
         stored.m_PositionIterations = c.stored;
         Physics2DSettings& settings = MakeSettings();
-        ReadStoredValues(stored, settings);
+        ReadStoredSettings(stored, settings);
         EXPECT_EQ(settings.GetVelocityIterations(), c.loaded) << c.stored;
         EXPECT_EQ(settings.GetPositionIterations(), c.loaded) << c.stored;
         DestroyObjectHighLevel(&settings, false);
@@ -261,7 +251,7 @@ TEST_F(Physics2DSettingsScene, TheQueryFlagsAndTheCallbackFlagReadUnderEveryVers
         stored.callbacksFlag = !c.flags;
         stored.callbacksName = c.callbacksName;
         Physics2DSettings& settings = MakeSettings();
-        ReadStoredValues(stored, settings);
+        ReadStoredSettings(stored, settings);
         EXPECT_EQ(settings.GetQueriesHitTriggers(), c.flags);
         EXPECT_EQ(settings.GetQueriesStartInColliders(), c.flags);
         EXPECT_EQ(settings.GetChangeStopsCallbacks(), !c.flags);
