@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -26,6 +27,23 @@ void KeptMassData(b2Fixture& fixture, b2MassData& data)
                 return;
             }
     fixture.GetMassData(&data);
+}
+
+// SetMassData takes the inertia about the body origin, takes mass * |centre|^2
+// off again and asserts that the rest is above 0. Far from the origin that sum
+// swallows a small centroidal inertia: the nearest origin inertia that leaves
+// a rest above 0 stands in for it. An inertia beyond the float range holds the
+// body's rotation (0), as the library does for a body without inertia.
+float OriginInertia(float centroidal, float bodyMass, const b2Vec2& center)
+{
+    const float offset = bodyMass * b2Dot(center, center);
+    const float origin = centroidal + offset;
+    if (!std::isfinite(offset) || !std::isfinite(origin))
+        return 0.0f;
+    if (origin - offset > 0.0f)
+        return origin;
+    const float next = std::nextafter(offset, std::numeric_limits<float>::infinity());
+    return std::isfinite(next) ? next : 0.0f;
 }
 
 // The mass rules of a dynamic body whose user data is a Rigidbody2D, written
@@ -69,8 +87,7 @@ void ApplyMassRules(b2Body& body, Rigidbody2D& rigidbody)
             if (!(centroidal > 0.0f))
                 centroidal = 1.0f;
         }
-        // SetMassData takes the inertia about the body origin.
-        result.I = centroidal + bodyMass * b2Dot(center, center);
+        result.I = OriginInertia(centroidal, bodyMass, center);
     }
     body.SetMassData(&result);
 }

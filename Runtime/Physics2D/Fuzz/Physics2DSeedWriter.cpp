@@ -100,6 +100,18 @@ SeedCorpus MakeSeeds()
             input.insert(input.end(), bytes.begin(), bytes.end());
             seeds.push_back(input);
         }
+    // Found by fuzzing: a circle far off its body's origin, whose inertia
+    // about the centre of mass the library's float sum lost.
+    CircleCollider2D& far = *static_cast<CircleCollider2D*>(MakeRegisteredObject(CircleCollider2D::GetClassRecordStatic()));
+    far.SetOffset(Vector2f(6.77e22f, 6.77e22f));
+    for (uint8_t index = 0; index < kPhysics2DFuzzFormCount; ++index)
+        if (kPhysics2DFuzzForms[index].klass == Physics2DFuzzClass::kCircle && kPhysics2DFuzzForms[index].plain)
+        {
+            const std::vector<uint8_t> bytes = StreamBytes(far, uint32_t(kTransferSkipGameObjectReference));
+            SeedInput input = {index};
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            seeds.push_back(input);
+        }
     return seeds;
 }
 } // namespace

@@ -2,9 +2,13 @@
 // through the current tree and those of the older versions. After the read
 // and the repairs every limit must hold, and a box's corners that pass the
 // polygon check must be accepted by the library, whose checks are assertions.
+// The values read are then given to the components of a small live scene,
+// made for each input, whose world takes two fixed steps: whatever the front
+// end passes on from stored data must be a state the library accepts.
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Fuzz/Physics2DFuzzInput.h"
 #include "Runtime/Physics2D/Fuzz/Physics2DStoredForms.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -23,12 +28,107 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Transform/Transform.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/GameObjectTestSupport.h"
 
 namespace
 {
 constexpr uint64_t kPhysics2DFuzzBlockSize = 256;
+
+template <class T> T& AddFuzzComponent(GameObject& gameObject)
+{
+    T& component = *static_cast<T*>(MakeRegisteredObject(T::GetClassRecordStatic()));
+    gameObject.AddComponentInternal(component);
+    return component;
+}
+
+// A dynamic body with a box on its own game object and a circle on a child,
+// over a static floor: made inactive, filled, then activated as loading does.
+struct Physics2DFuzzScene
+{
+    Physics2DFuzzScene()
+    {
+        // The components register with the installed manager, which steps them.
+        previousManager = GetPhysics2DManagerPtr();
+        SetPhysics2DManager(&manager);
+        root = MakeInactiveGameObject("Body");
+        child = MakeInactiveGameObject("Part");
+        floor = MakeInactiveGameObject("Floor");
+        child->GetTransform().SetParent(&root->GetTransform(), Transform::kLocalPositionStays);
+        child->GetTransform().SetLocalPosition(Vector3f(0.5f, 0.25f, 0.0f));
+        floor->GetTransform().SetLocalPosition(Vector3f(0.0f, -3.0f, 0.0f));
+        rigidbody = &AddFuzzComponent<Rigidbody2D>(*root);
+        box = &AddFuzzComponent<BoxCollider2D>(*root);
+        circle = &AddFuzzComponent<CircleCollider2D>(*child);
+        AddFuzzComponent<BoxCollider2D>(*floor).SetSize(Vector2f(10.0f, 1.0f));
+        floor->Activate();
+        root->Activate();
+        child->Activate();
+    }
+    ~Physics2DFuzzScene()
+    {
+        root->Deactivate(0);
+        floor->Deactivate(0);
+        std::vector<Object*> objects;
+        for (GameObject* gameObject : {child, root, floor})
+            for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+                objects.push_back(gameObject->GetComponentAtIndex(i));
+        objects.insert(objects.end(), {child, root, floor});
+        DestroyTellingGameObjectsFirst(objects);
+        SetPhysics2DManager(previousManager);
+    }
+    static GameObject* MakeInactiveGameObject(const char* name)
+    {
+        GameObject& gameObject = *static_cast<GameObject*>(MakeRegisteredObject(GameObject::GetClassRecordStatic()));
+        gameObject.SetName(name);
+        gameObject.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        Transform& transform = AddFuzzComponent<Transform>(gameObject);
+        transform.ResetAndNotify();
+        transform.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        return &gameObject;
+    }
+    void Step()
+    {
+        manager.Simulate();
+        manager.Simulate();
+    }
+
+    Physics2DManager manager;
+    Physics2DManager* previousManager = nullptr;
+    GameObject* root = nullptr;
+    GameObject* child = nullptr;
+    GameObject* floor = nullptr;
+    Rigidbody2D* rigidbody = nullptr;
+    BoxCollider2D* box = nullptr;
+    CircleCollider2D* circle = nullptr;
+};
+
+void ApplyRigidbody(const Rigidbody2D& read, Physics2DFuzzScene& scene)
+{
+    Rigidbody2D& live = *scene.rigidbody;
+    live.SetUseAutoMass(read.GetUseAutoMass());
+    if (!read.GetUseAutoMass())
+        live.SetMass(read.GetMass());
+    live.SetBodyType(read.GetBodyType());
+    live.SetGravityScale(read.GetGravityScale());
+    live.SetLinearDrag(read.GetLinearDrag());
+    live.SetConstraints(read.GetConstraints());
+    live.SetSleepMode(read.GetSleepMode());
+    live.SetInterpolate(read.GetInterpolate());
+    live.SetSimulated(read.GetSimulated());
+    live.MovePosition(Vector2f(0.5f, 0.5f));
+    live.MoveRotation(45.0f);
+    live.AddForce(Vector2f(3.0f, 1.0f), 1);
+}
+
+void ApplyCollider(const Collider2D& read, Collider2D& live)
+{
+    live.SetDensity(read.GetDensity());
+    live.SetOffset(read.GetOffset());
+    live.SetIsTrigger(read.GetIsTrigger());
+}
 
 template <class T> void ReadForm(const Physics2DFuzzForm& form, T& object, CacheReaderBase& source, uint64_t size)
 {
@@ -50,10 +150,12 @@ template <class T> void ReadForm(const Physics2DFuzzForm& form, T& object, Cache
     transfer.EndRead();
 }
 
-void Check(bool condition)
+void Check(bool condition, int line = __builtin_LINE())
 {
-    if (!condition)
-        abort();
+    if (condition)
+        return;
+    std::fprintf(stderr, "Physics2DStoredFormFuzzer: the check at line %d failed\n", line);
+    abort();
 }
 
 bool Within(float value, float low, float high)
@@ -98,6 +200,13 @@ KORVA_FUZZ_ENTRY(Physics2DStoredFormFuzzer)(const uint8_t* data, size_t size)
     Object* object = ProduceUnregisteredObject(*FindClassByClassID(Physics2DFuzzClassID(form.klass)));
     if (object == nullptr)
         return 0;
+    // Each input starts from a fresh scene, default tuning and the default gravity.
+    Box2DAdapter::GetLibraryTuning() = Box2DAdapter::LibraryTuning();
+    GetPhysics2DWorldPtr()->SetGravity(b2Vec2(0.0f, -9.81f));
+    Physics2DFuzzScene scene;
+    b2Body* body = scene.rigidbody->GetBody();
+    Check(body != nullptr && scene.box->GetFixtures().size() == 1 && scene.circle->GetFixtures().size() == 1 &&
+          scene.circle->GetFixtures()[0].fixture->GetBody() == body);
     object->ResetToDefaults();
     switch (form.klass)
     {
@@ -109,6 +218,7 @@ KORVA_FUZZ_ENTRY(Physics2DStoredFormFuzzer)(const uint8_t* data, size_t size)
         Check(Within(body.GetMass(), 1e-4f, 1e6f) && Within(body.GetGravityScale(), -1e6f, 1e6f));
         Check(Within(body.GetLinearDrag(), 0.0f, 1e6f) && Within(body.GetAngularDrag(), 0.0f, 1e6f));
         Check(body.GetBodyType() >= 0 && body.GetBodyType() < 4 && body.GetSleepMode() >= 0 && body.GetSleepMode() < 3);
+        ApplyRigidbody(body, scene);
         break;
     }
     case Physics2DFuzzClass::kBox:
@@ -118,6 +228,8 @@ KORVA_FUZZ_ENTRY(Physics2DStoredFormFuzzer)(const uint8_t* data, size_t size)
         box.CheckConsistency();
         Check(Within(box.GetDensity(), 0.0f, 1e6f));
         CheckBox(box);
+        ApplyCollider(box, *scene.box);
+        scene.box->SetSize(box.GetSize());
         break;
     }
     case Physics2DFuzzClass::kCircle:
@@ -126,6 +238,8 @@ KORVA_FUZZ_ENTRY(Physics2DStoredFormFuzzer)(const uint8_t* data, size_t size)
         ReadForm(form, circle, source, bytes.size());
         circle.CheckConsistency();
         Check(Within(circle.GetRadius(), 0.0001f, 1e6f) && Within(circle.GetDensity(), 0.0f, 1e6f));
+        ApplyCollider(circle, *scene.circle);
+        scene.circle->SetRadius(circle.GetRadius());
         break;
     }
     case Physics2DFuzzClass::kSettings:
@@ -137,9 +251,18 @@ KORVA_FUZZ_ENTRY(Physics2DStoredFormFuzzer)(const uint8_t* data, size_t size)
         Check(settings.GetVelocityIterations() >= 1 && settings.GetPositionIterations() >= 1);
         Check(Within(settings.GetMinPenetrationForPenalty(), 0.0001f, 1.0f) && Within(settings.GetVelocityThreshold(), 0.0001f, 1e6f));
         settings.GetIgnoreLayerCollision(data[0] & 31, 31);
+        settings.ApplyGravity();
+        settings.ApplyLibraryTuning();
         break;
     }
     }
+    // The write-back reaches the transform, and only with a finite pose.
+    const Vector3f before = scene.root->GetTransform().GetPosition();
+    scene.Step();
+    const Vector3f position = scene.root->GetTransform().GetPosition();
+    Check(std::isfinite(position.x) && std::isfinite(position.y));
+    if (form.klass == Physics2DFuzzClass::kBox && scene.box->GetCreateState() == Collider2D::kCreated)
+        Check(position.y < before.y);
     DestructAndFreeObject(object);
     return 0;
 }

@@ -130,6 +130,37 @@ TEST_F(Box2DAdapterScene, TheFrontEndAppliesTheMassRulesAfterEachCallThatResetsM
     }
 }
 
+TEST_F(Box2DAdapterScene, AFarCentreOfMassStillGivesTheLibraryAnInertiaItAccepts)
+{
+    // The library asserts that the inertia about the centre of mass is above
+    // 0; a circle far off the body's origin once made it 0 (found by fuzzing).
+    struct Case
+    {
+        float offset;
+        bool turns;
+    };
+    const Case cases[] = {{100.0f, true}, {1e4f, true}, {1e8f, true}, {1e18f, true}, {6.77e22f, false}, {3e38f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset);
+        GameObject& wheel = Make("Wheel", Vector3f(0, 0, 0), "Rigidbody2D", "CircleCollider2D");
+        Get<CircleCollider2D>(wheel).SetOffset(Vector2f(c.offset, 0.0f));
+        b2Body& body = *Get<Rigidbody2D>(wheel).GetBody();
+        EXPECT_FLOAT_EQ(body.GetMass(), 1.0f);
+        EXPECT_NEAR(body.GetLocalCenter().x, c.offset, 1e-6f * c.offset);
+        // A unit angular impulse turns the body at 1 / its inertia about the centre.
+        body.ApplyAngularImpulse(1.0f, true);
+        const float turn = body.GetAngularVelocity();
+        EXPECT_TRUE(std::isfinite(turn));
+        if (!c.turns)
+            EXPECT_EQ(turn, 0.0f) << "beyond the float range its rotation is held";
+        else if (c.offset == 100.0f)
+            EXPECT_NEAR(turn, 8.0f, 0.01f) << "a disc of mass 1 and radius 0.5, as near the origin";
+        else
+            EXPECT_GT(turn, 0.0f) << "it can turn";
+    }
+}
+
 TEST_F(Box2DAdapterScene, EachFixtureKeepsItsAreaAndMassData)
 {
     GameObject& crate = Make("Crate", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
