@@ -14,19 +14,45 @@ namespace
 constexpr float kAdapterMinMass = 1e-4f;
 constexpr float kAdapterMaxMass = 1e6f;
 
+// The record a collider keeps of its fixture; null for a fixture made elsewhere.
+const FixtureRecord* FindRecord(b2Fixture& fixture)
+{
+    if (const Collider2D* collider = GetCollider(fixture))
+        for (const FixtureRecord& record : collider->GetFixtures())
+            if (record.fixture == &fixture)
+                return &record;
+    return nullptr;
+}
+
 // The mass data kept for a collider's fixture, which equals the library's:
 // a fixture's shape and density never change after it is made (a rebuild
 // makes new fixtures). Fixtures made elsewhere are computed.
 void KeptMassData(b2Fixture& fixture, b2MassData& data)
 {
-    if (const Collider2D* collider = GetCollider(fixture))
-        for (const FixtureRecord& record : collider->GetFixtures())
-            if (record.fixture == &fixture)
-            {
-                data = record.massData;
-                return;
-            }
-    fixture.GetMassData(&data);
+    if (const FixtureRecord* record = FindRecord(fixture))
+        data = record->massData;
+    else
+        fixture.GetMassData(&data);
+}
+
+// The library's own mass reset, inside DestroyFixture, SetType and
+// SetFixedRotation, sums the fixtures of a dynamic body and asserts that the
+// inertia about the centre of mass is above 0, which its float sum breaks far
+// from the body's origin. The mass rules replace its result right after, so
+// it runs with the front end's fixtures at density 0: it finds no mass and
+// asserts nothing. Static and kinematic bodies stop before the sum.
+template <class LibraryCall> void WithoutLibraryMassSum(b2Body& body, bool dynamicAfter, LibraryCall call)
+{
+    const bool sums = dynamicAfter || body.GetType() == b2_dynamicBody;
+    if (sums)
+        for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (FindRecord(*fixture) != nullptr)
+                fixture->SetDensity(0.0f);
+    call();
+    if (sums)
+        for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (const FixtureRecord* record = FindRecord(*fixture))
+                fixture->SetDensity(record->density);
 }
 
 // SetMassData takes the inertia about the body origin, takes mass * |centre|^2
@@ -136,6 +162,7 @@ FixtureRecord CreateFixtureWithoutMassReset(b2Body& body, const b2FixtureDef& de
     FixtureRecord record;
     record.fixture = body.CreateFixture(&withoutDensity);
     record.fixture->SetDensity(def.density);
+    record.density = def.density;
     record.fixture->GetMassData(&record.massData);
     record.area = ShapeArea(*record.fixture->GetShape());
     return record;
@@ -143,7 +170,7 @@ FixtureRecord CreateFixtureWithoutMassReset(b2Body& body, const b2FixtureDef& de
 
 void DestroyFixtureWithoutMassRules(b2Body& body, b2Fixture* fixture)
 {
-    body.DestroyFixture(fixture);
+    WithoutLibraryMassSum(body, false, [&] { body.DestroyFixture(fixture); });
 }
 
 void ResetMassData(b2Body& body)
@@ -163,7 +190,7 @@ void SetBodyType(b2Body& body, b2BodyType type)
 {
     if (body.GetType() == type)
         return;
-    body.SetType(type);
+    WithoutLibraryMassSum(body, type == b2_dynamicBody, [&] { body.SetType(type); });
     ResetMassData(body);
 }
 
@@ -171,7 +198,7 @@ void SetFixedRotation(b2Body& body, bool fixed)
 {
     if (body.IsFixedRotation() == fixed)
         return;
-    body.SetFixedRotation(fixed);
+    WithoutLibraryMassSum(body, false, [&] { body.SetFixedRotation(fixed); });
     ResetMassData(body);
 }
 

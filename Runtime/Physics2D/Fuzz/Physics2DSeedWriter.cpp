@@ -86,28 +86,35 @@ SeedCorpus MakeSeeds()
         input.insert(input.end(), bytes.begin(), bytes.end());
         seeds.push_back(input);
     }
-    // Found by fuzzing: a version-1 box whose size lies above 3.4e38 but is
-    // finite, at an offset near the float limit, so that corners overflow.
+    // Found by fuzzing, version-1 boxes: a size above 3.4e38 but finite, at an
+    // offset near the float limit, so that corners overflow; and a large box
+    // far off its body's origin, whose inertia the library's own mass reset lost.
     Collider2DStoredForm huge;
     huge.version = 1;
     huge.m_Center = Vector2f(7.39e22f, 1.708e38f);
     huge.m_Size = Vector2f(3.3961514e38f, 3.4020706e38f);
+    Collider2DStoredForm far;
+    far.version = 1;
+    far.m_Density = 3.6477914e12f;
+    far.m_Center = Vector2f(3.6477914e12f, 3.6477914e12f);
+    far.m_Size = Vector2f(3.6477914e12f, 3.6477914e12f);
     for (uint8_t index = 0; index < kPhysics2DFuzzFormCount; ++index)
         if (kPhysics2DFuzzForms[index].klass == Physics2DFuzzClass::kBox && kPhysics2DFuzzForms[index].version == 1)
-        {
-            const std::vector<uint8_t> bytes = StreamBytes(huge, 0);
-            SeedInput input = {index};
-            input.insert(input.end(), bytes.begin(), bytes.end());
-            seeds.push_back(input);
-        }
+            for (Collider2DStoredForm box : {huge, far})
+            {
+                const std::vector<uint8_t> bytes = StreamBytes(box, 0);
+                SeedInput input = {index};
+                input.insert(input.end(), bytes.begin(), bytes.end());
+                seeds.push_back(input);
+            }
     // Found by fuzzing: a circle far off its body's origin, whose inertia
     // about the centre of mass the library's float sum lost.
-    CircleCollider2D& far = *static_cast<CircleCollider2D*>(MakeRegisteredObject(CircleCollider2D::GetClassRecordStatic()));
-    far.SetOffset(Vector2f(6.77e22f, 6.77e22f));
+    CircleCollider2D& farCircle = *static_cast<CircleCollider2D*>(MakeRegisteredObject(CircleCollider2D::GetClassRecordStatic()));
+    farCircle.SetOffset(Vector2f(6.77e22f, 6.77e22f));
     for (uint8_t index = 0; index < kPhysics2DFuzzFormCount; ++index)
         if (kPhysics2DFuzzForms[index].klass == Physics2DFuzzClass::kCircle && kPhysics2DFuzzForms[index].plain)
         {
-            const std::vector<uint8_t> bytes = StreamBytes(far, uint32_t(kTransferSkipGameObjectReference));
+            const std::vector<uint8_t> bytes = StreamBytes(farCircle, uint32_t(kTransferSkipGameObjectReference));
             SeedInput input = {index};
             input.insert(input.end(), bytes.begin(), bytes.end());
             seeds.push_back(input);

@@ -261,7 +261,12 @@ KORVA_FUZZ_ENTRY(Physics2DStoredFormFuzzer)(const uint8_t* data, size_t size)
     scene.Step();
     const Vector3f position = scene.root->GetTransform().GetPosition();
     Check(std::isfinite(position.x) && std::isfinite(position.y));
-    if (form.klass == Physics2DFuzzClass::kBox && scene.box->GetCreateState() == Collider2D::kCreated)
+    // A box near the origin shows that the steps wrote the falling body back;
+    // far out, the float grid is coarser than two steps' fall.
+    const Vector2f offset = scene.box->GetOffset();
+    const Vector2f boxSize = scene.box->GetSize();
+    if (form.klass == Physics2DFuzzClass::kBox && scene.box->GetCreateState() == Collider2D::kCreated && std::fabs(offset.x) < 100.0f &&
+        std::fabs(offset.y) < 100.0f && boxSize.x < 100.0f && boxSize.y < 100.0f)
         Check(position.y < before.y);
     DestructAndFreeObject(object);
     return 0;

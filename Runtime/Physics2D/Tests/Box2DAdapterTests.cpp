@@ -133,7 +133,8 @@ TEST_F(Box2DAdapterScene, TheFrontEndAppliesTheMassRulesAfterEachCallThatResetsM
 TEST_F(Box2DAdapterScene, AFarCentreOfMassStillGivesTheLibraryAnInertiaItAccepts)
 {
     // The library asserts that the inertia about the centre of mass is above
-    // 0; a circle far off the body's origin once made it 0 (found by fuzzing).
+    // 0; a circle far off the body's origin once made it 0, in the mass rules
+    // and in the library's own reset (both found by fuzzing).
     struct Case
     {
         float offset;
@@ -144,8 +145,17 @@ TEST_F(Box2DAdapterScene, AFarCentreOfMassStillGivesTheLibraryAnInertiaItAccepts
     {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset);
         GameObject& wheel = Make("Wheel", Vector3f(0, 0, 0), "Rigidbody2D", "CircleCollider2D");
+        GameObject& part = Make("Part", Vector3f(0, 0, 0), "BoxCollider2D");
+        part.GetTransform().SetParent(&wheel.GetTransform());
         Get<CircleCollider2D>(wheel).SetOffset(Vector2f(c.offset, 0.0f));
-        b2Body& body = *Get<Rigidbody2D>(wheel).GetBody();
+        // The library's own mass reset inside each of these sums the far circle.
+        Rigidbody2D& rigidbody = Get<Rigidbody2D>(wheel);
+        DestroyObjectHighLevel(&Get<BoxCollider2D>(part), false);
+        rigidbody.SetBodyType(Rigidbody2D::kKinematic);
+        rigidbody.SetBodyType(Rigidbody2D::kDynamic);
+        rigidbody.SetConstraints(Rigidbody2D::kFreezeRotation);
+        rigidbody.SetConstraints(0);
+        b2Body& body = *rigidbody.GetBody();
         EXPECT_FLOAT_EQ(body.GetMass(), 1.0f);
         EXPECT_NEAR(body.GetLocalCenter().x, c.offset, 1e-6f * c.offset);
         // A unit angular impulse turns the body at 1 / its inertia about the centre.
