@@ -37,6 +37,14 @@ namespace
 {
 constexpr uint64_t kPhysics2DFuzzBlockSize = 256;
 
+void Check(bool condition, int line = __builtin_LINE())
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "Physics2DStoredFormFuzzer: the check at line %d failed\n", line);
+    abort();
+}
+
 template <class T> T& AddFuzzComponent(GameObject& gameObject)
 {
     T& component = *static_cast<T*>(MakeRegisteredObject(T::GetClassRecordStatic()));
@@ -78,6 +86,12 @@ struct Physics2DFuzzScene
         objects.insert(objects.end(), {child, root, floor});
         DestroyTellingGameObjectsFirst(objects);
         SetPhysics2DManager(previousManager);
+        // Nothing of the scene stays in the world for the next input, and the
+        // ground body is where it was made.
+        const b2World& world = *GetPhysics2DWorldPtr();
+        const b2Body& ground = *GetPhysics2DGroundBody();
+        Check(world.GetBodyCount() == 1 && world.GetJointCount() == 0 && ground.GetFixtureList() == nullptr);
+        Check(ground.GetPosition() == b2Vec2(0.0f, 0.0f) && ground.GetAngle() == 0.0f);
     }
     static GameObject* MakeInactiveGameObject(const char* name)
     {
@@ -148,14 +162,6 @@ template <class T> void ReadForm(const Physics2DFuzzForm& form, T& object, Cache
     transfer.SetupRead(tree, source, 0, size, flags, MemLabel::BaseObject);
     transfer.TransferRoot(object);
     transfer.EndRead();
-}
-
-void Check(bool condition, int line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "Physics2DStoredFormFuzzer: the check at line %d failed\n", line);
-    abort();
 }
 
 bool Within(float value, float low, float high)
@@ -261,12 +267,13 @@ KORVA_FUZZ_ENTRY(Physics2DStoredFormFuzzer)(const uint8_t* data, size_t size)
     scene.Step();
     const Vector3f position = scene.root->GetTransform().GetPosition();
     Check(std::isfinite(position.x) && std::isfinite(position.y));
-    // A box near the origin shows that the steps wrote the falling body back;
-    // far out, the float grid is coarser than two steps' fall.
+    // A small box near the origin, clear of the floor, shows that the steps
+    // wrote the falling body back; far out, the float grid is coarser than the
+    // two steps' fall.
     const Vector2f offset = scene.box->GetOffset();
     const Vector2f boxSize = scene.box->GetSize();
-    if (form.klass == Physics2DFuzzClass::kBox && scene.box->GetCreateState() == Collider2D::kCreated && std::fabs(offset.x) < 100.0f &&
-        std::fabs(offset.y) < 100.0f && boxSize.x < 100.0f && boxSize.y < 100.0f)
+    if (form.klass == Physics2DFuzzClass::kBox && scene.box->GetCreateState() == Collider2D::kCreated && std::fabs(offset.x) < 1.0f &&
+        std::fabs(offset.y) < 1.0f && boxSize.x < 1.0f && boxSize.y < 1.0f)
         Check(position.y < before.y);
     DestructAndFreeObject(object);
     return 0;
