@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Geometry/Polygon2D.h"
@@ -37,6 +38,15 @@ std::vector<Collider2D*>& EnabledColliderList()
 bool IsFiniteVector(const Vector2f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// The library's collision and time-of-impact code asserts on shapes whose
+// coordinates have outgrown float precision (a box 9e18 long, found by
+// fuzzing): a shape reaches it only within the largest length the stored
+// values know, 1000000, of its body's origin.
+bool WithinLibraryRange(const Vector2f& point)
+{
+    return std::fabs(point.x) <= kColliderMaxLength && std::fabs(point.y) <= kColliderMaxLength;
 }
 
 float SquaredDistance2(const Vector2f& a, const Vector2f& b)
@@ -505,7 +515,7 @@ void BoxCollider2D::CreateShapes(Rigidbody2D* skip)
         ThroughMatrix(matrix, Vector2f(m_Offset.x + hx, m_Offset.y + hy)),
         ThroughMatrix(matrix, Vector2f(m_Offset.x - hx, m_Offset.y + hy)),
     };
-    if (!IsValidPolygon(corners, 4))
+    if (!std::all_of(std::begin(corners), std::end(corners), WithinLibraryRange) || !IsValidPolygon(corners, 4))
     {
         SetCreateState(kInvalidShape);
         return;
@@ -577,7 +587,7 @@ void CircleCollider2D::CreateShapes(Rigidbody2D* skip)
     const Vector2f center = ThroughMatrix(matrix, m_Offset);
     const Vector3f scale = transform->GetLossyScale();
     const float radius = std::clamp(m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.y)), kColliderMinLength, kColliderMaxLength);
-    if (!IsFiniteVector(center) || !std::isfinite(radius))
+    if (!IsFiniteVector(center) || !WithinLibraryRange(center) || !std::isfinite(radius))
     {
         SetCreateState(kInvalidShape);
         return;

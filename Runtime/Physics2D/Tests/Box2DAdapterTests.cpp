@@ -138,9 +138,10 @@ TEST_F(Box2DAdapterScene, AFarCentreOfMassStillGivesTheLibraryAnInertiaItAccepts
     struct Case
     {
         float offset;
-        bool turns;
+        bool created;
     };
-    const Case cases[] = {{100.0f, true}, {1e4f, true}, {1e8f, true}, {1e18f, true}, {6.77e22f, false}, {3e38f, false}};
+    // Beyond 1000000 of the body's origin a shape makes no fixture.
+    const Case cases[] = {{100.0f, true}, {1e4f, true}, {1e6f, true}, {1.5e6f, false}, {6.77e22f, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset);
@@ -157,17 +158,20 @@ TEST_F(Box2DAdapterScene, AFarCentreOfMassStillGivesTheLibraryAnInertiaItAccepts
         rigidbody.SetConstraints(0);
         b2Body& body = *rigidbody.GetBody();
         EXPECT_FLOAT_EQ(body.GetMass(), 1.0f);
+        EXPECT_EQ(Get<CircleCollider2D>(wheel).GetFixtures().size(), c.created ? 1u : 0u);
+        if (!c.created)
+        {
+            EXPECT_EQ(Get<CircleCollider2D>(wheel).GetCreateState(), Collider2D::kInvalidShape);
+            continue;
+        }
         EXPECT_NEAR(body.GetLocalCenter().x, c.offset, 1e-6f * c.offset);
         // A unit angular impulse turns the body at 1 / its inertia about the centre.
         body.ApplyAngularImpulse(1.0f, true);
         const float turn = body.GetAngularVelocity();
         EXPECT_TRUE(std::isfinite(turn));
-        if (!c.turns)
-            EXPECT_EQ(turn, 0.0f) << "beyond the float range its rotation is held";
-        else if (c.offset == 100.0f)
+        EXPECT_GT(turn, 0.0f) << "it can turn";
+        if (c.offset == 100.0f)
             EXPECT_NEAR(turn, 8.0f, 0.01f) << "a disc of mass 1 and radius 0.5, as near the origin";
-        else
-            EXPECT_GT(turn, 0.0f) << "it can turn";
     }
 }
 

@@ -152,6 +152,12 @@ TEST_F(Collider2DScene, StoredBoxSizesAreRaisedToTheSmallestLengthAndNonFiniteOn
         {{largest, largest}, {largest, largest}, {0, 0}, Collider2D::kInvalidShape},
         // Found by fuzzing: corners that overflow to infinity.
         {{3.3961514e38f, 3.4020706e38f}, {3.3961514e38f, 3.4020706e38f}, {7.39e22f, 1.708e38f}, Collider2D::kInvalidShape},
+        // Corners beyond 1000000 of the body's origin never reach the library;
+        // the first was found by fuzzing (an assertion in its time of impact).
+        {{1, 9.223372e18f}, {1, 9.223372e18f}, {0, 0}, Collider2D::kInvalidShape},
+        {{1, 2.1e6f}, {1, 2.1e6f}, {0, 0}, Collider2D::kInvalidShape},
+        {{1, 1.9e6f}, {1, 1.9e6f}, {0, 0}, Collider2D::kCreated},
+        {{1, 1}, {1, 1}, {2e6f, 0}, Collider2D::kInvalidShape},
     };
     for (const Case& c : cases)
     {
