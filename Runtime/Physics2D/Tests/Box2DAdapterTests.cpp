@@ -171,7 +171,9 @@ TEST_F(Box2DAdapterScene, AFarCentreOfMassStillGivesTheLibraryAnInertiaItAccepts
         EXPECT_TRUE(std::isfinite(turn));
         EXPECT_GT(turn, 0.0f) << "it can turn";
         if (c.offset == 100.0f)
+        {
             EXPECT_NEAR(turn, 8.0f, 0.01f) << "a disc of mass 1 and radius 0.5, as near the origin";
+        }
     }
 }
 
