@@ -29,10 +29,7 @@ void MeshClassesEnvironment::RegisterMessages(MessageHandler& messages)
         nullptr);
 }
 
-MeshTestBase::MeshTestBase()
-{
-    InstallTestEnvironmentOnce<MeshClassesEnvironment>();
-}
+MeshTestBase::MeshTestBase() = default;
 
 MeshTestBase::~MeshTestBase()
 {
