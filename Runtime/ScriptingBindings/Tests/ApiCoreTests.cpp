@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -581,7 +582,7 @@ protected:
     {
         ModuleBindingsTest::SetUp();
         SetMeshServices(&m_Meshes);
-        m_Mesh = module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(NewStandIn<ObjectStandIns::Mesh>());
+        m_Mesh = module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(NewStandIn<::Mesh>());
     }
 
     void TearDown() override
