@@ -3,7 +3,9 @@
 // frame equal byte for byte to its golden PNG in Golden/, which records
 // GL_RENDERER and GL_VERSION: a mesh built through the mesh operations drawn
 // submesh by submesh (triangles, a strip and quads), and a mesh without
-// normals or colours asked for both, whose colours read the default stream.
+// normals or colours asked for both, whose colours read the default stream,
+// and a mesh edited while render work holds its data: the held vertices still
+// draw the old triangle beside the mesh's new one.
 // KORVA_UPDATE_GOLDEN=1 rewrites the goldens after a reviewed change and
 // prints how many pixels changed; a failure writes the frame under the build
 // tree.
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "Platform/EAGL/PNGImage.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -112,6 +116,11 @@ protected:
         if (m_Shader != nullptr)
             DestroySingleObject(m_Shader);
         DestroyVertexFormatCache();
+    }
+
+    static uint32_t VertexDataAllocations()
+    {
+        return GetMemoryManager().GetAllocator(MemLabel::VertexData)->GetNumberOfAllocations();
     }
 
     Mesh& NewGlesMesh()
@@ -260,5 +269,65 @@ TEST_F(MeshGles, ChannelsTheMeshLacksReadTheDefaultStreams)
     EXPECT_EQ(pixels[centre + 2], 255);
     EXPECT_EQ(pixels[centre + 3], 255);
     ExpectGolden(pixels, "mesh-default-streams");
+}
+TEST_F(MeshGles, AHeldReferenceKeepsTheOldTriangleWhileTheMeshDrawsTheNewOne)
+{
+    Mesh& mesh = NewGlesMesh();
+    const std::vector<Vector3f> before = {{-0.9f, -0.9f, 0}, {-0.1f, -0.9f, 0}, {-0.5f, 0.9f, 0}};
+    const ColorRGBA32 colors[3] = {{255, 64, 64, 255}, {255, 64, 64, 255}, {255, 64, 64, 255}};
+    mesh.SetVertices(before.data(), before.size());
+    mesh.SetColors32(colors, 3);
+    const uint32_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh.SetTriangles(triangle, 3, 0, kPrimitiveTriangles, true));
+    mesh.UploadMeshData();
+
+    // Render work holds the data; the edit goes to a copy. The label's
+    // allocator serves others too (the draws allocate), so what the release
+    // gives back is compared with what one copy of the data takes.
+    SharedMeshData* held = mesh.AcquireSharedMeshData();
+    const uint32_t beforeChange = VertexDataAllocations();
+    const std::vector<Vector3f> after = {{0.1f, 0.9f, 0}, {0.5f, -0.9f, 0}, {0.9f, 0.9f, 0}};
+    mesh.SetVertices(after.data(), after.size());
+    EXPECT_GT(VertexDataAllocations(), beforeChange);
+    // What one copy of the held data takes: what its release must give back.
+    uint32_t copyAllocations = 0;
+    {
+        const uint32_t beforeCopy = VertexDataAllocations();
+        SharedMeshData* copy = held->Clone();
+        copyAllocations = VertexDataAllocations() - beforeCopy;
+        copy->Release();
+        EXPECT_EQ(VertexDataAllocations(), beforeCopy);
+    }
+    ASSERT_NE(&mesh.GetSharedData(), held);
+    EXPECT_GT(copyAllocations, 0u);
+    mesh.UploadMeshData();
+
+    m_Environment.BeginBlackFrame();
+    // The held vertices as render work reads them, in green.
+    GfxDevice& device = m_Environment.Device();
+    const uint32_t* channels = nullptr;
+    {
+        Quenlar::Pass& pass = *m_Shader->GetParsedShader()->GetSubShader(0).m_Passes[0];
+        channels = pass.ApplyPass(m_StateKey, m_Properties, GetDefaultPassContext(), m_Shader, nullptr, nullptr);
+    }
+    Vector3f heldPositions[3];
+    const StrideIterator it = held->vertexData.MakeChannelIterator(kShaderChannelVertex, 0);
+    ASSERT_NE(it.pointer, nullptr);
+    device.ImmediateBegin(kPrimitiveTriangles, channels);
+    for (uint32_t v = 0; v < 3; ++v)
+    {
+        std::memcpy(&heldPositions[v], it.pointer + v * it.stride, sizeof(Vector3f));
+        device.ImmediateColor(0.25f, 1.0f, 0.25f, 1.0f);
+        device.ImmediateVertex(heldPositions[v].x, heldPositions[v].y, heldPositions[v].z);
+    }
+    device.ImmediateEnd();
+    // The mesh itself, from its buffers.
+    DrawSubMeshes(mesh, 0, {{0, 0, 0}});
+    ExpectGolden(m_Environment.EndFrameReadingPixels(), "mesh-copy-on-write");
+    EXPECT_EQ(heldPositions[2], before[2]);
+
+    const uint32_t beforeRelease = VertexDataAllocations();
+    held->Release();
+    EXPECT_EQ(beforeRelease - VertexDataAllocations(), copyAllocations) << "the old data went with its last reference";
 }
 } // namespace
