@@ -137,8 +137,13 @@ void Mesh::SetVertices(const Vector3f* positions, size_t count)
     }
     EnsureChannel(kShaderChannelVertex);
     const StrideIterator it = m_SharedData->vertexData.MakeChannelIterator(kShaderChannelVertex, 0);
-    for (uint32_t v = 0; v < newCount && it.pointer != nullptr; ++v)
-        std::memcpy(it.pointer + static_cast<size_t>(v) * it.stride, positions + v, sizeof(Vector3f));
+    if (it.pointer != nullptr && it.stride == sizeof(Vector3f))
+        std::memcpy(it.pointer, positions, static_cast<size_t>(newCount) * sizeof(Vector3f));
+    else
+    {
+        for (uint32_t v = 0; v < newCount && it.pointer != nullptr; ++v)
+            std::memcpy(it.pointer + static_cast<size_t>(v) * it.stride, positions + v, sizeof(Vector3f));
+    }
     SetVertexAndIndexDirty(1u << kShaderChannelVertex, false);
     if (newCount != oldCount)
         RecalculateBounds();
