@@ -68,6 +68,12 @@ template <class T> void CopyArray(dynamic_array<T>& to, const dynamic_array<T>& 
     to.assign(from.begin(), from.end());
 }
 
+void GrowMinMax(Vector3f& min, Vector3f& max, const Vector3f& p)
+{
+    min = Vector3f(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
+    max = Vector3f(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+}
+
 // The position of each index (every vertex for no index list) widened into
 // min and max; false when no position was visited.
 bool GrowBounds(const VertexData& vertices, const uint16_t* indices, uint32_t count, Vector3f& min, Vector3f& max)
@@ -87,8 +93,7 @@ bool GrowBounds(const VertexData& vertices, const uint16_t* indices, uint32_t co
             continue;
         Vector3f p;
         std::memcpy(&p, base + static_cast<size_t>(vertex) * stride, sizeof(p));
-        min = Vector3f(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
-        max = Vector3f(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+        GrowMinMax(min, max, p);
         any = true;
     }
     return any;
@@ -366,9 +371,14 @@ void Mesh::SetVertexAndIndexDirty(uint32_t vertexChannelsChanged, bool indicesCh
         m_CollisionData.SetDirty();
         m_DerivedCache.clear();
     }
-    m_Users.ForEach([this](MeshListNode& node) {
+    NotifyUsers(kOnDidModifyMesh);
+}
+
+void Mesh::NotifyUsers(const MessageIdentifier& message)
+{
+    m_Users.ForEach([&](MeshListNode& node) {
         if (Object* owner = static_cast<MeshUser&>(node).GetOwner())
-            SendMeshMessage(*owner, kOnDidModifyMesh, this);
+            SendMeshMessage(*owner, message, this);
     });
 }
 
@@ -579,24 +589,13 @@ void Mesh::RecalculateBounds()
             Vector3f p;
             std::memcpy(&p, positions + static_cast<size_t>(shape.index) * stride, sizeof(p));
             p = p + shape.vertex;
-            min = Vector3f(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
-            max = Vector3f(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+            GrowMinMax(min, max, p);
         }
     }
     m_LocalAABB = any ? BoundsFromMinMax(min, max) : AABB();
     for (int32_t i = 0; i < GetSubMeshCount(); ++i)
-    {
-        SubMesh& subMesh = data.subMeshes[static_cast<size_t>(i)];
-        Vector3f subMin(FLT_MAX, FLT_MAX, FLT_MAX);
-        Vector3f subMax(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-        const uint32_t count = SubMeshIndexCountInside(data, subMesh);
-        const bool found = count != 0 && GrowBounds(vertices, GetSubMeshIndexPointer(i), count, subMin, subMax);
-        subMesh.localAABB = found ? BoundsFromMinMax(subMin, subMax) : AABB();
-    }
-    m_Users.ForEach([this](MeshListNode& node) {
-        if (Object* owner = static_cast<MeshUser&>(node).GetOwner())
-            SendMeshMessage(*owner, kOnDidModifyMeshBounds, this);
-    });
+        UpdateSubMeshBounds(i);
+    NotifyUsers(kOnDidModifyMeshBounds);
     m_Listeners.Send(ListenerList::kChanged, *this);
 }
 
@@ -605,6 +604,13 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
     if (subMesh < 0 || subMesh >= GetSubMeshCount())
         return;
     UnshareMeshData();
+    UpdateSubMeshBounds(subMesh);
+    NotifyUsers(kOnDidModifyMeshBounds);
+    m_Listeners.Send(ListenerList::kChanged, *this);
+}
+
+void Mesh::UpdateSubMeshBounds(int32_t subMesh)
+{
     SharedMeshData& data = *m_SharedData;
     SubMesh& range = data.subMeshes[static_cast<size_t>(subMesh)];
     Vector3f min(FLT_MAX, FLT_MAX, FLT_MAX);
@@ -612,11 +618,6 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
     const uint32_t count = SubMeshIndexCountInside(data, range);
     const bool found = count != 0 && GrowBounds(data.vertexData, GetSubMeshIndexPointer(subMesh), count, min, max);
     range.localAABB = found ? BoundsFromMinMax(min, max) : AABB();
-    m_Users.ForEach([this](MeshListNode& node) {
-        if (Object* owner = static_cast<MeshUser&>(node).GetOwner())
-            SendMeshMessage(*owner, kOnDidModifyMeshBounds, this);
-    });
-    m_Listeners.Send(ListenerList::kChanged, *this);
 }
 
 void Mesh::RecalculateSubMeshVertexRange(int32_t subMesh)

@@ -16,6 +16,7 @@
 
 class Mesh;
 struct ColorRGBA32;
+struct MessageIdentifier;
 struct PhysicsKitMesh;
 
 // One index range of a mesh with its topology, vertex range and bounds; the
@@ -353,6 +354,9 @@ public:
 
 private:
     void StreamMasksForChange(uint32_t out[kMaxVertexStreams]) const;
+    void NotifyUsers(const MessageIdentifier& message);
+    // The submesh's bounds from its indices, without unsharing or telling anyone.
+    void UpdateSubMeshBounds(int32_t subMesh);
     void ClearSkinCaches();
     bool SetChannelValues(int32_t channel, uint8_t format, uint8_t dimension, const void* data, size_t count);
 
