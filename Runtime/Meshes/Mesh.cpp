@@ -437,11 +437,14 @@ void Mesh::UploadMeshData()
             if (vertices.GetData() == nullptr)
                 continue;
             SharedMeshRenderingData::Stream& target = rendering.vertexStreams[s];
+            // Named once, when made: a label per upload costs the driver a call.
             if (target.buffer == nullptr)
+            {
                 target.buffer = device.CreateVertexBuffer();
+                device.SetBufferName(target.buffer, GetName());
+            }
             const size_t size = static_cast<size_t>(stream.stride) * vertices.GetVertexCount();
             device.UpdateBuffer(target.buffer, usage, mode, size, vertices.GetData() + stream.offset, 0);
-            device.SetBufferName(target.buffer, GetName());
             target.stride = stream.stride;
         }
         VertexFormatCache* cache = GetVertexFormatCache();

@@ -93,18 +93,70 @@ template <class Src, class Dst> struct ChannelConversion
     bool positionW;
     Dst one;
 
-    template <class Convert> void Run(Convert convert) const
+    // Components go one by one through memcpy, which compiles to plain loads
+    // and stores; the component counts are compile-time constants, so there
+    // is no per-vertex branch on the format or the dimension.
+    template <uint32_t Converted, uint32_t Dimension, class Convert> void RunFixed(Convert convert) const
     {
         for (uint32_t v = 0; v < count; ++v)
         {
-            Src in[4];
-            Dst out[4] = {};
-            std::memcpy(in, src + static_cast<size_t>(v) * srcStride, converted * sizeof(Src));
-            for (uint32_t c = 0; c < converted; ++c)
-                out[c] = convert(in[c]);
-            if (positionW && dstDimension > 3 && converted <= 3)
-                out[3] = one;
-            std::memcpy(dst + static_cast<size_t>(v) * dstStride, out, dstDimension * sizeof(Dst));
+            const uint8_t* in = src + static_cast<size_t>(v) * srcStride;
+            uint8_t* out = dst + static_cast<size_t>(v) * dstStride;
+            for (uint32_t c = 0; c < Converted; ++c)
+            {
+                Src value;
+                std::memcpy(&value, in + c * sizeof(Src), sizeof(Src));
+                const Dst result = convert(value);
+                std::memcpy(out + c * sizeof(Dst), &result, sizeof(Dst));
+            }
+            for (uint32_t c = Converted; c < Dimension; ++c)
+            {
+                const Dst fill = positionW && c == 3 ? one : Dst{};
+                std::memcpy(out + c * sizeof(Dst), &fill, sizeof(Dst));
+            }
+        }
+    }
+
+    template <uint32_t Dimension, class Convert> void RunDimension(Convert convert) const
+    {
+        switch (converted)
+        {
+        case 1:
+            RunFixed<1, Dimension>(convert);
+            break;
+        case 2:
+            RunFixed<(Dimension < 2 ? Dimension : 2), Dimension>(convert);
+            break;
+        case 3:
+            RunFixed<(Dimension < 3 ? Dimension : 3), Dimension>(convert);
+            break;
+        case 4:
+            RunFixed<(Dimension < 4 ? Dimension : 4), Dimension>(convert);
+            break;
+        default:
+            RunFixed<0, Dimension>(convert);
+            break;
+        }
+    }
+
+    template <class Convert> void Run(Convert convert) const
+    {
+        switch (dstDimension)
+        {
+        case 1:
+            RunDimension<1>(convert);
+            break;
+        case 2:
+            RunDimension<2>(convert);
+            break;
+        case 3:
+            RunDimension<3>(convert);
+            break;
+        case 4:
+            RunDimension<4>(convert);
+            break;
+        default:
+            break;
         }
     }
 };

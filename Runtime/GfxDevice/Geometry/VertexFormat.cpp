@@ -51,6 +51,20 @@ VertexFormat::VertexFormat(uint32_t id, const VertexChannelLayout& channels, boo
 
 VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requestedChannels, const VertexFormat* additional)
 {
+    // The same request as the last one (a run of draws of one mesh and pass)
+    // answers without the search; the device's required channels do not
+    // change while rendering runs.
+    const uint64_t request = requestedChannels | (additional != nullptr ? static_cast<uint64_t>(additional->m_ID) << 32 : 0);
+    if (request == m_LastRequest)
+        return m_LastDeclaration;
+    VertexDeclaration* declaration = FindOrBuildDeclaration(requestedChannels, additional);
+    m_LastRequest = request;
+    m_LastDeclaration = declaration;
+    return declaration;
+}
+
+VertexDeclaration* VertexFormat::FindOrBuildDeclaration(uint32_t requestedChannels, const VertexFormat* additional)
+{
     const uint32_t requested = requestedChannels & (m_AvailableChannels | GetRequiredVertexChannels() | kShaderChannelsTexCoords);
     uint64_t key = requested;
     if (additional != nullptr)

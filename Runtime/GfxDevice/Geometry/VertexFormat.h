@@ -34,6 +34,7 @@ private:
     };
     static_assert(sizeof(DeclarationEntry) == 16);
 
+    VertexDeclaration* FindOrBuildDeclaration(uint32_t requestedChannels, const VertexFormat* additional);
     VertexDeclaration* BuildDeclaration(uint32_t requestedChannels, const VertexFormat* additional) const;
 
     uint32_t m_ID;
@@ -42,6 +43,10 @@ private:
     // Sorted by key: the requested mask in the low word, the additional
     // format's id in the high word.
     dynamic_array<DeclarationEntry> m_Declarations{MemLabel::Geometry};
+    // The last request as asked (before masking) and its answer; a request
+    // never has all bits set.
+    uint64_t m_LastRequest = ~uint64_t{0};
+    VertexDeclaration* m_LastDeclaration = nullptr;
     bool m_UseRealDevice;
 };
 
