@@ -44,8 +44,8 @@ bool IsTriangulatedTopology(int32_t topology)
 DrawBuffersRange RangeOfSubMesh(const SubMesh& subMesh, bool tessellationActive)
 {
     DrawBuffersRange range = {};
-    const bool useCopy = (subMesh.topology == kPrimitiveQuads && !tessellationActive) ||
-                         (subMesh.topology == kPrimitiveTriangleStrip && tessellationActive);
+    const bool useCopy =
+        (subMesh.topology == kPrimitiveQuads && !tessellationActive) || (subMesh.topology == kPrimitiveTriangleStrip && tessellationActive);
     if (useCopy)
     {
         range.topology = kPrimitiveTriangles;
@@ -158,21 +158,25 @@ void MeshList::UnlinkAll()
 
 void ListenerList::Send(Notification notification, Mesh& mesh)
 {
-    m_List.ForEach([&](MeshListNode& node) {
-        MeshListener& listener = static_cast<MeshListener&>(node);
-        if (notification == kDestroyed)
-            listener.OnMeshDestroyed(mesh);
-        else
-            listener.OnMeshChanged(mesh);
-    });
+    m_List.ForEach(
+        [&](MeshListNode& node)
+        {
+            MeshListener& listener = static_cast<MeshListener&>(node);
+            if (notification == kDestroyed)
+                listener.OnMeshDestroyed(mesh);
+            else
+                listener.OnMeshChanged(mesh);
+        });
 }
 
 void ListenerList::SendDestroyedAndClear(Mesh& mesh)
 {
-    m_List.ForEach([&](MeshListNode& node) {
-        node.Unlink();
-        static_cast<MeshListener&>(node).OnMeshDestroyed(mesh);
-    });
+    m_List.ForEach(
+        [&](MeshListNode& node)
+        {
+            node.Unlink();
+            static_cast<MeshListener&>(node).OnMeshDestroyed(mesh);
+        });
 }
 
 // ---- Shared data ----
@@ -249,11 +253,13 @@ Mesh::~Mesh()
 
 void Mesh::CleanupBeforeDestroy()
 {
-    m_Users.ForEach([this](MeshListNode& node) {
-        node.Unlink();
-        if (Object* owner = static_cast<MeshUser&>(node).GetOwner())
-            SendMeshMessage(*owner, kOnDidModifyMeshDelete, this);
-    });
+    m_Users.ForEach(
+        [this](MeshListNode& node)
+        {
+            node.Unlink();
+            if (Object* owner = static_cast<MeshUser&>(node).GetOwner())
+                SendMeshMessage(*owner, kOnDidModifyMeshDelete, this);
+        });
     m_Listeners.SendDestroyedAndClear(*this);
     m_CollisionData.Release();
     if (m_RenderingData != nullptr && IsGfxDevice())
@@ -344,10 +350,10 @@ MeshRenderData Mesh::AcquireRenderData(const Mesh* additional)
 
 void Mesh::ReleaseRenderData(MeshRenderData& data)
 {
-    for (ThreadSharedObject* object : {static_cast<ThreadSharedObject*>(data.sharedData), static_cast<ThreadSharedObject*>(data.additionalSharedData),
-                                       static_cast<ThreadSharedObject*>(data.renderingData),
-                                       static_cast<ThreadSharedObject*>(data.additionalRenderingData),
-                                       static_cast<ThreadSharedObject*>(data.stream0Replacement), static_cast<ThreadSharedObject*>(data.extraStream)})
+    for (ThreadSharedObject* object :
+         {static_cast<ThreadSharedObject*>(data.sharedData), static_cast<ThreadSharedObject*>(data.additionalSharedData),
+          static_cast<ThreadSharedObject*>(data.renderingData), static_cast<ThreadSharedObject*>(data.additionalRenderingData),
+          static_cast<ThreadSharedObject*>(data.stream0Replacement), static_cast<ThreadSharedObject*>(data.extraStream)})
     {
         if (object != nullptr)
             object->Release();
@@ -376,10 +382,12 @@ void Mesh::SetVertexAndIndexDirty(uint32_t vertexChannelsChanged, bool indicesCh
 
 void Mesh::NotifyUsers(const MessageIdentifier& message)
 {
-    m_Users.ForEach([&](MeshListNode& node) {
-        if (Object* owner = static_cast<MeshUser&>(node).GetOwner())
-            SendMeshMessage(*owner, message, this);
-    });
+    m_Users.ForEach(
+        [&](MeshListNode& node)
+        {
+            if (Object* owner = static_cast<MeshUser&>(node).GetOwner())
+                SendMeshMessage(*owner, message, this);
+        });
 }
 
 void Mesh::StreamMasksForChange(uint32_t out[kMaxVertexStreams]) const
@@ -748,7 +756,8 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     normalMatrix.Transpose();
     VertexData& vertices = data.vertexData;
     const uint32_t count = vertices.GetVertexCount();
-    const auto transformChannel = [&](int32_t channel, auto transform) {
+    const auto transformChannel = [&](int32_t channel, auto transform)
+    {
         const ChannelInfo& info = vertices.GetChannel(channel);
         uint8_t* base = vertices.GetChannelPointer(channel);
         if (base == nullptr || info.format != kChannelFormatFloat || info.dimension < 3)
@@ -762,7 +771,8 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
             std::memcpy(base + static_cast<size_t>(v) * stride, &value, sizeof(value));
         }
     };
-    const auto renormalised = [](const Vector3f& value) {
+    const auto renormalised = [](const Vector3f& value)
+    {
         const float length = Magnitude(value);
         return length > 0.00001f ? value / length : Vector3f(0, 0, 0);
     };

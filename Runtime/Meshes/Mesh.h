@@ -339,8 +339,8 @@ public:
     void SetChannelFormat(int32_t channel, uint8_t format, uint8_t dimension);
     void RemoveChannel(int32_t channel);
     void ResizeVertices(uint32_t count, uint32_t channels);
-    void ResizeVerticesWithFormats(uint32_t count, uint32_t channels, uint32_t reformatChannels, const ChannelFormat formats[kShaderChannelCount],
-                                   const uint32_t streamMasks[kMaxVertexStreams]);
+    void ResizeVerticesWithFormats(uint32_t count, uint32_t channels, uint32_t reformatChannels,
+                                   const ChannelFormat formats[kShaderChannelCount], const uint32_t streamMasks[kMaxVertexStreams]);
 
     bool SetIndices(const void* indices, uint32_t count, int32_t subMesh, int32_t topology, uint32_t options);
     bool SetTriangles(const uint32_t* indices, uint32_t count, int32_t subMesh, int32_t topology, bool calculateBounds);

@@ -297,9 +297,10 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int32_t subMesh, int3
         const uint32_t index = sixteenBit ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
         if (index >= vertexCount)
         {
-            LogMessage(Format("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
-                              static_cast<int>(count), static_cast<int>(vertexCount)),
-                       0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+            LogMessage(
+                Format("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
+                       static_cast<int>(count), static_cast<int>(vertexCount)),
+                0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
             return false;
         }
     }

@@ -165,7 +165,7 @@ template <class Src, class Dst, class Convert>
 void ConvertChannel(const uint8_t* src, uint32_t srcStride, uint32_t srcDimension, uint8_t* dst, uint32_t dstStride, uint32_t dstDimension,
                     uint32_t count, bool positionW, Dst one, Convert convert)
 {
-    const ChannelConversion<Src, Dst> conversion = {src,   srcStride, dst, dstStride, count, std::min(srcDimension, dstDimension),
+    const ChannelConversion<Src, Dst> conversion = {src,          srcStride, dst, dstStride, count, std::min(srcDimension, dstDimension),
                                                     dstDimension, positionW, one};
     conversion.Run(convert);
 }
@@ -201,16 +201,20 @@ bool ConvertChannelFormats(const uint8_t* src, uint32_t srcStride, const Channel
     switch (to.format)
     {
     case kChannelFormatColor:
-        ConvertChannel<float, uint8_t>(src, srcStride, sd, dst, dstStride, dd, count, position, uint8_t{255}, [](float value) {
-            const float clamped = std::clamp(value, 0.0f, 1.0f);
-            return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
-        });
+        ConvertChannel<float, uint8_t>(src, srcStride, sd, dst, dstStride, dd, count, position, uint8_t{255},
+                                       [](float value)
+                                       {
+                                           const float clamped = std::clamp(value, 0.0f, 1.0f);
+                                           return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+                                       });
         return true;
     case kChannelFormatByte:
-        ConvertChannel<float, int8_t>(src, srcStride, sd, dst, dstStride, dd, count, position, int8_t{127}, [](float value) {
-            const float clamped = std::clamp(value, -1.0f, 1.0f);
-            return static_cast<int8_t>(std::floor(clamped * 127.0f + 0.5f));
-        });
+        ConvertChannel<float, int8_t>(src, srcStride, sd, dst, dstStride, dd, count, position, int8_t{127},
+                                      [](float value)
+                                      {
+                                          const float clamped = std::clamp(value, -1.0f, 1.0f);
+                                          return static_cast<int8_t>(std::floor(clamped * 127.0f + 0.5f));
+                                      });
         return true;
     case kChannelFormatFloat16:
         ConvertChannel<float, uint16_t>(src, srcStride, sd, dst, dstStride, dd, count, position, kHalfOne,
@@ -291,8 +295,8 @@ bool VertexData::UpdateStreams(uint32_t vertexCount, uint32_t addChannels, uint3
             const uint32_t bit = 1u << channel;
             if ((mask & bit) == 0)
                 continue;
-            ChannelInfo info = (addChannels & bit) != 0 ? ChannelInfo{0, 0, formats[channel].format, formats[channel].dimension}
-                                                        : old.channels[channel];
+            ChannelInfo info =
+                (addChannels & bit) != 0 ? ChannelInfo{0, 0, formats[channel].format, formats[channel].dimension} : old.channels[channel];
             // A channel without components or of an unknown format has no bytes
             // and is not laid out.
             const uint32_t bytes = ChannelBytes(info);
@@ -326,7 +330,8 @@ bool VertexData::UpdateStreams(uint32_t vertexCount, uint32_t addChannels, uint3
     }
     if (!fits)
     {
-        LogMessage(Format("Vertex data of %u vertices does not fit in 2147483647 bytes; the vertex data is left empty.", vertexCount), 0, __FILE__, __LINE__, kLogModeError);
+        LogMessage(Format("Vertex data of %u vertices does not fit in 2147483647 bytes; the vertex data is left empty.", vertexCount), 0,
+                   __FILE__, __LINE__, kLogModeError);
         FreeBlock();
         m_Channels = {};
         for (StreamInfo& stream : m_Streams)
@@ -358,7 +363,8 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     // The old block is this object's until the new one holds its contents.
     m_Data = nullptr;
     m_OwnsData = true;
-    const auto freeOld = [&]() {
+    const auto freeOld = [&]()
+    {
         if (oldData != nullptr && ownedOld)
             FreeWithLabel(oldData, MemLabel::VertexData);
     };
@@ -619,8 +625,8 @@ void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Ver
         srcStreams[s] = source.GetStream(s);
         dstStreams[s] = destination.GetStream(s);
     }
-    ConvertVertexFormats(vertexCount, channelMask, srcStreams, source.GetChannels(), source.GetData(), dstStreams, destination.GetChannels(),
-                         destination.GetData());
+    ConvertVertexFormats(vertexCount, channelMask, srcStreams, source.GetChannels(), source.GetData(), dstStreams,
+                         destination.GetChannels(), destination.GetData());
 }
 
 bool IsVertexLayoutBatchable(const VertexData& vertexData)

@@ -127,23 +127,27 @@ TV_BODY(Fixtures_ApiCore_MeshScript_Build)
 
     auto* vertices = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Vector3*>(
         tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Vector3>)));
-    System_Collections_Generic_List_KorvaEngine_Vector3_ctor_0(vertices, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::.ctor()));
+    System_Collections_Generic_List_KorvaEngine_Vector3_ctor_0(vertices,
+                                                               TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::.ctor()));
     for (const KorvaEngine_Vector3& vertex : kMeshScriptVertices)
         System_Collections_Generic_List_KorvaEngine_Vector3_Add(
             vertices, vertex, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)));
-    KorvaEngine_Mesh_SetVertices(mesh, vertices, TV_METHOD(KorvaEngine.Mesh::SetVertices(System.Collections.Generic.List<KorvaEngine.Vector3>)));
+    KorvaEngine_Mesh_SetVertices(mesh, vertices,
+                                 TV_METHOD(KorvaEngine.Mesh::SetVertices(System.Collections.Generic.List<KorvaEngine.Vector3>)));
 
     auto* triangles = reinterpret_cast<System_Collections_Generic_List_System_Int32*>(
         tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<System.Int32>)));
     System_Collections_Generic_List_System_Int32_ctor_0(triangles, TV_METHOD(System.Collections.Generic.List<System.Int32>::.ctor()));
     for (int32_t index : kMeshScriptTriangles)
-        System_Collections_Generic_List_System_Int32_Add(triangles, index, TV_METHOD(System.Collections.Generic.List<System.Int32>::Add(System.Int32)));
+        System_Collections_Generic_List_System_Int32_Add(triangles, index,
+                                                         TV_METHOD(System.Collections.Generic.List<System.Int32>::Add(System.Int32)));
     KorvaEngine_Mesh_SetTriangles_List_Int32_Int32(
         mesh, triangles, 0, TV_METHOD(KorvaEngine.Mesh::SetTriangles(System.Collections.Generic.List<System.Int32>, System.Int32)));
 
     auto* colors = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Color32*>(
         tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Color32>)));
-    System_Collections_Generic_List_KorvaEngine_Color32_ctor_0(colors, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::.ctor()));
+    System_Collections_Generic_List_KorvaEngine_Color32_ctor_0(colors,
+                                                               TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::.ctor()));
     for (const KorvaEngine_Color32& color : kMeshScriptColors)
         System_Collections_Generic_List_KorvaEngine_Color32_Add(
             colors, color, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
@@ -152,11 +156,13 @@ TV_BODY(Fixtures_ApiCore_MeshScript_Build)
 
     auto* uvs = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Vector2*>(
         tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Vector2>)));
-    System_Collections_Generic_List_KorvaEngine_Vector2_ctor_0(uvs, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::.ctor()));
+    System_Collections_Generic_List_KorvaEngine_Vector2_ctor_0(uvs,
+                                                               TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::.ctor()));
     for (const KorvaEngine_Vector2& uv : kMeshScriptUVs)
-        System_Collections_Generic_List_KorvaEngine_Vector2_Add(uvs, uv,
-                                                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)));
-    KorvaEngine_Mesh_SetUVs(mesh, 0, uvs, TV_METHOD(KorvaEngine.Mesh::SetUVs(System.Int32, System.Collections.Generic.List<KorvaEngine.Vector2>)));
+        System_Collections_Generic_List_KorvaEngine_Vector2_Add(
+            uvs, uv, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)));
+    KorvaEngine_Mesh_SetUVs(mesh, 0, uvs,
+                            TV_METHOD(KorvaEngine.Mesh::SetUVs(System.Int32, System.Collections.Generic.List<KorvaEngine.Vector2>)));
 
     KorvaEngine_Mesh_RecalculateBounds(mesh, TV_METHOD(KorvaEngine.Mesh::RecalculateBounds()));
     return mesh;
@@ -171,8 +177,8 @@ TV_BODY(Fixtures_ApiCore_MeshScript_CountArraysReadBackDifferent)
                              sizeof(KorvaEngine_Vector3))
                      ? 0
                      : 1;
-    different += ArrayEquals(KorvaEngine_Mesh_GetIndices(mesh, 0, TV_METHOD(KorvaEngine.Mesh::GetIndices(System.Int32))), kMeshScriptTriangles, 6,
-                             sizeof(int32_t))
+    different += ArrayEquals(KorvaEngine_Mesh_GetIndices(mesh, 0, TV_METHOD(KorvaEngine.Mesh::GetIndices(System.Int32))),
+                             kMeshScriptTriangles, 6, sizeof(int32_t))
                      ? 0
                      : 1;
     different += ArrayEquals(KorvaEngine_Mesh_get_packedColors(mesh, TV_METHOD(KorvaEngine.Mesh::get_packedColors())), kMeshScriptColors, 4,
@@ -180,6 +186,8 @@ TV_BODY(Fixtures_ApiCore_MeshScript_CountArraysReadBackDifferent)
                      ? 0
                      : 1;
     different +=
-        ArrayEquals(KorvaEngine_Mesh_get_uv(mesh, TV_METHOD(KorvaEngine.Mesh::get_uv())), kMeshScriptUVs, 4, sizeof(KorvaEngine_Vector2)) ? 0 : 1;
+        ArrayEquals(KorvaEngine_Mesh_get_uv(mesh, TV_METHOD(KorvaEngine.Mesh::get_uv())), kMeshScriptUVs, 4, sizeof(KorvaEngine_Vector2))
+            ? 0
+            : 1;
     return different;
 }

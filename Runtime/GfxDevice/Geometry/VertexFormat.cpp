@@ -72,7 +72,8 @@ VertexDeclaration* VertexFormat::FindOrBuildDeclaration(uint32_t requestedChanne
 
     DeclarationEntry* first = m_Declarations.begin();
     DeclarationEntry* last = m_Declarations.end();
-    DeclarationEntry* found = std::lower_bound(first, last, key, [](const DeclarationEntry& entry, uint64_t value) { return entry.key < value; });
+    DeclarationEntry* found =
+        std::lower_bound(first, last, key, [](const DeclarationEntry& entry, uint64_t value) { return entry.key < value; });
     if (found != last && found->key == key)
         return found->declaration;
 
@@ -114,8 +115,8 @@ VertexFormat* VertexFormatCache::GetVertexFormat(const VertexChannelLayout& chan
     auto found = m_Formats.find(channels);
     if (found != m_Formats.end())
         return &found->second;
-    auto inserted = m_Formats.emplace(std::piecewise_construct, std::forward_as_tuple(channels),
-                                      std::forward_as_tuple(m_LastID + 1, channels, false));
+    auto inserted =
+        m_Formats.emplace(std::piecewise_construct, std::forward_as_tuple(channels), std::forward_as_tuple(m_LastID + 1, channels, false));
     ++m_LastID;
     return &inserted.first->second;
 }
@@ -172,8 +173,8 @@ namespace
 // position, colour and uv and the sprite unit's, then the two with a normal,
 // the sprite layouts with tangent, the full layout and the normal stream.
 StaticVertexFormat s_StaticFormatTable[] = {
-    StaticVertexFormat(13), StaticVertexFormat(13), StaticVertexFormat(13), StaticVertexFormat(13),  StaticVertexFormat(13),
-    StaticVertexFormat(13), StaticVertexFormat(13), StaticVertexFormat(13), StaticVertexFormat(15),  StaticVertexFormat(15),
+    StaticVertexFormat(13),  StaticVertexFormat(13),  StaticVertexFormat(13),  StaticVertexFormat(13), StaticVertexFormat(13),
+    StaticVertexFormat(13),  StaticVertexFormat(13),  StaticVertexFormat(13),  StaticVertexFormat(15), StaticVertexFormat(15),
     StaticVertexFormat(141), StaticVertexFormat(143), StaticVertexFormat(159), StaticVertexFormat(2),
 };
 } // namespace

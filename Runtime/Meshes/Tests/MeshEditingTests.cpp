@@ -108,7 +108,8 @@ TEST_F(MeshEditingTest, ChannelSettersRefuseOtherCountsAndAMissingChannelReadsAs
 
 TEST_F(MeshEditingTest, IndicesFollowTheirTopologyAndMoveTheSubmeshesAfterThem)
 {
-    Mesh& mesh = MeshWithSubMeshes(6, {{kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {3, 4, 5}}});
+    Mesh& mesh =
+        MeshWithSubMeshes(6, {{kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {3, 4, 5}}});
     const uint32_t four[4] = {0, 1, 2, 3};
     LogCapture log;
     EXPECT_FALSE(mesh.SetTriangles(four, 4, 1, kPrimitiveTriangles, true));
@@ -117,8 +118,9 @@ TEST_F(MeshEditingTest, IndicesFollowTheirTopologyAndMoveTheSubmeshesAfterThem)
     EXPECT_EQ(LogCapture::Count("Failed setting triangles. Submesh index is out of bounds."), 1);
     const uint32_t far[3] = {0, 1, 6};
     EXPECT_FALSE(mesh.SetTriangles(far, 3, 0, kPrimitiveTriangles, true));
-    EXPECT_EQ(LogCapture::Count("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 6"),
-              1);
+    EXPECT_EQ(
+        LogCapture::Count("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 6"),
+        1);
     EXPECT_FALSE(mesh.SetIndices(nullptr, 3, 0, kPrimitiveTriangles, 0));
     EXPECT_EQ(LogCapture::Count("failed setting triangles. triangles is NULL"), 1);
 
@@ -136,7 +138,8 @@ TEST_F(MeshEditingTest, IndicesFollowTheirTopologyAndMoveTheSubmeshesAfterThem)
 
 TEST_F(MeshEditingTest, SubmeshMinusOneLeavesOneSubmeshAndCountsTruncateOrAppend)
 {
-    Mesh& mesh = MeshWithSubMeshes(6, {{kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {3, 4, 5}}});
+    Mesh& mesh =
+        MeshWithSubMeshes(6, {{kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {3, 4, 5}}});
     const uint32_t triangle[3] = {5, 4, 3};
     ASSERT_TRUE(mesh.SetTrianglesFromArray(-1, triangle, 3, true));
     EXPECT_EQ(mesh.GetSubMeshCount(), 1);

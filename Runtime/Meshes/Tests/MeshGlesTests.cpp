@@ -118,10 +118,7 @@ protected:
         DestroyVertexFormatCache();
     }
 
-    static uint32_t VertexDataAllocations()
-    {
-        return GetMemoryManager().GetAllocator(MemLabel::VertexData)->GetNumberOfAllocations();
-    }
+    static uint32_t VertexDataAllocations() { return GetMemoryManager().GetAllocator(MemLabel::VertexData)->GetNumberOfAllocations(); }
 
     Mesh& NewGlesMesh()
     {
@@ -170,8 +167,8 @@ protected:
         image.pixels.resize(bottomUp.size());
         const size_t row = static_cast<size_t>(kMeshGlesSide) * 4;
         for (int32_t y = 0; y < kMeshGlesSide; ++y)
-            std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(kMeshGlesSide - 1 - y) * row,
-                        row);
+            std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row,
+                        bottomUp.data() + static_cast<size_t>(kMeshGlesSide - 1 - y) * row, row);
         const GraphicsCaps& caps = *GetGraphicsCaps();
         const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
         const std::string goldenPath = std::string(KORVA_MESH_GOLDEN_DIR) + "/" + name + ".png";

@@ -110,8 +110,10 @@ TEST_F(MeshTest, QuadsDrawTheirCopyWithoutTessellationAndStripsDrawNatively)
     // Indices: the strip's 4 at byte 0, the quads' 8 at byte 8, then the
     // strip's copy (6 at byte 24) and the quads' (12 at byte 36).
     const Case cases[] = {
-        {"strip, no tessellation", false, 0, kPrimitiveTriangleStrip, 0, 4}, {"quads, no tessellation", false, 1, kPrimitiveTriangles, 36, 12},
-        {"strip, tessellation", true, 0, kPrimitiveTriangles, 24, 6},        {"quads, tessellation", true, 1, kPrimitiveQuads, 8, 8},
+        {"strip, no tessellation", false, 0, kPrimitiveTriangleStrip, 0, 4},
+        {"quads, no tessellation", false, 1, kPrimitiveTriangles, 36, 12},
+        {"strip, tessellation", true, 0, kPrimitiveTriangles, 24, 6},
+        {"quads, tessellation", true, 1, kPrimitiveQuads, 8, 8},
         {"an index past the last submesh", false, 7, kPrimitiveTriangles, 36, 12},
     };
     MeshRenderData data = mesh.AcquireRenderData();

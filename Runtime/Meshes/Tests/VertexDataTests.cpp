@@ -97,7 +97,8 @@ TEST(VertexDataTest, FloatsConvertToBytesColoursAndHalvesByTheirRules)
     };
     const uint16_t halfX = FloatToHalfFast(0.5f);
     const uint16_t halfY = FloatToHalfFast(-2.0f);
-    const auto halves = [](std::initializer_list<uint16_t> values) {
+    const auto halves = [](std::initializer_list<uint16_t> values)
+    {
         std::vector<uint8_t> bytes(values.size() * 2);
         std::memcpy(bytes.data(), values.begin(), bytes.size());
         return bytes;
