@@ -5,7 +5,8 @@
 // submesh by submesh (triangles, a strip and quads), and a mesh without
 // normals or colours asked for both, whose colours read the default stream,
 // and a mesh edited while render work holds its data: the held vertices still
-// draw the old triangle beside the mesh's new one.
+// draw the old triangle beside the mesh's new one, directly and on the render
+// thread behind the threaded client.
 // KORVA_UPDATE_GOLDEN=1 rewrites the goldens after a reviewed change and
 // prints how many pixels changed; a failure writes the frame under the build
 // tree.
@@ -25,7 +26,13 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/GfxDevice/Tests/GfxTestScene.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
@@ -68,6 +75,52 @@ int32_t PropertyIndex(const char* name)
     FastPropertyName property;
     property.Init(name);
     return property.index;
+}
+
+// The frame against Golden/<name>.png (rows from the top in the file).
+void ExpectMeshGolden(const std::vector<uint8_t>& bottomUp, const char* name)
+{
+    ASSERT_EQ(bottomUp.size(), static_cast<size_t>(kMeshGlesSide) * kMeshGlesSide * 4);
+    EAGL::Image image;
+    image.width = kMeshGlesSide;
+    image.height = kMeshGlesSide;
+    image.pixels.resize(bottomUp.size());
+    const size_t row = static_cast<size_t>(kMeshGlesSide) * 4;
+    for (int32_t y = 0; y < kMeshGlesSide; ++y)
+        std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(kMeshGlesSide - 1 - y) * row,
+                    row);
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
+    const std::string goldenPath = std::string(KORVA_MESH_GOLDEN_DIR) + "/" + name + ".png";
+    EAGL::Image golden;
+    EAGL::PNGText goldenText;
+    std::string error;
+    const bool haveGolden = EAGL::ReadPNGFile(goldenPath, golden, goldenText, error);
+    int32_t different = 0;
+    if (haveGolden && golden.pixels.size() == image.pixels.size())
+    {
+        for (size_t i = 0; i < image.pixels.size(); i += 4)
+            different += std::memcmp(&image.pixels[i], &golden.pixels[i], 4) != 0 ? 1 : 0;
+    }
+    else
+        different = kMeshGlesSide * kMeshGlesSide;
+    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
+    {
+        ::mkdir(KORVA_MESH_GOLDEN_DIR, 0755);
+        std::printf("%s.png: %d pixels changed\n", name, different);
+        ASSERT_TRUE(EAGL::WritePNGFile(goldenPath, image, text, error)) << error;
+        return;
+    }
+    ASSERT_TRUE(haveGolden) << error;
+    if (different == 0)
+        return;
+    ::mkdir(KORVA_MESH_FAILURE_DIR, 0755);
+    const std::string failurePath = std::string(KORVA_MESH_FAILURE_DIR) + "/" + name + ".png";
+    EAGL::WritePNGFile(failurePath, image, text, error);
+    std::string made;
+    for (const auto& entry : goldenText)
+        made += " " + entry.first + "=" + entry.second;
+    ADD_FAILURE() << name << ": " << different << " pixels differ; written to " << failurePath << "\n  golden made with" << made;
 }
 
 class MeshGles : public ::testing::Test
@@ -157,51 +210,7 @@ protected:
         Mesh::ReleaseRenderData(data);
     }
 
-    // The frame against Golden/<name>.png (rows from the top in the file).
-    void ExpectGolden(const std::vector<uint8_t>& bottomUp, const char* name)
-    {
-        ASSERT_EQ(bottomUp.size(), static_cast<size_t>(kMeshGlesSide) * kMeshGlesSide * 4);
-        EAGL::Image image;
-        image.width = kMeshGlesSide;
-        image.height = kMeshGlesSide;
-        image.pixels.resize(bottomUp.size());
-        const size_t row = static_cast<size_t>(kMeshGlesSide) * 4;
-        for (int32_t y = 0; y < kMeshGlesSide; ++y)
-            std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row,
-                        bottomUp.data() + static_cast<size_t>(kMeshGlesSide - 1 - y) * row, row);
-        const GraphicsCaps& caps = *GetGraphicsCaps();
-        const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
-        const std::string goldenPath = std::string(KORVA_MESH_GOLDEN_DIR) + "/" + name + ".png";
-        EAGL::Image golden;
-        EAGL::PNGText goldenText;
-        std::string error;
-        const bool haveGolden = EAGL::ReadPNGFile(goldenPath, golden, goldenText, error);
-        int32_t different = 0;
-        if (haveGolden && golden.pixels.size() == image.pixels.size())
-        {
-            for (size_t i = 0; i < image.pixels.size(); i += 4)
-                different += std::memcmp(&image.pixels[i], &golden.pixels[i], 4) != 0 ? 1 : 0;
-        }
-        else
-            different = kMeshGlesSide * kMeshGlesSide;
-        if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-        {
-            ::mkdir(KORVA_MESH_GOLDEN_DIR, 0755);
-            std::printf("%s.png: %d pixels changed\n", name, different);
-            ASSERT_TRUE(EAGL::WritePNGFile(goldenPath, image, text, error)) << error;
-            return;
-        }
-        ASSERT_TRUE(haveGolden) << error;
-        if (different == 0)
-            return;
-        ::mkdir(KORVA_MESH_FAILURE_DIR, 0755);
-        const std::string failurePath = std::string(KORVA_MESH_FAILURE_DIR) + "/" + name + ".png";
-        EAGL::WritePNGFile(failurePath, image, text, error);
-        std::string made;
-        for (const auto& entry : goldenText)
-            made += " " + entry.first + "=" + entry.second;
-        ADD_FAILURE() << name << ": " << different << " pixels differ; written to " << failurePath << "\n  golden made with" << made;
-    }
+    void ExpectGolden(const std::vector<uint8_t>& bottomUp, const char* name) { ExpectMeshGolden(bottomUp, name); }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Environment;
     Shader* m_Shader = nullptr;
@@ -326,5 +335,102 @@ TEST_F(MeshGles, AHeldReferenceKeepsTheOldTriangleWhileTheMeshDrawsTheNewOne)
     const uint32_t beforeRelease = VertexDataAllocations();
     held->Release();
     EXPECT_EQ(beforeRelease - VertexDataAllocations(), copyAllocations) << "the old data went with its last reference";
+}
+// The held data's triangle in green, drawn by the render thread from the CPU
+// vertices it holds, as render work reads a mesh.
+SharedMeshData* s_HeldForRenderThread = nullptr;
+void DrawHeldTriangleOnTheRenderThread(int32_t)
+{
+    static const uint32_t kPositionAndColor = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    GfxDevice& device = GetRealGfxDevice();
+    const StrideIterator it = s_HeldForRenderThread->vertexData.MakeChannelIterator(kShaderChannelVertex, 0);
+    if (it.pointer == nullptr)
+        return;
+    device.ImmediateBegin(kPrimitiveTriangles, &kPositionAndColor);
+    for (uint32_t v = 0; v < s_HeldForRenderThread->vertexData.GetVertexCount(); ++v)
+    {
+        Vector3f position;
+        std::memcpy(&position, it.pointer + v * it.stride, sizeof(position));
+        device.ImmediateColor(0.25f, 1.0f, 0.25f, 1.0f);
+        device.ImmediateVertex(position.x, position.y, position.z);
+    }
+    device.ImmediateEnd();
+}
+
+TEST(MeshGlesThreaded, AHeldReferenceDrawsTheOldTriangleOnTheRenderThreadWhileTheMeshDrawsTheNewOne)
+{
+    using GfxTestScene::kSide;
+    static_assert(kSide == kMeshGlesSide);
+    GlesFactorySetup setup(kSide, kSide);
+    ResetDynamicVBOFramesForTests();
+    auto* client = static_cast<GfxDeviceClient*>(CreateClientGfxDeviceWithRing(kGfxRendererOpenGLES3, kGfxCreateThreaded, 1u << 20));
+    ASSERT_NE(client, nullptr) << setup.Shell().GetLastError();
+    InstallGfxDeviceForTests(client);
+    CreateVertexFormatCache();
+    {
+        constexpr int32_t kGLSLProgramType = 4;
+        GfxTestScene::SceneContext scene(*client, [client](const char* source, GpuProgramCreationOutput& output)
+                                         { return client->CreateGpuProgram(kGLSLProgramType, source, output); });
+        std::string error;
+        ASSERT_TRUE(scene.Create(error)) << error;
+
+        Mesh* mesh = NewTestObject<Mesh>();
+        const std::vector<Vector3f> before = {{-0.9f, -0.9f, 0}, {-0.1f, -0.9f, 0}, {-0.5f, 0.9f, 0}};
+        const ColorRGBA32 colors[3] = {{255, 64, 64, 255}, {255, 64, 64, 255}, {255, 64, 64, 255}};
+        mesh->SetVertices(before.data(), before.size());
+        mesh->SetColors32(colors, 3);
+        const uint32_t triangle[3] = {0, 1, 2};
+        ASSERT_TRUE(mesh->SetTriangles(triangle, 3, 0, kPrimitiveTriangles, true));
+        mesh->UploadMeshData();
+
+        // The render work's reference, taken before the edit; the edit goes
+        // to a copy and the mesh uploads the new triangle.
+        SharedMeshData* held = mesh->AcquireSharedMeshData();
+        const std::vector<Vector3f> after = {{0.1f, 0.9f, 0}, {0.5f, -0.9f, 0}, {0.9f, 0.9f, 0}};
+        mesh->SetVertices(after.data(), after.size());
+        ASSERT_NE(&mesh->GetSharedData(), held);
+        mesh->UploadMeshData();
+
+        client->BeginFrame();
+        scene.SetTarget(client->GetBackBufferColorSurface(), client->GetBackBufferDepthSurface());
+        client->SetViewport({0, 0, kSide, kSide});
+        client->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        scene.SetCamera();
+        client->SetWorldMatrix(Matrix4x4f::identity);
+        scene.SetStates(scene.m_Opaque, scene.m_NoDepth, scene.m_NoStencil, 0);
+        scene.SetColorPass();
+        MeshRenderData data = mesh->AcquireRenderData();
+        MeshBuffers buffers;
+        DrawBuffersRange range;
+        const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+        ASSERT_TRUE(SetupSubMeshDraw(data, channels, 0, buffers, range, 0));
+        client->DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDeclaration,
+                            channels);
+        Mesh::ReleaseRenderData(data);
+        // Then the render work, on the render thread, from the data it holds.
+        // It draws last: an immediate draw made on the real device behind the
+        // client leaves state that a recorded draw after it does not undo.
+        s_HeldForRenderThread = held;
+        client->IssuePluginEvent(&DrawHeldTriangleOnTheRenderThread, 0);
+        std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide * 4, 0);
+        ASSERT_TRUE(client->CaptureScreenshot(0, 0, kSide, kSide, pixels.data()));
+        client->EndFrame();
+        client->Finish();
+        s_HeldForRenderThread = nullptr;
+        ExpectMeshGolden(pixels, "mesh-copy-on-write-threaded");
+
+        // What one copy of the held data takes is what its release gives back.
+        const uint32_t beforeCopy = GetMemoryManager().GetAllocator(MemLabel::VertexData)->GetNumberOfAllocations();
+        SharedMeshData* copy = held->Clone();
+        const uint32_t copyAllocations = GetMemoryManager().GetAllocator(MemLabel::VertexData)->GetNumberOfAllocations() - beforeCopy;
+        copy->Release();
+        const uint32_t beforeRelease = GetMemoryManager().GetAllocator(MemLabel::VertexData)->GetNumberOfAllocations();
+        held->Release();
+        EXPECT_EQ(beforeRelease - GetMemoryManager().GetAllocator(MemLabel::VertexData)->GetNumberOfAllocations(), copyAllocations);
+        DestroySingleObject(mesh);
+        client->Finish();
+    }
+    DestroyVertexFormatCache();
+    DestroyGfxDevice();
 }
 } // namespace
