@@ -28,6 +28,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
@@ -77,6 +78,7 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<RuntimeInitializeOnLoadManager>(
                                {&RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass}));
     SetClassImplementation(TextAsset::kClassID, "TextAsset", MakeClassImplementation<TextAsset>());
+    SetClassImplementation(Mesh::kClassID, "Mesh", MakeClassImplementation<Mesh>());
     SetClassImplementation(MonoScript::kClassID, "MonoScript", MakeClassImplementation<MonoScript>());
     SetClassImplementation(MonoManager::kClassID, "MonoManager", MakeClassImplementation<MonoManager>());
     SetClassImplementation(
