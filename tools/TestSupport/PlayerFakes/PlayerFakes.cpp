@@ -792,6 +792,15 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
     }
 }
 
+void InstallEarlyPlayerFakes(const PlayerFakeSelection& selection)
+{
+    if (selection.shortcuts)
+    {
+        UIKitApplication::SetShortcutItemsListener(&FakeShortcutsInstalled);
+        s_FakeShortcuts = true;
+    }
+}
+
 void RemovePlayerFakes()
 {
     if (s_FakeCameras != nullptr)
