@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "Classes/Game/QuickActionController.h"
+#include "Classes/Game/QuickLaunchPlugin.h"
+#include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Platform/Foundation/FileManager.h"
@@ -45,6 +47,12 @@ const char* const kRetiredSelectors[][2] = {
     {"createViewHierarchyImpl", "createViewHierarchyImpl is deprecated and will not be called. Override willStartWithViewController"},
     {"createViewHierarchy", "createViewHierarchy is deprecated and will not be implemented. Use createUI"},
 };
+
+void RebuildShortcutItems()
+{
+    if (KorvaAppController* controller = GetKorvaAppController())
+        controller->createDynamicShortcutItems();
+}
 
 struct LifeCycleSelector
 {
@@ -132,6 +140,10 @@ KorvaAppController::KorvaAppController(ObjCClass& cls) : UIApplicationDelegate(&
             KorvaAssertionFailure(retired[1], "Classes/KorvaAppController");
     }
     KorvaSetQuitPaths(&KorvaCallQuitHandler, &KorvaRemoveRootViews);
+    // The game's plug-in talks to scripts through the engine's queue and has
+    // the controller rebuild the home-screen actions.
+    SetQuickLaunchMessageQueue(&QueueNativeSendMessage);
+    SetQuickLaunchShortcutHook(&RebuildShortcutItems);
     PlayerLoopServices services;
     services.notifyFramerateChange = &KorvaNotifyFramerateChange;
     SetPlayerLoopServices(services);
