@@ -157,11 +157,17 @@ bool KorvaAppController::applicationWillFinishLaunchingWithOptions(UIApplication
 bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const std::any&)
 {
     if (MajorVersionOf(UIKitDevice::GetSystemVersion()) >= 9)
-        createDynamicShortcutItems();
+        PerformSelector("createDynamicShortcutItems");
     EchoLifeCycle("-> applicationDidFinishLaunching()");
     // Launch options carry no notifications here (the notifications issue records them).
     KorvaStartEngineNoGraphics(FileManager::GetFolderPath(FileManager::Folder::Bundle).c_str());
     selectRenderingAPI();
+    createWindowAndViews();
+    return true;
+}
+
+void KorvaAppController::createWindowAndViews()
+{
     m_Window = std::make_unique<UIWindow>();
     m_Window->bounds = UIScreen::Main().bounds;
     m_KorvaView.reset(createKorvaView());
@@ -169,8 +175,8 @@ bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     m_MainDisplay = DisplayManager::Instance().mainDisplay();
     m_MainDisplay->createWithWindowAndView(m_Window.get(), m_KorvaView.get());
     createUI();
-    preStartKorva();
-    return true;
+    PerformSelector("preStartKorva");
+    // The keyboard delegate comes with the keyboard issue.
 }
 
 void KorvaAppController::applicationDidBecomeActive(UIApplication& application)

@@ -141,6 +141,9 @@ public:
     bool applicationOpenURLSourceApplicationAnnotation(UIApplication& application, const std::any& url, const std::any& sourceApplication,
                                                        const std::any& annotation);
 
+    // Launch steps after the engine's start: the window, the game view, the
+    // main display, the UI, preStartKorva and the keyboard delegate.
+    void createWindowAndViews();
     void startKorva(UIApplication* application);
     virtual void preStartKorva() {}
     virtual void shouldAttachRenderDelegate() {}

@@ -361,53 +361,34 @@ bool LoadTouchScriptFile(TouchScript& script, const std::string& path, std::stri
     return ParseTouchScriptText(script, text, path, error);
 }
 
-namespace
-{
-// The events after the touches: a section's anchor line again before the
-// section's events, which a parse files under the same section number.
-std::string FormatTouchScriptEvents(const TouchScript& script)
-{
-    std::ostringstream out;
-    int32_t section = -1;
-    for (const TouchScriptEvent& event : script.events)
-    {
-        if (event.section != section)
-        {
-            section = event.section;
-            if (section > 0 && size_t(section) <= script.anchors.size())
-                out << "after scene " << script.anchors[size_t(section) - 1].scene << ' ' << script.anchors[size_t(section) - 1].load << '\n';
-        }
-        out << event.frame << ' ' << TouchEventWordOf(event.kind);
-        if (event.kind == TouchScriptEvent::Kind::Shortcut)
-            out << ' ' << event.shortcutType;
-        out << '\n';
-    }
-    return out.str();
-}
-} // namespace
-
 std::string FormatTouchScript(const TouchScript& script)
 {
+    // Section by section: its anchor, its touches, then its life-cycle events.
     std::ostringstream out;
-    int32_t section = 0;
-    for (const TouchScriptStep& step : script.steps)
+    for (size_t section = 0; section <= script.anchors.size(); ++section)
     {
-        while (section < step.section && size_t(section) < script.anchors.size())
+        if (section > 0)
+            out << "after scene " << script.anchors[section - 1].scene << ' ' << script.anchors[section - 1].load << '\n';
+        for (const TouchScriptStep& step : script.steps)
         {
-            const TouchScriptAnchor& anchor = script.anchors[size_t(section)];
-            out << "after scene " << anchor.scene << ' ' << anchor.load << '\n';
-            ++section;
+            if (size_t(step.section) != section || (step.tap && step.kind == TouchScriptStep::Kind::Up))
+                continue;
+            char line[160];
+            std::snprintf(line, sizeof(line), "%lld %.9g %.9g %s finger=%d\n", static_cast<long long>(step.frame), double(step.x),
+                          double(step.y), step.tap ? "tap" : TouchKindWord(step.kind), step.finger);
+            out << line;
         }
-        if (step.tap && step.kind == TouchScriptStep::Kind::Up)
-            continue;
-        char line[160];
-        std::snprintf(line, sizeof(line), "%lld %.9g %.9g %s finger=%d\n", static_cast<long long>(step.frame), double(step.x),
-                      double(step.y), step.tap ? "tap" : TouchKindWord(step.kind), step.finger);
-        out << line;
+        for (const TouchScriptEvent& event : script.events)
+        {
+            if (size_t(event.section) != section)
+                continue;
+            out << event.frame << ' ' << TouchEventWordOf(event.kind);
+            if (event.kind == TouchScriptEvent::Kind::Shortcut)
+                out << ' ' << event.shortcutType;
+            out << '\n';
+        }
     }
-    for (; size_t(section) < script.anchors.size(); ++section)
-        out << "after scene " << script.anchors[size_t(section)].scene << ' ' << script.anchors[size_t(section)].load << '\n';
-    return out.str() + FormatTouchScriptEvents(script);
+    return out.str();
 }
 
 ScriptedTouchScreen::ScriptedTouchScreen(TouchScript script, float screenHeight)
