@@ -125,6 +125,11 @@ void SendApplicationPause(bool paused)
 }
 } // namespace
 
+void* ConvertNativeMessageValue(const NativeMessageValue& value)
+{
+    return ConvertNativeValue(value, 1);
+}
+
 void QueueNativeSendMessage(const char* objectName, const char* methodName, const char* message)
 {
     NativeMessageValue value;

@@ -29,6 +29,11 @@ struct NativeMessageValue
     std::vector<NativeMessageValue> elements;
 };
 
+// The managed object a value becomes: a string (empty for a null text), a
+// boxed Int32 or Single, an object array of the converted elements, or null
+// for none and for a value nested more than 10 levels deep. Main thread.
+void* ConvertNativeMessageValue(const NativeMessageValue& value);
+
 // Appends a text request (the texts copied; null reads as empty) under the
 // queue's recursive mutex; the queue is made on first use. Any thread.
 void QueueNativeSendMessage(const char* objectName, const char* methodName, const char* message);
