@@ -117,7 +117,8 @@ ObjCClass& KorvaAppController::RegisterClass()
     ObjCClass& cls = ObjCRegisterClass(kClassName, "NSObject", [](ObjCClass& of) -> ObjCObject* { return new KorvaAppController(of); });
     if (cls.HasOwnMethod("startKorva:"))
         return cls;
-    cls.AddMethod("startKorva:", [](ObjCObject* self, void* application) { AsController(self).startKorva(static_cast<UIApplication*>(application)); });
+    cls.AddMethod("startKorva:",
+                  [](ObjCObject* self, void* application) { AsController(self).startKorva(static_cast<UIApplication*>(application)); });
     cls.AddMethod("repaintDisplayLink", [](ObjCObject* self, void*) { AsController(self).repaintDisplayLink(); });
     cls.AddMethod("repaint", [](ObjCObject* self, void*) { AsController(self).repaint(); });
     cls.AddMethod("callbackGfxInited", [](ObjCObject* self, void*) { AsController(self).callbackGfxInited(); });
@@ -213,13 +214,15 @@ void KorvaAppController::applicationWillResignActive(UIApplication&)
             KorvaWillResignActive();
             repaint();
             KorvaPause(true);
-            NSRunLoop::Main().EnqueueMainQueue([this] {
-                if (!KorvaShellState.renderingSuspended)
-                    return;
-                m_SnapshotView.reset(createSnapshotView());
-                if (m_SnapshotView != nullptr && m_RootView != nullptr)
-                    m_RootView->AddSubview(m_SnapshotView.get());
-            });
+            NSRunLoop::Main().EnqueueMainQueue(
+                [this]
+                {
+                    if (!KorvaShellState.renderingSuspended)
+                        return;
+                    m_SnapshotView.reset(createSnapshotView());
+                    if (m_SnapshotView != nullptr && m_RootView != nullptr)
+                        m_RootView->AddSubview(m_SnapshotView.get());
+                });
         }
     }
     KorvaShellState.renderingSuspended = true;
@@ -266,8 +269,8 @@ void KorvaAppController::applicationDidReceiveLocalNotification(UIApplication&, 
     KorvaPostAppNotification(kKorvaDidReceiveLocalNotification, notification);
 }
 
-bool KorvaAppController::applicationOpenURLSourceApplicationAnnotation(UIApplication&, const std::any& url, const std::any& sourceApplication,
-                                                                       const std::any& annotation)
+bool KorvaAppController::applicationOpenURLSourceApplicationAnnotation(UIApplication&, const std::any& url,
+                                                                       const std::any& sourceApplication, const std::any& annotation)
 {
     const auto orNull = [](const std::any& value) { return value.has_value() ? value : std::any(NSNull()); };
     NSDictionary info = {{"url", orNull(url)}, {"sourceApplication", orNull(sourceApplication)}, {"annotation", orNull(annotation)}};
@@ -296,12 +299,14 @@ UIView* KorvaAppController::createSnapshotView()
 
 void KorvaAppController::removeSnapshotView()
 {
-    NSRunLoop::Main().EnqueueMainQueue([this] {
-        if (m_SnapshotView == nullptr)
-            return;
-        m_SnapshotView->RemoveFromSuperview();
-        m_SnapshotView.reset();
-    });
+    NSRunLoop::Main().EnqueueMainQueue(
+        [this]
+        {
+            if (m_SnapshotView == nullptr)
+                return;
+            m_SnapshotView->RemoveFromSuperview();
+            m_SnapshotView.reset();
+        });
 }
 
 void KorvaAppController::createDynamicShortcutItems()

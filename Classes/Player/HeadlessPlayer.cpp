@@ -391,7 +391,6 @@ public:
 };
 ShellRealClock s_ShellRealClock;
 
-
 // Once the engine has graphics, before its first scene: the test build's
 // fakes, the touches and the clock of the run.
 void HostBeforeFirstScene()
@@ -871,7 +870,6 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
     s_HostRun = nullptr;
     return s_Run.status;
 }
-
 
 bool StartHeadlessGfxDevice(bool nullDevice, bool deviceLost)
 {

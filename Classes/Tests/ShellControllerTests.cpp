@@ -424,7 +424,8 @@ TEST_F(ShellController, MetalIsChosenOnlyWhenItsBundleGivesADevice)
     SetGraphicsAPIs(*m_Build, {16});
     m_Controller->selectRenderingAPI();
     EXPECT_EQ(GetSelectedRenderingAPI(), 0);
-    EXPECT_DEATH(m_Controller->renderingAPI(), "\\[KorvaAppController renderingAPI\\] called before \\[KorvaAppController selectRenderingApi\\]");
+    EXPECT_DEATH(m_Controller->renderingAPI(),
+                 "\\[KorvaAppController renderingAPI\\] called before \\[KorvaAppController selectRenderingApi\\]");
 
     KorvaResetShellStateForTests();
     NSBundle::RegisterBundle(metal).AddFunction("MTLCreateSystemDefaultDevice", reinterpret_cast<void*>(&FakeMetalDevice));

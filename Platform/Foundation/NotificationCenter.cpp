@@ -19,8 +19,9 @@ void NSNotificationCenter::AddObserver(ObjCObject* observer, const char* selecto
 
 void NSNotificationCenter::RemoveObserver(ObjCObject* observer)
 {
-    m_Observers.erase(std::remove_if(m_Observers.begin(), m_Observers.end(), [observer](const Observer& entry) { return entry.observer == observer; }),
-                      m_Observers.end());
+    m_Observers.erase(
+        std::remove_if(m_Observers.begin(), m_Observers.end(), [observer](const Observer& entry) { return entry.observer == observer; }),
+        m_Observers.end());
 }
 
 void NSNotificationCenter::Post(const char* name, const void* object, std::any userInfo)

@@ -155,7 +155,8 @@ NativeMessageValue Nested(int depth)
 ScriptingObjectPtr Innermost(ScriptingObjectPtr object, int arrays)
 {
     for (int i = 0; i < arrays && object != nullptr; ++i)
-        object = *static_cast<ScriptingObjectPtr*>(GetScriptingArrayElementPtr(reinterpret_cast<ScriptingArrayPtr>(object), 0, sizeof(void*)));
+        object =
+            *static_cast<ScriptingObjectPtr*>(GetScriptingArrayElementPtr(reinterpret_cast<ScriptingArrayPtr>(object), 0, sizeof(void*)));
     return object;
 }
 

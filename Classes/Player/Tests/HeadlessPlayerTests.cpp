@@ -1491,8 +1491,7 @@ TEST_F(FieldProbeTest, TheTestBuildsHelpNamesItsOptionsAndABadShortcutFrameIsRef
 TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickActionToTheLastLevel)
 {
     const std::string bundle = BuildProbe("levels", KORVA_PLAY_MANAGED, false, false, KORVA_LEVELS_DESCRIPTION);
-    const std::vector<std::string> title = {"scene: loaded 'Title'", "gamecenter: banner 1",
-                                            "log: Game Center: signed in"};
+    const std::vector<std::string> title = {"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"};
     const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
                                              "log: Quick launch on the title scene: Title"};
     // The 2D fake says each trigger pair it reports to the scripts, before
@@ -1585,12 +1584,10 @@ TEST_F(HeadlessPlayerTest, TheShellsLifeCycleLinesComeInOrderAroundTheRun)
 {
     const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "120", "--dt", "0.02", "--gfx", "gles"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    const std::vector<std::string> order = {"\n\n-> registered mono modules 0x",
-                                            "\n-> applicationDidFinishLaunching()\n",
-                                            "\n-> applicationDidBecomeActive()\n",
-                                            "\nGLES:     2\n",
-                                            "\n-> applicationWillTerminate()\n",
-                                            "\nRan 120 frames; active scene 'Assets/Scenes/Level0.korva'"};
+    const std::vector<std::string> order = {
+        "\n\n-> registered mono modules 0x",   "\n-> applicationDidFinishLaunching()\n",
+        "\n-> applicationDidBecomeActive()\n", "\nGLES:     2\n",
+        "\n-> applicationWillTerminate()\n",   "\nRan 120 frames; active scene 'Assets/Scenes/Level0.korva'"};
     size_t at = 0;
     for (const std::string& line : order)
     {
@@ -1611,10 +1608,9 @@ TEST_F(HeadlessPlayerTest, AResignSuspendsTheFramesUntilTheActivationAfterOneExt
     const std::string documents = m_Folder.Path() + "/resign-documents";
     std::filesystem::create_directories(preferences);
     std::filesystem::create_directories(documents);
-    const ProcessResult result =
-        RunProcessWithAppFolders({KORVA_PLAYER_PATH, "--gfx", "none", "--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "120", "--dt", "0.02",
-                                  "--touches", touches},
-                                 m_Folder.Path() + "/resign-run", documents, preferences);
+    const ProcessResult result = RunProcessWithAppFolders(
+        {KORVA_PLAYER_PATH, "--gfx", "none", "--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "120", "--dt", "0.02", "--touches", touches},
+        m_Folder.Path() + "/resign-run", documents, preferences);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     const size_t resign = result.out.find("-> applicationWillResignActive()\n");
     const size_t active = result.out.find("-> applicationDidBecomeActive()\n", resign);
@@ -1627,9 +1623,9 @@ TEST_F(HeadlessPlayerTest, AResignSuspendsTheFramesUntilTheActivationAfterOneExt
     // Without the events the file is never written.
     const std::string untouched = m_Folder.Path() + "/plain-preferences";
     std::filesystem::create_directories(untouched);
-    const ProcessResult plain = RunProcessWithAppFolders(
-        {KORVA_PLAYER_PATH, "--gfx", "none", "--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "20", "--dt", "0.02"}, m_Folder.Path() + "/plain-run",
-        documents, untouched);
+    const ProcessResult plain =
+        RunProcessWithAppFolders({KORVA_PLAYER_PATH, "--gfx", "none", "--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "20", "--dt", "0.02"},
+                                 m_Folder.Path() + "/plain-run", documents, untouched);
     EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
     EXPECT_FALSE(std::filesystem::exists(untouched + "/UserDefaults.prefs"));
 }
@@ -1645,12 +1641,18 @@ TEST_F(HeadlessPlayerTest, TheFourStartFailuresPrintTheirTextAfterThreeSpacesAnd
         const char* text;
     };
     const Case cases[] = {
-        {"no-metadata", [](const std::string& data) { std::remove((data + "/Managed/Metadata/global-metadata.dat").c_str()); }, {},
+        {"no-metadata",
+         [](const std::string& data) { std::remove((data + "/Managed/Metadata/global-metadata.dat").c_str()); },
+         {},
          "   TARVIC intialization failed\n"},
-        {"no-managers", [](const std::string& data) { std::remove((data + "/globalgamemanagers").c_str()); }, {},
+        {"no-managers",
+         [](const std::string& data) { std::remove((data + "/globalgamemanagers").c_str()); },
+         {},
          "   engine intialization failed\n"},
         {"no-driver", nullptr, {"LIBGL_DRIVERS_PATH=/nonexistent"}, "   gfx device intialization failed\n"},
-        {"no-preload-data", [](const std::string& data) { std::remove((data + "/globalgamemanagers.assets").c_str()); }, {},
+        {"no-preload-data",
+         [](const std::string& data) { std::remove((data + "/globalgamemanagers.assets").c_str()); },
+         {},
          "   gfx intialization failed\n"},
     };
     for (const Case& c : cases)
@@ -1675,7 +1677,8 @@ TEST_F(HeadlessPlayerTest, TheFourStartFailuresPrintTheirTextAfterThreeSpacesAnd
 TEST_F(FieldProbeTest, ThePauseProbeHearsFocusAndPauseOnceEachInTheShellsOrder)
 {
     const std::string bundle = BuildProbe("pause", KORVA_PLAY_MANAGED, false, false, KORVA_PAUSE_DESCRIPTION);
-    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "120", "--dt", "0.02", "--touch", "40 resign", "--touch", "70 activate"});
+    const ProcessResult result =
+        RunPlay({"--bundle", bundle, "--frames", "120", "--dt", "0.02", "--touch", "40 resign", "--touch", "70 activate"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<std::string> heard;
     for (const std::string& line : LinesBeforeTheSummary(result.out))

@@ -8,7 +8,8 @@ TV_BODY(Test_PauseProbe_OnApplicationFocus)
     TV_METHOD_INIT(Test_PauseProbe_OnApplicationFocus);
     (void)method;
     (void)self;
-    Test_Probe_Say(focus ? TV_STR("OnApplicationFocus True") : TV_STR("OnApplicationFocus False"), TV_METHOD(Test.Probe::Say(System.String)));
+    Test_Probe_Say(focus ? TV_STR("OnApplicationFocus True") : TV_STR("OnApplicationFocus False"),
+                   TV_METHOD(Test.Probe::Say(System.String)));
 }
 
 // Probe.Say("OnApplicationPause " + (paused ? "True" : "False"));
@@ -17,5 +18,6 @@ TV_BODY(Test_PauseProbe_OnApplicationPause)
     TV_METHOD_INIT(Test_PauseProbe_OnApplicationPause);
     (void)method;
     (void)self;
-    Test_Probe_Say(paused ? TV_STR("OnApplicationPause True") : TV_STR("OnApplicationPause False"), TV_METHOD(Test.Probe::Say(System.String)));
+    Test_Probe_Say(paused ? TV_STR("OnApplicationPause True") : TV_STR("OnApplicationPause False"),
+                   TV_METHOD(Test.Probe::Say(System.String)));
 }
