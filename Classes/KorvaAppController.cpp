@@ -11,6 +11,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/ShortcutItems.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -149,6 +150,8 @@ KorvaAppController::KorvaAppController(ObjCClass& cls) : UIApplicationDelegate(&
     services.notifyFramerateChange = &KorvaNotifyFramerateChange;
     SetPlayerLoopServices(services);
 }
+
+KorvaAppController::~KorvaAppController() = default;
 
 bool KorvaAppController::applicationWillFinishLaunchingWithOptions(UIApplication&, const std::any&)
 {

@@ -124,6 +124,7 @@ public:
     // init: fails an assertion when the class (a subclass) answers a retired
     // customisation selector.
     explicit KorvaAppController(ObjCClass& cls);
+    ~KorvaAppController() override;
 
     // ---- The application's delegate (Part of the life cycle) ----
     bool applicationWillFinishLaunchingWithOptions(UIApplication& application, const std::any& options) override;
