@@ -15,6 +15,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -39,22 +40,26 @@ const char* s_InputPumpMode = nullptr;
 class ScopedMainDisplayContext
 {
 public:
-    ScopedMainDisplayContext() : m_Previous(GetGLESShellServices().GetCurrentEAGLContext())
+    ScopedMainDisplayContext() : m_Shell(GetGLESShellServices()), m_Active(s_SelectedRenderingAPI != apiMetal)
     {
-        if (s_SelectedRenderingAPI != apiMetal)
-            GetGLESShellServices().MakeMainDisplayContextCurrent();
+        if (!m_Active)
+            return;
+        m_Previous = m_Shell.GetCurrentEAGLContext();
+        m_Shell.MakeMainDisplayContextCurrent();
     }
     ~ScopedMainDisplayContext()
     {
         // Only a change is undone: the main context usually stays current between frames.
-        if (s_SelectedRenderingAPI != apiMetal && m_Previous != GetGLESShellServices().GetCurrentEAGLContext())
-            GetGLESShellServices().MakeEAGLContextCurrent(m_Previous);
+        if (m_Active && m_Previous != m_Shell.GetCurrentEAGLContext())
+            m_Shell.MakeEAGLContextCurrent(m_Previous);
     }
     ScopedMainDisplayContext(const ScopedMainDisplayContext&) = delete;
     ScopedMainDisplayContext& operator=(const ScopedMainDisplayContext&) = delete;
 
 private:
-    void* m_Previous;
+    GLESShellServices& m_Shell;
+    bool m_Active;
+    void* m_Previous = nullptr;
 };
 
 bool ProbeEAGL(int32_t api)
@@ -277,6 +282,12 @@ void KorvaReleaseApiProbeEAGLContext()
 void KorvaEndFrameRendering()
 {
     // endFrameRendering of the display manager comes with the surfaces issue.
+}
+
+bool KorvaGLESHasExtension(const char* name)
+{
+    const GLESApi* api = GetGLESApi();
+    return api != nullptr && name != nullptr && api->HasExtension(name);
 }
 
 void KorvaResetShellStateForTests()

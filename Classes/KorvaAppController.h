@@ -247,6 +247,8 @@ EAGL::Context* KorvaGetApiProbeEAGLContext();
 // ends leaves no GL context behind (the driver's memory with it).
 void KorvaReleaseApiProbeEAGLContext();
 void KorvaEndFrameRendering();
+// Whether the OpenGL ES back end reports the extension (false without one).
+bool KorvaGLESHasExtension(const char* name);
 
 // Forgets the rendering API chosen, the probe context, the Metal bundle and the
 // shell flags (tests, which build controllers one after another).

@@ -132,13 +132,18 @@ void* ConvertNativeMessageValue(const NativeMessageValue& value)
 
 void QueueNativeSendMessage(const char* objectName, const char* methodName, const char* message)
 {
-    NativeMessageValue value;
+    NativeSendMessageQueue& queue = SendMessageQueue();
+    Mutex::AutoLock lock(queue.mutex);
+    // Built in place: the one kind this system's plug-ins queue.
+    NativeSendMessage& request = queue.requests.emplace_back();
+    request.objectName = objectName != nullptr ? objectName : "";
+    request.methodName = methodName != nullptr ? methodName : "";
+    NativeMessageValue& value = request.value;
     value.kind = NativeMessageValue::kText;
     value.integerValue = -1;
     value.floatValue = -1.0f;
     value.hasText = message != nullptr;
     value.text = message != nullptr ? message : "";
-    QueueNativeSendMessageValue(objectName, methodName, std::move(value));
 }
 
 void QueueNativeSendMessageValue(const char* objectName, const char* methodName, NativeMessageValue value)
@@ -157,13 +162,17 @@ void DeliverNativeSendMessages()
     const size_t limit = queue.requests.size() + kNativeSendMessagesPerPassAdded;
     size_t delivered = 0;
     // The count is read again before each request: a receiver's own requests
-    // join this pass. Each is copied out first, as queuing may move the array.
+    // join this pass.
+    // Each is moved out first: what a receiver appends may move the array.
     for (; delivered < queue.requests.size() && delivered < limit; ++delivered)
     {
-        const NativeSendMessage request = queue.requests[delivered];
+        const NativeSendMessage request = std::move(queue.requests[delivered]);
         DeliverOneNativeSendMessage(request);
     }
-    queue.requests.erase(queue.requests.begin(), queue.requests.begin() + static_cast<std::ptrdiff_t>(delivered));
+    if (delivered == queue.requests.size())
+        queue.requests.clear();
+    else
+        queue.requests.erase(queue.requests.begin(), queue.requests.begin() + static_cast<std::ptrdiff_t>(delivered));
 }
 
 size_t GetQueuedNativeSendMessageCount()

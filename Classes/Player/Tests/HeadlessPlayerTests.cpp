@@ -1311,7 +1311,9 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         EXPECT_EQ(WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions)), expected) << result.out;
         EXPECT_TRUE(exceptions.empty()) << result.out;
         if (!run.saved.empty())
+        {
             EXPECT_EQ(ReadWholeFileText(documents + "/progress.dat.damaged"), run.saved);
+        }
 
         // The quit hook saved the language chosen after the new best.
         const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folders.folder + "/dump");
@@ -1691,4 +1693,33 @@ TEST_F(FieldProbeTest, ThePauseProbeHearsFocusAndPauseOnceEachInTheShellsOrder)
                                                "OnApplicationFocus True", "OnApplicationPause False"};
     EXPECT_EQ(heard, expected) << result.out;
     EXPECT_NE(result.out.find("Ran 91 frames"), std::string::npos) << result.out;
+}
+
+// The build settings' graphics APIs choose the device: OpenGL ES 3 by
+// default, OpenGL ES 2 when listed first, nothing for Metal alone (its
+// framework is not on this system).
+TEST_F(HeadlessPlayerTest, TheBuildSettingsGraphicsAPIsChooseTheRenderingAPI)
+{
+    const struct
+    {
+        const char* name;
+        const char* line;
+        int exitCode;
+        const char* text;
+    } cases[] = {
+        {"apis-default", "", 0, "\nGLES:     2\n"},
+        {"apis-es2", "graphicsAPIs 8 11\n", 0, "Context level  <OpenGL ES 2.0>"},
+        {"apis-metal", "graphicsAPIs 16\n", 1, "   gfx device intialization failed\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = Run({"--bundle", Build(c.name, c.line), "--frames", "2", "--gfx", "gles"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        EXPECT_NE(result.out.find(c.text), std::string::npos) << result.out;
+    }
+    DataDescription description;
+    std::string error;
+    EXPECT_FALSE(ParseDataDescription("graphicsAPIs 11 es3\n", "apis.txt", description, error));
+    EXPECT_EQ(error, "apis.txt:1: expected a graphics API number, found 'es3'");
 }
