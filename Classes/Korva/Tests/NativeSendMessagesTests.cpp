@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class NativeSendMessagesDelivery : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The pauses write the preferences: into a folder of the test's, never the user's.
+        setenv("KORVA_PREFERENCES_PATH", (::testing::TempDir() + "korva-shell-messages-preferences").c_str(), 1);
         s_QueuedLoads.clear();
         s_ConsoleLines.clear();
         s_OnQueuedLoad = nullptr;
@@ -198,9 +201,30 @@ TEST_F(NativeSendMessagesDelivery, TwoResignRequestsGiveOnePauseMessageInTheNext
     DeliverPlatformEvents();
     KorvaDidBecomeActive();
     DeliverPlatformEvents();
+    // The controller's pause after the activation, which sends nothing itself.
+    KorvaPause(false);
     const std::string journal = behaviour_testing::TakeJournal();
     EXPECT_EQ(journal.find("OnApplicationPause true"), journal.rfind("OnApplicationPause true")) << journal;
     EXPECT_NE(journal.find("OnApplicationPause true"), std::string::npos) << journal;
     EXPECT_GT(journal.find("OnApplicationPause false"), journal.find("OnApplicationPause true")) << journal;
+}
+// A pause from anywhere but a resign sends its message at once, every time.
+TEST_F(NativeSendMessagesDelivery, KorvaPauseSendsItsMessageEachTimeUnlessAResignQueuedIt)
+{
+    NewObjectWith("Receiver", ProgramClass("Fixtures.Behaviours", "MessageReceiver"));
+    // An activation's suppression left by another test ends with its pause.
+    KorvaPause(false);
+    behaviour_testing::TakeJournal();
+    KorvaPause(true);
+    KorvaPause(true);
+    std::string journal = behaviour_testing::TakeJournal();
+    EXPECT_NE(journal.find("OnApplicationPause true"), journal.rfind("OnApplicationPause true")) << journal;
+    KorvaWillResignActive();
+    KorvaPause(true);
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "");
+    DeliverPlatformEvents();
+    journal = behaviour_testing::TakeJournal();
+    EXPECT_NE(journal.find("OnApplicationPause true"), std::string::npos) << journal;
+    KorvaPause(false);
 }
 } // namespace
