@@ -1586,8 +1586,12 @@ TEST_F(HeadlessPlayerTest, TheShellsLifeCycleLinesComeInOrderAroundTheRun)
 {
     const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "120", "--dt", "0.02", "--gfx", "gles"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    // An empty line before the module line (the engine's memory note may come first).
+    const size_t modules = result.out.find("\n-> registered mono modules 0x");
+    ASSERT_NE(modules, std::string::npos) << result.out;
+    EXPECT_TRUE(modules == 0 || result.out[modules - 1] == '\n') << result.out;
     const std::vector<std::string> order = {
-        "\n\n-> registered mono modules 0x",   "\n-> applicationDidFinishLaunching()\n",
+        "\n-> registered mono modules 0x",     "\n-> applicationDidFinishLaunching()\n",
         "\n-> applicationDidBecomeActive()\n", "\nGLES:     2\n",
         "\n-> applicationWillTerminate()\n",   "\nRan 120 frames; active scene 'Assets/Scenes/Level0.korva'"};
     size_t at = 0;
