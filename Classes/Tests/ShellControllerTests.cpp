@@ -315,6 +315,51 @@ TEST_F(ShellController, StartKorvaAfterTheStartFailsItsAssertion)
     delete plain;
 }
 
+// The quit paths: the views taken down once, the handler called or the
+// process ended with 0.
+TEST_F(ShellController, TheQuitPathsRemoveTheRootViewsOnceAndCallTheHandlerOrExit)
+{
+    m_Controller->createWindowAndViews();
+    m_Controller->showGameUI();
+    m_Controller->createDisplayLink();
+    ASSERT_EQ(KorvaGetView()->superview, m_Controller->window());
+    KorvaRemoveRootViews();
+    EXPECT_EQ(m_Controller->window()->rootViewController, nullptr);
+    EXPECT_EQ(KorvaGetView()->superview, nullptr);
+    EXPECT_EQ(m_Controller->displayLink(), nullptr);
+    EXPECT_TRUE(KorvaShellState.rootViewsRemoved);
+    EXPECT_FALSE(KorvaShellState.gameUIShown);
+    m_Controller->window()->rootViewController = m_Controller->rootViewController();
+    KorvaRemoveRootViews();
+    EXPECT_EQ(m_Controller->window()->rootViewController, m_Controller->rootViewController());
+
+    static int s_Handled = 0;
+    s_Handled = 0;
+    m_Controller->setQuitHandler([] { ++s_Handled; });
+    KorvaCallQuitHandler();
+    EXPECT_EQ(s_Handled, 1);
+    EXPECT_TRUE(KorvaShellState.renderingSuspended);
+    m_Controller->setQuitHandler(nullptr);
+    EXPECT_EXIT(
+        {
+            SetProcessExitHook(nullptr);
+            KorvaCallQuitHandler();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ShellController, TheRootControllerNotificationCarriesTheRootViewController)
+{
+    m_Controller->createWindowAndViews();
+    RecordingObserver observer;
+    NSNotificationCenter::Default().AddObserver(&observer, "heard:", "kKorvaViewDidAppear", nullptr);
+    KorvaPostRootControllerNotification("kKorvaViewDidAppear");
+    NSNotificationCenter::Default().RemoveObserver(&observer);
+    ASSERT_EQ(observer.heard.size(), 1u);
+    EXPECT_EQ(observer.heard[0].object, m_Controller->rootViewController());
+    EXPECT_FALSE(observer.heard[0].userInfo.has_value());
+}
+
 // ---- The glue ----
 
 TEST_F(ShellController, TheRuntimeFailingEndsTheStartWithExitOneBeforeTheManagers)
