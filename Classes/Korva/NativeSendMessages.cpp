@@ -1,5 +1,8 @@
 #include "Classes/Korva/NativeSendMessages.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Logging/Assert.h"
@@ -159,20 +162,38 @@ void DeliverNativeSendMessages()
     KORVA_ASSERT_MAIN_THREAD();
     NativeSendMessageQueue& queue = SendMessageQueue();
     Mutex::AutoLock lock(queue.mutex);
-    const size_t limit = queue.requests.size() + kNativeSendMessagesPerPassAdded;
-    size_t delivered = 0;
-    // The count is read again before each request: a receiver's own requests
-    // join this pass.
-    // Each is moved out first: what a receiver appends may move the array.
-    for (; delivered < queue.requests.size() && delivered < limit; ++delivered)
+    // What was queued before the pass, then batch after batch what receivers
+    // queued meanwhile, at most kNativeSendMessagesPerPassAdded of those: the
+    // order of reading the count again before each request, without moving
+    // each request out of an array that a receiver's request may move.
+    std::vector<NativeSendMessage> batch;
+    batch.swap(queue.requests);
+    size_t allowance = kNativeSendMessagesPerPassAdded;
+    bool added = false;
+    while (!batch.empty())
     {
-        const NativeSendMessage request = std::move(queue.requests[delivered]);
-        DeliverOneNativeSendMessage(request);
+        size_t count = batch.size();
+        if (added)
+        {
+            count = std::min(count, allowance);
+            allowance -= count;
+        }
+        for (size_t i = 0; i < count; ++i)
+            DeliverOneNativeSendMessage(batch[i]);
+        if (count < batch.size())
+        {
+            // The rest wait for the next frame, ahead of what came after them.
+            batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(count));
+            batch.insert(batch.end(), std::make_move_iterator(queue.requests.begin()), std::make_move_iterator(queue.requests.end()));
+            queue.requests.swap(batch);
+            return;
+        }
+        batch.clear();
+        if (added && allowance == 0)
+            break;
+        added = true;
+        batch.swap(queue.requests);
     }
-    if (delivered == queue.requests.size())
-        queue.requests.clear();
-    else
-        queue.requests.erase(queue.requests.begin(), queue.requests.begin() + static_cast<std::ptrdiff_t>(delivered));
 }
 
 size_t GetQueuedNativeSendMessageCount()
