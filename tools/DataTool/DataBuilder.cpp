@@ -418,6 +418,9 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
         if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
         {
             build->m_Version = SerializedFileFormat::kExpectedEngineVersion;
+            // OpenGL ES 3, then 2, unless the description lists others.
+            for (const int32_t api : description.graphicsAPIs)
+                build->m_GraphicsAPIs.push_back(api);
             for (const DataScene& scene : description.scenes)
                 build->scenes.emplace_back(scene.path.c_str());
         }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,9 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n"
                            "  set TimeManager \"Fixed Timestep\" 0.02\n"
                            "  set BuildSettings m_Version 5.5.1p1\n"
+                           "  # The build's graphics APIs, preferred first (11 OpenGL ES 3, 8 OpenGL ES 2,\n"
+                           "  # 16 Metal; without the line: 11 8)\n"
+                           "  graphicsAPIs 11 8\n"
                            "\n"
                            "  # A manager left out of globalgamemanagers (data that must fail)\n"
                            "  omit InputManager\n"
@@ -482,6 +486,23 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             setting.values.push_back(std::move(value));
         }
         out.settings.push_back(std::move(setting));
+        return true;
+    }
+    if (keyword == "graphicsAPIs")
+    {
+        parser.Take(expectedStatement, keyword);
+        out.graphicsAPIs.clear();
+        do
+        {
+            std::string value;
+            if (!parser.Take("a graphics API number", value))
+                return false;
+            char* end = nullptr;
+            const long api = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || api < 0 || api > 1000)
+                return parser.Fail("a graphics API number", nullptr, value.empty() ? std::string("\"\"") : value);
+            out.graphicsAPIs.push_back(static_cast<int32_t>(api));
+        } while (!parser.AtEnd());
         return true;
     }
     if (keyword == "omit")

@@ -126,6 +126,9 @@ struct DataDescription
     std::vector<DataScriptAsset> scriptAssets;
     // In build order: scene i becomes "level<i>".
     std::vector<DataScene> scenes;
+    // The build settings' graphics APIs in the shell's order of preference (11
+    // OpenGL ES 3, 8 OpenGL ES 2, 16 Metal); "graphicsAPIs N..." sets others.
+    std::vector<int32_t> graphicsAPIs = {11, 8};
     // The last line that holds any text, so that what is missing at the end
     // names a line; 0 for an empty text.
     int lineCount = 0;

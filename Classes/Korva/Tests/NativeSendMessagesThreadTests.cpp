@@ -25,13 +25,17 @@
 #include "libtarvic/include/vm/Class.h"
 #include "tarvic-program.h"
 
-// The scenes the loaders asked for, main thread.
+// The scenes the loaders asked for, main thread; the delivery tests of the
+// same program watch each load as it is asked for (null for none).
 std::vector<std::string> s_QueuedLoads;
+void (*s_OnQueuedLoad)(const std::string& scene) = nullptr;
 extern "C" KorvaEngine_AsyncOperation*
 __wrap__ZN5korva6icalls11KorvaEngine15SceneManagement12SceneManager31LoadSceneAsyncNameIndexInternalEP13System_Stringiii(
     System_String* name, int32_t, int32_t, int32_t)
 {
     s_QueuedLoads.push_back(behaviour_testing::TextOf(reinterpret_cast<ScriptingStringPtr>(name)));
+    if (s_OnQueuedLoad != nullptr)
+        s_OnQueuedLoad(s_QueuedLoads.back());
     return nullptr;
 }
 

@@ -555,6 +555,15 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
     }
 }
 
+void InstallEarlyPlayerFakes(const PlayerFakeSelection& selection)
+{
+    if (selection.shortcuts)
+    {
+        UIKitApplication::SetShortcutItemsListener(&FakeShortcutsInstalled);
+        s_FakeShortcuts = true;
+    }
+}
+
 void RemovePlayerFakes()
 {
     if (s_FakePhysics != nullptr)

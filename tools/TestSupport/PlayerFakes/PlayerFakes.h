@@ -232,4 +232,7 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
 // defaults back. Main thread, after the engine's modules were installed.
 void InstallPlayerFakes(const PlayerFakeSelection& selection);
+// The fakes that must hear the launch, before the engine starts: the shortcut
+// list's listener. InstallPlayerFakes installs them too.
+void InstallEarlyPlayerFakes(const PlayerFakeSelection& selection);
 void RemovePlayerFakes();
