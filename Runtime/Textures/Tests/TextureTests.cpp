@@ -10,7 +10,9 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Barycentric.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -218,5 +220,51 @@ TEST(SharedOperationsTest, BarycentricCoordinates)
     EXPECT_FLOAT_EQ(tied[2], 0.5f);
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(tied[i], shifted[i]);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextureTest, TheBlitTextureIsNeverUploadedAndErasesOnlyItsNativeEntry)
+{
+    Texture2D& other = MakeFilled(4, 4, kTexFormatRGBA32, false);
+    other.UploadTexture();
+    LowerResBlitTexture* blit = LowerResBlitTexture::Create(kInstantiateOrCreateFromCode, MemLabel::BaseObject);
+    ASSERT_NE(blit, nullptr);
+    EXPECT_STREQ(blit->GetClassName(), "Texture") << "the class record of Texture";
+    blit->SetSurfaceSize(320, 240, 1.0f / 320.0f, -1.0f / 240.0f);
+    EXPECT_EQ(blit->GetDataWidth(), 320);
+    EXPECT_EQ(blit->GetTexelSize(), Vector2f(1.0f / 320.0f, -1.0f / 240.0f));
+    EXPECT_EQ(blit->GetDimension(), 2);
+
+    Image destination(4, 4, kTexFormatRGBA32);
+    EXPECT_FALSE(blit->ExtractImage(destination, ImageBlitMode::Exact, 0));
+    m_Device->ClearRecords();
+    blit->SetFilterMode(0);
+    blit->UploadToGfxDevice();
+    EXPECT_TRUE(m_Device->params.empty()) << "a filter change issues no device call";
+    EXPECT_TRUE(m_Device->uploads.empty());
+
+    m_Device->RegisterNativeTexture(blit->GetTextureID(), 0x1234, 2);
+    m_Device->RegisterNativeTexture(other.GetMainTextureID(), 0x5678, 2);
+    const size_t mapped = Texture::GetTextureIDMapSize();
+    const TextureID blitID = blit->GetTextureID();
+    DestroySingleObject(blit);
+    EXPECT_EQ(FindNativeTexture(blitID), 0);
+    EXPECT_EQ(FindNativeTexture(other.GetMainTextureID()), 0x5678) << "only its own entry goes";
+    EXPECT_EQ(Texture::GetTextureIDMapSize(), mapped) << "the texture ID map is left alone";
+    EXPECT_EQ(Texture::FindTextureByID(other.GetMainTextureID()), &other);
+}
+
+TEST_F(TextureTest, TheNativeTextureTableErasesOnce)
+{
+    m_Device->RegisterNativeTexture(77, 0x42, 2);
+    EXPECT_EQ(FindNativeTexture(77), 0x42);
+    EXPECT_TRUE(EraseNativeTexture(77));
+    EXPECT_FALSE(EraseNativeTexture(77));
+    EXPECT_EQ(FindNativeTexture(77), 0);
+    m_Device->RegisterNativeTexture(77, 0x43, 2);
+    EXPECT_EQ(FindNativeTexture(77), 0x43) << "an erased bucket is used again";
+    EXPECT_FALSE(EraseNativeTexture(0)) << "the table's marker keys are never entries";
 }
 } // namespace
