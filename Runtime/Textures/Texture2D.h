@@ -96,6 +96,13 @@ public:
                     int32_t destinationY, bool flip, bool rebuildMipMaps);
     void Apply(bool updateMipMaps, bool makeNoLongerReadable);
 
+    // Fills the texture from PNG or JPEG bytes, told apart by the first byte
+    // (0x89 PNG into ARGB32, 0xFF JPEG into RGB24), row 0 the picture's
+    // bottom row; anything else, or a picture that fails to decode, gives the
+    // 8 x 8 placeholder picture and still true. compress is ignored: there is
+    // no compressor. False only when the texture cannot be re-initialised.
+    static bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compress, bool markNonReadable);
+
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
