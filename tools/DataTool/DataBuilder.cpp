@@ -38,6 +38,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Textures/ImageDecoder.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/Internal/ComponentFields.h"
 #include "tools/DataTool/Internal/DataFiles.h"
@@ -179,6 +181,56 @@ bool BakeResourceShader(const DataDescription& description, const DataResource& 
         return false;
     }
     out = std::move(baked[0].record);
+    return true;
+}
+
+// A texture asset: its PNG decoded, converted to the asked format, its mip
+// levels made when asked, and its settings.
+bool FillDataTexture(const DataDescription& description, const DataComponent& asset, Texture2D& texture, std::string& error)
+{
+    const DataTextureOptions& options = asset.texture;
+    const fs::path path = fs::path(description.fileName).parent_path() / options.file;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string where = description.fileName + ":" + std::to_string(asset.line) + ": ";
+    if (!in.good() && !in.eof())
+    {
+        error = where + "cannot read the PNG '" + path.string() + "': " + std::strerror(errno);
+        return false;
+    }
+    PngDecoder header;
+    header.OpenMemory(bytes.data(), bytes.size());
+    if (bytes.empty() || bytes[0] != 0x89 || header.HasFailed())
+    {
+        error = where + "expected a PNG file, found '" + path.string() + "'";
+        return false;
+    }
+    if (!Texture2D::LoadImage(texture, bytes.data(), bytes.size(), false, false) || texture.GetTextureFormat() != kTexFormatARGB32)
+    {
+        error = where + "expected a PNG that decodes, found '" + path.string() + "'";
+        return false;
+    }
+    const int32_t format = options.format != 0 ? options.format : kTexFormatARGB32;
+    if (format != kTexFormatARGB32 || options.mipmaps)
+    {
+        ImageReference decoded;
+        Image picture;
+        if (texture.GetWriteImageReference(decoded, 0, 0))
+            picture.SetImage(decoded, true);
+        if (!texture.InitTexture(picture.width, picture.height, format, options.mipmaps ? Texture2D::kMipMaps : 0u))
+        {
+            error = where + "expected a picture the texture can hold, found '" + path.string() + "'";
+            return false;
+        }
+        ImageReference level;
+        if (texture.GetWriteImageReference(level, 0, 0))
+            level.BlitImage(picture, ImageBlitMode::Exact);
+        texture.RebuildMipMap();
+    }
+    texture.SetIsReadable(options.readable);
+    texture.GetSettings().m_FilterMode = options.filter;
+    texture.GetSettings().m_WrapMode = options.wrap;
+    texture.GetSettings().m_Aniso = options.aniso;
     return true;
 }
 
@@ -701,6 +753,20 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
     for (size_t a = 0; a < scene.assets.size(); ++a)
     {
         const DataComponent& asset = scene.assets[a];
+        if (asset.className == "Texture2D")
+        {
+            auto* texture = dynamic_cast<Texture2D*>(pool.MakeWritable(Texture2D::GetClassRecordStatic()));
+            if (texture == nullptr)
+            {
+                error = LineError(description, asset.line, "a class that can be written", asset.className);
+                return false;
+            }
+            texture->SetName(asset.name.c_str());
+            if (!FillDataTexture(description, asset, *texture, error))
+                return false;
+            shared.Add(*texture, static_cast<int64_t>(a + 2));
+            continue;
+        }
         Object* clip = clipClass != nullptr ? pool.MakeWritable(*clipClass) : nullptr;
         if (clip == nullptr)
         {
