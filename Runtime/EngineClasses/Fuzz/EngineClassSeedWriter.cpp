@@ -1,12 +1,15 @@
 // Writes the engine-class entry's seed corpus: objects made as code makes them
 // (a game object with a transform and a child, a rect transform, a behaviour,
-// the tag manager, every manager), written by their own write transfers, in each
-// read the entry knows.
+// the tag manager, every manager, 2D textures of every CPU format and a few
+// compressed ones), written by their own write transfers, in each read the
+// entry knows.
 
 #include <vector>
 
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
@@ -50,6 +54,24 @@ std::vector<Object*> MakeObjects()
     objects = {root, &root->GetTransform(), child, &child->GetTransform(), panel, &rect};
     if (behaviour != nullptr)
         objects.push_back(behaviour);
+
+    // Small textures with mip levels, their bytes a counting pattern.
+    for (int32_t format = 1; format < kTexFormatTableCount; ++format)
+    {
+        const bool compressed = format == kTexFormatDXT1 || format == kTexFormatETC2_RGBA8 || format == kTexFormatASTC_RGBA_4x4 ||
+                                format == kTexFormatPVRTC_RGB4;
+        if (!IsValidTextureFormat(format) || (!IsCPUImageFormat(format) && !compressed))
+            continue;
+        auto* texture = static_cast<Texture2D*>(Make(Texture2D::GetClassRecordStatic()));
+        if (texture == nullptr || !texture->InitTexture(8, 4, format, Texture2D::kMipMaps))
+            continue;
+        SharedTextureData* data = texture->GetTextureData();
+        for (size_t i = 0; i < data->GetDataSize(); ++i)
+            data->GetData()[i] = static_cast<uint8_t>(i * 13 + format);
+        texture->SetName("Seed");
+        texture->SetIsReadable(format % 2 == 0);
+        objects.push_back(texture);
+    }
     return objects;
 }
 
