@@ -914,10 +914,70 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
     return true;
 }
 
+// The pictures of the built-in texture rows, drawn here: a soft white disc
+// whose alpha falls off to its rim, the two layers of the quit banner and a
+// warning sign. Rows without a picture (the font's texture, the skin's
+// images) come with the subsystems that draw them.
+bool DrawBuiltinTexture(int64_t localIdentifier, Texture2D& texture)
+{
+    int32_t width = 0, height = 0;
+    switch (localIdentifier)
+    {
+    case 10001:
+        width = height = 32;
+        break;
+    case 10401:
+    case 10402:
+        width = 128;
+        height = 32;
+        break;
+    case 10411:
+        width = height = 64;
+        break;
+    default:
+        return false;
+    }
+    if (!texture.InitTexture(width, height, kTexFormatRGBA32, 0))
+        return false;
+    texture.SetIsReadable(false);
+    uint8_t* pixels = texture.GetTextureData()->GetData();
+    for (int32_t y = 0; y < height; ++y)
+    {
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint8_t* pixel = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            const float u = (x + 0.5f) / width * 2.0f - 1.0f, v = (y + 0.5f) / height * 2.0f - 1.0f;
+            uint8_t r = 255, g = 255, b = 255, a = 255;
+            if (localIdentifier == 10001)
+                a = static_cast<uint8_t>(std::clamp(1.0f - std::sqrt(u * u + v * v), 0.0f, 1.0f) * 255.0f + 0.5f);
+            else if (localIdentifier == 10401)
+            {
+                r = g = b = 0;
+                a = 160;
+            }
+            else if (localIdentifier == 10402)
+                a = (x / 4 + y / 4) % 3 == 0 && y > 8 && y < 24 && x > 8 && x < 120 ? 255 : 0; // a band of marks, the text's place
+            else
+            {
+                // A yellow triangle, point up, on nothing.
+                const bool inside = v > -0.8f && std::fabs(u) < (1.0f - (v + 0.8f) / 1.6f) * 0.9f;
+                b = 0;
+                g = 200;
+                a = inside ? 255 : 0;
+            }
+            pixel[0] = r;
+            pixel[1] = g;
+            pixel[2] = b;
+            pixel[3] = a;
+        }
+    }
+    return true;
+}
+
 // "korva default resources": every asset of the built-in table whose class this
-// build can write (the shaders so far), named as its row without extension,
-// the built-in shaders with their baked fields; then the built-in shaders
-// outside the table.
+// build can write (the shaders and the drawn textures so far), named as its
+// row without extension, the built-in shaders with their baked fields; then
+// the built-in shaders outside the table.
 bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string& error)
 {
     std::vector<BakedShaderRecord> shaders;
@@ -940,6 +1000,8 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string&
         const ClassRecord* record = FindClassByClassID(rows[i].classID);
         Object* object = record != nullptr ? pool.MakeWritable(*record) : nullptr;
         if (object == nullptr)
+            continue;
+        if (auto* texture = dynamic_cast<Texture2D*>(object); texture != nullptr && !DrawBuiltinTexture(rows[i].localIdentifier, *texture))
             continue;
         const std::string name = AssetName(rows[i].name);
         object->SetName(name.c_str());

@@ -333,6 +333,37 @@ TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
     ReleaseDefaultParsedShader(error);
 }
 
+TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
+{
+    ASSERT_TRUE(Build("scene A\n", false));
+    EnterDataFolder();
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
+    LogCapture capture;
+    struct Row
+    {
+        const char* resource;
+        const char* name;
+        int32_t width, height;
+    };
+    for (const Row& row : {Row{"Soft.psd", "Soft", 32, 32}, Row{"EscToExit_back.png", "EscToExit_back", 128, 32},
+                           Row{"EscToExit_text.png", "EscToExit_text", 128, 32}, Row{"WarningSign.psd", "WarningSign", 64, 64}})
+    {
+        SCOPED_TRACE(row.resource);
+        auto* texture = dynamic_cast<Texture2D*>(
+            static_cast<Object*>(PPtr<Object>(builtin.FindInstanceID(Texture2D::GetClassRecordStatic(), row.resource))));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetName(), row.name);
+        EXPECT_EQ(texture->GetDataWidth(), row.width);
+        EXPECT_EQ(texture->GetDataHeight(), row.height);
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGBA32);
+    }
+    EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
+    const InstanceID font = GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 10103);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(font)), nullptr) << "the font's texture comes with the fonts";
+}
+
 // A resource may bake a shader description of its own.
 TEST_F(DataBuildTest, AResourceBakesItsShaderDescription)
 {
