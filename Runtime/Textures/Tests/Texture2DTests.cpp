@@ -158,12 +158,16 @@ TEST_F(TextureTest, MasterLimitAndMaximumSizeSkipLevels)
         EXPECT_EQ(upload.mipCount, c.expectedMips);
         EXPECT_EQ(upload.format, c.expectedFormat);
         if (c.expectedSide == 1)
+        {
             EXPECT_EQ(upload.firstBytes, (std::vector<uint8_t>{0xFF, 0x80, 0x80, 0xFF}));
+        }
         else
+        {
             EXPECT_EQ(texture.GetTextureData()->GetDataSize() - upload.dataSize,
                       static_cast<size_t>(CalculateImageSizeWithMips(c.side, c.side, kTexFormatRGBA32,
                                                                      CalculateMipMapCount(c.side, c.side, 1) - c.expectedMips)))
                 << "the upload starts inside the chain, without a copy";
+        }
     }
 }
 
@@ -491,7 +495,9 @@ TEST_F(TextureTest, ReadingStoredTextures)
         ASSERT_NE(texture.GetTextureData(), nullptr);
         EXPECT_EQ(texture.GetTextureData()->GetDataSize(), c.expectedBytes);
         if (c.expectedBytes != 0)
+        {
             EXPECT_EQ(texture.GetTextureData()->GetData()[0], c.filled ? 0xCD : 0x11);
+        }
         EXPECT_EQ(texture.GetStoredColorSpace(), 1);
     }
 }

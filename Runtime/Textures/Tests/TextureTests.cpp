@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ThreadedKeyLists.h"
 #include "Runtime/Textures/Barycentric.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -266,5 +269,32 @@ TEST_F(TextureTest, TheNativeTextureTableErasesOnce)
     m_Device->RegisterNativeTexture(77, 0x43, 2);
     EXPECT_EQ(FindNativeTexture(77), 0x43) << "an erased bucket is used again";
     EXPECT_FALSE(EraseNativeTexture(0)) << "the table's marker keys are never entries";
+}
+} // namespace
+
+namespace
+{
+TEST(SharedOperationsTest, TheThreadedKeyListsExistEmptyAndMoveOnlyOffTheMainThread)
+{
+    GfxThreadedKeyLists& lists = GetGfxThreadedKeyLists();
+    EXPECT_TRUE(lists.pending.empty());
+    EXPECT_TRUE(lists.done.empty());
+    for (uintptr_t key : {11u, 22u, 33u})
+        lists.pending.push_back(key);
+    EXPECT_FALSE(MoveGfxThreadedKeyToDone(22)) << "nothing on the main thread";
+    bool moved = false, missing = true;
+    std::thread renderThread(
+        [&]
+        {
+            moved = MoveGfxThreadedKeyToDone(22);
+            missing = MoveGfxThreadedKeyToDone(44);
+        });
+    renderThread.join();
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(std::vector<uintptr_t>(lists.pending.begin(), lists.pending.end()), (std::vector<uintptr_t>{11, 33})) << "order kept";
+    EXPECT_EQ(std::vector<uintptr_t>(lists.done.begin(), lists.done.end()), (std::vector<uintptr_t>{22}));
+    lists.pending = dynamic_array<uintptr_t>(MemLabel::DynamicArray);
+    lists.done = dynamic_array<uintptr_t>(MemLabel::DynamicArray);
 }
 } // namespace
