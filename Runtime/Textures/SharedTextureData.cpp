@@ -9,15 +9,10 @@
 
 namespace
 {
+// floor(log2(value)): the halvings down to 1, one less than its mip count.
 int32_t FloorLog2OfSize(int32_t value)
 {
-    int32_t log = 0;
-    while (value > 1)
-    {
-        value >>= 1;
-        ++log;
-    }
-    return log;
+    return CalculateMipMapCount(value, 1, 1) - 1;
 }
 
 // The byte offset of a level inside an image.

@@ -631,65 +631,45 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
     }
     if (keyword == "asset" && parser.Peek() != nullptr)
     {
-        // "asset <name> clip": a clip of the scene above.
+        // "asset <name> clip" or "asset <name> texture": an asset of the scene above.
         LineParser lookahead(out.fileName, line, error);
         lookahead.Split(text);
         std::string ignored;
         lookahead.Take("asset", ignored);
         lookahead.Take("an asset path", ignored);
         const Word* kind = lookahead.Peek();
-        if (kind != nullptr && !kind->quoted && kind->text == "texture")
+        const bool isTexture = kind != nullptr && !kind->quoted && kind->text == "texture";
+        if (kind != nullptr && !kind->quoted && (kind->text == "clip" || isTexture))
         {
             if (out.scenes.empty())
-                return parser.Fail("a scene statement before its texture", statement);
+                return parser.Fail(isTexture ? "a scene statement before its texture" : "a scene statement before its clip", statement);
             parser.Take(expectedStatement, keyword);
-            DataComponent texture;
-            texture.line = line;
-            texture.fields.line = line;
-            texture.className = "Texture2D";
-            texture.fields.className = "Texture2D";
-            if (!parser.TakeNonEmpty("an asset name", texture.name))
+            DataComponent asset;
+            asset.line = line;
+            asset.fields.line = line;
+            asset.className = isTexture ? "Texture2D" : "AudioClip";
+            asset.fields.className = asset.className;
+            if (!parser.TakeNonEmpty("an asset name", asset.name))
                 return false;
-            parser.Take("texture", ignored);
-            if (!parser.TakeNonEmpty("a PNG file", texture.texture.file) || !ParseTextureOptions(parser, texture.texture))
+            parser.Take(isTexture ? "texture" : "clip", ignored);
+            if (isTexture ? !parser.TakeNonEmpty("a PNG file", asset.texture.file) || !ParseTextureOptions(parser, asset.texture)
+                          : !parser.ExpectEnd())
                 return false;
             DataScene& scene = out.scenes.back();
             for (const DataComponent& earlier : scene.assets)
             {
-                if (earlier.name == texture.name)
+                if (earlier.name == asset.name)
                     return parser.Fail(
                         ("an asset name not listed before in this scene (line " + std::to_string(earlier.line) + ")").c_str(), nullptr,
-                        texture.name);
+                        asset.name);
             }
-            scene.assets.push_back(std::move(texture));
-            return true;
-        }
-        if (kind != nullptr && !kind->quoted && kind->text == "clip")
-        {
-            if (out.scenes.empty())
-                return parser.Fail("a scene statement before its clip", statement);
-            parser.Take(expectedStatement, keyword);
-            DataComponent clip;
-            clip.line = line;
-            clip.fields.line = line;
-            clip.className = "AudioClip";
-            clip.fields.className = "AudioClip";
-            if (!parser.TakeNonEmpty("an asset name", clip.name))
-                return false;
-            parser.Take("clip", ignored);
-            if (!parser.ExpectEnd())
-                return false;
-            DataScene& scene = out.scenes.back();
-            for (const DataComponent& earlier : scene.assets)
+            scene.assets.push_back(std::move(asset));
+            // A clip's stored fields follow in lines up to "end"; a texture is one line.
+            if (!isTexture)
             {
-                if (earlier.name == clip.name)
-                    return parser.Fail(
-                        ("an asset name not listed before in this scene (line " + std::to_string(earlier.line) + ")").c_str(), nullptr,
-                        clip.name);
+                state.script = &scene.assets.back().fields;
+                state.open.push_back({&state.script->fields, nullptr, line});
             }
-            scene.assets.push_back(std::move(clip));
-            state.script = &scene.assets.back().fields;
-            state.open.push_back({&state.script->fields, nullptr, line});
             return true;
         }
     }

@@ -192,16 +192,25 @@ void BM_LibpngWriteLevel1_1024(benchmark::State& state)
 }
 BENCHMARK(BM_LibpngWriteLevel1_1024)->Unit(benchmark::kMillisecond);
 
-void BM_UploadTexture1024WithMips(benchmark::State& state)
+// llvmpipe started, or the benchmark marked skipped.
+bool StartGles(QuenlarTesting::QuenlarGlesEnvironment& gles, benchmark::State& state)
+{
+    if (gles.Start(kGLLevelES3, 64, false))
+        return true;
+    state.SkipWithError("no OpenGL ES context");
+    return false;
+}
+
+// Uploads of a side x side RGBA32 texture with mips, and the peak bytes they
+// allocated under the texture label.
+void RunTextureUploads(benchmark::State& state, int32_t side, int32_t npotSupport)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, 64, false))
-    {
-        state.SkipWithError("no OpenGL ES context");
+    if (!StartGles(gles, state))
         return;
-    }
+    GetGraphicsCaps()->npotTextureSupport = npotSupport;
     Texture2D& texture = MakeBenchmarkTexture();
-    texture.InitTexture(1024, 1024, kTexFormatRGBA32, Texture2D::kMipMaps);
+    texture.InitTexture(side, side, kTexFormatRGBA32, Texture2D::kMipMaps);
     texture.UploadTexture();
     glFinish();
     BaseAllocator* allocator = GetMemoryManager().GetAllocator(MemLabel::Texture);
@@ -214,41 +223,26 @@ void BM_UploadTexture1024WithMips(benchmark::State& state)
     state.counters["peak_bytes_allocated"] = static_cast<double>(allocator->GetPeakAllocatedMemorySize() - peakBefore);
     DestroySingleObject(&texture);
 }
+
+void BM_UploadTexture1024WithMips(benchmark::State& state)
+{
+    RunTextureUploads(state, 1024, 2);
+}
 BENCHMARK(BM_UploadTexture1024WithMips)->Unit(benchmark::kMillisecond);
 
 // The counter's contrast: without non-power-of-two support a 1000 x 1000
 // texture is copied into its two GPU-sized blocks at every upload.
 void BM_UploadTexture1000WithoutNpotSupport(benchmark::State& state)
 {
-    QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, 64, false))
-    {
-        state.SkipWithError("no OpenGL ES context");
-        return;
-    }
-    GetGraphicsCaps()->npotTextureSupport = 0;
-    Texture2D& texture = MakeBenchmarkTexture();
-    texture.InitTexture(1000, 1000, kTexFormatRGBA32, Texture2D::kMipMaps);
-    BaseAllocator* allocator = GetMemoryManager().GetAllocator(MemLabel::Texture);
-    const size_t peakBefore = allocator->GetPeakAllocatedMemorySize();
-    for (auto _ : state)
-    {
-        texture.UploadTexture();
-        glFinish();
-    }
-    state.counters["peak_bytes_allocated"] = static_cast<double>(allocator->GetPeakAllocatedMemorySize() - peakBefore);
-    DestroySingleObject(&texture);
+    RunTextureUploads(state, 1000, 0);
 }
 BENCHMARK(BM_UploadTexture1000WithoutNpotSupport)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_RawTexImage2D1024WithMips(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, 64, false))
-    {
-        state.SkipWithError("no OpenGL ES context");
+    if (!StartGles(gles, state))
         return;
-    }
     std::vector<uint8_t> chain(static_cast<size_t>(CalculateImageSizeWithFullMipChain(1024, 1024, kTexFormatRGBA32)), 0xCD);
     GLuint name = 0;
     glGenTextures(1, &name);

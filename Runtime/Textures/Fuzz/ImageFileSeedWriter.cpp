@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Textures/Fuzz/JpegWriter.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
@@ -68,33 +68,13 @@ SeedInput LibpngPicture(int32_t width, int32_t height, int colorType, int bitDep
 
 SeedInput CompressedJpeg(int32_t width, int32_t height, bool grey)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 80, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * info.input_components);
-    while (info.next_scanline < info.image_height)
-    {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<JSAMPLE>(i * 5 + info.next_scanline * 3);
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    SeedInput bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    free(buffer);
-    return bytes;
+    const int components = grey ? 1 : 3;
+    return CompressJpeg(width, height, components, 80,
+                        [&](int32_t row, uint8_t* samples)
+                        {
+                            for (int32_t i = 0; i < width * components; ++i)
+                                samples[i] = static_cast<uint8_t>(i * 5 + row * 3);
+                        });
 }
 
 SeedInput EncodedPicture(int32_t width, int32_t height, int32_t format)

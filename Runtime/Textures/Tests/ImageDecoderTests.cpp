@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
+#include "Runtime/Textures/Fuzz/JpegWriter.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
@@ -64,37 +64,16 @@ struct PngPicture
 // A JPEG of a flat colour from libjpeg's compressor.
 std::vector<uint8_t> FlatJpeg(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    for (int32_t x = 0; x < width; ++x)
-    {
-        row[x * 3] = r;
-        row[x * 3 + 1] = g;
-        row[x * 3 + 2] = b;
-    }
-    while (info.next_scanline < info.image_height)
-    {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    free(buffer);
-    return bytes;
+    return CompressJpeg(width, height, 3, 100,
+                        [&](int32_t, uint8_t* samples)
+                        {
+                            for (int32_t x = 0; x < width; ++x)
+                            {
+                                samples[x * 3] = r;
+                                samples[x * 3 + 1] = g;
+                                samples[x * 3 + 2] = b;
+                            }
+                        });
 }
 
 // The pixels of a PNG through libpng's simplified reader, top row first, RGBA.

@@ -24,6 +24,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/DataTool/DataTool.h"
@@ -151,14 +152,7 @@ protected:
         PlayerDataFolderFixture::TearDown();
     }
 
-    Texture2D& MakeTexture()
-    {
-        auto* texture = static_cast<Texture2D*>(
-            Object::AllocateAndAssignInstanceID(ProduceObject<Texture2D>(MemLabel::BaseObject, kCreateObjectDefault)));
-        texture->ResetToDefaults();
-        m_Made.push_back(texture);
-        return *texture;
-    }
+    Texture2D& MakeTexture() { return texture_testing::MakeTestTexture2D(m_Made); }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;
     std::vector<Object*> m_Made;

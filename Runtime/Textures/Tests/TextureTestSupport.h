@@ -100,6 +100,16 @@ public:
     std::vector<std::array<int32_t, 6>> readbacks;
 };
 
+// A registered 2D texture with its defaults, kept in made for destruction.
+inline Texture2D& MakeTestTexture2D(std::vector<Object*>& made)
+{
+    auto* texture =
+        static_cast<Texture2D*>(Object::AllocateAndAssignInstanceID(ProduceObject<Texture2D>(MemLabel::BaseObject, kCreateObjectDefault)));
+    texture->ResetToDefaults();
+    made.push_back(texture);
+    return *texture;
+}
+
 inline GfxDevice* CreateTextureRecordingDevice(int32_t)
 {
     return KORVA_NEW(TextureRecordingDevice, MemLabel::GfxDevice);
@@ -136,14 +146,7 @@ protected:
         GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
     }
 
-    Texture2D& MakeTexture()
-    {
-        auto* texture = static_cast<Texture2D*>(
-            Object::AllocateAndAssignInstanceID(ProduceObject<Texture2D>(MemLabel::BaseObject, kCreateObjectDefault)));
-        texture->ResetToDefaults();
-        m_Made.push_back(texture);
-        return *texture;
-    }
+    Texture2D& MakeTexture() { return MakeTestTexture2D(m_Made); }
     // A texture of the size and format, level 0 filled with a counting
     // pattern (byte i is i * 7 + 1).
     Texture2D& MakeFilled(int32_t width, int32_t height, int32_t format, bool mips)
