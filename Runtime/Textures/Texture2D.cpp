@@ -660,8 +660,9 @@ void Texture2D::ReadStoredData(int32_t width, int32_t height, int32_t imageSize,
             mipCount = CalculateMipMapCount(GetGPUTextureSize(width, true, format), GetGPUTextureSize(height, true, format), 1);
     }
     const bool mips = mipCount > 1;
-    const int32_t gpuWidth = hasPixels ? GetGPUTextureSize(width, mips, format) : 0;
-    const int32_t gpuHeight = hasPixels ? GetGPUTextureSize(height, mips, format) : 0;
+    // Sizes only of a picture that passed the range and format checks.
+    const int32_t gpuWidth = hasPixels && refusal == nullptr ? GetGPUTextureSize(width, mips, format) : 0;
+    const int32_t gpuHeight = hasPixels && refusal == nullptr ? GetGPUTextureSize(height, mips, format) : 0;
     if (refusal == nullptr && hasPixels)
     {
         if (mipCount < 1 || mipCount > CalculateMipMapCount(gpuWidth, gpuHeight, 1))

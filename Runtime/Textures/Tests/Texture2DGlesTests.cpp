@@ -221,6 +221,16 @@ TEST_F(Texture2DGles, TheTitleArtBuiltByTheDataToolComesBackPixelForPixel)
         expected2[i + 3] = level2[i];
     }
     EXPECT_EQ(pass.Fetch(m_Gles.Device(), texture->GetTextureID(), 2, 64, 64), expected2) << "level 2";
+
+    // Device loss: a texture without its CPU copy is read again from its file.
+    texture->GetSettings().m_FilterMode = 0;
+    EXPECT_TRUE(texture->CanReload()) << "available on disk";
+    texture->UnloadFromGfxDevice(false);
+    EXPECT_FALSE(texture->IsUploaded());
+    texture->UploadToGfxDevice();
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(texture->GetFilterMode(), 0) << "the settings survive the reload";
+    EXPECT_EQ(pass.Fetch(m_Gles.Device(), texture->GetTextureID(), 0, 256, 256), expected);
     EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
 }
 

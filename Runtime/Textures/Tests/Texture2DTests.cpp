@@ -459,6 +459,8 @@ TEST_F(TextureTest, ReadingStoredTextures)
          nullptr, 68, true},
         {"what our writer stores", [](StoredTexture2D&) {}, false, 0, nullptr, 68, false},
         {"width above 16384", [](StoredTexture2D& s) { s.width = 16385; }, true, 0, "its width or height is out of range", 0, false},
+        // Found by the engine-class read fuzzer: the GPU size of this width overflowed.
+        {"width 2^31 - 1", [](StoredTexture2D& s) { s.width = 0x7FFFFFFF; }, true, 0, "its width or height is out of range", 0, false},
         {"negative height", [](StoredTexture2D& s) { s.height = -4; }, true, 0, "its width or height is out of range", 0, false},
         {"format 28", [](StoredTexture2D& s) { s.format = 28; }, true, 0, "its format is not valid", 0, false},
         {"mip count 4 on 4 x 4", [](StoredTexture2D& s) { s.mipCount = 4; }, true, 0, "its mip count is out of range", 0, false},
