@@ -319,6 +319,15 @@ TEST_F(TextureTest, DeviceLossAndDestruction)
     texture.UploadToGfxDevice();
     EXPECT_EQ(m_Device->uploads.size(), 2u);
 
+    // A new master limit uploads every reloadable texture again, skipping levels.
+    Texture2D& mipped = MakeFilled(64, 64, kTexFormatRGBA32, true);
+    mipped.UploadTexture();
+    m_Device->ClearRecords();
+    Texture::SetMasterTextureLimit(1, true);
+    ASSERT_FALSE(m_Device->uploads.empty());
+    EXPECT_EQ(m_Device->uploads.back().width, 32);
+    Texture::SetMasterTextureLimit(0, false);
+
     const size_t mapped = Texture::GetTextureIDMapSize();
     m_Device->ClearRecords();
     Forget(texture);
