@@ -324,9 +324,19 @@ TEST_F(TextureTest, DeviceLossAndDestruction)
     mipped.UploadTexture();
     m_Device->ClearRecords();
     Texture::SetMasterTextureLimit(1, true);
-    ASSERT_FALSE(m_Device->uploads.empty());
-    EXPECT_EQ(m_Device->uploads.back().width, 32);
+    bool reuploaded = false;
+    for (const auto& upload : m_Device->uploads)
+    {
+        if (upload.texture == mipped.GetMainTextureID())
+        {
+            reuploaded = true;
+            EXPECT_EQ(upload.width, 32);
+        }
+    }
+    EXPECT_TRUE(reuploaded);
     Texture::SetMasterTextureLimit(0, false);
+    Forget(mipped);
+    DestroySingleObject(&mipped);
 
     const size_t mapped = Texture::GetTextureIDMapSize();
     m_Device->ClearRecords();
