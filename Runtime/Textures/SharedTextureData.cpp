@@ -27,6 +27,7 @@ SharedTextureData::SharedTextureData(MemoryLabel label, int32_t width, int32_t h
     : m_Data(label), m_Width(width), m_Height(height), m_Format(format), m_ImageSize(imageSize), m_ImageCount(imageCount),
       m_MipCount(mipCount)
 {
+    s_BlocksMade.fetch_add(1, std::memory_order_relaxed);
     if ((allocationFlags & 0x100u) == 0)
         return;
     const size_t size = static_cast<size_t>(imageSize) * static_cast<size_t>(std::max(imageCount, 0)) +
@@ -41,6 +42,7 @@ SharedTextureData::SharedTextureData(MemoryLabel label, const SharedTextureData&
     : m_Data(label), m_Width(source.m_Width), m_Height(source.m_Height), m_Format(source.m_Format), m_ImageSize(source.m_ImageSize),
       m_ImageCount(source.m_ImageCount), m_MipCount(source.m_MipCount)
 {
+    s_BlocksMade.fetch_add(1, std::memory_order_relaxed);
     if (!source.m_Data.empty() && m_Data.resize_uninitialized(source.m_Data.size()))
         std::memcpy(m_Data.data(), source.m_Data.data(), source.m_Data.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
@@ -25,6 +26,10 @@ public:
                       int32_t mipCount, uint32_t allocationFlags);
     // A private copy with reference count 1.
     SharedTextureData(MemoryLabel label, const SharedTextureData& source);
+
+    // Blocks made since the process started, with their bytes: what uploads
+    // and edits cost in copies (an upload that shares the block makes none).
+    static uint64_t GetBlocksMade() { return s_BlocksMade.load(std::memory_order_relaxed); }
 
     int32_t GetWidth() const { return m_Width; }
     int32_t GetHeight() const { return m_Height; }
@@ -56,6 +61,8 @@ public:
 private:
     // The level of this block nearest a size, as ExtractImage chooses it.
     int32_t ChooseMipLevel(int32_t width, int32_t height) const;
+
+    static inline std::atomic<uint64_t> s_BlocksMade{0};
 
     dynamic_array<uint8_t> m_Data;
     int32_t m_Width = 0;

@@ -3,9 +3,9 @@
 // of a 2048 x 2048 JPEG against tjDecompress2; EncodeImageToPNGBytes of a
 // 1024 x 1024 RGBA32 image against a direct libpng write at compression level
 // 1; Texture2D::UploadTexture of a 1024 x 1024 RGBA32 texture with mips on
-// llvmpipe against raw glTexImage2D of the same levels, with the peak bytes
-// the upload allocated under the texture label (0: the block is shared with
-// the device, not copied).
+// llvmpipe against raw glTexImage2D of the same levels, with the pixel blocks
+// an upload makes (0: the block is shared with the device, not copied; the
+// contrast, a texture the device must take at power-of-two sizes, makes 2).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -95,6 +93,76 @@ Texture2D& MakeBenchmarkTexture()
     texture->ResetToDefaults();
     return *texture;
 }
+
+// llvmpipe started, or the benchmark marked skipped.
+bool StartGles(QuenlarTesting::QuenlarGlesEnvironment& gles, benchmark::State& state)
+{
+    if (gles.Start(kGLLevelES3, 64, false))
+        return true;
+    state.SkipWithError("no OpenGL ES context");
+    return false;
+}
+
+// Uploads of a side x side RGBA32 texture with mips, and the pixel blocks
+// each made (0: the texture's block went to the device itself).
+void RunTextureUploads(benchmark::State& state, int32_t side, int32_t npotSupport)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    GetGraphicsCaps()->npotTextureSupport = npotSupport;
+    Texture2D& texture = MakeBenchmarkTexture();
+    texture.InitTexture(side, side, kTexFormatRGBA32, Texture2D::kMipMaps);
+    texture.UploadTexture();
+    glFinish();
+    const uint64_t blocksBefore = SharedTextureData::GetBlocksMade();
+    for (auto _ : state)
+    {
+        texture.UploadTexture();
+        glFinish();
+    }
+    state.counters["blocks_per_upload"] =
+        static_cast<double>(SharedTextureData::GetBlocksMade() - blocksBefore) / static_cast<double>(state.iterations());
+    DestroySingleObject(&texture);
+}
+
+void BM_UploadTexture1024WithMips(benchmark::State& state)
+{
+    RunTextureUploads(state, 1024, 2);
+}
+BENCHMARK(BM_UploadTexture1024WithMips)->Unit(benchmark::kMillisecond);
+
+// The counter's contrast: without non-power-of-two support a 1000 x 1000
+// texture is copied into its two GPU-sized blocks at every upload.
+void BM_UploadTexture1000WithoutNpotSupport(benchmark::State& state)
+{
+    RunTextureUploads(state, 1000, 0);
+}
+BENCHMARK(BM_UploadTexture1000WithoutNpotSupport)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_RawTexImage2D1024WithMips(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    std::vector<uint8_t> chain(static_cast<size_t>(CalculateImageSizeWithFullMipChain(1024, 1024, kTexFormatRGBA32)), 0xCD);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        size_t offset = 0;
+        for (int32_t level = 0, side = 1024; side >= 1; ++level, side /= 2)
+        {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, chain.data() + offset);
+            offset += static_cast<size_t>(side) * side * 4;
+        }
+        glFinish();
+    }
+    glDeleteTextures(1, &name);
+}
+BENCHMARK(BM_RawTexImage2D1024WithMips)->Unit(benchmark::kMillisecond);
 
 void BM_LoadImagePng2048(benchmark::State& state)
 {
@@ -192,75 +260,6 @@ void BM_LibpngWriteLevel1_1024(benchmark::State& state)
 }
 BENCHMARK(BM_LibpngWriteLevel1_1024)->Unit(benchmark::kMillisecond);
 
-// llvmpipe started, or the benchmark marked skipped.
-bool StartGles(QuenlarTesting::QuenlarGlesEnvironment& gles, benchmark::State& state)
-{
-    if (gles.Start(kGLLevelES3, 64, false))
-        return true;
-    state.SkipWithError("no OpenGL ES context");
-    return false;
-}
-
-// Uploads of a side x side RGBA32 texture with mips, and the peak bytes they
-// allocated under the texture label.
-void RunTextureUploads(benchmark::State& state, int32_t side, int32_t npotSupport)
-{
-    QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!StartGles(gles, state))
-        return;
-    GetGraphicsCaps()->npotTextureSupport = npotSupport;
-    Texture2D& texture = MakeBenchmarkTexture();
-    texture.InitTexture(side, side, kTexFormatRGBA32, Texture2D::kMipMaps);
-    texture.UploadTexture();
-    glFinish();
-    BaseAllocator* allocator = GetMemoryManager().GetAllocator(MemLabel::Texture);
-    const size_t peakBefore = allocator->GetPeakAllocatedMemorySize();
-    for (auto _ : state)
-    {
-        texture.UploadTexture();
-        glFinish();
-    }
-    state.counters["peak_bytes_allocated"] = static_cast<double>(allocator->GetPeakAllocatedMemorySize() - peakBefore);
-    DestroySingleObject(&texture);
-}
-
-void BM_UploadTexture1024WithMips(benchmark::State& state)
-{
-    RunTextureUploads(state, 1024, 2);
-}
-BENCHMARK(BM_UploadTexture1024WithMips)->Unit(benchmark::kMillisecond);
-
-// The counter's contrast: without non-power-of-two support a 1000 x 1000
-// texture is copied into its two GPU-sized blocks at every upload.
-void BM_UploadTexture1000WithoutNpotSupport(benchmark::State& state)
-{
-    RunTextureUploads(state, 1000, 0);
-}
-BENCHMARK(BM_UploadTexture1000WithoutNpotSupport)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_RawTexImage2D1024WithMips(benchmark::State& state)
-{
-    QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!StartGles(gles, state))
-        return;
-    std::vector<uint8_t> chain(static_cast<size_t>(CalculateImageSizeWithFullMipChain(1024, 1024, kTexFormatRGBA32)), 0xCD);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (auto _ : state)
-    {
-        size_t offset = 0;
-        for (int32_t level = 0, side = 1024; side >= 1; ++level, side /= 2)
-        {
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, chain.data() + offset);
-            offset += static_cast<size_t>(side) * side * 4;
-        }
-        glFinish();
-    }
-    glDeleteTextures(1, &name);
-}
-BENCHMARK(BM_RawTexImage2D1024WithMips)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -62,7 +62,9 @@ TEST_F(TextureTest, APowerOfTwoUploadSharesItsBlockWithTheDevice)
     Texture2D& texture = MakeFilled(64, 32, kTexFormatRGBA32, true);
     const SharedTextureData* block = texture.GetTextureData();
     m_Device->ClearRecords();
+    const uint64_t blocksBefore = SharedTextureData::GetBlocksMade();
     texture.UploadTexture();
+    EXPECT_EQ(SharedTextureData::GetBlocksMade(), blocksBefore) << "no block made";
     ASSERT_EQ(m_Device->uploads.size(), 1u);
     const auto& upload = m_Device->uploads[0];
     EXPECT_EQ(upload.texture, texture.GetMainTextureID());
@@ -95,7 +97,9 @@ TEST_F(TextureTest, WithoutNonPowerOfTwoSupportAScaledAndACornerTextureAreUpload
     Texture2D& texture = MakeFilled(100, 60, kTexFormatRGBA32, true);
     const std::vector<uint8_t> bottomRow(texture.GetTextureData()->GetData(), texture.GetTextureData()->GetData() + 64);
     m_Device->ClearRecords();
+    const uint64_t blocksBefore = SharedTextureData::GetBlocksMade();
     texture.UploadTexture();
+    EXPECT_EQ(SharedTextureData::GetBlocksMade(), blocksBefore + 2) << "the scaled and the corner block";
     ASSERT_EQ(m_Device->uploads.size(), 2u);
     const auto& scaled = m_Device->uploads[0];
     const auto& corner = m_Device->uploads[1];
