@@ -1,5 +1,6 @@
 // The texture page and the shader texture queries answered from real
-// textures; objects that are not textures answer as the defaults do.
+// textures, as a property sheet binds them; objects that are not textures
+// answer as the defaults do.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -84,5 +88,36 @@ TEST_F(TextureTest, ShaderQueriesAnswerFromTheTexture)
         Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::Cubemap>(MemLabel::BaseObject, kCreateObjectDefault));
     m_Made.push_back(standIn);
     EXPECT_EQ(queries.ResolveTexture(standIn->GetInstanceID()), nullptr) << "a stand-in is no texture";
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextureTest, APropertySheetBindsARealTextureThroughTheQueries)
+{
+    FastPropertyName::InitializeRegistry();
+    SetShaderTextureQueries(&GetTextureShaderQueries());
+    GetGraphicsCaps()->npotTextureSupport = 0;
+    Texture2D& texture = MakeFilled(100, 60, kTexFormatRGBA32, false);
+    texture.UploadTexture();
+    FastPropertyName mainTex, texelSize;
+    mainTex.Init("_MainTex");
+    texelSize.Init("_MainTex_TexelSize");
+    {
+        ShaderPropertySheet sheet(MemLabel::Material);
+        sheet.SetTexture(mainTex.index, &texture);
+        EXPECT_EQ(sheet.GetTextureAtOffset(sheet.FindTextureProperty(mainTex.index)).textureID,
+                  static_cast<int32_t>(texture.GetUnscaledTextureID()));
+        EXPECT_EQ(sheet.GetTextureAtOffset(sheet.FindTextureProperty(mainTex.index)).dimension, 2);
+        const int32_t index = sheet.FindInType(texelSize.index, kShaderPropertyVector);
+        ASSERT_GE(index, 0);
+        const ShaderVector4f value = sheet.GetVectorAt(index);
+        EXPECT_FLOAT_EQ(value.x, 1.0f / 100.0f);
+        EXPECT_FLOAT_EQ(value.y, 1.0f / 60.0f);
+        EXPECT_EQ(value.z, 100.0f);
+        EXPECT_EQ(value.w, 60.0f);
+    }
+    SetShaderTextureQueries(nullptr);
+    FastPropertyName::CleanupRegistry();
 }
 } // namespace
