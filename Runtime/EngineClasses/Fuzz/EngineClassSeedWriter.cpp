@@ -2,8 +2,9 @@
 // (a game object with a transform and a child, a rect transform, a behaviour,
 // the tag manager, every manager, 2D textures of every CPU format and a few
 // compressed ones), written by their own write transfers, in each read the
-// entry knows.
+// entry knows; and 2D textures in the stored form's version 1.
 
+#include <tuple>
 #include <vector>
 
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
@@ -123,6 +125,32 @@ SeedCorpus MakeSeeds()
             const std::vector<uint8_t>& payload = swappedRead ? swapped : bytes;
             input.insert(input.end(), payload.begin(), payload.end());
             seeds.push_back(input);
+        }
+    }
+    // Texture2D's version 1 layout, read through its own tree.
+    size_t textureIndex = 0;
+    while (textureIndex < classes.size() && classes[textureIndex] != &Texture2D::GetClassRecordStatic())
+        ++textureIndex;
+    if (textureIndex < classes.size())
+    {
+        TypeTree older(MemLabel::TypeTree);
+        MakeTexture2DVersion1Tree(older);
+        for (const auto& [width, height, format, mipMap] :
+             {std::tuple{100, 60, int32_t(kTexFormatRGBA32), true}, std::tuple{8, 8, int32_t(kTexFormatRGB24), false}})
+        {
+            const std::vector<uint8_t> bytes = WriteTexture2DVersion1(width, height, format, mipMap);
+            std::vector<uint8_t> swapped = bytes;
+            const bool canSwap = SwapObjectBytes(older, swapped, true);
+            for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
+            {
+                if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
+                    continue;
+                SeedInput input = EngineClassFuzzSelector(textureIndex, read);
+                input[0] |= kEngineClassFuzzOlderLayout;
+                const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
+                input.insert(input.end(), payload.begin(), payload.end());
+                seeds.push_back(input);
+            }
         }
     }
     // The objects stay alive until the process ends: the writer stops here.
