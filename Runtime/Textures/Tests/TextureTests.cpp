@@ -121,6 +121,24 @@ TEST_F(TextureTest, AHalfFloatTextureTurnsPointWhereHalfFloatsCannotBeFiltered)
     bytes.GetSettings().m_FilterMode = 2;
     bytes.ApplySettings();
     EXPECT_EQ(bytes.GetFilterMode(), 2) << "8-bit formats keep theirs";
+
+    // Render texture formats: half (2), the desktop-only half (1), float (11), 8-bit (0).
+    struct Case
+    {
+        int32_t renderFormat;
+        bool halfFilter, floatFilter, desktop;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{2, false, true, true, 0}, Case{2, true, false, true, 1}, Case{1, true, true, false, 0},
+                          Case{11, true, false, true, 0}, Case{11, false, true, true, 1}, Case{0, false, false, false, 1}})
+    {
+        GetGraphicsCaps()->hasHalfFloatLinearFilter = c.halfFilter;
+        GetGraphicsCaps()->hasFloatLinearFilter = c.floatFilter;
+        GetGraphicsCaps()->hasDesktopLevel = c.desktop;
+        GLTextureSettings settings;
+        settings.ClampFilterForRenderTextureFormat(c.renderFormat);
+        EXPECT_EQ(settings.m_FilterMode, c.expected) << "render format " << c.renderFormat;
+    }
 }
 
 TEST(SharedTextureDataTest, AllocationFlagsSizeAndFill)
