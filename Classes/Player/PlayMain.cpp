@@ -14,16 +14,14 @@
 //   --field-rename <Type>.<old>=<new>  (repeatable) registers that the field
 //                              now called new of the type was stored as old,
 //                              before the engine starts.
-//   --fake NAME[,NAME...]      installs the player's test fakes (cameras,
-//                              physics2d, audio, gamecenter, ...) over the
-//                              service pages.
+//   --fake NAME[,NAME...]      installs the player's test fakes (physics2d,
+//                              audio, gamecenter, ...) over the service pages.
 //   --fake-gui                 registers the fake GUI module before the engine
 //                              starts: each frame runs a layout and a repaint
 //                              event through every OnGUI, textured rectangles
 //                              print one line each, and the screen is 60x40
 //                              unless --screen says otherwise. It draws through
-//                              cameras of its own, so it does not go with
-//                              --fake cameras.
+//                              cameras of its own.
 //   --screen WxH               the headless screen's size (default 1024x768).
 //   --shortcut F               at the start of frame F (from 1) the home
 //                              screen's installed action is chosen, as a
@@ -79,12 +77,12 @@ const char kPlayUsage[] = "\n"
                           "  --fake-analytics   the printing analytics service: one line per custom event\n"
                           "  --field-rename <Type>.<old>=<new>  (repeatable) the field new of the type was\n"
                           "                     stored as old\n"
-                          "  --fake NAME[,NAME...]  the test fakes: cameras, physics2d, audio, analytics, urls,\n"
-                          "                     scenes, log, gamecenter, gamecenter-fail, shortcuts (each\n"
+                          "  --fake NAME[,NAME...]  the test fakes: physics2d, audio, analytics, urls, scenes,\n"
+                          "                     log, gamecenter, gamecenter-fail, shortcuts (each\n"
                           "                     home-screen action installed says \"shortcut: installed\n"
                           "                     '<title>'\")\n"
                           "  --fake-gui         the fake GUI module: OnGUI layout and repaint every frame,\n"
-                          "                     one line per drawn texture (not with --fake cameras)\n"
+                          "                     one line per drawn texture, through cameras of its own\n"
                           "  --screen WxH       the headless screen's size (default 1024x768)\n"
                           "  --shortcut F       at the start of frame F (from 1) choose the installed\n"
                           "                     home-screen action, as a person does (none: nothing)\n"
@@ -311,11 +309,6 @@ int main(int argc, char** argv)
         {
             arguments.push_back(argv[i]);
         }
-    }
-    if (s_PlayFakeGUI && s_PlayFakes.cameras)
-    {
-        std::fprintf(stderr, "korva-player-play: --fake-gui draws through cameras of its own; leave out --fake cameras\n");
-        return 2;
     }
     // Before the engine starts: the preloaded assets load with it, and a skin's
     // styles are read only while a GUI module is there.

@@ -6,6 +6,7 @@
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -89,6 +90,9 @@ void RegisterEngineClassImplementations()
     // 2D physics classes.
     SetClassImplementation(Camera::kClassID, "Camera",
                            MakeClassImplementation<Camera>({&Camera::InitializeClass, nullptr, &Camera::CleanupClass}));
+    SetClassImplementation(
+        GraphicsSettings::kClassID, "GraphicsSettings",
+        MakeClassImplementation<GraphicsSettings>({&GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass}));
     SetClassImplementation(GUILayer::kClassID, "GUILayer",
                            MakeClassImplementation<GUILayer>({&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass}));
     SetClassImplementation(Rigidbody2D::kClassID, "Rigidbody2D",

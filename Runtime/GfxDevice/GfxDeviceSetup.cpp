@@ -240,10 +240,17 @@ void DestroyRealGfxDevice()
         DeleteDevice(s_RealDevice);
 }
 
+CallbackArray<>& GetGfxDeviceCleanupCallbacks()
+{
+    static CallbackArray<> s_GfxDeviceCleanupCallbacks;
+    return s_GfxDeviceCleanupCallbacks;
+}
+
 void DestroyGfxDevice()
 {
     if (s_MainDevice == nullptr)
         return;
+    GetGfxDeviceCleanupCallbacks().Invoke();
     DeleteDevice(s_MainDevice);
     ReleaseGraphicsCapsStrings();
     if (s_HostHooks.frameStepSlot != nullptr && *s_HostHooks.frameStepSlot == &GfxDeviceFrameStep)

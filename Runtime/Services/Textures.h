@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassRecord.h"
 
 class Object;
+struct RenderSurfaceBase;
 
 // What the internal calls of the texture classes need of textures, until the
 // texture module installs its own. The defaults stand for a player without
@@ -45,6 +46,11 @@ public:
     virtual bool TextureIsReadable(Object& /*texture*/) { return false; }
     virtual int32_t RenderTextureGetWidth(Object& /*renderTexture*/) { return 0; }
     virtual int32_t RenderTextureGetHeight(Object& /*renderTexture*/) { return 0; }
+    // A render texture's colour and depth surfaces (null until it is created),
+    // and the release of its GPU surfaces.
+    virtual RenderSurfaceBase* RenderTextureGetColorSurface(Object& /*renderTexture*/) { return nullptr; }
+    virtual RenderSurfaceBase* RenderTextureGetDepthSurface(Object& /*renderTexture*/) { return nullptr; }
+    virtual void RenderTextureRelease(Object& /*renderTexture*/) {}
 
     // 0 linear, 1 gamma; the texture applies its settings again when the
     // space changed.

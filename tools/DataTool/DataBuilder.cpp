@@ -14,6 +14,7 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Resources/ResourceManager.h"
@@ -471,6 +472,12 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
             build->m_Version = SerializedFileFormat::kExpectedEngineVersion;
             for (const DataScene& scene : description.scenes)
                 build->scenes.emplace_back(scene.path.c_str());
+        }
+        // Every tier renders forward without cascades; a "set" line replaces it.
+        if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(manager))
+        {
+            for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+                graphics->GetTierSettings(tier) = TierGraphicsSettings{1, false};
         }
         if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager))
         {

@@ -728,7 +728,7 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
 {
     const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, KORVA_COMPONENTS_DESCRIPTION);
 
-    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "cameras,physics2d,audio"});
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "physics2d,audio"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     const std::vector<std::string> expected = {
@@ -747,9 +747,10 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
     EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
     EXPECT_TRUE(exceptions.empty()) << result.out;
 
-    // Without the fakes the null pages answer: no camera, nothing plays, no trigger.
+    // Without the fakes the real camera answers; the null pages play nothing and
+    // report no trigger.
     const ProcessResult plain = RunPlay({"--bundle", bundle, "--frames", "1", "--dt", "0.02"});
-    EXPECT_NE(plain.out.find("cameras 0\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("cameras 1\n"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.out.find("trigger:"), std::string::npos) << plain.out;
 
     // The test options' own mistakes are usage errors.
@@ -865,10 +866,10 @@ TEST_F(FieldProbeTest, TheHudLaysOutItsRowDrawsItsTextureAndFindsItsSkinsStyles)
               std::string::npos)
         << plain.out;
 
-    // The module draws through cameras of its own.
+    // The module draws through cameras of its own; the real cameras need no fake.
     const ProcessResult both = RunPlay({"--bundle", bundle, "--fake-gui", "--fake", "cameras", "--frames", "1"});
     EXPECT_EQ(both.exitCode, 2) << both.out << both.err;
-    EXPECT_NE(both.err.find("--fake-gui draws through cameras of its own"), std::string::npos) << both.err;
+    EXPECT_NE(both.err.find("unknown fake 'cameras'"), std::string::npos) << both.err;
 }
 
 // Test.HudThrows leaves its layout pass by an exit request, which says nothing,
@@ -1075,9 +1076,9 @@ TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAnd
     // Without Game Center the authentication fails and the score is refused
     // at once, without a request; the failing fake answers failure.
     const Run runs[] = {
-        {"signed in", "cameras,physics2d,gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
-        {"no game center", "cameras,physics2d", {}},
-        {"failing", "cameras,physics2d,gamecenter-fail", {}},
+        {"signed in", "physics2d,gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
+        {"no game center", "physics2d", {}},
+        {"failing", "physics2d,gamecenter-fail", {}},
     };
     for (const Run& run : runs)
     {
@@ -1134,7 +1135,7 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
     const std::string script = m_Folder.Path() + "/touches.txt";
     std::ofstream(script) << "# a tap after the first load\nafter scene Input\n2 320 568 tap\n";
     const ProcessResult tapped = RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touches", script,
-                                          "--fake", "cameras,physics2d,gamecenter"});
+                                          "--fake", "physics2d,gamecenter"});
     EXPECT_EQ(tapped.exitCode, 0) << tapped.out << tapped.err;
     EXPECT_NE(tapped.out.find("OnPress\nOnHoverEnter\nOnHoverStay\n"), std::string::npos) << tapped.out;
     EXPECT_NE(tapped.out.find("OnReleaseOnTarget\nOnRelease\nOnHoverStay\n"), std::string::npos) << tapped.out;
@@ -1267,9 +1268,8 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         const std::string& preferences = folders.preferences;
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
-        const ProcessResult result =
-            RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches", KORVA_PROGRESS_TOUCHES, "--fake",
-                                "cameras,physics2d,audio,analytics,gamecenter,log"});
+        const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches",
+                                                         KORVA_PROGRESS_TOUCHES, "--fake", "physics2d,audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = lines;
@@ -1305,9 +1305,8 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
 {
     const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
     const RunFolders folders = NewRunFolders("level-flow");
-    const ProcessResult result =
-        RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches", KORVA_LEVEL_FLOW_TOUCHES, "--fake",
-                            "cameras,physics2d,analytics,gamecenter,log,scenes"});
+    const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches",
+                                                     KORVA_LEVEL_FLOW_TOUCHES, "--fake", "physics2d,analytics,gamecenter,log,scenes"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     std::vector<std::string> lines = WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions));
@@ -1406,7 +1405,7 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         if (run.muted)
             std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
-                                              "--dt",     "0.02", "--fake",   "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
+                                              "--dt",     "0.02", "--fake",   "physics2d,audio,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -1522,9 +1521,8 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
     {
         SCOPED_TRACE(run.name);
         const RunFolders folders = NewRunFolders("levels");
-        std::vector<std::string> arguments = {
-            "--bundle", bundle, "--frames", "1500",
-            "--dt",     "0.02", "--fake",   "cameras,physics2d,analytics,gamecenter,log,scenes,shortcuts"};
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1500",
+                                              "--dt",     "0.02", "--fake",   "physics2d,analytics,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;

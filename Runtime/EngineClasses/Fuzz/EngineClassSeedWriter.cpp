@@ -1,12 +1,15 @@
 // Writes the engine-class entry's seed corpus: objects made as code makes them
 // (a game object with a transform and a child, a rect transform, a behaviour,
-// the tag manager, every manager, 2D textures of every CPU format and a few
-// compressed ones), written by their own write transfers, in each read the
-// entry knows; and 2D textures in the stored form's version 1.
+// a camera, the graphics settings, the tag manager, every manager, 2D textures
+// of every CPU format and a few compressed ones), written by their own write
+// transfers, in each read the entry knows; and 2D textures in the stored
+// form's version 1.
 
 #include <tuple>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Image/ImageReference.h"
@@ -56,6 +59,28 @@ std::vector<Object*> MakeObjects()
     objects = {root, &root->GetTransform(), child, &child->GetTransform(), panel, &rect};
     if (behaviour != nullptr)
         objects.push_back(behaviour);
+    // A camera and graphics settings away from their defaults.
+    if (Object* made = Make(Camera::GetClassRecordStatic()))
+    {
+        Camera& camera = static_cast<Camera&>(*made);
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(3.0f);
+        camera.SetNormalizedViewportRect(Rectf(0.25f, 0.0f, 0.5f, 1.0f));
+        camera.SetDepth(-1.0f);
+        camera.SetClearFlags(2);
+        camera.SetTargetDisplay(1);
+        objects.push_back(&camera);
+    }
+    if (Object* made = Make(GraphicsSettings::GetClassRecordStatic()))
+    {
+        GraphicsSettings& graphics = static_cast<GraphicsSettings&>(*made);
+        graphics.GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals).m_Mode = 0;
+        graphics.GetAlwaysIncludedShaders().resize(2);
+        graphics.GetPreloadedShaders().resize(1);
+        for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+            graphics.GetTierSettings(tier) = TierGraphicsSettings{1, tier == 2};
+        objects.push_back(&graphics);
+    }
 
     // Small textures with mip levels, their bytes a counting pattern.
     for (int32_t format = 1; format < kTexFormatTableCount; ++format)
