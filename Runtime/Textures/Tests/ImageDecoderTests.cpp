@@ -234,6 +234,19 @@ TEST_F(TextureTest, JpegDecodesIntoRGB24)
     EXPECT_NEAR(pixel[1], 40, 3);
     EXPECT_NEAR(pixel[2], 90, 3);
 
+    // Cut one byte short of the input buffer: the end marker appended after
+    // that read still fits.
+    const std::vector<uint8_t> noisy = CompressJpeg(512, 512, 3, 100,
+                                                    [](int32_t row, uint8_t* samples)
+                                                    {
+                                                        for (int32_t i = 0; i < 512 * 3; ++i)
+                                                            samples[i] = static_cast<uint8_t>((i * 2654435761u + row * 40503u) >> 13);
+                                                    });
+    ASSERT_GT(noisy.size(), JpegDecoder::kInputBufferSize);
+    Texture2D& bufferSized = MakeTexture();
+    EXPECT_TRUE(Texture2D::LoadImage(bufferSized, noisy.data(), JpegDecoder::kInputBufferSize - 1, false, false));
+    EXPECT_EQ(bufferSized.GetDataWidth(), 512);
+
     // Cut short: the appended end marker lets the library finish.
     Texture2D& cut = MakeTexture();
     EXPECT_TRUE(Texture2D::LoadImage(cut, jpeg.data(), jpeg.size() - 3, false, false));

@@ -527,6 +527,43 @@ TEST_F(TextureTest, ReadingStoredTextures)
     }
 }
 
+TEST_F(TextureTest, AStoredChainShorterThanTheFullOneIsNeitherOverrunNorRebuilt)
+{
+    // 8 x 8 with 2 of its 4 levels: the block holds 320 bytes and one pixel.
+    StoredTexture2D stored;
+    stored.width = stored.height = 8;
+    stored.mipCount = 2;
+    stored.imageSize = 320;
+    stored.pixels.assign(320, 0x33);
+    MemoryStream stream;
+    stream.Write(stored);
+    Texture2D& texture = MakeTexture();
+    stream.Read(texture);
+    ASSERT_NE(texture.GetTextureData(), nullptr);
+    ASSERT_EQ(texture.GetTextureData()->GetDataSize(), 324u);
+    m_Device->ClearRecords();
+    LogCapture capture;
+    texture.Apply(true, false);
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_EQ(m_Device->uploads[0].mipCount, 2) << "the levels the block holds, not the full chain's 4";
+    EXPECT_EQ(texture.GetTextureData()->GetData()[256], 0x33) << "no rebuild writes a chain the block cannot hold";
+    EXPECT_TRUE(LogCapture::Messages().empty());
+
+    // A texture whose block is empty (its pixels streamed) writes no pixel bytes.
+    StoredTexture2D streamed;
+    streamed.readable = false;
+    streamed.pixels.clear();
+    MemoryStream streamedBytes;
+    streamedBytes.Write(streamed);
+    Texture2D& empty = MakeTexture();
+    streamedBytes.Read(empty);
+    ASSERT_NE(empty.GetTextureData(), nullptr);
+    ASSERT_TRUE(empty.GetTextureData()->IsEmpty());
+    MemoryStream written;
+    written.Write(empty);
+    EXPECT_EQ(written.Bytes(), streamedBytes.Bytes()) << "the same record, its image data empty";
+}
+
 TEST_F(TextureTest, AVersion1MipMapFlagGivesTheChainOfTheGPUSize)
 {
     GetGraphicsCaps()->npotTextureSupport = 0;
