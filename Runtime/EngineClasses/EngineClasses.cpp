@@ -41,6 +41,7 @@
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
@@ -118,6 +119,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(TextRenderingPrivate::TextMesh::kClassID, "TextMesh",
                            MakeClassImplementation<TextRenderingPrivate::TextMesh>(
                                {&TextRenderingPrivate::TextMesh::InitializeClass, nullptr, &TextRenderingPrivate::TextMesh::CleanupClass}));
+    RegisterTextureClassImplementations();
     // The renderers held as data until rendering exists.
     SetClassImplementation(
         Renderer::kClassID, "Renderer",
