@@ -1282,7 +1282,9 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         EXPECT_EQ(WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions)), expected) << result.out;
         EXPECT_TRUE(exceptions.empty()) << result.out;
         if (!run.saved.empty())
+        {
             EXPECT_EQ(ReadWholeFileText(documents + "/progress.dat.damaged"), run.saved);
+        }
 
         // The quit hook saved the language chosen after the new best.
         const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folders.folder + "/dump");
