@@ -734,7 +734,8 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& worldPoint, bool* succeeded)
         GetCameraToWorldMatrix();
     }
     Vector3f screen;
-    const bool projected = CameraProject(worldPoint, m_CameraToWorldMatrix, m_WorldToClipMatrix, GetPixelRectCache().rectIntAsFloats, screen);
+    const bool projected =
+        CameraProject(worldPoint, m_CameraToWorldMatrix, m_WorldToClipMatrix, GetPixelRectCache().rectIntAsFloats, screen);
     if (succeeded != nullptr)
         *succeeded = projected;
     return screen;
