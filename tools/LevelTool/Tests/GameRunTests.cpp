@@ -214,7 +214,9 @@ TEST(level_content, SaveFoldersAreTheWorkingFoldersAndOneThatCannotBeMadeTakesNo
     for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle + "/Data"))
     {
         if (entry.is_directory())
+        {
             EXPECT_EQ(entry.path().string().rfind(bundle + "/Data/Managed", 0), 0u) << entry.path();
+        }
     }
 
     std::ofstream(folder.Path() + "/file") << "not a folder";
