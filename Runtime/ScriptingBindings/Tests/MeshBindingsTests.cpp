@@ -159,8 +159,7 @@ TEST_F(MeshBindingsTest, MeshBodiesOfGoneOrNullMeshesRaiseAnEmptyNullReference)
             EXPECT_EQ("", raised.message);
         }
     }
-    // Had a body reached the mesh page, the page would have logged about a
-    // mesh with no vertices (the index setters) or no submesh 0.
+    // Raised before the page: nothing logged either.
     EXPECT_TRUE(s_Log.empty());
 }
 
