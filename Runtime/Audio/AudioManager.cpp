@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/AudioLists.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -34,6 +35,50 @@ AudioHostInfo s_AudioHostInfo;
 std::atomic<uint64_t> s_FMODAllocationCount{0};
 // The manager whose system raised the device callback; one system per process.
 AudioManager* s_DeviceCallbackManager = nullptr;
+
+// The master DSP passes its input through and counts the mixed frames into
+// the host clock. Mixer thread.
+FMOD_RESULT MasterDSPProcess(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int)
+{
+    std::memcpy(out, in, static_cast<size_t>(length) * static_cast<size_t>(inChannels) * sizeof(float));
+    AudioHostInfo* host = state != nullptr ? static_cast<AudioHostInfo*>(state->plugindata) : nullptr;
+    if (host != nullptr)
+        host->dspClock.fetch_add(length, std::memory_order_relaxed);
+    return FMOD_OK;
+}
+
+bool IsZeroGUID(const FMOD_GUID* guid)
+{
+    static const FMOD_GUID kZero = {};
+    return guid == nullptr || std::memcmp(guid, &kZero, sizeof(FMOD_GUID)) == 0;
+}
+
+bool SameGUID(const FMOD_GUID& a, const FMOD_GUID& b)
+{
+    return std::memcmp(&a, &b, sizeof(FMOD_GUID)) == 0;
+}
+
+// 2^y with the mixer's fast polynomial for the fraction.
+float AudioManagerFastExp2(float y)
+{
+    y = std::max(y, -127.0f);
+    const float whole = std::floor(y);
+    const float f = y - whole;
+    return std::ldexp(1.0f + 0.6822701f * f + 0.31772992f * f * f, static_cast<int>(whole));
+}
+
+float AudioManagerFastLog2(float x)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, 4);
+    const float exponent = static_cast<float>(static_cast<int32_t>((bits >> 23) & 0xFFu) - 127);
+    const uint32_t mantissaBits = (bits & 0x7FFFFFu) | 0x3F800000u;
+    float m = 0.0f;
+    std::memcpy(&m, &mantissaBits, 4);
+    m -= 1.0f;
+    return exponent + m * 1.4379071f + m * m * (0.19438113f * m - 0.6322882f);
+}
+} // namespace
 
 // The kit's memory type selects the label: streams, samples and DSP buffers
 // each have their own, everything else is the kit's general label.
@@ -119,50 +164,6 @@ FMOD_RESULT FMODFileSeek(void* handle, unsigned int position, void*)
         return FMOD_ERR_INVALID_HANDLE_FILE;
     return static_cast<FileAccessor*>(handle)->Seek(position, kFileSeekBegin) ? FMOD_OK : FMOD_ERR_FILE_BAD;
 }
-
-// The master DSP passes its input through and counts the mixed frames into
-// the host clock. Mixer thread.
-FMOD_RESULT MasterDSPProcess(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int)
-{
-    std::memcpy(out, in, static_cast<size_t>(length) * static_cast<size_t>(inChannels) * sizeof(float));
-    AudioHostInfo* host = state != nullptr ? static_cast<AudioHostInfo*>(state->plugindata) : nullptr;
-    if (host != nullptr)
-        host->dspClock.fetch_add(length, std::memory_order_relaxed);
-    return FMOD_OK;
-}
-
-bool IsZeroGUID(const FMOD_GUID* guid)
-{
-    static const FMOD_GUID kZero = {};
-    return guid == nullptr || std::memcmp(guid, &kZero, sizeof(FMOD_GUID)) == 0;
-}
-
-bool SameGUID(const FMOD_GUID& a, const FMOD_GUID& b)
-{
-    return std::memcmp(&a, &b, sizeof(FMOD_GUID)) == 0;
-}
-
-// 2^y with the mixer's fast polynomial for the fraction.
-float AudioManagerFastExp2(float y)
-{
-    y = std::max(y, -127.0f);
-    const float whole = std::floor(y);
-    const float f = y - whole;
-    return std::ldexp(1.0f + 0.6822701f * f + 0.31772992f * f * f, static_cast<int>(whole));
-}
-
-float AudioManagerFastLog2(float x)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &x, 4);
-    const float exponent = static_cast<float>(static_cast<int32_t>((bits >> 23) & 0xFFu) - 127);
-    const uint32_t mantissaBits = (bits & 0x7FFFFFu) | 0x3F800000u;
-    float m = 0.0f;
-    std::memcpy(&m, &mantissaBits, 4);
-    m -= 1.0f;
-    return exponent + m * 1.4379071f + m * m * (0.19438113f * m - 0.6322882f);
-}
-} // namespace
 
 #define FMOD_REPORT(call, text)                                                                                                            \
     do                                                                                                                                     \

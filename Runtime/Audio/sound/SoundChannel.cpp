@@ -96,25 +96,26 @@ SoundChannelInstance* SoundChannel::operator->() const
 
 // ---- SoundChannelInstance ----
 
-SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused) : m_Sound(sound), m_Paused(paused)
+SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused)
+    : m_Sound(sound), m_SoundInstance(sound.GetInstance()), m_Manager(GetSoundManager()), m_Paused(paused)
 {
     std::memset(&m_Buffer, 0, sizeof(m_Buffer));
     m_UserData.Set(this);
     m_SharedData = new SoundWeakData<SoundChannelInstance>(this);
-    if (SoundManager* manager = GetSoundManager())
-        manager->m_Channels.push_back(this);
+    if (m_Manager != nullptr)
+        m_Manager->m_Channels.push_back(this);
 }
 
 SoundChannelInstance::~SoundChannelInstance()
 {
     m_Owner = nullptr; // sources detach themselves once they play channels
-    if (SoundHandle::Instance* instance = m_Sound.GetInstance())
+    if (m_SoundInstance != nullptr)
     {
-        AudioListRemove(instance->m_Channels, this);
-        AudioListRemove(instance->m_PendingChannels, this);
+        AudioListRemove(m_SoundInstance->m_Channels, this);
+        AudioListRemove(m_SoundInstance->m_PendingChannels, this);
     }
-    if (SoundManager* manager = GetSoundManager())
-        AudioListRemove(manager->m_Channels, this);
+    if (m_Manager != nullptr)
+        AudioListRemove(m_Manager->m_Channels, this);
     m_SharedData->ClearTarget();
     m_SharedData->Release();
     m_SharedData = nullptr;

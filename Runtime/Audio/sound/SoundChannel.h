@@ -7,6 +7,7 @@
 #include "Runtime/Audio/sound/SoundUserData.h"
 
 class AudioSource;
+class SoundManager;
 
 // The engine's record of one voice, playing or about to. It exists before the
 // kit's channel does: until the channel is attached every setter writes into
@@ -109,6 +110,11 @@ private:
     SoundUserDataGeneric<SoundChannelInstance> m_UserData;
     FMOD::Channel* m_FMODChannel = nullptr;
     SoundHandle m_Sound;
+    // The instance whose lists hold this channel; it outlives its handles
+    // (disposal clears them), so the channel unlinks through this pointer.
+    SoundHandle::Instance* m_SoundInstance;
+    // The sound manager whose channel list holds this channel.
+    SoundManager* m_Manager;
     bool m_IsPending = false;
     float m_VolumeFactorA = 1.0f;
     float m_VolumeFactorB = 1.0f;
