@@ -42,6 +42,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Platform/EAGL/PNGImage.h"
+#include "Platform/FMOD/FMOD.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/Mono/PlayerScriptingServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -53,7 +54,8 @@
 namespace
 {
 const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
-                      "                    [--frames-out <dir>] [--touch \"F X Y PHASE\"]... [--touches FILE]\n"
+                      "                    [--frames-out <dir>] [--audio-out FILE] [--touch \"F X Y PHASE\"]...\n"
+                      "                    [--touches FILE]\n"
                       "                    [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
@@ -85,6 +87,10 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
                       "                     frame-00002.png, ... (the folder is made when missing; each\n"
                       "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
+                      "  --audio-out FILE   mix the sound into FILE, a 16-bit WAV at the audio settings'\n"
+                      "                     rate, as long as the run: its frames' time, paced or stepped\n"
+                      "                     with --dt. Without it there is no audio device and the\n"
+                      "                     engine mixes to the no-sound output\n"
                       "  --device-lost      with --gfx none: start with the null graphics device lost,\n"
                       "                     never to recover: every frame is skipped with a message\n"
                       "  --help             show this text\n"
@@ -270,6 +276,16 @@ public:
 private:
     double m_Now = 0.0;
 };
+
+// The audio kit's clock: the time the run's frames have covered, so that the
+// WAV output is as long as the run. Written before each frame on the main
+// thread; the kit reads it from there too, under its host lock.
+double s_AudioClockSeconds = 0.0;
+
+double ReadPlayerAudioClock(void*)
+{
+    return s_AudioClockSeconds;
+}
 
 struct FrameCounts
 {
@@ -461,6 +477,13 @@ void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice* nullDevi
             due += std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(GetHeadlessPlayerFramePeriod(GetTargetFrameRate())));
         }
+        // The frame's audio ends where the frame does: a stepped frame covers
+        // its step, a paced one the wall time since the run began plus its period.
+        if (clock != nullptr)
+            s_AudioClockSeconds = static_cast<double>(counts.frames + 1) * options.frameStep;
+        else
+            s_AudioClockSeconds = std::chrono::duration<double>(Clock::now() - start).count() +
+                                  GetHeadlessPlayerFramePeriod(GetTargetFrameRate());
         const TimeManager* time = GetTimeManager();
         const double fixedBefore = time != nullptr ? time->GetFixedTime() : 0.0;
         const int64_t presentsBefore = GetDevicePresentCount(nullDevice);
@@ -547,6 +570,17 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
         {
             out.version = true;
             return true;
+        }
+        if (std::strcmp(argument, "--audio-out") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue || argv[i + 1][0] == '\0')
+            {
+                error = "--audio-out needs a file";
+                return false;
+            }
+            out.audioOut = argv[++i];
+            continue;
         }
         if (std::strcmp(argument, "--gfx") == 0 || std::strcmp(argument, "--frames-out") == 0)
         {
@@ -747,6 +781,13 @@ bool RunEngine(const HeadlessPlayerOptions& options, int& status)
         return false;
     }
     FileSystemHandler* assetCatalog = MountAssetCatalog();
+    // The audio manager starts the kit when the global managers load.
+    s_AudioClockSeconds = 0.0;
+    FMOD::Host_SetClock(&ReadPlayerAudioClock, nullptr);
+    if (options.audioOut.empty())
+        FMOD::Host_SetOutput(FMOD::HostOutput::None, nullptr);
+    else
+        FMOD::Host_SetOutput(FMOD::HostOutput::WavFile, options.audioOut.c_str());
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), options.bundleFolder.c_str()))
     {
         PrintConsole("engine intialization failed\n");
