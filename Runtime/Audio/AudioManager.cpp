@@ -817,13 +817,18 @@ void AudioManager::UpdatePauseBookkeeping()
 {
     if (m_FMODSystem == nullptr || m_DisableAudio)
         return;
+    // A pause may start at clock 0, so whether one is recorded is its own flag.
     const uint64_t now = GetDSPClock();
-    if ((m_ListenerPause || m_GlobalPause) && m_PauseStartTicks == 0)
+    if ((m_ListenerPause || m_GlobalPause) && !m_PauseRecorded)
+    {
         m_PauseStartTicks = now;
-    else if (!m_ListenerPause && !m_GlobalPause && m_PauseStartTicks != 0)
+        m_PauseRecorded = true;
+    }
+    else if (!m_ListenerPause && !m_GlobalPause && m_PauseRecorded)
     {
         m_PausedDSPTicks += now - m_PauseStartTicks;
         m_PauseStartTicks = 0;
+        m_PauseRecorded = false;
     }
 }
 

@@ -193,6 +193,7 @@ private:
     int32_t m_LastErrorCode = 0;
     uint64_t m_PausedDSPTicks = 0;
     uint64_t m_PauseStartTicks = 0;
+    bool m_PauseRecorded = false;
     uint32_t m_DefaultDSPBufferLength = 0;
     SoundManager* m_SoundManager = nullptr;
     bool m_ConfigurationChanged = false;
