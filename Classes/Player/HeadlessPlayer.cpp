@@ -482,8 +482,8 @@ void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice* nullDevi
         if (clock != nullptr)
             s_AudioClockSeconds = static_cast<double>(counts.frames + 1) * options.frameStep;
         else
-            s_AudioClockSeconds = std::chrono::duration<double>(Clock::now() - start).count() +
-                                  GetHeadlessPlayerFramePeriod(GetTargetFrameRate());
+            s_AudioClockSeconds =
+                std::chrono::duration<double>(Clock::now() - start).count() + GetHeadlessPlayerFramePeriod(GetTargetFrameRate());
         const TimeManager* time = GetTimeManager();
         const double fixedBefore = time != nullptr ? time->GetFixedTime() : 0.0;
         const int64_t presentsBefore = GetDevicePresentCount(nullDevice);

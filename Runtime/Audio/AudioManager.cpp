@@ -86,15 +86,15 @@ MemoryLabel LabelForFMODMemoryType(FMOD_MEMORY_TYPE type)
 {
     switch (type & 0xFFFFu)
     {
-        case 1:
-        case 2:
-            return MemLabel::FMODStream;
-        case 4:
-            return MemLabel::FMODSample;
-        case 8:
-            return MemLabel::FMODExtraDSP;
-        default:
-            return MemLabel::FMOD;
+    case 1:
+    case 2:
+        return MemLabel::FMODStream;
+    case 4:
+        return MemLabel::FMODSample;
+    case 8:
+        return MemLabel::FMODExtraDSP;
+    default:
+        return MemLabel::FMOD;
     }
 }
 
@@ -352,8 +352,9 @@ bool AudioManager::InitFMOD()
     FMOD_DEBUGLEVEL level = 0;
     if (FMOD::Debug_GetLevel(&level) == FMOD_OK && level != kWantedDebugLevel &&
         FMOD::Debug_SetLevel(kWantedDebugLevel) == FMOD_ERR_UNSUPPORTED)
-        ErrorString("This version of FMOD does not support debug output. Please rebuild Korva with the Debug (-D postfixed) version of the FMOD "
-                    "libraries, or turn off the FMOD logging switches.");
+        ErrorString(
+            "This version of FMOD does not support debug output. Please rebuild Korva with the Debug (-D postfixed) version of the FMOD "
+            "libraries, or turn off the FMOD logging switches.");
 
     if (m_FMODSystem == nullptr)
     {
@@ -744,9 +745,10 @@ void AudioManager::ProcessConfigurationChanged()
     }
     else
     {
-        ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been aborted after "
-                    "two recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration in response to device "
-                    "changes.");
+        ErrorString(
+            "It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been aborted after "
+            "two recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration in response to device "
+            "changes.");
     }
     --m_NotificationDepth;
 }

@@ -17,8 +17,8 @@ class DSP;
 // What the engine asks of the audio module: its frame hooks, pausing, the
 // playback objects at quit and scene loading, output devices, then what the
 // bindings and script behaviours call: the filter DSP of a behaviour with
-// "OnAudioFilterRead", the audio manager's global volume and the audio sources. The module installs its own; the defaults stand for a player
-// without audio: no module, no manager, nothing plays. Main thread.
+// "OnAudioFilterRead", the audio manager's global volume and the audio sources. The module installs its own; the defaults stand for a
+// player without audio: no module, no manager, nothing plays. Main thread.
 class IAudio
 {
 public:
@@ -92,7 +92,6 @@ public:
     virtual void PlayOneShot(AudioSource& /*source*/, AudioClip& /*clip*/, float /*volumeScale*/) {}
     // The time value is kept as the source's scheduled start.
     virtual void Play(AudioSource& /*source*/, double /*time*/) {}
-
 };
 
 // The installed IAudio or the default; null restores the default; the default

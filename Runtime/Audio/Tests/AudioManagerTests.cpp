@@ -268,11 +268,12 @@ TEST_F(AudioManagerTest, AThirdNestedConfigurationChangeIsStopped)
     Manager().ResetSoundSystem();
     GetGlobalCallbacks().audioConfigurationChanged.Unregister(&NestConfigurationChange);
     EXPECT_EQ(s_ConfigurationCalls, 2);
-    EXPECT_EQ(log.Count("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been aborted "
-                        "after two recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration in response to "
-                        "device changes.",
-                        kLogTypeError),
-              1);
+    EXPECT_EQ(
+        log.Count("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been aborted "
+                  "after two recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration in response to "
+                  "device changes.",
+                  kLogTypeError),
+        1);
     EXPECT_NE(Manager().GetFMODSystem(), nullptr);
 }
 
@@ -305,9 +306,10 @@ TEST_F(AudioManagerTest, TheKitsMemoryTypesChooseTheLabelsAndFilesReadThroughThe
     {
         FMOD_MEMORY_TYPE type;
         MemoryLabel label;
-    } labels[] = {{1, MemLabel::FMODStream},   {2, MemLabel::FMODStream}, {4, MemLabel::FMODSample}, {8, MemLabel::FMODExtraDSP},
-                  {3, MemLabel::FMOD},         {5, MemLabel::FMOD},       {7, MemLabel::FMOD},       {0, MemLabel::FMOD},
-                  {0x10004, MemLabel::FMODSample}, {9, MemLabel::FMOD}};
+    } labels[] = {{1, MemLabel::FMODStream},   {2, MemLabel::FMODStream}, {4, MemLabel::FMODSample},
+                  {8, MemLabel::FMODExtraDSP}, {3, MemLabel::FMOD},       {5, MemLabel::FMOD},
+                  {7, MemLabel::FMOD},         {0, MemLabel::FMOD},       {0x10004, MemLabel::FMODSample},
+                  {9, MemLabel::FMOD}};
     for (const auto& c : labels)
         EXPECT_EQ(LabelForFMODMemoryType(c.type), c.label) << c.type;
 

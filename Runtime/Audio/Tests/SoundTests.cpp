@@ -107,8 +107,8 @@ TEST_F(SoundTest, AnUnreadableSoundLogsItsNameAndLeavesTheHandleEmpty)
     LogRecorder log;
     SoundHandle handle = Sounds().GetHandle(resource, -1, FMOD_CREATESAMPLE, 0, nullptr, false);
     EXPECT_TRUE(handle.IsNull());
-    EXPECT_EQ(log.Count("Error: Cannot create FMOD::Sound instance for resource " + bad + ", (The format is not supported.)", kLogTypeError),
-              1);
+    EXPECT_EQ(
+        log.Count("Error: Cannot create FMOD::Sound instance for resource " + bad + ", (The format is not supported.)", kLogTypeError), 1);
     EXPECT_EQ(Sounds().GetLoadingCount() + Sounds().GetLoadedCount(), 0u);
 }
 
@@ -152,12 +152,14 @@ TEST_F(SoundTest, UnloadingWaitsForAnOpenAndGivesUpAfterItsLimit)
     ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateOpeningContainer);
     handle->Dispose();
     Sounds().SetOpenWaitLimit(0.2);
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        const int fd = open(pipe.c_str(), O_WRONLY);
-        if (fd >= 0)
-            close(fd);
-    });
+    std::thread writer(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            const int fd = open(pipe.c_str(), O_WRONLY);
+            if (fd >= 0)
+                close(fd);
+        });
     LogRecorder log;
     const auto start = std::chrono::steady_clock::now();
     Sounds().FlushDisposedSounds();

@@ -176,57 +176,78 @@ void SoundChannelInstance::ParameterBuffer::Apply(FMOD::Channel* channel)
     if ((pendingB & kPendingAny) == 0)
         return;
     pendingB &= static_cast<uint16_t>(~kPendingAny);
-    const auto applyB = [&](uint16_t bits, auto&& call, int line, const char* text) {
+    const auto applyB = [&](uint16_t bits, auto&& call, int line, const char* text)
+    {
         if ((pendingB & bits) == 0)
             return;
         ReportChannelCall(call(), line, text);
         pendingB &= static_cast<uint16_t>(~bits);
     };
-    const auto applyA = [&](uint16_t bits, auto&& call, int line, const char* text) {
+    const auto applyA = [&](uint16_t bits, auto&& call, int line, const char* text)
+    {
         if ((pendingA & bits) == 0)
             return;
         ReportChannelCall(call(), line, text);
         pendingA &= static_cast<uint16_t>(~bits);
     };
-    applyB(kPendingMute, [&] { return channel->setMute(mute); }, __LINE__, "channel->setMute(mute)");
-    applyA(kPendingCallback, [&] { return channel->setCallback(callback); }, __LINE__, "channel->setCallback(callback)");
-    applyB(kPendingLoop, [&] { return channel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF); }, __LINE__,
-           "channel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)");
-    applyB(kPendingPositionPCM, [&] { return channel->setPosition(positionPCM, FMOD_TIMEUNIT_PCM); }, __LINE__,
-           "channel->setPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
-    applyB(kPendingPositionMS, [&] { return channel->setPosition(positionMS, FMOD_TIMEUNIT_MS); }, __LINE__,
-           "channel->setPosition(position_ms, FMOD_TIMEUNIT_MS)");
-    applyA(kPendingChannelGroup, [&] { return channel->setChannelGroup(channelGroup); }, __LINE__, "channel->setChannelGroup(group)");
-    applyB(kPendingPriority, [&] { return channel->setPriority(priority); }, __LINE__, "channel->setPriority(priority)");
-    applyB(kPendingReverb, [&] { return channel->setReverbProperties(&reverbProperties); }, __LINE__,
-           "channel->setReverbProperties(&reverbproperties)");
-    applyB(DelayBits(FMOD_DELAYTYPE_DSPCLOCK_START),
-           [&] { return channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, delayHigh[1], delayLow[1]); }, __LINE__,
-           "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, delayhi[FMOD_DELAYTYPE_DSPCLOCK_START], "
-           "delaylo[FMOD_DELAYTYPE_DSPCLOCK_START])");
-    applyB(DelayBits(FMOD_DELAYTYPE_DSPCLOCK_END), [&] { return channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, delayHigh[2], delayLow[2]); },
-           __LINE__, "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, delayhi[FMOD_DELAYTYPE_DSPCLOCK_END], delaylo[FMOD_DELAYTYPE_DSPCLOCK_END])");
-    applyB(DelayBits(FMOD_DELAYTYPE_DSPCLOCK_PAUSE),
-           [&] { return channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, delayHigh[3], delayLow[3]); }, __LINE__,
-           "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, delayhi[FMOD_DELAYTYPE_DSPCLOCK_PAUSE], "
-           "delaylo[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])");
-    applyB(kPendingPan, [&] { return channel->setPan(pan); }, __LINE__, "channel->setPan(pan)");
+    applyB(
+        kPendingMute, [&] { return channel->setMute(mute); }, __LINE__, "channel->setMute(mute)");
+    applyA(
+        kPendingCallback, [&] { return channel->setCallback(callback); }, __LINE__, "channel->setCallback(callback)");
+    applyB(
+        kPendingLoop, [&] { return channel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF); }, __LINE__,
+        "channel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)");
+    applyB(
+        kPendingPositionPCM, [&] { return channel->setPosition(positionPCM, FMOD_TIMEUNIT_PCM); }, __LINE__,
+        "channel->setPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
+    applyB(
+        kPendingPositionMS, [&] { return channel->setPosition(positionMS, FMOD_TIMEUNIT_MS); }, __LINE__,
+        "channel->setPosition(position_ms, FMOD_TIMEUNIT_MS)");
+    applyA(
+        kPendingChannelGroup, [&] { return channel->setChannelGroup(channelGroup); }, __LINE__, "channel->setChannelGroup(group)");
+    applyB(
+        kPendingPriority, [&] { return channel->setPriority(priority); }, __LINE__, "channel->setPriority(priority)");
+    applyB(
+        kPendingReverb, [&] { return channel->setReverbProperties(&reverbProperties); }, __LINE__,
+        "channel->setReverbProperties(&reverbproperties)");
+    applyB(
+        DelayBits(FMOD_DELAYTYPE_DSPCLOCK_START),
+        [&] { return channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, delayHigh[1], delayLow[1]); }, __LINE__,
+        "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, delayhi[FMOD_DELAYTYPE_DSPCLOCK_START], "
+        "delaylo[FMOD_DELAYTYPE_DSPCLOCK_START])");
+    applyB(
+        DelayBits(FMOD_DELAYTYPE_DSPCLOCK_END), [&] { return channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, delayHigh[2], delayLow[2]); },
+        __LINE__,
+        "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, delayhi[FMOD_DELAYTYPE_DSPCLOCK_END], delaylo[FMOD_DELAYTYPE_DSPCLOCK_END])");
+    applyB(
+        DelayBits(FMOD_DELAYTYPE_DSPCLOCK_PAUSE),
+        [&] { return channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, delayHigh[3], delayLow[3]); }, __LINE__,
+        "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, delayhi[FMOD_DELAYTYPE_DSPCLOCK_PAUSE], "
+        "delaylo[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])");
+    applyB(
+        kPendingPan, [&] { return channel->setPan(pan); }, __LINE__, "channel->setPan(pan)");
     // A velocity alone is not applied: it goes with the next position.
     if ((pendingA & kPendingPosition) != 0)
     {
         ReportChannelCall(channel->set3DAttributes(&position, &velocity), __LINE__, "channel->set3DAttributes(&pos, &vel)");
         pendingA &= static_cast<uint16_t>(~(kPendingPosition | kPendingVelocity));
     }
-    applyA(kPendingConeOrientation, [&] { return channel->set3DConeOrientation(&coneOrientation); }, __LINE__,
-           "channel->set3DConeOrientation(&orientation)");
-    applyA(kPendingConeSettings, [&] { return channel->set3DConeSettings(coneInsideAngle, coneOutsideAngle, coneOutsideVolume); }, __LINE__,
-           "channel->set3DConeSettings(insideconeangle, outsideconeangle, outsidevolume)");
-    applyA(kPendingDopplerLevel, [&] { return channel->set3DDopplerLevel(dopplerLevel); }, __LINE__,
-           "channel->set3DDopplerLevel(dopplerlevel)");
-    applyA(kPendingMinMaxDistance, [&] { return channel->set3DMinMaxDistance(minDistance, maxDistance); }, __LINE__,
-           "channel->set3DMinMaxDistance(minDist, maxDist)");
-    applyA(kPendingPanLevel, [&] { return channel->set3DPanLevel(panLevel3D); }, __LINE__, "channel->set3DPanLevel(panlevel)");
-    applyA(kPendingSpread, [&] { return channel->set3DSpread(spread3D); }, __LINE__, "channel->set3DSpread(spread)");
+    applyA(
+        kPendingConeOrientation, [&] { return channel->set3DConeOrientation(&coneOrientation); }, __LINE__,
+        "channel->set3DConeOrientation(&orientation)");
+    applyA(
+        kPendingConeSettings, [&] { return channel->set3DConeSettings(coneInsideAngle, coneOutsideAngle, coneOutsideVolume); }, __LINE__,
+        "channel->set3DConeSettings(insideconeangle, outsideconeangle, outsidevolume)");
+    applyA(
+        kPendingDopplerLevel, [&] { return channel->set3DDopplerLevel(dopplerLevel); }, __LINE__,
+        "channel->set3DDopplerLevel(dopplerlevel)");
+    applyA(
+        kPendingMinMaxDistance, [&] { return channel->set3DMinMaxDistance(minDistance, maxDistance); }, __LINE__,
+        "channel->set3DMinMaxDistance(minDist, maxDist)");
+    applyA(
+        kPendingPanLevel, [&] { return channel->set3DPanLevel(panLevel3D); }, __LINE__, "channel->set3DPanLevel(panlevel)");
+    applyA(
+        kPendingSpread, [&] { return channel->set3DSpread(spread3D); }, __LINE__, "channel->set3DSpread(spread)");
 }
 
 void SoundChannelInstance::Stop()
@@ -279,8 +300,7 @@ FMOD_RESULT SoundChannelInstance::set3DConeOrientation(const FMOD_VECTOR& orient
     MarkPending(kPendingConeOrientation, 0);
     if (m_FMODChannel == nullptr)
         return FMOD_OK;
-    return CHANNEL_CALL(m_FMODChannel->set3DConeOrientation(&m_Buffer.coneOrientation),
-                        "m_FMODChannel->set3DConeOrientation(orientation)");
+    return CHANNEL_CALL(m_FMODChannel->set3DConeOrientation(&m_Buffer.coneOrientation), "m_FMODChannel->set3DConeOrientation(orientation)");
 }
 
 FMOD_RESULT SoundChannelInstance::set3DDopplerLevel(float level)

@@ -445,9 +445,10 @@ SoundHandle SoundManager::GetHandleFromFMODSound(FMOD::Sound* sound, uint32_t fl
 SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, const SoundResource& resource, uint32_t flags,
                                              int32_t subSoundIndex, SoundHandle::LoadState state)
 {
-    SoundCheckMainThread("SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance *, const StreamedResource &, unsigned int, int, "
-                         "SoundHandle::LoadState)",
-                         false);
+    SoundCheckMainThread(
+        "SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance *, const StreamedResource &, unsigned int, int, "
+        "SoundHandle::LoadState)",
+        false);
     if (instance == nullptr)
         return SoundHandle();
     instance->m_Manager = this;

@@ -112,8 +112,8 @@ public:
     // container the opened sound.
     FMOD_RESULT CreateFMODSound(SoundHandle::Instance** out, const char* name, FMOD_MODE mode, SampleClip* clip, uint64_t length,
                                 uint64_t fileOffset, FMOD_CREATESOUNDEXINFO* extraInfo);
-    FMOD_RESULT CreateSoundInternal(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* extraInfo, SoundHandle& handle, uint32_t flags,
-                                    SampleClip* clip);
+    FMOD_RESULT CreateSoundInternal(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* extraInfo, SoundHandle& handle,
+                                    uint32_t flags, SampleClip* clip);
     SoundHandle GetHandle(const SoundResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags, SampleClip* clip,
                           bool forceNew);
     SoundHandle GetHandleFromFMODSound(FMOD::Sound* sound, uint32_t flags, SampleClip* clip);
