@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "Runtime/Services/Audio.h"
 
 // The audio module: the one door through which the rest of the engine calls
