@@ -34,9 +34,9 @@ template <> const char* SoundUserDataGeneric<SoundHandle::Instance>::GetUserData
     return "static const char *SoundUserDataGeneric::GetUserDataString() [T = SoundHandle::Instance]";
 }
 
-bool SoundCheckMainThread(const char* signature, bool fatal)
+bool SoundReportWrongThread(const char* signature, bool fatal)
 {
-    if (Thread::CurrentThreadIsMainThread() || IsMainThreadCheckBypassed())
+    if (IsMainThreadCheckBypassed())
         return true;
     ErrorString(Format("Function %s may only be called from main thread!", signature));
     if (fatal)

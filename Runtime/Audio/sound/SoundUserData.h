@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Hashing/CRC32.h"
+#include "Runtime/Threads/Thread.h"
 
 // The record given to kit objects as user data, so that the kit's callbacks
 // find their owner: a type tag (the CRC-32 of the type's signature text), the
@@ -40,5 +41,10 @@ template <class T> struct SoundUserDataGeneric
 
 // The sound layer's main-thread rule: a call from another thread logs
 // "Function %s may only be called from main thread!" with the signature; with
-// fatal set it then stops the program. True on the main thread.
-bool SoundCheckMainThread(const char* signature, bool fatal);
+// fatal set it then stops the program. True on the main thread. Inline, as
+// every channel setter runs it.
+bool SoundReportWrongThread(const char* signature, bool fatal);
+inline bool SoundCheckMainThread(const char* signature, bool fatal)
+{
+    return Thread::CurrentThreadIsMainThread() || SoundReportWrongThread(signature, fatal);
+}

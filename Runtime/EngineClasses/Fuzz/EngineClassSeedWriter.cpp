@@ -1,15 +1,17 @@
 // Writes the engine-class entry's seed corpus: objects made as code makes them
 // (a game object with a transform and a child, a rect transform, a behaviour,
-// the tag manager, every manager), written by their own write transfers, in each
-// read the entry knows.
+// a curve, the audio settings, the tag manager, every manager), written by
+// their own write transfers, in each read the entry knows.
 
 #include <vector>
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -50,6 +52,22 @@ std::vector<Object*> MakeObjects()
     objects = {root, &root->GetTransform(), child, &child->GetTransform(), panel, &rect};
     if (behaviour != nullptr)
         objects.push_back(behaviour);
+    // A curve of three keys, and audio settings away from their defaults.
+    if (FuzzCurveAsset* curve = static_cast<FuzzCurveAsset*>(Make(FuzzCurveAsset::GetClassRecordStatic())))
+    {
+        curve->m_Curve.AddKey(Keyframe(0.0f, 1.0f, 0.5f, -0.5f));
+        curve->m_Curve.AddKey(Keyframe(1.0f, 2.0f, 0.25f, 0.75f));
+        curve->m_Curve.AddKey(Keyframe(2.5f, -3.0f, 1.5f, 2.5f));
+        curve->m_Curve.SetRotationOrder(2);
+        objects.push_back(curve);
+    }
+    if (const ClassRecord* audioRecord = FindClassByClassID(AudioManager::kClassID))
+        if (AudioManager* audio = dynamic_cast<AudioManager*>(Make(*audioRecord)))
+        {
+            audio->SetRawSettings(0.5f, 2.0f, 1.5f, 5, 48000, 480, 128, 16);
+            audio->SetVirtualizeEffects(false);
+            objects.push_back(audio);
+        }
     return objects;
 }
 
