@@ -46,5 +46,10 @@ template <class T> struct SoundUserDataGeneric
 bool SoundReportWrongThread(const char* signature, bool fatal);
 inline bool SoundCheckMainThread(const char* signature, bool fatal)
 {
-    return Thread::CurrentThreadIsMainThread() || SoundReportWrongThread(signature, fatal);
+    // The answer per thread, asked of the thread layer once: the main thread
+    // is recorded at start-up, before any sound exists.
+    static thread_local int8_t s_SoundOnMainThread = -1;
+    if (s_SoundOnMainThread < 0)
+        s_SoundOnMainThread = Thread::CurrentThreadIsMainThread() ? 1 : 0;
+    return s_SoundOnMainThread == 1 || SoundReportWrongThread(signature, fatal);
 }
