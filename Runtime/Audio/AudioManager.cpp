@@ -437,15 +437,22 @@ bool AudioManager::InitFMOD()
 
     RerouteSFXReverb();
 
+    RecordActiveSettings();
+
+    m_SoundManager = KORVA_NEW(SoundManager, MemLabel::Audio, *m_FMODSystem);
+    return true;
+}
+
+// The settings the running system was started with; AwakeAfterLoad compares
+// the stored ones with them.
+void AudioManager::RecordActiveSettings()
+{
     m_ActiveSpeakerMode = m_SpeakerMode;
     m_ActiveSampleRate = m_SampleRate;
     m_ActiveDSPBufferSize = m_DSPBufferSize;
     m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
     m_ActiveRealVoiceCount = m_RealVoiceCount;
     m_ActiveVirtualizeEffects = m_VirtualizeEffects;
-
-    m_SoundManager = KORVA_NEW(SoundManager, MemLabel::Audio, *m_FMODSystem);
-    return true;
 }
 
 bool AudioManager::SelectNoSoundOutput()
@@ -477,12 +484,7 @@ bool AudioManager::InitNormal()
         return false;
     m_DriverSpeakerMode = driverSpeakerMode;
 
-    m_ActiveSpeakerMode = m_SpeakerMode;
-    m_ActiveSampleRate = m_SampleRate;
-    m_ActiveDSPBufferSize = m_DSPBufferSize;
-    m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
-    m_ActiveRealVoiceCount = m_RealVoiceCount;
-    m_ActiveVirtualizeEffects = m_VirtualizeEffects;
+    RecordActiveSettings();
     if (m_DriverSpeakerMode < m_SpeakerMode && m_SpeakerMode != FMOD_SPEAKERMODE_PROLOGIC)
         m_ActiveSpeakerMode = m_DriverSpeakerMode;
 
@@ -581,66 +583,36 @@ void AudioManager::RerouteSFXReverb()
 {
     if (m_ChannelGroup_FMODMaster == nullptr)
         return;
+    // Each step that fails is reported, and the steps that need it are skipped.
+    const auto step = [this](FMOD_RESULT result, int line, const char* callText)
+    {
+        if (result != FMOD_OK)
+            ReportFMODError(result, line, callText);
+        return result == FMOD_OK;
+    };
     FMOD::DSP* dspMaster = nullptr;
-    FMOD_RESULT result = m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster);
-    if (result != FMOD_OK)
-    {
-        ReportFMODError(result, __LINE__, "m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster)");
-        return;
-    }
     FMOD::DSP* dspMasterParent = nullptr;
-    result = dspMaster->getOutput(0, &dspMasterParent, nullptr);
-    if (result != FMOD_OK)
-    {
-        ReportFMODError(result, __LINE__, "dspMaster->getOutput(0, &dspMasterParent, NULL)");
-        return;
-    }
     FMOD::DSP* dspFirst = nullptr;
-    result = dspMaster->getInput(0, &dspFirst, nullptr);
-    if (result != FMOD_OK)
-    {
-        ReportFMODError(result, __LINE__, "dspMaster->getInput(0, &dspFirst, NULL)");
-        return;
-    }
     FMOD::DSP* dspTarget = nullptr;
-    result = dspFirst->getInput(0, &dspTarget, nullptr);
-    if (result != FMOD_OK)
-    {
-        ReportFMODError(result, __LINE__, "dspFirst->getInput(0, &dspTarget, NULL)");
-        return;
-    }
     int inputCount = 0;
-    result = dspMasterParent->getNumInputs(&inputCount);
-    if (result != FMOD_OK)
-    {
-        ReportFMODError(result, __LINE__, "dspMasterParent->getNumInputs(&numInputs)");
+    if (!step(m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster), __LINE__, "m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster)") ||
+        !step(dspMaster->getOutput(0, &dspMasterParent, nullptr), __LINE__, "dspMaster->getOutput(0, &dspMasterParent, NULL)") ||
+        !step(dspMaster->getInput(0, &dspFirst, nullptr), __LINE__, "dspMaster->getInput(0, &dspFirst, NULL)") ||
+        !step(dspFirst->getInput(0, &dspTarget, nullptr), __LINE__, "dspFirst->getInput(0, &dspTarget, NULL)") ||
+        !step(dspMasterParent->getNumInputs(&inputCount), __LINE__, "dspMasterParent->getNumInputs(&numInputs)"))
         return;
-    }
     for (int i = 0; i < inputCount; ++i)
     {
         FMOD::DSP* dspToBeRerouted = nullptr;
-        result = dspMasterParent->getInput(i, &dspToBeRerouted, nullptr);
-        if (result != FMOD_OK)
-        {
-            ReportFMODError(result, __LINE__, "dspMasterParent->getInput(i, &dspToBeRerouted, NULL)");
-            continue;
-        }
         char name[32] = {};
-        result = dspToBeRerouted->getInfo(name, nullptr, nullptr, nullptr, nullptr);
-        if (result != FMOD_OK)
-        {
-            ReportFMODError(result, __LINE__, "dspToBeRerouted->getInfo(name, NULL, NULL, NULL, NULL)");
+        if (!step(dspMasterParent->getInput(i, &dspToBeRerouted, nullptr), __LINE__,
+                  "dspMasterParent->getInput(i, &dspToBeRerouted, NULL)") ||
+            !step(dspToBeRerouted->getInfo(name, nullptr, nullptr, nullptr, nullptr), __LINE__,
+                  "dspToBeRerouted->getInfo(name, NULL, NULL, NULL, NULL)") ||
+            std::strcmp(name, "SFX Reverb") != 0 ||
+            !step(dspToBeRerouted->disconnectAll(false, true), __LINE__, "dspToBeRerouted->disconnectAll(false, true)"))
             continue;
-        }
-        if (std::strcmp(name, "SFX Reverb") != 0)
-            continue;
-        result = dspToBeRerouted->disconnectAll(false, true);
-        if (result != FMOD_OK)
-        {
-            ReportFMODError(result, __LINE__, "dspToBeRerouted->disconnectAll(false, true)");
-            continue;
-        }
-        FMOD_REPORT(dspTarget->addInput(dspToBeRerouted, nullptr), "dspTarget->addInput(dspToBeRerouted, NULL)");
+        step(dspTarget->addInput(dspToBeRerouted, nullptr), __LINE__, "dspTarget->addInput(dspToBeRerouted, NULL)");
         // The unit left the parent's inputs: the next one took its index.
         --i;
         --inputCount;

@@ -152,6 +152,7 @@ private:
     void UpdatePauseBookkeeping();
     void ReportFMODError(FMOD_RESULT result, int line, const char* callText) const;
     bool SelectNoSoundOutput();
+    void RecordActiveSettings();
 
     // Settings.
     float m_Volume;

@@ -83,6 +83,21 @@ template <class Key> struct StoredCurve
     }
 };
 
+// The bytes as a stream read of the given kind reads them.
+template <class Reader> void ReadBytesInto(const std::string& bytes, AnimationCurve& curve)
+{
+    BlockMemoryCacheWriter memory(MemLabel::Serialization);
+    StreamWriteTransfer writer;
+    writer.GetCachedWriter().InitWrite(memory);
+    writer.GetCachedWriter().Write(bytes.data(), bytes.size());
+    writer.GetCachedWriter().CompleteWriting();
+    MemoryCacherReadBlocks source(memory.GetCacheBlocks(), memory.GetFileLength(), memory.GetCacheSize());
+    Reader transfer;
+    transfer.GetCachedReader().InitRead(source, 0, memory.GetFileLength());
+    curve.Transfer(transfer);
+    transfer.GetCachedReader().End();
+}
+
 template <class Stored> void ConvertingReadInto(Stored& stored, AnimationCurve& into)
 {
     TypeTree tree;
@@ -148,18 +163,7 @@ TEST(CurveTransfer, AStoredCountBeyondTheBytesReadsAsNoKeys)
     const int32_t hostile = 0x10000000;
     std::memcpy(bytes.data(), &hostile, 4);
     AnimationCurve read = ThreeKeyCurve();
-    {
-        BlockMemoryCacheWriter memory(MemLabel::Serialization);
-        StreamWriteTransfer writer;
-        writer.GetCachedWriter().InitWrite(memory);
-        writer.GetCachedWriter().Write(bytes.data(), bytes.size());
-        writer.GetCachedWriter().CompleteWriting();
-        MemoryCacherReadBlocks source(memory.GetCacheBlocks(), memory.GetFileLength(), memory.GetCacheSize());
-        StreamReadTransfer transfer;
-        transfer.GetCachedReader().InitRead(source, 0, memory.GetFileLength());
-        read.Transfer(transfer);
-        transfer.GetCachedReader().End();
-    }
+    ReadBytesInto<StreamReadTransfer>(bytes, read);
     EXPECT_EQ(read.GetKeyCount(), 0);
 }
 
@@ -172,17 +176,8 @@ TEST(CurveTransfer, ABigEndianCurveReadSwappedGivesTheSameKeys)
     // Every stored value is 4 bytes: the other byte order swaps each word.
     for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
         std::swap(bytes[i], bytes[i + 3]), std::swap(bytes[i + 1], bytes[i + 2]);
-    BlockMemoryCacheWriter memory(MemLabel::Serialization);
-    StreamWriteTransfer writer;
-    writer.GetCachedWriter().InitWrite(memory);
-    writer.GetCachedWriter().Write(bytes.data(), bytes.size());
-    writer.GetCachedWriter().CompleteWriting();
-    MemoryCacherReadBlocks source(memory.GetCacheBlocks(), memory.GetFileLength(), memory.GetCacheSize());
-    StreamReadSwappedTransfer transfer;
-    transfer.GetCachedReader().InitRead(source, 0, memory.GetFileLength());
     AnimationCurve read;
-    read.Transfer(transfer);
-    transfer.GetCachedReader().End();
+    ReadBytesInto<StreamReadSwappedTransfer>(bytes, read);
     ExpectSameCurve(read, curve);
 }
 
