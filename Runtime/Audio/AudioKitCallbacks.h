@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Platform/FMOD/FMOD.h"
 #include "Runtime/Allocator/MemoryLabel.h"
 
@@ -14,3 +16,5 @@ FMOD_RESULT FMODFileOpen(const char* name, int unicode, unsigned int* fileSize, 
 FMOD_RESULT FMODFileClose(void* handle, void* userData);
 FMOD_RESULT FMODFileRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void* userData);
 FMOD_RESULT FMODFileSeek(void* handle, unsigned int position, void* userData);
+// The opens the kit asked for since start-up.
+uint64_t GetFMODFileOpenCount();

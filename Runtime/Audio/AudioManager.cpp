@@ -33,6 +33,7 @@ constexpr FMOD_DEBUGLEVEL kWantedDebugLevel = 0x09000000;
 
 AudioHostInfo s_AudioHostInfo;
 std::atomic<uint64_t> s_FMODAllocationCount{0};
+std::atomic<uint64_t> s_FMODFileOpenCount{0};
 // The manager whose system raised the device callback; one system per process.
 AudioManager* s_DeviceCallbackManager = nullptr;
 
@@ -119,6 +120,7 @@ void FMODMemoryFree(void* pointer, FMOD_MEMORY_TYPE type)
 // packed data work; these run on the kit's open and stream threads too.
 FMOD_RESULT FMODFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
 {
+    s_FMODFileOpenCount.fetch_add(1, std::memory_order_relaxed);
     if (name == nullptr || fileSize == nullptr || handle == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     const EngineString path = PathToAbsolute(name);
@@ -181,6 +183,11 @@ AudioHostInfo& GetAudioHostInfo()
 uint64_t GetFMODAllocationCount()
 {
     return s_FMODAllocationCount.load(std::memory_order_relaxed);
+}
+
+uint64_t GetFMODFileOpenCount()
+{
+    return s_FMODFileOpenCount.load(std::memory_order_relaxed);
 }
 
 uint64_t ComputeScheduledStartClock(double time, uint64_t now, int32_t outputRate, uint64_t pausedTicks)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -96,7 +97,7 @@ TEST_F(SoundTest, AStreamPlayedTwiceOpensASecondInstanceInOneChain)
     EXPECT_EQ(Sounds().GetLoadedCount(), 2u);
 }
 
-TEST_F(SoundTest, AnUnreadableSoundLogsItsNameAndLeavesTheHandleEmpty)
+TEST_F(SoundTest, AnUnsupportedFormatIsRetriedOnceThenLogsItsNameAndLeavesTheHandleEmpty)
 {
     const std::string bad = m_Folder + "/bad.resource";
     FILE* file = std::fopen(bad.c_str(), "wb");
@@ -105,7 +106,9 @@ TEST_F(SoundTest, AnUnreadableSoundLogsItsNameAndLeavesTheHandleEmpty)
     SoundResource resource;
     resource.m_Source = bad.c_str();
     LogRecorder log;
+    const uint64_t opensBefore = GetFMODFileOpenCount();
     SoundHandle handle = Sounds().GetHandle(resource, -1, FMOD_CREATESAMPLE, 0, nullptr, false);
+    EXPECT_EQ(GetFMODFileOpenCount() - opensBefore, 2u) << "answered 25, retried once without the suggested type";
     EXPECT_TRUE(handle.IsNull());
     EXPECT_EQ(
         log.Count("Error: Cannot create FMOD::Sound instance for resource " + bad + ", (The format is not supported.)", kLogTypeError), 1);
