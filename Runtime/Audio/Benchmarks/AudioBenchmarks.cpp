@@ -5,7 +5,10 @@
 // setters on an attached channel against the same kit calls.
 //
 // Targets, ours over the kit's: the handle at most 1.1x, the setters at most
-// 1.3x; the frame is reported.
+// 1.3x; the frame is reported. Measured (release, one pinned core, 9
+// interleaved repetitions, min / median / max of the repetitions' ratios):
+// frame 0.96 / 1.01 / 1.11, handle 1.02 / 1.03 / 1.06, setters 1.18 / 1.20 /
+// 1.21 (the main-thread check of each call; 1.47 before it was kept per thread).
 
 #include <benchmark/benchmark.h>
 
