@@ -173,6 +173,28 @@ TEST_F(SoundTest, UnloadingWaitsForAnOpenAndGivesUpAfterItsLimit)
     EXPECT_EQ(Sounds().GetDisposedCount(), 0u);
 }
 
+TEST_F(SoundTest, TheManagersEndGivesUpOnASoundStillOpening)
+{
+    const std::string pipe = m_Folder + "/stalled-at-exit";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    SoundResource stalled;
+    stalled.m_Source = pipe.c_str();
+    SoundHandle handle = Sounds().GetHandle(stalled, -1, FMOD_CREATESAMPLE | FMOD_NONBLOCKING, 0, nullptr, false);
+    ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateOpeningContainer);
+    handle.Release();
+    Sounds().SetOpenWaitLimit(0.2);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd >= 0)
+            close(fd);
+    });
+    LogRecorder log;
+    Stop();
+    writer.join();
+    EXPECT_EQ(log.CountContaining("Gave up waiting for 1 loading sounds still opening after 0 s: " + pipe, kLogTypeError), 1);
+}
+
 TEST_F(SoundTest, ValuesSetWhileWaitingAreAppliedOnAttach)
 {
     SoundHandle handle = Open(FMOD_CREATESAMPLE | FMOD_NONBLOCKING);
