@@ -53,6 +53,20 @@ protected:
     SoundResource m_Resource;
 };
 
+// A writer that opens the named pipe after the delay and closes it at once,
+// which ends the kit's open of it.
+std::thread WriterAfter(const std::string& pipe, int milliseconds)
+{
+    return std::thread(
+        [pipe, milliseconds]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            const int fd = open(pipe.c_str(), O_WRONLY);
+            if (fd >= 0)
+                close(fd);
+        });
+}
+
 void CopyLogToErrorStream(const char* message, const char*, LogType, bool)
 {
     std::fprintf(stderr, "%s\n", message);
@@ -183,12 +197,7 @@ TEST_F(SoundTest, TheManagersEndGivesUpOnASoundStillOpening)
     ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateOpeningContainer);
     handle.Release();
     Sounds().SetOpenWaitLimit(0.2);
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
-        const int fd = open(pipe.c_str(), O_WRONLY);
-        if (fd >= 0)
-            close(fd);
-    });
+    std::thread writer = WriterAfter(pipe, 900);
     LogRecorder log;
     Stop();
     writer.join();
