@@ -169,14 +169,7 @@ TEST_F(SoundTest, UnloadingWaitsForAnOpenAndGivesUpAfterItsLimit)
     ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateOpeningContainer);
     handle->Dispose();
     Sounds().SetOpenWaitLimit(0.2);
-    std::thread writer(
-        [&]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            const int fd = open(pipe.c_str(), O_WRONLY);
-            if (fd >= 0)
-                close(fd);
-        });
+    std::thread writer = WriterAfter(pipe, 600);
     LogRecorder log;
     const auto start = std::chrono::steady_clock::now();
     Sounds().FlushDisposedSounds();
