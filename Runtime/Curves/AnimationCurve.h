@@ -101,7 +101,7 @@ public:
 
     static const char* GetTypeString() { return "AnimationCurve"; }
     // Version 2, "m_Curve" and the three ints with meta flag 1 (hidden). The
-    // plain stream read copies the 16-byte float keys in one piece after the
+    // plain stream read copies the 16-byte float keys in one block after the
     // count is checked against the bytes left; every other kind visits each
     // key's four fields (the converting read by name when the stored layout
     // differs). The caches are reset after every read.
