@@ -45,6 +45,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Platform/EAGL/PNGImage.h"
+#include "Platform/FMOD/FMOD.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/Mono/PlayerScriptingServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -56,7 +57,8 @@
 namespace
 {
 const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
-                      "                    [--frames-out <dir>] [--touch \"F X Y PHASE\"]... [--touches FILE]\n"
+                      "                    [--frames-out <dir>] [--audio-out FILE] [--touch \"F X Y PHASE\"]...\n"
+                      "                    [--touches FILE]\n"
                       "                    [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
@@ -93,6 +95,10 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
                       "                     frame-00002.png, ... (the folder is made when missing; each\n"
                       "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
+                      "  --audio-out FILE   mix the sound into FILE, a 16-bit WAV at the audio settings'\n"
+                      "                     rate, as long as the run: its frames' time, paced or stepped\n"
+                      "                     with --dt. Without it there is no audio device and the\n"
+                      "                     engine mixes to the no-sound output\n"
                       "  --device-lost      with --gfx none: start with the null graphics device lost,\n"
                       "                     never to recover: every frame is skipped with a message\n"
                       "  --help             show this text\n"
@@ -211,6 +217,16 @@ GfxDevice* CreateHeadlessGfxDevice(int32_t)
     HeadlessGfxDevice* device = KORVA_NEW(HeadlessGfxDevice, MemLabel::GfxDevice);
     device->SetLost(s_StartDeviceLost);
     return device;
+}
+
+// The audio kit's clock: the time the run's frames have covered, so that the
+// WAV output is as long as the run. Written before each frame on the main
+// thread; the kit reads it from there too, under its host lock.
+double s_AudioClockSeconds = 0.0;
+
+double ReadPlayerAudioClock(void*)
+{
+    return s_AudioClockSeconds;
 }
 
 struct FrameCounts
@@ -503,9 +519,23 @@ bool HostAfterTick(int64_t tick)
     return true;
 }
 
+// The time one display-link tick stands for: its refreshes at the display's rate.
+double HostFramePeriod()
+{
+    const KorvaAppController* controller = GetKorvaAppController();
+    const CADisplayLink* link = controller != nullptr ? controller->displayLink() : nullptr;
+    return static_cast<double>(link != nullptr ? link->GetFrameInterval() : 1) / CADisplayLink::kRefreshRate;
+}
+
 void HostBeforeFrame()
 {
     HostRun& run = *s_HostRun;
+    // The frame's audio ends where the frame does: a stepped frame covers its
+    // step, a paced one the shell clock's time plus one display-link period.
+    if (run.options.frameStep > 0.0)
+        s_AudioClockSeconds = static_cast<double>(run.counts.frames + 1) * run.options.frameStep;
+    else
+        s_AudioClockSeconds = NSRunLoop::Main().GetClock().Now() + HostFramePeriod();
     const TimeManager* time = GetTimeManager();
     run.fixedBefore = time != nullptr ? time->GetFixedTime() : 0.0;
     run.presentsBefore = GetDevicePresentCount(run.nullDevice);
@@ -629,6 +659,13 @@ void HostBeforeApplication()
         gles.SetPresentListener(&WritePresentedFrame, nullptr);
     }
     std::atexit(&FinishFrameWriterAtExit);
+    // The audio manager starts the kit when the global managers load.
+    s_AudioClockSeconds = 0.0;
+    FMOD::Host_SetClock(&ReadPlayerAudioClock, nullptr);
+    if (run.options.audioOut.empty())
+        FMOD::Host_SetOutput(FMOD::HostOutput::None, nullptr);
+    else
+        FMOD::Host_SetOutput(FMOD::HostOutput::WavFile, run.options.audioOut.c_str());
     RunLoopClock* clock = &run.pacedClock;
     if (run.options.frameStep > 0.0)
         clock = &run.steppedClock.emplace(run.options.frameStep);
@@ -685,6 +722,17 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
         {
             out.version = true;
             return true;
+        }
+        if (std::strcmp(argument, "--audio-out") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue || argv[i + 1][0] == '\0')
+            {
+                error = "--audio-out needs a file";
+                return false;
+            }
+            out.audioOut = argv[++i];
+            continue;
         }
         if (std::strcmp(argument, "--gfx") == 0 || std::strcmp(argument, "--frames-out") == 0)
         {

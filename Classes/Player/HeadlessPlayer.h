@@ -34,6 +34,9 @@ struct HeadlessPlayerOptions
     bool nullDevice = false;
     // --frames-out: the folder each presented frame is written into as PNG.
     std::string framesOut;
+    // --audio-out: the WAV file the audio kit mixes into, on the frame clock;
+    // empty for no audio driver.
+    std::string audioOut;
     // The engine's own flags (such as -batchmode), handed to its command line.
     std::vector<std::string> engineArguments;
     // --touch lines in their order and the --touches file (empty for none).

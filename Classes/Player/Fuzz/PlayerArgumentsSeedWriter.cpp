@@ -16,6 +16,7 @@ int main(int argc, char** argv)
                                  {"--bundle", "sample", "--dt", "0.02", "--seconds", "0.5"},
                                  {"--bundle", "lost", "--frames", "5", "--device-lost"},
                                  {"--bundle", "batch", "--frames", "5", "-batchmode"},
+                                 {"--bundle", "sample", "--frames", "120", "--dt", "0.02", "--audio-out", "run.wav"},
                                  {"--bundle", "b", "-screen-width", "640", "--seconds", "1"},
                                  {"--frames", "0"},
                                  {"--frames", "3", "--seconds", "1"},

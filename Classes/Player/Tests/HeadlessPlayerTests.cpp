@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -1724,4 +1725,46 @@ TEST_F(HeadlessPlayerTest, TheBuildSettingsGraphicsAPIsChooseTheRenderingAPI)
     std::string error;
     EXPECT_FALSE(ParseDataDescription("graphicsAPIs 11 es3\n", "apis.txt", description, error));
     EXPECT_EQ(error, "apis.txt:1: expected a graphics API number, found 'es3'");
+}
+
+// --audio-out: the kit's WAV driver on the stepped frame clock, as long as the
+// run; disabled audio reaches no kit and writes nothing; an output that cannot
+// open falls back to the null output.
+TEST_F(HeadlessPlayerTest, TheAudioOutputIsAWavOfTheRunsLength)
+{
+    const std::string settings = "set AudioManager m_SampleRate 48000\nset AudioManager m_DSPBufferSize 480\n";
+    const std::string bundle = Build("audio", settings);
+    const std::string wav = m_Folder.Path() + "/run.wav";
+    const ProcessResult result = Run({"--bundle", bundle, "--frames", "120", "--dt", "0.02", "--audio-out", wav});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::ifstream file(wav, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 44u);
+    uint16_t channels = 0;
+    uint32_t rate = 0;
+    uint16_t bits = 0;
+    uint32_t dataBytes = 0;
+    std::memcpy(&channels, bytes.data() + 22, 2);
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    std::memcpy(&bits, bytes.data() + 34, 2);
+    std::memcpy(&dataBytes, bytes.data() + 40, 4);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(rate, 48000u);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(dataBytes, 115200u * 4);
+    EXPECT_EQ(bytes.size(), 44u + 115200u * 4);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos) << "nothing plays yet";
+
+    const std::string disabled = Build("silent", settings + "set AudioManager m_DisableAudio true\n");
+    const std::string none = m_Folder.Path() + "/none.wav";
+    const ProcessResult off = Run({"--bundle", disabled, "--frames", "5", "--dt", "0.02", "--audio-out", none});
+    EXPECT_EQ(off.exitCode, 0) << off.out << off.err;
+    EXPECT_FALSE(PathExists(none));
+
+    const ProcessResult folder = Run({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--audio-out", m_Folder.Path()});
+    EXPECT_EQ(folder.exitCode, 0) << folder.out << folder.err;
+    EXPECT_NE(folder.out.find("FMOD failed to initialize the output device, attempting to initialize the null output."), std::string::npos)
+        << folder.out;
+
+    EXPECT_EQ(Run({"--bundle", bundle, "--audio-out"}).exitCode, 2);
 }

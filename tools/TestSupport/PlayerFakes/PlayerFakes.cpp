@@ -353,7 +353,7 @@ void FakeAudioPage::Play(AudioSource& source, double)
     PlayerFakeSay(Format("audio: play '%s' on '%s'", clip != nullptr ? clip->GetName() : "", HolderName(source)).c_str());
 }
 
-void FakeAudioPage::StopAllAudioSources()
+void FakeAudioPage::StopPlaybackObjects()
 {
     m_Sources.clear();
 }

@@ -97,7 +97,7 @@ public:
     bool IsPlaying(AudioSource& source) override;
     void PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) override;
     void Play(AudioSource& source, double time) override;
-    void StopAllAudioSources() override;
+    void StopPlaybackObjects() override;
 
     float GetListenerVolume() const { return m_ListenerVolume; }
     // The game time the page reads; null for the time manager's.
