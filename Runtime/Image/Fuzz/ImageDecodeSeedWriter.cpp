@@ -53,7 +53,7 @@ SeedCorpus MakeImageDecodeSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ImageDecodeSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeImageDecodeSeeds(); });
 }
