@@ -137,7 +137,11 @@ function(korva_add_fuzzer name)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}Seeds)
   file(MAKE_DIRECTORY ${corpus})
   list(JOIN F_SEEDS " " seed_arguments)
-  string(STRIP "${seed_option} ${seed_arguments}" seed_arguments)
+  if(seed_arguments)
+    set(seed_arguments "$<${folded}:--write-seeds=${seed_writer} >${seed_arguments}")
+  else()
+    set(seed_arguments "${seed_option}")
+  endif()
   file(GENERATE OUTPUT ${KORVA_FUZZ_MANIFEST_DIR}/${name}.txt
     CONTENT "name=${name}\nentry=$<TARGET_FILE:${program}>\nentry_arguments=${entry_arguments}\nseed_writer=${seed_program}\nseed_arguments=${seed_arguments}\nseeds=${corpus}\n")
 
