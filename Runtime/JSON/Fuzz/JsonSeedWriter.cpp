@@ -32,7 +32,7 @@ SeedCorpus MakeJsonSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(JsonSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeJsonSeeds(); });
 }

@@ -18,7 +18,7 @@ const char* const kEdgeTexts[] = {
 };
 }
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(JsonScriptFieldsSeedWriter)(int argc, char** argv)
 {
     const int status = RunSeedWriter(argc, argv,
                                      [](const std::vector<std::string>&)
