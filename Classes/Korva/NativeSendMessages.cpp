@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Strings/Format.h"
 
 namespace
 {
@@ -73,14 +74,14 @@ void DeliverNativeSendMessages()
         GameObject* target = FindActiveGameObjectNamed(request.objectName);
         if (target == nullptr)
         {
-            PrintConsole("SendMessage: object %s not found!\n", request.objectName.c_str());
+            LogString(Format("SendMessage: object %s not found!\n", request.objectName.c_str()));
             continue;
         }
         ScriptingStringPtr text = scripting_string_new_len(request.message.data(), static_cast<uint32_t>(request.message.size()));
         // The options ask for no receiver: a missing one is reported here, with its own text.
         if (!SendScriptMessageToGameObject(*target, request.methodName.c_str(), reinterpret_cast<ScriptingObjectPtr>(text), 1))
-            PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", request.objectName.c_str(),
-                         request.methodName.c_str());
+            LogString(Format("SendMessage: object %s does not have receiver for function %s!\n", request.objectName.c_str(),
+                             request.methodName.c_str()));
     }
 }
 

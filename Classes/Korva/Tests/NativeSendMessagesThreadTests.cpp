@@ -24,6 +24,7 @@
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "tarvic-program.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 // The scenes the loaders asked for, main thread.
 std::vector<std::string> s_QueuedLoads;
@@ -108,5 +109,20 @@ TEST(NativeSendMessagesThreads, RequestsFromFourThreadsEachReachTheirScriptOnceI
     }
     for (GameObject* loader : loaders)
         DestroyObjectHighLevel(loader);
+}
+
+// The two delivery errors are log entries, so log callbacks (and the managed
+// log handlers behind them) receive them.
+TEST(NativeSendMessagesThreads, DeliveryErrorsReachTheLogCallbacks)
+{
+    ASSERT_NE(nullptr, LevelLoaderClass());
+    GameObject& loader = NewLoader("ErrorLoader");
+    LogRecorder log;
+    QueueNativeSendMessage("NoSuchObject", "LoadLevel", "1");
+    QueueNativeSendMessage("ErrorLoader", "NoSuchMethod", "1");
+    DeliverNativeSendMessages();
+    EXPECT_EQ(1, log.CountContaining("SendMessage: object NoSuchObject not found!\n", kLogTypeLog));
+    EXPECT_EQ(1, log.CountContaining("SendMessage: object ErrorLoader does not have receiver for function NoSuchMethod!\n", kLogTypeLog));
+    DestroyObjectHighLevel(&loader);
 }
 } // namespace
