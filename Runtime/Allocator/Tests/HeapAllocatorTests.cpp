@@ -85,7 +85,7 @@ TEST(DefaultAllocator, PaddedBlockLayout)
             ASSERT_LT(pad, c.alignment);
             char* system = user - 8 - pad;
             for (uint32_t i = 0; i < pad - 4; ++i)
-                {
+            {
                 uint8_t filler = 0;
                 CopyAllocatorBytes(&filler, system + i, 1);
                 EXPECT_EQ(filler, 0xAA);

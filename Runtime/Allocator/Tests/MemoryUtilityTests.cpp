@@ -65,7 +65,7 @@ template <size_t Bytes> void CheckResizeInitialized()
     };
     // Doubling unless exact or the new size is at least twice the capacity.
     const Row rows[] = {
-        {4, 4, 5, false, 8}, {4, 4, 5, true, 5}, {4, 4, 8, false, 8}, {4, 4, 9, false, 9},
+        {4, 4, 5, false, 8}, {4, 4, 5, true, 5},  {4, 4, 8, false, 8}, {4, 4, 9, false, 9},
         {4, 8, 6, false, 8}, {4, 4, 2, false, 4}, {0, 0, 3, false, 3},
     };
     Element<Bytes> old{}, fill{};

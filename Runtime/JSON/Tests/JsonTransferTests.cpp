@@ -531,8 +531,8 @@ TEST(JsonTransfers, TextIsReadWithItsLength)
         bool parsed = false;
         EXPECT_EQ(ReadText<int32_t>(std::string("{\"v\":1}"), 0, inPlace, &parsed), 1);
         EXPECT_TRUE(parsed);
-        for (const std::string& text : {std::string("123\0", 4), std::string("{\"v\":1}\0", 8), std::string("{\"v\":1\0}", 8),
-                                        std::string("{\"v\":\"a\0b\"}", 11)})
+        for (const std::string& text :
+             {std::string("123\0", 4), std::string("{\"v\":1}\0", 8), std::string("{\"v\":1\0}", 8), std::string("{\"v\":\"a\0b\"}", 11)})
         {
             EXPECT_EQ(ReadText<int32_t>(text, 7, inPlace, &parsed), 7);
             EXPECT_FALSE(parsed) << text.size();

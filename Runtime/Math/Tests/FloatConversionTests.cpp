@@ -70,10 +70,9 @@ TEST(FloatConversion, DoubleToFloatRoundsToTheLargestFloatWithinHalfAnUlp)
         float expected;
     };
     const NarrowRow rows[] = {
-        {3.4028235e38, kFloatMax},           {-3.4028235e38, -kFloatMax},
-        {0x1.fffffefffffffp127, kFloatMax},  {0x1.ffffffp127, kFloatInfinity},
-        {-0x1.ffffffp127, -kFloatInfinity}, {3.4028236e38, kFloatInfinity},
-        {0x1.fffffdp127, 0x1.fffffcp127f},   {0x1.0000018p0, 0x1.000002p0f},
+        {3.4028235e38, kFloatMax},         {-3.4028235e38, -kFloatMax},        {0x1.fffffefffffffp127, kFloatMax},
+        {0x1.ffffffp127, kFloatInfinity},  {-0x1.ffffffp127, -kFloatInfinity}, {3.4028236e38, kFloatInfinity},
+        {0x1.fffffdp127, 0x1.fffffcp127f}, {0x1.0000018p0, 0x1.000002p0f},
     };
     for (const NarrowRow& row : rows)
     {
