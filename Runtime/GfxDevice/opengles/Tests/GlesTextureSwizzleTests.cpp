@@ -68,20 +68,9 @@ void main()
 class TexelFetcher
 {
 public:
-    explicit TexelFetcher(GLESApi& api) : m_Api(api)
+    explicit TexelFetcher(GlesRecordedDevice& gles) : m_Api(gles.Api())
     {
-        const GLuint vertex = Compile(GL_VERTEX_SHADER, kFetchVertex);
-        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFetchFragment);
-        m_Program = m_Api.glCreateProgram();
-        m_Api.glAttachShader(m_Program, vertex);
-        m_Api.glAttachShader(m_Program, fragment);
-        m_Api.glLinkProgram(m_Program);
-        GLint linked = 0;
-        m_Api.glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
-        m_Linked = linked == GL_TRUE;
-        m_Api.glDeleteShader(vertex);
-        m_Api.glDeleteShader(fragment);
-
+        m_Program = gles.LinkRawProgram(kFetchVertex, kFetchFragment);
         m_Api.glGenTextures(1, &m_Target);
         m_Api.glActiveTexture(GL_TEXTURE0);
         m_Api.glBindTexture(GL_TEXTURE_2D, m_Target);
@@ -98,7 +87,7 @@ public:
         m_Api.glDeleteTextures(1, &m_Target);
         m_Api.glDeleteProgram(m_Program);
     }
-    bool Linked() const { return m_Linked; }
+    bool Linked() const { return m_Program != 0; }
 
     Texel Fetch(GLuint texture)
     {
@@ -121,20 +110,11 @@ public:
     }
 
 private:
-    GLuint Compile(GLenum stage, const char* source)
-    {
-        const GLuint shader = m_Api.glCreateShader(stage);
-        m_Api.glShaderSource(shader, 1, &source, nullptr);
-        m_Api.glCompileShader(shader);
-        return shader;
-    }
-
     GLESApi& m_Api;
     GLuint m_Program = 0;
     GLuint m_Target = 0;
     GLuint m_Framebuffer = 0;
     GLuint m_VertexArray = 0;
-    bool m_Linked = false;
 };
 
 std::string TexelText(const Texel& t)
@@ -157,7 +137,7 @@ TEST(GlesTextureSwizzle, EachFormatReadsBackInItsChannelOrder)
         textures.push_back(device.CreateTextureID());
         device.UploadTexture2D(textures.back(), 2, c.texel.data(), c.texel.size(), 1, 1, c.format, 1, 0, 0, 0);
     }
-    TexelFetcher fetcher(gles.Api());
+    TexelFetcher fetcher(gles);
     ASSERT_TRUE(fetcher.Linked());
     for (size_t i = 0; i < textures.size(); ++i)
     {
