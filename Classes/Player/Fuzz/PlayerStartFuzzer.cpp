@@ -1,8 +1,9 @@
 // The fuzz entry of the player's start on outside data: the input is a bundle's
 // files (PlayerDataFolder.h), written to a folder in memory-backed storage, and
-// the headless player runs three stepped frames on it, as korva-player does:
-// both passes of the global managers, the built-in resources, the packed
-// archive when there is one, the first scene and the frame loop. A start that
+// the headless player runs three stepped frames on it with the Game program,
+// as korva-player does: both passes of the global managers, the built-in
+// resources, the packed archive when there is one, the first scene and the
+// frame loop. A start that
 // refuses the data (exit 1) is an answer; a fault, a hang or a leak is not. The
 // engine starts once per process, so each input runs in a child of its own
 // (FuzzChild.h, which hands the child's coverage back), whose fault ends the
@@ -21,6 +22,7 @@
 
 #include "Classes/Player/Fuzz/PlayerDataFolder.h"
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Settings/ProcessExit.h"
 #include "tools/FuzzSupport/FuzzChild.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
@@ -37,6 +39,11 @@ void ChildExit(int exitCode)
 int RunInChild(const std::string& bundle)
 {
     SetProcessExitHook(&ChildExit);
+    // The Game program's runtime, as korva-player installs it.
+    HeadlessScriptingRuntime runtime;
+    runtime.start = &InitializeScriptingRuntime;
+    runtime.stop = &ShutdownScriptingRuntime;
+    SetHeadlessPlayerScriptingRuntime(runtime);
     // The player's own lines are not the entry's; a sanitizer's report still is.
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0)
