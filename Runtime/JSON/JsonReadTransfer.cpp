@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +59,14 @@ public:
     bool AtEnd() const { return m_Cursor == m_End; }
 
     Ch* PutBegin() { return m_Put = const_cast<Ch*>(m_Cursor); }
-    void Put(Ch c) { *m_Put++ = c; }
+    // The encoding check puts back what it took, the '\0' of a text that ends
+    // inside a character too: nothing lands past the end.
+    void Put(Ch c)
+    {
+        if (m_Put < m_End)
+            *m_Put = c;
+        ++m_Put;
+    }
     void Flush() {}
     size_t PutEnd(Ch* begin) { return static_cast<size_t>(m_Put - begin); }
 

@@ -541,13 +541,16 @@ TEST(JsonTransfers, TextIsReadWithItsLength)
         EXPECT_TRUE(ReadText<bool>("{\"v\":\"tRuE\"}", false, inPlace));
     }
     // A string ending right after a lead byte, in an exact-size block: the
-    // check reads nothing past it (the sanitizer sees the block's end).
-    for (const char* lead : {"\xC3", "\xE2", "\xE2\x82", "\xF0", "\xF0\x9F\x98"})
+    // check reads nothing past it, and in place writes nothing past it (the
+    // sanitizer sees the block's end; "\xDA was the fuzzer's).
+    for (const std::string text : {"\"3.4028235e38f\xC3", "\"3.4028235e38f\xE2", "\"\xE2\x82", "\"\xF0", "\"\xF0\x9F\x98", "\"\xDA"})
     {
-        const std::string text = std::string("\"3.4028235e38f") + lead;
-        std::unique_ptr<char[]> exact(new char[text.size()]);
-        memcpy(exact.get(), text.data(), text.size());
-        JsonReadTransfer transfer(exact.get(), text.size(), 0, MemLabel::TempAlloc, false);
-        EXPECT_TRUE(transfer.GetRoot().IsNull());
+        for (const bool inPlace : {false, true})
+        {
+            std::unique_ptr<char[]> exact(new char[text.size()]);
+            memcpy(exact.get(), text.data(), text.size());
+            JsonReadTransfer transfer(exact.get(), text.size(), 0, MemLabel::TempAlloc, inPlace);
+            EXPECT_TRUE(transfer.GetRoot().IsNull()) << text.size();
+        }
     }
 }
