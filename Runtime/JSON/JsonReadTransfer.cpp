@@ -1,7 +1,7 @@
 #include "Runtime/JSON/JsonReadTransfer.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -101,39 +101,30 @@ double JsonTextToDouble(const char* text)
 // A number's text into the document: an integer that fits 64 bits as one (the
 // document records which narrower kinds also hold it), anything else as the
 // correctly rounded double, beyond the double range the infinity of its sign.
+// from_chars reads the text in place and rounds correctly; where its answer is
+// out of range, strtod (on a terminated copy) says which infinity or zero.
 bool JsonNumberToDocument(const char* text, size_t length, JsonDocument& document)
 {
-    // In-place parses hand the text without its terminator.
-    char shortText[64];
-    std::string longText;
-    const char* number = shortText;
-    if (length < sizeof(shortText))
+    const char* const end = text + length;
+    if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
     {
-        memcpy(shortText, text, length);
-        shortText[length] = '\0';
-    }
-    else
-    {
-        longText.assign(text, length);
-        number = longText.c_str();
-    }
-    if (strpbrk(number, ".eE") == nullptr)
-    {
-        errno = 0;
-        if (number[0] == '-')
+        if (text[0] == '-')
         {
-            const long long value = strtoll(number, nullptr, 10);
-            if (errno != ERANGE)
+            int64_t value = 0;
+            if (std::from_chars(text, end, value).ec == std::errc())
                 return document.Int64(value);
         }
         else
         {
-            const unsigned long long value = strtoull(number, nullptr, 10);
-            if (errno != ERANGE)
+            uint64_t value = 0;
+            if (std::from_chars(text, end, value).ec == std::errc())
                 return document.Uint64(value);
         }
     }
-    return document.Double(JsonTextToDouble(number));
+    double value = 0.0;
+    if (std::from_chars(text, end, value).ec == std::errc())
+        return document.Double(value);
+    return document.Double(JsonTextToDouble(std::string(text, length).c_str()));
 }
 
 // Hands the parser's events to the document, refusing nesting past the limit
@@ -258,26 +249,36 @@ bool IsNumberTooBigForTheParser(const char* text, size_t length, JsonAllocator& 
 // no output only tells whether there is one. False when there is none.
 bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& allocator, std::string* out)
 {
+    const auto isNumberChar = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
     bool found = false;
-    bool inString = false;
     size_t copied = 0;
     for (size_t i = 0; i < length;)
     {
         const char c = text[i++];
-        if (inString)
+        if (c == '"')
         {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
+            // To the closing quote: the next one behind an even run of backslashes.
+            for (;;)
+            {
+                const char* quote = static_cast<const char*>(memchr(text + i, '"', length - i));
+                if (quote == nullptr)
+                {
+                    i = length;
+                    break;
+                }
+                size_t backslashes = 0;
+                while (quote - backslashes > text + i && quote[-1 - static_cast<ptrdiff_t>(backslashes)] == '\\')
+                    ++backslashes;
+                i = static_cast<size_t>(quote - text) + 1;
+                if (backslashes % 2 == 0)
+                    break;
+            }
             continue;
         }
-        if (c == '"')
-            inString = true;
         if (c != '-' && (c < '0' || c > '9'))
             continue;
         const size_t start = i - 1;
-        while (i < length && text[i] != '\0' && strchr("0123456789+-.eE", text[i]) != nullptr)
+        while (i < length && isNumberChar(text[i]))
             ++i;
         if (!IsNumberTooBigForTheParser(text + start, i - start, allocator))
             continue;
