@@ -17,6 +17,9 @@ packages=(
   # OpenGL ES on Mesa, headless. libegl-mesa0 does not pull in the software
   # driver, so libgl1-mesa-dri is named: without it eglInitialize fails.
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
+  # JPEG decoding (libjpeg API 62); the TurboJPEG interface only for the
+  # decoding benchmark's peer.
+  libjpeg62-turbo-dev libturbojpeg0-dev
   # The shader-baking tool checks every GLSL variant with glslangValidator.
   glslang-tools
   # Images: stb_image_resize for the filtered blit, astc-encoder for ASTC decoding.

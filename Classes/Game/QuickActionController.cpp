@@ -14,7 +14,7 @@ constexpr char kActiveLevelShortcutType[] = "com.tolvard.Lumora.activeLevel";
 constexpr int32_t kPlayIconType = 1;
 } // namespace
 
-namespace KorvaAppController
+namespace GameQuickAction
 {
 std::string ShortcutTitleForLevel(int64_t level)
 {
@@ -47,4 +47,4 @@ bool performActionForShortcutItem(const UIKitShortcutItem& item)
     bridge.getMyInt(1);
     return true;
 }
-} // namespace KorvaAppController
+} // namespace GameQuickAction

@@ -8,7 +8,7 @@ struct UIKitShortcutItem;
 // The two methods the game adds to the application controller, the shell's
 // KorvaAppController: the home-screen action list built from the stored level,
 // and the answer to a chosen action. Main thread.
-namespace KorvaAppController
+namespace GameQuickAction
 {
 // createDynamicShortcutItems: installs the one item of type
 // "com.tolvard.Lumora.activeLevel", the play icon, no subtitle, titled for the
@@ -24,4 +24,4 @@ bool performActionForShortcutItem(const UIKitShortcutItem& item);
 // The item's title for a stored level: "Level 01" for none (0), "Level 0<n>"
 // for 1 to 9, "Level <n>" above.
 std::string ShortcutTitleForLevel(int64_t level);
-} // namespace KorvaAppController
+} // namespace GameQuickAction

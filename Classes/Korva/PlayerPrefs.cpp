@@ -69,3 +69,12 @@ bool PlayerPrefs::SetInt(const EngineString& key, int32_t value)
     UserDefaults& defaults = Defaults();
     return ReportUnsaved(defaults, defaults.SetInteger(ToStd(key), value), key);
 }
+
+bool PlayerPrefs::Sync()
+{
+    UserDefaults& defaults = Defaults();
+    if (defaults.Synchronize())
+        return true;
+    ErrorString(Format("PlayerPrefs: could not save: %s", defaults.GetWriteError().c_str()));
+    return false;
+}

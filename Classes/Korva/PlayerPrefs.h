@@ -20,4 +20,7 @@ public:
     static int32_t GetInt(const EngineString& key, int32_t defaultValue = 0);
     // Stores the integer as a 64-bit one ("q"); true, like SetString.
     static bool SetInt(const EngineString& key, int32_t value);
+    // Writes the preferences file again (the shell does at each pause and
+    // resume); false, after logging why, when it could not.
+    static bool Sync();
 };

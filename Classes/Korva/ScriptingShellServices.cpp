@@ -1,5 +1,6 @@
 #include "Classes/Korva/ScriptingShellServices.h"
 
+#include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Shell.h"
@@ -21,6 +22,8 @@ public:
     void OpenURL(const EngineString& url) override { LogString("OpenURL: " + url); }
     bool SetPlayerPrefsInt(const EngineString& key, int32_t value) override { return PlayerPrefs::SetInt(key, value); }
     int32_t GetPlayerPrefsInt(const EngineString& key, int32_t defaultValue) override { return PlayerPrefs::GetInt(key, defaultValue); }
+    // Frame slot 28: what the shell learned of outside the frame.
+    void DeliverApplicationEvents() override { DeliverPlatformEvents(); }
 
 private:
     int32_t m_Orientation = 0;

@@ -11,6 +11,7 @@
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlatformQueries/PlatformQueries.h"
+#include "Runtime/PlayerStartup/PlayerStartup.h"
 #include "Runtime/Strings/Format.h"
 
 namespace
@@ -56,6 +57,7 @@ void KorvaParseCommandLine(int argc, const char** argv)
 {
     ParseCommandLine(argc, argv);
     GetGfxThreadingMode();
+    RuntimeInitialize();
 }
 
 EngineString GetDocumentsPathString()

@@ -16,7 +16,9 @@ int GetProcessorCount();
 // text also goes to standard output.
 bool KorvaConsolePrintHook(LogType logType, const char* format, va_list arguments);
 
-// The process entry hands its command line over before the application starts.
+// The process entry hands its command line over before the application starts:
+// the engine's command line, the graphics threading mode, the runtime base
+// (RuntimeInitialize).
 void KorvaParseCommandLine(int argc, const char** argv);
 
 // The application's documents and caches folders; empty when the platform gives

@@ -15,20 +15,23 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
 #include "Classes/Korva/EAGLShellServices.h"
-#include "Classes/Game/QuickActionController.h"
-#include "Classes/Game/QuickLaunchPlugin.h"
+#include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/GameCenterShellServices.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
+#include "Classes/KorvaAppController.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/QuartzCore/DisplayLink.h"
+#include "Platform/UIKit/Application.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Input/InputManager.h"
@@ -63,7 +66,8 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "\n"
                       "Options:\n"
                       "  --bundle <folder>  the application bundle: the folder that holds \"Data\" (required)\n"
-                      "  --frames N         quit after N frames (a whole number, 1 or more)\n"
+                      "  --frames N         quit after N display-link ticks (a whole number, 1 or more;\n"
+                      "                     a frame each unless the application is inactive)\n"
                       "  --seconds S        quit after S seconds (a number above 0): wall time, or with\n"
                       "                     --dt the stepped clock's time\n"
                       "                     Without either, the player runs until the game quits or it\n"
@@ -71,7 +75,7 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --dt S             unpaced: each frame advances the engine's clock by exactly S\n"
                       "                     seconds (a number above 0), so runs repeat frame for frame.\n"
                       "                     Without it frames are paced as the display link paces them:\n"
-                      "                     60 a second, or the game's target frame rate (every\n"
+                      "                     30 a second until the game sets a target rate (every\n"
                       "                     60/rate-th refresh)\n"
                       "  --gfx none|gles    the graphics device: gles (the default) is OpenGL ES on Mesa\n"
                       "                     without a display (a 1024 x 768 back buffer read back at\n"
@@ -82,6 +86,10 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --touches FILE     the same lines from a file, with # comments and\n"
                       "                     \"after scene NAME [K]\": later frames count from the frame\n"
                       "                     in which the K-th load of NAME completed\n"
+                      "                     and the system's life-cycle events before frame F:\n"
+                      "                     \"F resign|activate|background|foreground|memory-warning\"\n"
+                      "                     and \"F shortcut TYPE\" (the installed home-screen action of\n"
+                      "                     that type chosen); F counts display-link ticks\n"
                       "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
                       "                     frame-00002.png, ... (the folder is made when missing; each\n"
                       "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
@@ -90,7 +98,7 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --help             show this text\n"
                       "  --version          print the engine version\n"
                       "  engine flags       passed to the engine as its command line, each with one dash,\n"
-                      "                     with their values: -batchmode (no drawing or presenting),\n"
+                      "                     with their values: -batchmode (display-link frames still draw),\n"
                       "                     -stackTraceLogType None|ScriptOnly|Full\n"
                       "\n"
                       "At the end it prints the frame count, the active scene and its root game objects,\n"
@@ -114,7 +122,6 @@ volatile std::sig_atomic_t s_Interrupted = 0;
 HeadlessScriptingRuntime s_ScriptingRuntime;
 void (*s_RunStart)() = nullptr;
 void (*s_RunEnd)() = nullptr;
-void (*s_FrameStart)(int64_t frame) = nullptr;
 AnalyticsServices* s_AnalyticsServices = nullptr;
 // The scripted touches of the run, when it has any.
 ScriptedTouchScreen* s_TouchScreen = nullptr;
@@ -173,60 +180,6 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool QuitRequested()
-{
-    const InputManager* input = GetInputManagerPtr();
-    return input != nullptr && (input->m_QuitViaHandler || input->m_QuitRequested);
-}
-
-// The managed runtime on <data>/Managed, as both of its folders, with one empty
-// argument; false when the program's metadata file cannot be read there or
-// the runtime does not start, with the file and why in failure.
-bool StartScriptingRuntime(const std::string& dataFolder, std::string& failure)
-{
-    const std::string managed = dataFolder + "/Managed";
-    const std::string metadata = managed + "/Metadata/global-metadata.dat";
-    std::FILE* file = std::fopen(metadata.c_str(), "rb");
-    if (file == nullptr)
-    {
-        failure = "the metadata file '" + metadata + "' cannot be opened: " + std::strerror(errno);
-        return false;
-    }
-    char first = 0;
-    const bool readable = std::fread(&first, 1, 1, file) == 1;
-    std::fclose(file);
-    if (!readable)
-    {
-        failure = "the metadata file '" + metadata + "' is empty";
-        return false;
-    }
-    static const char* const kArguments[] = {""};
-    if (s_ScriptingRuntime.start == nullptr || !s_ScriptingRuntime.start(managed.c_str(), managed.c_str(), 1, kArguments))
-    {
-        failure = "the runtime did not start on the metadata file '" + metadata + "'";
-        return false;
-    }
-    return true;
-}
-
-// What the shell does when the application has finished launching: the
-// asset-catalog handler for "res:" mounted on the file system.
-FileSystemHandler* MountAssetCatalog()
-{
-    FileSystemHandler* handler = new AssetCatalogFileSystemHandler("res:");
-    GetFileSystem()->Mount(handler);
-    return handler;
-}
-
-void UnmountAssetCatalog(FileSystemHandler* handler)
-{
-    if (handler == nullptr)
-        return;
-    if (FileSystem* fileSystem = GetFileSystem())
-        fileSystem->Unmount(handler);
-    delete handler;
-}
-
 // The null device as the host watches it: a frame in which the lost device
 // could not be recovered is skipped, whatever the frame presented.
 class HeadlessGfxDevice final : public NullGfxDevice
@@ -259,17 +212,6 @@ GfxDevice* CreateHeadlessGfxDevice(int32_t)
     device->SetLost(s_StartDeviceLost);
     return device;
 }
-
-// --dt: the time manager's clock, moved on by the host before every frame.
-class SteppedClock final : public RealClock
-{
-public:
-    double GetTimeSinceStartup() override { return m_Now; }
-    void Advance(double seconds) { m_Now += seconds; }
-
-private:
-    double m_Now = 0.0;
-};
 
 struct FrameCounts
 {
@@ -310,22 +252,6 @@ void PrintRunSummary(const FrameCounts& counts, bool nullDevice)
     std::fflush(stdout);
 }
 
-bool RunEnded(const HeadlessPlayerOptions& options, const FrameCounts& counts, std::chrono::steady_clock::time_point start)
-{
-    if (s_Interrupted != 0)
-        return true;
-    if (options.frames >= 0 && counts.frames >= options.frames)
-        return true;
-    if (options.seconds < 0.0)
-        return false;
-    // The stepped clock's seconds are counted, not measured, so a run repeats.
-    if (options.frameStep > 0.0)
-        return static_cast<double>(counts.frames) * options.frameStep >= options.seconds - 1e-9;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= options.seconds;
-}
-
-// Runs frames until the run ends; paced to the target frame rate unless the
-// clock is stepped.
 // --frames-out: each presented image as the next numbered PNG, encoded on a
 // writer thread so a paced run keeps its pace. The queue is bounded: a present
 // that finds it full waits, so no frame is dropped and memory stays at a few
@@ -437,80 +363,292 @@ int64_t GetDevicePresentCount(HeadlessGfxDevice* nullDevice)
     return nullDevice != nullptr ? nullDevice->GetPresentCount() : GetEAGLShellServices().GetPresentCount();
 }
 
-void RunFrames(const HeadlessPlayerOptions& options, HeadlessGfxDevice* nullDevice, SteppedClock* clock, FrameCounts& counts)
+// The run as the shell's application sees it: the host plays the system
+// around the controller (the touches and life-cycle events of the script,
+// the run's limits) and watches the frames the display link runs.
+struct HostRun
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point due = start;
-    while (!RunEnded(options, counts, start))
+    HeadlessPlayerOptions options;
+    int status = kHeadlessPlayerExitSuccess;
+    FrameCounts counts;
+    HeadlessGfxDevice* nullDevice = nullptr;
+    std::unique_ptr<ScriptedTouchScreen> touches;
+    // Kept inline: nothing of the run is on the heap after the engine's
+    // allocators are gone.
+    PacedRunLoopClock pacedClock;
+    std::optional<SteppedRunLoopClock> steppedClock;
+    bool defaultResourcesMissing = false;
+    bool summaryDone = false;
+    int64_t lastTouchTick = -1;
+    std::chrono::steady_clock::time_point firstTick;
+    // The frame being measured.
+    std::chrono::steady_clock::time_point frameStart;
+    double fixedBefore = 0.0;
+    int64_t presentsBefore = 0;
+};
+HostRun* s_HostRun = nullptr;
+
+// The time manager's real clock is the shell's: the run loop's clock.
+class ShellRealClock final : public RealClock
+{
+public:
+    double GetTimeSinceStartup() override { return NSRunLoop::Main().GetClock().Now(); }
+};
+ShellRealClock s_ShellRealClock;
+
+// Once the engine has graphics, before its first scene: the test build's
+// fakes, the touches and the clock of the run.
+void HostBeforeFirstScene()
+{
+    HostRun& run = *s_HostRun;
+    if (run.options.nullDevice && IsGfxDevice())
+        run.nullDevice = static_cast<HeadlessGfxDevice*>(&GetGfxDevice());
+    if (s_RunStart != nullptr)
+        s_RunStart();
+    if (!run.options.touchLines.empty() || !run.options.touchesFile.empty())
     {
-        if (clock != nullptr)
-        {
-            if (counts.frames > 0)
-                clock->Advance(options.frameStep);
-        }
-        else
-        {
-            // A late frame starts the pace anew, as a display link drops the
-            // refreshes it missed.
-            const Clock::time_point now = Clock::now();
-            if (due > now)
-                std::this_thread::sleep_until(due);
-            else
-                due = now;
-            due += std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(GetHeadlessPlayerFramePeriod(GetTargetFrameRate())));
-        }
-        const TimeManager* time = GetTimeManager();
-        const double fixedBefore = time != nullptr ? time->GetFixedTime() : 0.0;
-        const int64_t presentsBefore = GetDevicePresentCount(nullDevice);
-        const Clock::time_point frameStart = Clock::now();
-        SetIsRenderingThisFrame(true);
-        s_TouchFrame = counts.frames + 1;
-        if (s_FrameStart != nullptr)
-            s_FrameStart(s_TouchFrame);
-        if (s_TouchScreen != nullptr)
-        {
-            s_TouchScreen->BeginFrame(s_TouchFrame);
-            SimulateMouseWithTouches(0);
-        }
-        PlayerLoop();
-        counts.seconds.push_back(std::chrono::duration<double>(Clock::now() - frameStart).count());
-        ++counts.frames;
-        if (nullDevice != nullptr && nullDevice->TakeSkippedThisFrame())
-            ++counts.skipped;
-        else if (GetDevicePresentCount(nullDevice) > presentsBefore)
-            ++counts.presented;
-        if (s_FrameWriter.Failed())
-            break;
-        time = GetTimeManager();
-        if (time != nullptr)
-        {
-            const int64_t steps = FixedStepsBetween(fixedBefore, time->GetFixedTime(), time->GetFixedDeltaTime());
-            counts.fixedSteps += steps;
-            // The first frame after start-up advances nothing, so it says nothing of the pace.
-            if (counts.frames > 1)
-            {
-                counts.fewestFixedSteps = counts.fewestFixedSteps < 0 ? steps : std::min(counts.fewestFixedSteps, steps);
-                counts.mostFixedSteps = std::max(counts.mostFixedSteps, steps);
-            }
-        }
-        if (QuitRequested())
-            break;
+        TouchScript script;
+        std::string error;
+        // The host checked the script before the run began.
+        BuildHeadlessPlayerTouchScript(run.options, script, error);
+        run.touches = std::make_unique<ScriptedTouchScreen>(std::move(script), static_cast<float>(GetScreenManager().GetHeight()));
+        s_TouchScreen = run.touches.get();
+        s_TouchFrame = 0;
+        SetTouchPointerServices(s_TouchScreen);
+        GetGlobalCallbacks().sceneLoaded.Register(&NoteTouchSceneLoaded);
+    }
+    GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
+    if (TimeManager* timeManager = GetTimeManager())
+        timeManager->SetRealClock(&s_ShellRealClock);
+    // Loads finish in the same frame on every run, whatever the machine's load.
+    if (run.options.frameStep > 0.0)
+        GetPreloadManager().SetStepped(true);
+    // Start-up redirects the engine's built-in resource path to this file; the
+    // resource manager has said what it could not load from it.
+    const std::string defaultResources = run.options.bundleFolder + "/Data/korva default resources";
+    run.defaultResourcesMissing = !IsFileCreated(defaultResources.c_str());
+    std::signal(SIGINT, &OnInterrupt);
+    std::signal(SIGTERM, &OnInterrupt);
+}
+
+void DeliverScriptEvent(const TouchScriptEvent& event)
+{
+    UIApplication& application = UIApplication::Shared();
+    switch (event.kind)
+    {
+    case TouchScriptEvent::Kind::Resign:
+        application.SendEvent(UIApplicationEvent::Resign);
+        break;
+    case TouchScriptEvent::Kind::Activate:
+        application.SendEvent(UIApplicationEvent::Activate);
+        break;
+    case TouchScriptEvent::Kind::Background:
+        application.SendEvent(UIApplicationEvent::Background);
+        break;
+    case TouchScriptEvent::Kind::Foreground:
+        application.SendEvent(UIApplicationEvent::Foreground);
+        break;
+    case TouchScriptEvent::Kind::MemoryWarning:
+        application.SendEvent(UIApplicationEvent::MemoryWarning);
+        break;
+    case TouchScriptEvent::Kind::Shortcut:
+        // None of that type installed: the home screen offers nothing to choose.
+        application.ChooseShortcutItem(event.shortcutType);
+        break;
     }
 }
+
+// Before tick F: what the system delivers between frames F - 1 and F.
+bool HostBeforeTick(int64_t tick)
+{
+    HostRun& run = *s_HostRun;
+    if (tick == 1)
+    {
+        run.firstTick = std::chrono::steady_clock::now();
+        if (!KorvaFirstSceneLoaded())
+        {
+            run.status = kHeadlessPlayerExitStartFailed;
+            run.summaryDone = true;
+            UIApplication::Shared().Terminate();
+            return false;
+        }
+    }
+    s_TouchFrame = tick;
+    if (run.touches != nullptr)
+    {
+        for (const TouchScriptEvent& event : run.touches->TakeEvents(tick))
+            DeliverScriptEvent(event);
+    }
+    return true;
+}
+
+bool RunEnded(const HostRun& run, int64_t ticks)
+{
+    if (s_Interrupted != 0 || s_FrameWriter.Failed())
+        return true;
+    if (run.options.frames >= 0 && ticks >= run.options.frames)
+        return true;
+    if (run.options.seconds < 0.0)
+        return false;
+    // The stepped clock's seconds are counted, not measured, so a run repeats.
+    if (run.options.frameStep > 0.0)
+        return static_cast<double>(ticks) * run.options.frameStep >= run.options.seconds - 1e-9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - run.firstTick).count() >= run.options.seconds;
+}
+
+bool HostAfterTick(int64_t tick)
+{
+    if (RunEnded(*s_HostRun, tick))
+        UIApplication::Shared().Terminate();
+    return true;
+}
+
+void HostBeforeFrame()
+{
+    HostRun& run = *s_HostRun;
+    const TimeManager* time = GetTimeManager();
+    run.fixedBefore = time != nullptr ? time->GetFixedTime() : 0.0;
+    run.presentsBefore = GetDevicePresentCount(run.nullDevice);
+    run.frameStart = std::chrono::steady_clock::now();
+}
+
+void HostAfterFrame()
+{
+    HostRun& run = *s_HostRun;
+    FrameCounts& counts = run.counts;
+    counts.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - run.frameStart).count());
+    ++counts.frames;
+    if (run.nullDevice != nullptr && run.nullDevice->TakeSkippedThisFrame())
+        ++counts.skipped;
+    else if (GetDevicePresentCount(run.nullDevice) > run.presentsBefore)
+        ++counts.presented;
+    if (const TimeManager* time = GetTimeManager())
+    {
+        const int64_t steps = FixedStepsBetween(run.fixedBefore, time->GetFixedTime(), time->GetFixedDeltaTime());
+        counts.fixedSteps += steps;
+        // The first frame after start-up advances nothing, so it says nothing of the pace.
+        if (counts.frames > 1)
+        {
+            counts.fewestFixedSteps = counts.fewestFixedSteps < 0 ? steps : std::min(counts.fewestFixedSteps, steps);
+            counts.mostFixedSteps = std::max(counts.mostFixedSteps, steps);
+        }
+    }
+}
+
+// The frame's touches: the script's lines of this tick, once per tick.
+void HostUpdateTouches()
+{
+    HostRun& run = *s_HostRun;
+    if (run.touches == nullptr)
+        return;
+    if (s_TouchFrame != run.lastTouchTick)
+    {
+        run.lastTouchTick = s_TouchFrame;
+        run.touches->BeginFrame(s_TouchFrame);
+    }
+    SimulateMouseWithTouches(0);
+}
+
+// The engine starts shutting down with the world still loaded: the summary,
+// the test build's end and the run's failures.
+void HostEngineStopping()
+{
+    HostRun& run = *s_HostRun;
+    s_FrameWriter.Finish();
+    if (!run.summaryDone)
+    {
+        run.summaryDone = true;
+        PrintRunSummary(run.counts, run.options.nullDevice);
+        if (s_FrameWriter.Failed())
+            run.status = kHeadlessPlayerExitStartFailed;
+        if (s_RunEnd != nullptr)
+            s_RunEnd();
+        for (const std::string& scene : s_FailedScenes)
+        {
+            std::fprintf(stderr, "korva-player: the scene %s could not be loaded\n", scene.c_str());
+            run.status = kHeadlessPlayerExitStartFailed;
+        }
+        if (run.defaultResourcesMissing)
+        {
+            std::fprintf(stderr, "korva-player: the built-in resource file '%s/Data/korva default resources' is missing\n",
+                         run.options.bundleFolder.c_str());
+            run.status = kHeadlessPlayerExitStartFailed;
+        }
+    }
+    GetSceneLoadFailureCallbacks().Unregister(&RecordSceneLoadFailure);
+    s_FailedScenes.clear();
+    if (s_TouchScreen != nullptr)
+    {
+        GetGlobalCallbacks().sceneLoaded.Unregister(&NoteTouchSceneLoaded);
+        SetTouchPointerServices(nullptr);
+        s_TouchScreen = nullptr;
+    }
+    run.touches.reset();
+    if (TimeManager* time = GetTimeManager())
+        time->SetRealClock(nullptr);
+}
+
+void HostDeviceDestroyed()
+{
+    SetGfxDeviceFactoryOverride(nullptr);
+    KorvaReleaseApiProbeEAGLContext();
+    if (!s_HostRun->options.nullDevice)
+    {
+        GetEAGLShellServices().SetPresentListener(nullptr, nullptr);
+        GetEAGLShellServices().Shutdown();
+    }
+}
+
+// A start-up failure ends the process: the writer's thread ends first.
+void FinishFrameWriterAtExit()
+{
+    s_FrameWriter.Finish();
+}
+
+// The host's set-up of the process, once the command line is parsed and
+// before the application starts: folders, providers, the device and the hooks.
+void HostBeforeApplication()
+{
+    HostRun& run = *s_HostRun;
+    FileManager::SetFolderPath(FileManager::Folder::Bundle, run.options.bundleFolder.c_str());
+    InstallApplicationFolders();
+    InstallHeadlessPlayerModules();
+    KorvaSetScriptingRuntimeStart(s_ScriptingRuntime.start);
+    if (run.options.nullDevice)
+    {
+        // The API is still chosen; the override makes the null device of it.
+        s_StartDeviceLost = run.options.deviceLost;
+        SetGfxDeviceFactoryOverride(&CreateHeadlessGfxDevice);
+    }
+    else
+    {
+        // The headless screen's size, its frames read back at each present.
+        EAGLShellServices& gles = GetEAGLShellServices();
+        gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
+        s_FrameWriter.Start(run.options.framesOut);
+        gles.SetPresentListener(&WritePresentedFrame, nullptr);
+    }
+    std::atexit(&FinishFrameWriterAtExit);
+    RunLoopClock* clock = &run.pacedClock;
+    if (run.options.frameStep > 0.0)
+        clock = &run.steppedClock.emplace(run.options.frameStep);
+    NSRunLoop::Main().SetClock(clock);
+    KorvaHostHooks hooks;
+    hooks.beforeFrame = &HostBeforeFrame;
+    hooks.afterFrame = &HostAfterFrame;
+    hooks.updateTouches = &HostUpdateTouches;
+    hooks.engineStopping = &HostEngineStopping;
+    hooks.deviceDestroyed = &HostDeviceDestroyed;
+    KorvaSetHostHooks(hooks);
+    CADisplayLink::SetTickHooks(&HostBeforeTick, &HostAfterTick);
+    GetGlobalCallbacks().beforeFirstScene.Register(&HostBeforeFirstScene);
+}
+
 } // namespace
 
 const char* GetHeadlessPlayerUsage()
 {
     return kUsage;
-}
-
-double GetHeadlessPlayerFramePeriod(int targetFrameRate)
-{
-    const int rate = targetFrameRate > 0 ? targetFrameRate : kHeadlessPlayerDefaultFrameRate;
-    const long interval = std::max(1L, std::lround(static_cast<double>(kHeadlessPlayerDefaultFrameRate) / rate));
-    return static_cast<double>(interval) / kHeadlessPlayerDefaultFrameRate;
 }
 
 std::string FormatFrameTimeSummary(std::vector<double> frameSeconds)
@@ -695,11 +833,6 @@ void SetHeadlessPlayerRunEnd(void (*runEnd)())
     s_RunEnd = runEnd;
 }
 
-void SetHeadlessPlayerFrameStart(void (*frameStart)(int64_t frame))
-{
-    s_FrameStart = frameStart;
-}
-
 void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services)
 {
     s_AnalyticsServices = services;
@@ -717,144 +850,6 @@ void InstallHeadlessPlayerModules()
     InstallEngineModules(shell);
 }
 
-namespace
-{
-// The application controller's launch step for the home-screen action: the
-// game's plug-in gets the engine's send-message queue and the rebuild of the
-// action list, and on a system whose major version is above 8 the list is
-// built. Here the step runs once the engine started, before the first scene,
-// so that a test build's fakes (installed at the run's start) see it.
-void LaunchApplicationController()
-{
-    SetQuickLaunchMessageQueue(&QueueNativeSendMessage);
-    SetQuickLaunchShortcutHook(&KorvaAppController::createDynamicShortcutItems);
-    if (GetSystemMajorVersion() > 8)
-        KorvaAppController::createDynamicShortcutItems();
-}
-
-// The run between start and clean-up. Its locals are freed when it returns,
-// before RuntimeCleanup takes the engine's allocators down (a block freed after
-// that is never given back). False when start-up failed: no clean-up follows.
-bool RunEngine(const HeadlessPlayerOptions& options, int& status)
-{
-    const std::string dataFolder = options.bundleFolder + "/Data";
-    std::string scriptingFailure;
-    if (!StartScriptingRuntime(dataFolder, scriptingFailure))
-    {
-        PrintConsole("   %s\n", "TARVIC intialization failed");
-        PrintConsole("The managed runtime did not start: %s\n", scriptingFailure.c_str());
-        status = kHeadlessPlayerExitStartFailed;
-        return false;
-    }
-    FileSystemHandler* assetCatalog = MountAssetCatalog();
-    if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), options.bundleFolder.c_str()))
-    {
-        PrintConsole("engine intialization failed\n");
-        status = kHeadlessPlayerExitStartFailed;
-        return false;
-    }
-
-    if (!StartHeadlessGfxDevice(options.nullDevice, options.deviceLost))
-    {
-        status = kHeadlessPlayerExitStartFailed;
-        return false;
-    }
-    HeadlessGfxDevice* nullDevice = options.nullDevice ? static_cast<HeadlessGfxDevice*>(&GetGfxDevice()) : nullptr;
-    if (!PlayerInitEngineGraphics())
-    {
-        PrintConsole("gfx intialization failed\n");
-        DestroyGfxDevice();
-        status = kHeadlessPlayerExitStartFailed;
-        return false;
-    }
-    if (s_RunStart != nullptr)
-        s_RunStart();
-    LaunchApplicationController();
-    std::unique_ptr<ScriptedTouchScreen> touches;
-    if (!options.touchLines.empty() || !options.touchesFile.empty())
-    {
-        TouchScript script;
-        std::string error;
-        // The host checked the script before the run began.
-        BuildHeadlessPlayerTouchScript(options, script, error);
-        touches = std::make_unique<ScriptedTouchScreen>(std::move(script), static_cast<float>(GetScreenManager().GetHeight()));
-        s_TouchScreen = touches.get();
-        s_TouchFrame = 0;
-        SetTouchPointerServices(s_TouchScreen);
-        GetGlobalCallbacks().sceneLoaded.Register(&NoteTouchSceneLoaded);
-    }
-    GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
-    const bool firstSceneStarted = PlayerStartFirstScene(false);
-    if (!firstSceneStarted)
-    {
-        GetSceneLoadFailureCallbacks().Unregister(&RecordSceneLoadFailure);
-        status = kHeadlessPlayerExitStartFailed;
-        return false;
-    }
-    // Start-up redirects the engine's built-in resource path to this file; the
-    // resource manager has said what it could not load from it.
-    const std::string defaultResources = dataFolder + "/korva default resources";
-    const bool defaultResourcesMissing = !IsFileCreated(defaultResources.c_str());
-
-    SteppedClock steppedClock;
-    TimeManager* timeManager = GetTimeManager();
-    const bool stepped = options.frameStep > 0.0 && timeManager != nullptr;
-    if (stepped)
-    {
-        timeManager->SetRealClock(&steppedClock);
-        // Loads finish in the same frame on every run, whatever the machine's load.
-        GetPreloadManager().SetStepped(true);
-    }
-
-    std::signal(SIGINT, &OnInterrupt);
-    std::signal(SIGTERM, &OnInterrupt);
-    FrameCounts counts;
-    RunFrames(options, nullDevice, stepped ? &steppedClock : nullptr, counts);
-    s_FrameWriter.Finish();
-    PrintRunSummary(counts, options.nullDevice);
-    if (s_FrameWriter.Failed())
-        status = kHeadlessPlayerExitStartFailed;
-    if (s_RunEnd != nullptr)
-        s_RunEnd();
-
-    for (const std::string& scene : s_FailedScenes)
-    {
-        std::fprintf(stderr, "korva-player: the scene %s could not be loaded\n", scene.c_str());
-        status = kHeadlessPlayerExitStartFailed;
-    }
-    if (defaultResourcesMissing)
-    {
-        std::fprintf(stderr, "korva-player: the built-in resource file '%s' is missing\n", defaultResources.c_str());
-        status = kHeadlessPlayerExitStartFailed;
-    }
-    GetSceneLoadFailureCallbacks().Unregister(&RecordSceneLoadFailure);
-    s_FailedScenes.clear();
-    if (s_TouchScreen != nullptr)
-    {
-        GetGlobalCallbacks().sceneLoaded.Unregister(&NoteTouchSceneLoaded);
-        SetTouchPointerServices(nullptr);
-        s_TouchScreen = nullptr;
-    }
-
-    if (stepped)
-    {
-        if (TimeManager* time = GetTimeManager())
-            time->SetRealClock(nullptr);
-    }
-    UnmountAssetCatalog(assetCatalog);
-    // Nothing here can answer "OnApplicationQuit", and a host that stops must stop.
-    if (!PlayerCleanup(false))
-        PlayerCleanup(true);
-    DestroyGfxDevice();
-    if (!options.nullDevice)
-    {
-        GetEAGLShellServices().SetPresentListener(nullptr, nullptr);
-        GetEAGLShellServices().Shutdown();
-    }
-    return true;
-}
-} // namespace
-
 int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& options)
 {
     // The engine keeps the command line's strings for the whole process.
@@ -866,31 +861,19 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
     s_ArgumentPointers.clear();
     for (const std::string& argument : s_Arguments)
         s_ArgumentPointers.push_back(argument.c_str());
-    KorvaParseCommandLine(static_cast<int>(s_ArgumentPointers.size()), s_ArgumentPointers.data());
+    s_ArgumentPointers.push_back(nullptr);
 
-    FileManager::SetFolderPath(FileManager::Folder::Bundle, options.bundleFolder.c_str());
-
-    RuntimeInitialize();
-    InstallApplicationFolders();
-    InstallHeadlessPlayerModules();
-    if (!options.nullDevice)
-    {
-        // OpenGL ES 3 on the headless screen, its frames read back at each present.
-        EAGLShellServices& gles = GetEAGLShellServices();
-        gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
-        gles.SetSelectedRenderingAPI(EAGL::kRenderingAPIOpenGLES3);
-        SetSelectedRenderingAPI(EAGL::kRenderingAPIOpenGLES3);
-        s_FrameWriter.Start(options.framesOut);
-        gles.SetPresentListener(&WritePresentedFrame, nullptr);
-    }
-    int status = kHeadlessPlayerExitSuccess;
-    const bool started = RunEngine(options, status);
-    // A start that failed wrote no frame; the writer's thread ends either way.
+    static HostRun s_Run;
+    s_Run = HostRun();
+    s_Run.options = options;
+    s_HostRun = &s_Run;
+    KorvaMain(static_cast<int>(s_Arguments.size()), s_ArgumentPointers.data(), &HostBeforeApplication);
     s_FrameWriter.Finish();
-    if (!started)
-        return status;
-    RuntimeCleanup();
-    return status;
+    CADisplayLink::SetTickHooks(nullptr, nullptr);
+    KorvaSetHostHooks(KorvaHostHooks());
+    NSRunLoop::Main().SetClock(nullptr);
+    s_HostRun = nullptr;
+    return s_Run.status;
 }
 
 bool StartHeadlessGfxDevice(bool nullDevice, bool deviceLost)
@@ -901,7 +884,7 @@ bool StartHeadlessGfxDevice(bool nullDevice, bool deviceLost)
     SetGfxDeviceFactoryOverride(nullptr);
     if (device == nullptr)
     {
-        PrintConsole("gfx device intialization failed\n");
+        PrintConsole("   %s\n", "gfx device intialization failed");
         return false;
     }
     return true;
@@ -922,6 +905,7 @@ bool BuildHeadlessPlayerTouchScript(const HeadlessPlayerOptions& options, TouchS
     if (!LoadTouchScriptFile(file, options.touchesFile, error))
         return false;
     out.steps.insert(out.steps.end(), file.steps.begin(), file.steps.end());
+    out.events.insert(out.events.end(), file.events.begin(), file.events.end());
     out.anchors = std::move(file.anchors);
     return true;
 }

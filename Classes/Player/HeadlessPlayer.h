@@ -9,9 +9,11 @@
 
 class AnalyticsServices;
 
-// The headless host of the engine: what the application shell does on the
-// device, in the shell's order, with the null graphics device and the headless
-// screen. One run per process.
+// The headless host of the engine: the shell's application (KorvaMain, the
+// controller, the display link) on the OpenGL ES device on Mesa or the null
+// device and the headless screen, the host playing the system: the script's
+// touches and life-cycle events, and the run's limits (--frames counts
+// display-link ticks). One run per process.
 
 struct HeadlessPlayerOptions
 {
@@ -46,13 +48,6 @@ constexpr int kHeadlessPlayerExitSuccess = 0;
 constexpr int kHeadlessPlayerExitStartFailed = 1;
 constexpr int kHeadlessPlayerExitUsage = 2;
 
-// The display link's default rate, which a target of 0 or less stands for.
-constexpr int kHeadlessPlayerDefaultFrameRate = 60;
-// The seconds between paced frames for a target frame rate: the display link
-// fires every interval-th refresh of the default rate, the interval being the
-// default rate over the target, rounded, at least 1.
-double GetHeadlessPlayerFramePeriod(int targetFrameRate);
-
 // "Frame time: min X ms, median Y ms, max Z ms over N frames" for the host's
 // wall time of each frame, in seconds; N is 0 with every figure 0 for none.
 std::string FormatFrameTimeSummary(std::vector<double> frameSeconds);
@@ -77,14 +72,10 @@ void SetHeadlessPlayerScriptingRuntime(const HeadlessScriptingRuntime& runtime);
 // loads (test programs install their fakes over the modules); null for none.
 void SetHeadlessPlayerRunStart(void (*runStart)());
 
-// Called once the run's summary is printed, before the player quits, with the
-// world of the run still loaded (test programs inspect it); null for none.
+// Called once the run's summary is printed, as the engine starts shutting
+// down with the world of the run still loaded (test programs inspect it); null
+// for none.
 void SetHeadlessPlayerRunEnd(void (*runEnd)());
-
-// Called at the start of each frame, before its touches and its loop, with the
-// frame's number from 1 (the test build chooses a home-screen action there);
-// null for none.
-void SetHeadlessPlayerFrameStart(void (*frameStart)(int64_t frame));
 
 // An analytics service for the run (test players' fakes); null for none.
 void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services);

@@ -14,20 +14,19 @@
 //   --field-rename <Type>.<old>=<new>  (repeatable) registers that the field
 //                              now called new of the type was stored as old,
 //                              before the engine starts.
-//   --fake NAME[,NAME...]      installs the player's test fakes (cameras,
-//                              physics2d, audio, gamecenter, ...) over the
-//                              service pages.
+//   --fake NAME[,NAME...]      installs the player's test fakes (physics2d,
+//                              audio, gamecenter, ...) over the service pages.
 //   --fake-gui                 registers the fake GUI module before the engine
 //                              starts: each frame runs a layout and a repaint
 //                              event through every OnGUI, textured rectangles
 //                              print one line each, and the screen is 60x40
 //                              unless --screen says otherwise. It draws through
-//                              cameras of its own, so it does not go with
-//                              --fake cameras.
+//                              cameras of its own.
 //   --screen WxH               the headless screen's size (default 1024x768).
-//   --shortcut F               at the start of frame F (from 1) the home
-//                              screen's installed action is chosen, as a
-//                              person chooses it (none installed: nothing).
+//   --shortcut F               before frame F (from 1) the home screen's
+//                              installed action is chosen, as a person
+//                              chooses it (none installed: nothing): the
+//                              script line "F shortcut <the game's type>".
 //   --system-version TEXT      the device's system version string (default
 //                              "9.0"); a major version of 8 or less has no
 //                              home-screen actions.
@@ -40,10 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Game/QuickActionController.h"
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/UIKit/Device.h"
-#include "Platform/UIKit/ShortcutItems.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
@@ -69,8 +66,8 @@ int32_t s_PlayScreenWidth = 0;
 int32_t s_PlayScreenHeight = 0;
 bool s_PlayCheckStoredBehaviours = false;
 bool s_PlayFakeGUI = false;
-// --shortcut: the frame whose start chooses the installed action; 0 for none.
-int64_t s_PlayShortcutFrame = 0;
+// The game's one home-screen action type, which --shortcut chooses.
+const char kPlayShortcutType[] = "com.tolvard.Lumora.activeLevel";
 
 const char kPlayUsage[] = "\n"
                           "Options of the test build (korva-player-play):\n"
@@ -79,14 +76,14 @@ const char kPlayUsage[] = "\n"
                           "  --fake-analytics   the printing analytics service: one line per custom event\n"
                           "  --field-rename <Type>.<old>=<new>  (repeatable) the field new of the type was\n"
                           "                     stored as old\n"
-                          "  --fake NAME[,NAME...]  the test fakes: cameras, physics2d, audio, analytics, urls,\n"
-                          "                     scenes, log, gamecenter, gamecenter-fail, shortcuts (each\n"
+                          "  --fake NAME[,NAME...]  the test fakes: physics2d, audio, analytics, urls, scenes,\n"
+                          "                     log, gamecenter, gamecenter-fail, shortcuts (each\n"
                           "                     home-screen action installed says \"shortcut: installed\n"
                           "                     '<title>'\")\n"
                           "  --fake-gui         the fake GUI module: OnGUI layout and repaint every frame,\n"
-                          "                     one line per drawn texture (not with --fake cameras)\n"
+                          "                     one line per drawn texture, through cameras of its own\n"
                           "  --screen WxH       the headless screen's size (default 1024x768)\n"
-                          "  --shortcut F       at the start of frame F (from 1) choose the installed\n"
+                          "  --shortcut F       before frame F (from 1) choose the installed\n"
                           "                     home-screen action, as a person does (none: nothing)\n"
                           "  --system-version TEXT  the device's system version (default \"9.0\"); at a\n"
                           "                     major version of 8 or less no action is installed\n";
@@ -123,16 +120,6 @@ void StartPlayRun()
         GetScreenManager().ApplyPendingResolutionRequest();
     }
     InstallPlayerFakes(s_PlayFakes);
-}
-
-// The home screen's choice of its one installed action.
-void StartPlayFrame(int64_t frame)
-{
-    if (frame != s_PlayShortcutFrame)
-        return;
-    const std::vector<UIKitShortcutItem> items = UIKitApplication::GetShortcutItems();
-    if (!items.empty())
-        KorvaAppController::performActionForShortcutItem(items.front());
 }
 
 void CheckStoredBehaviours();
@@ -263,7 +250,11 @@ int main(int argc, char** argv)
                              i + 1 < argc ? argv[i + 1] : "");
                 return 2;
             }
-            s_PlayShortcutFrame = frame;
+            // The script line lives as long as the run.
+            static std::deque<std::string> s_ShortcutLines;
+            s_ShortcutLines.push_back(std::to_string(frame) + " shortcut " + kPlayShortcutType);
+            arguments.push_back("--touch");
+            arguments.push_back(s_ShortcutLines.back().c_str());
             ++i;
         }
         else if (i > 0 && std::strcmp(argv[i], "--system-version") == 0)
@@ -312,18 +303,14 @@ int main(int argc, char** argv)
             arguments.push_back(argv[i]);
         }
     }
-    if (s_PlayFakeGUI && s_PlayFakes.cameras)
-    {
-        std::fprintf(stderr, "korva-player-play: --fake-gui draws through cameras of its own; leave out --fake cameras\n");
-        return 2;
-    }
     // Before the engine starts: the preloaded assets load with it, and a skin's
     // styles are read only while a GUI module is there.
     if (s_PlayFakeGUI)
         PlayGUIModule().Install();
     SetHeadlessPlayerRunStart(&StartPlayRun);
     SetHeadlessPlayerRunEnd(&EndPlayRun);
-    SetHeadlessPlayerFrameStart(&StartPlayFrame);
+    // The action list is installed at launch, before the engine starts.
+    InstallEarlyPlayerFakes(s_PlayFakes);
     HeadlessScriptingRuntime runtime;
     runtime.start = &InitializeScriptingRuntime;
     runtime.stop = &ShutdownScriptingRuntime;

@@ -104,6 +104,60 @@ const char* TouchKindWord(TouchScriptStep::Kind kind)
     }
     return "down";
 }
+
+struct TouchEventWord
+{
+    const char* word;
+    TouchScriptEvent::Kind kind;
+};
+constexpr TouchEventWord kTouchEventWords[] = {
+    {"resign", TouchScriptEvent::Kind::Resign},
+    {"activate", TouchScriptEvent::Kind::Activate},
+    {"background", TouchScriptEvent::Kind::Background},
+    {"foreground", TouchScriptEvent::Kind::Foreground},
+    {"memory-warning", TouchScriptEvent::Kind::MemoryWarning},
+    {"shortcut", TouchScriptEvent::Kind::Shortcut},
+};
+
+const char* TouchEventWordOf(TouchScriptEvent::Kind kind)
+{
+    for (const TouchEventWord& entry : kTouchEventWords)
+    {
+        if (entry.kind == kind)
+            return entry.word;
+    }
+    return "resign";
+}
+
+// "F <event> [TYPE]" after its frame was read; false with the error.
+bool AddTouchScriptEvent(TouchScript& script, const std::vector<std::string>& words, TouchScriptEvent event, const std::string& file,
+                         std::string& error)
+{
+    size_t end = 2;
+    if (event.kind == TouchScriptEvent::Kind::Shortcut)
+    {
+        if (words.size() < 3)
+        {
+            error = TouchExpected(file, event.line, "a shortcut type", "");
+            return false;
+        }
+        event.shortcutType = words[2];
+        end = 3;
+    }
+    if (words.size() > end)
+    {
+        error = TouchExpected(file, event.line, "the end of the line", words[end]);
+        return false;
+    }
+    if (!script.events.empty() && script.events.back().section == event.section && event.frame < script.events.back().frame)
+    {
+        error = TouchAt(file, event.line,
+                        "frame " + std::to_string(event.frame) + " goes back before frame " + std::to_string(script.events.back().frame));
+        return false;
+    }
+    script.events.push_back(std::move(event));
+    return true;
+}
 } // namespace
 
 bool AddTouchScriptLine(TouchScript& script, const std::string& text, const std::string& file, int32_t line, bool allowFileLines,
@@ -157,6 +211,18 @@ bool AddTouchScriptLine(TouchScript& script, const std::string& text, const std:
     {
         error = TouchExpected(file, line, "a frame number of 1 or more", words[0]);
         return false;
+    }
+    for (const TouchEventWord& entry : kTouchEventWords)
+    {
+        if (words.size() >= 2 && words[1] == entry.word)
+        {
+            TouchScriptEvent event;
+            event.section = step.section;
+            event.frame = step.frame;
+            event.kind = entry.kind;
+            event.line = line;
+            return AddTouchScriptEvent(script, words, std::move(event), file, error);
+        }
     }
     if (words.size() < 2 || !TouchPixel(words[1], step.x))
     {
@@ -297,25 +363,31 @@ bool LoadTouchScriptFile(TouchScript& script, const std::string& path, std::stri
 
 std::string FormatTouchScript(const TouchScript& script)
 {
+    // Section by section: its anchor, its touches, then its life-cycle events.
     std::ostringstream out;
-    int32_t section = 0;
-    for (const TouchScriptStep& step : script.steps)
+    for (size_t section = 0; section <= script.anchors.size(); ++section)
     {
-        while (section < step.section && size_t(section) < script.anchors.size())
+        if (section > 0)
+            out << "after scene " << script.anchors[section - 1].scene << ' ' << script.anchors[section - 1].load << '\n';
+        for (const TouchScriptStep& step : script.steps)
         {
-            const TouchScriptAnchor& anchor = script.anchors[size_t(section)];
-            out << "after scene " << anchor.scene << ' ' << anchor.load << '\n';
-            ++section;
+            if (size_t(step.section) != section || (step.tap && step.kind == TouchScriptStep::Kind::Up))
+                continue;
+            char line[160];
+            std::snprintf(line, sizeof(line), "%lld %.9g %.9g %s finger=%d\n", static_cast<long long>(step.frame), double(step.x),
+                          double(step.y), step.tap ? "tap" : TouchKindWord(step.kind), step.finger);
+            out << line;
         }
-        if (step.tap && step.kind == TouchScriptStep::Kind::Up)
-            continue;
-        char line[160];
-        std::snprintf(line, sizeof(line), "%lld %.9g %.9g %s finger=%d\n", static_cast<long long>(step.frame), double(step.x),
-                      double(step.y), step.tap ? "tap" : TouchKindWord(step.kind), step.finger);
-        out << line;
+        for (const TouchScriptEvent& event : script.events)
+        {
+            if (size_t(event.section) != section)
+                continue;
+            out << event.frame << ' ' << TouchEventWordOf(event.kind);
+            if (event.kind == TouchScriptEvent::Kind::Shortcut)
+                out << ' ' << event.shortcutType;
+            out << '\n';
+        }
     }
-    for (; size_t(section) < script.anchors.size(); ++section)
-        out << "after scene " << script.anchors[size_t(section)].scene << ' ' << script.anchors[size_t(section)].load << '\n';
     return out.str();
 }
 
@@ -335,6 +407,25 @@ void ScriptedTouchScreen::ScheduleSection(size_t section)
         if (size_t(step.section) == section)
             m_Due[start + step.frame].push_back(i);
     }
+    for (size_t i = 0; i < m_Script.events.size(); ++i)
+    {
+        if (size_t(m_Script.events[i].section) == section)
+            m_DueEvents[start + m_Script.events[i].frame].push_back(i);
+    }
+}
+
+std::vector<TouchScriptEvent> ScriptedTouchScreen::TakeEvents(int64_t frame)
+{
+    std::vector<TouchScriptEvent> events;
+    const auto due = m_DueEvents.find(frame);
+    if (due == m_DueEvents.end())
+        return events;
+    std::vector<size_t> indices = std::move(due->second);
+    m_DueEvents.erase(due);
+    std::sort(indices.begin(), indices.end());
+    for (const size_t i : indices)
+        events.push_back(m_Script.events[i]);
+    return events;
 }
 
 void ScriptedTouchScreen::SceneLoaded(const std::string& name, const std::string& path, int64_t frame)

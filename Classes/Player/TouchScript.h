@@ -13,7 +13,11 @@
 // 1; after an "after scene" line it counts from the frame in which the K-th
 // load (default 1) of the scene NAME completed, F 1 being the frame after it.
 // X and Y are screen pixels from the bottom left. "tap" is down at F and up at
-// F + 1.
+// F + 1. Life-cycle lines "F resign", "F activate", "F background", "F
+// foreground", "F memory-warning" and "F shortcut TYPE" are what the system
+// tells the application between frames F - 1 and F (the home screen's choice
+// of the installed action of that type for "shortcut"); F counts display-link
+// ticks.
 
 struct TouchScriptStep
 {
@@ -38,6 +42,25 @@ struct TouchScriptStep
     int32_t line = 0;
 };
 
+struct TouchScriptEvent
+{
+    enum class Kind : uint8_t
+    {
+        Resign,
+        Activate,
+        Background,
+        Foreground,
+        MemoryWarning,
+        Shortcut,
+    };
+    int32_t section = 0;
+    int64_t frame = 0;
+    Kind kind = Kind::Resign;
+    // The shortcut item's type.
+    std::string shortcutType;
+    int32_t line = 0;
+};
+
 struct TouchScriptAnchor
 {
     std::string scene;
@@ -47,6 +70,8 @@ struct TouchScriptAnchor
 struct TouchScript
 {
     std::vector<TouchScriptStep> steps;
+    // Life-cycle events in script order; a frame's run in that order.
+    std::vector<TouchScriptEvent> events;
     // anchors[n - 1] starts section n.
     std::vector<TouchScriptAnchor> anchors;
 };
@@ -54,7 +79,8 @@ struct TouchScript
 // Adds one line to the script. file and line name it in the error, which reads
 // "<file>:<line>: expected <what>, found '<word>'" for a malformed line, and
 // names an "up" (or "move", "stay") without its "down", a "down" of a finger
-// already down, and a frame before the previous line's in the same section.
+// already down, and a frame before the previous line's of its kind (touch or
+// life-cycle) in the same section.
 // allowFileLines: "#" comments, blank lines and "after scene" are taken.
 bool AddTouchScriptLine(TouchScript& script, const std::string& text, const std::string& file, int32_t line, bool allowFileLines,
                         std::string& error);
@@ -79,6 +105,8 @@ public:
     // A completed load of the scene (its name or path), in the frame given.
     void SceneLoaded(const std::string& name, const std::string& path, int64_t frame);
     void BeginFrame(int64_t frame);
+    // The life-cycle events due before the frame, in script order; each once.
+    std::vector<TouchScriptEvent> TakeEvents(int64_t frame);
 
     size_t GetActiveTouchCount() override;
     size_t GetTouchCount() override;
@@ -103,6 +131,7 @@ private:
     // whole game's script has thousands of steps and runs for many thousand
     // frames); a frame's steps run in script order.
     std::map<int64_t, std::vector<size_t>> m_Due;
+    std::map<int64_t, std::vector<size_t>> m_DueEvents;
     std::map<std::string, int32_t> m_Loads;
     // Fingers in the order they went down.
     std::vector<Live> m_Touches;

@@ -204,51 +204,111 @@ const float* VoiceFrame(ChannelSlot& slot, uint64_t frame)
     return got ? slot.window.data() : kMixerZeros;
 }
 
-// The mono-or-stereo sample voice into stereo: the hot loop, with no call per
-// frame. Answers false when the voice ended inside the span.
-bool MixSampleVoice(ChannelSlot& slot, float* out, float* wet, unsigned int from, unsigned int to, uint64_t step, float left, float right,
-                    float sendLeft, float sendRight, bool looping)
+// The gains a sample voice mixes with: dry into the unit, wet into the reverb's send.
+struct VoiceGains
 {
-    const SoundImpl* sound = slot.sound;
-    const float* data = sound->samples.data();
-    const uint64_t frames = sound->samples.size() / static_cast<size_t>(sound->channels);
-    const uint64_t last = looping ? std::min<uint64_t>(sound->loopEnd, frames - 1) : frames - 1;
-    const uint64_t loopStart = std::min<uint64_t>(sound->loopStart, last);
-    const uint64_t loopSpan = (last - loopStart + 1) << 32;
-    const bool sending = sendLeft != 0.0f || sendRight != 0.0f;
-    uint64_t position = slot.position;
-    if ((position >> 32) > last)
-        return false;
-    const bool mono = sound->channels == 1;
+    float left, right, sendLeft, sendRight;
+};
+
+// The fraction of a 32.32 position as the interpolation weight.
+inline float PositionFraction(uint64_t position)
+{
+    return static_cast<float>(static_cast<uint32_t>(position) * (1.0 / 4294967296.0));
+}
+
+// Frames [from, to) of a voice whose every frame lies before the last one it
+// may play: the next frame is always index + 1 and no step wraps, so the loop
+// holds no branch. Answers the position after the span.
+template <bool Mono, bool Sending>
+uint64_t MixSampleRun(const float* __restrict data, float* __restrict out, float* __restrict wet, unsigned int from, unsigned int to,
+                      uint64_t position, uint64_t step, VoiceGains gains)
+{
     for (unsigned int f = from; f < to; ++f)
     {
-        const uint64_t index = position >> 32;
-        const float fraction = static_cast<float>(static_cast<uint32_t>(position) * (1.0 / 4294967296.0));
-        const uint64_t next = index < last ? index + 1 : loopStart;
-        const bool hasNext = index < last || looping;
+        const size_t index = static_cast<size_t>(position >> 32);
+        const float fraction = PositionFraction(position);
         float vl, vr;
-        if (mono)
+        if constexpr (Mono)
         {
             const float a = data[index];
-            const float b = hasNext ? data[next] : 0.0f;
-            // At a whole position a + (b - a) x 0 is a itself: no branch needed.
+            const float b = data[index + 1];
             vl = vr = a + (b - a) * fraction;
         }
         else
         {
             const float a0 = data[index * 2], a1 = data[index * 2 + 1];
-            const float b0 = hasNext ? data[next * 2] : 0.0f, b1 = hasNext ? data[next * 2 + 1] : 0.0f;
+            const float b0 = data[index * 2 + 2], b1 = data[index * 2 + 3];
             vl = a0 + (b0 - a0) * fraction;
             vr = a1 + (b1 - a1) * fraction;
         }
-        out[f * 2] += vl * left;
-        out[f * 2 + 1] += vr * right;
-        if (sending)
+        out[f * 2] += vl * gains.left;
+        out[f * 2 + 1] += vr * gains.right;
+        if constexpr (Sending)
         {
-            wet[f * 2] += vl * sendLeft;
-            wet[f * 2 + 1] += vr * sendRight;
+            wet[f * 2] += vl * gains.sendLeft;
+            wet[f * 2 + 1] += vr * gains.sendRight;
         }
         position += step;
+    }
+    return position;
+}
+
+// The mono-or-stereo sample voice into stereo: the hot loop. Runs of frames
+// before the last one go through MixSampleRun; the last frame, which
+// interpolates towards the loop start or silence, and the wrap at the loop's
+// end are handled here, one frame at a time. Answers false when the voice
+// ended inside the span.
+template <bool Mono, bool Sending>
+bool MixSampleFrames(ChannelSlot& slot, float* out, float* wet, unsigned int from, unsigned int to, uint64_t step, VoiceGains gains,
+                     bool looping)
+{
+    const SoundImpl* sound = slot.sound;
+    const float* data = sound->samples.data();
+    constexpr size_t kChannels = Mono ? 1 : 2;
+    const uint64_t frames = sound->samples.size() / kChannels;
+    const uint64_t last = looping ? std::min<uint64_t>(sound->loopEnd, frames - 1) : frames - 1;
+    const uint64_t loopStart = std::min<uint64_t>(sound->loopStart, last);
+    const uint64_t loopSpan = (last - loopStart + 1) << 32;
+    const uint64_t lastStart = last << 32;
+    uint64_t position = slot.position;
+    if ((position >> 32) > last)
+        return false;
+    unsigned int f = from;
+    while (f < to)
+    {
+        if (position < lastStart)
+        {
+            // As many frames as start before the last one: ceil((lastStart - position) / step).
+            unsigned int run = to - f;
+            if (step)
+                run = static_cast<unsigned int>(std::min<uint64_t>(run, (lastStart - position - 1) / step + 1));
+            position = MixSampleRun<Mono, Sending>(data, out, wet, f, f + run, position, step, gains);
+            f += run;
+        }
+        else
+        {
+            // The last frame: towards the loop start when looping, else towards silence.
+            const float fraction = PositionFraction(position);
+            const size_t index = static_cast<size_t>(last) * kChannels;
+            const size_t next = static_cast<size_t>(loopStart) * kChannels;
+            float v[2];
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const size_t channel = Mono ? 0 : c;
+                const float a = data[index + channel];
+                const float b = looping ? data[next + channel] : 0.0f;
+                v[c] = a + (b - a) * fraction;
+            }
+            out[f * 2] += v[0] * gains.left;
+            out[f * 2 + 1] += v[1] * gains.right;
+            if constexpr (Sending)
+            {
+                wet[f * 2] += v[0] * gains.sendLeft;
+                wet[f * 2 + 1] += v[1] * gains.sendRight;
+            }
+            position += step;
+            ++f;
+        }
         if ((position >> 32) > last)
         {
             if (!looping)
@@ -262,6 +322,17 @@ bool MixSampleVoice(ChannelSlot& slot, float* out, float* wet, unsigned int from
     }
     slot.position = position;
     return true;
+}
+
+bool MixSampleVoice(ChannelSlot& slot, float* out, float* wet, unsigned int from, unsigned int to, uint64_t step, VoiceGains gains,
+                    bool looping)
+{
+    const bool sending = gains.sendLeft != 0.0f || gains.sendRight != 0.0f;
+    if (slot.sound->channels == 1)
+        return sending ? MixSampleFrames<true, true>(slot, out, wet, from, to, step, gains, looping)
+                       : MixSampleFrames<true, false>(slot, out, wet, from, to, step, gains, looping);
+    return sending ? MixSampleFrames<false, true>(slot, out, wet, from, to, step, gains, looping)
+                   : MixSampleFrames<false, false>(slot, out, wet, from, to, step, gains, looping);
 }
 
 // Advances one voice through this block, mixing it into out (with the
@@ -314,7 +385,7 @@ void RenderVoice(SystemImpl* system, ChannelSlot& slot, float* out, float mix, b
     const float wetLeft = left * send, wetRight = right * send;
     if (render && !slot.decoder && interpolate && outChannels == 2 && channels <= 2 && sound->frames && !sound->samples.empty())
     {
-        if (!MixSampleVoice(slot, out, reverb, from, to, step, dryLeft, dryRight, wetLeft, wetRight, looping))
+        if (!MixSampleVoice(slot, out, reverb, from, to, step, VoiceGains{dryLeft, dryRight, wetLeft, wetRight}, looping))
             slot.ended = true;
     }
     else

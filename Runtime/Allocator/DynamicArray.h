@@ -65,6 +65,15 @@ public:
     bool empty() const { return m_Size == 0; }
     bool owns_data() const { return (m_Capacity & kExternalBit) == 0; }
     MemoryLabel get_memory_label() const { return m_Label; }
+    // An array without storage takes the label (a read fills it under the
+    // reader's); one with storage keeps its own. True when taken.
+    bool set_memory_label(MemoryLabel label)
+    {
+        if (m_Data != nullptr)
+            return false;
+        m_Label = label;
+        return true;
+    }
 
     T* data() { return m_Data; }
     const T* data() const { return m_Data; }

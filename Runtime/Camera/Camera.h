@@ -1,26 +1,54 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Behaviours/Behaviour.h"
+#include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Geometry/Rectf.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Utilities/BitField.h"
 
-// The camera's stored settings, before rendering exists: the component holds
-// them so that scenes keep their cameras, and the camera page (or a test's
-// fake) answers scripts from them. An entered camera is listed among the
-// enabled cameras, in the order it entered. Main thread only.
+// The component from which the scene is seen: its stored settings, the
+// matrices that culling and the render loops read (cached behind dirty flags,
+// following the Transform and the settings while implicit), the viewport
+// rules, the conversions between screen, viewport and world space, its targets
+// and the per-camera records rendering fills. An entered camera is in the
+// render manager. Main thread only.
 class Camera : public Behaviour
 {
     KORVA_DECLARE_OBJECT_CLASS(Camera, Behaviour)
 
 public:
     static constexpr int32_t kClassID = ClassID::kCamera;
+    static constexpr int32_t kMaxTargetBuffers = 8;
+    static constexpr uint32_t kDepthTextureModeMotionVectors = 4;
     static const char* GetTypeString() { return "Camera"; }
+
+    // The size in pixels of what the camera renders to.
+    struct TargetSize
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+
+    // What SaveMatrixState keeps.
+    struct MatrixState
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+        Matrix4x4f skyboxProjection;
+        bool implicitWorldToCamera;
+        bool implicitProjection;
+        bool implicitSkyboxProjection;
+    };
 
     Camera(MemoryLabel label, ObjectCreationMode mode);
     ~Camera() override;
@@ -29,36 +57,153 @@ public:
     static void CleanupClass();
     static void PostInitializeClass() {}
 
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
     void ResetToDefaults() override;
 
-    // Entered cameras, in the order they entered.
-    static const std::vector<Camera*>& GetEnabledCameras();
+    // ---- Matrices ----
 
-    uint32_t GetClearFlags() const { return m_ClearFlags; }
-    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    // The getters check their flags inline: the conversions run them for every
+    // pointer event and camera, and the matrices rarely change between.
+    const Matrix4x4f& GetWorldToCameraMatrix()
+    {
+        if (m_DirtyWorldToCamera && m_ImplicitWorldToCamera)
+            UpdateWorldToCameraMatrix();
+        return m_WorldToCameraMatrix;
+    }
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    const Matrix4x4f& GetCameraToWorldMatrix()
+    {
+        GetWorldToCameraMatrix();
+        if (m_CameraToWorldStale)
+            UpdateCameraToWorldMatrix();
+        return m_CameraToWorldMatrix;
+    }
+    const Matrix4x4f& GetProjectionMatrix();
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    const Matrix4x4f& GetWorldToClipMatrix()
+    {
+        if (m_DirtyWorldToClip)
+            UpdateWorldToClipMatrix();
+        return m_WorldToClipMatrix;
+    }
+    // The inverse of the world-to-clip matrix, kept until that changes.
+    const Matrix4x4f& GetClipToWorldMatrix()
+    {
+        GetWorldToClipMatrix();
+        if (m_ClipToWorldStale)
+            UpdateClipToWorldMatrix();
+        return m_ClipToWorldMatrix;
+    }
+    const Matrix4x4f& GetCullingMatrix();
+    // The skybox projection with its depth range moved to run from nearDistance.
+    Matrix4x4f GetSkyboxProjectionMatrix(float nearDistance);
+    Matrix4x4f CalculateProjectionMatrix(float nearPlane, float farPlane, float fieldOfView, float aspect) const;
+    float GetProjectionNear();
+    float GetProjectionFar();
+    void SaveMatrixState(MatrixState& state) const;
+    void RestoreMatrixState(const MatrixState& state);
+    void ResetPreviousViewProjectionMatrix();
+    // The "OnTransformChanged" handler's effect.
+    void SetWorldToCameraDirty();
+    const Matrix4x4f& GetPreviousViewProjectionMatrix() const { return m_PreviousViewProjectionMatrix; }
+
+    // ---- Settings ----
+
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float value);
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float value);
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float value);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value);
+    float GetAspect() const { return m_Aspect; }
+    // Makes the aspect explicit.
+    void SetAspect(float value);
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
-    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
-    void SetNormalizedViewportRect(const Rectf& rect) { m_NormalizedViewPortRect = rect; }
-    float GetNear() const { return m_NearClip; }
-    void SetNear(float value) { m_NearClip = value; }
-    float GetFar() const { return m_FarClip; }
-    void SetFar(float value) { m_FarClip = value; }
-    float GetFov() const { return m_FieldOfView; }
-    void SetFov(float value) { m_FieldOfView = value; }
-    bool GetOrthographic() const { return m_Orthographic; }
-    void SetOrthographic(bool value) { m_Orthographic = value; }
-    float GetOrthographicSize() const { return m_OrthographicSize; }
-    void SetOrthographicSize(float value) { m_OrthographicSize = value; }
-    float GetDepth() const { return m_Depth; }
-    void SetDepth(float value) { m_Depth = value; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     // Not stored: all layers until a script sets it.
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
-    PPtr<Object> GetTargetTexture() const { return m_TargetTexture; }
-    void SetTargetTexture(PPtr<Object> texture) { m_TargetTexture = texture; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float value) { m_Depth = value; }
+    int32_t GetRenderingPath() const { return m_RenderingPath; }
+    int32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+
+    // Aspect from the pixel rect (1 for a zero height), implicit again.
+    void ResetAspect();
+    void RefreshImplicitAspect();
+
+    // ---- Viewport and validity ----
+
+    // The viewport in pixels of the current target, clipped to it.
+    Rectf GetPixelRect() const;
+    RectInt GetPixelRectInt() const;
+    bool IsValidToRender() const;
+    bool IsRendering() const { return m_IsRendering; }
+    bool IsCulling() const { return m_IsCulling; }
+
+    // ---- Targets ----
+
+    // The target texture resolved, or null.
+    Object* GetTargetTexture() const;
+    PPtr<Object> GetTargetTextureReference() const { return m_TargetTexture; }
+    // A render texture, or null for the back buffer.
+    void SetTargetTexture(Object* texture);
+    // count colour surfaces with their owners (null entries allowed); a count
+    // outside 1..8 logs an error and changes nothing.
+    void SetTargetBuffers(Object* texture, int32_t count, RenderSurfaceHandle const* colorSurfaces, RenderSurfaceHandle depthSurface,
+                          Object* const* owners);
+    int32_t GetTargetBufferCount() const { return m_TargetBufferCount; }
+    RenderSurfaceHandle GetTargetColorBuffer(int32_t index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    void OnTargetTextureReleased(Object& texture);
+    void OnRenderBuffersReleased(RenderSurfaceHandle surface, Object* texture);
+
+    // ---- Conversions ----
+
+    Ray ScreenPointToRay(const Vector2f& screenPoint);
+    Vector3f WorldToScreenPoint(const Vector3f& worldPoint, bool* succeeded = nullptr);
+    Vector3f ScreenToWorldPoint(const Vector3f& screenPoint);
+    Vector3f WorldToViewportPoint(const Vector3f& worldPoint);
+    Vector3f ScreenToViewportPoint(const Vector3f& screenPoint) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& viewportPoint);
+    Vector3f ViewportToCameraPoint(const Vector3f& viewportPoint);
+
+    // ---- Rendering ----
+
+    Vector3f GetPosition() const;
+    // The smaller of the far plane and the quality level's shadow distance.
+    float GetShadowDistance() const;
+    void UpdateVelocity();
+    void ClearIntermediateRenderers(int32_t firstIndex = 0) { m_IntermediateRenderers->Clear(firstIndex); }
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    const CameraRenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
+    // The command buffers attached to one camera event; none run yet.
+    void ExecuteCommandBuffers(int32_t cameraEvent);
+    // The render manager's per-camera entries; the culling and render loops
+    // that fill them come later.
+    void Cull(CullResults& results, int32_t flags);
+    void Render(CullResults& results, int32_t renderFlags);
+    // Returns what the finished render holds (temporary textures, shadow maps).
+    void AfterRender(const CullResults* results);
 
     // Stored form (version 2): the Behaviour part, then "m_ClearFlags",
     // "m_BackGroundColor", "m_NormalizedViewPortRect", "near clip plane", "far
@@ -86,26 +231,101 @@ private:
         }
     };
 
+    struct PostRenderCallback
+    {
+        void (*callback)(Camera& camera, void* userData);
+        void* userData;
+    };
+
+    void SetAllMatricesDirty();
+    void UpdateWorldToCameraMatrix();
+    void UpdateCameraToWorldMatrix();
+    void UpdateWorldToClipMatrix();
+    void UpdateClipToWorldMatrix();
+    void SetProjectionDirty();
+    bool RendersToScreen() const { return m_TargetTexture.IsNull() && m_TargetBufferOwners[0] == nullptr; }
+    // The pixel rect worked out for the target size and normalized rect it
+    // holds: every conversion reads it, and the target size changes rarely.
+    // All zeros is a true entry (a 0 x 0 target gives the empty rect), so it
+    // needs no flag.
+    struct PixelRectCache
+    {
+        TargetSize target;
+        Rectf normalizedRect;
+        Rectf rect;
+        RectInt rectInt;
+        Rectf rectIntAsFloats;
+    };
+    TargetSize GetTargetSize() const;
+    const PixelRectCache& GetPixelRectCache() const;
+    const PixelRectCache& UpdatePixelRectCache(TargetSize size) const;
+
+    Matrix4x4f m_WorldToCameraMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    Matrix4x4f m_WorldToClipMatrix;
+    Matrix4x4f m_SkyboxProjectionMatrix;
+    float m_FieldOfView;
+    Matrix4x4f m_CullingMatrix;
+    PPtr<Object> m_TargetTexture;
+    RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetBuffers];
+    int32_t m_TargetBufferCount;
+    RenderSurfaceHandle m_TargetDepthBuffer;
+    Object* m_TargetBufferOwners[kMaxTargetBuffers];
+    int32_t m_TargetDisplay;
+    int32_t m_TargetEye;
     uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;
-    float m_NearClip;
-    float m_FarClip;
-    float m_FieldOfView;
-    bool m_Orthographic;
-    float m_OrthographicSize;
-    float m_Depth;
     BitField m_CullingMask;
     uint32_t m_EventMask;
+    float m_Depth;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize;
+    float m_NearClip;
+    float m_FarClip;
     int32_t m_RenderingPath;
-    PPtr<Object> m_TargetTexture;
-    int32_t m_TargetDisplay;
-    int32_t m_TargetEye;
-    bool m_HDR;
+    float m_LayerCullDistances[32];
+    float m_Aspect;
+    int32_t m_OpaqueSortMode;
+    int32_t m_TransparencySortMode;
+    uint32_t m_DepthTextureMode;
+    bool m_DirtyWorldToCamera;
+    bool m_DirtyProjection;
+    bool m_DirtyWorldToClip;
+    bool m_DirtySkyboxProjection;
+    bool m_ImplicitWorldToCamera;
+    bool m_ImplicitProjection;
+    bool m_ImplicitSkyboxProjection;
+    bool m_ImplicitCullingMatrix;
+    bool m_ImplicitAspect;
+    bool m_Orthographic;
     bool m_OcclusionCulling;
-    float m_StereoConvergence;
+    bool m_LayerCullSpherical;
+    bool m_HDR;
+    bool m_UsingHDR;
+    bool m_ClearStencilAfterLighting;
     float m_StereoSeparation;
+    float m_StereoConvergence;
     bool m_StereoMirrorMode;
+    int32_t m_CameraType;
+    bool m_IsRendering;
+    bool m_IsCulling;
+    CameraRenderLoop* m_RenderLoop;
+    CameraShadowMapCache* m_ShadowCache;
+    IntermediateRenderers* m_IntermediateRenderers;
+    Object* m_CurrentRenderTarget;
+    Object* m_DepthTexture;
+    Object* m_DepthNormalsTexture;
+    dynamic_array<PostRenderCallback> m_PostRenderCallbacks;
+    Matrix4x4f m_PreviousViewProjectionMatrix;
+    // Inverses cached for the conversions, which every pointer event runs per
+    // camera; stale once the matrix they invert is recomputed or set.
+    Matrix4x4f m_CameraToWorldMatrix;
+    Matrix4x4f m_ClipToWorldMatrix;
+    bool m_CameraToWorldStale = true;
+    bool m_ClipToWorldStale = true;
+    mutable PixelRectCache m_PixelRectCache;
 };
 
 template <class TransferFunction> void Camera::Transfer(TransferFunction& transfer)

@@ -10,7 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/PlatformQueries/Screenshot.h"

@@ -6,6 +6,7 @@
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
@@ -39,6 +41,7 @@
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
@@ -76,6 +79,7 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<RuntimeInitializeOnLoadManager>(
                                {&RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass}));
     SetClassImplementation(TextAsset::kClassID, "TextAsset", MakeClassImplementation<TextAsset>());
+    SetClassImplementation(Mesh::kClassID, "Mesh", MakeClassImplementation<Mesh>());
     SetClassImplementation(MonoScript::kClassID, "MonoScript", MakeClassImplementation<MonoScript>());
     SetClassImplementation(MonoManager::kClassID, "MonoManager", MakeClassImplementation<MonoManager>());
     SetClassImplementation(
@@ -88,6 +92,9 @@ void RegisterEngineClassImplementations()
     // 2D physics classes.
     SetClassImplementation(Camera::kClassID, "Camera",
                            MakeClassImplementation<Camera>({&Camera::InitializeClass, nullptr, &Camera::CleanupClass}));
+    SetClassImplementation(
+        GraphicsSettings::kClassID, "GraphicsSettings",
+        MakeClassImplementation<GraphicsSettings>({&GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass}));
     SetClassImplementation(GUILayer::kClassID, "GUILayer",
                            MakeClassImplementation<GUILayer>({&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass}));
     SetClassImplementation(Rigidbody2D::kClassID, "Rigidbody2D",
@@ -112,6 +119,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(TextRenderingPrivate::TextMesh::kClassID, "TextMesh",
                            MakeClassImplementation<TextRenderingPrivate::TextMesh>(
                                {&TextRenderingPrivate::TextMesh::InitializeClass, nullptr, &TextRenderingPrivate::TextMesh::CleanupClass}));
+    RegisterTextureClassImplementations();
     // The renderers held as data until rendering exists.
     SetClassImplementation(
         Renderer::kClassID, "Renderer",

@@ -5,13 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Runtime/GfxDevice/Geometry/VertexChannels.h"
 #include "Runtime/Math/Matrix4x4.h"
-
-uint32_t GetVertexFormatSize(uint8_t format)
-{
-    static const uint8_t kSizes[] = {4, 2, 1, 1, 4};
-    return format < sizeof(kSizes) ? kSizes[format] : 0;
-}
 
 uint32_t AppendRebasedIndices(uint16_t* dst, const uint16_t* src, uint32_t count, uint32_t firstVertex, uint32_t vertexOffset,
                               bool stripJoin)

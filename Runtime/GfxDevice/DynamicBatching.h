@@ -46,6 +46,3 @@ bool IsBatchableVertexLayout(const VertexChannelLayout& channels);
 // At most 300 vertices, at most 900 attributes (channels x vertices), and the
 // mesh's own flag.
 bool CanDynamicBatchMesh(const BatchVertexSource* mesh, uint32_t channelMask, uint32_t vertexCount);
-
-// The byte size of one component of a vertex channel format (0 for an unknown one).
-uint32_t GetVertexFormatSize(uint8_t format);

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 // The command stream between GfxDeviceClient and GfxDeviceWorker: a 32-bit

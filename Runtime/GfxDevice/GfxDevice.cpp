@@ -4,13 +4,15 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <sparsehash/dense_hash_map>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceInternal.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/PluginCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
@@ -20,7 +22,9 @@ namespace
 std::atomic<uint32_t> s_TextureIDCounter{10};
 std::atomic<uint32_t> s_ComputeBufferIDCounter{0};
 
-using NativeTextureMap = std::unordered_map<TextureID, intptr_t>;
+// Open addressing: ID 0 marks empty buckets and the largest ID erased ones.
+using NativeTextureMap = google::dense_hash_map<TextureID, intptr_t>;
+constexpr TextureID kNativeTextureDeletedKey = 0xFFFFFFFFu;
 NativeTextureMap* s_NativeTextures = nullptr;
 
 // The record exists once the init/clean-up registry ran; before that (a device
@@ -527,14 +531,13 @@ void GfxDevice::FreeTextureID(TextureID)
 
 void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t)
 {
-    if (s_NativeTextures != nullptr)
+    if (s_NativeTextures != nullptr && texture != 0 && texture != kNativeTextureDeletedKey)
         (*s_NativeTextures)[texture] = nativeTexture;
 }
 
 void GfxDevice::UnregisterNativeTexture(TextureID texture)
 {
-    if (s_NativeTextures != nullptr)
-        s_NativeTextures->erase(texture);
+    EraseNativeTexture(texture);
 }
 
 void GfxDevice::UploadTexture2DArray(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t)
@@ -1025,7 +1028,18 @@ void GfxThreadableDevice::OnDeviceCreated(bool)
 void CreateNativeTextureRegistry()
 {
     if (s_NativeTextures == nullptr)
+    {
         s_NativeTextures = KORVA_NEW(NativeTextureMap, MemLabel::GfxDevice);
+        s_NativeTextures->set_empty_key(0);
+        s_NativeTextures->set_deleted_key(kNativeTextureDeletedKey);
+    }
+}
+
+bool EraseNativeTexture(TextureID texture)
+{
+    if (s_NativeTextures == nullptr || texture == 0 || texture == kNativeTextureDeletedKey)
+        return false;
+    return s_NativeTextures->erase(texture) != 0;
 }
 
 void DestroyNativeTextureRegistry()
@@ -1036,7 +1050,7 @@ void DestroyNativeTextureRegistry()
 
 intptr_t FindNativeTexture(TextureID texture)
 {
-    if (s_NativeTextures == nullptr)
+    if (s_NativeTextures == nullptr || texture == 0 || texture == kNativeTextureDeletedKey)
         return 0;
     const auto found = s_NativeTextures->find(texture);
     return found != s_NativeTextures->end() ? found->second : 0;

@@ -236,6 +236,8 @@ public:
 void CreateNativeTextureRegistry();
 void DestroyNativeTextureRegistry();
 intptr_t FindNativeTexture(TextureID texture);
+// Marks the entry's bucket erased; true when the ID had an entry.
+bool EraseNativeTexture(TextureID texture);
 
 // Converts between bottom-left and top-left origins and clips at the top edge.
 RectInt FlipRectY(const RectInt& rect, int32_t targetHeight);

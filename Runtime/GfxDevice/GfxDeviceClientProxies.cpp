@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace

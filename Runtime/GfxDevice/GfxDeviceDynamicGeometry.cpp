@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Threads/LockOrder.h"
 #include "Runtime/Utilities/HandleAllocator.h"
 

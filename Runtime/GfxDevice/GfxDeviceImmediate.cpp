@@ -9,8 +9,8 @@
 #include "Runtime/GfxDevice/GfxDeviceInternal.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/DynamicVBO.h"
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
@@ -240,10 +240,17 @@ void DestroyRealGfxDevice()
         DeleteDevice(s_RealDevice);
 }
 
+CallbackArray<>& GetGfxDeviceCleanupCallbacks()
+{
+    static CallbackArray<> s_GfxDeviceCleanupCallbacks;
+    return s_GfxDeviceCleanupCallbacks;
+}
+
 void DestroyGfxDevice()
 {
     if (s_MainDevice == nullptr)
         return;
+    GetGfxDeviceCleanupCallbacks().Invoke();
     DeleteDevice(s_MainDevice);
     ReleaseGraphicsCapsStrings();
     if (s_HostHooks.frameStepSlot != nullptr && *s_HostHooks.frameStepSlot == &GfxDeviceFrameStep)

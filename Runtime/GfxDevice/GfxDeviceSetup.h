@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Callbacks/CallbackArray.h"
+
 #include <cstdint>
 
 class GfxDevice;
@@ -84,8 +86,12 @@ void SetRealGfxDeviceThreadOwner();
 // True without a real device, else whether the caller owns it.
 bool IsRealGfxDeviceThreadOwner();
 void DestroyRealGfxDevice();
-// Destroys the main device and the process-wide graphics registries.
+// Destroys the main device and the process-wide graphics registries, after
+// the clean-up callbacks ran.
 void DestroyGfxDevice();
+// Called before the main device goes, while it is still valid: what holds
+// device resources on the device's behalf drops them.
+CallbackArray<>& GetGfxDeviceCleanupCallbacks();
 // Makes a device made by CreateClientGfxDevice the main device without the
 // rest of InitializeGfxDevice, whose selection keeps OpenGL ES direct; for
 // tests that run a back end behind the client. DestroyGfxDevice frees it.

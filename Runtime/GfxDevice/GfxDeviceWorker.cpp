@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/ThreadedProxies.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Threads/AtomicQueue.h"

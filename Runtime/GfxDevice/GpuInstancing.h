@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/MeshNodeBatching.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 
 class GfxDevice;

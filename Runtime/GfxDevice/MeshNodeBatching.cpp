@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
 namespace

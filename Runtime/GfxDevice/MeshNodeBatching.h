@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 
 class GfxDevice;
 struct BatchVertexSource;

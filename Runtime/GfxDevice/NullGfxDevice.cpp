@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/ThreadCheckedGfxDevice.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace

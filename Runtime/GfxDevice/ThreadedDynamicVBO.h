@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 
 class GfxDeviceClient;
 

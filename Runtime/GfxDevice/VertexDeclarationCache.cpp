@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
-#include <cstring>
+#include "Runtime/GfxDevice/Geometry/VertexChannels.h"
 
 bool operator<(const VertexChannelLayout& a, const VertexChannelLayout& b)
 {
-    return std::memcmp(&a, &b, sizeof(VertexChannelLayout)) < 0;
+    return ChannelLayoutLess(a, b);
 }
 
 VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const VertexChannelLayout& layout)

@@ -102,6 +102,8 @@ public:
     // asked in place.
     void CallUpdateMethod(int32_t slot);
     void CallOnRenderObject();
+    // Offers the behaviour's "OnRenderImage" to its game object's camera.
+    void AddImageEffect();
     // Runs the three GUI arguments through the GUI module; false without it.
     bool DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayIndex);
     // The camera's image-effect callback.
@@ -179,7 +181,6 @@ private:
     void EnsureScriptCache(ScriptingClassPtr klass, MonoScript* script);
     // Forgets the method table and gives the cache reference back.
     void ReleaseScriptCache();
-    void AddImageEffect();
     bool IsStateMachineBehaviour() const;
     // The class name a converting read records before the script's fields.
     const char* GetStableScriptClassName() const;

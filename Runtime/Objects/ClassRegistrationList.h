@@ -34,7 +34,7 @@
     X(27, ObjectStandIns::Texture, Texture, "", NamedObject, true, false, kClassI | kClassC)                                               \
     X(28, ObjectStandIns::Texture2D, Texture2D, "", Texture, false, false, kClassI | kClassC)                                              \
     X(30, ObjectStandIns::GraphicsSettings, GraphicsSettings, "", GlobalGameManager, false, false, kClassI | kClassC)                      \
-    X(43, ObjectStandIns::Mesh, Mesh, "", NamedObject, false, false, kClassNone)                                                           \
+    X(43, NoStandIn, Mesh, "", NamedObject, false, false, kClassNone)                                                                      \
     X(47, ObjectStandIns::QualitySettings, QualitySettings, "", GlobalGameManager, false, false, kClassI | kClassC)                        \
     X(48, NoStandIn, Shader, "", NamedObject, false, false, kClassNone)                                                                    \
     X(49, NoStandIn, TextAsset, "", NamedObject, false, false, kClassNone)                                                                 \

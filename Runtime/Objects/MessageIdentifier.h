@@ -59,7 +59,7 @@ struct MessageIdentifier
     X(kOnParticleCollision, "OnParticleCollision", &ObjectStandIns::GameObject::s_ClassRecord, nullptr, kS)                                \
     X(kOnParticleTrigger, "OnParticleTrigger", nullptr, nullptr, kS)                                                                       \
     X(kOnDidModifyMeshValidity, "OnDidModifyMeshValidity", nullptr, nullptr, kN)                                                           \
-    X(kOnDidModifyMeshDelete, "OnDidModifyMeshDelete", &ObjectStandIns::Mesh::s_ClassRecord, nullptr, kN)                                  \
+    X(kOnDidModifyMeshDelete, "OnDidModifyMeshDelete", &s_ListedClassRecord<ClassID::kMesh>, nullptr, kN)                                  \
     X(kOnDidModifyMeshBounds, "OnDidModifyMeshBounds", nullptr, nullptr, kN)                                                               \
     X(kOnDidModifyMesh, "OnDidModifyMesh", nullptr, nullptr, kN)                                                                           \
     X(kOnLayersChanged, "OnLayersChanged", nullptr, nullptr, kN)                                                                           \

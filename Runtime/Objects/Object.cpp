@@ -323,6 +323,13 @@ Object* InstanceIDToObjectLocked(InstanceID instanceID, bool lock)
     return GetIPersistentManager().FindObjectAwaitingIntegration(instanceID);
 }
 
+Object* FindObjectByInstanceID(InstanceID instanceID)
+{
+    if (Object* object = Object::IDToPointer(instanceID))
+        return object;
+    return LoadPersistentObject(instanceID);
+}
+
 bool IsObjectAvailable(InstanceID instanceID)
 {
     if (Object::IDToPointer(instanceID) != nullptr)

@@ -180,6 +180,9 @@ Object* InstanceIDToObject(InstanceID instanceID, bool threaded);
 // awaiting integration; without, the dereference.
 Object* InstanceIDToObjectLocked(InstanceID instanceID, bool lock);
 bool IsObjectAvailable(InstanceID instanceID);
+// The live object of the identifier; else, when the map holds none for it, the
+// object the persistent manager loads from its file (main thread).
+Object* FindObjectByInstanceID(InstanceID instanceID);
 // Sets to 0 every identifier of the array that the map holds.
 void ClearLoadedInstanceIDs(InstanceID* instanceIDs, int32_t count);
 void InstanceIDToFileIDAndPathID(InstanceID instanceID, FileIDAndPathID& out);

@@ -26,6 +26,11 @@ bool IPersistentManager::IsObjectAvailableOnDisk(int32_t)
     return false;
 }
 
+bool IPersistentManager::ReloadFromDisk(Object*)
+{
+    return false;
+}
+
 void IPersistentManager::DetachObjectFromFile(int32_t, int32_t)
 {
 }

@@ -29,6 +29,9 @@ public:
     // An object already read by the loading thread but not yet integrated.
     virtual Object* FindObjectAwaitingIntegration(int32_t instanceID);
     virtual bool IsObjectAvailableOnDisk(int32_t instanceID);
+    // Main thread: reads a live object's stored fields again from its file;
+    // false when it has none or the read failed.
+    virtual bool ReloadFromDisk(Object* object);
     // Mode 1: the file no longer delivers the object; mode 0: the mapping is
     // forgotten and the object can be read again under a new identifier.
     virtual void DetachObjectFromFile(int32_t instanceID, int32_t mode);

@@ -75,7 +75,6 @@ KORVA_STAND_IN_CLASS(Cubemap, Texture2D)
 KORVA_STAND_IN_CLASS(RenderTexture, Texture)
 KORVA_STAND_IN_CLASS(Texture3D, Texture)
 KORVA_STAND_IN_CLASS(Texture2DArray, Texture)
-KORVA_STAND_IN_CLASS(Mesh, NamedObject)
 KORVA_STAND_IN_CLASS(RuntimeAnimatorController, NamedObject)
 namespace TextRendering
 {

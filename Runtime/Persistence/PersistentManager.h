@@ -164,7 +164,7 @@ public:
     // integration lock; it is released on return in every case.
     Object* IntegrateObject(InstanceID instanceID);
     Object* ReadObjectForPPtr(int32_t instanceID) override;
-    bool ReloadFromDisk(Object* object);
+    bool ReloadFromDisk(Object* object) override;
     Object* FindObjectAwaitingIntegration(int32_t instanceID) override;
     // Reads every object of the file and integrates everything at once.
     int32_t LoadFileCompletelyByPath(const char* path);

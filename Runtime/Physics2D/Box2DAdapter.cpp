@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 namespace Box2DAdapter
@@ -11,6 +13,64 @@ namespace
 {
 constexpr float kAdapterMinMass = 1e-4f;
 constexpr float kAdapterMaxMass = 1e6f;
+
+// The record a collider keeps of its fixture; null for a fixture made elsewhere.
+const FixtureRecord* FindRecord(b2Fixture& fixture)
+{
+    if (const Collider2D* collider = GetCollider(fixture))
+        for (const FixtureRecord& record : collider->GetFixtures())
+            if (record.fixture == &fixture)
+                return &record;
+    return nullptr;
+}
+
+// The mass data kept for a collider's fixture, which equals the library's:
+// a fixture's shape and density never change after it is made (a rebuild
+// makes new fixtures). Fixtures made elsewhere are computed.
+void KeptMassData(b2Fixture& fixture, b2MassData& data)
+{
+    if (const FixtureRecord* record = FindRecord(fixture))
+        data = record->massData;
+    else
+        fixture.GetMassData(&data);
+}
+
+// The library's own mass reset, inside DestroyFixture, SetType and
+// SetFixedRotation, sums the fixtures of a dynamic body and asserts that the
+// inertia about the centre of mass is above 0, which its float sum breaks far
+// from the body's origin. The mass rules replace its result right after, so
+// it runs with the front end's fixtures at density 0: it finds no mass and
+// asserts nothing. Static and kinematic bodies stop before the sum.
+template <class LibraryCall> void WithoutLibraryMassSum(b2Body& body, bool dynamicAfter, LibraryCall call)
+{
+    const bool sums = dynamicAfter || body.GetType() == b2_dynamicBody;
+    if (sums)
+        for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (FindRecord(*fixture) != nullptr)
+                fixture->SetDensity(0.0f);
+    call();
+    if (sums)
+        for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (const FixtureRecord* record = FindRecord(*fixture))
+                fixture->SetDensity(record->density);
+}
+
+// SetMassData takes the inertia about the body origin, takes mass * |centre|^2
+// off again and asserts that the rest is above 0. Far from the origin that sum
+// swallows a small centroidal inertia: the nearest origin inertia that leaves
+// a rest above 0 stands in for it. An inertia beyond the float range holds the
+// body's rotation (0), as the library does for a body without inertia.
+float OriginInertia(float centroidal, float bodyMass, const b2Vec2& center)
+{
+    const float offset = bodyMass * b2Dot(center, center);
+    const float origin = centroidal + offset;
+    if (!std::isfinite(offset) || !std::isfinite(origin))
+        return 0.0f;
+    if (origin - offset > 0.0f)
+        return origin;
+    const float next = std::nextafter(offset, std::numeric_limits<float>::infinity());
+    return std::isfinite(next) ? next : 0.0f;
+}
 
 // The mass rules of a dynamic body whose user data is a Rigidbody2D, written
 // over the library's own reset through SetMassData.
@@ -24,7 +84,7 @@ void ApplyMassRules(b2Body& body, Rigidbody2D& rigidbody)
         if (fixture->IsSensor() || fixture->GetDensity() == 0.0f)
             continue;
         b2MassData data;
-        fixture->GetMassData(&data);
+        KeptMassData(*fixture, data);
         mass += data.mass;
         weighted += data.mass * data.center;
         inertia += data.I;
@@ -53,8 +113,7 @@ void ApplyMassRules(b2Body& body, Rigidbody2D& rigidbody)
             if (!(centroidal > 0.0f))
                 centroidal = 1.0f;
         }
-        // SetMassData takes the inertia about the body origin.
-        result.I = centroidal + bodyMass * b2Dot(center, center);
+        result.I = OriginInertia(centroidal, bodyMass, center);
     }
     body.SetMassData(&result);
 }
@@ -103,6 +162,7 @@ FixtureRecord CreateFixtureWithoutMassReset(b2Body& body, const b2FixtureDef& de
     FixtureRecord record;
     record.fixture = body.CreateFixture(&withoutDensity);
     record.fixture->SetDensity(def.density);
+    record.density = def.density;
     record.fixture->GetMassData(&record.massData);
     record.area = ShapeArea(*record.fixture->GetShape());
     return record;
@@ -110,7 +170,7 @@ FixtureRecord CreateFixtureWithoutMassReset(b2Body& body, const b2FixtureDef& de
 
 void DestroyFixtureWithoutMassRules(b2Body& body, b2Fixture* fixture)
 {
-    body.DestroyFixture(fixture);
+    WithoutLibraryMassSum(body, false, [&] { body.DestroyFixture(fixture); });
 }
 
 void ResetMassData(b2Body& body)
@@ -130,7 +190,7 @@ void SetBodyType(b2Body& body, b2BodyType type)
 {
     if (body.GetType() == type)
         return;
-    body.SetType(type);
+    WithoutLibraryMassSum(body, type == b2_dynamicBody, [&] { body.SetType(type); });
     ResetMassData(body);
 }
 
@@ -138,7 +198,7 @@ void SetFixedRotation(b2Body& body, bool fixed)
 {
     if (body.IsFixedRotation() == fixed)
         return;
-    body.SetFixedRotation(fixed);
+    WithoutLibraryMassSum(body, false, [&] { body.SetFixedRotation(fixed); });
     ResetMassData(body);
 }
 

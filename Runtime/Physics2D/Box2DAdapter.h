@@ -16,12 +16,14 @@ class Rigidbody2D;
 // here happens outside a locked world step. Main thread only.
 namespace Box2DAdapter
 {
-// A fixture with the mass data it was made with, kept in its collider's list.
+// A fixture with the mass data it was made with, kept in its collider's list;
+// the mass rules sum these instead of computing each fixture's again.
 struct FixtureRecord
 {
     b2Fixture* fixture = nullptr;
     b2MassData massData{};
     float area = 0.0f;
+    float density = 0.0f;
 };
 
 // The tuning values the front end applies itself; the settings write them.
@@ -60,8 +62,9 @@ void SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int32_t count);
 // then gives it the definition's density and restitution threshold. The mass
 // data is computed for the record; no mass reset happens here.
 FixtureRecord CreateFixtureWithoutMassReset(b2Body& body, const b2FixtureDef& def);
-// Destroys the fixture. The library resets the mass on every destruction; the
-// caller applies the mass rules once after the last one.
+// Destroys the fixture. The library resets the mass on every destruction (over
+// zero densities, as in every library call that resets mass here); the caller
+// applies the mass rules once after the last one.
 void DestroyFixtureWithoutMassRules(b2Body& body, b2Fixture* fixture);
 
 // The library's mass reset followed by the rigid body's mass rules: a dynamic

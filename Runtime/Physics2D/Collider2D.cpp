@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Geometry/Polygon2D.h"
@@ -37,6 +38,15 @@ std::vector<Collider2D*>& EnabledColliderList()
 bool IsFiniteVector(const Vector2f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// The library's collision and time-of-impact code asserts on shapes whose
+// coordinates have outgrown float precision (a box 9e18 long, found by
+// fuzzing): a shape reaches it only within the largest length the stored
+// values know, 1000000, of its body's origin.
+bool WithinLibraryRange(const Vector2f& point)
+{
+    return std::fabs(point.x) <= kColliderMaxLength && std::fabs(point.y) <= kColliderMaxLength;
 }
 
 float SquaredDistance2(const Vector2f& a, const Vector2f& b)
@@ -237,30 +247,40 @@ void Collider2D::Recreate(bool allowCallbacks, Rigidbody2D* skip)
 {
     WakeBodiesInContact();
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled())
     {
         DestroyFixtures(false);
         return;
     }
-    DestroyFixtures(GetEnabled() && allowCallbacks);
-    if (GetEnabled())
-        CreateShapes(skip);
+    // The new fixtures' mass reset serves the body the old ones left when they
+    // go back on it (a rebuild's usual case); any other body gets its own.
+    b2Body* left = DestroyFixturesWithoutMassRules(allowCallbacks);
+    CreateShapes(skip);
+    if (left != nullptr && (m_Fixtures.empty() || m_Fixtures[0].fixture->GetBody() != left))
+        Box2DAdapter::ResetMassData(*left);
 }
 
 void Collider2D::DestroyFixtures(bool rebuilding)
 {
+    if (b2Body* body = DestroyFixturesWithoutMassRules(rebuilding))
+        Box2DAdapter::ResetMassData(*body);
+}
+
+b2Body* Collider2D::DestroyFixturesWithoutMassRules(bool rebuilding)
+{
+    b2Body* body = nullptr;
     if (!m_Fixtures.empty())
     {
         if (Physics2DModuleState* state = GetPhysics2DState())
             state->listener.SetContactStates(*this, rebuilding ? 5 : 0);
-        b2Body* body = m_Fixtures[0].fixture->GetBody();
+        body = m_Fixtures[0].fixture->GetBody();
         for (const Box2DAdapter::FixtureRecord& record : m_Fixtures)
             Box2DAdapter::DestroyFixtureWithoutMassRules(*body, record.fixture);
         m_Fixtures.clear();
-        Box2DAdapter::ResetMassData(*body);
     }
     m_CreateState = kCreated;
     m_BuildMatrix.SetIdentity();
+    return body;
 }
 
 void Collider2D::ForgetFixtures()
@@ -495,7 +515,7 @@ void BoxCollider2D::CreateShapes(Rigidbody2D* skip)
         ThroughMatrix(matrix, Vector2f(m_Offset.x + hx, m_Offset.y + hy)),
         ThroughMatrix(matrix, Vector2f(m_Offset.x - hx, m_Offset.y + hy)),
     };
-    if (!IsValidPolygon(corners, 4))
+    if (!std::all_of(std::begin(corners), std::end(corners), WithinLibraryRange) || !IsValidPolygon(corners, 4))
     {
         SetCreateState(kInvalidShape);
         return;
@@ -567,7 +587,7 @@ void CircleCollider2D::CreateShapes(Rigidbody2D* skip)
     const Vector2f center = ThroughMatrix(matrix, m_Offset);
     const Vector3f scale = transform->GetLossyScale();
     const float radius = std::clamp(m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.y)), kColliderMinLength, kColliderMaxLength);
-    if (!IsFiniteVector(center) || !std::isfinite(radius))
+    if (!IsFiniteVector(center) || !WithinLibraryRange(center) || !std::isfinite(radius))
     {
         SetCreateState(kInvalidShape);
         return;

@@ -85,6 +85,9 @@ protected:
     void RemoveFromManager() override;
     // One fixture per shape on the body, one mass reset after the last.
     void CreateFixtures(const Matrix4x4f& matrix, b2Body& body, const b2Shape* const* shapes, int32_t count);
+    // The fixtures go without the mass rules; returns the body they left, which
+    // owes its mass reset, or null when there were none.
+    b2Body* DestroyFixturesWithoutMassRules(bool rebuilding);
     void SetCreateState(int32_t state) { m_CreateState = state; }
     // Version 1 stored the offset as "m_Center".
     template <class TransferFunction> void TransferLegacyCenter(TransferFunction& transfer);

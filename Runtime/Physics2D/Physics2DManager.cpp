@@ -32,6 +32,21 @@ bool IsFinitePose(const b2Body& body)
     return std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(body.GetAngle());
 }
 
+// The solver moves a static body by its zero inverse mass times the contact
+// and joint impulses, which turn NaN once a body they push has overflowed; a
+// static body poisoned so would poison every later contact. It goes back to
+// the pose it keeps: the ground body's origin, a static rigid body's last
+// known transform pose.
+void RestoreStaticPose(b2Body& body, const Rigidbody2D::Pose& pose)
+{
+    const b2Vec2 position(pose.position.x, pose.position.y);
+    const float angle = ZAngleOfRotation(pose.rotation);
+    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(angle))
+        body.SetTransform(position, angle);
+    else
+        body.SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
+}
+
 uint64_t IgnoredPairHash(int32_t first, int32_t second)
 {
     uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
@@ -159,6 +174,8 @@ void Physics2DManager::Simulate()
             if (listsChanged && rigidbody.GetInterpolate() != 0)
                 m_InterpolationList.PushFront(rigidbody.InterpolationNode());
             b2Body* body = rigidbody.GetBody();
+            if (body != nullptr && body->GetType() == b2_staticBody && !IsFinitePose(*body))
+                RestoreStaticPose(*body, rigidbody.LastKnownPose());
             if (body == nullptr || !(body->IsAwake() || (depth >= 1 && rigidbody.IsStatic())))
                 continue;
             if (!IsFinitePose(*body))
@@ -180,6 +197,8 @@ void Physics2DManager::Simulate()
         }
     }
 
+    if (b2Body* ground = GetPhysics2DGroundBody(); ground != nullptr && !IsFinitePose(*ground))
+        RestoreStaticPose(*ground, {Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)});
     m_ListsChanged = false;
     SetTransformSyncEnabled(true);
 }

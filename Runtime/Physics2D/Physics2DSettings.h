@@ -54,8 +54,16 @@ public:
     float GetMinPenetrationForPenalty() const { return m_MinPenetrationForPenalty; }
     void SetMinPenetrationForPenalty(float value) { m_MinPenetrationForPenalty = value; }
     void SetVelocityThreshold(float value) { m_VelocityThreshold = value; }
+    // The tuning values the library keeps compiled in: stored, limited and read back.
+    float GetMaxLinearCorrection() const { return m_MaxLinearCorrection; }
+    float GetMaxAngularCorrection() const { return m_MaxAngularCorrection; }
     float GetMaxTranslationSpeed() const { return m_MaxTranslationSpeed; }
+    float GetMaxRotationSpeed() const { return m_MaxRotationSpeed; }
     float GetBaumgarteScale() const { return m_BaumgarteScale; }
+    float GetBaumgarteTimeOfImpactScale() const { return m_BaumgarteTimeOfImpactScale; }
+    float GetTimeToSleep() const { return m_TimeToSleep; }
+    float GetLinearSleepTolerance() const { return m_LinearSleepTolerance; }
+    float GetAngularSleepTolerance() const { return m_AngularSleepTolerance; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     bool GetQueriesStartInColliders() const { return m_QueriesStartInColliders; }
     bool GetChangeStopsCallbacks() const { return m_ChangeStopsCallbacks; }

@@ -1,12 +1,37 @@
 #include "Runtime/Player/ScreenManager.h"
 
 #include "Runtime/Logging/Assert.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 
 namespace
 {
 ScreenManagerFactory s_Factory = nullptr;
 ScreenManager* s_ScreenManager = nullptr;
 } // namespace
+
+ScreenManager::~ScreenManager()
+{
+    if (m_LowerResBlitTexture != nullptr)
+        DestroySingleObject(m_LowerResBlitTexture);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTexture == nullptr)
+    {
+        constexpr uint32_t kHiddenAndKept = 61;
+        m_LowerResBlitTexture = LowerResBlitTexture::Create(kInstantiateOrCreateFromCode, MemLabel::BaseObject);
+        if (m_LowerResBlitTexture != nullptr)
+            m_LowerResBlitTexture->SetHideFlags(kHiddenAndKept);
+    }
+    return m_LowerResBlitTexture;
+}
+
+bool ScreenManager::SetResolutionImmediate(int32_t, int32_t, bool, int32_t)
+{
+    return false;
+}
 
 void ScreenManager::RequestResolution(int32_t width, int32_t height)
 {

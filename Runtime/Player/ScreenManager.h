@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class LowerResBlitTexture;
+
 // The application shell's screen: its size in pixels, a pending resolution
 // request, whether the pointer is inside the window and the cursor lock. The
 // engine creates it at start-up through the factory the shell installs; without
@@ -13,7 +15,8 @@ public:
     static constexpr int32_t kHeadlessWidth = 1024;
     static constexpr int32_t kHeadlessHeight = 768;
 
-    virtual ~ScreenManager() = default;
+    // Destroys the blit texture it made.
+    virtual ~ScreenManager();
 
     int32_t GetWidth() const { return m_Width; }
     int32_t GetHeight() const { return m_Height; }
@@ -31,6 +34,23 @@ public:
     // Unlocks and shows the cursor: the player is quitting.
     void ReleaseCursorState() { m_CursorLocked = false; }
 
+    // The texture of the display's lower-resolution surface, made on the first
+    // request (hidden and kept, hide flags 61) and kept as long as the screen.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
+    // What a platform screen replaces; a headless screen has no mode to set,
+    // no sleep timer and no known density.
+    virtual bool SetResolutionImmediate(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate);
+    virtual int32_t GetSleepTimeout() const { return -1; }
+    virtual void SetSleepTimeout(int32_t) {}
+    virtual float GetDPI() const { return 0.0f; }
+    // The orientation asked for, applied by the platform screen at the next frame.
+    virtual void RequestOrientation(int32_t orientation) { m_RequestedOrientation = orientation; }
+    virtual int32_t GetScreenOrientation() const { return m_ScreenOrientation; }
+    // The current orientation; the request is left alone.
+    virtual void SetScreenOrientation(int32_t orientation) { m_ScreenOrientation = orientation; }
+    int32_t GetRequestedOrientation() const { return m_RequestedOrientation; }
+
 protected:
     int32_t m_Width = kHeadlessWidth;
     int32_t m_Height = kHeadlessHeight;
@@ -40,6 +60,9 @@ protected:
     bool m_CursorInside = true;
     bool m_AllowCursorLock = true;
     bool m_CursorLocked = false;
+    int32_t m_RequestedOrientation = 0;
+    int32_t m_ScreenOrientation = 0;
+    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
 };
 
 // The shell's own screen; null restores the headless one.

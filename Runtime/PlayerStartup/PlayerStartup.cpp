@@ -5,6 +5,7 @@
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BackgroundJobs/BackgroundJobQueue.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
@@ -240,6 +241,8 @@ bool InitializeEngineGraphics()
     GetErrorShader();
     if (HasManagerAtIndex(ManagerContext::kGraphicsSettings))
         GetShaderServices().PrepareAlwaysIncludedShaders();
+    if (GraphicsSettings* graphics = GetGraphicsSettings())
+        graphics->WarmUpPreloadedShaders();
 
     s_EngineGraphicsInitialized = true;
     GetGlobalCallbacks().engineGraphicsInitialized.Invoke();

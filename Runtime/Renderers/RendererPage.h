@@ -1,12 +1,13 @@
 #pragma once
 
-#include "Runtime/Services/Meshes.h"
+#include "Runtime/Meshes/MeshPage.h"
 
-// The mesh services' renderer and sprite-renderer members before meshes and
-// sprites draw: answered from the renderers held as data (a sprite renderer's
-// colour, any renderer's sorting); everything else keeps the default answers.
-// Objects that are not such renderers answer as the default does. Main thread.
-class DataRendererPage : public MeshServices
+// The one page of the mesh services: the mesh members over real meshes (the
+// mesh page), the renderer and sprite-renderer members answered from the
+// renderers held as data (a sprite renderer's colour, any renderer's
+// sorting); everything else keeps the default answers. Objects that are not
+// such renderers answer as the default does. Main thread.
+class DataRendererPage : public MeshPage
 {
 public:
     ColorRGBAf SpriteRendererGetColor(Object& renderer) override;

@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
@@ -157,10 +158,7 @@ TarvicArray* GetIndicesImpl(KorvaEngine_Mesh* self, int32_t submesh)
     GetMeshServices().MeshGetIndices(mesh, indices, submesh);
     const ScriptingManager* manager = GetScriptingManager();
     ScriptingClassPtr int32Class = manager != nullptr ? manager->GetCoreLibraryClasses().int32 : nullptr;
-    ScriptingArrayPtr array = scripting_array_new(int32Class, kMeshIndexSize, static_cast<int32_t>(indices.size()));
-    if (!indices.empty())
-        std::memcpy(GetScriptingArrayElementPtr(array, 0, kMeshIndexSize), indices.data(), indices.size() * kMeshIndexSize);
-    return array;
+    return CreateScriptingIntArray(indices, int32Class);
 }
 
 // Triangles of the first arraySize indices; submesh -1 makes the mesh one

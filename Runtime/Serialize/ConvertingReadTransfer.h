@@ -98,6 +98,8 @@ public:
         if (!BeginArrayTransfer("Array", "Array", count))
             return;
         count = CheckedElementCount(count);
+        if constexpr (requires { data.set_memory_label(MemoryLabel{}); })
+            data.set_memory_label(GetMemoryLabel());
         data.resize(static_cast<size_t>(count));
         if (data.size() == static_cast<size_t>(count))
         {

@@ -62,6 +62,8 @@ public:
     {
         using Element = typename Container::value_type;
         const int32_t count = ReadCount(SerializeTraits<Element>::kMinimumStoredSize);
+        if constexpr (requires { data.set_memory_label(MemoryLabel{}); })
+            data.set_memory_label(GetMemoryLabel());
         data.resize(static_cast<size_t>(count));
         if (data.size() != static_cast<size_t>(count))
             return; // the memory could not be had; already reported

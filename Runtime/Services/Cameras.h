@@ -38,8 +38,8 @@ public:
     virtual Object* GetOnscreenCamera(int32_t /*index*/) { return nullptr; }
     virtual int32_t GetOffscreenCameraCount() { return 0; }
     virtual Object* GetOffscreenCamera(int32_t /*index*/) { return nullptr; }
-    // Puts the node at the front of the "OnRenderObject" list, whose members
-    // the render loop calls through MonoBehaviour::CallOnRenderObject.
+    // Links the node into the "OnRenderObject" list, whose members the render
+    // loop calls through MonoBehaviour::CallOnRenderObject.
     virtual void AddToRenderObjectList(BehaviourListNode& /*node*/) {}
 
     // Registers the callback as an image effect of the game object's camera;

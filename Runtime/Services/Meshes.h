@@ -14,8 +14,9 @@
 // What the internal calls of the mesh, sprite and renderer classes need of
 // meshes, sprites and renderers, until their modules install their own. The
 // defaults stand for a player without them: nothing made, nothing readable,
-// no channels, no submeshes, zero values, nothing changed. Meshes and sprites,
-// whose classes are not built yet, come as Object. Main thread.
+// no channels, no submeshes, zero values, nothing changed. Meshes and sprites
+// come as Object (the sprite class is not built yet; the mesh page checks the
+// class of what it is given). Main thread.
 
 // A mesh's vertex layout: the dimension of each of the eight channels, 0 for
 // an absent one.

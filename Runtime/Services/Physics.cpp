@@ -34,6 +34,11 @@ IPhysics& GetIPhysics()
     return s_IPhysicsSlot.Get();
 }
 
+IPhysics& GetIPhysicsForLoading()
+{
+    return s_IPhysicsSlot.Get();
+}
+
 void SetIPhysics(IPhysics* services)
 {
     KORVA_ASSERT_MAIN_THREAD();

@@ -9,8 +9,11 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class Matrix4x4f;
 class Object;
 struct MessageData;
+// A mesh cooked by the physics kit; opaque to everyone else.
+struct PhysicsKitMesh;
 
 // The 3D front end's hit, the layout of the managed RaycastHit: scripts get it
 // with the collider replaced by the collider's managed wrapper.
@@ -83,10 +86,27 @@ public:
     // The physics manager's after-load step with mode 0, when it exists, after
     // a scene replaced the world.
     virtual void PhysicsAfterLoad() {}
+
+    // ---- Collision meshes of meshes ----
+
+    // A kit mesh cooked from the mesh (its positions and 16-bit indices), convex
+    // or a triangle mesh; null when none can be made. From the loading thread too.
+    virtual PhysicsKitMesh* CreatePhysicsMeshFromMesh(Object& /*mesh*/, bool /*convex*/, bool /*inflate*/, const Matrix4x4f& /*matrix*/,
+                                                      int32_t /*transformFlags*/, float /*skinWidth*/)
+    {
+        return nullptr;
+    }
+    virtual void ReleaseKitConvexMesh(PhysicsKitMesh* /*mesh*/) {}
+    virtual void ReleaseKitTriangleMesh(PhysicsKitMesh* /*mesh*/) {}
+    // A kit mesh from bytes cooked before; null when none can be made.
+    virtual PhysicsKitMesh* CreatePhysicsMeshFromBytes(bool /*convex*/, const void* /*data*/, size_t /*length*/) { return nullptr; }
 };
 
 // The installed IPhysics or the default; null restores the default; the
 // default answers as an engine without the provider. Main thread.
 IPhysics& GetIPhysics();
+// The same for the loading thread, which bakes collision meshes: the provider
+// is installed before loading starts and stays while it runs.
+IPhysics& GetIPhysicsForLoading();
 void SetIPhysics(IPhysics* services);
 bool IsDefaultIPhysics();

@@ -1,8 +1,33 @@
 #pragma once
 
+#include <cstdint>
+
+#include "Runtime/Math/Vector3.h"
+
+// The fields of one quality level that rendering reads. The defaults are the
+// "Fastest" level's.
+struct QualityLevelSettings
+{
+    int32_t pixelLightCount = 0;
+    int32_t shadows = 0;
+    int32_t shadowResolution = 0;
+    int32_t shadowProjection = 1;
+    int32_t shadowCascades = 1;
+    float shadowDistance = 15.0f;
+    float shadowNearPlaneOffset = 3.0f;
+    float shadowCascade2Split = 1.0f / 3.0f;
+    Vector3f shadowCascade4Split{1.0f / 15.0f, 0.2f, 7.0f / 15.0f};
+    int32_t antiAliasing = 0;
+    bool softParticles = false;
+    bool softVegetation = false;
+    bool realtimeReflectionProbes = false;
+    bool billboardsFaceCameraPosition = false;
+};
+
 // What the engine asks of the quality settings: re-applying the current
-// quality level when a scene replaces the world. The defaults stand for an
-// engine without quality settings. Global illumination's interface is in
+// quality level when a scene replaces the world, and the current level's
+// rendering fields. The defaults stand for an engine without quality
+// settings, at the "Fastest" level. Global illumination's interface is in
 // GI.h. Main thread.
 class QualityServices
 {
@@ -11,6 +36,13 @@ public:
 
     // Re-applies the current quality level.
     virtual void ApplyQualitySettings() {}
+
+    virtual const QualityLevelSettings& GetCurrentQualityLevel() { return m_DefaultLevel; }
+    // A negative distance becomes 0.
+    virtual void SetShadowDistance(float distance) { m_DefaultLevel.shadowDistance = distance < 0.0f ? 0.0f : distance; }
+
+private:
+    QualityLevelSettings m_DefaultLevel;
 };
 
 // The installed QualityServices or the default; null restores the default; the

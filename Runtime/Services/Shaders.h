@@ -54,6 +54,8 @@ public:
     virtual void SetGlobalShaderTime() {}
     virtual void SetGlobalMaximumShaderLOD(int32_t /*lod*/) {}
     virtual void PrepareAlwaysIncludedShaders() {}
+    // Warms up the variants of a live shader variant collection.
+    virtual void WarmUpShaderVariantCollection(Object& /*collection*/) {}
     virtual void ForgetGrabPassTextures() {}
     // Empties the live property sheet of every registered material.
     virtual void ClearAllMaterialProperties() {}

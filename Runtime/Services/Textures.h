@@ -8,12 +8,14 @@
 #include "Runtime/Objects/ClassRecord.h"
 
 class Object;
+struct RenderSurfaceBase;
 
-// What the internal calls of the texture classes need of textures, until the
-// texture module installs its own. The defaults stand for a player without
-// textures: nothing made, sizes and values 0, initialisation refused, nothing
-// readable. Textures come as Object: their classes are not built yet, and
-// the texture calls take every kind. Main thread.
+// What the internal calls of the texture classes and other modules need of
+// textures; the texture module installs the page that answers the 2D members.
+// The defaults stand for a player without textures: nothing made, sizes and
+// values 0, initialisation refused, nothing readable. Textures come as Object:
+// render textures and the other shapes are still stand-ins, and the texture
+// calls take every kind. Main thread.
 //
 // What loading asks of textures, from the loading thread and the main-thread
 // integration, is the second interface below.
@@ -45,6 +47,11 @@ public:
     virtual bool TextureIsReadable(Object& /*texture*/) { return false; }
     virtual int32_t RenderTextureGetWidth(Object& /*renderTexture*/) { return 0; }
     virtual int32_t RenderTextureGetHeight(Object& /*renderTexture*/) { return 0; }
+    // A render texture's colour and depth surfaces (null until it is created),
+    // and the release of its GPU surfaces.
+    virtual RenderSurfaceBase* RenderTextureGetColorSurface(Object& /*renderTexture*/) { return nullptr; }
+    virtual RenderSurfaceBase* RenderTextureGetDepthSurface(Object& /*renderTexture*/) { return nullptr; }
+    virtual void RenderTextureRelease(Object& /*renderTexture*/) {}
 
     // 0 linear, 1 gamma; the texture applies its settings again when the
     // space changed.

@@ -1,51 +1,157 @@
 #include "Runtime/Textures/TexturePage.h"
 
+#include "Runtime/Objects/ClassImplementation.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
-Texture2D* AsDataTexture(Object& texture)
+Texture* AsTexture(Object& object)
 {
-    return dynamic_cast<Texture2D*>(&texture);
+    return dynamic_cast<Texture*>(&object);
+}
+
+Texture2D* AsTexture2D(Object& object)
+{
+    return dynamic_cast<Texture2D*>(&object);
 }
 } // namespace
 
-Object* DataTexturePage::ConstructTexture2D(MemoryLabel label, ObjectCreationMode mode)
+Object* TexturePage::ConstructTexture2D(MemoryLabel label, ObjectCreationMode mode)
 {
     return ProduceObject<Texture2D>(label, mode);
 }
 
-int32_t DataTexturePage::TextureGetDataWidth(Object& texture)
+int32_t TexturePage::TextureGetDataWidth(Object& texture)
 {
-    Texture2D* data = AsDataTexture(texture);
-    return data != nullptr ? data->GetDataWidth() : 0;
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetDataWidth() : 0;
 }
 
-int32_t DataTexturePage::TextureGetDataHeight(Object& texture)
+int32_t TexturePage::TextureGetDataHeight(Object& texture)
 {
-    Texture2D* data = AsDataTexture(texture);
-    return data != nullptr ? data->GetDataHeight() : 0;
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetDataHeight() : 0;
 }
 
-Vector2f DataTexturePage::TextureGetTexelSize(Object& texture)
+Vector2f TexturePage::TextureGetTexelSize(Object& texture)
 {
-    Texture2D* data = AsDataTexture(texture);
-    return data != nullptr ? data->GetTexelSize() : Vector2f();
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetTexelSize() : Vector2f();
 }
 
-// One image and no native texture are all a data texture can hold.
-bool DataTexturePage::TextureInitTexture(Object& texture, int32_t width, int32_t height, int32_t format, bool mipmap, int32_t imageCount,
-                                         int32_t /*mipCount*/, intptr_t nativeTexture)
+bool TexturePage::TextureInitTexture(Object& texture, int32_t width, int32_t height, int32_t format, bool mipmap, int32_t imageCount,
+                                     int32_t mipCount, intptr_t nativeTexture)
 {
-    Texture2D* data = AsDataTexture(texture);
-    if (data == nullptr || imageCount != 1 || nativeTexture != 0)
+    Texture2D* found = AsTexture2D(texture);
+    if (found == nullptr)
         return false;
-    return data->InitTexture(width, height, format, mipmap);
+    return found->InitTexture(width, height, format, mipmap ? Texture2D::kMipMaps : 0u, imageCount, mipCount, nativeTexture);
 }
 
-DataTexturePage& GetDataTexturePage()
+int32_t TexturePage::TextureGetWrapMode(Object& texture)
 {
-    static DataTexturePage page;
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetWrapMode() : 0;
+}
+
+bool TexturePage::TextureIsReadable(Object& texture)
+{
+    Texture2D* found = AsTexture2D(texture);
+    return found != nullptr && found->IsReadable();
+}
+
+void TexturePage::TextureSetColorSpace(Object& texture, int32_t colorSpace)
+{
+    if (Texture* found = AsTexture(texture))
+        found->SetColorSpace(colorSpace);
+}
+
+ColorRGBAf TexturePage::Texture2DGetPixelBilinear(Object& texture, int32_t image, float u, float v)
+{
+    Texture2D* found = AsTexture2D(texture);
+    return found != nullptr ? found->GetPixelBilinear(image, u, v) : ColorRGBAf();
+}
+
+void TexturePage::ReloadAllTextures()
+{
+    Texture::ReloadAll(true, true, false);
+}
+
+const Texture* TextureShaderQueries::ResolveTexture(int32_t instanceID) const
+{
+    Object* object = instanceID != 0 ? DereferenceInstanceID(instanceID) : nullptr;
+    return object != nullptr ? dynamic_cast<const Texture*>(object) : nullptr;
+}
+
+uint32_t TextureShaderQueries::GetTextureID(const Texture& texture) const
+{
+    return texture.GetTextureID();
+}
+
+int32_t TextureShaderQueries::GetDimension(const Texture& texture) const
+{
+    return texture.GetDimension();
+}
+
+float TextureShaderQueries::GetTexelSizeX(const Texture& texture) const
+{
+    return texture.GetTexelSize().x;
+}
+
+float TextureShaderQueries::GetTexelSizeY(const Texture& texture) const
+{
+    return texture.GetTexelSize().y;
+}
+
+int32_t TextureShaderQueries::GetDataWidth(const Texture& texture) const
+{
+    return texture.GetDataWidth();
+}
+
+int32_t TextureShaderQueries::GetDataHeight(const Texture& texture) const
+{
+    return texture.GetDataHeight();
+}
+
+int32_t TextureShaderQueries::GetGPUWidth(const Texture& texture) const
+{
+    return texture.GetGPUWidth();
+}
+
+int32_t TextureShaderQueries::GetGPUHeight(const Texture& texture) const
+{
+    return texture.GetGPUHeight();
+}
+
+int32_t TextureShaderQueries::GetUsageMode(const Texture& texture) const
+{
+    return texture.GetUsageMode();
+}
+
+int32_t TextureShaderQueries::GetColorSpace(const Texture& texture) const
+{
+    return texture.GetStoredColorSpace();
+}
+
+TexturePage& GetTexturePage()
+{
+    static TexturePage page;
     return page;
+}
+
+TextureShaderQueries& GetTextureShaderQueries()
+{
+    static TextureShaderQueries queries;
+    return queries;
+}
+
+void RegisterTextureClassImplementations()
+{
+    SetClassImplementation(Texture::kClassID, "Texture",
+                           MakeClassImplementation<Texture>({&Texture::InitializeClass, nullptr, &Texture::CleanupClass}));
+    SetClassImplementation(Texture2D::kClassID, "Texture2D",
+                           MakeClassImplementation<Texture2D>({&Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass}));
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 
-// The texture services before the device path exists: 2D textures made as
-// data (Texture2D), their sizes and texel sizes answered from it; everything
-// else keeps the default answers. Objects that are not such textures answer
-// as the default does. Main thread.
-class DataTexturePage : public TextureServices
+// The texture services answered from the texture classes: 2D textures made,
+// initialised, sized, sampled and reloaded. Objects that are not textures
+// answer as the default does; the render-texture and white-texture members
+// keep the default answers until their classes exist. Main thread.
+class TexturePage : public TextureServices
 {
 public:
     Object* ConstructTexture2D(MemoryLabel label, ObjectCreationMode mode) override;
@@ -15,7 +16,36 @@ public:
     Vector2f TextureGetTexelSize(Object& texture) override;
     bool TextureInitTexture(Object& texture, int32_t width, int32_t height, int32_t format, bool mipmap, int32_t imageCount,
                             int32_t mipCount, intptr_t nativeTexture) override;
+    int32_t TextureGetWrapMode(Object& texture) override;
+    bool TextureIsReadable(Object& texture) override;
+    void TextureSetColorSpace(Object& texture, int32_t colorSpace) override;
+    ColorRGBAf Texture2DGetPixelBilinear(Object& texture, int32_t image, float u, float v) override;
+    void ReloadAllTextures() override;
 };
 
-// The page RegisterTexturesModule installs.
-DataTexturePage& GetDataTexturePage();
+// What property sheets ask of the textures they bind, from the textures
+// themselves. The default textures per dimension and the decode constants keep
+// the default answers.
+class TextureShaderQueries : public ShaderTextureQueries
+{
+public:
+    const Texture* ResolveTexture(int32_t instanceID) const override;
+    uint32_t GetTextureID(const Texture& texture) const override;
+    int32_t GetDimension(const Texture& texture) const override;
+    float GetTexelSizeX(const Texture& texture) const override;
+    float GetTexelSizeY(const Texture& texture) const override;
+    int32_t GetDataWidth(const Texture& texture) const override;
+    int32_t GetDataHeight(const Texture& texture) const override;
+    int32_t GetGPUWidth(const Texture& texture) const override;
+    int32_t GetGPUHeight(const Texture& texture) const override;
+    int32_t GetUsageMode(const Texture& texture) const override;
+    int32_t GetColorSpace(const Texture& texture) const override;
+};
+
+// The pages RegisterTexturesModule installs.
+TexturePage& GetTexturePage();
+TextureShaderQueries& GetTextureShaderQueries();
+
+// Installs Texture and Texture2D in the class registration list (before the
+// registration), as the engine classes do.
+void RegisterTextureClassImplementations();

@@ -1,17 +1,21 @@
 // The textures module's line of the engine module list.
 
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Textures/TexturePage.h"
 
 void RegisterTexturesModule()
 {
     // A texture provider installed before start-up (a test's GUI fake) keeps its place.
     if (IsDefaultTextureServices())
-        SetTextureServices(&GetDataTexturePage());
+        SetTextureServices(&GetTexturePage());
+    SetShaderTextureQueries(&GetTextureShaderQueries());
 }
 
 void RemoveTexturesModule()
 {
-    if (&GetTextureServices() == &GetDataTexturePage())
+    if (&GetShaderTextureQueries() == &GetTextureShaderQueries())
+        SetShaderTextureQueries(nullptr);
+    if (&GetTextureServices() == &GetTexturePage())
         SetTextureServices(nullptr);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Resources/ResourceManager.h"
@@ -38,6 +39,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Textures/ImageDecoder.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/Internal/ComponentFields.h"
 #include "tools/DataTool/Internal/DataFiles.h"
@@ -179,6 +182,56 @@ bool BakeResourceShader(const DataDescription& description, const DataResource& 
         return false;
     }
     out = std::move(baked[0].record);
+    return true;
+}
+
+// A texture asset: its PNG decoded, converted to the asked format, its mip
+// levels made when asked, and its settings.
+bool FillDataTexture(const DataDescription& description, const DataComponent& asset, Texture2D& texture, std::string& error)
+{
+    const DataTextureOptions& options = asset.texture;
+    const fs::path path = fs::path(description.fileName).parent_path() / options.file;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string where = description.fileName + ":" + std::to_string(asset.line) + ": ";
+    if (!in.good() && !in.eof())
+    {
+        error = where + "cannot read the PNG '" + path.string() + "': " + std::strerror(errno);
+        return false;
+    }
+    PngDecoder header;
+    header.OpenMemory(bytes.data(), bytes.size());
+    if (bytes.empty() || bytes[0] != 0x89 || header.HasFailed())
+    {
+        error = where + "expected a PNG file, found '" + path.string() + "'";
+        return false;
+    }
+    if (!Texture2D::LoadImage(texture, bytes.data(), bytes.size(), false, false) || texture.GetTextureFormat() != kTexFormatARGB32)
+    {
+        error = where + "expected a PNG that decodes, found '" + path.string() + "'";
+        return false;
+    }
+    const int32_t format = options.format != 0 ? options.format : kTexFormatARGB32;
+    if (format != kTexFormatARGB32 || options.mipmaps)
+    {
+        ImageReference decoded;
+        Image picture;
+        if (texture.GetWriteImageReference(decoded, 0, 0))
+            picture.SetImage(decoded, true);
+        if (!texture.InitTexture(picture.width, picture.height, format, options.mipmaps ? Texture2D::kMipMaps : 0u))
+        {
+            error = where + "expected a picture the texture can hold, found '" + path.string() + "'";
+            return false;
+        }
+        ImageReference level;
+        if (texture.GetWriteImageReference(level, 0, 0))
+            level.BlitImage(picture, ImageBlitMode::Exact);
+        texture.RebuildMipMap();
+    }
+    texture.SetIsReadable(options.readable);
+    texture.GetSettings().m_FilterMode = options.filter;
+    texture.GetSettings().m_WrapMode = options.wrap;
+    texture.GetSettings().m_Aniso = options.aniso;
     return true;
 }
 
@@ -417,8 +470,17 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
         if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
         {
             build->m_Version = SerializedFileFormat::kExpectedEngineVersion;
+            // OpenGL ES 3, then 2, unless the description lists others.
+            for (const int32_t api : description.graphicsAPIs)
+                build->m_GraphicsAPIs.push_back(api);
             for (const DataScene& scene : description.scenes)
                 build->scenes.emplace_back(scene.path.c_str());
+        }
+        // Every tier renders forward without cascades; a "set" line replaces it.
+        if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(manager))
+        {
+            for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+                graphics->GetTierSettings(tier) = TierGraphicsSettings{1, false};
         }
         if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager))
         {
@@ -701,6 +763,20 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
     for (size_t a = 0; a < scene.assets.size(); ++a)
     {
         const DataComponent& asset = scene.assets[a];
+        if (asset.className == "Texture2D")
+        {
+            auto* texture = dynamic_cast<Texture2D*>(pool.MakeWritable(Texture2D::GetClassRecordStatic()));
+            if (texture == nullptr)
+            {
+                error = LineError(description, asset.line, "a class that can be written", asset.className);
+                return false;
+            }
+            texture->SetName(asset.name.c_str());
+            if (!FillDataTexture(description, asset, *texture, error))
+                return false;
+            shared.Add(*texture, static_cast<int64_t>(a + 2));
+            continue;
+        }
         Object* clip = clipClass != nullptr ? pool.MakeWritable(*clipClass) : nullptr;
         if (clip == nullptr)
         {
@@ -848,10 +924,70 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
     return true;
 }
 
+// The pictures of the built-in texture rows, drawn here: a soft white disc
+// whose alpha falls off to its rim, the two layers of the quit banner and a
+// warning sign. Rows without a picture (the font's texture, the skin's
+// images) come with the subsystems that draw them.
+bool DrawBuiltinTexture(int64_t localIdentifier, Texture2D& texture)
+{
+    int32_t width = 0, height = 0;
+    switch (localIdentifier)
+    {
+    case 10001:
+        width = height = 32;
+        break;
+    case 10401:
+    case 10402:
+        width = 128;
+        height = 32;
+        break;
+    case 10411:
+        width = height = 64;
+        break;
+    default:
+        return false;
+    }
+    if (!texture.InitTexture(width, height, kTexFormatRGBA32, 0))
+        return false;
+    texture.SetIsReadable(false);
+    uint8_t* pixels = texture.GetTextureData()->GetData();
+    for (int32_t y = 0; y < height; ++y)
+    {
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint8_t* pixel = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            const float u = (x + 0.5f) / width * 2.0f - 1.0f, v = (y + 0.5f) / height * 2.0f - 1.0f;
+            uint8_t r = 255, g = 255, b = 255, a = 255;
+            if (localIdentifier == 10001)
+                a = static_cast<uint8_t>(std::clamp(1.0f - std::sqrt(u * u + v * v), 0.0f, 1.0f) * 255.0f + 0.5f);
+            else if (localIdentifier == 10401)
+            {
+                r = g = b = 0;
+                a = 160;
+            }
+            else if (localIdentifier == 10402)
+                a = (x / 4 + y / 4) % 3 == 0 && y > 8 && y < 24 && x > 8 && x < 120 ? 255 : 0; // a band of marks, the text's place
+            else
+            {
+                // A yellow triangle, point up, on nothing.
+                const bool inside = v > -0.8f && std::fabs(u) < (1.0f - (v + 0.8f) / 1.6f) * 0.9f;
+                b = 0;
+                g = 200;
+                a = inside ? 255 : 0;
+            }
+            pixel[0] = r;
+            pixel[1] = g;
+            pixel[2] = b;
+            pixel[3] = a;
+        }
+    }
+    return true;
+}
+
 // "korva default resources": every asset of the built-in table whose class this
-// build can write (the shaders so far), named as its row without extension,
-// the built-in shaders with their baked fields; then the built-in shaders
-// outside the table.
+// build can write (the shaders and the drawn textures so far), named as its
+// row without extension, the built-in shaders with their baked fields; then
+// the built-in shaders outside the table.
 bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string& error)
 {
     std::vector<BakedShaderRecord> shaders;
@@ -874,6 +1010,8 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string&
         const ClassRecord* record = FindClassByClassID(rows[i].classID);
         Object* object = record != nullptr ? pool.MakeWritable(*record) : nullptr;
         if (object == nullptr)
+            continue;
+        if (auto* texture = dynamic_cast<Texture2D*>(object); texture != nullptr && !DrawBuiltinTexture(rows[i].localIdentifier, *texture))
             continue;
         const std::string name = AssetName(rows[i].name);
         object->SetName(name.c_str());

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,9 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n"
                            "  set TimeManager \"Fixed Timestep\" 0.02\n"
                            "  set BuildSettings m_Version 5.5.1p1\n"
+                           "  # The build's graphics APIs, preferred first (11 OpenGL ES 3, 8 OpenGL ES 2,\n"
+                           "  # 16 Metal; without the line: 11 8)\n"
+                           "  graphicsAPIs 11 8\n"
                            "\n"
                            "  # A manager left out of globalgamemanagers (data that must fail)\n"
                            "  omit InputManager\n"
@@ -62,6 +66,11 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  asset Beep clip\n"
                            "  float m_Length 0.05\n"
                            "  end\n"
+                           "\n"
+                           "  # A 2D texture in the scene's shared assets from a PNG (relative to this file),\n"
+                           "  # after: mipmaps, readable, format rgba32|rgb24|alpha8, filter point|bilinear|\n"
+                           "  # trilinear, wrap repeat|clamp, aniso N; ref <field> <name> refers to it\n"
+                           "  asset Title texture art/title.png mipmaps filter trilinear wrap clamp\n"
                            "\n"
                            "Component and clip fields take the script-field types that match their stored\n"
                            "type (bool, int, uint, float, string, Vector2, Vector3, Rect, Color, Color32,\n"
@@ -454,6 +463,65 @@ bool ParseScriptLine(LineParser& parser, ScriptBlockState& state, int line)
     return true;
 }
 
+// The options after a texture asset's file, each at most once in any order.
+bool ParseTextureOptions(LineParser& parser, DataTextureOptions& options)
+{
+    const char* const expected = "a texture option (mipmaps, readable, format, filter, wrap or aniso)";
+    while (const Word* word = parser.Peek())
+    {
+        std::string option;
+        parser.Take(expected, option);
+        if (word->quoted)
+            return parser.Fail(expected, nullptr, option);
+        if (option == "mipmaps")
+            options.mipmaps = true;
+        else if (option == "readable")
+            options.readable = true;
+        else if (option == "format" || option == "filter" || option == "wrap" || option == "aniso")
+        {
+            std::string value;
+            const char* what = option == "format"   ? "a format (rgba32, rgb24 or alpha8)"
+                               : option == "filter" ? "a filter (point, bilinear or trilinear)"
+                               : option == "wrap"   ? "a wrap mode (repeat or clamp)"
+                                                    : "an anisotropy level (0 to 16)";
+            const Word* found = parser.Peek();
+            if (!parser.Take(what, value))
+                return false;
+            int32_t* target = nullptr;
+            int32_t number = -1;
+            if (option == "format")
+            {
+                target = &options.format;
+                number = value == "rgba32" ? 4 : value == "rgb24" ? 3 : value == "alpha8" ? 1 : -1;
+            }
+            else if (option == "filter")
+            {
+                target = &options.filter;
+                number = value == "point" ? 0 : value == "bilinear" ? 1 : value == "trilinear" ? 2 : -1;
+            }
+            else if (option == "wrap")
+            {
+                target = &options.wrap;
+                number = value == "repeat" ? 0 : value == "clamp" ? 1 : -1;
+            }
+            else
+            {
+                target = &options.aniso;
+                if (!value.empty() && value.size() <= 2 && value.find_first_not_of("0123456789") == std::string::npos)
+                    number = std::stoi(value);
+                if (number > 16)
+                    number = -1;
+            }
+            if (number < 0)
+                return parser.Fail(what, found);
+            *target = number;
+        }
+        else
+            return parser.Fail(expected, nullptr, option);
+    }
+    return true;
+}
+
 bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBlockState& state, std::string& error)
 {
     LineParser parser(out.fileName, line, error);
@@ -482,6 +550,23 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             setting.values.push_back(std::move(value));
         }
         out.settings.push_back(std::move(setting));
+        return true;
+    }
+    if (keyword == "graphicsAPIs")
+    {
+        parser.Take(expectedStatement, keyword);
+        out.graphicsAPIs.clear();
+        do
+        {
+            std::string value;
+            if (!parser.Take("a graphics API number", value))
+                return false;
+            char* end = nullptr;
+            const long api = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || api < 0 || api > 1000)
+                return parser.Fail("a graphics API number", nullptr, value.empty() ? std::string("\"\"") : value);
+            out.graphicsAPIs.push_back(static_cast<int32_t>(api));
+        } while (!parser.AtEnd());
         return true;
     }
     if (keyword == "omit")
@@ -567,39 +652,45 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
     }
     if (keyword == "asset" && parser.Peek() != nullptr)
     {
-        // "asset <name> clip": a clip of the scene above.
+        // "asset <name> clip" or "asset <name> texture": an asset of the scene above.
         LineParser lookahead(out.fileName, line, error);
         lookahead.Split(text);
         std::string ignored;
         lookahead.Take("asset", ignored);
         lookahead.Take("an asset path", ignored);
         const Word* kind = lookahead.Peek();
-        if (kind != nullptr && !kind->quoted && kind->text == "clip")
+        const bool isTexture = kind != nullptr && !kind->quoted && kind->text == "texture";
+        if (kind != nullptr && !kind->quoted && (kind->text == "clip" || isTexture))
         {
             if (out.scenes.empty())
-                return parser.Fail("a scene statement before its clip", statement);
+                return parser.Fail(isTexture ? "a scene statement before its texture" : "a scene statement before its clip", statement);
             parser.Take(expectedStatement, keyword);
-            DataComponent clip;
-            clip.line = line;
-            clip.fields.line = line;
-            clip.className = "AudioClip";
-            clip.fields.className = "AudioClip";
-            if (!parser.TakeNonEmpty("an asset name", clip.name))
+            DataComponent asset;
+            asset.line = line;
+            asset.fields.line = line;
+            asset.className = isTexture ? "Texture2D" : "AudioClip";
+            asset.fields.className = asset.className;
+            if (!parser.TakeNonEmpty("an asset name", asset.name))
                 return false;
-            parser.Take("clip", ignored);
-            if (!parser.ExpectEnd())
+            parser.Take(isTexture ? "texture" : "clip", ignored);
+            if (isTexture ? !parser.TakeNonEmpty("a PNG file", asset.texture.file) || !ParseTextureOptions(parser, asset.texture)
+                          : !parser.ExpectEnd())
                 return false;
             DataScene& scene = out.scenes.back();
             for (const DataComponent& earlier : scene.assets)
             {
-                if (earlier.name == clip.name)
+                if (earlier.name == asset.name)
                     return parser.Fail(
                         ("an asset name not listed before in this scene (line " + std::to_string(earlier.line) + ")").c_str(), nullptr,
-                        clip.name);
+                        asset.name);
             }
-            scene.assets.push_back(std::move(clip));
-            state.script = &scene.assets.back().fields;
-            state.open.push_back({&state.script->fields, nullptr, line});
+            scene.assets.push_back(std::move(asset));
+            // A clip's stored fields follow in lines up to "end"; a texture is one line.
+            if (!isTexture)
+            {
+                state.script = &scene.assets.back().fields;
+                state.open.push_back({&state.script->fields, nullptr, line});
+            }
             return true;
         }
     }
@@ -613,7 +704,7 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             return false;
         const Word* kind = parser.Peek();
         if (kind == nullptr || kind->quoted || kind->text != "script")
-            return parser.Fail("an asset kind (script or clip)", kind);
+            return parser.Fail("an asset kind (script, clip or texture)", kind);
         std::string ignored;
         parser.Take("script", ignored);
         if (!ParseScriptClass(parser, asset.script))

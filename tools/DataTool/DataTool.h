@@ -78,7 +78,20 @@ struct DataScriptAsset
 // "component <Class>" ... "end": an engine component of the game object above,
 // its stored fields by name in script-field lines ("<type> <name> <values>",
 // "ref <name> <clip>"); or "asset <name> clip" ... "end": an audio clip in the
-// scene's shared assets, its stored fields the same way.
+// scene's shared assets, its stored fields the same way; or "asset <name>
+// texture <png file> [options]": a 2D texture in the shared assets.
+struct DataTextureOptions
+{
+    // The PNG, relative to the description.
+    std::string file;
+    bool mipmaps = false;
+    bool readable = false;
+    // A texture format number; 0 keeps the decoded ARGB32.
+    int32_t format = 0;
+    int32_t filter = 1;
+    int32_t wrap = 0;
+    int32_t aniso = 1;
+};
 struct DataComponent
 {
     std::string className;
@@ -86,6 +99,8 @@ struct DataComponent
     std::string name;
     DataScript fields;
     int line = 0;
+    // For a texture asset (class Texture2D).
+    DataTextureOptions texture;
 };
 
 struct DataGameObject
@@ -126,6 +141,9 @@ struct DataDescription
     std::vector<DataScriptAsset> scriptAssets;
     // In build order: scene i becomes "level<i>".
     std::vector<DataScene> scenes;
+    // The build settings' graphics APIs in the shell's order of preference (11
+    // OpenGL ES 3, 8 OpenGL ES 2, 16 Metal); "graphicsAPIs N..." sets others.
+    std::vector<int32_t> graphicsAPIs = {11, 8};
     // The last line that holds any text, so that what is missing at the end
     // names a line; 0 for an empty text.
     int lineCount = 0;

@@ -1,5 +1,5 @@
 // A level's frame against an empty scene's, in korva-player-play's frame
-// loop with the player's fakes on (cameras, 2D physics, analytics, Game
+// loop with the player's fakes on (2D physics, analytics, Game
 // Center, log, scenes): a level scene of the game's scripts with 60 trigger
 // boxes (30 walls, 30 pickups, none in the piece's way) and the piece moving
 // the whole run. The player's own frame-time figures have a resolution of
@@ -115,7 +115,7 @@ double TimedRun(const std::string& bundle, int frames, std::string& out)
                                               "--dt",
                                               "0.02",
                                               "--fake",
-                                              "cameras,physics2d,analytics,gamecenter,log,scenes"};
+                                              "physics2d,analytics,gamecenter,log,scenes"};
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = RunProcess(command, LevelFrameFolder() / "run");
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

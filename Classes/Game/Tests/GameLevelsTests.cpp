@@ -744,7 +744,7 @@ TEST_F(GameLevels, AChosenActionReachesTheReceiverInTheFramesDelivery)
     item.type = "com.tolvard.Lumora.activeLevel";
     item.localizedTitle = "Level 13";
     item.iconType = 1;
-    EXPECT_TRUE(KorvaAppController::performActionForShortcutItem(item));
+    EXPECT_TRUE(GameQuickAction::performActionForShortcutItem(item));
     EXPECT_EQ(std::vector<std::string>{"A shortcut item was pressed. It was Level 13."}, TakeLogged());
     EXPECT_EQ(1u, GetQueuedNativeSendMessageCount());
     DeliverNativeSendMessages();

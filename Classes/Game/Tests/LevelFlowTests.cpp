@@ -20,6 +20,7 @@
 #include "Classes/Game/Tests/GameScriptsTestSupport.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
@@ -107,7 +108,7 @@ struct Level
 
 // The managers and pages a level's scripts reach, on top of the game scripts'
 // fixture: a 640 x 1136 screen, the input and time managers, the tags, the 2D
-// and camera fakes, the renderer page and a scene manager whose active scene
+// fake, the camera page and a scene manager whose active scene
 // is the last one Enter named.
 class LevelScripts : public game_testing::GameScriptsTest
 {
@@ -136,7 +137,7 @@ protected:
             GetTagManager().RegisterDefaultTag(kObstacleTag, "Obstacle");
         }
         SetIPhysics2D(&m_Physics);
-        SetCameraServices(&m_Cameras);
+        SetCameraServices(&GetCameraPage());
         SetMeshServices(&GetDataRendererPage());
         CreateRuntimeSceneManager();
         s_AskedLoads.clear();
@@ -307,7 +308,6 @@ protected:
     InputManager* m_Input = nullptr;
     bool m_MadeScreen = false;
     FakePhysics2DPage m_Physics;
-    FakeCameraPage m_Cameras;
     size_t m_FirstLevelObject = 0;
 };
 

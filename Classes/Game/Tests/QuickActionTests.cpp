@@ -42,7 +42,7 @@ protected:
         UserDefaults::Standard().Remove("roomName");
         UIKitDevice::SetSystemVersion("9.0");
         UIKitApplication::SetShortcutItems({});
-        SetQuickLaunchShortcutHook(&KorvaAppController::createDynamicShortcutItems);
+        SetQuickLaunchShortcutHook(&GameQuickAction::createDynamicShortcutItems);
         SetQuickLaunchMessageQueue(&RecordQueuedMessage);
         s_QueuedMessages.clear();
     }
@@ -79,7 +79,7 @@ TEST_F(QuickAction, TheOneItemOffersTheStoredLevelWithTwoDigitsBelowTen)
         UserDefaults::Standard().Remove("roomName");
         if (row.stored >= 0)
             UserDefaults::Standard().SetInteger("roomName", row.stored);
-        KorvaAppController::createDynamicShortcutItems();
+        GameQuickAction::createDynamicShortcutItems();
         const std::vector<UIKitShortcutItem> items = UIKitApplication::GetShortcutItems();
         ASSERT_EQ(1u, items.size());
         EXPECT_EQ(row.title, items[0].localizedTitle);
@@ -139,7 +139,7 @@ TEST_F(QuickAction, OnlyTheGamesItemWithoutASubtitleQueuesTheMessageAndEveryItem
         item.localizedSubtitle = row.subtitle;
         item.iconType = 1;
         LogCapture capture;
-        EXPECT_EQ(row.answered, KorvaAppController::performActionForShortcutItem(item));
+        EXPECT_EQ(row.answered, GameQuickAction::performActionForShortcutItem(item));
         EXPECT_EQ(std::vector<std::string>{"A shortcut item was pressed. It was Level 07."}, LogCapture::Messages());
         std::vector<QueuedMessage> queued;
         if (row.answered)

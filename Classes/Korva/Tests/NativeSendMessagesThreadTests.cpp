@@ -24,15 +24,18 @@
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "tarvic-program.h"
-#include "tools/TestSupport/LogRecorder.h"
 
-// The scenes the loaders asked for, main thread.
+// The scenes the loaders asked for, main thread; the delivery tests of the
+// same program watch each load as it is asked for (null for none).
 std::vector<std::string> s_QueuedLoads;
+void (*s_OnQueuedLoad)(const std::string& scene) = nullptr;
 extern "C" KorvaEngine_AsyncOperation*
 __wrap__ZN5korva6icalls11KorvaEngine15SceneManagement12SceneManager31LoadSceneAsyncNameIndexInternalEP13System_Stringiii(
     System_String* name, int32_t, int32_t, int32_t)
 {
     s_QueuedLoads.push_back(behaviour_testing::TextOf(reinterpret_cast<ScriptingStringPtr>(name)));
+    if (s_OnQueuedLoad != nullptr)
+        s_OnQueuedLoad(s_QueuedLoads.back());
     return nullptr;
 }
 
@@ -109,20 +112,5 @@ TEST(NativeSendMessagesThreads, RequestsFromFourThreadsEachReachTheirScriptOnceI
     }
     for (GameObject* loader : loaders)
         DestroyObjectHighLevel(loader);
-}
-
-// The two delivery errors are log entries, so log callbacks (and the managed
-// log handlers behind them) receive them.
-TEST(NativeSendMessagesThreads, DeliveryErrorsReachTheLogCallbacks)
-{
-    ASSERT_NE(nullptr, LevelLoaderClass());
-    GameObject& loader = NewLoader("ErrorLoader");
-    LogRecorder log;
-    QueueNativeSendMessage("NoSuchObject", "LoadLevel", "1");
-    QueueNativeSendMessage("ErrorLoader", "NoSuchMethod", "1");
-    DeliverNativeSendMessages();
-    EXPECT_EQ(1, log.CountContaining("SendMessage: object NoSuchObject not found!\n", kLogTypeLog));
-    EXPECT_EQ(1, log.CountContaining("SendMessage: object ErrorLoader does not have receiver for function NoSuchMethod!\n", kLogTypeLog));
-    DestroyObjectHighLevel(&loader);
 }
 } // namespace

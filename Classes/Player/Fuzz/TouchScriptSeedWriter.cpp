@@ -1,6 +1,6 @@
 // Writes the touches-file entry's seed corpus: scripts laid out by the
-// player's own writer (taps, drags, two fingers, sections after scene loads)
-// and the hand-typed forms the README shows.
+// player's own writer (taps, drags, two fingers, sections after scene loads,
+// life-cycle events) and the hand-typed forms the README shows.
 
 #include <string>
 #include <vector>
@@ -33,6 +33,9 @@ int main(int argc, char** argv)
                 {"1 0 0 down", "2 5 5 move", "3 5 5 stay", "4 9 9 up"},
                 {"1 100 100 down", "1 200 200 down finger=1", "3 200 200 up finger=1", "4 100 100 up"},
                 {"2 1 1 tap", "after scene Level2", "1 50 50 tap", "after scene Level2 2", "3 60 60 down", "4 60 60 up"},
+                // One life-cycle line of each kind, the last after a scene load.
+                {"3 resign", "5 activate", "6 background", "7 foreground", "8 memory-warning", "2 10 10 tap", "after scene Title",
+                 "9 shortcut com.tolvard.Lumora.activeLevel"},
             };
             SeedCorpus corpus;
             for (const std::vector<std::string>& lines : scripts)

@@ -55,7 +55,7 @@ std::vector<std::string> DefaultInterfacesByProvider()
     return lines;
 }
 
-TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScriptingAndTheTextureAndRendererPages)
+TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScriptingAndTheTextureRendererAndCameraPages)
 {
     InstallHeadlessPlayerModules();
     const std::vector<std::string> left = DefaultInterfacesByProvider();
@@ -73,7 +73,6 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Analytics: AnalyticsServices",
         "Shell: WebTransportServices",
         "Textures: ILoadingTextureServices",
-        "Cameras: CameraServices",
         "IMGUI: IMGUIServices, IIMGUI",
         "Canvas: CanvasServices",
         "Text: TextServices, ITextRendering",

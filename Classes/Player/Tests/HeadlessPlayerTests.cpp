@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/KorvaAppController.h"
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/EAGL/PNGImage.h"
 #include "tools/DataTool/DataTool.h"
@@ -39,6 +40,13 @@ const char kErrorShaderMissing[] = "The resource Internal-ErrorShader.shader cou
 const char kSummary[] = "Ran 5 frames; active scene 'Assets/Scenes/Level0.korva' (build index 0), 3 root game objects";
 
 // The output without the lines that hold wall-time figures.
+// The shell's life-cycle echo lines ("-> applicationDidBecomeActive()"),
+// which the shell's own tests check.
+bool IsLifeCycleLine(const std::string& line)
+{
+    return line.rfind("-> application", 0) == 0 || line.rfind("WARNING -> application", 0) == 0;
+}
+
 std::string WithoutWallTimes(const std::string& text)
 {
     std::string kept;
@@ -48,7 +56,10 @@ std::string WithoutWallTimes(const std::string& text)
         size_t end = text.find('\n', start);
         end = end == std::string::npos ? text.size() : end + 1;
         const std::string line = text.substr(start, end - start);
-        if (line.rfind("Frame time: ", 0) != 0 && line.rfind("UnloadTime: ", 0) != 0)
+        // The process's own address of its module table differs from run to run.
+        if (line.rfind("-> registered mono modules ", 0) == 0)
+            kept += "-> registered mono modules\n";
+        else if (line.rfind("Frame time: ", 0) != 0 && line.rfind("UnloadTime: ", 0) != 0)
             kept += line;
         start = end;
     }
@@ -283,7 +294,7 @@ TEST_F(HeadlessPlayerTest, SteppedRunsRepeatFrameForFrameWithOneFixedStepPerFram
 
 TEST_F(HeadlessPlayerTest, APacedRunRunsAboutTheDefaultRateInASecond)
 {
-    // 60 frames a second: the range only catches an unpaced loop or a stalled one.
+    // 30 frames a second (no target set): the range only catches an unpaced loop or a stalled one.
     const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--seconds", "1"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     const long long frames = RanFrames(result.out);
@@ -291,16 +302,16 @@ TEST_F(HeadlessPlayerTest, APacedRunRunsAboutTheDefaultRateInASecond)
     EXPECT_LE(frames, 75) << result.out;
 }
 
-TEST(HeadlessPlayerPacing, TheFramePeriodFollowsTheTargetRateInWholeRefreshes)
+// The display link's interval in 60 Hz refreshes: 60 over the rate, truncated.
+TEST(HeadlessPlayerPacing, TheFrameIntervalFollowsTheTargetRateInWholeRefreshes)
 {
     const struct
     {
         int target;
-        double period;
-    } cases[] = {{-1, 1.0 / 60}, {0, 1.0 / 60},  {60, 1.0 / 60}, {120, 1.0 / 60}, {30, 2.0 / 60},
-                 {20, 3.0 / 60}, {25, 2.0 / 60}, {1, 1.0},       {45, 1.0 / 60}};
+        int interval;
+    } cases[] = {{-1, 1}, {0, 1}, {60, 1}, {120, 1}, {30, 2}, {20, 3}, {25, 2}, {1, 60}, {45, 1}, {7, 8}};
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(GetHeadlessPlayerFramePeriod(c.target), c.period) << c.target;
+        EXPECT_EQ(KorvaFrameIntervalForRate(c.target), c.interval) << c.target;
 }
 
 TEST(HeadlessPlayerPacing, TheFrameTimeSummaryGivesMinimumMedianAndMaximum)
@@ -311,11 +322,13 @@ TEST(HeadlessPlayerPacing, TheFrameTimeSummaryGivesMinimumMedianAndMaximum)
               "Frame time: min 1.000 ms, median 3.000 ms, max 10.500 ms over 4 frames");
 }
 
-TEST_F(HeadlessPlayerTest, BatchModeNeitherDrawsNorPresents)
+// A frame the display link runs is never in batch mode, whatever the command
+// line said: it renders and presents.
+TEST_F(HeadlessPlayerTest, BatchModeStillDrawsAndPresentsEveryDisplayLinkFrame)
 {
     const ProcessResult result = Run({"--bundle", Build("batch"), "--frames", "5", "-batchmode"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("The null graphics device presented 0 frames"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("The null graphics device presented 5 frames"), std::string::npos) << result.out;
 }
 
 TEST_F(HeadlessPlayerTest, WrongDataStopsTheStartWithItsTextsAndExitCodeOne)
@@ -403,7 +416,8 @@ std::vector<std::string> LinesBeforeTheSummary(const std::string& output)
     while (start < kept.size() && kept.compare(start, 4, "Ran ") != 0)
     {
         const size_t end = kept.find('\n', start);
-        lines.push_back(kept.substr(start, end - start));
+        if (!IsLifeCycleLine(kept.substr(start, end - start)))
+            lines.push_back(kept.substr(start, end - start));
         start = end == std::string::npos ? kept.size() : end + 1;
     }
     return lines;
@@ -585,7 +599,7 @@ std::vector<std::string> LinesAfterTheVersion(const std::string& output, std::ve
     std::vector<std::string> lines;
     for (size_t i = 0; i < all.size(); ++i)
     {
-        if (all[i].rfind("Fixed steps: ", 0) == 0)
+        if (all[i].rfind("Fixed steps: ", 0) == 0 || IsLifeCycleLine(all[i]))
             continue;
         if (all[i].find("Exception: ") == std::string::npos)
         {
@@ -728,7 +742,7 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
 {
     const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, KORVA_COMPONENTS_DESCRIPTION);
 
-    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "cameras,physics2d,audio"});
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "physics2d,audio"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     const std::vector<std::string> expected = {
@@ -747,9 +761,10 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
     EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
     EXPECT_TRUE(exceptions.empty()) << result.out;
 
-    // Without the fakes the null pages answer: no camera, nothing plays, no trigger.
+    // Without the fakes the real camera answers; the null pages play nothing and
+    // report no trigger.
     const ProcessResult plain = RunPlay({"--bundle", bundle, "--frames", "1", "--dt", "0.02"});
-    EXPECT_NE(plain.out.find("cameras 0\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("cameras 1\n"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.out.find("trigger:"), std::string::npos) << plain.out;
 
     // The test options' own mistakes are usage errors.
@@ -795,7 +810,8 @@ std::vector<std::string> LinesWithoutLogEntries(const std::string& output, const
     }
     std::vector<std::string> lines;
     for (const std::string& line : all)
-        if (!line.empty() && line.rfind("Fixed steps: ", 0) != 0 && line.rfind("Unloading ", 0) != 0 && line.rfind("Total: ", 0) != 0)
+        if (!line.empty() && line.rfind("Fixed steps: ", 0) != 0 && line.rfind("Unloading ", 0) != 0 && line.rfind("Total: ", 0) != 0 &&
+            !IsLifeCycleLine(line))
             lines.push_back(line);
     lines.insert(lines.end(), missing.begin(), missing.end());
     return lines;
@@ -865,10 +881,10 @@ TEST_F(FieldProbeTest, TheHudLaysOutItsRowDrawsItsTextureAndFindsItsSkinsStyles)
               std::string::npos)
         << plain.out;
 
-    // The module draws through cameras of its own.
+    // The module draws through cameras of its own; the real cameras need no fake.
     const ProcessResult both = RunPlay({"--bundle", bundle, "--fake-gui", "--fake", "cameras", "--frames", "1"});
     EXPECT_EQ(both.exitCode, 2) << both.out << both.err;
-    EXPECT_NE(both.err.find("--fake-gui draws through cameras of its own"), std::string::npos) << both.err;
+    EXPECT_NE(both.err.find("unknown fake 'cameras'"), std::string::npos) << both.err;
 }
 
 // Test.HudThrows leaves its layout pass by an exit request, which says nothing,
@@ -1075,9 +1091,9 @@ TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAnd
     // Without Game Center the authentication fails and the score is refused
     // at once, without a request; the failing fake answers failure.
     const Run runs[] = {
-        {"signed in", "cameras,physics2d,gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
-        {"no game center", "cameras,physics2d", {}},
-        {"failing", "cameras,physics2d,gamecenter-fail", {}},
+        {"signed in", "physics2d,gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
+        {"no game center", "physics2d", {}},
+        {"failing", "physics2d,gamecenter-fail", {}},
     };
     for (const Run& run : runs)
     {
@@ -1134,7 +1150,7 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
     const std::string script = m_Folder.Path() + "/touches.txt";
     std::ofstream(script) << "# a tap after the first load\nafter scene Input\n2 320 568 tap\n";
     const ProcessResult tapped = RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touches", script,
-                                          "--fake", "cameras,physics2d,gamecenter"});
+                                          "--fake", "physics2d,gamecenter"});
     EXPECT_EQ(tapped.exitCode, 0) << tapped.out << tapped.err;
     EXPECT_NE(tapped.out.find("OnPress\nOnHoverEnter\nOnHoverStay\n"), std::string::npos) << tapped.out;
     EXPECT_NE(tapped.out.find("OnReleaseOnTarget\nOnRelease\nOnHoverStay\n"), std::string::npos) << tapped.out;
@@ -1207,6 +1223,20 @@ std::vector<std::string> JoinedLines(std::initializer_list<std::vector<std::stri
 }
 
 // The messages of the log fake's lines ("log: <message>") among the lines, for
+// The first home-screen action is installed at the start of the launch, before
+// "-> applicationDidFinishLaunching()" and the engine's start (none on a system
+// below 9).
+void ExpectShortcutInstalledAtLaunch(const std::string& output, bool installed)
+{
+    const size_t launch = output.find("-> applicationDidFinishLaunching()");
+    const size_t line = output.find("shortcut: installed 'Level 01'\n");
+    ASSERT_NE(launch, std::string::npos) << output;
+    if (installed)
+        EXPECT_LT(line, launch) << output;
+    else
+        EXPECT_EQ(line, std::string::npos) << output;
+}
+
 // LinesWithoutLogEntries to take the console's print of each out.
 std::vector<std::string> LoggedMessages(const std::vector<std::string>& lines)
 {
@@ -1267,9 +1297,8 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         const std::string& preferences = folders.preferences;
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
-        const ProcessResult result =
-            RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches", KORVA_PROGRESS_TOUCHES, "--fake",
-                                "cameras,physics2d,audio,analytics,gamecenter,log"});
+        const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches",
+                                                         KORVA_PROGRESS_TOUCHES, "--fake", "physics2d,audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = lines;
@@ -1282,7 +1311,9 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         EXPECT_EQ(WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions)), expected) << result.out;
         EXPECT_TRUE(exceptions.empty()) << result.out;
         if (!run.saved.empty())
+        {
             EXPECT_EQ(ReadWholeFileText(documents + "/progress.dat.damaged"), run.saved);
+        }
 
         // The quit hook saved the language chosen after the new best.
         const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, documents + "/progress.dat"}, folders.folder + "/dump");
@@ -1305,9 +1336,8 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
 {
     const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
     const RunFolders folders = NewRunFolders("level-flow");
-    const ProcessResult result =
-        RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches", KORVA_LEVEL_FLOW_TOUCHES, "--fake",
-                            "cameras,physics2d,analytics,gamecenter,log,scenes"});
+    const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches",
+                                                     KORVA_LEVEL_FLOW_TOUCHES, "--fake", "physics2d,analytics,gamecenter,log,scenes"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     std::vector<std::string> lines = WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions));
@@ -1359,7 +1389,8 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
     const std::string bundle = BuildProbe("title", KORVA_PLAY_MANAGED, false, false, KORVA_TITLE_DESCRIPTION);
     const std::string intro = "audio: play 'click' on 'Title'";
     const std::string failSound = "audio: one-shot 'click' on 'Effects'";
-    const std::vector<std::string> start = {"shortcut: installed 'Level 01'", "scene: loaded 'Title'", "gamecenter: banner 1"};
+    // The action list is installed at the start of the launch, before the engine starts.
+    const std::vector<std::string> start = {"scene: loaded 'Title'", "gamecenter: banner 1"};
     const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
                                              "log: Quick launch on the title scene: Title"};
     const std::vector<std::string> sixTexts(6, intro);
@@ -1406,10 +1437,11 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         if (run.muted)
             std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
-                                              "--dt",     "0.02", "--fake",   "cameras,physics2d,audio,gamecenter,log,scenes,shortcuts"};
+                                              "--dt",     "0.02", "--fake",   "physics2d,audio,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        ExpectShortcutInstalledAtLaunch(result.out, std::string(run.name) != "system 8.4");
         // After Play only the scene it loads counts: the title goes on until
         // the load completes, which takes as many frames as the preload
         // thread needs.
@@ -1460,8 +1492,7 @@ TEST_F(FieldProbeTest, TheTestBuildsHelpNamesItsOptionsAndABadShortcutFrameIsRef
 TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickActionToTheLastLevel)
 {
     const std::string bundle = BuildProbe("levels", KORVA_PLAY_MANAGED, false, false, KORVA_LEVELS_DESCRIPTION);
-    const std::vector<std::string> title = {"shortcut: installed 'Level 01'", "scene: loaded 'Title'", "gamecenter: banner 1",
-                                            "log: Game Center: signed in"};
+    const std::vector<std::string> title = {"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"};
     const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
                                              "log: Quick launch on the title scene: Title"};
     // The 2D fake says each trigger pair it reports to the scripts, before
@@ -1522,12 +1553,12 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
     {
         SCOPED_TRACE(run.name);
         const RunFolders folders = NewRunFolders("levels");
-        std::vector<std::string> arguments = {
-            "--bundle", bundle, "--frames", "1500",
-            "--dt",     "0.02", "--fake",   "cameras,physics2d,analytics,gamecenter,log,scenes,shortcuts"};
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1500",
+                                              "--dt",     "0.02", "--fake",   "physics2d,analytics,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        ExpectShortcutInstalledAtLaunch(result.out, true);
         EXPECT_EQ(LinesWithoutLogEntries(result.out, LoggedMessages(run.lines)), run.lines) << result.out;
 
         // The quit hook saves the progress; only a new best moves the quick action on.
@@ -1543,4 +1574,154 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
         else
             EXPECT_EQ(ReadWholeFileText(preferences), "KorvaUserDefaults 2\nq roomName\t" + std::to_string(run.best + 1) + "\n");
     }
+}
+
+// ---- The shell's application around the run ----
+
+// The process entry's and the controller's lines around the engine's, in the
+// shell's order, with OpenGL ES 3 chosen from the build settings.
+TEST_F(HeadlessPlayerTest, TheShellsLifeCycleLinesComeInOrderAroundTheRun)
+{
+    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "120", "--dt", "0.02", "--gfx", "gles"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    // An empty line before the module line (the engine's memory note may come first).
+    const size_t modules = result.out.find("\n-> registered mono modules 0x");
+    ASSERT_NE(modules, std::string::npos) << result.out;
+    EXPECT_TRUE(modules == 0 || result.out[modules - 1] == '\n') << result.out;
+    const std::vector<std::string> order = {
+        "\n-> registered mono modules 0x",     "\n-> applicationDidFinishLaunching()\n",
+        "\n-> applicationDidBecomeActive()\n", "\nGLES:     2\n",
+        "\n-> applicationWillTerminate()\n",   "\nRan 120 frames; active scene 'Assets/Scenes/Level0.korva'"};
+    size_t at = 0;
+    for (const std::string& line : order)
+    {
+        const size_t found = result.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "'" << line << "' after byte " << at << "\n" << result.out;
+        at = found + 1;
+    }
+    EXPECT_EQ(Occurrences(result.out, "-> applicationDidBecomeActive()"), 1u) << result.out;
+}
+
+// A resign at tick 40 and an activation at 70: the resign's one extra frame,
+// no frame while inactive, the preferences written at both pauses.
+TEST_F(HeadlessPlayerTest, AResignSuspendsTheFramesUntilTheActivationAfterOneExtraFrame)
+{
+    const std::string touches = m_Folder.Path() + "/resign.txt";
+    WriteFileBytes(touches, "40 resign\n70 activate\n");
+    const std::string preferences = m_Folder.Path() + "/resign-preferences";
+    const std::string documents = m_Folder.Path() + "/resign-documents";
+    std::filesystem::create_directories(preferences);
+    std::filesystem::create_directories(documents);
+    const ProcessResult result = RunProcessWithAppFolders(
+        {KORVA_PLAYER_PATH, "--gfx", "none", "--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "120", "--dt", "0.02", "--touches", touches},
+        m_Folder.Path() + "/resign-run", documents, preferences);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const size_t resign = result.out.find("-> applicationWillResignActive()\n");
+    const size_t active = result.out.find("-> applicationDidBecomeActive()\n", resign);
+    ASSERT_NE(resign, std::string::npos) << result.out;
+    ASSERT_NE(active, std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Ran 91 frames; active scene 'Assets/Scenes/Level0.korva'", active), std::string::npos) << result.out;
+    // The sample stores no preference of its own: the file comes from the pauses.
+    EXPECT_EQ(ReadWholeFileText(preferences + "/UserDefaults.prefs"), "KorvaUserDefaults 2\n");
+
+    // Without the events the file is never written.
+    const std::string untouched = m_Folder.Path() + "/plain-preferences";
+    std::filesystem::create_directories(untouched);
+    const ProcessResult plain =
+        RunProcessWithAppFolders({KORVA_PLAYER_PATH, "--gfx", "none", "--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "20", "--dt", "0.02"},
+                                 m_Folder.Path() + "/plain-run", documents, untouched);
+    EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+    EXPECT_FALSE(std::filesystem::exists(untouched + "/UserDefaults.prefs"));
+}
+
+// The four start-up failures: their text after three spaces and exit code 1.
+TEST_F(HeadlessPlayerTest, TheFourStartFailuresPrintTheirTextAfterThreeSpacesAndExitOne)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(const std::string& data);
+        std::vector<std::string> environment;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no-metadata",
+         [](const std::string& data) { std::remove((data + "/Managed/Metadata/global-metadata.dat").c_str()); },
+         {},
+         "   TARVIC intialization failed\n"},
+        {"no-managers",
+         [](const std::string& data) { std::remove((data + "/globalgamemanagers").c_str()); },
+         {},
+         "   engine intialization failed\n"},
+        {"no-driver", nullptr, {"LIBGL_DRIVERS_PATH=/nonexistent"}, "   gfx device intialization failed\n"},
+        {"no-preload-data",
+         [](const std::string& data) { std::remove((data + "/globalgamemanagers.assets").c_str()); },
+         {},
+         "   gfx intialization failed\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bundle = Build(std::string("fail-") + c.name);
+        if (c.spoil != nullptr)
+            c.spoil(bundle + "/Data");
+        std::vector<std::string> command = {"/usr/bin/env"};
+        command.insert(command.end(), c.environment.begin(), c.environment.end());
+        command.insert(command.end(), {KORVA_PLAYER_PATH, "--bundle", bundle, "--frames", "3"});
+        const ProcessResult result = RunProcess(command, m_Folder.Path() + "/" + c.name);
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_NE(result.out.find(c.text), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("-> applicationWillTerminate()"), std::string::npos) << result.out;
+    }
+}
+
+// Test.PauseProbe hears the life cycle once each and in the shell's order:
+// focus lost at the resign, the pause in the resign's extra frame (slot 28),
+// focus back at the activation, the resume in the first frame after it.
+TEST_F(FieldProbeTest, ThePauseProbeHearsFocusAndPauseOnceEachInTheShellsOrder)
+{
+    const std::string bundle = BuildProbe("pause", KORVA_PLAY_MANAGED, false, false, KORVA_PAUSE_DESCRIPTION);
+    const ProcessResult result =
+        RunPlay({"--bundle", bundle, "--frames", "120", "--dt", "0.02", "--touch", "40 resign", "--touch", "70 activate"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<std::string> heard;
+    for (const std::string& line : LinesBeforeTheSummary(result.out))
+    {
+        if (line.rfind("OnApplication", 0) == 0)
+            heard.push_back(line);
+    }
+    // The first activation's focus comes with the engine's start, before the resign.
+    const std::vector<std::string> expected = {"OnApplicationFocus True", "OnApplicationFocus False", "OnApplicationPause True",
+                                               "OnApplicationFocus True", "OnApplicationPause False"};
+    EXPECT_EQ(heard, expected) << result.out;
+    EXPECT_NE(result.out.find("Ran 91 frames"), std::string::npos) << result.out;
+}
+
+// The build settings' graphics APIs choose the device: OpenGL ES 3 by
+// default, OpenGL ES 2 when listed first, nothing for Metal alone (its
+// framework is not on this system).
+TEST_F(HeadlessPlayerTest, TheBuildSettingsGraphicsAPIsChooseTheRenderingAPI)
+{
+    const struct
+    {
+        const char* name;
+        const char* line;
+        int exitCode;
+        const char* text;
+    } cases[] = {
+        {"apis-default", "", 0, "\nGLES:     2\n"},
+        {"apis-es2", "graphicsAPIs 8 11\n", 0, "Context level  <OpenGL ES 2.0>"},
+        {"apis-metal", "graphicsAPIs 16\n", 1, "   gfx device intialization failed\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = Run({"--bundle", Build(c.name, c.line), "--frames", "2", "--gfx", "gles"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        EXPECT_NE(result.out.find(c.text), std::string::npos) << result.out;
+    }
+    DataDescription description;
+    std::string error;
+    EXPECT_FALSE(ParseDataDescription("graphicsAPIs 11 es3\n", "apis.txt", description, error));
+    EXPECT_EQ(error, "apis.txt:1: expected a graphics API number, found 'es3'");
 }

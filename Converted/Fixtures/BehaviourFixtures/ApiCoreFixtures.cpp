@@ -1,7 +1,28 @@
 // Bodies of the API-core fixtures, written as converted code calls its
 // callees.
 
+#include <cstring>
+
+#include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
+
+namespace
+{
+// What the mesh script sets: a square of two triangles.
+const KorvaEngine_Vector3 kMeshScriptVertices[4] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}};
+const int32_t kMeshScriptTriangles[6] = {0, 1, 2, 0, 2, 3};
+const KorvaEngine_Color32 kMeshScriptColors[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {10, 20, 30, 40}};
+const KorvaEngine_Vector2 kMeshScriptUVs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// The array holds exactly the count values.
+bool ArrayEquals(TarvicArray* array, const void* values, uint32_t count, size_t elementSize)
+{
+    if (array == nullptr || tarvic::vm::Array::GetLength(array) != count)
+        return false;
+    return std::memcmp(tarvic::vm::Array::GetFirstElementAddress(array), values, count * elementSize) == 0;
+}
+} // namespace
 
 TV_BODY(Fixtures_ApiCore_Typed_NewMarkerList)
 {
@@ -95,4 +116,78 @@ TV_BODY(Fixtures_ApiCore_Noter_Unfit)
 {
     (void)method;
     return a + b;
+}
+
+TV_BODY(Fixtures_ApiCore_MeshScript_Build)
+{
+    TV_METHOD_INIT(Fixtures_ApiCore_MeshScript_Build);
+    (void)method;
+    auto* mesh = reinterpret_cast<KorvaEngine_Mesh*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Mesh)));
+    KorvaEngine_Mesh_ctor(mesh, TV_METHOD(KorvaEngine.Mesh::.ctor()));
+
+    auto* vertices = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Vector3*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Vector3>)));
+    System_Collections_Generic_List_KorvaEngine_Vector3_ctor_0(vertices,
+                                                               TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::.ctor()));
+    for (const KorvaEngine_Vector3& vertex : kMeshScriptVertices)
+        System_Collections_Generic_List_KorvaEngine_Vector3_Add(
+            vertices, vertex, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)));
+    KorvaEngine_Mesh_SetVertices(mesh, vertices,
+                                 TV_METHOD(KorvaEngine.Mesh::SetVertices(System.Collections.Generic.List<KorvaEngine.Vector3>)));
+
+    auto* triangles = reinterpret_cast<System_Collections_Generic_List_System_Int32*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<System.Int32>)));
+    System_Collections_Generic_List_System_Int32_ctor_0(triangles, TV_METHOD(System.Collections.Generic.List<System.Int32>::.ctor()));
+    for (int32_t index : kMeshScriptTriangles)
+        System_Collections_Generic_List_System_Int32_Add(triangles, index,
+                                                         TV_METHOD(System.Collections.Generic.List<System.Int32>::Add(System.Int32)));
+    KorvaEngine_Mesh_SetTriangles_List_Int32_Int32(
+        mesh, triangles, 0, TV_METHOD(KorvaEngine.Mesh::SetTriangles(System.Collections.Generic.List<System.Int32>, System.Int32)));
+
+    auto* colors = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Color32*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Color32>)));
+    System_Collections_Generic_List_KorvaEngine_Color32_ctor_0(colors,
+                                                               TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::.ctor()));
+    for (const KorvaEngine_Color32& color : kMeshScriptColors)
+        System_Collections_Generic_List_KorvaEngine_Color32_Add(
+            colors, color, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
+    KorvaEngine_Mesh_SetPackedColors(mesh, colors,
+                                     TV_METHOD(KorvaEngine.Mesh::SetPackedColors(System.Collections.Generic.List<KorvaEngine.Color32>)));
+
+    auto* uvs = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Vector2*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Vector2>)));
+    System_Collections_Generic_List_KorvaEngine_Vector2_ctor_0(uvs,
+                                                               TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::.ctor()));
+    for (const KorvaEngine_Vector2& uv : kMeshScriptUVs)
+        System_Collections_Generic_List_KorvaEngine_Vector2_Add(
+            uvs, uv, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)));
+    KorvaEngine_Mesh_SetUVs(mesh, 0, uvs,
+                            TV_METHOD(KorvaEngine.Mesh::SetUVs(System.Int32, System.Collections.Generic.List<KorvaEngine.Vector2>)));
+
+    KorvaEngine_Mesh_RecalculateBounds(mesh, TV_METHOD(KorvaEngine.Mesh::RecalculateBounds()));
+    return mesh;
+}
+
+TV_BODY(Fixtures_ApiCore_MeshScript_CountArraysReadBackDifferent)
+{
+    TV_METHOD_INIT(Fixtures_ApiCore_MeshScript_CountArraysReadBackDifferent);
+    (void)method;
+    int32_t different = 0;
+    different += ArrayEquals(KorvaEngine_Mesh_get_vertices(mesh, TV_METHOD(KorvaEngine.Mesh::get_vertices())), kMeshScriptVertices, 4,
+                             sizeof(KorvaEngine_Vector3))
+                     ? 0
+                     : 1;
+    different += ArrayEquals(KorvaEngine_Mesh_GetIndices(mesh, 0, TV_METHOD(KorvaEngine.Mesh::GetIndices(System.Int32))),
+                             kMeshScriptTriangles, 6, sizeof(int32_t))
+                     ? 0
+                     : 1;
+    different += ArrayEquals(KorvaEngine_Mesh_get_packedColors(mesh, TV_METHOD(KorvaEngine.Mesh::get_packedColors())), kMeshScriptColors, 4,
+                             sizeof(KorvaEngine_Color32))
+                     ? 0
+                     : 1;
+    different +=
+        ArrayEquals(KorvaEngine_Mesh_get_uv(mesh, TV_METHOD(KorvaEngine.Mesh::get_uv())), kMeshScriptUVs, 4, sizeof(KorvaEngine_Vector2))
+            ? 0
+            : 1;
+    return different;
 }

@@ -1,5 +1,12 @@
 // The kit's mixer and openers against plain loops and the decoding library
 // doing the same work, measured in one run so the ratios hold.
+//
+// Targets, kit over peer: the 32-voice mix at most 1.3x, the Vorbis sample at
+// most 1.1x, the WAV sample at most 1.2x. Measured (release, one pinned core
+// of a loaded machine, 15 interleaved repetitions, min / median / max of the
+// repetitions' ratios): mix 0.89 / 1.03 / 1.11, Vorbis 0.97 / 1.01 / 1.18
+// (1.02 at the medians: the seekable open that finds the length), WAV
+// 0.85 / 0.96 / 1.11.
 
 #include <benchmark/benchmark.h>
 
@@ -89,7 +96,8 @@ void BM_KitMix32Voices(benchmark::State& state)
     system->release();
     FMOD::Host_SetClock(nullptr, nullptr);
 }
-BENCHMARK(BM_KitMix32Voices);
+// The mix runs on the kit's mixer thread: the caller's CPU time would not count it.
+BENCHMARK(BM_KitMix32Voices)->UseRealTime();
 
 // The same arithmetic as a plain loop: linear interpolation, two gains, sum.
 void BM_PlainMix32Voices(benchmark::State& state)
@@ -150,16 +158,69 @@ const std::vector<uint8_t>& TenSecondVorbis()
     return bytes;
 }
 
-// A 10 s sound of the given bytes opened as a sample: the decoding at open.
-void KitOpenSample(benchmark::State& state, const std::vector<uint8_t>& bytes, const char* name)
+// A sound's bytes in memory. The kit reads them through the sound's own file
+// callbacks, so its reads are memcpy, as its peers' are: the pairs then
+// measure the kit, not the operating system's file reads.
+struct MemoryFile
 {
-    const std::string path = BenchFolder() + "/" + name;
-    WriteFile(path, bytes);
+    const std::vector<uint8_t>* bytes;
+    size_t position;
+};
+
+size_t BenchMemoryRead(void* buffer, size_t size, void* self)
+{
+    MemoryFile& file = *static_cast<MemoryFile*>(self);
+    const size_t bytes = std::min(size, file.bytes->size() - file.position);
+    std::memcpy(buffer, file.bytes->data() + file.position, bytes);
+    file.position += bytes;
+    return bytes;
+}
+
+FMOD_RESULT BenchFileOpen(const char*, int, unsigned int* size, void** handle, void** user)
+{
+    MemoryFile* file = static_cast<MemoryFile*>(*user);
+    file->position = 0;
+    *size = static_cast<unsigned int>(file->bytes->size());
+    *handle = file;
+    return FMOD_OK;
+}
+
+FMOD_RESULT BenchFileClose(void*, void*)
+{
+    return FMOD_OK;
+}
+
+FMOD_RESULT BenchFileRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+{
+    *read = static_cast<unsigned int>(BenchMemoryRead(buffer, size, handle));
+    return *read < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT BenchFileSeek(void* handle, unsigned int position, void*)
+{
+    MemoryFile& file = *static_cast<MemoryFile*>(handle);
+    if (position > file.bytes->size())
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    file.position = position;
+    return FMOD_OK;
+}
+
+// A 10 s sound of the given bytes opened as a sample: the decoding at open.
+void KitOpenSample(benchmark::State& state, const std::vector<uint8_t>& bytes)
+{
     KitForOpens kit;
+    MemoryFile file{&bytes, 0};
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.useropen = &BenchFileOpen;
+    info.userclose = &BenchFileClose;
+    info.userread = &BenchFileRead;
+    info.userseek = &BenchFileSeek;
+    info.userdata = &file;
     for (auto _ : state)
     {
         FMOD::Sound* sound = nullptr;
-        kit.system->createSound(path.c_str(), FMOD_CREATESAMPLE, nullptr, &sound);
+        kit.system->createSound("ten", FMOD_CREATESAMPLE, &info, &sound);
         benchmark::DoNotOptimize(sound);
         sound->release();
     }
@@ -167,23 +228,13 @@ void KitOpenSample(benchmark::State& state, const std::vector<uint8_t>& bytes, c
 
 void BM_KitOpenVorbisSample(benchmark::State& state)
 {
-    KitOpenSample(state, TenSecondVorbis(), "ten.ogg");
+    KitOpenSample(state, TenSecondVorbis());
 }
 BENCHMARK(BM_KitOpenVorbisSample)->Unit(benchmark::kMillisecond);
 
-struct VorbisMemory
-{
-    const std::vector<uint8_t>* bytes;
-    size_t position;
-};
-
 size_t BenchVorbisRead(void* buffer, size_t size, size_t count, void* self)
 {
-    VorbisMemory& memory = *static_cast<VorbisMemory*>(self);
-    const size_t bytes = std::min(size * count, memory.bytes->size() - memory.position);
-    std::memcpy(buffer, memory.bytes->data() + memory.position, bytes);
-    memory.position += bytes;
-    return bytes / size;
+    return BenchMemoryRead(buffer, size * count, self) / size;
 }
 
 // libvorbisfile's ov_read_float into a buffer, the bytes already in memory.
@@ -193,7 +244,7 @@ void BM_VorbisFileReadFloat(benchmark::State& state)
     std::vector<float> out;
     for (auto _ : state)
     {
-        VorbisMemory memory{&bytes, 0};
+        MemoryFile memory{&bytes, 0};
         OggVorbis_File file;
         ov_callbacks callbacks = {&BenchVorbisRead, nullptr, nullptr, nullptr};
         ov_open_callbacks(&memory, &file, nullptr, 0, callbacks);
@@ -219,7 +270,7 @@ const std::vector<uint8_t>& TenSecondWav()
 
 void BM_KitOpenWavSample(benchmark::State& state)
 {
-    KitOpenSample(state, TenSecondWav(), "ten.wav");
+    KitOpenSample(state, TenSecondWav());
 }
 BENCHMARK(BM_KitOpenWavSample)->Unit(benchmark::kMicrosecond);
 

@@ -218,9 +218,17 @@ public:
             // A chained stream may change its channel count; the kit keeps the first.
             const vorbis_info* info = ov_info(&m_File, -1);
             const int channels = info ? std::min(info->channels, m_Channels) : 0;
-            for (long f = 0; f < got; ++f)
+            // Plane by plane: a mono sound is one copy, and no frame tests its channels.
+            float* to = out + done * m_Channels;
+            if (m_Channels == 1 && channels == 1)
+                std::memcpy(to, planes[0], sizeof(float) * static_cast<size_t>(got));
+            else
                 for (int c = 0; c < m_Channels; ++c)
-                    out[(done + f) * m_Channels + c] = c < channels ? planes[c][f] : 0.0f;
+                {
+                    const float* from = c < channels ? planes[c] : nullptr;
+                    for (long f = 0; f < got; ++f)
+                        to[f * m_Channels + c] = from ? from[f] : 0.0f;
+                }
             done += static_cast<size_t>(got);
         }
         return done;

@@ -637,6 +637,113 @@ TEST_F(KitTest, GraphGroupsUnitsAndConnections)
         }
 }
 
+namespace
+{
+FMOD_RESULT CaptureRead(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int, int outchannels)
+{
+    std::vector<float>& captured = *static_cast<std::vector<float>*>(state->plugindata);
+    const size_t count = static_cast<size_t>(length) * outchannels;
+    captured.insert(captured.end(), in, in + count);
+    std::memcpy(out, in, count * sizeof(float));
+    return FMOD_OK;
+}
+
+struct ResampleCase
+{
+    int channels;
+    int rate;
+    float frequency; // the channel's playback rate
+    bool looping;
+    unsigned int loopStart, loopEnd;
+    float volume, pan;
+};
+
+// The mixer's arithmetic written out: 32.32 positions, linear interpolation
+// towards the next frame (the loop start after the loop's end, silence after
+// the sound's end), a gain per side, summed onto silence.
+std::vector<float> ResampleReference(const std::vector<float>& source, const ResampleCase& c, size_t frames)
+{
+    const uint64_t sourceFrames = source.size() / c.channels;
+    const uint64_t last = c.looping ? c.loopEnd : sourceFrames - 1;
+    const double rate = static_cast<double>(c.frequency) / kRate;
+    const uint64_t step = static_cast<uint64_t>(rate * 4294967296.0 + 0.5);
+    const float left = std::min(1.0f, 1.0f - c.pan) * c.volume;
+    const float right = std::min(1.0f, 1.0f + c.pan) * c.volume;
+    std::vector<float> out(frames * 2, 0.0f);
+    uint64_t position = 0;
+    for (size_t f = 0; f < frames && (position >> 32) <= last; ++f)
+    {
+        const uint64_t index = position >> 32;
+        const float fraction = static_cast<float>(static_cast<uint32_t>(position) * (1.0 / 4294967296.0));
+        const bool hasNext = index < last || c.looping;
+        const uint64_t next = index < last ? index + 1 : c.loopStart;
+        float value[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const int from = c.channels == 1 ? 0 : ch;
+            const float a = source[index * c.channels + from];
+            const float b = hasNext ? source[next * c.channels + from] : 0.0f;
+            value[ch] = a + (b - a) * fraction;
+        }
+        out[f * 2] = 0.0f + value[0] * left;
+        out[f * 2 + 1] = 0.0f + value[1] * right;
+        position += step;
+        while (c.looping && (position >> 32) > last)
+            position -= (last - c.loopStart + 1) << 32;
+    }
+    return out;
+}
+} // namespace
+
+// Sounds at other rates than the output's, looping over loop points or
+// running out, reach the mix as linear interpolation computes them.
+TEST_F(KitTest, ResampledVoicesInterpolateLinearly)
+{
+    const ResampleCase cases[] = {
+        {1, 44100, 44100.0f, true, 100, 899, 0.7f, -0.3f}, // the common case: 44.1 kHz into 48 kHz
+        {2, 44100, 44100.0f, false, 0, 0, 0.9f, 0.25f},    // runs out inside a block
+        {1, 22050, 22050.0f, true, 0, 999, 1.0f, 0.0f},    // the whole sound loops
+        {1, 44100, 100000.0f, true, 10, 11, 0.5f, 0.6f},   // steps past a two-frame loop by more than its length
+        {2, 44100, 96000.0f, true, 500, 999, 0.8f, -1.0f}, // a whole step of two frames
+        {1, 48000, 48000.0f, false, 0, 0, 0.6f, 0.1f},     // no resampling at all
+    };
+    constexpr size_t kFrames = 4 * 960;
+    for (const ResampleCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate << " Hz played at " << c.frequency);
+        const std::vector<float> source = As16Bit(Tone(1000, c.channels, c.rate));
+        const std::string path = Write("resampled.wav", FMOD::EncodeWav(source, c.channels, c.rate, FMOD_SOUND_FORMAT_PCM16));
+        std::vector<float> captured;
+        {
+            KitHost host(wavPath);
+            ASSERT_EQ(host.initResult, FMOD_OK);
+            FMOD::DSP* capture = MakeUnit(host.system, &CaptureRead, &captured, "Capture");
+            ASSERT_EQ(host.master->addDSP(capture, nullptr), FMOD_OK);
+            FMOD::Sound* sound = nullptr;
+            const FMOD_MODE loop = c.looping ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF;
+            ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_2D | loop, nullptr, &sound), FMOD_OK);
+            if (c.looping)
+            {
+                ASSERT_EQ(sound->setLoopPoints(c.loopStart, FMOD_TIMEUNIT_PCM, c.loopEnd, FMOD_TIMEUNIT_PCM), FMOD_OK);
+            }
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+            EXPECT_EQ(channel->setFrequency(c.frequency), FMOD_OK);
+            EXPECT_EQ(channel->setVolume(c.volume), FMOD_OK);
+            EXPECT_EQ(channel->setPan(c.pan), FMOD_OK);
+            EXPECT_EQ(channel->setPaused(false), FMOD_OK);
+            for (size_t step = 0; step < kFrames / 960; ++step)
+                host.Step();
+            capture->release();
+            sound->release();
+        }
+        const std::vector<float> expected = ResampleReference(source, c, kFrames);
+        ASSERT_EQ(captured.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(captured[i], expected[i]) << "frame " << i / 2 << (i % 2 ? " right" : " left");
+    }
+}
+
 TEST_F(KitTest, ThreeDimensionalPlacement)
 {
     const std::string path = Write("dc.wav", ConstantWav(480));

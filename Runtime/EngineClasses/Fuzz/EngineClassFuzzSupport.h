@@ -108,7 +108,7 @@ bool WriteFuzzFile(const SerializedFileWriterSettings& settings, const std::vect
 Object* ProduceUnregisteredObject(const ClassRecord& record);
 
 // The two selector bytes of an input: first stored references as file
-// identifiers (bit 5) and the read (high 2 bits), then the class (modulo the
+// identifiers (bit 5), an older layout (bit 4) and the read (high 2 bits), then the class (modulo the
 // class count), so that each of up to 256 classes is reachable.
 enum EngineClassFuzzRead : uint8_t
 {
@@ -118,6 +118,9 @@ enum EngineClassFuzzRead : uint8_t
     kEngineClassFuzzConvertingSwapped = 3,
 };
 constexpr uint8_t kEngineClassFuzzFileIdentifiers = 0x20;
+// With a converting read: the stored tree is an older layout of the class
+// where one is known (Texture2D's version 1), else the class's own.
+constexpr uint8_t kEngineClassFuzzOlderLayout = 0x10;
 
 constexpr size_t kEngineClassFuzzSelectorSize = 2;
 

@@ -1,6 +1,6 @@
 // The read transfers of every engine class that has them, fed hostile bytes:
-// plain, byte-swapped, and converting through the class's own tree (plain and
-// swapped). The selector bytes (EngineClassFuzzSupport.h) pick read and class;
+// plain, byte-swapped, and converting through the class's own tree or an
+// older layout's (plain and swapped). The selector bytes (EngineClassFuzzSupport.h) pick read and class;
 // the object is made as loading makes it and destroyed unintegrated.
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/EngineClasses/Fuzz/FuzzStreamRead.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 
 namespace
@@ -58,7 +60,10 @@ KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
         if (functions->generateTypeTree == nullptr || functions->convertingRead == nullptr)
             break;
         TypeTree tree(MemLabel::TypeTree);
-        functions->generateTypeTree(*object, tree, 0);
+        if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kTexture2D)
+            MakeTexture2DVersion1Tree(tree);
+        else
+            functions->generateTypeTree(*object, tree, 0);
         ConvertingReadTransfer transfer;
         transfer.SetupRead(tree, source, 0, bytes.size(), flags, MemLabel::BaseObject);
         object->ResetToDefaults();

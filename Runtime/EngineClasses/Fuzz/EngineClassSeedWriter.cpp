@@ -1,12 +1,19 @@
 // Writes the engine-class entry's seed corpus: objects made as code makes them
 // (a game object with a transform and a child, a rect transform, a behaviour,
-// the tag manager, every manager), written by their own write transfers, in each
-// read the entry knows.
+// a camera, the graphics settings, the tag manager, every manager, 2D textures
+// of every CPU format and a few compressed ones), written by their own write
+// transfers, in each read the entry knows; and 2D textures in the stored
+// form's version 1.
 
+#include <tuple>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -14,6 +21,8 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
@@ -50,6 +59,46 @@ std::vector<Object*> MakeObjects()
     objects = {root, &root->GetTransform(), child, &child->GetTransform(), panel, &rect};
     if (behaviour != nullptr)
         objects.push_back(behaviour);
+    // A camera and graphics settings away from their defaults.
+    if (Object* made = Make(Camera::GetClassRecordStatic()))
+    {
+        Camera& camera = static_cast<Camera&>(*made);
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(3.0f);
+        camera.SetNormalizedViewportRect(Rectf(0.25f, 0.0f, 0.5f, 1.0f));
+        camera.SetDepth(-1.0f);
+        camera.SetClearFlags(2);
+        camera.SetTargetDisplay(1);
+        objects.push_back(&camera);
+    }
+    if (Object* made = Make(GraphicsSettings::GetClassRecordStatic()))
+    {
+        GraphicsSettings& graphics = static_cast<GraphicsSettings&>(*made);
+        graphics.GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals).m_Mode = 0;
+        graphics.GetAlwaysIncludedShaders().resize(2);
+        graphics.GetPreloadedShaders().resize(1);
+        for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+            graphics.GetTierSettings(tier) = TierGraphicsSettings{1, tier == 2};
+        objects.push_back(&graphics);
+    }
+
+    // Small textures with mip levels, their bytes a counting pattern.
+    for (int32_t format = 1; format < kTexFormatTableCount; ++format)
+    {
+        const bool compressed = format == kTexFormatDXT1 || format == kTexFormatETC2_RGBA8 || format == kTexFormatASTC_RGBA_4x4 ||
+                                format == kTexFormatPVRTC_RGB4;
+        if (!IsValidTextureFormat(format) || (!IsCPUImageFormat(format) && !compressed))
+            continue;
+        auto* texture = static_cast<Texture2D*>(Make(Texture2D::GetClassRecordStatic()));
+        if (texture == nullptr || !texture->InitTexture(8, 4, format, Texture2D::kMipMaps))
+            continue;
+        SharedTextureData* data = texture->GetTextureData();
+        for (size_t i = 0; i < data->GetDataSize(); ++i)
+            data->GetData()[i] = static_cast<uint8_t>(i * 13 + format);
+        texture->SetName("Seed");
+        texture->SetIsReadable(format % 2 == 0);
+        objects.push_back(texture);
+    }
     return objects;
 }
 
@@ -101,6 +150,32 @@ SeedCorpus MakeSeeds()
             const std::vector<uint8_t>& payload = swappedRead ? swapped : bytes;
             input.insert(input.end(), payload.begin(), payload.end());
             seeds.push_back(input);
+        }
+    }
+    // Texture2D's version 1 layout, read through its own tree.
+    size_t textureIndex = 0;
+    while (textureIndex < classes.size() && classes[textureIndex] != &Texture2D::GetClassRecordStatic())
+        ++textureIndex;
+    if (textureIndex < classes.size())
+    {
+        TypeTree older(MemLabel::TypeTree);
+        MakeTexture2DVersion1Tree(older);
+        for (const auto& [width, height, format, mipMap] :
+             {std::tuple{100, 60, int32_t(kTexFormatRGBA32), true}, std::tuple{8, 8, int32_t(kTexFormatRGB24), false}})
+        {
+            const std::vector<uint8_t> bytes = WriteTexture2DVersion1(width, height, format, mipMap);
+            std::vector<uint8_t> swapped = bytes;
+            const bool canSwap = SwapObjectBytes(older, swapped, true);
+            for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
+            {
+                if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
+                    continue;
+                SeedInput input = EngineClassFuzzSelector(textureIndex, read);
+                input[0] |= kEngineClassFuzzOlderLayout;
+                const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
+                input.insert(input.end(), payload.begin(), payload.end());
+                seeds.push_back(input);
+            }
         }
     }
     // The objects stay alive until the process ends: the writer stops here.

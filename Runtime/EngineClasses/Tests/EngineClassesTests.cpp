@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
@@ -144,13 +145,11 @@ TEST(EngineClassesStartup, CreatingByClassIDMakesTheRealClasses)
         {23, [](Object* o) { return dynamic_cast<MeshRenderer*>(o) != nullptr; }},
         {212, [](Object* o) { return dynamic_cast<SpriteRenderer*>(o) != nullptr; }},
         {21, [](Object* o) { return dynamic_cast<Material*>(o) != nullptr; }},
+        {43, [](Object* o) { return dynamic_cast<Mesh*>(o) != nullptr; }},
         // Abstract.
         {8, nullptr},
         {130, nullptr},
         {25, nullptr},
-        // A stand-in below a real class: its C++ bases are other stand-ins, so
-        // an object of it would pass type tests its C++ type fails.
-        {43, nullptr},
     };
     for (const Case& c : cases)
     {

@@ -13,6 +13,7 @@
 #include "Runtime/Cloning/CloneObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -146,7 +147,7 @@ TEST(SceneComponents, DefaultsAreTheOwnersDefaults)
     EXPECT_EQ(camera.GetDepth(), 0.0f);
     EXPECT_EQ(camera.GetCullingMask(), 0xFFFFFFFFu);
     EXPECT_EQ(camera.GetEventMask(), 0xFFFFFFFFu);
-    EXPECT_TRUE(camera.GetTargetTexture().IsNull());
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
 
     Rigidbody2D& body = *static_cast<Rigidbody2D*>(MakeByClassID(Rigidbody2D::kClassID));
     EXPECT_EQ(body.GetBodyType(), Rigidbody2D::kDynamic);
@@ -543,12 +544,13 @@ TEST(SceneComponents, EnteredCamerasAndCollidersAreListedUntilTheyLeave)
     BoxCollider2D* box = static_cast<BoxCollider2D*>(gameObject.QueryComponentByType(BoxCollider2D::GetClassRecordStatic()));
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(Camera::GetEnabledCameras(), std::vector<Camera*>{camera});
+    EXPECT_EQ(std::vector<InstanceID>(GetRenderManager().GetOnscreenCameras().begin(), GetRenderManager().GetOnscreenCameras().end()),
+              std::vector<InstanceID>{camera->GetInstanceID()});
     EXPECT_EQ(Collider2D::GetEnabledColliders(), std::vector<Collider2D*>{box});
     box->SetEnabled(false);
     EXPECT_TRUE(Collider2D::GetEnabledColliders().empty());
     DestroyObjectHighLevel(&gameObject);
-    EXPECT_TRUE(Camera::GetEnabledCameras().empty());
+    EXPECT_TRUE(GetRenderManager().GetOnscreenCameras().empty());
 }
 
 TEST(SceneComponents, AGUILayerBringsItsCameraAndIsFoundThroughIt)

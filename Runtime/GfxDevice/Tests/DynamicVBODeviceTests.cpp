@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/MeshNodeBatching.h"
 #include "Runtime/GfxDevice/Tests/DrawRecordingDevice.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"

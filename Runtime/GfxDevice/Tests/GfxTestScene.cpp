@@ -6,8 +6,8 @@
 
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
-#include "Runtime/Meshes/DynamicVBO.h"
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 
 namespace GfxTestScene

@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/opengles/GLESTextureUpload.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Strings/Format.h"

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -53,10 +54,15 @@ Vector2f BoxStart(int i)
     return Vector2f(1.1f * static_cast<float>(i % kColumns - kColumns / 2), 0.5f + 1.1f * static_cast<float>(i / kColumns));
 }
 
-// The broad phase keeps every created proxy in a move list until a step; an
-// empty step, untimed, keeps that list from growing through the run.
-void FlushProxyMoves(benchmark::State& state, b2World& world)
+// The broad phase keeps every created proxy in a move list until a step, and
+// a destroyed proxy is searched for in that list; an empty step, untimed, every
+// 32 rebuilds keeps the list short. Pausing the timer costs about as much as a
+// rebuild, so doing it on every one would add the same large sum to both sides.
+constexpr int64_t kRebuildsPerFlush = 32;
+void FlushProxyMoves(benchmark::State& state, b2World& world, int64_t& rebuilds)
 {
+    if (++rebuilds % kRebuildsPerFlush != 0)
+        return;
     state.PauseTiming();
     world.Step(0.0f, 8, 3);
     state.ResumeTiming();
@@ -148,11 +154,12 @@ void BM_SetSizeOnABodyOfTenColliders(benchmark::State& state)
     }
     float size = 1.0f;
     b2World& world = *GetPhysics2DWorldPtr();
+    int64_t rebuilds = 0;
     for (auto _ : state)
     {
         size = size == 1.0f ? 0.5f : 1.0f;
         boxes[0]->SetSize(Vector2f(size, size));
-        FlushProxyMoves(state, world);
+        FlushProxyMoves(state, world, rebuilds);
     }
     DestroyObjectHighLevel(&holder);
 }
@@ -172,6 +179,7 @@ void BM_FixtureRebuildInBox2DDirectly(benchmark::State& state)
         fixtures.push_back(body.CreateFixture(&shape, 1.0f));
     }
     float half = 0.5f;
+    int64_t rebuilds = 0;
     for (auto _ : state)
     {
         half = half == 0.5f ? 0.25f : 0.5f;
@@ -182,7 +190,7 @@ void BM_FixtureRebuildInBox2DDirectly(benchmark::State& state)
         fixtures[0] = body.CreateFixture(&fixture);
         fixtures[0]->SetDensity(1.0f);
         body.ResetMassData();
-        FlushProxyMoves(state, world);
+        FlushProxyMoves(state, world, rebuilds);
     }
 }
 BENCHMARK(BM_FixtureRebuildInBox2DDirectly)->Repetitions(5);

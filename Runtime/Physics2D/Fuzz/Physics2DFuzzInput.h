@@ -28,11 +28,23 @@ struct Physics2DFuzzForm
 };
 
 inline constexpr Physics2DFuzzForm kPhysics2DFuzzForms[] = {
-    {Physics2DFuzzClass::kRigidbody, true, 0},  {Physics2DFuzzClass::kRigidbody, false, 0}, {Physics2DFuzzClass::kRigidbody, false, 1},
-    {Physics2DFuzzClass::kRigidbody, false, 3}, {Physics2DFuzzClass::kBox, true, 0},        {Physics2DFuzzClass::kBox, false, 0},
-    {Physics2DFuzzClass::kBox, false, 1},       {Physics2DFuzzClass::kCircle, true, 0},     {Physics2DFuzzClass::kCircle, false, 0},
-    {Physics2DFuzzClass::kCircle, false, 1},    {Physics2DFuzzClass::kSettings, true, 0},   {Physics2DFuzzClass::kSettings, false, 0},
+    {Physics2DFuzzClass::kRigidbody, true, 0},
+    {Physics2DFuzzClass::kRigidbody, false, 0},
+    {Physics2DFuzzClass::kRigidbody, false, 1},
+    {Physics2DFuzzClass::kRigidbody, false, 3},
+    {Physics2DFuzzClass::kBox, true, 0},
+    {Physics2DFuzzClass::kBox, false, 0},
+    {Physics2DFuzzClass::kBox, false, 1},
+    {Physics2DFuzzClass::kCircle, true, 0},
+    {Physics2DFuzzClass::kCircle, false, 0},
+    {Physics2DFuzzClass::kCircle, false, 1},
+    {Physics2DFuzzClass::kSettings, true, 0},
+    {Physics2DFuzzClass::kSettings, false, 0},
     {Physics2DFuzzClass::kSettings, false, 1},
+    // Version 2 of the rigid body (m_IsKinematic without m_FixedAngle) and of
+    // the settings (the callback flag under its older name).
+    {Physics2DFuzzClass::kRigidbody, false, 2},
+    {Physics2DFuzzClass::kSettings, false, 2},
 };
 inline constexpr uint8_t kPhysics2DFuzzFormCount = sizeof(kPhysics2DFuzzForms) / sizeof(kPhysics2DFuzzForms[0]);
 

@@ -86,6 +86,43 @@ SeedCorpus MakeSeeds()
         input.insert(input.end(), bytes.begin(), bytes.end());
         seeds.push_back(input);
     }
+    // Found by fuzzing, version-1 boxes: a size above 3.4e38 but finite, at an
+    // offset near the float limit, so that corners overflow; a large box far
+    // off its body's origin, whose inertia the library's own mass reset lost;
+    // and a box 9e18 long, on which the library's time of impact asserted.
+    Collider2DStoredForm huge;
+    huge.version = 1;
+    huge.m_Center = Vector2f(7.39e22f, 1.708e38f);
+    huge.m_Size = Vector2f(3.3961514e38f, 3.4020706e38f);
+    Collider2DStoredForm far;
+    far.version = 1;
+    far.m_Density = 3.6477914e12f;
+    far.m_Center = Vector2f(3.6477914e12f, 3.6477914e12f);
+    far.m_Size = Vector2f(3.6477914e12f, 3.6477914e12f);
+    Collider2DStoredForm tall;
+    tall.version = 1;
+    tall.m_Size = Vector2f(1.0f, 9.223372e18f);
+    for (uint8_t index = 0; index < kPhysics2DFuzzFormCount; ++index)
+        if (kPhysics2DFuzzForms[index].klass == Physics2DFuzzClass::kBox && kPhysics2DFuzzForms[index].version == 1)
+            for (Collider2DStoredForm box : {huge, far, tall})
+            {
+                const std::vector<uint8_t> bytes = StreamBytes(box, 0);
+                SeedInput input = {index};
+                input.insert(input.end(), bytes.begin(), bytes.end());
+                seeds.push_back(input);
+            }
+    // Found by fuzzing: a circle far off its body's origin, whose inertia
+    // about the centre of mass the library's float sum lost.
+    CircleCollider2D& farCircle = *static_cast<CircleCollider2D*>(MakeRegisteredObject(CircleCollider2D::GetClassRecordStatic()));
+    farCircle.SetOffset(Vector2f(6.77e22f, 6.77e22f));
+    for (uint8_t index = 0; index < kPhysics2DFuzzFormCount; ++index)
+        if (kPhysics2DFuzzForms[index].klass == Physics2DFuzzClass::kCircle && kPhysics2DFuzzForms[index].plain)
+        {
+            const std::vector<uint8_t> bytes = StreamBytes(farCircle, uint32_t(kTransferSkipGameObjectReference));
+            SeedInput input = {index};
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            seeds.push_back(input);
+        }
     return seeds;
 }
 } // namespace

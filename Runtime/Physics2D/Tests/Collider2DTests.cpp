@@ -130,6 +130,56 @@ TEST_F(Collider2DScene, StoredValuesAreRepairedAndTheVersionOneCentreIsTheOffset
     EXPECT_EQ(box.GetOffset(), Vector2f(1, 2));
 }
 
+TEST_F(Collider2DScene, StoredBoxSizesAreRaisedToTheSmallestLengthAndNonFiniteOnesTakeTheDefault)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
+    struct Case
+    {
+        Vector2f stored;
+        Vector2f loaded;
+        Vector2f offset;
+        int32_t createState;
+    };
+    const Case cases[] = {
+        {{0, 1}, {0.0001f, 1}, {0, 0}, Collider2D::kInvalidShape},
+        {{-2, 3}, {0.0001f, 3}, {0, 0}, Collider2D::kInvalidShape},
+        {{nan, 1}, {1, 1}, {0, 0}, Collider2D::kCreated},
+        {{2, infinity}, {1, 1}, {0, 0}, Collider2D::kCreated},
+        {{2, 0.5f}, {2, 0.5f}, {0, 0}, Collider2D::kCreated},
+        // No upper limit; the corners' area overflows, so no fixture is made.
+        {{largest, largest}, {largest, largest}, {0, 0}, Collider2D::kInvalidShape},
+        // Found by fuzzing: corners that overflow to infinity.
+        {{3.3961514e38f, 3.4020706e38f}, {3.3961514e38f, 3.4020706e38f}, {7.39e22f, 1.708e38f}, Collider2D::kInvalidShape},
+        // Corners beyond 1000000 of the body's origin never reach the library;
+        // the first was found by fuzzing (an assertion in its time of impact).
+        {{1, 9.223372e18f}, {1, 9.223372e18f}, {0, 0}, Collider2D::kInvalidShape},
+        {{1, 2.1e6f}, {1, 2.1e6f}, {0, 0}, Collider2D::kInvalidShape},
+        {{1, 1.9e6f}, {1, 1.9e6f}, {0, 0}, Collider2D::kCreated},
+        {{1, 1}, {1, 1}, {2e6f, 0}, Collider2D::kInvalidShape},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.stored.x << " " << c.stored.y);
+        GameObject& holder = Make("Box", Vector3f(0, 0, 0), "BoxCollider2D");
+        BoxCollider2D& box = Get<BoxCollider2D>(holder);
+        Collider2DStoredForm stored;
+        stored.m_Size = c.stored;
+        // Version 1 for an offset, stored as its centre.
+        stored.version = c.offset == Vector2f(0, 0) ? 2 : 1;
+        stored.m_Center = c.offset;
+        ReadStored(stored, box);
+        EXPECT_EQ(box.GetSize(), c.loaded);
+        EXPECT_EQ(box.GetOffset(), c.offset);
+        // Loading rebuilds the box; the library's checks are assertions, so a
+        // shape it would refuse must not reach it.
+        box.AwakeAfterLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(box.GetCreateState(), c.createState);
+        EXPECT_EQ(box.GetFixtures().size(), c.createState == Collider2D::kCreated ? 1u : 0u);
+    }
+}
+
 TEST_F(Collider2DScene, ARemovedBodyMovesTheFixturesUpOrToTheGroundBody)
 {
     GameObject& top = Make("Top", Vector3f(0, 0, 0), "Rigidbody2D");
@@ -148,6 +198,37 @@ TEST_F(Collider2DScene, ARemovedBodyMovesTheFixturesUpOrToTheGroundBody)
     ASSERT_EQ(box.GetFixtures().size(), 1u);
     EXPECT_EQ(box.GetFixtures()[0].fixture->GetBody(), GetPhysics2DGroundBody());
     DestroyObjectHighLevel(&top, false);
+}
+
+TEST_F(Collider2DScene, ARebuildThatLeavesABodyAppliesThatBodysMassRules)
+{
+    GameObject& first = Make("First", Vector3f(0, 0, 0), "Rigidbody2D", "BoxCollider2D");
+    GameObject& second = Make("Second", Vector3f(5, 0, 0), "Rigidbody2D", "BoxCollider2D");
+    GameObject& part = Make("Part", Vector3f(1, 0, 0), "BoxCollider2D");
+    Rigidbody2D& firstBody = Get<Rigidbody2D>(first);
+    Rigidbody2D& secondBody = Get<Rigidbody2D>(second);
+    firstBody.SetUseAutoMass(true);
+    secondBody.SetUseAutoMass(true);
+    part.GetTransform().SetParent(&first.GetTransform());
+    EXPECT_FLOAT_EQ(firstBody.GetMass(), 2.0f);
+    EXPECT_FLOAT_EQ(Get<BoxCollider2D>(part).GetFixtures()[0].massData.mass, 1.0f);
+
+    part.GetTransform().SetParent(&second.GetTransform());
+    EXPECT_FLOAT_EQ(firstBody.GetMass(), 1.0f) << "the body left behind";
+    EXPECT_FLOAT_EQ(firstBody.GetBody()->GetMass(), 1.0f);
+    EXPECT_NEAR(firstBody.GetBody()->GetLocalCenter().x, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(secondBody.GetMass(), 2.0f);
+
+    // A rebuild on the same body: one mass reset after the new fixtures.
+    Get<BoxCollider2D>(part).SetSize(Vector2f(2, 1));
+    EXPECT_FLOAT_EQ(secondBody.GetMass(), 3.0f);
+    EXPECT_FLOAT_EQ(secondBody.GetBody()->GetMass(), 3.0f);
+
+    // A rebuild that makes no fixture (a degenerate box) leaves the body too.
+    part.GetTransform().SetLocalScale(Vector3f(0, 1, 1));
+    EXPECT_EQ(Get<BoxCollider2D>(part).GetCreateState(), Collider2D::kInvalidShape);
+    EXPECT_FLOAT_EQ(secondBody.GetMass(), 1.0f);
+    EXPECT_FLOAT_EQ(secondBody.GetBody()->GetMass(), 1.0f);
 }
 
 TEST_F(Collider2DScene, MovingABodyKeepsItsFixturesAndScalingRebuildsThem)

@@ -71,7 +71,9 @@ TEST_F(Physics2DDropScene, TheCratesComeToRestInAStackAndTheLiftFollowsItsScript
         const Vector3f lift = scene.lift->GetTransform().GetPosition();
         EXPECT_NEAR(lift.x, 3.0f, 1e-5f) << "frame " << frame;
         if (targets.size() >= 2)
+        {
             EXPECT_NEAR(lift.y, targets[targets.size() - 2], 1e-5f) << "frame " << frame;
+        }
     }
     for (int k = 0; k < 5; ++k)
     {
@@ -98,7 +100,9 @@ TEST_F(Physics2DDropScene, AtTwoFramesAStepTheLiftIsDrawnHalfwayBetweenItsLastTw
             ++between;
         }
         else if (targets.size() >= 2)
+        {
             EXPECT_NEAR(y, targets[targets.size() - 2], 1e-4f) << "frame " << frame << ": a frame that ends on a step";
+        }
     }
     EXPECT_GE(between, 40);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "Runtime/Lifecycle/Destroy.h"
@@ -22,7 +25,7 @@ Physics2DSettings& MakeSettings()
         CreateObjectFromClassRecord(FindClassByClassID(Physics2DSettings::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
-void ReadStoredSettings(Physics2DSettingsStoredForm stored, Physics2DSettings& into)
+template <class StoredForm> void ReadStoredSettings(StoredForm stored, Physics2DSettings& into)
 {
     TypeTree tree;
     BuildObjectTypeTree(stored, "Physics2DSettings", tree, 0);
@@ -30,6 +33,61 @@ void ReadStoredSettings(Physics2DSettingsStoredForm stored, Physics2DSettings& i
     stream.Write(stored);
     stream.ConvertingRead(into, tree, 0);
     into.CheckConsistency();
+}
+
+// Every value field of the settings as the versions stored them: version 1
+// named the query flags "m_Raycasts...", and the callback flag may carry its
+// older name in either version.
+struct SettingsValuesStoredForm
+{
+    static constexpr int kTuningCount = 11;
+    static const char* GetTypeString() { return "Physics2DSettings"; }
+    int32_t version = 2;
+    Vector2f m_Gravity = Vector2f(0, -9.81f);
+    int32_t m_VelocityIterations = 8;
+    int32_t m_PositionIterations = 3;
+    float tuning[kTuningCount] = {1.0f, 0.2f, 8.0f, 100.0f, 360.0f, 0.01f, 0.2f, 0.75f, 0.5f, 0.01f, 2.0f};
+    bool queriesHitTriggers = true;
+    bool queriesStartInColliders = true;
+    bool callbacksFlag = false;
+    const char* callbacksName = "m_ChangeStopsCallbacks";
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+struct SettingsTuningField
+{
+    const char* name;
+    float (Physics2DSettings::*get)() const;
+    float byDefault;
+    float high;
+};
+// In stored order; every low limit is 0.0001.
+const SettingsTuningField kSettingsTuningFields[SettingsValuesStoredForm::kTuningCount] = {
+    {"m_VelocityThreshold", &Physics2DSettings::GetVelocityThreshold, 1.0f, 1e6f},
+    {"m_MaxLinearCorrection", &Physics2DSettings::GetMaxLinearCorrection, 0.2f, 1e6f},
+    {"m_MaxAngularCorrection", &Physics2DSettings::GetMaxAngularCorrection, 8.0f, 1e6f},
+    {"m_MaxTranslationSpeed", &Physics2DSettings::GetMaxTranslationSpeed, 100.0f, 1e6f},
+    {"m_MaxRotationSpeed", &Physics2DSettings::GetMaxRotationSpeed, 360.0f, 1e6f},
+    {"m_MinPenetrationForPenalty", &Physics2DSettings::GetMinPenetrationForPenalty, 0.01f, 1.0f},
+    {"m_BaumgarteScale", &Physics2DSettings::GetBaumgarteScale, 0.2f, 1e6f},
+    {"m_BaumgarteTimeOfImpactScale", &Physics2DSettings::GetBaumgarteTimeOfImpactScale, 0.75f, 1e6f},
+    {"m_TimeToSleep", &Physics2DSettings::GetTimeToSleep, 0.5f, 1e6f},
+    {"m_LinearSleepTolerance", &Physics2DSettings::GetLinearSleepTolerance, 0.01f, 1e6f},
+    {"m_AngularSleepTolerance", &Physics2DSettings::GetAngularSleepTolerance, 2.0f, 1e6f},
+};
+
+template <class TransferFunction> void SettingsValuesStoredForm::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(version);
+    KORVA_TRANSFER(m_Gravity);
+    KORVA_TRANSFER(m_VelocityIterations);
+    KORVA_TRANSFER(m_PositionIterations);
+    for (int i = 0; i < kTuningCount; ++i)
+        transfer.Transfer(tuning[i], kSettingsTuningFields[i].name);
+    transfer.Transfer(queriesHitTriggers, version == 1 ? "m_RaycastsHitTriggers" : "m_QueriesHitTriggers");
+    transfer.Transfer(queriesStartInColliders, version == 1 ? "m_RaycastsStartInColliders" : "m_QueriesStartInColliders");
+    transfer.Transfer(callbacksFlag, callbacksName);
+    transfer.Align();
 }
 } // namespace
 
@@ -106,4 +164,97 @@ TEST_F(Physics2DSettingsScene, GravityWakesTheSleepingDynamicBodiesThatFeelIt)
     settings.SetGravity(Vector2f(0.0f, -9.81f));
     settings.ApplyGravity();
     DestroyObjectHighLevel(&settings, false);
+}
+
+TEST_F(Physics2DSettingsScene, EveryStoredTuningValueIsLimitedAndANonFiniteOneTakesItsDefault)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    enum Expected
+    {
+        kDefault,
+        kLow,
+        kHigh,
+        kAsStored,
+    };
+    struct Case
+    {
+        float stored;
+        Expected expected;
+    };
+    const Case cases[] = {{nan, kDefault}, {infinity, kDefault}, {-infinity, kDefault}, {0.0f, kLow},
+                          {-3.0f, kLow},   {5e6f, kHigh},        {0.5f, kAsStored}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored);
+        SettingsValuesStoredForm stored;
+        std::fill(std::begin(stored.tuning), std::end(stored.tuning), c.stored);
+        stored.m_Gravity = Vector2f(c.stored, -1.0f);
+        Physics2DSettings& settings = MakeSettings();
+        ReadStoredSettings(stored, settings);
+        EXPECT_EQ(settings.GetGravity(), std::isfinite(c.stored) ? Vector2f(c.stored, -1.0f) : Vector2f(0.0f, -9.81f))
+            << "the gravity has no limits";
+        for (const SettingsTuningField& field : kSettingsTuningFields)
+        {
+            const float expected = c.expected == kDefault ? field.byDefault
+                                   : c.expected == kLow   ? 0.0001f
+                                   : c.expected == kHigh  ? field.high
+                                                          : std::min(c.stored, field.high);
+            EXPECT_EQ((settings.*field.get)(), expected) << field.name;
+        }
+        DestroyObjectHighLevel(&settings, false);
+    }
+}
+
+TEST_F(Physics2DSettingsScene, BothIterationCountsAreAtLeastOne)
+{
+    struct Case
+    {
+        int32_t stored;
+        int32_t loaded;
+    };
+    const Case cases[] = {{0, 1}, {-5, 1}, {1, 1}, {12, 12}};
+    for (const Case& c : cases)
+    {
+        SettingsValuesStoredForm stored;
+        stored.m_VelocityIterations = c.stored;
+        stored.m_PositionIterations = c.stored;
+        Physics2DSettings& settings = MakeSettings();
+        ReadStoredSettings(stored, settings);
+        EXPECT_EQ(settings.GetVelocityIterations(), c.loaded) << c.stored;
+        EXPECT_EQ(settings.GetPositionIterations(), c.loaded) << c.stored;
+        DestroyObjectHighLevel(&settings, false);
+    }
+}
+
+TEST_F(Physics2DSettingsScene, TheQueryFlagsAndTheCallbackFlagReadUnderEveryVersionsNames)
+{
+    struct Case
+    {
+        int32_t version;
+        bool flags;
+        const char* callbacksName;
+    };
+    const Case cases[] = {
+        {1, false, "m_DeleteStopsCallbacks"}, {1, true, "m_DeleteStopsCallbacks"},  {2, false, "m_DeleteStopsCallbacks"},
+        {2, true, "m_DeleteStopsCallbacks"},  {2, false, "m_ChangeStopsCallbacks"}, {2, true, "m_ChangeStopsCallbacks"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " " << c.callbacksName << " " << c.flags);
+        SettingsValuesStoredForm stored;
+        stored.version = c.version;
+        stored.queriesHitTriggers = c.flags;
+        stored.queriesStartInColliders = c.flags;
+        // The callback flag stored opposite to the query flags, so that no
+        // field is read into another.
+        stored.callbacksFlag = !c.flags;
+        stored.callbacksName = c.callbacksName;
+        Physics2DSettings& settings = MakeSettings();
+        ReadStoredSettings(stored, settings);
+        EXPECT_EQ(settings.GetQueriesHitTriggers(), c.flags);
+        EXPECT_EQ(settings.GetQueriesStartInColliders(), c.flags);
+        EXPECT_EQ(settings.GetChangeStopsCallbacks(), !c.flags);
+        DestroyObjectHighLevel(&settings, false);
+    }
 }

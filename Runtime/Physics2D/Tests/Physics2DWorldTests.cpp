@@ -182,3 +182,79 @@ TEST_F(Physics2DWorldScene, UnloadingEverySceneLeavesAnEmptyWorldWithTheSettings
     DestroyObjectHighLevel(&settings, false);
     World().SetGravity(b2Vec2(0.0f, -9.81f));
 }
+
+TEST_F(Physics2DWorldScene, AWorldStillHoldingABodyOrAGroundFixtureStaysAfterTheScenesGo)
+{
+    struct Case
+    {
+        const char* what;
+        const char* first;
+        const char* second;
+        int32_t bodies;
+    };
+    const Case cases[] = {
+        {"a body", "Rigidbody2D", nullptr, 2},
+        {"a collider on the ground body", "BoxCollider2D", nullptr, 1},
+        {"a body with a constraint joint", "Rigidbody2D", "BoxCollider2D", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject& kept = Make("Kept", Vector3f(0, 1, 0), c.first, c.second);
+        if (Rigidbody2D* body = static_cast<Rigidbody2D*>(kept.QueryComponentByType(Rigidbody2D::GetClassRecordStatic())))
+            body->SetConstraints(c.second != nullptr ? Rigidbody2D::kFreezePositionX : 0);
+        RecreateEmptyWorld();
+        // A world made anew would have made the components let go of their
+        // bodies and fixtures.
+        EXPECT_EQ(World().GetBodyCount(), c.bodies);
+        if (Rigidbody2D* body = static_cast<Rigidbody2D*>(kept.QueryComponentByType(Rigidbody2D::GetClassRecordStatic())))
+        {
+            ASSERT_NE(body->GetBody(), nullptr);
+            EXPECT_EQ(body->GetBody()->GetWorld(), &World());
+        }
+        if (BoxCollider2D* box = static_cast<BoxCollider2D*>(kept.QueryComponentByType(BoxCollider2D::GetClassRecordStatic())))
+        {
+            EXPECT_EQ(box->GetFixtures().size(), 1u);
+        }
+        DestroyObjectHighLevel(&kept, false);
+        EXPECT_EQ(World().GetJointCount(), 0);
+    }
+    RecreateEmptyWorld();
+    EXPECT_EQ(World().GetBodyCount(), 1) << "emptied, the world is made anew";
+}
+
+TEST_F(Physics2DWorldScene, ABodyGoneNonFiniteLeavesTheStaticBodiesItTouchedWhereTheyWere)
+{
+    // The solver moves a static body by its zero inverse mass times the
+    // contact impulse, which is NaN once a body in contact has overflowed
+    // (found by fuzzing): the ground body then poisoned every later contact.
+    GameObject& floor = Make("Floor", Vector3f(0, -0.5f, 0), "BoxCollider2D");
+    GameObject& wall = Make("Wall", Vector3f(1.0f, 0.5f, 0), "Rigidbody2D", "BoxCollider2D");
+    GameObject& crate = Make("Crate", Vector3f(0, 0.5f, 0), "Rigidbody2D", "BoxCollider2D");
+    Get<BoxCollider2D>(floor).SetSize(Vector2f(10, 1));
+    Get<Rigidbody2D>(wall).SetBodyType(Rigidbody2D::kStatic);
+    Step();
+    ASSERT_GT(World().GetContactCount(), 0);
+    Get<Rigidbody2D>(crate).SetGravityScale(1e6f);
+    World().SetGravity(b2Vec2(0.0f, -3e38f));
+    Step();
+    World().SetGravity(b2Vec2(0.0f, -9.81f));
+
+    const b2Body& ground = *GetPhysics2DGroundBody();
+    EXPECT_EQ(ground.GetPosition(), b2Vec2(0, 0));
+    EXPECT_EQ(ground.GetAngle(), 0.0f);
+    const b2Body& wallBody = *Get<Rigidbody2D>(wall).GetBody();
+    EXPECT_EQ(wallBody.GetPosition(), b2Vec2(1.0f, 0.5f)) << "where its transform holds it";
+    EXPECT_EQ(wall.GetTransform().GetPosition(), Vector3f(1.0f, 0.5f, 0));
+    const b2Vec2 crateAt = Get<Rigidbody2D>(crate).GetBody()->GetPosition();
+    EXPECT_TRUE(std::isfinite(crateAt.x) && std::isfinite(crateAt.y)) << "reset as the step resets any non-finite pose";
+
+    // A new crate dropped on the floor falls and comes to rest on it.
+    Get<Rigidbody2D>(crate).SetGravityScale(1.0f);
+    GameObject& fresh = Make("Fresh", Vector3f(-3.0f, 2.0f, 0), "Rigidbody2D", "BoxCollider2D");
+    for (int i = 0; i < 100; ++i)
+        Step();
+    EXPECT_NEAR(fresh.GetTransform().GetPosition().y, 0.5f, 0.05f);
+    const b2AABB floorBox = Get<BoxCollider2D>(floor).GetFixtures()[0].fixture->GetAABB(0);
+    EXPECT_NEAR(floorBox.upperBound.y, 0.01f, 1e-3f) << "the floor's proxy is where the floor is";
+}

@@ -173,7 +173,9 @@ TEST_F(Rigidbody2DScene, StoredValuesAreRepairedAndConverted)
         EXPECT_EQ(body.GetConstraints(), c.constraints);
         body.AwakeAfterLoad(kDefaultAwakeFromLoad);
         if (c.bodyType == 3)
+        {
             EXPECT_EQ(body.GetBody()->GetType(), b2_staticBody) << "type 3 makes a static library body";
+        }
     }
 }
 

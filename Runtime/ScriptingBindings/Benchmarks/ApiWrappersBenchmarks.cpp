@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "Runtime/Objects/Object.h"
@@ -45,7 +46,7 @@ void SetVerticesThroughList(benchmark::State& state)
 {
     FakeMeshServices meshes;
     SetMeshServices(&meshes);
-    Object* mesh = Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::Mesh>(MemLabel::BaseObject, kCreateObjectDefault));
+    Object* mesh = Object::AllocateAndAssignInstanceID(ProduceObject<::Mesh>(MemLabel::BaseObject, kCreateObjectDefault));
     auto* wrapper = reinterpret_cast<KorvaEngine_Mesh*>(ScriptingWrapperFor(mesh));
     auto* list = Fixtures_Wrappers_Counter_NewVertexList(kWrapperBenchVertexCount, nullptr);
     for (auto _ : state)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Math/Quaternion.h"
@@ -182,7 +183,7 @@ void MeshVerticesThroughStub(benchmark::State& state)
 {
     BenchMeshes meshes;
     SetMeshServices(&meshes);
-    Object* mesh = Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::Mesh>(MemLabel::BaseObject, kCreateObjectDefault));
+    Object* mesh = Object::AllocateAndAssignInstanceID(ProduceObject<::Mesh>(MemLabel::BaseObject, kCreateObjectDefault));
     auto* wrapper = reinterpret_cast<KorvaEngine_Mesh*>(ScriptingWrapperFor(mesh));
     ScriptingArrayPtr positions = scripting_array_new(GetCommonScriptingClasses().vector3, sizeof(Vector3f), kBenchVertexCount);
     auto* values = reinterpret_cast<System_Array*>(positions);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -581,7 +583,7 @@ protected:
     {
         ModuleBindingsTest::SetUp();
         SetMeshServices(&m_Meshes);
-        m_Mesh = module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(NewStandIn<ObjectStandIns::Mesh>());
+        m_Mesh = module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(NewStandIn<::Mesh>());
     }
 
     void TearDown() override
@@ -706,6 +708,39 @@ TEST(ApiCoreInput, TouchGettersReadTheRecordAtItsOffsets)
     EXPECT_EQ(-3.0f, at.y);
     EXPECT_EQ(3, KorvaEngine_Touch_get_phase(&touch, nullptr));
     EXPECT_EQ(1, KorvaEngine_Touch_get_type(&touch, nullptr));
+}
+
+// A mesh a converted script builds through KorvaEngine.Mesh on the real mesh
+// page reads every array back as it was set, with its bounds recalculated.
+class ApiCoreMeshScript : public module_bindings_testing::ModuleBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleBindingsTest::SetUp();
+        SetMeshServices(&m_Page);
+    }
+    void TearDown() override
+    {
+        SetMeshServices(nullptr);
+        ModuleBindingsTest::TearDown();
+    }
+    MeshPage m_Page;
+};
+
+TEST_F(ApiCoreMeshScript, AMeshBuiltByAScriptReadsEveryArrayBackEqual)
+{
+    KorvaEngine_Mesh* mesh = Fixtures_ApiCore_MeshScript_Build(nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(0, Fixtures_ApiCore_MeshScript_CountArraysReadBackDifferent(mesh, nullptr));
+    auto* native = reinterpret_cast<::Object*>(KorvaEngine_Object_GetNativeObjectPtr(reinterpret_cast<KorvaEngine_Object*>(mesh), nullptr));
+    ASSERT_NE(native, nullptr);
+    ::Mesh* real = AsMesh(*native);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->GetLocalAABB().m_Center, Vector3f(0.5f, 1.0f, 0.0f));
+    EXPECT_EQ(real->GetLocalAABB().m_Extent, Vector3f(0.5f, 1.0f, 0.0f));
+    EXPECT_EQ(real->GetSubMeshCount(), 1);
+    EXPECT_TRUE(module_bindings_testing::s_Log.empty());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
@@ -463,7 +464,7 @@ TEST_F(ApiWrappers, BitStreamOverloadsCarryBoolsAsWordsAndTheDefaultDelta)
 
 TEST_F(ApiWrappers, MeshListsAndSubmeshChecks)
 {
-    auto* mesh = WrapperAs<KorvaEngine_Mesh>(NewStandIn<ObjectStandIns::Mesh>());
+    auto* mesh = WrapperAs<KorvaEngine_Mesh>(NewStandIn<::Mesh>());
     m_Meshes.submeshes.assign(1, {});
     auto* uvs = Fixtures_ApiCore_Typed_NewUVList(3, nullptr);
 

@@ -681,7 +681,7 @@ TEST_F(InputApi, TheFriendAndUserArraysKeepTheirElementsAtTheSameSizeAndRefuseOu
 
 TEST_F(InputApi, ANewUserProfileHoldsA32By32DataTexture)
 {
-    SetTextureServices(&GetDataTexturePage());
+    SetTextureServices(&GetTexturePage());
     auto* profile = NewRecord<KorvaEngine_SocialPlatforms_UserProfile>("UserProfile");
     KorvaEngine_SocialPlatforms_UserProfile_ctor_0(profile, nullptr);
     SetTextureServices(nullptr);

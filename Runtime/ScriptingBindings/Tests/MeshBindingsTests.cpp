@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -43,10 +44,10 @@ ScriptingClassPtr MeshTestsElementClass(const void* array)
 }
 
 // A mesh with a name for the messages and a note of how it was woken.
-class NamedMesh : public ObjectStandIns::Mesh
+class NamedMesh : public ::Mesh
 {
 public:
-    NamedMesh(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::Mesh(label, mode) {}
+    NamedMesh(MemoryLabel label, ObjectCreationMode mode) : ::Mesh(label, mode) {}
     const char* GetName() const override { return "Rock"; }
     void AwakeAfterLoad(AwakeFromLoadMode mode) override
     {

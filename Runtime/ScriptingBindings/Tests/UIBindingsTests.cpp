@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Text/TextMesh.h"
@@ -579,7 +580,7 @@ TEST_F(UIStyleBindingsTest, CanvasRenderersPassTheirObjectsOnAndGoneArgumentsAsN
     auto& material = NewLabelled<::Material>("material");
     auto& texture = NewLabelled<ObjectStandIns::Texture2D>("texture");
     auto* goneMaterial = DestroyedWrapper<::Material, KorvaEngine_Material>();
-    auto* goneMesh = DestroyedWrapper<ObjectStandIns::Mesh, KorvaEngine_Mesh>();
+    auto* goneMesh = DestroyedWrapper<::Mesh, KorvaEngine_Mesh>();
     auto* self = WrapperAs<KorvaEngine_CanvasRenderer>(renderer);
 
     KorvaEngine_Color color{1.0f, 0.5f, 0.25f, 0.0f};

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
@@ -188,8 +191,32 @@ void AddSettings(SeedWriter& writer, const char* version, bool oldInputManager)
     writer.Add(11, BuildSettings::kClassID, "BuildSettings", *build);
     DestructAndFreeObject(build);
 
+    // The graphics settings in their current form, or, in the older data,
+    // without the last two built-in records; that data also holds a camera of
+    // the old field name.
+    if (!oldInputManager)
+    {
+        GraphicsSettings* graphics = MakeObject<GraphicsSettings>();
+        graphics->GetBuiltinShaderSettings(GraphicsSettings::kMotionVectors).m_Mode = 0;
+        graphics->GetAlwaysIncludedShaders().resize(2);
+        graphics->GetAlwaysIncludedShaders()[1].instanceID = 4;
+        graphics->GetPreloadedShaders().resize(1);
+        graphics->SetSpritesDefaultMaterial(4);
+        for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+            graphics->GetTierSettings(tier) = TierGraphicsSettings{1, false};
+        writer.Add(ManagerContext::kGraphicsSettings + 1, GraphicsSettings::kClassID, "GraphicsSettings", *graphics);
+        DestructAndFreeObject(graphics);
+    }
+    else
+    {
+        GraphicsSettingsWithoutLastTwo graphics;
+        graphics.records[0].m_Mode = 0;
+        writer.Add(ManagerContext::kGraphicsSettings + 1, GraphicsSettings::kClassID, "GraphicsSettings", graphics);
+        CameraWithOldFieldName camera;
+        writer.Add(42, Camera::kClassID, "Camera", camera);
+    }
     NoFields fields;
-    for (int index : {ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager})
+    for (int index : {ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager})
     {
         const ClassRecord* record = GetGameManagerTable().m_ManagerClasses[index];
         writer.Add(index + 1, record->classID, record->className, fields);

@@ -10,6 +10,8 @@
 
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogRecorder.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -39,6 +41,10 @@ struct Seen
     size_t preloadAssetCount = 0;
     size_t preloadDependencyCount = 0;
     float fixedTimestep = 0.0f;
+    int32_t tier1Path = -1;
+    int32_t lensFlareMode = -1;
+    int32_t deferredMode = -1;
+    bool orthographicCamera = false;
 
     static void Observe(Object& object, void* userData)
     {
@@ -65,6 +71,14 @@ struct Seen
             seen.preloadAssetCount = preload->m_Assets.size();
             seen.preloadDependencyCount = preload->m_Dependencies.size();
         }
+        else if (auto* graphics = dynamic_cast<GraphicsSettings*>(&object))
+        {
+            seen.tier1Path = graphics->GetTierSettings(0).renderingPath;
+            seen.lensFlareMode = graphics->GetBuiltinShaderSettings(GraphicsSettings::kLensFlare).m_Mode;
+            seen.deferredMode = graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Mode;
+        }
+        else if (auto* camera = dynamic_cast<Camera*>(&object))
+            seen.orthographicCamera = camera->GetOrthographic();
         else if (dynamic_cast<TimeManagerObject*>(&object) != nullptr)
             seen.fixedTimestep = static_cast<TimeManagerObject&>(object).GetTime().GetFixedDeltaTime();
     }
@@ -104,9 +118,15 @@ TEST(GlobalManagersFuzzCorpus, EverySeedReadsItsManagers)
             EXPECT_EQ(seen.levelCount, 2u);
             EXPECT_EQ(seen.classHashCount, 2u);
             EXPECT_EQ(TakeGlobalManagersFuzzExits(), 0);
+            EXPECT_EQ(seen.tier1Path, 1);
+            EXPECT_EQ(seen.deferredMode, 1);
         }
         else
         {
+            EXPECT_EQ(seen.deferredMode, 0) << "the stored record";
+            EXPECT_EQ(seen.lensFlareMode, 1) << "the missing record keeps its value";
+            EXPECT_EQ(seen.tier1Path, 0);
+            EXPECT_TRUE(seen.orthographicCamera) << "\"is ortho graphic\" read as \"orthographic\"";
             EXPECT_EQ(seen.axisCount, 21u) << "version 1 gains Submit, Submit and Cancel";
             EXPECT_EQ(TakeGlobalManagersFuzzExits(), 1) << "build settings of an older engine";
         }

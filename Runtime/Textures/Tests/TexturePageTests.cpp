@@ -1,115 +1,123 @@
-// The data-only texture page: 2D textures made, initialised or refused, and
-// their sizes and texel sizes answered.
-
+// The texture page and the shader texture queries answered from real
+// textures, as a property sheet binds them; objects that are not textures
+// answer as the defaults do.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/TexturePage.h"
-#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
-#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ObjectModelEnvironment());
+using texture_testing::TextureTest;
 
-class TexturePageTest : public ::testing::Test
+const bool s_TexturePageEnvironment = (InstallTestEnvironmentOnce<texture_testing::TextureClassesEnvironment>(), true);
+
+TEST_F(TextureTest, ThePageMakesInitialisesAndAnswersRealTextures)
 {
-protected:
-    void SetUp() override
+    TexturePage page;
+    Object* made = page.ConstructTexture2D(MemLabel::BaseObject, kCreateObjectDefault);
+    ASSERT_NE(made, nullptr);
+    Object::AllocateAndAssignInstanceID(made);
+    m_Made.push_back(made);
+    EXPECT_STREQ(made->GetClassName(), "Texture2D");
+    ASSERT_NE(dynamic_cast<Texture2D*>(made), nullptr);
+    EXPECT_TRUE(made->IsDerivedFrom(ObjectStandIns::Texture::GetClassRecordStatic())) << "one record with the stand-in";
+
+    ASSERT_TRUE(page.TextureInitTexture(*made, 32, 64, kTexFormatRGBA32, true, 1, -1, 0));
+    EXPECT_EQ(page.TextureGetDataWidth(*made), 32);
+    EXPECT_EQ(page.TextureGetDataHeight(*made), 64);
+    EXPECT_EQ(page.TextureGetTexelSize(*made), Vector2f(1.0f / 32.0f, 1.0f / 64.0f));
+    EXPECT_TRUE(page.TextureIsReadable(*made));
+    EXPECT_EQ(static_cast<Texture2D*>(made)->CountMipmaps(), 7);
+    EXPECT_EQ(page.TextureGetWrapMode(*made), 0);
+    EXPECT_EQ(page.Texture2DGetPixelBilinear(*made, 0, 0.5f, 0.5f), ColorRGBAf(0xCD / 255.0f, 0xCD / 255.0f, 0xCD / 255.0f, 0xCD / 255.0f));
     {
-        texture = page.ConstructTexture2D(MemLabel::BaseObject, kCreateObjectDefault);
-        ASSERT_NE(texture, nullptr);
-        Object::AllocateAndAssignInstanceID(texture);
-    }
-    void TearDown() override
-    {
-        if (texture != nullptr)
-            DestroySingleObject(texture);
-    }
-
-    DataTexturePage page;
-    Object* texture = nullptr;
-};
-
-TEST_F(TexturePageTest, MakesAnUninitialisedTextureOfTheTexture2DClass)
-{
-    EXPECT_STREQ(texture->GetClassName(), "Texture2D");
-    EXPECT_NE(dynamic_cast<ObjectStandIns::Texture2D*>(texture), nullptr) << "holders of the class still cast to it";
-    EXPECT_EQ(page.TextureGetDataWidth(*texture), 0);
-    EXPECT_EQ(page.TextureGetDataHeight(*texture), 0);
-    EXPECT_EQ(page.TextureGetTexelSize(*texture), Vector2f());
-}
-
-TEST_F(TexturePageTest, InitialisedTextureAnswersItsSizeFormatAndTexelSize)
-{
-    ASSERT_TRUE(page.TextureInitTexture(*texture, 32, 64, 4, true, 1, -1, 0));
-    EXPECT_EQ(page.TextureGetDataWidth(*texture), 32);
-    EXPECT_EQ(page.TextureGetDataHeight(*texture), 64);
-    EXPECT_EQ(page.TextureGetTexelSize(*texture), Vector2f(1.0f / 32.0f, 1.0f / 64.0f));
-    const auto& data = static_cast<Texture2D&>(*texture);
-    EXPECT_EQ(data.GetTextureFormat(), 4);
-    EXPECT_TRUE(data.HasMipMap());
-
-    // Initialising again replaces everything.
-    ASSERT_TRUE(page.TextureInitTexture(*texture, Texture2D::kMaxSize, 1, 5, false, 1, -1, 0)) << "the largest size is accepted";
-    EXPECT_EQ(page.TextureGetDataWidth(*texture), Texture2D::kMaxSize);
-    EXPECT_EQ(page.TextureGetDataHeight(*texture), 1);
-    EXPECT_EQ(data.GetTextureFormat(), 5);
-    EXPECT_FALSE(data.HasMipMap());
-}
-
-TEST_F(TexturePageTest, RefusesInvalidParametersAndKeepsTheEarlierValues)
-{
-    ASSERT_TRUE(page.TextureInitTexture(*texture, 8, 4, 4, false, 1, -1, 0));
-    struct Case
-    {
-        const char* what;
-        int32_t width, height, format, imageCount;
-        intptr_t nativeTexture;
-        const char* message; // empty: refused without a message
-    };
-    const Case cases[] = {
-        {"width above the largest", Texture2D::kMaxSize + 1, 4, 4, 1, 0, "Texture has out of range width / height"},
-        {"height above the largest", 4, Texture2D::kMaxSize + 1, 4, 1, 0, "Texture has out of range width / height"},
-        {"zero width", 0, 4, 4, 1, 0, "Texture has out of range width / height"},
-        {"negative height", 4, -2, 4, 1, 0, "Texture has out of range width / height"},
-        {"zero format", 4, 4, 0, 1, 0, "TextureFormat is invalid!"},
-        {"negative format", 4, 4, -3, 1, 0, "TextureFormat is invalid!"},
-        {"two images", 4, 4, 4, 2, 0, ""},
-        {"a native texture", 4, 4, 4, 1, 7, ""},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
         LogCapture capture;
-        EXPECT_FALSE(page.TextureInitTexture(*texture, c.width, c.height, c.format, true, c.imageCount, -1, c.nativeTexture));
-        if (c.message[0] != '\0')
-            EXPECT_EQ(LogCapture::Count(c.message), 1);
-        else
-            EXPECT_TRUE(LogCapture::Messages().empty());
-        EXPECT_EQ(page.TextureGetDataWidth(*texture), 8);
-        EXPECT_EQ(page.TextureGetDataHeight(*texture), 4);
-        EXPECT_EQ(page.TextureGetTexelSize(*texture), Vector2f(0.125f, 0.25f));
+        EXPECT_FALSE(page.TextureInitTexture(*made, 16385, 4, kTexFormatRGBA32, false, 1, -1, 0));
+        EXPECT_EQ(page.TextureGetDataWidth(*made), 32);
     }
+
+    // A reload unloads and uploads every texture.
+    static_cast<Texture2D*>(made)->UploadTexture();
+    m_Device->ClearRecords();
+    page.ReloadAllTextures();
+    EXPECT_EQ(m_Device->deleted.size(), 1u);
+    EXPECT_EQ(m_Device->uploads.size(), 1u);
+
+    Object* standIn =
+        Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::RenderTexture>(MemLabel::BaseObject, kCreateObjectDefault));
+    m_Made.push_back(standIn);
+    EXPECT_EQ(page.TextureGetDataWidth(*standIn), 0);
+    EXPECT_FALSE(page.TextureInitTexture(*standIn, 4, 4, kTexFormatRGBA32, false, 1, -1, 0));
+    EXPECT_FALSE(page.TextureIsReadable(*standIn));
+    page.ReloadAllTextures(); // passes over objects that are no textures
 }
 
-TEST(TexturePageOtherObjects, AnswersAsTheDefaultForObjectsItDidNotMake)
+TEST_F(TextureTest, ShaderQueriesAnswerFromTheTexture)
 {
-    DataTexturePage page;
-    Object* standIn = ProduceObject<ObjectStandIns::Texture2D>(MemLabel::BaseObject, kCreateObjectDefault);
-    ASSERT_NE(standIn, nullptr);
-    Object::AllocateAndAssignInstanceID(standIn);
-    EXPECT_FALSE(page.TextureInitTexture(*standIn, 4, 4, 4, false, 1, -1, 0));
-    EXPECT_EQ(page.TextureGetDataWidth(*standIn), 0);
-    EXPECT_EQ(page.TextureGetDataHeight(*standIn), 0);
-    EXPECT_EQ(page.TextureGetTexelSize(*standIn), Vector2f());
-    DestroySingleObject(standIn);
+    GetGraphicsCaps()->npotTextureSupport = 0;
+    Texture2D& texture = MakeFilled(100, 60, kTexFormatRGBA32, false);
+    texture.SetLightmapFormat(2);
+    texture.InitColorSpace(1);
+    texture.UploadTexture();
+    const TextureShaderQueries queries;
+    EXPECT_EQ(queries.ResolveTexture(texture.GetInstanceID()), &texture);
+    EXPECT_EQ(queries.ResolveTexture(0), nullptr);
+    EXPECT_EQ(queries.GetTextureID(texture), texture.GetUnscaledTextureID());
+    EXPECT_EQ(queries.GetActiveTextureID(texture), texture.GetUnscaledTextureID());
+    EXPECT_EQ(queries.GetDimension(texture), 2);
+    EXPECT_FLOAT_EQ(queries.GetTexelSizeX(texture), 1.0f / 100.0f);
+    EXPECT_FLOAT_EQ(queries.GetTexelSizeY(texture), 1.0f / 60.0f);
+    EXPECT_EQ(queries.GetDataWidth(texture), 100);
+    EXPECT_EQ(queries.GetDataHeight(texture), 60);
+    EXPECT_EQ(queries.GetGPUWidth(texture), 128);
+    EXPECT_EQ(queries.GetGPUHeight(texture), 64);
+    EXPECT_EQ(queries.GetUsageMode(texture), 2);
+    EXPECT_EQ(queries.GetColorSpace(texture), 1);
+
+    Object* standIn =
+        Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::Cubemap>(MemLabel::BaseObject, kCreateObjectDefault));
+    m_Made.push_back(standIn);
+    EXPECT_EQ(queries.ResolveTexture(standIn->GetInstanceID()), nullptr) << "a stand-in is no texture";
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextureTest, APropertySheetBindsARealTextureThroughTheQueries)
+{
+    FastPropertyName::InitializeRegistry();
+    SetShaderTextureQueries(&GetTextureShaderQueries());
+    GetGraphicsCaps()->npotTextureSupport = 0;
+    Texture2D& texture = MakeFilled(100, 60, kTexFormatRGBA32, false);
+    texture.UploadTexture();
+    FastPropertyName mainTex, texelSize;
+    mainTex.Init("_MainTex");
+    texelSize.Init("_MainTex_TexelSize");
+    {
+        ShaderPropertySheet sheet(MemLabel::Material);
+        sheet.SetTexture(mainTex.index, &texture);
+        EXPECT_EQ(sheet.GetTextureAtOffset(sheet.FindTextureProperty(mainTex.index)).textureID,
+                  static_cast<int32_t>(texture.GetUnscaledTextureID()));
+        EXPECT_EQ(sheet.GetTextureAtOffset(sheet.FindTextureProperty(mainTex.index)).dimension, 2);
+        const int32_t index = sheet.FindInType(texelSize.index, kShaderPropertyVector);
+        ASSERT_GE(index, 0);
+        const ShaderVector4f value = sheet.GetVectorAt(index);
+        EXPECT_FLOAT_EQ(value.x, 1.0f / 100.0f);
+        EXPECT_FLOAT_EQ(value.y, 1.0f / 60.0f);
+        EXPECT_EQ(value.z, 100.0f);
+        EXPECT_EQ(value.w, 60.0f);
+    }
+    SetShaderTextureQueries(nullptr);
+    FastPropertyName::CleanupRegistry();
 }
 } // namespace

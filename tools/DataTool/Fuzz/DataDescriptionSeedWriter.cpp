@@ -52,7 +52,7 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
     for (const char* line : {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
                              "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n"})
         seeds.emplace_back(line, line + strlen(line));
-    // Component, clip and tag lines.
+    // Component, clip, texture and tag lines.
     for (const char* text :
          {"scene A\nasset Beep clip\nfloat m_Length 0.05\nint m_Channels 1\nend\nobject Main tag MainCamera\ncomponent Camera\n"
           "bool orthographic true\nfloat \"near clip plane\" 0.3\nRect m_NormalizedViewPortRect 0 0 1 1\nColor m_BackGroundColor 0 0 0 1\n"
@@ -61,7 +61,9 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           "string m_Text hi\nColor32 m_Color 1 0 0 1\nend\ncomponent AudioListener\nend\n",
           "scene A\nobject S\ncomponent SpriteRenderer\nColor m_Color 1 0.5 0 1\nbool m_FlipX true\nint m_SortingOrder -2\nend\n"
           "object M\ncomponent MeshRenderer\nbool m_Enabled false\nend\nobject T\ncomponent TrailRenderer\nfloat m_Time 5\nend\n",
-          "scene A\nobject P\ncomponent Widget\nfloat m_Nothing 1\nend\n"})
+          "scene A\nobject P\ncomponent Widget\nfloat m_Nothing 1\nend\n",
+          "scene A\nasset Title texture art/title.png mipmaps readable format rgb24 filter trilinear wrap clamp aniso 4\n"
+          "asset Plain texture plain.png\nobject S\ncomponent SpriteRenderer\nref m_Sprite Title\nend\n"})
         seeds.emplace_back(text, text + strlen(text));
     // Script blocks with a field of each kind the builder encodes.
     for (const char* text : {"set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n",

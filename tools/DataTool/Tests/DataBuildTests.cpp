@@ -34,6 +34,8 @@
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/ImageDecoder.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -331,6 +333,37 @@ TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
     ReleaseDefaultParsedShader(error);
 }
 
+TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
+{
+    ASSERT_TRUE(Build("scene A\n", false));
+    EnterDataFolder();
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
+    LogCapture capture;
+    struct Row
+    {
+        const char* resource;
+        const char* name;
+        int32_t width, height;
+    };
+    for (const Row& row : {Row{"Soft.psd", "Soft", 32, 32}, Row{"EscToExit_back.png", "EscToExit_back", 128, 32},
+                           Row{"EscToExit_text.png", "EscToExit_text", 128, 32}, Row{"WarningSign.psd", "WarningSign", 64, 64}})
+    {
+        SCOPED_TRACE(row.resource);
+        auto* texture = dynamic_cast<Texture2D*>(
+            static_cast<Object*>(PPtr<Object>(builtin.FindInstanceID(Texture2D::GetClassRecordStatic(), row.resource))));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetName(), row.name);
+        EXPECT_EQ(texture->GetDataWidth(), row.width);
+        EXPECT_EQ(texture->GetDataHeight(), row.height);
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGBA32);
+    }
+    EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
+    const InstanceID font = GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 10103);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(font)), nullptr) << "the font's texture comes with the fonts";
+}
+
 // A resource may bake a shader description of its own.
 TEST_F(DataBuildTest, AResourceBakesItsShaderDescription)
 {
@@ -552,6 +585,71 @@ TEST_F(DataBuildTest, ThePreloadDataListsTheScriptAssetsScriptsBeforeThem)
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"MonoScript Tuning", "MonoScript Other", "MonoBehaviour One", "MonoBehaviour Two",
                                                 "MonoBehaviour Three"}));
+}
+
+// A texture asset from a PNG our encoder writes, converted and mip-mapped,
+// read back from the scene's shared assets; and the mistakes it names.
+TEST_F(DataBuildTest, ATextureAssetIsItsPictureStoredAsATexture)
+{
+    Image picture(4, 2, kTexFormatRGBA32);
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        uint8_t* pixel = picture.data + (i / 4) * picture.rowBytes + (i % 4) * 4;
+        pixel[0] = static_cast<uint8_t>(i * 30);
+        pixel[1] = static_cast<uint8_t>(255 - i);
+        pixel[2] = 9;
+        pixel[3] = static_cast<uint8_t>(100 + i);
+    }
+    ASSERT_TRUE(EncodeImageToPNG(picture, (fs::path(m_Folder.Path()) / "tile.png").string().c_str()));
+    const std::string png = (fs::path(m_Folder.Path()) / "tile.png").string();
+    ASSERT_TRUE(Build("scene A\nasset Tile texture " + png +
+                          " mipmaps readable format rgba32 filter point wrap clamp aniso 3\n"
+                          "asset Plain texture " +
+                          png + "\n",
+                      false));
+    EnterDataFolder();
+    LogCapture log;
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
+    auto* tile =
+        dynamic_cast<Texture2D*>(Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", 2)));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_STREQ(tile->GetName(), "Tile");
+    EXPECT_EQ(tile->GetDataWidth(), 4);
+    EXPECT_EQ(tile->GetTextureFormat(), kTexFormatRGBA32);
+    EXPECT_EQ(tile->CountMipmaps(), 3);
+    EXPECT_TRUE(tile->IsReadable());
+    EXPECT_EQ(tile->GetFilterMode(), 0);
+    EXPECT_EQ(tile->GetWrapMode(), 1);
+    EXPECT_EQ(tile->GetAnisoLevel(), 3);
+    ASSERT_NE(tile->GetTextureData(), nullptr);
+    EXPECT_EQ(std::memcmp(tile->GetTextureData()->GetData(), picture.data, 32), 0) << "the picture's rows, bottom first";
+    auto* plain =
+        dynamic_cast<Texture2D*>(Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", 3)));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetTextureFormat(), kTexFormatARGB32);
+    EXPECT_FALSE(plain->IsReadable());
+    EXPECT_EQ(plain->CountMipmaps(), 1);
+
+    struct Case
+    {
+        std::string line;
+        std::string error;
+    };
+    const std::string notPng = (fs::path(m_Folder.Path()) / "game.txt").string();
+    std::ofstream(notPng) << "not a picture";
+    const Case cases[] = {
+        {"asset T texture " + png + " format dxt5", "game.txt:2: expected a format (rgba32, rgb24 or alpha8), found 'dxt5'"},
+        {"asset T texture " + png + " aniso 17", "game.txt:2: expected an anisotropy level (0 to 16), found '17'"},
+        {"asset T texture " + png + " shiny",
+         "game.txt:2: expected a texture option (mipmaps, readable, format, filter, wrap or aniso), found 'shiny'"},
+        {"asset T texture " + notPng, "game.txt:2: expected a PNG file, found '" + notPng + "'"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Build("scene A\n" + c.line + "\n", false, &error));
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST_F(DataBuildTest, TheProgramsMetadataIsCopiedLooseBesideAPackedBuild)

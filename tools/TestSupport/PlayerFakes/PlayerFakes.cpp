@@ -7,7 +7,6 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -36,7 +35,6 @@ PlayerFakeOutput s_PlayerFakeOutput;
 // the bindings need one to cast in.
 char s_FakeWorldToken;
 
-FakeCameraPage* s_FakeCameras = nullptr;
 FakePhysics2DPage* s_FakePhysics = nullptr;
 // What the 2D fake replaced (the engine's 2D page and its fixed step), put back
 // when it goes; its page answers slot 44's interpolation with nothing.
@@ -54,72 +52,10 @@ bool s_FakeShortcuts = false;
 // The analytics client the fake hands out: the handlers only hold it.
 char s_FakeAnalyticsClientToken;
 
-float ScreenWidth()
-{
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? static_cast<float>(screen->GetWidth()) : static_cast<float>(ScreenManager::kHeadlessWidth);
-}
-
-float ScreenHeight()
-{
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? static_cast<float>(screen->GetHeight()) : static_cast<float>(ScreenManager::kHeadlessHeight);
-}
-
 const char* HolderName(const Korva::Component& component)
 {
     const GameObject* gameObject = component.GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->GetName() : "";
-}
-
-// Edges taken half up, the width the distance between the integer edges.
-Rectf IntegerPixelRect(const Rectf& r)
-{
-    const auto edge = [](float v) { return std::floor(v + 0.5f); };
-    const float x = edge(r.x);
-    const float y = edge(r.y);
-    return Rectf(x, y, std::trunc(r.x + r.width + 0.5f) - x, std::trunc(r.y + r.height + 0.5f) - y);
-}
-
-Vector3f Normalized(const Vector3f& v)
-{
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0.0f ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0.0f, 0.0f, 0.0f);
-}
-
-struct CameraMatrices
-{
-    Matrix4x4f clipToWorld;
-    Matrix4x4f cameraToWorld;
-    Rectf rect;
-};
-
-bool UnProject(const CameraMatrices& m, const Vector2f& point, float distance, Vector3f& out)
-{
-    const Matrix4x4f& c = m.clipToWorld;
-    const float nx = (point.x - m.rect.x) * 2.0f / m.rect.width - 1.0f;
-    const float ny = (point.y - m.rect.y) * 2.0f / m.rect.height - 1.0f;
-    const float nz = 0.95f;
-    const float w = c.Get(3, 0) * nx + c.Get(3, 1) * ny + c.Get(3, 2) * nz + c.Get(3, 3);
-    if (std::fabs(w) <= 1e-7f)
-        return false;
-    const Vector3f p((c.Get(0, 0) * nx + c.Get(0, 1) * ny + c.Get(0, 2) * nz + c.Get(0, 3)) / w,
-                     (c.Get(1, 0) * nx + c.Get(1, 1) * ny + c.Get(1, 2) * nz + c.Get(1, 3)) / w,
-                     (c.Get(2, 0) * nx + c.Get(2, 1) * ny + c.Get(2, 2) * nz + c.Get(2, 3)) / w);
-    const Vector3f origin = m.cameraToWorld.GetPosition();
-    const Vector3f axis = m.cameraToWorld.GetAxisZ();
-    const Vector3f forward(-axis.x, -axis.y, -axis.z);
-    const Vector3f offset(p.x - origin.x, p.y - origin.y, p.z - origin.z);
-    const float along = Dot(offset, forward);
-    if (std::fabs(along) < 1e-6f)
-        return false;
-    const bool orthographic = c.Get(3, 0) == 0.0f && c.Get(3, 1) == 0.0f && c.Get(3, 2) == 0.0f && c.Get(3, 3) == 1.0f;
-    if (!orthographic)
-        out = Vector3f(origin.x + offset.x * distance / along, origin.y + offset.y * distance / along,
-                       origin.z + offset.z * distance / along);
-    else
-        out = Vector3f(p.x - (along - distance) * forward.x, p.y - (along - distance) * forward.y, p.z - (along - distance) * forward.z);
-    return true;
 }
 
 // The nearest enabled box the 3D ray meets in its box's plane, within the distance.
@@ -162,172 +98,6 @@ void PlayerFakeSay(const std::string& line)
     }
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-}
-
-// ---- cameras ---------------------------------------------------------------------------
-
-std::vector<Camera*> OrderedCameras(bool offscreen)
-{
-    std::vector<Camera*> cameras;
-    for (Camera* camera : Camera::GetEnabledCameras())
-    {
-        if (camera->GetTargetTexture().IsNull() != offscreen)
-            cameras.push_back(camera);
-    }
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->GetDepth() < b->GetDepth(); });
-    return cameras;
-}
-
-Rectf CameraPixelRect(const Camera& camera, float screenWidth, float screenHeight)
-{
-    const Rectf& v = camera.GetNormalizedViewportRect();
-    float x = v.x * screenWidth;
-    float y = v.y * screenHeight;
-    float right = x + v.width * screenWidth;
-    float top = y + v.height * screenHeight;
-    x = std::max(x, 0.0f);
-    y = std::max(y, 0.0f);
-    right = std::min(right, screenWidth);
-    top = std::min(top, screenHeight);
-    return Rectf(x, y, std::max(right - x, 0.0f), std::max(top - y, 0.0f));
-}
-
-Ray CameraScreenPointToRay(const Camera& camera, const Vector2f& point, float screenWidth, float screenHeight)
-{
-    const GameObject* gameObject = camera.GetGameObjectPtr();
-    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
-    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
-    const Ray failed(position, Vector3f(0.0f, 0.0f, 1.0f));
-    if (transform == nullptr)
-        return failed;
-
-    const Rectf pixels = CameraPixelRect(camera, screenWidth, screenHeight);
-    const float aspect = pixels.height != 0.0f ? pixels.width / pixels.height : 1.0f;
-    Matrix4x4f flip;
-    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
-    Matrix4x4f worldToCamera;
-    MultiplyMatrices4x4(&flip, &worldToLocal, &worldToCamera);
-    Matrix4x4f projection;
-    if (camera.GetOrthographic())
-    {
-        const float s = camera.GetOrthographicSize();
-        projection.SetOrtho(-s * aspect, s * aspect, -s, s, camera.GetNear(), camera.GetFar());
-    }
-    else
-    {
-        projection.SetPerspective(camera.GetFov(), aspect, camera.GetNear(), camera.GetFar());
-    }
-    Matrix4x4f worldToClip;
-    MultiplyMatrices4x4(&projection, &worldToCamera, &worldToClip);
-    CameraMatrices m;
-    InvertMatrix4x4_Full(worldToClip, m.clipToWorld);
-    InvertMatrix4x4_Full(worldToCamera, m.cameraToWorld);
-    m.rect = IntegerPixelRect(pixels);
-    if (m.rect.width == 0.0f || m.rect.height == 0.0f)
-        return failed;
-
-    Vector3f nearPoint;
-    if (!UnProject(m, point, camera.GetNear(), nearPoint))
-        return failed;
-    if (camera.GetOrthographic())
-    {
-        const Vector3f axis = Normalized(m.cameraToWorld.GetAxisZ());
-        return Ray(nearPoint, Vector3f(-axis.x, -axis.y, -axis.z));
-    }
-    Vector3f farPoint;
-    if (!UnProject(m, point, camera.GetNear() + 1000.0f, farPoint))
-        return failed;
-    return Ray(nearPoint, Normalized(Vector3f(farPoint.x - nearPoint.x, farPoint.y - nearPoint.y, farPoint.z - nearPoint.z)));
-}
-
-int32_t FakeCameraPage::GetOnscreenCameraCount()
-{
-    return static_cast<int32_t>(OrderedCameras(false).size());
-}
-
-Object* FakeCameraPage::GetOnscreenCamera(int32_t index)
-{
-    const std::vector<Camera*> cameras = OrderedCameras(false);
-    return index >= 0 && index < static_cast<int32_t>(cameras.size()) ? cameras[static_cast<size_t>(index)] : nullptr;
-}
-
-int32_t FakeCameraPage::GetOffscreenCameraCount()
-{
-    return static_cast<int32_t>(OrderedCameras(true).size());
-}
-
-Object* FakeCameraPage::GetOffscreenCamera(int32_t index)
-{
-    const std::vector<Camera*> cameras = OrderedCameras(true);
-    return index >= 0 && index < static_cast<int32_t>(cameras.size()) ? cameras[static_cast<size_t>(index)] : nullptr;
-}
-
-float FakeCameraPage::CameraGetNear(Camera& camera)
-{
-    return camera.GetNear();
-}
-
-float FakeCameraPage::CameraGetFar(Camera& camera)
-{
-    return camera.GetFar();
-}
-
-void FakeCameraPage::CameraSetOrthographicSize(Camera& camera, float size)
-{
-    camera.SetOrthographicSize(size);
-}
-
-Rectf FakeCameraPage::CameraGetPixelRect(Camera& camera)
-{
-    return CameraPixelRect(camera, ScreenWidth(), ScreenHeight());
-}
-
-Object* FakeCameraPage::CameraGetTargetTexture(Camera& camera)
-{
-    return static_cast<Object*>(camera.GetTargetTexture());
-}
-
-Vector3f FakeCameraPage::CameraScreenToViewportPoint(Camera& camera, const Vector3f& screenPoint)
-{
-    const Rectf r = CameraPixelRect(camera, ScreenWidth(), ScreenHeight());
-    return Vector3f(r.width != 0.0f ? (screenPoint.x - r.x) / r.width : 0.0f, r.height != 0.0f ? (screenPoint.y - r.y) / r.height : 0.0f,
-                    screenPoint.z);
-}
-
-Ray FakeCameraPage::CameraScreenPointToRay(Camera& camera, const Vector2f& screenPoint)
-{
-    return ::CameraScreenPointToRay(camera, screenPoint, ScreenWidth(), ScreenHeight());
-}
-
-float FakeCameraPage::CameraGetOrthographicSize(Camera& camera)
-{
-    return camera.GetOrthographicSize();
-}
-
-float FakeCameraPage::CameraGetDepth(Camera& camera)
-{
-    return camera.GetDepth();
-}
-
-uint32_t FakeCameraPage::CameraGetCullingMask(Camera& camera)
-{
-    return camera.GetCullingMask();
-}
-
-uint32_t FakeCameraPage::CameraGetEventMask(Camera& camera)
-{
-    return camera.GetEventMask();
-}
-
-int32_t FakeCameraPage::CameraGetClearFlags(Camera& camera)
-{
-    return static_cast<int32_t>(camera.GetClearFlags());
-}
-
-Object* FakeCameraPage::CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask)
-{
-    return GetIPhysics2D().CameraRaycast2D(ray, distance, static_cast<int32_t>(layerMask));
 }
 
 // ---- physics2d -------------------------------------------------------------------------
@@ -712,9 +482,7 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
         if (end == std::string::npos)
             end = text.size();
         const std::string name = text.substr(start, end - start);
-        if (name == "cameras")
-            out.cameras = true;
-        else if (name == "physics2d")
+        if (name == "physics2d")
             out.physics2d = true;
         else if (name == "audio")
             out.audio = true;
@@ -734,8 +502,8 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
             out.shortcuts = true;
         else
         {
-            error = "unknown fake '" + name +
-                    "' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
+            error =
+                "unknown fake '" + name + "' (physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
             return false;
         }
         start = end + 1;
@@ -746,11 +514,6 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
 void InstallPlayerFakes(const PlayerFakeSelection& selection)
 {
     RemovePlayerFakes();
-    if (selection.cameras)
-    {
-        s_FakeCameras = new FakeCameraPage();
-        SetCameraServices(s_FakeCameras);
-    }
     if (selection.physics2d)
     {
         s_FakePhysics = new FakePhysics2DPage();
@@ -792,14 +555,17 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
     }
 }
 
+void InstallEarlyPlayerFakes(const PlayerFakeSelection& selection)
+{
+    if (selection.shortcuts)
+    {
+        UIKitApplication::SetShortcutItemsListener(&FakeShortcutsInstalled);
+        s_FakeShortcuts = true;
+    }
+}
+
 void RemovePlayerFakes()
 {
-    if (s_FakeCameras != nullptr)
-    {
-        SetCameraServices(nullptr);
-        delete s_FakeCameras;
-        s_FakeCameras = nullptr;
-    }
     if (s_FakePhysics != nullptr)
     {
         if (GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] == &FakePhysics2DStep)

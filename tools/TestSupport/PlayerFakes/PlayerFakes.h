@@ -12,14 +12,12 @@
 #include "Runtime/Geometry/Rectf.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Services/Audio.h"
-#include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Shell.h"
 #include "Classes/Korva/GameCenterShellServices.h"
 
 class BoxCollider2D;
-class Camera;
 class Collider2D;
 class Rigidbody2D;
 
@@ -33,46 +31,6 @@ class Rigidbody2D;
 using PlayerFakeOutput = std::function<void(const std::string& line)>;
 void SetPlayerFakeOutput(PlayerFakeOutput output);
 void PlayerFakeSay(const std::string& line);
-
-// ---- cameras ---------------------------------------------------------------------------
-//
-// The camera page from the real Camera records of the entered cameras:
-//   - on-screen cameras are those without a target texture, off-screen ones
-//     those with one; each list by ascending depth, equal depths in the order
-//     the cameras entered;
-//   - the pixel rect is the normalized viewport times the screen, its edges
-//     clipped to the screen;
-//   - ScreenPointToRay unprojects the point on the near plane through the
-//     camera's projection (orthographic: along the view axis; perspective:
-//     towards the same point 1000 further), the camera's transform without
-//     scale giving its view; a point that cannot be unprojected gives the
-//     camera's position and direction (0, 0, 1).
-std::vector<Camera*> OrderedCameras(bool offscreen);
-Rectf CameraPixelRect(const Camera& camera, float screenWidth, float screenHeight);
-Ray CameraScreenPointToRay(const Camera& camera, const Vector2f& point, float screenWidth, float screenHeight);
-
-class FakeCameraPage : public CameraServices
-{
-public:
-    int32_t GetOnscreenCameraCount() override;
-    Object* GetOnscreenCamera(int32_t index) override;
-    int32_t GetOffscreenCameraCount() override;
-    Object* GetOffscreenCamera(int32_t index) override;
-    float CameraGetNear(Camera& camera) override;
-    float CameraGetFar(Camera& camera) override;
-    void CameraSetOrthographicSize(Camera& camera, float size) override;
-    Rectf CameraGetPixelRect(Camera& camera) override;
-    Object* CameraGetTargetTexture(Camera& camera) override;
-    Vector3f CameraScreenToViewportPoint(Camera& camera, const Vector3f& screenPoint) override;
-    Ray CameraScreenPointToRay(Camera& camera, const Vector2f& screenPoint) override;
-    float CameraGetOrthographicSize(Camera& camera) override;
-    float CameraGetDepth(Camera& camera) override;
-    uint32_t CameraGetCullingMask(Camera& camera) override;
-    uint32_t CameraGetEventMask(Camera& camera) override;
-    int32_t CameraGetClearFlags(Camera& camera) override;
-    // Through the 2D page (the fake when it is installed).
-    Object* CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask) override;
-};
 
 // ---- physics2d -------------------------------------------------------------------------
 //
@@ -258,7 +216,6 @@ private:
 // The fakes one run chooses, by name.
 struct PlayerFakeSelection
 {
-    bool cameras = false;
     bool physics2d = false;
     bool audio = false;
     bool analytics = false;
@@ -269,11 +226,13 @@ struct PlayerFakeSelection
     bool gamecenterFail = false;
     bool shortcuts = false;
 };
-// "NAME[,NAME...]"; false with "unknown fake '<name>' (cameras, physics2d,
-// audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or
-// shortcuts)".
+// "NAME[,NAME...]"; false with "unknown fake '<name>' (physics2d, audio,
+// analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)".
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
 // defaults back. Main thread, after the engine's modules were installed.
 void InstallPlayerFakes(const PlayerFakeSelection& selection);
+// The fakes that must hear the launch, before the engine starts: the shortcut
+// list's listener. InstallPlayerFakes installs them too.
+void InstallEarlyPlayerFakes(const PlayerFakeSelection& selection);
 void RemovePlayerFakes();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
@@ -9,7 +10,7 @@
 Object* FakeMeshServices::ConstructMesh(MemoryLabel label, ObjectCreationMode mode)
 {
     StartNewMesh();
-    return ProduceObject<ObjectStandIns::Mesh>(label, mode);
+    return ProduceObject<::Mesh>(label, mode);
 }
 
 void FakeMeshServices::StartNewMesh()

@@ -21,7 +21,7 @@
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "tools/TestSupport/LogCapture.h"

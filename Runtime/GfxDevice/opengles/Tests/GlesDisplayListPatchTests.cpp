@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesColorQuadPass.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 
 namespace
 {

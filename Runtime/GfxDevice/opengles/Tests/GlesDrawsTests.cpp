@@ -19,7 +19,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace

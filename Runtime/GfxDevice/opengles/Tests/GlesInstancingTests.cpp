@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GlesInstancingPrograms.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace

@@ -21,7 +21,7 @@
 #include "Runtime/GfxDevice/Tests/GfxTestScene.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 
 namespace
 {

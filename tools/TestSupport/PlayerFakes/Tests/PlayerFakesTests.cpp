@@ -10,7 +10,6 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -63,108 +62,11 @@ protected:
 
 void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
 {
-    // The unprojection through a far plane of 1000 keeps about four digits.
     EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
     EXPECT_NEAR(actual.z, expected.z, 1e-3f) << what;
 }
 } // namespace
-
-TEST_F(PlayerFakesTest, CamerasGoByDepthEqualDepthsInEnteringOrderTargetTexturesOffscreen)
-{
-    Camera& a = Get<Camera>(Make("A", "Camera"));
-    Camera& b = Get<Camera>(Make("B", "Camera"));
-    Camera& c = Get<Camera>(Make("C", "Camera"));
-    Camera& d = Get<Camera>(Make("D", "Camera"));
-    a.SetDepth(1.0f);
-    b.SetDepth(-1.0f);
-    c.SetDepth(1.0f);
-    d.SetDepth(-5.0f);
-    d.SetTargetTexture(PPtr<Object>(a.GetGameObjectPtr()->GetInstanceID()));
-    EXPECT_EQ(OrderedCameras(false), (std::vector<Camera*>{&b, &a, &c}));
-    EXPECT_EQ(OrderedCameras(true), std::vector<Camera*>{&d});
-
-    FakeCameraPage page;
-    EXPECT_EQ(page.GetOnscreenCameraCount(), 3);
-    EXPECT_EQ(page.GetOnscreenCamera(0), &b);
-    EXPECT_EQ(page.GetOnscreenCamera(3), nullptr);
-    EXPECT_EQ(page.GetOffscreenCamera(0), &d);
-    c.SetEnabled(false);
-    EXPECT_EQ(page.GetOnscreenCameraCount(), 2) << "a disabled camera leaves";
-}
-
-TEST_F(PlayerFakesTest, PixelRectsAreTheViewportOnTheScreenClippedToIt)
-{
-    struct Case
-    {
-        Rectf viewport;
-        float width, height;
-        Rectf expected;
-    };
-    const Case cases[] = {
-        {Rectf(0.5f, 0, 0.5f, 1), 1024, 768, Rectf(512, 0, 512, 768)}, {Rectf(0, 0, 1, 1), 1024, 768, Rectf(0, 0, 1024, 768)},
-        {Rectf(-0.5f, 0, 1, 1), 100, 50, Rectf(0, 0, 50, 50)},         {Rectf(0.25f, 0.5f, 1, 1), 200, 100, Rectf(50, 50, 150, 50)},
-        {Rectf(1.5f, 0, 0.5f, 1), 200, 100, Rectf(300, 0, 0, 100)},
-    };
-    Camera& camera = Get<Camera>(Make("Eye", "Camera"));
-    for (const Case& c : cases)
-    {
-        camera.SetNormalizedViewportRect(c.viewport);
-        EXPECT_EQ(CameraPixelRect(camera, c.width, c.height), c.expected) << c.viewport.x << " " << c.viewport.y;
-    }
-}
-
-TEST_F(PlayerFakesTest, RaysStartOnTheNearPlaneOrthographicAndPerspective)
-{
-    GameObject& eye = Make("Eye", "Camera");
-    eye.GetTransform().SetPosition(Vector3f(0, 0, -10));
-    Camera& camera = Get<Camera>(eye);
-    const float aspect = 1024.0f / 768.0f;
-    const float t = std::tan(30.0f * 3.14159265f / 180.0f);
-    const Vector3f ahead(0, 0, 1);
-    const auto unit = [](Vector3f v)
-    {
-        const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        return Vector3f(v.x / length, v.y / length, v.z / length);
-    };
-    struct Case
-    {
-        bool orthographic;
-        Vector2f point;
-        Vector3f origin;
-        Vector3f direction;
-    };
-    const Case cases[] = {
-        {true, Vector2f(512, 384), Vector3f(0, 0, -9.7f), ahead},
-        {true, Vector2f(0, 0), Vector3f(-5 * aspect, -5, -9.7f), ahead},
-        {true, Vector2f(1024, 768), Vector3f(5 * aspect, 5, -9.7f), ahead},
-        {true, Vector2f(0, 768), Vector3f(-5 * aspect, 5, -9.7f), ahead},
-        {false, Vector2f(512, 384), Vector3f(0, 0, -9.7f), ahead},
-        {false, Vector2f(0, 0), Vector3f(-0.3f * t * aspect, -0.3f * t, -9.7f), unit(Vector3f(-t * aspect, -t, 1))},
-        {false, Vector2f(1024, 768), Vector3f(0.3f * t * aspect, 0.3f * t, -9.7f), unit(Vector3f(t * aspect, t, 1))},
-    };
-    for (const Case& c : cases)
-    {
-        camera.SetOrthographic(c.orthographic);
-        const Ray ray = CameraScreenPointToRay(camera, c.point, 1024, 768);
-        SCOPED_TRACE(std::to_string(c.point.x) + " " + std::to_string(c.point.y) + (c.orthographic ? " orthographic" : " perspective"));
-        ExpectNear(ray.m_Origin, c.origin, "origin");
-        ExpectNear(ray.m_Direction, c.direction, "direction");
-    }
-
-    // A camera turned to look down x.
-    eye.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0, 3.14159265f / 2, 0)));
-    camera.SetOrthographic(true);
-    const Ray turned = CameraScreenPointToRay(camera, Vector2f(512, 384), 1024, 768);
-    ExpectNear(turned.m_Origin, Vector3f(0.3f, 0, -10), "turned origin");
-    ExpectNear(turned.m_Direction, Vector3f(1, 0, 0), "turned direction");
-
-    // A degenerate viewport gives the camera's position and (0, 0, 1).
-    camera.SetNormalizedViewportRect(Rectf(0, 0, 0, 0));
-    const Ray none = CameraScreenPointToRay(camera, Vector2f(1, 1), 1024, 768);
-    ExpectNear(none.m_Origin, Vector3f(0, 0, -10), "degenerate origin");
-    ExpectNear(none.m_Direction, ahead, "degenerate direction");
-}
 
 TEST_F(PlayerFakesTest, TriggerPairsEnterOnceByTheirRules)
 {
@@ -379,17 +281,17 @@ TEST(PlayerFakeSelection, NamesAreParsedAndUnknownOnesRefused)
 {
     PlayerFakeSelection selection;
     std::string error;
-    EXPECT_TRUE(ParsePlayerFakeList("cameras,physics2d,audio", selection, error));
-    EXPECT_TRUE(selection.cameras && selection.physics2d && selection.audio);
+    EXPECT_TRUE(ParsePlayerFakeList("physics2d,audio", selection, error));
+    EXPECT_TRUE(selection.physics2d && selection.audio);
     PlayerFakeSelection none;
-    EXPECT_FALSE(ParsePlayerFakeList("cameras,radio", none, error));
-    EXPECT_EQ(error,
-              "unknown fake 'radio' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
+    EXPECT_FALSE(ParsePlayerFakeList("physics2d,radio", none, error));
+    EXPECT_EQ(error, "unknown fake 'radio' (physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
+    EXPECT_FALSE(ParsePlayerFakeList("cameras", none, error)) << "the real cameras answer";
     EXPECT_FALSE(ParsePlayerFakeList("", none, error));
-    EXPECT_EQ(error, "unknown fake '' (cameras, physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
+    EXPECT_EQ(error, "unknown fake '' (physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
     PlayerFakeSelection rest;
     EXPECT_TRUE(ParsePlayerFakeList("analytics,urls,scenes,log", rest, error));
-    EXPECT_TRUE(rest.analytics && rest.urls && rest.scenes && rest.log && !rest.cameras);
+    EXPECT_TRUE(rest.analytics && rest.urls && rest.scenes && rest.log && !rest.physics2d);
     PlayerFakeSelection gameCenter;
     EXPECT_TRUE(ParsePlayerFakeList("gamecenter", gameCenter, error));
     EXPECT_TRUE(gameCenter.gamecenter && !gameCenter.gamecenterFail);

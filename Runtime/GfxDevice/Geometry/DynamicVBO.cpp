@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 

@@ -1,7 +1,7 @@
 // The dynamic vertex buffers over the null device: handles and frames, the
 // three buffer modes, packing and growth, quads, the draw records a chunk
 // gives the device, and counts reported above what was reserved.
-#include "Runtime/Meshes/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 
 #include <cstring>
 #include <memory>
@@ -13,7 +13,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/Tests/DrawRecordingDevice.h"
 #include "Runtime/Logging/Assert.h"
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "tools/TestSupport/LogCapture.h"
 

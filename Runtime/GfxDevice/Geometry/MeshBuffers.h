@@ -39,5 +39,10 @@ void AddDefaultStreamsForDraw(GfxDevice& device, MeshBuffers& buffers, const Dra
 // 0 for the colour and 4 otherwise), the default streams numbered after the
 // geometry's as AddDefaultStreamsToMeshBuffers appends them.
 VertexChannelLayout BuildDeclarationLayout(const VertexChannelLayout& channels, uint32_t requestedChannels);
+// The channels the device always binds (the caps' defaultVertexChannels, their
+// default before the caps exist).
+uint32_t GetRequiredVertexChannels();
+// One more than the highest stream a present channel reads (1 when none is).
+uint32_t GetLayoutStreamCount(const VertexChannelLayout& channels);
 // The mask of the channels a layout holds (dimension not 0).
 uint32_t GetAvailableChannels(const VertexChannelLayout& channels);

@@ -1,24 +1,21 @@
-#include "Runtime/Meshes/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
-namespace
-{
-uint32_t DeviceDefaultChannels()
+uint32_t GetRequiredVertexChannels()
 {
     static const GraphicsCaps s_Defaults;
     const GraphicsCaps* caps = GetGraphicsCaps();
     return caps != nullptr ? caps->defaultVertexChannels : s_Defaults.defaultVertexChannels;
 }
-} // namespace
 
 void AddDefaultStreamsToMeshBuffers(GfxDevice& device, MeshBuffers& buffers, uint32_t vertexCount, uint32_t requestedChannels,
                                     uint32_t availableChannels)
 {
-    const uint32_t missing = requestedChannels & ~availableChannels & DeviceDefaultChannels();
+    const uint32_t missing = requestedChannels & ~availableChannels & GetRequiredVertexChannels();
     bool added[2] = {false, false};
     for (int32_t channel = 0; channel < kVertexChannelCount; ++channel)
     {
@@ -51,17 +48,23 @@ uint32_t GetAvailableChannels(const VertexChannelLayout& channels)
     return mask;
 }
 
-VertexChannelLayout BuildDeclarationLayout(const VertexChannelLayout& channels, uint32_t requestedChannels)
+uint32_t GetLayoutStreamCount(const VertexChannelLayout& channels)
 {
-    const uint32_t available = GetAvailableChannels(channels);
-    const uint32_t required = DeviceDefaultChannels();
-    const uint32_t requested = requestedChannels & (available | required | 0x78u);
-    uint32_t streamCount = 1;
+    uint32_t count = 1;
     for (const ChannelInfo& info : channels.channels)
     {
         if (info.dimension != 0)
-            streamCount = std::max<uint32_t>(streamCount, info.stream + 1u);
+            count = std::max<uint32_t>(count, info.stream + 1u);
     }
+    return count;
+}
+
+VertexChannelLayout BuildDeclarationLayout(const VertexChannelLayout& channels, uint32_t requestedChannels)
+{
+    const uint32_t available = GetAvailableChannels(channels);
+    const uint32_t required = GetRequiredVertexChannels();
+    const uint32_t requested = requestedChannels & (available | required | 0x78u);
+    uint32_t streamCount = GetLayoutStreamCount(channels);
     VertexChannelLayout out = {};
     int32_t defaultStreams[2] = {-1, -1};
     const ChannelInfo* lastTexCoord = nullptr;

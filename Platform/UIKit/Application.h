@@ -1,0 +1,143 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/ObjCRuntime.h"
+
+struct UIKitShortcutItem;
+
+// Stand-in for the platform's UI framework's application model: the shared
+// application, its delegate, the application main and the view records the
+// shell keeps (on Linux they hold geometry, never pixels). Main thread.
+
+struct UIRect
+{
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// A view: bounds in points, a content scale, a superview and subviews.
+struct UIView : ObjCObject
+{
+    UIView();
+    explicit UIView(ObjCClass* cls) : ObjCObject(cls) {}
+    ~UIView() override;
+
+    void AddSubview(UIView* view);
+    void RemoveFromSuperview();
+    // snapshotViewAfterScreenUpdates: a new view of the same bounds (no pixels
+    // here); the caller owns it.
+    UIView* SnapshotViewAfterScreenUpdates(bool afterUpdates);
+
+    UIRect bounds;
+    double contentScaleFactor = 1.0;
+    UIView* superview = nullptr;
+    std::vector<UIView*> subviews;
+};
+
+struct UIViewController;
+
+struct UIWindow : UIView
+{
+    UIWindow();
+    void MakeKeyAndVisible() { visible = true; }
+    UIViewController* rootViewController = nullptr;
+    bool visible = false;
+};
+
+// The stand-in classes' handler slots are the class "UIViewController"'s
+// methods by selector (ObjCSetKnownInstanceMethod adds to or replaces them).
+struct UIViewController : ObjCObject
+{
+    UIViewController();
+    explicit UIViewController(ObjCClass* cls) : ObjCObject(cls) {}
+    UIView* view = nullptr;
+};
+
+// The main screen: 1024 x 768 pixels at scale 1 unless a host set others.
+struct UIScreen
+{
+    static UIScreen& Main();
+    UIRect bounds{0.0, 0.0, 1024.0, 768.0};
+    double scale = 1.0;
+};
+
+class UIApplication;
+
+// What the application tells its delegate, by selector (the C++ methods are
+// the selector's words without colons). Launch options and URLs are given as
+// they come; nil is an empty std::any.
+class UIApplicationDelegate : public ObjCObject
+{
+public:
+    explicit UIApplicationDelegate(ObjCClass* cls) : ObjCObject(cls) {}
+    virtual bool applicationWillFinishLaunchingWithOptions(UIApplication&, const std::any& /*options*/) { return true; }
+    virtual bool applicationDidFinishLaunchingWithOptions(UIApplication&, const std::any& /*options*/) { return true; }
+    virtual void applicationDidBecomeActive(UIApplication&) {}
+    virtual void applicationWillResignActive(UIApplication&) {}
+    virtual void applicationDidEnterBackground(UIApplication&) {}
+    virtual void applicationWillEnterForeground(UIApplication&) {}
+    virtual void applicationDidReceiveMemoryWarning(UIApplication&) {}
+    virtual void applicationWillTerminate(UIApplication&) {}
+    virtual void applicationPerformActionForShortcutItemCompletionHandler(UIApplication&, const UIKitShortcutItem&, void (*)(bool)) {}
+};
+
+// Posted after the delegate method of the same event.
+extern const char* const UIApplicationDidFinishLaunchingNotification;
+extern const char* const UIApplicationDidBecomeActiveNotification;
+extern const char* const UIApplicationWillResignActiveNotification;
+extern const char* const UIApplicationDidEnterBackgroundNotification;
+extern const char* const UIApplicationWillEnterForegroundNotification;
+extern const char* const UIApplicationWillTerminateNotification;
+extern const char* const UIApplicationLaunchOptionsLocalNotificationKey;
+extern const char* const UIApplicationLaunchOptionsRemoteNotificationKey;
+
+// The events the system sends a running application.
+enum class UIApplicationEvent
+{
+    Resign,
+    Activate,
+    Background,
+    Foreground,
+    MemoryWarning,
+};
+
+class UIApplication
+{
+public:
+    static UIApplication& Shared();
+
+    UIApplicationDelegate* GetDelegate() const { return m_Delegate; }
+    // Tests that drive a delegate without the application main.
+    void SetDelegate(UIApplicationDelegate* delegate) { m_Delegate = delegate; }
+    bool IsIgnoringInteractionEvents() const { return m_IgnoringInteraction; }
+    void SetIgnoringInteractionEvents(bool ignoring) { m_IgnoringInteraction = ignoring; }
+
+    // The system's side: delivers the event to the delegate, then posts its
+    // notification.
+    void SendEvent(UIApplicationEvent event);
+    // The home screen's choice of the installed shortcut item of that type;
+    // false, telling nobody, when none of that type is installed.
+    bool ChooseShortcutItem(const std::string& type);
+    // Ends the run: the application main's run loop stops after its turn, and
+    // the delegate hears applicationWillTerminate:.
+    void Terminate();
+
+private:
+    friend int UIApplicationMain(int, char**, const char*, const char*);
+    UIApplicationDelegate* m_Delegate = nullptr;
+    bool m_IgnoringInteraction = false;
+};
+
+// Makes the delegate by its class name (the object runtime's registry; a class
+// that makes no UIApplicationDelegate ends the process with a message), sends
+// it application:willFinishLaunchingWithOptions:,
+// application:didFinishLaunchingWithOptions: and applicationDidBecomeActive:,
+// runs the main run loop until the run ends (Terminate), then sends
+// applicationWillTerminate:. Returns 0.
+int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);

@@ -1,0 +1,191 @@
+#include "Runtime/Camera/CameraPage.h"
+
+#include <iterator>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Services/Physics.h"
+#include "Runtime/Services/Physics2D.h"
+
+namespace
+{
+// The list's cameras that still exist, counted or the one at the index.
+int32_t LiveCameraCount(const RenderManager::CameraList& list)
+{
+    int32_t count = 0;
+    for (InstanceID id : list)
+        count += static_cast<Camera*>(PPtr<Camera>(id)) != nullptr ? 1 : 0;
+    return count;
+}
+
+Object* LiveCameraAt(const RenderManager::CameraList& list, int32_t index)
+{
+    for (InstanceID id : list)
+    {
+        Camera* camera = PPtr<Camera>(id);
+        if (camera != nullptr && index-- == 0)
+            return camera;
+    }
+    return nullptr;
+}
+
+Camera* CameraOfGameObject(GameObject& gameObject)
+{
+    return static_cast<Camera*>(gameObject.QueryComponentByType(Camera::GetClassRecordStatic()));
+}
+} // namespace
+
+CameraPage& GetCameraPage()
+{
+    static CameraPage s_CameraPage;
+    return s_CameraPage;
+}
+
+int32_t CameraPage::GetOnscreenCameraCount()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? LiveCameraCount(manager->GetOnscreenCameras()) : 0;
+}
+
+Object* CameraPage::GetOnscreenCamera(int32_t index)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr && index >= 0 ? LiveCameraAt(manager->GetOnscreenCameras(), index) : nullptr;
+}
+
+int32_t CameraPage::GetOffscreenCameraCount()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? LiveCameraCount(manager->GetOffscreenCameras()) : 0;
+}
+
+Object* CameraPage::GetOffscreenCamera(int32_t index)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr && index >= 0 ? LiveCameraAt(manager->GetOffscreenCameras(), index) : nullptr;
+}
+
+void CameraPage::AddToRenderObjectList(BehaviourListNode& node)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->AddToRenderObjectList(node);
+}
+
+bool CameraPage::AddImageEffect(GameObject& gameObject, MonoBehaviour& behaviour, ImageEffectCallback callback, bool transformsToLDR,
+                                bool opaque)
+{
+    Camera* camera = CameraOfGameObject(gameObject);
+    if (camera == nullptr)
+        return false;
+    camera->AddImageFilter(ImageFilter{&behaviour, callback, transformsToLDR, opaque});
+    return true;
+}
+
+void CameraPage::RemoveImageEffect(GameObject& gameObject, MonoBehaviour& behaviour, ImageEffectCallback callback)
+{
+    if (Camera* camera = CameraOfGameObject(gameObject))
+        camera->RemoveImageFilter(ImageFilter{&behaviour, callback, false, false});
+}
+
+float CameraPage::CameraGetNear(Camera& camera)
+{
+    return camera.GetNear();
+}
+
+float CameraPage::CameraGetFar(Camera& camera)
+{
+    return camera.GetFar();
+}
+
+void CameraPage::CameraSetOrthographicSize(Camera& camera, float size)
+{
+    camera.SetOrthographicSize(size);
+}
+
+Rectf CameraPage::CameraGetPixelRect(Camera& camera)
+{
+    return camera.GetPixelRect();
+}
+
+Object* CameraPage::CameraGetTargetTexture(Camera& camera)
+{
+    return camera.GetTargetTexture();
+}
+
+Vector3f CameraPage::CameraScreenToViewportPoint(Camera& camera, const Vector3f& screenPoint)
+{
+    return camera.ScreenToViewportPoint(screenPoint);
+}
+
+Ray CameraPage::CameraScreenPointToRay(Camera& camera, const Vector2f& screenPoint)
+{
+    return camera.ScreenPointToRay(screenPoint);
+}
+
+float CameraPage::CameraGetOrthographicSize(Camera& camera)
+{
+    return camera.GetOrthographicSize();
+}
+
+float CameraPage::CameraGetDepth(Camera& camera)
+{
+    return camera.GetDepth();
+}
+
+uint32_t CameraPage::CameraGetCullingMask(Camera& camera)
+{
+    return camera.GetCullingMask();
+}
+
+uint32_t CameraPage::CameraGetEventMask(Camera& camera)
+{
+    return camera.GetEventMask();
+}
+
+int32_t CameraPage::CameraGetClearFlags(Camera& camera)
+{
+    return static_cast<int32_t>(camera.GetClearFlags());
+}
+
+Object* CameraPage::CameraRaycast3D(const Ray& ray, float distance, uint32_t layerMask, int32_t triggerInteraction)
+{
+    return GetIRaycast().CameraRaycast(ray, distance, static_cast<int32_t>(layerMask), triggerInteraction);
+}
+
+Object* CameraPage::CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask)
+{
+    return GetIPhysics2D().CameraRaycast2D(ray, distance, static_cast<int32_t>(layerMask));
+}
+
+bool CameraPage::HasCameraWithMotionVectors()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr && manager->HasCameraWithMotionVectors();
+}
+
+void CameraPage::UpdateAllCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->UpdateAllCameras();
+}
+
+void CameraPage::RenderOffscreenCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderOffscreenCameras();
+}
+
+void CameraPage::RenderCameras(int32_t displayIndex)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderCameras(displayIndex);
+}
+
+void CameraPage::ClearIntermediateRenderers()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->ClearIntermediateRenderers();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Runtime/Services/Cameras.h"
+
+// The camera services answered from the real cameras and the render manager.
+// Main thread.
+class CameraPage : public CameraServices
+{
+public:
+    int32_t GetOnscreenCameraCount() override;
+    Object* GetOnscreenCamera(int32_t index) override;
+    int32_t GetOffscreenCameraCount() override;
+    Object* GetOffscreenCamera(int32_t index) override;
+    void AddToRenderObjectList(BehaviourListNode& node) override;
+    bool AddImageEffect(GameObject& gameObject, MonoBehaviour& behaviour, ImageEffectCallback callback, bool transformsToLDR,
+                        bool opaque) override;
+    void RemoveImageEffect(GameObject& gameObject, MonoBehaviour& behaviour, ImageEffectCallback callback) override;
+
+    float CameraGetNear(Camera& camera) override;
+    float CameraGetFar(Camera& camera) override;
+    void CameraSetOrthographicSize(Camera& camera, float size) override;
+    Rectf CameraGetPixelRect(Camera& camera) override;
+    Object* CameraGetTargetTexture(Camera& camera) override;
+    Vector3f CameraScreenToViewportPoint(Camera& camera, const Vector3f& screenPoint) override;
+    Ray CameraScreenPointToRay(Camera& camera, const Vector2f& screenPoint) override;
+    float CameraGetOrthographicSize(Camera& camera) override;
+    float CameraGetDepth(Camera& camera) override;
+    uint32_t CameraGetCullingMask(Camera& camera) override;
+    uint32_t CameraGetEventMask(Camera& camera) override;
+    int32_t CameraGetClearFlags(Camera& camera) override;
+    Object* CameraRaycast3D(const Ray& ray, float distance, uint32_t layerMask, int32_t triggerInteraction) override;
+    Object* CameraRaycast2D(const Ray& ray, float distance, uint32_t layerMask) override;
+
+    bool HasCameraWithMotionVectors() override;
+    void UpdateAllCameras() override;
+    void RenderOffscreenCameras() override;
+    void RenderCameras(int32_t displayIndex) override;
+    void ClearIntermediateRenderers() override;
+};
+
+// The module's one page.
+CameraPage& GetCameraPage();

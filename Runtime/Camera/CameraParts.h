@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Behaviour;
+class MonoBehaviour;
+class Object;
+
+// The per-camera records that the render loops, shadows and intermediate
+// renderers fill. Until those exist the camera creates and destroys them and
+// they hold only what the camera itself keeps in them. Main thread.
+
+// Calls one image effect with the source and destination render textures.
+using ImageFilterCallback = void (*)(MonoBehaviour& behaviour, Object* source, Object* destination);
+
+// One image effect of a camera: equal when the behaviour and the callback are.
+struct ImageFilter
+{
+    Behaviour* behaviour = nullptr;
+    ImageFilterCallback callback = nullptr;
+    bool transformsToLDR = false;
+    bool afterOpaque = false;
+
+    friend bool operator==(const ImageFilter& a, const ImageFilter& b) { return a.behaviour == b.behaviour && a.callback == b.callback; }
+};
+
+// The camera's render-loop object: here its two image-filter lists, each in
+// the order of the filters' components on their game object.
+struct CameraRenderLoop
+{
+    std::vector<ImageFilter> afterOpaqueFilters;
+    std::vector<ImageFilter> afterEverythingFilters;
+
+    // Returns the temporary render textures of the last render and drops its
+    // context; nothing is held yet.
+    void EndRender() {}
+};
+
+// The camera's shadow maps of the last render; none yet.
+struct CameraShadowMapCache
+{
+    void Clear() {}
+};
+
+// Draws submitted for one camera for one frame; none yet.
+struct IntermediateRenderers
+{
+    void Clear(int32_t /*firstIndex*/) {}
+};
+
+// What culling hands to rendering for one camera in one pass; empty until
+// scene culling exists.
+struct CullResults
+{
+};
+
+// The camera events that command buffers attach to.
+constexpr int32_t kCameraEventCount = 23;

@@ -1,0 +1,265 @@
+// The texture path against its library peers, in one run: Texture2D::LoadImage
+// of a 2048 x 2048 PNG against libpng's simplified reader into a buffer, and
+// of a 2048 x 2048 JPEG against tjDecompress2; EncodeImageToPNGBytes of a
+// 1024 x 1024 RGBA32 image against a direct libpng write at compression level
+// 1; Texture2D::UploadTexture of a 1024 x 1024 RGBA32 texture with mips on
+// llvmpipe against raw glTexImage2D of the same levels, with the pixel blocks
+// an upload makes (0: the block is shared with the device, not copied; the
+// contrast, a texture the device must take at power-of-two sizes, makes 2).
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Objects/ClassImplementation.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Tags/NamedObject.h"
+#include "Runtime/Textures/ImageDecoder.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturePage.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+
+namespace
+{
+void StartTextureObjectModel()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    RunObjectModelStartup(
+        [](ClassRegistry& registry)
+        {
+            SetClassImplementation(NamedObject::kClassID, "NamedObject", MakeClassImplementation<NamedObject>());
+            RegisterTextureClassImplementations();
+            RegisterAllClasses(registry);
+        });
+}
+
+// A picture with some structure for the compressors: gradients and noise.
+void FillPicture(Image& image)
+{
+    const int32_t side = image.height;
+    uint32_t noise = 12345;
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < image.rowBytes; ++x)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            image.data[y * image.rowBytes + x] = static_cast<uint8_t>((x + y) / 4 + (noise >> 29));
+        }
+}
+
+std::vector<uint8_t> PictureAsPng(int32_t side)
+{
+    Image picture(side, side, kTexFormatRGBA32);
+    FillPicture(picture);
+    dynamic_array<uint8_t> bytes(MemLabel::TempAlloc);
+    EncodeImageToPNGBytes(picture, bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> PictureAsJpeg(int32_t side)
+{
+    Image picture(side, side, kTexFormatRGB24);
+    FillPicture(picture);
+    tjhandle compressor = tjInitCompress();
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    tjCompress2(compressor, picture.data, side, 0, side, TJPF_RGB, &buffer, &size, TJSAMP_420, 90, 0);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    tjFree(buffer);
+    tjDestroy(compressor);
+    return bytes;
+}
+
+Texture2D& MakeBenchmarkTexture()
+{
+    StartTextureObjectModel();
+    auto* texture =
+        static_cast<Texture2D*>(Object::AllocateAndAssignInstanceID(ProduceObject<Texture2D>(MemLabel::BaseObject, kCreateObjectDefault)));
+    texture->ResetToDefaults();
+    return *texture;
+}
+
+// llvmpipe started, or the benchmark marked skipped.
+bool StartGles(QuenlarTesting::QuenlarGlesEnvironment& gles, benchmark::State& state)
+{
+    if (gles.Start(kGLLevelES3, 64, false))
+        return true;
+    state.SkipWithError("no OpenGL ES context");
+    return false;
+}
+
+// Uploads of a side x side RGBA32 texture with mips, and the pixel blocks
+// each made (0: the texture's block went to the device itself).
+void RunTextureUploads(benchmark::State& state, int32_t side, int32_t npotSupport)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    GetGraphicsCaps()->npotTextureSupport = npotSupport;
+    Texture2D& texture = MakeBenchmarkTexture();
+    texture.InitTexture(side, side, kTexFormatRGBA32, Texture2D::kMipMaps);
+    texture.UploadTexture();
+    glFinish();
+    const uint64_t blocksBefore = SharedTextureData::GetBlocksMade();
+    for (auto _ : state)
+    {
+        texture.UploadTexture();
+        glFinish();
+    }
+    state.counters["blocks_per_upload"] =
+        static_cast<double>(SharedTextureData::GetBlocksMade() - blocksBefore) / static_cast<double>(state.iterations());
+    DestroySingleObject(&texture);
+}
+
+void BM_UploadTexture1024WithMips(benchmark::State& state)
+{
+    RunTextureUploads(state, 1024, 2);
+}
+BENCHMARK(BM_UploadTexture1024WithMips)->Unit(benchmark::kMillisecond);
+
+// The counter's contrast: without non-power-of-two support a 1000 x 1000
+// texture is copied into its two GPU-sized blocks at every upload.
+void BM_UploadTexture1000WithoutNpotSupport(benchmark::State& state)
+{
+    RunTextureUploads(state, 1000, 0);
+}
+BENCHMARK(BM_UploadTexture1000WithoutNpotSupport)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_RawTexImage2D1024WithMips(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    std::vector<uint8_t> chain(static_cast<size_t>(CalculateImageSizeWithFullMipChain(1024, 1024, kTexFormatRGBA32)), 0xCD);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        size_t offset = 0;
+        for (int32_t level = 0, side = 1024; side >= 1; ++level, side /= 2)
+        {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, chain.data() + offset);
+            offset += static_cast<size_t>(side) * side * 4;
+        }
+        glFinish();
+    }
+    glDeleteTextures(1, &name);
+}
+BENCHMARK(BM_RawTexImage2D1024WithMips)->Unit(benchmark::kMillisecond);
+
+void BM_LoadImagePng2048(benchmark::State& state)
+{
+    const std::vector<uint8_t> png = PictureAsPng(2048);
+    Texture2D& texture = MakeBenchmarkTexture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Texture2D::LoadImage(texture, png.data(), png.size(), false, false));
+    DestroySingleObject(&texture);
+}
+BENCHMARK(BM_LoadImagePng2048)->Unit(benchmark::kMillisecond);
+
+void BM_LibpngSimplifiedRead2048(benchmark::State& state)
+{
+    const std::vector<uint8_t> png = PictureAsPng(2048);
+    std::vector<uint8_t> pixels(2048 * 2048 * 4);
+    for (auto _ : state)
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, png.data(), png.size());
+        image.format = PNG_FORMAT_ARGB;
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_LibpngSimplifiedRead2048)->Unit(benchmark::kMillisecond);
+
+void BM_LoadImageJpeg2048(benchmark::State& state)
+{
+    const std::vector<uint8_t> jpeg = PictureAsJpeg(2048);
+    Texture2D& texture = MakeBenchmarkTexture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Texture2D::LoadImage(texture, jpeg.data(), jpeg.size(), false, false));
+    DestroySingleObject(&texture);
+}
+BENCHMARK(BM_LoadImageJpeg2048)->Unit(benchmark::kMillisecond);
+
+void BM_TurboJpegDecompress2048(benchmark::State& state)
+{
+    const std::vector<uint8_t> jpeg = PictureAsJpeg(2048);
+    std::vector<uint8_t> pixels(2048 * 2048 * 3);
+    tjhandle decompressor = tjInitDecompress();
+    for (auto _ : state)
+    {
+        tjDecompress2(decompressor, jpeg.data(), static_cast<unsigned long>(jpeg.size()), pixels.data(), 2048, 0, 2048, TJPF_RGB,
+                      TJFLAG_BOTTOMUP);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    tjDestroy(decompressor);
+}
+BENCHMARK(BM_TurboJpegDecompress2048)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeImageToPNGBytes1024(benchmark::State& state)
+{
+    Image picture(1024, 1024, kTexFormatRGBA32);
+    FillPicture(picture);
+    for (auto _ : state)
+    {
+        dynamic_array<uint8_t> bytes(MemLabel::TempAlloc);
+        benchmark::DoNotOptimize(EncodeImageToPNGBytes(picture, bytes));
+    }
+}
+BENCHMARK(BM_EncodeImageToPNGBytes1024)->Unit(benchmark::kMillisecond);
+
+void AppendBenchmarkPngBytes(png_structp png, png_bytep data, size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void BM_LibpngWriteLevel1_1024(benchmark::State& state)
+{
+    Image picture(1024, 1024, kTexFormatRGBA32);
+    FillPicture(picture);
+    for (auto _ : state)
+    {
+        std::vector<uint8_t> out;
+        out.reserve(4096);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png)) == 0)
+        {
+            png_set_write_fn(png, &out, &AppendBenchmarkPngBytes, nullptr);
+            png_set_compression_level(png, 1);
+            png_set_IHDR(png, info, 1024, 1024, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            for (int32_t row = 1023; row >= 0; --row)
+                png_write_row(png, picture.data + row * picture.rowBytes);
+            png_write_end(png, info);
+        }
+        png_destroy_write_struct(&png, &info);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_LibpngWriteLevel1_1024)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

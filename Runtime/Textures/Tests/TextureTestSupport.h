@@ -1,0 +1,167 @@
+#pragma once
+
+// What the texture tests share: the object model with the real texture
+// classes, and per test a null device that records the texture calls, on caps
+// the test sets.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Objects/ClassImplementation.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Tags/NamedObject.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturePage.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
+
+namespace texture_testing
+{
+class TextureClassesEnvironment : public ObjectModelEnvironment
+{
+protected:
+    void RegisterClassList(ClassRegistry& registry) override
+    {
+        SetClassImplementation(NamedObject::kClassID, "NamedObject", MakeClassImplementation<NamedObject>());
+        RegisterTextureClassImplementations();
+        ObjectModelEnvironment::RegisterClassList(registry);
+    }
+};
+
+// One texture upload as the device saw it.
+struct RecordedUpload
+{
+    TextureID texture;
+    const uint8_t* data;
+    size_t dataSize;
+    int32_t width, height, format, mipCount;
+    uint32_t uploadFlags;
+    int32_t usageMode;
+    std::vector<uint8_t> firstBytes; // up to 64
+};
+
+struct RecordedParams
+{
+    TextureID texture;
+    int32_t dimension, filter, wrap, aniso;
+    bool hasMipMap;
+};
+
+class TextureRecordingDevice : public NullGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode, int32_t colorSpace) override
+    {
+        NullGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
+                                       colorSpace);
+        uploads.push_back({texture, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
+                           std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64))});
+    }
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrap, int32_t anisoLevel, float mipBias,
+                          bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override
+    {
+        NullGfxDevice::SetTextureParams(texture, dimension, filter, wrap, anisoLevel, mipBias, hasMipMap, shadowMode, colorSpace);
+        params.push_back({texture, dimension, filter, wrap, anisoLevel, hasMipMap});
+    }
+    void DeleteTexture(TextureID texture) override
+    {
+        NullGfxDevice::DeleteTexture(texture);
+        deleted.push_back(texture);
+    }
+    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override
+    {
+        NullGfxDevice::ReadbackImage(image, left, bottom, width, height, destX, destY);
+        readbacks.push_back({left, bottom, width, height, destX, destY});
+        return true;
+    }
+    void ClearRecords()
+    {
+        readbacks.clear();
+        uploads.clear();
+        params.clear();
+        deleted.clear();
+    }
+
+    std::vector<RecordedUpload> uploads;
+    std::vector<RecordedParams> params;
+    std::vector<TextureID> deleted;
+    std::vector<std::array<int32_t, 6>> readbacks;
+};
+
+// A registered 2D texture with its defaults, kept in made for destruction.
+inline Texture2D& MakeTestTexture2D(std::vector<Object*>& made)
+{
+    auto* texture =
+        static_cast<Texture2D*>(Object::AllocateAndAssignInstanceID(ProduceObject<Texture2D>(MemLabel::BaseObject, kCreateObjectDefault)));
+    texture->ResetToDefaults();
+    made.push_back(texture);
+    return *texture;
+}
+
+inline GfxDevice* CreateTextureRecordingDevice(int32_t)
+{
+    return KORVA_NEW(TextureRecordingDevice, MemLabel::GfxDevice);
+}
+
+// Caps of a device with full non-power-of-two support, 4096 pixels, every
+// format; tests change what they need.
+class TextureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        SetGfxDeviceFactoryOverride(&CreateTextureRecordingDevice);
+        m_Device = static_cast<TextureRecordingDevice*>(InitializeGfxDevice(0));
+        SetGfxDeviceFactoryOverride(nullptr);
+        ASSERT_NE(m_Device, nullptr);
+        GraphicsCaps& caps = *GetGraphicsCaps();
+        caps.npotTextureSupport = 2;
+        caps.maxTextureSize = 4096;
+        caps.hasHalfFloatLinearFilter = true;
+        caps.hasFloatLinearFilter = true;
+        for (bool& supported : caps.supportsTextureFormat)
+            supported = true;
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Made)
+            DestroySingleObject(object);
+        m_Made.clear();
+        Texture::SetMasterTextureLimit(0, false);
+        Texture::SetAnisotropicFilteringMode(1);
+        DestroyGfxDevice();
+        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+    }
+
+    Texture2D& MakeTexture() { return MakeTestTexture2D(m_Made); }
+    // A texture of the size and format, level 0 filled with a counting
+    // pattern (byte i is i * 7 + 1).
+    Texture2D& MakeFilled(int32_t width, int32_t height, int32_t format, bool mips)
+    {
+        Texture2D& texture = MakeTexture();
+        EXPECT_TRUE(texture.InitTexture(width, height, format, mips ? Texture2D::kMipMaps : 0u));
+        uint8_t* bytes = texture.GetTextureData()->GetData();
+        const size_t level0 = static_cast<size_t>(CalculateImageSize(width, height, format));
+        for (size_t i = 0; i < level0; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+        return texture;
+    }
+    void Forget(Object& object) { std::erase(m_Made, &object); }
+
+    TextureRecordingDevice* m_Device = nullptr;
+    std::vector<Object*> m_Made;
+};
+} // namespace texture_testing
