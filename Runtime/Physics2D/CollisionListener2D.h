@@ -15,6 +15,7 @@ struct MessageData;
 struct MessageIdentifier;
 namespace Korva
 {
+class Component;
 }
 
 // One record per pair of colliders that touch, however many fixtures and
