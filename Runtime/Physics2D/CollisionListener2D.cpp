@@ -357,6 +357,7 @@ void CollisionListener2D::Clear()
         event.state = CollisionRecord2D::kDead;
     std::vector<TrackedPair>().swap(m_Tracked);
     std::vector<TrackedPair>().swap(m_Found);
+    std::vector<b2FixtureProxy*>().swap(m_Proxies);
 }
 
 // ---- the dispatch --------------------------------------------------------------------------
@@ -566,7 +567,7 @@ struct NonDynamicProxyQuery
     const b2BroadPhase* broadPhase = nullptr;
     b2Fixture* fixture = nullptr;
     int32_t child = 0;
-    dynamic_array<b2FixtureProxy*>* found = nullptr;
+    std::vector<b2FixtureProxy*>* found = nullptr;
 
     bool QueryCallback(int32_t proxyId)
     {
@@ -585,16 +586,15 @@ void CollisionListener2D::FindNonDynamicPairs(b2World& world)
     if (Physics2DModuleState* state = GetPhysics2DState())
         filter = &state->filter;
     const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
-    dynamic_array<b2FixtureProxy*> proxies(MemLabel::TempAlloc);
+    std::vector<b2FixtureProxy*>& proxies = m_Proxies;
+    // Every pair without a dynamic body and not of two static bodies has a
+    // kinematic side: the static sensors' pairs are all found from there.
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
     {
-        if (body->GetType() == b2_dynamicBody || !body->IsEnabled())
+        if (body->GetType() != b2_kinematicBody || !body->IsEnabled())
             continue;
-        const bool kinematic = body->GetType() == b2_kinematicBody;
         for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
         {
-            if (!kinematic && !fixture->IsSensor())
-                continue;
             for (int32_t child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
             {
                 proxies.clear();
@@ -603,8 +603,7 @@ void CollisionListener2D::FindNonDynamicPairs(b2World& world)
                 for (b2FixtureProxy* proxy : proxies)
                 {
                     b2Fixture* other = proxy->fixture;
-                    const b2BodyType otherType = other->GetBody()->GetType();
-                    if (otherType == b2_dynamicBody || (!kinematic && otherType == b2_staticBody))
+                    if (other->GetBody()->GetType() == b2_dynamicBody)
                         continue;
                     if (!b2TestOverlap(fixture->GetAABB(child), other->GetAABB(proxy->childIndex)))
                         continue;

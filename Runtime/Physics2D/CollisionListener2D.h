@@ -101,7 +101,8 @@ public:
     // The pass at the start of each fixed step, before the library's step: the
     // library refuses every pair without a dynamic body before asking the
     // filter, so kinematic and static-sensor pairs are found here, through the
-    // broad phase, and fed into the entry points above.
+    // broad phase, and fed into the entry points above. Main thread; the pair
+    // lists keep their storage, so a step allocates only when pairs grow.
     void UpdateNonDynamicPairs(b2World& world);
 
     // The record of the pair, null when none.
@@ -149,6 +150,7 @@ private:
     // with the previous step's.
     std::vector<TrackedPair> m_Tracked;
     std::vector<TrackedPair> m_Found;
+    std::vector<b2FixtureProxy*> m_Proxies;
 };
 
 // The world's contact filter: enabled colliders, body types, the layer matrix

@@ -219,7 +219,7 @@ void Physics2DManager::Simulate()
 }
 
 int32_t Physics2DManager::Raycast2D(Physics2DWorld&, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
-                                    const ContactFilter2D*, RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth)
+                                    RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth)
 {
     return Physics2DQuery::Raycast(origin, direction, layerMask, nullptr, false, results, capacity, distance, minDepth, maxDepth);
 }

@@ -77,7 +77,7 @@ public:
     void UpdateInterpolation() override;
     Vector2f GetRigidbodyVelocity(Object& body) override;
     int32_t Raycast2D(Physics2DWorld& world, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
-                      const ContactFilter2D* filter, RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override;
+                      RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override;
     bool GetRayIntersectionAll(Physics2DWorld& world, const Vector3f& origin, const Vector3f& direction, float distance, int32_t layerMask,
                                const ContactFilter2D* filter, dynamic_array<RaycastHit2D>& results) override;
     ScriptingObjectPtr GetManagedCollision2D(const MessageData& data) override;

@@ -46,6 +46,22 @@ b2World* QueryWorld()
 {
     return GetPhysics2DWorldPtr();
 }
+
+// A query's temporary list, on the stack until it outgrows a few entries:
+// the common touch or ray finds one or two colliders.
+template <class T> struct QueryScratch
+{
+    static constexpr size_t kInline = 8;
+    // Raw bytes: the array constructs what it appends.
+    alignas(T) unsigned char storage[sizeof(T) * kInline];
+    dynamic_array<T> array{MemLabel::TempAlloc};
+    QueryScratch()
+    {
+        T* first = reinterpret_cast<T*>(storage);
+        array.assign_external(first, first + kInline);
+        array.clear();
+    }
+};
 } // namespace
 
 Physics2DQueryFilter::Physics2DQueryFilter(int32_t mask, float minimum, float maximum, const Collider2D* ignored)
@@ -72,14 +88,14 @@ bool Physics2DQueryFilter::Passes(const Collider2D* collider) const
 // ---- ray cast ----------------------------------------------------------------------------------
 
 Raycast2DQuery::Raycast2DQuery(const Physics2DQueryFilter& filter, const Vector2f& origin, const Vector2f& end,
-                               dynamic_array<RaycastHit2D>& results)
-    : m_Filter(filter), m_Origin(origin), m_End(end), m_Results(results)
+                               dynamic_array<RaycastHit2D>& results, bool nearestOnly)
+    : m_Filter(filter), m_Origin(origin), m_End(end), m_Results(results), m_HitTriggers(QueriesHitTriggers()), m_NearestOnly(nearestOnly)
 {
 }
 
 float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction)
 {
-    if (fixture->IsSensor() && !QueriesHitTriggers())
+    if (fixture->IsSensor() && !m_HitTriggers)
         return -1.0f;
     Collider2D* collider = Box2DAdapter::GetCollider(*fixture);
     if (collider != nullptr && collider == m_Filter.ignore)
@@ -94,29 +110,30 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     const float dy = point.y - m_Origin.y;
     hit.distance = fraction > 0.0f ? std::sqrt(dx * dx + dy * dy) : 0.0f;
     hit.collider = collider;
+    const float next = m_NearestOnly ? fraction : 1.0f;
     for (RaycastHit2D& existing : m_Results)
     {
         if (existing.collider == collider)
         {
             if (existing.fraction > fraction)
                 existing = hit;
-            return 1.0f;
+            return next;
         }
     }
     m_Results.push_back(hit);
-    return 1.0f;
+    return next;
 }
 
 // ---- point overlap -----------------------------------------------------------------------------
 
 OverlapPointQuery2D::OverlapPointQuery2D(const Vector2f& point, const Physics2DQueryFilter& filter, dynamic_array<Collider2D*>& results)
-    : m_Point(point), m_Filter(filter), m_Results(results)
+    : m_Point(point), m_Filter(filter), m_Results(results), m_HitTriggers(QueriesHitTriggers())
 {
 }
 
 bool OverlapPointQuery2D::ReportFixture(b2Fixture* fixture)
 {
-    if (fixture->IsSensor() && !QueriesHitTriggers())
+    if (fixture->IsSensor() && !m_HitTriggers)
         return true;
     Collider2D* collider = Box2DAdapter::GetCollider(*fixture);
     if (collider == m_Filter.ignore || !m_Filter.Passes(collider))
@@ -331,7 +348,8 @@ int32_t Physics2DQuery::OverlapPoint(const Vector2f& point, int32_t layerMask, c
 }
 
 int32_t Physics2DQuery::RaycastToList(const Vector2f& start, const Vector2f& end, int32_t layerMask, const Collider2D* ignore,
-                                      bool startInColliders, dynamic_array<RaycastHit2D>& results, float minDepth, float maxDepth)
+                                      bool startInColliders, dynamic_array<RaycastHit2D>& results, float minDepth, float maxDepth,
+                                      bool nearestOnly)
 {
     b2World* world = QueryWorld();
     if (world == nullptr)
@@ -342,7 +360,8 @@ int32_t Physics2DQuery::RaycastToList(const Vector2f& start, const Vector2f& end
     const float d2 = dx * dx + dy * dy;
     if (startInColliders || QueriesStartInColliders())
     {
-        dynamic_array<Collider2D*> colliders(MemLabel::TempAlloc);
+        QueryScratch<Collider2D*> scratch;
+        dynamic_array<Collider2D*>& colliders = scratch.array;
         OverlapPoint(start, layerMask, ignore, colliders, filter.minDepth, filter.maxDepth);
         const Vector2f back = d2 > kQueryShortestSquared ? NormalisedOrZero(Vector2f(-dx, -dy)) : Vector2f(0.0f, 0.0f);
         for (Collider2D* collider : colliders)
@@ -356,7 +375,7 @@ int32_t Physics2DQuery::RaycastToList(const Vector2f& start, const Vector2f& end
     }
     if (d2 > kQueryShortestSquared)
     {
-        Raycast2DQuery query(filter, start, end, results);
+        Raycast2DQuery query(filter, start, end, results, nearestOnly);
         world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(end.x, end.y));
         std::sort(results.begin(), results.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
     }
@@ -375,8 +394,9 @@ int32_t Physics2DQuery::Raycast(const Vector2f& origin, const Vector2f& directio
     Vector2f end(origin.x + unit.x * length, origin.y + unit.y * length);
     if (!std::isfinite(std::sqrt((end.x - origin.x) * (end.x - origin.x) + (end.y - origin.y) * (end.y - origin.y))))
         end = Vector2f(origin.x + unit.x * kQueryInfiniteLength, origin.y + unit.y * kQueryInfiniteLength);
-    dynamic_array<RaycastHit2D> hits(MemLabel::TempAlloc);
-    RaycastToList(origin, end, layerMask, ignore, startInColliders, hits, minDepth, maxDepth);
+    QueryScratch<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
+    RaycastToList(origin, end, layerMask, ignore, startInColliders, hits, minDepth, maxDepth, capacity == 1);
     const int32_t count = std::min<int32_t>(capacity, static_cast<int32_t>(hits.size()));
     for (int32_t i = 0; i < count; ++i)
     {
@@ -401,7 +421,8 @@ int32_t Physics2DQuery::GetRayIntersectionAll(const Vector3f& origin, const Vect
     const float zEnd = origin.z + unit.z * length;
     if (std::fabs(origin.z - zEnd) <= 1e-6f)
         return 0;
-    dynamic_array<RaycastHit2D> hits(MemLabel::TempAlloc);
+    QueryScratch<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
     if (RaycastToList(Vector2f(origin.x, origin.y), Vector2f(origin.x + unit.x * length, origin.y + unit.y * length), layerMask, ignore,
                       true, hits, std::min(origin.z, zEnd), std::max(origin.z, zEnd)) == 0)
         return 0;
@@ -435,7 +456,8 @@ int32_t Physics2DQuery::GetRayIntersectionAll(const Vector3f& origin, const Vect
 int32_t Physics2DQuery::GetRayIntersection(const Vector3f& origin, const Vector3f& direction, int32_t layerMask, const Collider2D* ignore,
                                            RaycastHit2D* results, int32_t capacity, float distance)
 {
-    dynamic_array<RaycastHit2D> hits(MemLabel::TempAlloc);
+    QueryScratch<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
     const int32_t count = std::min<int32_t>(capacity, GetRayIntersectionAll(origin, direction, layerMask, ignore, hits, distance));
     for (int32_t i = 0; i < count; ++i)
         results[i] = hits[i];
@@ -453,7 +475,8 @@ int32_t Physics2DQuery::CircleCast(const Vector2f& origin, const Vector2f& direc
     const bool infinite = distance == INFINITY;
     const float length = infinite ? kQueryInfiniteLength : distance;
     const Vector2f end(origin.x + unit.x * length, origin.y + unit.y * length);
-    dynamic_array<RaycastHit2D> hits(MemLabel::TempAlloc);
+    QueryScratch<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
     CircleCast2DQuery query(origin, end, radius, Physics2DQueryFilter(layerMask, minDepth, maxDepth, ignore), hits);
     if (ignoreOwnBody && ignore != nullptr)
     {

@@ -31,11 +31,14 @@ struct Physics2DQueryFilter
     bool Passes(const Collider2D* collider) const;
 };
 
-// The segment cast's collector: one hit per collider, the nearest.
+// The segment cast's collector: one hit per collider, the nearest. With
+// nearestOnly each accepted hit shortens the ray, which leaves the same first
+// hit after the sort for a caller that takes one.
 class Raycast2DQuery : public b2RayCastCallback
 {
 public:
-    Raycast2DQuery(const Physics2DQueryFilter& filter, const Vector2f& origin, const Vector2f& end, dynamic_array<RaycastHit2D>& results);
+    Raycast2DQuery(const Physics2DQueryFilter& filter, const Vector2f& origin, const Vector2f& end, dynamic_array<RaycastHit2D>& results,
+                   bool nearestOnly = false);
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override;
 
 private:
@@ -43,6 +46,8 @@ private:
     Vector2f m_Origin;
     Vector2f m_End;
     dynamic_array<RaycastHit2D>& m_Results;
+    bool m_HitTriggers;
+    bool m_NearestOnly;
 };
 
 // The colliders whose shapes hold a point.
@@ -56,6 +61,7 @@ private:
     Vector2f m_Point;
     Physics2DQueryFilter m_Filter;
     dynamic_array<Collider2D*>& m_Results;
+    bool m_HitTriggers;
 };
 
 // A shape swept from origin to end without rotation; the derived class gives
@@ -122,8 +128,9 @@ namespace Physics2DQuery
 {
 int32_t Raycast(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, const Collider2D* ignore, bool startInColliders,
                 RaycastHit2D* results, int32_t capacity, float distance, float minDepth, float maxDepth);
+// nearestOnly: only the first hit is wanted (see Raycast2DQuery).
 int32_t RaycastToList(const Vector2f& start, const Vector2f& end, int32_t layerMask, const Collider2D* ignore, bool startInColliders,
-                      dynamic_array<RaycastHit2D>& results, float minDepth, float maxDepth);
+                      dynamic_array<RaycastHit2D>& results, float minDepth, float maxDepth, bool nearestOnly = false);
 int32_t GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, int32_t layerMask, const Collider2D* ignore,
                               dynamic_array<RaycastHit2D>& results, float distance);
 int32_t GetRayIntersection(const Vector3f& origin, const Vector3f& direction, int32_t layerMask, const Collider2D* ignore,

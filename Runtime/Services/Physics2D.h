@@ -81,11 +81,11 @@ public:
 
     // The current world; null when there is none.
     virtual Physics2DWorld* GetPhysics2DWorld() { return nullptr; }
-    // Normalises the direction, casts with the filter (null for none) within the
-    // depth range and writes at most capacity hits; the number written.
+    // Normalises the direction, casts within the depth range and writes at
+    // most capacity hits; the number written.
     virtual int32_t Raycast2D(Physics2DWorld&, const Vector2f& /*origin*/, const Vector2f& /*direction*/, float /*distance*/,
-                              int32_t /*layerMask*/, const ContactFilter2D* /*filter*/, RaycastHit2D* /*results*/, int32_t /*capacity*/,
-                              float /*minDepth*/, float /*maxDepth*/)
+                              int32_t /*layerMask*/, RaycastHit2D* /*results*/, int32_t /*capacity*/, float /*minDepth*/,
+                              float /*maxDepth*/)
     {
         return 0;
     }

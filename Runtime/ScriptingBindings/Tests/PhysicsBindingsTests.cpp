@@ -38,7 +38,6 @@ struct PhysicsCast2D
     Vector2f direction;
     float distance;
     int32_t layerMask;
-    const ContactFilter2D* filter;
     int32_t capacity;
     float minDepth;
     float maxDepth;
@@ -77,9 +76,9 @@ public:
 
     Physics2DWorld* GetPhysics2DWorld() override { return world; }
     int32_t Raycast2D(Physics2DWorld&, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
-                      const ContactFilter2D* filter, RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override
+                      RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override
     {
-        casts2D.push_back({origin, direction, distance, layerMask, filter, capacity, minDepth, maxDepth});
+        casts2D.push_back({origin, direction, distance, layerMask, capacity, minDepth, maxDepth});
         const int32_t count = std::min(capacity, static_cast<int32_t>(hits2D.size()));
         for (int32_t i = 0; i < count; ++i)
             results[i] = hits2D[static_cast<size_t>(i)];
@@ -301,7 +300,6 @@ TEST_F(PhysicsBindingsTest, A2DRayCastsForOneHitWithoutFilterAndWritesItWithItsC
     EXPECT_EQ(Vector2f(3.0f, 0.0f), cast.direction) << "the front end normalises";
     EXPECT_EQ(10.0f, cast.distance);
     EXPECT_EQ(-5, cast.layerMask);
-    EXPECT_EQ(nullptr, cast.filter);
     EXPECT_EQ(1, cast.capacity);
     EXPECT_EQ(-1.0f, cast.minDepth);
     EXPECT_EQ(1.0f, cast.maxDepth);
