@@ -463,7 +463,7 @@ void CollisionListener2D::SendEvent(CollisionRecord2D& event, bool changeStopsCa
     }
 }
 
-ScriptingObjectPtr CollisionListener2D::ConvertCollision2D(const CollisionRecord2D& record) const
+ScriptingObjectPtr CollisionListener2D::ConvertCollision2D(const CollisionRecord2D& record)
 {
     const Physics2DScriptingClasses& classes = GetPhysics2DScriptingClasses();
     if (classes.collision2D == nullptr || classes.contactPoint2D == nullptr)

@@ -109,7 +109,9 @@ public:
     const CollisionRecord2D* Find(const Collider2D& a, const Collider2D& b) const;
     size_t GetRecordCount() const { return m_Count; }
 
-    ScriptingObjectPtr ConvertCollision2D(const CollisionRecord2D& record) const;
+    // The managed Collision2D of a queued record as its receiver sees it (see
+    // ViewCollision2D); null without the scripting classes.
+    static ScriptingObjectPtr ConvertCollision2D(const CollisionRecord2D& record);
 
 private:
     struct Slot

@@ -242,10 +242,7 @@ ScriptingObjectPtr Physics2DManager::GetManagedCollision2D(const MessageData& da
 ScriptingObjectPtr Physics2DManager::ConvertCollision2D(const MessageData& data)
 {
     const CollisionRecord2D* record = data.GetData<const CollisionRecord2D*>();
-    Physics2DModuleState* state = GetPhysics2DState();
-    if (record == nullptr || state == nullptr)
-        return nullptr;
-    return state->listener.ConvertCollision2D(*record);
+    return record != nullptr ? CollisionListener2D::ConvertCollision2D(*record) : nullptr;
 }
 
 bool Physics2DManager::GetRayIntersection(const Ray& ray, int32_t layerMask, RaycastHit2D& hit, float distance)
