@@ -25,15 +25,6 @@ void SendThroughComponent(Korva::Component& target, const MessageIdentifier& mes
 
 Physics2DMessageSender s_Physics2DMessageSender = &SendThroughComponent;
 
-uint64_t ContactPairHash(int32_t first, int32_t second)
-{
-    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ULL;
-    key ^= key >> 33;
-    return key;
-}
-
 // The key order: the smaller instance identifier first.
 void OrderPair(const Collider2D*& a, const Collider2D*& b)
 {
@@ -96,6 +87,15 @@ bool CollideShapes(b2Manifold& manifold, const b2Shape& a, int32_t childA, const
 }
 } // namespace
 
+uint64_t Physics2DPairHash(int32_t first, int32_t second)
+{
+    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return key;
+}
+
 void SetPhysics2DMessageSender(Physics2DMessageSender sender)
 {
     s_Physics2DMessageSender = sender != nullptr ? sender : &SendThroughComponent;
@@ -123,7 +123,7 @@ Collision2DView ViewCollision2D(const CollisionRecord2D& record)
 size_t CollisionListener2D::FindSlot(const Collider2D& first, const Collider2D& second) const
 {
     const size_t mask = m_Slots.size() - 1;
-    size_t slot = static_cast<size_t>(ContactPairHash(first.GetInstanceID(), second.GetInstanceID())) & mask;
+    size_t slot = static_cast<size_t>(Physics2DPairHash(first.GetInstanceID(), second.GetInstanceID())) & mask;
     size_t erased = SIZE_MAX;
     for (;;)
     {
@@ -150,7 +150,7 @@ CollisionRecord2D* CollisionListener2D::Lookup(const Collider2D& a, const Collid
     OrderPair(first, second);
     // A probe that meets an erased slot before the key goes on to the key.
     const size_t mask = m_Slots.size() - 1;
-    size_t slot = static_cast<size_t>(ContactPairHash(first->GetInstanceID(), second->GetInstanceID())) & mask;
+    size_t slot = static_cast<size_t>(Physics2DPairHash(first->GetInstanceID(), second->GetInstanceID())) & mask;
     for (;;)
     {
         Slot& entry = m_Slots[slot];
@@ -319,12 +319,17 @@ void CollisionListener2D::SetContactStates(const Collider2D& collider, uint32_t 
     for (Slot& entry : m_Slots)
         if (entry.use == 1 && (entry.first == &collider || entry.second == &collider) && entry.record.state != CollisionRecord2D::kDead)
             entry.record.state = state;
-    for (CollisionRecord2D& event : m_Queue)
-        if (event.colliderA == &collider || event.colliderB == &collider)
-            event.state = CollisionRecord2D::kDead;
+    MarkEventsOfColliderDead(collider);
     // The fixtures go next: the front end's own pairs end as the library ends
     // its contacts on a fixture's destruction.
     ForgetTrackedPairs(collider);
+}
+
+void CollisionListener2D::MarkEventsOfColliderDead(const Collider2D& collider)
+{
+    for (CollisionRecord2D& event : m_Queue)
+        if (event.colliderA == &collider || event.colliderB == &collider)
+            event.state = CollisionRecord2D::kDead;
 }
 
 void CollisionListener2D::RemoveContactsOfCollider(const Collider2D& collider)
@@ -332,9 +337,7 @@ void CollisionListener2D::RemoveContactsOfCollider(const Collider2D& collider)
     for (size_t slot = 0; slot < m_Slots.size(); ++slot)
         if (m_Slots[slot].use == 1 && (m_Slots[slot].first == &collider || m_Slots[slot].second == &collider))
             EraseSlot(slot);
-    for (CollisionRecord2D& event : m_Queue)
-        if (event.colliderA == &collider || event.colliderB == &collider)
-            event.state = CollisionRecord2D::kDead;
+    MarkEventsOfColliderDead(collider);
     ForgetTrackedPairs(collider);
 }
 

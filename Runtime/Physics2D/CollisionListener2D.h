@@ -62,6 +62,10 @@ struct Collision2DView
 };
 Collision2DView ViewCollision2D(const CollisionRecord2D& record);
 
+// The hash of a pair of instance identifiers (the smaller first), shared by
+// the contact map and the manager's ignored pairs.
+uint64_t Physics2DPairHash(int32_t first, int32_t second);
+
 // Where the dispatch's sends go; tests put a recorder in. The default is
 // Component::SendMessage.
 using Physics2DMessageSender = void (*)(Korva::Component& target, const MessageIdentifier& message, MessageData& data);
@@ -140,6 +144,7 @@ private:
     void Rehash(size_t capacity);
     size_t FindSlot(const Collider2D& first, const Collider2D& second) const;
     void ForgetTrackedPairs(const Collider2D& collider);
+    void MarkEventsOfColliderDead(const Collider2D& collider);
     void FindNonDynamicPairs(b2World& world);
     void SendEvent(CollisionRecord2D& event, bool changeStopsCallbacks);
 

@@ -50,15 +50,6 @@ void RestoreStaticPose(b2Body& body, const Rigidbody2D::Pose& pose)
     else
         body.SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
 }
-
-uint64_t IgnoredPairHash(int32_t first, int32_t second)
-{
-    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return key;
-}
 } // namespace
 
 void Physics2DBodyList::PushFront(Physics2DListNode& node)
@@ -417,7 +408,7 @@ void Physics2DManager::UpdateInterpolation()
 size_t Physics2DManager::FindPairSlot(int32_t firstID, int32_t secondID) const
 {
     const size_t mask = m_IgnoredPairs.size() - 1;
-    size_t slot = static_cast<size_t>(IgnoredPairHash(firstID, secondID)) & mask;
+    size_t slot = static_cast<size_t>(Physics2DPairHash(firstID, secondID)) & mask;
     for (;;)
     {
         const IgnoredColliderPair& pair = m_IgnoredPairs[slot];

@@ -62,6 +62,19 @@ template <class T> struct QueryScratch
         array.clear();
     }
 };
+// The first hits to the caller's buffer; an infinite cast's fractions become
+// distances along its 100000-long segment.
+int32_t CopyHits(const dynamic_array<RaycastHit2D>& hits, RaycastHit2D* results, int32_t capacity, bool infinite)
+{
+    const int32_t count = std::min<int32_t>(capacity, static_cast<int32_t>(hits.size()));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        results[i] = hits[i];
+        if (infinite)
+            results[i].fraction *= kQueryInfiniteLength;
+    }
+    return count;
+}
 } // namespace
 
 Physics2DQueryFilter::Physics2DQueryFilter(int32_t mask, float minimum, float maximum, const Collider2D* ignored)
@@ -397,14 +410,7 @@ int32_t Physics2DQuery::Raycast(const Vector2f& origin, const Vector2f& directio
     QueryScratch<RaycastHit2D> scratch;
     dynamic_array<RaycastHit2D>& hits = scratch.array;
     RaycastToList(origin, end, layerMask, ignore, startInColliders, hits, minDepth, maxDepth, capacity == 1);
-    const int32_t count = std::min<int32_t>(capacity, static_cast<int32_t>(hits.size()));
-    for (int32_t i = 0; i < count; ++i)
-    {
-        results[i] = hits[i];
-        if (infinite)
-            results[i].fraction *= kQueryInfiniteLength;
-    }
-    return count;
+    return CopyHits(hits, results, capacity, infinite);
 }
 
 int32_t Physics2DQuery::GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
@@ -488,12 +494,5 @@ int32_t Physics2DQuery::CircleCast(const Vector2f& origin, const Vector2f& direc
         query.SetIgnoreBody(body != nullptr ? body : GetPhysics2DGroundBody());
     }
     query.Run(*world, QueriesStartInColliders());
-    const int32_t count = std::min<int32_t>(capacity, static_cast<int32_t>(hits.size()));
-    for (int32_t i = 0; i < count; ++i)
-    {
-        results[i] = hits[i];
-        if (infinite)
-            results[i].fraction *= kQueryInfiniteLength;
-    }
-    return count;
+    return CopyHits(hits, results, capacity, infinite);
 }

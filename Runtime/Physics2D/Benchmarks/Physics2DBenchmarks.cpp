@@ -350,6 +350,19 @@ void BM_LevelStepInBox2DDirectly(benchmark::State& state)
 }
 BENCHMARK(BM_LevelStepInBox2DDirectly)->Repetitions(5);
 
+// Unit boxes on one static body of the world, at the given centres.
+void AddUnitBoxes(b2World& world, int count, Vector2f (*centre)(int))
+{
+    b2BodyDef def;
+    b2Body* ground = world.CreateBody(&def);
+    b2PolygonShape shape;
+    for (int i = 0; i < count; ++i)
+    {
+        shape.SetAsBox(0.5f, 0.5f, b2Vec2(centre(i).x, centre(i).y), 0.0f);
+        ground->CreateFixture(&shape, 0.0f);
+    }
+}
+
 Vector2f RayBoxCentre(int i)
 {
     return Vector2f(static_cast<float>(i % 20) * 2.0f, static_cast<float>(i / 20) * 2.0f);
@@ -396,13 +409,7 @@ public:
 void BM_1000RaycastsInBox2DDirectly(benchmark::State& state)
 {
     b2World world(b2Vec2(0.0f, 0.0f));
-    b2Body* ground = world.CreateBody(std::make_unique<b2BodyDef>().get());
-    b2PolygonShape shape;
-    for (int i = 0; i < kRayBoxes; ++i)
-    {
-        shape.SetAsBox(0.5f, 0.5f, b2Vec2(RayBoxCentre(i).x, RayBoxCentre(i).y), 0.0f);
-        ground->CreateFixture(&shape, 0.0f);
-    }
+    AddUnitBoxes(world, kRayBoxes, &RayBoxCentre);
     int64_t hits = 0;
     for (auto _ : state)
     {
@@ -457,13 +464,7 @@ public:
 void BM_TouchTestInBox2DDirectly(benchmark::State& state)
 {
     b2World world(b2Vec2(0.0f, 0.0f));
-    b2Body* ground = world.CreateBody(std::make_unique<b2BodyDef>().get());
-    b2PolygonShape shape;
-    for (int i = 0; i < kButtons; ++i)
-    {
-        shape.SetAsBox(0.5f, 0.5f, b2Vec2(ButtonCentre(i).x, ButtonCentre(i).y), 0.0f);
-        ground->CreateFixture(&shape, 0.0f);
-    }
+    AddUnitBoxes(world, kButtons, &ButtonCentre);
     int i = 0;
     int64_t hits = 0;
     for (auto _ : state)

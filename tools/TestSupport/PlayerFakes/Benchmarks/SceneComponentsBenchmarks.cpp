@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Physics2D/Collider2D.h"
