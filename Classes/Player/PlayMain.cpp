@@ -14,8 +14,8 @@
 //   --field-rename <Type>.<old>=<new>  (repeatable) registers that the field
 //                              now called new of the type was stored as old,
 //                              before the engine starts.
-//   --fake NAME[,NAME...]      installs the player's test fakes (physics2d,
-//                              audio, gamecenter, ...) over the service pages.
+//   --fake NAME[,NAME...]      installs the player's test fakes (audio,
+//                              gamecenter, ...) over the service pages.
 //   --fake-gui                 registers the fake GUI module before the engine
 //                              starts: each frame runs a layout and a repaint
 //                              event through every OnGUI, textured rectangles
@@ -76,8 +76,8 @@ const char kPlayUsage[] = "\n"
                           "  --fake-analytics   the printing analytics service: one line per custom event\n"
                           "  --field-rename <Type>.<old>=<new>  (repeatable) the field new of the type was\n"
                           "                     stored as old\n"
-                          "  --fake NAME[,NAME...]  the test fakes: physics2d, audio, analytics, urls, scenes,\n"
-                          "                     log, gamecenter, gamecenter-fail, shortcuts (each\n"
+                          "  --fake NAME[,NAME...]  the test fakes: audio, analytics, urls, scenes, log,\n"
+                          "                     gamecenter, gamecenter-fail, shortcuts (each\n"
                           "                     home-screen action installed says \"shortcut: installed\n"
                           "                     '<title>'\")\n"
                           "  --fake-gui         the fake GUI module: OnGUI layout and repaint every frame,\n"

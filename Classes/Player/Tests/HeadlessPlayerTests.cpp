@@ -743,14 +743,13 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
 {
     const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, KORVA_COMPONENTS_DESCRIPTION);
 
-    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "physics2d,audio"});
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "audio"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     const std::vector<std::string> expected = {
         "cameras 1",
         "ray Ray(origin (0.00, 0.00, -9.70), direction (0.00, 0.00, 1.00))",
         "audio: play 'Beep' on 'Piece'",
-        "trigger: 'Piece' and 'Pickup'",
         "enter Pickup",
         "playing 1",
         "playing 1",
@@ -1092,9 +1091,9 @@ TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAnd
     // Without Game Center the authentication fails and the score is refused
     // at once, without a request; the failing fake answers failure.
     const Run runs[] = {
-        {"signed in", "physics2d,gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
-        {"no game center", "physics2d", {}},
-        {"failing", "physics2d,gamecenter-fail", {}},
+        {"signed in", "gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
+        {"no game center", nullptr, {}},
+        {"failing", "gamecenter-fail", {}},
     };
     for (const Run& run : runs)
     {
@@ -1102,8 +1101,11 @@ TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAnd
         const std::string preferences = m_Folder.Path() + "/prefs-" + std::to_string(m_Runs);
         std::filesystem::create_directories(preferences);
         setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
-        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touch",
-                                              "2 320 568 down", "--touch", "4 320 568 up", "--fake", run.fakes});
+        std::vector<std::string> arguments = {"--bundle", bundle,    "--frames",       "5",       "--dt",        "0.02", "--screen",
+                                              "640x1136", "--touch", "2 320 568 down", "--touch", "4 320 568 up"};
+        if (run.fakes != nullptr)
+            arguments.insert(arguments.end(), {"--fake", run.fakes});
+        const ProcessResult result = RunPlay(arguments);
         unsetenv("KORVA_PREFERENCES_PATH");
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
@@ -1150,8 +1152,8 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
     // A tap counted from the first load of the scene: down in frame 3, up in 4.
     const std::string script = m_Folder.Path() + "/touches.txt";
     std::ofstream(script) << "# a tap after the first load\nafter scene Input\n2 320 568 tap\n";
-    const ProcessResult tapped = RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touches", script,
-                                          "--fake", "physics2d,gamecenter"});
+    const ProcessResult tapped =
+        RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touches", script, "--fake", "gamecenter"});
     EXPECT_EQ(tapped.exitCode, 0) << tapped.out << tapped.err;
     EXPECT_NE(tapped.out.find("OnPress\nOnHoverEnter\nOnHoverStay\n"), std::string::npos) << tapped.out;
     EXPECT_NE(tapped.out.find("OnReleaseOnTarget\nOnRelease\nOnHoverStay\n"), std::string::npos) << tapped.out;
@@ -1299,7 +1301,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
         const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches",
-                                                         KORVA_PROGRESS_TOUCHES, "--fake", "physics2d,audio,analytics,gamecenter,log"});
+                                                         KORVA_PROGRESS_TOUCHES, "--fake", "audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = lines;
@@ -1338,7 +1340,7 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
     const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
     const RunFolders folders = NewRunFolders("level-flow");
     const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches",
-                                                     KORVA_LEVEL_FLOW_TOUCHES, "--fake", "physics2d,analytics,gamecenter,log,scenes"});
+                                                     KORVA_LEVEL_FLOW_TOUCHES, "--fake", "analytics,gamecenter,log,scenes"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     std::vector<std::string> lines = WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions));
@@ -1349,20 +1351,16 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
         "scene: loaded 'Level1'",
         "gamecenter: banner 1",
         "log: Game Center: signed in",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 1 'best_level'",
         "analytics: Level1_complete",
         "log: Game Center: score reported",
         "scene: loaded 'Level2'",
-        "trigger: 'Piece' and 'Wall'",
         "analytics: Level2_fail",
         "scene: loaded 'Level2'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 2 'best_level'",
         "analytics: Level2_complete",
         "log: Game Center: score reported",
         "scene: loaded 'Level3'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 3 'best_level'",
         "analytics: Level3_complete",
         "gamecenter: progress 'achievement_level_8' 100",
@@ -1438,7 +1436,7 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         if (run.muted)
             std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
-                                              "--dt",     "0.02", "--fake",   "physics2d,audio,gamecenter,log,scenes,shortcuts"};
+                                              "--dt",     "0.02", "--fake",   "audio,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -1500,22 +1498,18 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
     // the script's own lines.
     const std::vector<std::string> levels = {
         "scene: loaded 'Level1'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 1 'best_level'",
         "shortcut: installed 'Level 02'",
         "analytics: Level1_complete",
         "log: Game Center: score reported",
         "scene: loaded 'Level2'",
-        "trigger: 'Piece' and 'Wall'",
         "analytics: Level2_fail",
         "scene: loaded 'Level2'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 2 'best_level'",
         "shortcut: installed 'Level 03'",
         "analytics: Level2_complete",
         "log: Game Center: score reported",
         "scene: loaded 'Level3'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 3 'best_level'",
         "shortcut: installed 'Level 04'",
         "analytics: Level3_complete",
@@ -1555,7 +1549,7 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
         SCOPED_TRACE(run.name);
         const RunFolders folders = NewRunFolders("levels");
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1500",
-                                              "--dt",     "0.02", "--fake",   "physics2d,analytics,gamecenter,log,scenes,shortcuts"};
+                                              "--dt",     "0.02", "--fake",   "analytics,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
