@@ -293,6 +293,7 @@ bool KorvaGLESHasExtension(const char* name)
 void KorvaResetShellStateForTests()
 {
     s_SelectedRenderingAPI = 0;
+    DisplayManager::DestroyForTests();
     s_ProbeContext.reset();
     s_MetalBundle = nullptr;
     s_MetalDevice = nullptr;
