@@ -9,6 +9,8 @@
 
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/ScriptingShellServices.h"
+#include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Cameras.h"
 
 namespace
@@ -276,6 +278,48 @@ TEST_F(Surfaces, TeardownReleasesTheEngineSurfacesOfEveryDisplayWithOne)
     s_Steps.clear();
     KorvaTeardownDisplays();
     EXPECT_EQ(s_Steps, Steps{"release-engine"});
+}
+
+// The engine's display count and extents: by the screen of the display list
+// or by index; zeros for what is not a display.
+TEST_F(Surfaces, TheShellServicesAnswerFromTheDisplayManager)
+{
+    ApplicationShellServices& shell = GetScriptingShellServices();
+    UIScreen external;
+    external.bounds = UIRect{0.0, 0.0, 40.0, 30.0};
+    UIScreen::Connect(&external);
+    m_Main->requestRenderingResolution(64.0, 32.0);
+    Recreate({0, 64, 32, 0, 0, 0});
+    EXPECT_EQ(shell.GetDisplayCount(), 2);
+    struct Row
+    {
+        intptr_t display;
+        int32_t systemWidth, renderingWidth;
+    };
+    const Row rows[] = {
+        {0, 128, 64},
+        {reinterpret_cast<intptr_t>(&UIScreen::Main()), 128, 64},
+        {1, 40, 40},
+        {reinterpret_cast<intptr_t>(&external), 40, 40},
+        {2, 0, 0},
+        {-1, 0, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.display);
+        int32_t width = -1, height = -1;
+        shell.GetDisplaySystemExtents(row.display, width, height);
+        EXPECT_EQ(width, row.systemWidth);
+        shell.GetDisplayRenderingExtents(row.display, width, height);
+        EXPECT_EQ(width, row.renderingWidth);
+    }
+    UIScreen::Disconnect(&external);
+    // The main screen before the controller gave it its view.
+    DisplayManager::DestroyForTests();
+    int32_t width = -1, height = -1;
+    shell.GetDisplayRenderingExtents(0, width, height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
 }
 
 TEST(SurfacesScreenScale, NativeScaleWhenAnsweredElseScale)
