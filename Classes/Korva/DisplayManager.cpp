@@ -43,23 +43,28 @@ double RoundedPoints(double points)
 
 ObjCClass& DisplayManagerClass()
 {
-    static ObjCClass& cls = [](ObjCClass& c) -> ObjCClass& {
-        c.AddMethod("screenDidConnect:", [](ObjCObject*, void* argument) {
-            const auto* notification = static_cast<const NSNotification*>(argument);
-            DisplayManager::Instance().screenDidConnect(static_cast<const UIScreen*>(notification->object));
-        });
-        c.AddMethod("screenDidDisconnect:", [](ObjCObject*, void* argument) {
-            const auto* notification = static_cast<const NSNotification*>(argument);
-            DisplayManager::Instance().screenDidDisconnect(static_cast<const UIScreen*>(notification->object));
-        });
+    static ObjCClass& cls = [](ObjCClass& c) -> ObjCClass&
+    {
+        c.AddMethod("screenDidConnect:",
+                    [](ObjCObject*, void* argument)
+                    {
+                        const auto* notification = static_cast<const NSNotification*>(argument);
+                        DisplayManager::Instance().screenDidConnect(static_cast<const UIScreen*>(notification->object));
+                    });
+        c.AddMethod("screenDidDisconnect:",
+                    [](ObjCObject*, void* argument)
+                    {
+                        const auto* notification = static_cast<const NSNotification*>(argument);
+                        DisplayManager::Instance().screenDidDisconnect(static_cast<const UIScreen*>(notification->object));
+                    });
         return c;
     }(ObjCRegisterClass("DisplayManager", "NSObject"));
     return cls;
 }
 } // namespace
 
-SurfaceChanges UpdateSurfaceRecord(KorvaDisplaySurfaceBase& surface, double systemWidth, double systemHeight, const RenderingSurfaceParams& params,
-                                   bool supportsMSAA)
+SurfaceChanges UpdateSurfaceRecord(KorvaDisplaySurfaceBase& surface, double systemWidth, double systemHeight,
+                                   const RenderingSurfaceParams& params, bool supportsMSAA)
 {
     SurfaceChanges changes;
     changes.systemChanged = surface.systemWidth != systemWidth || surface.systemHeight != systemHeight;
@@ -136,7 +141,8 @@ void DisplayConnection::createWithWindowAndView(UIWindow* window, UIView* view)
 void DisplayConnection::createView(bool forRendering, bool showRightAway)
 {
     if (m_Screen == &UIScreen::Main())
-        KorvaAssertionFailure("DisplayConnection for mainScreen should be created with createWithWindow:andView:", "Classes/Korva/DisplayManager");
+        KorvaAssertionFailure("DisplayConnection for mainScreen should be created with createWithWindow:andView:",
+                              "Classes/Korva/DisplayManager");
     if (m_View != nullptr)
         return;
     m_OwnWindow = std::make_unique<UIWindow>();
@@ -445,10 +451,12 @@ void KorvaTeardownDisplays()
 {
     if (s_Manager == nullptr)
         return;
-    s_Manager->enumerateDisplaysWithBlock([](DisplayConnection& connection) {
-        KorvaDisplaySurfaceBase& surface = *connection.surface();
-        RunStep(GetDisplaySurfaceSteps(surface.renderingAPI).releaseEngineSurfaces, surface);
-    });
+    s_Manager->enumerateDisplaysWithBlock(
+        [](DisplayConnection& connection)
+        {
+            KorvaDisplaySurfaceBase& surface = *connection.surface();
+            RunStep(GetDisplaySurfaceSteps(surface.renderingAPI).releaseEngineSurfaces, surface);
+        });
 }
 
 void DetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)

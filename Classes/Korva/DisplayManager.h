@@ -102,8 +102,8 @@ struct SurfaceChanges
 // parameters, then updates the record's sizes, flags and sample count. A
 // change of srgbOutput alone is no change; without multisample support the
 // sample count stays 0 and never counts as a change.
-SurfaceChanges UpdateSurfaceRecord(KorvaDisplaySurfaceBase& surface, double systemWidth, double systemHeight, const RenderingSurfaceParams& params,
-                                   bool supportsMSAA);
+SurfaceChanges UpdateSurfaceRecord(KorvaDisplaySurfaceBase& surface, double systemWidth, double systemHeight,
+                                   const RenderingSurfaceParams& params, bool supportsMSAA);
 
 // The work on a surface record that the rendering surface of an API does: the
 // OpenGL ES surface installs its steps at graphics start. Null steps do
@@ -207,8 +207,7 @@ public:
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
 
     // Connections with a surface, in connection order.
-    template<typename F>
-    void enumerateDisplaysWithBlock(F&& block) const
+    template <typename F> void enumerateDisplaysWithBlock(F&& block) const
     {
         for (const Entry& entry : m_Connections)
             if (entry.connection->surface() != nullptr)

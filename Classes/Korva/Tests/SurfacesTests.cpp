@@ -29,16 +29,17 @@ DisplaySurfaceSteps RecordingSteps()
     DisplaySurfaceSteps steps;
     steps.createRecord = CreateRecord;
     steps.supportsMSAA = [] { return s_SupportsMSAA; };
-    steps.hasLayerBuffer = [](const KorvaDisplaySurfaceBase& surface) {
-        return static_cast<const KorvaDisplaySurfaceGLES&>(surface).layerFramebuffer != 0;
-    };
-    steps.setupLayerBuffer = [](KorvaDisplaySurfaceBase& surface) {
+    steps.hasLayerBuffer = [](const KorvaDisplaySurfaceBase& surface)
+    { return static_cast<const KorvaDisplaySurfaceGLES&>(surface).layerFramebuffer != 0; };
+    steps.setupLayerBuffer = [](KorvaDisplaySurfaceBase& surface)
+    {
         static_cast<KorvaDisplaySurfaceGLES&>(surface).layerFramebuffer = 1;
         s_Steps.push_back("layer");
     };
     steps.setupTargetBuffers = [](KorvaDisplaySurfaceBase&) { s_Steps.push_back("target"); };
     steps.setupDepthBuffer = [](KorvaDisplaySurfaceBase&) { s_Steps.push_back("depth"); };
-    steps.wrapEngineSurfaces = [](KorvaDisplaySurfaceBase& surface) {
+    steps.wrapEngineSurfaces = [](KorvaDisplaySurfaceBase& surface)
+    {
         // Stand-in surfaces the disconnect looks for.
         surface.engineColorBuffer = reinterpret_cast<RenderSurfaceBase*>(&surface.targetWidth);
         surface.engineDepthBuffer = reinterpret_cast<RenderSurfaceBase*>(&surface.targetHeight);
@@ -297,12 +298,9 @@ TEST_F(Surfaces, TheShellServicesAnswerFromTheDisplayManager)
         int32_t systemWidth, renderingWidth;
     };
     const Row rows[] = {
-        {0, 128, 64},
-        {reinterpret_cast<intptr_t>(&UIScreen::Main()), 128, 64},
-        {1, 40, 40},
-        {reinterpret_cast<intptr_t>(&external), 40, 40},
-        {2, 0, 0},
-        {-1, 0, 0},
+        {0, 128, 64}, {reinterpret_cast<intptr_t>(&UIScreen::Main()), 128, 64},
+        {1, 40, 40},  {reinterpret_cast<intptr_t>(&external), 40, 40},
+        {2, 0, 0},    {-1, 0, 0},
     };
     for (const Row& row : rows)
     {
