@@ -150,6 +150,8 @@ public:
     UIApplicationDelegate* GetDelegate() const { return m_Delegate; }
     // Tests that drive a delegate without the application main.
     void SetDelegate(UIApplicationDelegate* delegate) { m_Delegate = delegate; }
+    bool IsIdleTimerDisabled() const { return m_IdleTimerDisabled; }
+    void SetIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
     bool IsIgnoringInteractionEvents() const { return m_IgnoringInteraction; }
     void SetIgnoringInteractionEvents(bool ignoring) { m_IgnoringInteraction = ignoring; }
 
@@ -167,6 +169,7 @@ private:
     friend int UIApplicationMain(int, char**, const char*, const char*);
     UIApplicationDelegate* m_Delegate = nullptr;
     bool m_IgnoringInteraction = false;
+    bool m_IdleTimerDisabled = false;
 };
 
 // Makes the delegate by its class name (the object runtime's registry; a class

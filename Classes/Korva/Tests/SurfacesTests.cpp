@@ -9,6 +9,7 @@
 
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Cameras.h"
@@ -330,5 +331,162 @@ TEST(SurfacesScreenScale, NativeScaleWhenAnsweredElseScale)
     EXPECT_FLOAT_EQ(KorvaGetScreenScale(screen), 2.608f);
     screen.nativeScale = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FLOAT_EQ(KorvaGetScreenScale(screen), 1.0f);
+}
+} // namespace
+
+namespace
+{
+class SurfacesScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override { KorvaScreenState = KorvaScreenStateRecord(); }
+    void TearDown() override
+    {
+        KorvaScreenState = KorvaScreenStateRecord();
+        UIApplication::Shared().SetIdleTimerDisabled(false);
+    }
+};
+
+// The orientation the view reports is corrected against its size.
+TEST_F(SurfacesScreen, TheReportedOrientationFollowsTheSize)
+{
+    struct Row
+    {
+        int32_t width, height, orientation, corrected;
+    };
+    const Row rows[] = {
+        {2048, 1536, 1, 3}, {2048, 1536, 2, 4}, {2048, 1536, 3, 3}, {1536, 2048, 3, 2},
+        {1536, 2048, 4, 1}, {1536, 2048, 1, 1}, {1024, 1024, 1, 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.width << "x" << row.height << " " << row.orientation);
+        EXPECT_EQ(UpdateScreenFromSurface(row.width, row.height, row.orientation), row.corrected);
+        EXPECT_EQ(KorvaScreenState.orientation, row.corrected);
+        EXPECT_EQ(KorvaScreenState.requestedOrientation, row.corrected);
+        EXPECT_EQ(KorvaScreenState.renderingWidth, row.width);
+        EXPECT_EQ(KorvaScreenState.renderingHeight, row.height);
+    }
+    // Orientation 0 leaves the rendering size alone.
+    EXPECT_EQ(UpdateScreenFromSurface(10, 20, 0), 0);
+    EXPECT_EQ(KorvaScreenState.screenWidth, 10);
+    EXPECT_EQ(KorvaScreenState.renderingWidth, 1024);
+}
+
+TEST_F(SurfacesScreen, RequestedSizesTakeTheLongSideOfTheOrientation)
+{
+    ScreenManagerIPhone screen;
+    UpdateScreenFromSurface(750, 1334, 1);
+    screen.RequestResolution(1280, 720, 1, 60);
+    EXPECT_EQ(KorvaScreenState.requestedWidth, 720);
+    EXPECT_EQ(KorvaScreenState.requestedHeight, 1280);
+    UpdateScreenFromSurface(750, 1334, 1);
+    EXPECT_EQ(screen.GetWidth(), 720);
+    EXPECT_EQ(screen.GetHeight(), 1280);
+    // A pending landscape request turns it back.
+    screen.RequestOrientation(3);
+    EXPECT_EQ(GetEffectiveOrientation(), 3);
+    EXPECT_EQ(KorvaScreenState.requestedWidth, 1280);
+    // A side of 0 is never swapped and leaves that side to the view.
+    KorvaScreenState.orientationRequestPending = 0;
+    screen.RequestResolution(0, 900);
+    EXPECT_EQ(KorvaScreenState.requestedWidth, 0);
+    EXPECT_EQ(KorvaScreenState.requestedHeight, 900);
+    UpdateScreenFromSurface(750, 1334, 1);
+    EXPECT_EQ(screen.GetWidth(), 750);
+    EXPECT_EQ(screen.GetHeight(), 900);
+}
+
+TEST_F(SurfacesScreen, AutoRotationSurvivesSizeReports)
+{
+    ScreenManagerIPhone screen;
+    screen.RequestOrientation(5);
+    EXPECT_EQ(KorvaScreenState.autorotation, 1);
+    EXPECT_EQ(KorvaScreenState.orientationRequestPending, 1);
+    UpdateScreenFromSurface(2048, 1536, 3);
+    EXPECT_EQ(KorvaScreenState.requestedOrientation, 5);
+    EXPECT_EQ(screen.GetScreenOrientation(), 3);
+    screen.RequestOrientation(1);
+    EXPECT_EQ(KorvaScreenState.autorotation, 0);
+}
+
+TEST_F(SurfacesScreen, SleepTimeoutIsTheIdleTimer)
+{
+    ScreenManagerIPhone screen;
+    EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    screen.SetSleepTimeout(-1);
+    EXPECT_TRUE(UIApplication::Shared().IsIdleTimerDisabled());
+    EXPECT_EQ(screen.GetSleepTimeout(), -1);
+    screen.SetSleepTimeout(15);
+    EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    screen.SetSleepTimeout(0);
+    EXPECT_FALSE(UIApplication::Shared().IsIdleTimerDisabled());
+    EXPECT_FLOAT_EQ(screen.GetDPI(), 0.0f);
+}
+
+// Counts the immediate resolution changes the apply step makes.
+class CountingScreen final : public ScreenManagerIPhone
+{
+public:
+    int32_t calls = 0;
+    int32_t width = 0, height = 0, refresh = 0;
+    bool fullScreen = true;
+    bool SetResolutionImmediate(int32_t w, int32_t h, bool fs, int32_t r) override
+    {
+        ++calls;
+        width = w;
+        height = h;
+        fullScreen = fs;
+        refresh = r;
+        return true;
+    }
+};
+
+TEST_F(SurfacesScreen, ApplyingARequestFillsTheUnsetFieldsAndNothingPendingCallsNothing)
+{
+    CountingScreen screen;
+    UpdateScreenFromSurface(640, 480, 3);
+    EXPECT_FALSE(screen.ApplyPendingResolutionRequest());
+    EXPECT_EQ(screen.calls, 0);
+    screen.RequestResolution(320, 240);
+    EXPECT_TRUE(screen.ApplyPendingResolutionRequest());
+    EXPECT_EQ(screen.calls, 1);
+    EXPECT_EQ(screen.width, 320);
+    EXPECT_EQ(screen.height, 240);
+    EXPECT_FALSE(screen.fullScreen);
+    EXPECT_EQ(screen.refresh, 60);
+    EXPECT_FALSE(screen.ApplyPendingResolutionRequest());
+    EXPECT_EQ(screen.calls, 1);
+    // The quality change's reapply asks for the present size again.
+    UpdateScreenFromSurface(640, 480, 3);
+    screen.ReapplyCurrentResolution();
+    EXPECT_TRUE(screen.ApplyPendingResolutionRequest());
+    EXPECT_EQ(screen.width, 320);
+    EXPECT_EQ(screen.height, 240);
+}
+
+TEST_F(SurfacesScreen, OrientationRequestsAndRefusals)
+{
+    ScreenManagerIPhone screen;
+    UpdateScreenFromSurface(480, 640, 1);
+    testing::internal::CaptureStdout();
+    screen.SetScreenOrientation(3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
+    EXPECT_EQ(screen.GetScreenOrientation(), 1);
+    struct Row
+    {
+        int32_t setting, requested;
+    };
+    for (const Row row : {Row{0, 1}, Row{1, 2}, Row{2, 4}, Row{3, 3}})
+    {
+        screen.ApplyDefaultOrientation(row.setting);
+        EXPECT_EQ(KorvaScreenState.requestedOrientation, row.requested) << row.setting;
+    }
+    screen.ApplyDefaultOrientation(4);
+    EXPECT_EQ(KorvaScreenState.requestedOrientation, 3) << "4 is the caller's";
+    screen.SetAllowedOrientation(1, true);
+    screen.SetAllowedOrientation(8, true);
+    screen.SetAllowedOrientation(1, false);
+    EXPECT_EQ(screen.GetAllowedOrientationMask(), 8);
 }
 } // namespace
