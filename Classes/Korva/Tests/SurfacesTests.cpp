@@ -3,6 +3,7 @@
 // steps and a recording camera provider.
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/ScreenManagerIPhone.h"
+#include "Classes/Korva/SurfaceGlue.h"
+#include "Runtime/Services/Quality.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Cameras.h"
@@ -488,5 +491,33 @@ TEST_F(SurfacesScreen, OrientationRequestsAndRefusals)
     screen.SetAllowedOrientation(8, true);
     screen.SetAllowedOrientation(1, false);
     EXPECT_EQ(screen.GetAllowedOrientationMask(), 8);
+}
+} // namespace
+
+namespace
+{
+// Quality settings that exist, at a level of the given anti-aliasing.
+class FixedQuality final : public QualityServices
+{
+public:
+    QualityLevelSettings level;
+    bool HasQualitySettings() override { return true; }
+    const QualityLevelSettings& GetCurrentQualityLevel() override { return level; }
+};
+
+TEST(SurfacesGlue, TheDesiredSampleCountIsTheQualityLevelsClamped)
+{
+    EXPECT_EQ(KorvaGetDesiredSampleCount(2), 2) << "no quality settings: the default";
+    EXPECT_EQ(KorvaGetDesiredSampleCount(9), 4) << "the default clamped too";
+    EXPECT_EQ(KorvaGetDesiredSampleCount(-1), 0);
+    FixedQuality quality;
+    SetQualityServices(&quality);
+    for (const auto& [level, expected] : {std::pair{-3, 0}, std::pair{3, 3}, std::pair{8, 4}, std::pair{0, 0}})
+    {
+        quality.level.antiAliasing = level;
+        EXPECT_EQ(KorvaGetDesiredSampleCount(2), expected) << level;
+    }
+    SetQualityServices(nullptr);
+    EXPECT_FALSE(KorvaGetDisableDepthAndStencil()) << "no player settings";
 }
 } // namespace
