@@ -215,8 +215,9 @@ void KorvaInitMainDisplayRendering();
 NSBundle* KorvaGetMetalBundle();
 void* KorvaGetMetalDevice();
 EAGL::Context* KorvaGetApiProbeEAGLContext();
-// Destroys the probe context once the graphics device is gone, so a host that
-// ends leaves no GL context behind (the driver's memory with it).
+// Destroys the display manager and the probe context once the graphics device
+// is gone, so a host that ends leaves no GL context behind (the driver's
+// memory with it).
 void KorvaReleaseApiProbeEAGLContext();
 void KorvaEndFrameRendering();
 // Whether the OpenGL ES back end reports the extension (false without one).

@@ -281,7 +281,7 @@ DisplayManager& DisplayManager::Instance()
     return *s_Manager;
 }
 
-void DisplayManager::DestroyForTests()
+void DisplayManager::Destroy()
 {
     s_Manager.reset();
 }

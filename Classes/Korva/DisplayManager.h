@@ -197,8 +197,9 @@ public:
     // Once, at launch; a second call fails an assertion and keeps the instance.
     static void Initialize();
     static DisplayManager& Instance();
-    // Drops the instance (tests, which start controllers one after another).
-    static void DestroyForTests();
+    // Drops the instance and its connections: when the device is gone (a host
+    // that ends leaves no display contexts behind), and between tests.
+    static void Destroy();
 
     DisplayConnection* operator[](const UIScreen* screen) const { return display(screen); }
     DisplayConnection* display(const UIScreen* screen) const;

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(EAGL::InitializeDisplay(error)) << error;
         m_Probe.reset(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, nullptr, error));
         ASSERT_NE(m_Probe, nullptr) << error;
-        DisplayManager::DestroyForTests();
+        DisplayManager::Destroy();
         GetEAGLShellServices().SetSelectedRenderingAPI(3);
         InitRenderingGLES(3, nullptr);
         SetGLESProbeContext(m_Probe.get());
@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        DisplayManager::DestroyForTests();
+        DisplayManager::Destroy();
         SetGLESPresentListener(nullptr, nullptr);
         SetDisplaySurfaceSteps(3, DisplaySurfaceSteps());
         SetGLESProbeContext(nullptr);

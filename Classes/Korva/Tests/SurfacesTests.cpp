@@ -88,7 +88,7 @@ class Surfaces : public ::testing::Test
 protected:
     void SetUp() override
     {
-        DisplayManager::DestroyForTests();
+        DisplayManager::Destroy();
         GetEAGLShellServices().SetSelectedRenderingAPI(3);
         SetDisplaySurfaceSteps(3, RecordingSteps());
         s_SupportsMSAA = true;
@@ -102,7 +102,7 @@ protected:
     }
     void TearDown() override
     {
-        DisplayManager::DestroyForTests();
+        DisplayManager::Destroy();
         SetDisplaySurfaceSteps(3, DisplaySurfaceSteps());
         GetEAGLShellServices().SetSelectedRenderingAPI(0);
         UIScreen::Main() = UIScreen();
@@ -317,7 +317,7 @@ TEST_F(Surfaces, TheShellServicesAnswerFromTheDisplayManager)
     }
     UIScreen::Disconnect(&external);
     // The main screen before the controller gave it its view.
-    DisplayManager::DestroyForTests();
+    DisplayManager::Destroy();
     int32_t width = -1, height = -1;
     shell.GetDisplayRenderingExtents(0, width, height);
     EXPECT_EQ(width, 0);
