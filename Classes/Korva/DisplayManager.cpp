@@ -405,28 +405,31 @@ void KorvaInitDisplayIfNeeded(DisplayConnection& connection)
         RunStep(GetDisplaySurfaceSteps(main->surface()->renderingAPI).makeCurrent, *main->surface());
 }
 
-void KorvaGetDisplaySystemExtents(const UIScreen* screen, int32_t& width, int32_t& height)
+namespace
 {
-    width = 0;
-    height = 0;
+// The record of a registered screen, set up on first use; null for others.
+const KorvaDisplaySurfaceBase* InitializedSurfaceOf(const UIScreen* screen)
+{
     DisplayConnection* connection = DisplayManager::Instance().display(screen);
     if (connection == nullptr)
-        return;
+        return nullptr;
     KorvaInitDisplayIfNeeded(*connection);
-    width = static_cast<int32_t>(connection->surface()->systemWidth);
-    height = static_cast<int32_t>(connection->surface()->systemHeight);
+    return connection->surface();
+}
+} // namespace
+
+void KorvaGetDisplaySystemExtents(const UIScreen* screen, int32_t& width, int32_t& height)
+{
+    const KorvaDisplaySurfaceBase* surface = InitializedSurfaceOf(screen);
+    width = surface != nullptr ? static_cast<int32_t>(surface->systemWidth) : 0;
+    height = surface != nullptr ? static_cast<int32_t>(surface->systemHeight) : 0;
 }
 
 void KorvaGetDisplayRenderingExtents(const UIScreen* screen, int32_t& width, int32_t& height)
 {
-    width = 0;
-    height = 0;
-    DisplayConnection* connection = DisplayManager::Instance().display(screen);
-    if (connection == nullptr)
-        return;
-    KorvaInitDisplayIfNeeded(*connection);
-    width = static_cast<int32_t>(connection->surface()->targetWidth);
-    height = static_cast<int32_t>(connection->surface()->targetHeight);
+    const KorvaDisplaySurfaceBase* surface = InitializedSurfaceOf(screen);
+    width = surface != nullptr ? static_cast<int32_t>(surface->targetWidth) : 0;
+    height = surface != nullptr ? static_cast<int32_t>(surface->targetHeight) : 0;
 }
 
 EAGL::Context* KorvaGetMainDisplayContextGLES()
