@@ -81,11 +81,6 @@ struct KorvaFrameStats
     int32_t words5[8];
 };
 
-// The rendering APIs.
-constexpr int32_t apiOpenGLES2 = 2;
-constexpr int32_t apiOpenGLES3 = 3;
-constexpr int32_t apiMetal = 4;
-
 class KorvaAppController : public UIApplicationDelegate
 {
 public:

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int32_t kApiMetal = 4;
 constexpr int32_t kMaxDisplays = 8;
 
 DisplaySurfaceSteps s_GLESSteps;
@@ -89,12 +88,12 @@ SurfaceChanges UpdateSurfaceRecord(KorvaDisplaySurfaceBase& surface, double syst
 
 void SetDisplaySurfaceSteps(int32_t renderingAPI, const DisplaySurfaceSteps& steps)
 {
-    (renderingAPI == kApiMetal ? s_MetalSteps : s_GLESSteps) = steps;
+    (renderingAPI == apiMetal ? s_MetalSteps : s_GLESSteps) = steps;
 }
 
 const DisplaySurfaceSteps& GetDisplaySurfaceSteps(int32_t renderingAPI)
 {
-    return renderingAPI == kApiMetal ? s_MetalSteps : s_GLESSteps;
+    return renderingAPI == apiMetal ? s_MetalSteps : s_GLESSteps;
 }
 
 void SetDisplaySettingsAnswers(const DisplaySettingsAnswers& answers)
@@ -181,7 +180,7 @@ void DisplayConnection::initRendering()
         surface = steps.createRecord(m_View);
     if (surface == nullptr)
     {
-        if (api == kApiMetal)
+        if (api == apiMetal)
             surface = new KorvaDisplaySurfaceMTL();
         else
             surface = new KorvaDisplaySurfaceGLES();
@@ -221,14 +220,14 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
 
 KorvaDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
 {
-    if (m_Surface != nullptr && m_Surface->renderingAPI == kApiMetal)
+    if (m_Surface != nullptr && m_Surface->renderingAPI == apiMetal)
         KorvaAssertionFailure("_surface->api != apiMetal", "Classes/Korva/DisplayManager");
     return static_cast<KorvaDisplaySurfaceGLES*>(m_Surface.get());
 }
 
 KorvaDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
 {
-    if (m_Surface != nullptr && m_Surface->renderingAPI != kApiMetal)
+    if (m_Surface != nullptr && m_Surface->renderingAPI != apiMetal)
         KorvaAssertionFailure("_surface->api == apiMetal", "Classes/Korva/DisplayManager");
     return static_cast<KorvaDisplaySurfaceMTL*>(m_Surface.get());
 }

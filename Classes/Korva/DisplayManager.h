@@ -7,6 +7,11 @@
 #include "Platform/UIKit/Application.h"
 
 struct RenderSurfaceBase;
+
+// The rendering APIs.
+constexpr int32_t apiOpenGLES2 = 2;
+constexpr int32_t apiOpenGLES3 = 3;
+constexpr int32_t apiMetal = 4;
 namespace EAGL
 {
 class Context;

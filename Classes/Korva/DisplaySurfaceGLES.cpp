@@ -1,5 +1,7 @@
 #include "Classes/Korva/DisplaySurfaceGLES.h"
 
+#include "Classes/Korva/CVTextureCache.h"
+
 #include <GLES3/gl3.h>
 
 #include <string>
@@ -88,7 +90,7 @@ ScopedContextGLES::ScopedContextGLES(EAGL::Context* context)
 }
 
 ScopedContextGLES::ScopedContextGLES(const KorvaDisplaySurfaceBase& surface)
-    : ScopedContextGLES(surface.renderingAPI == 4 ? nullptr : static_cast<const KorvaDisplaySurfaceGLES&>(surface).glContext)
+    : ScopedContextGLES(surface.renderingAPI == apiMetal ? nullptr : static_cast<const KorvaDisplaySurfaceGLES&>(surface).glContext)
 {
 }
 
@@ -140,10 +142,18 @@ void SetupTargetBuffersGLES(KorvaDisplaySurfaceGLES& surface)
 {
     ScopedContextGLES scope(surface);
     ReleaseTargetBuffersGLES(surface);
-    // The texture cache (pixel buffers) comes with the video texture caches.
-    if (surface.targetWidth != surface.systemWidth || surface.targetHeight != surface.systemHeight)
+    if (surface.targetWidth != surface.systemWidth || surface.targetHeight != surface.systemHeight || surface.useTextureCache != 0)
     {
-        glGenTextures(1, &surface.targetTexture);
+        if (surface.useTextureCache != 0)
+            surface.textureCache = CreateCVTextureCache();
+        if (surface.textureCache != nullptr)
+        {
+            surface.cacheTexture =
+                CreateCacheTextureForSize(surface.textureCache, surface.targetWidth, surface.targetHeight, &surface.cachePixelBuffer);
+            surface.targetTexture = surface.cacheTexture != nullptr ? GetGLTextureFromCVTextureCache(surface.cacheTexture) : 0;
+        }
+        else
+            glGenTextures(1, &surface.targetTexture);
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glBindTexture(GL_TEXTURE_2D, surface.targetTexture);
@@ -151,8 +161,9 @@ void SetupTargetBuffersGLES(KorvaDisplaySurfaceGLES& surface)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(surface.targetWidth), static_cast<GLsizei>(surface.targetHeight), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (surface.textureCache == nullptr)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(surface.targetWidth), static_cast<GLsizei>(surface.targetHeight),
+                         0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glGenFramebuffers(1, &surface.targetFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFramebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetTexture, 0);
@@ -177,6 +188,13 @@ void ReleaseTargetBuffersGLES(KorvaDisplaySurfaceGLES& surface)
     surface.targetTexture = 0;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // The cache's texture is the cache's to delete.
+    ReleaseCVTexture(surface.cacheTexture);
+    ReleaseCVPixelBuffer(surface.cachePixelBuffer);
+    ReleaseCVTextureCache(surface.textureCache);
+    surface.cacheTexture = nullptr;
+    surface.cachePixelBuffer = nullptr;
+    surface.textureCache = nullptr;
     DeleteFramebuffer(surface.targetFramebuffer);
     DeleteRenderbuffer(surface.msaaRenderbuffer);
     DeleteFramebuffer(surface.msaaFramebuffer);
@@ -306,7 +324,7 @@ DisplaySurfaceSteps GetGLESDisplaySurfaceSteps()
     };
     steps.makeCurrent = [](KorvaDisplaySurfaceBase& surface)
     {
-        if (surface.renderingAPI != 4)
+        if (surface.renderingAPI != apiMetal)
             EAGL::SetCurrentContext(GLES(surface).glContext);
     };
     return steps;

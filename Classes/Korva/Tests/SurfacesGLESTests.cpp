@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "Classes/Korva/CVTextureCache.h"
 #include "Classes/Korva/DisplaySurfaceGLES.h"
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Platform/CoreVideo/CoreVideo.h"
 
 namespace
 {
@@ -69,9 +71,9 @@ protected:
         EAGL::SetCurrentContext(nullptr);
         m_Probe.reset();
     }
-    KorvaDisplaySurfaceGLES& Make(int32_t samples, int32_t width, int32_t height, int32_t noDepth = 0)
+    KorvaDisplaySurfaceGLES& Make(int32_t samples, int32_t width, int32_t height, int32_t noDepth = 0, int32_t cache = 0)
     {
-        m_Main->recreateSurface(RenderingSurfaceParams{samples, width, height, 0, noDepth, 0});
+        m_Main->recreateSurface(RenderingSurfaceParams{samples, width, height, 0, noDepth, cache});
         KorvaDisplaySurfaceGLES& surface = *m_Main->surfaceGLES();
         EAGL::SetCurrentContext(surface.glContext);
         return surface;
@@ -168,6 +170,77 @@ TEST_F(SurfacesGLES, NoDepthAndStencilMakesNoDepthRenderbufferAndRemakingFreesTh
     EXPECT_FALSE(glIsRenderbuffer(oldDepth));
     EXPECT_EQ(DepthAttachmentOf(surface.layerFramebuffer), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SurfacesGLES, TogglingTheTextureCacheReleasesEachObjectOnce)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        KorvaDisplaySurfaceGLES& surface = Make(0, -1, -1, 0, 1);
+        ASSERT_NE(surface.textureCache, nullptr);
+        ASSERT_NE(surface.cacheTexture, nullptr);
+        EXPECT_EQ(surface.targetTexture, GetGLTextureFromCVTextureCache(surface.cacheTexture)) << "the target is the cache's texture";
+        EXPECT_EQ(CVGetLiveObjects().caches, 1);
+        EXPECT_EQ(CVGetLiveObjects().textures, 1);
+        EXPECT_EQ(CVGetLiveObjects().pixelBuffers, 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFramebuffer);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        const uint32_t cacheName = surface.targetTexture;
+        Make(0, -1, -1, 0, 0);
+        EXPECT_EQ(surface.textureCache, nullptr);
+        EXPECT_EQ(surface.targetTexture, 0u) << "the system size needs no target without the cache";
+        EXPECT_FALSE(glIsTexture(cacheName));
+        EXPECT_EQ(CVGetLiveObjects().caches, 0);
+        EXPECT_EQ(CVGetLiveObjects().textures, 0);
+        EXPECT_EQ(CVGetLiveObjects().pixelBuffers, 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A pixel buffer's BGRA bytes come out of its texture as the same colours.
+TEST_F(SurfacesGLES, ACacheTextureHoldsThePixelBuffersColours)
+{
+    KorvaDisplaySurfaceGLES& surface = Make(0, -1, -1);
+    void* cache = CreateCVTextureCache();
+    ASSERT_NE(cache, nullptr);
+    CVPixelBuffer* buffer = nullptr;
+    ASSERT_EQ(CVPixelBufferCreate(2, 1, kCVPixelFormatType_32BGRA, &buffer), kCVReturnSuccess);
+    buffer->bytes = {0x10, 0x20, 0x30, 0xFF, 0xA0, 0xB0, 0xC0, 0x80};
+    void* texture = CreateTextureFromCVTextureCache(cache, buffer, 2, 1);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(GetTextureFromCVTextureCache(texture), GetGLTextureFromCVTextureCache(texture));
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GetGLTextureFromCVTextureCache(texture), 0);
+    EXPECT_EQ(PixelOf(framebuffer, 0, 0), 0xFF102030u);
+    EXPECT_EQ(PixelOf(framebuffer, 1, 0), 0x80A0B0C0u);
+    glDeleteFramebuffers(1, &framebuffer);
+
+    // Failures print their status without a line feed and give null.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateTextureFromCVTextureCache(cache, buffer, 4, 4), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6661");
+    ReleaseCVTexture(texture);
+    CVPixelBufferRelease(buffer);
+    ReleaseCVTextureCache(cache);
+    (void)surface;
+    DisplayManager::Destroy();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateCVTextureCache(), nullptr) << "no main display context";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error at CVOpenGLESTextureCacheCreate: -6661");
+    EXPECT_EQ(CVGetLiveObjects().textures, 0);
+}
+
+TEST(SurfacesGLESDeathTest, TheOtherAPIsTextureStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GetEAGLShellServices().SetSelectedRenderingAPI(4);
+    EXPECT_DEATH(GetGLTextureFromCVTextureCache(nullptr), "KorvaSelectedRenderingAPI\\(\\) != apiMetal");
+    GetEAGLShellServices().SetSelectedRenderingAPI(3);
+    EXPECT_DEATH(GetMetalTextureFromCVTextureCache(nullptr), "KorvaSelectedRenderingAPI\\(\\) == apiMetal");
+    GetEAGLShellServices().SetSelectedRenderingAPI(0);
 }
 
 TEST_F(SurfacesGLES, OpenGLES2FlagsComeFromTheExtensions)
