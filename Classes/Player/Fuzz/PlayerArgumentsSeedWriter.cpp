@@ -17,6 +17,8 @@ int main(int argc, char** argv)
                                  {"--bundle", "lost", "--frames", "5", "--device-lost"},
                                  {"--bundle", "batch", "--frames", "5", "-batchmode"},
                                  {"--bundle", "b", "-screen-width", "640", "--seconds", "1"},
+                                 {"--bundle", "b", "--screen", "320x240@2", "--frames", "5"},
+                                 {"--bundle", "b", "--screen", "640x1136"},
                                  {"--frames", "0"},
                                  {"--frames", "3", "--seconds", "1"},
                                  {"--help"},
