@@ -57,9 +57,8 @@
 namespace
 {
 const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
-                      "                    [--frames-out <dir>] [--audio-out FILE] [--touch \"F X Y PHASE\"]...\n"
-                      "                    [--touches FILE]\n"
-                      "                    [engine flags]\n"
+                      "                    [--frames-out <dir>] [--audio-out FILE] [--screen WxH[@S]]\n"
+                      "                    [--touch \"F X Y PHASE\"]... [--touches FILE] [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
                       "the first scene of the build settings, renders every frame to the graphics\n"
@@ -99,6 +98,8 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     rate, as long as the run: its frames' time, paced or stepped\n"
                       "                     with --dt. Without it there is no audio device and the\n"
                       "                     engine mixes to the no-sound output\n"
+                      "  --screen WxH[@S]   the main screen's bounds in points and its scale (default\n"
+                      "                     1024x768@1): frames are (W x S) x (H x S) pixels\n"
                       "  --device-lost      with --gfx none: start with the null graphics device lost,\n"
                       "                     never to recover: every frame is skipped with a message\n"
                       "  --help             show this text\n"
@@ -417,6 +418,12 @@ ShellRealClock s_ShellRealClock;
 void HostBeforeFirstScene()
 {
     HostRun& run = *s_HostRun;
+    if (run.options.screenWidth > 0)
+    {
+        GetScreenManager().RequestResolution(ScreenPixels(run.options.screenWidth, run.options.screenScale),
+                                             ScreenPixels(run.options.screenHeight, run.options.screenScale));
+        GetScreenManager().ApplyPendingResolutionRequest();
+    }
     if (run.options.nullDevice && IsGfxDevice())
         run.nullDevice = static_cast<HeadlessGfxDevice*>(&GetGfxDevice());
     if (s_RunStart != nullptr)
@@ -640,6 +647,8 @@ void FinishFrameWriterAtExit()
 void HostBeforeApplication()
 {
     HostRun& run = *s_HostRun;
+    if (run.options.screenWidth > 0)
+        ApplyScreenOption(run.options.screenWidth, run.options.screenHeight, run.options.screenScale);
     FileManager::SetFolderPath(FileManager::Folder::Bundle, run.options.bundleFolder.c_str());
     InstallApplicationFolders();
     InstallHeadlessPlayerModules();
@@ -652,9 +661,13 @@ void HostBeforeApplication()
     }
     else
     {
-        // The headless screen's size, its frames read back at each present.
+        // The main screen's size in pixels, its frames read back at each present.
         EAGLShellServices& gles = GetEAGLShellServices();
-        gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
+        if (run.options.screenWidth > 0)
+            gles.SetDisplaySize(ScreenPixels(run.options.screenWidth, run.options.screenScale),
+                                ScreenPixels(run.options.screenHeight, run.options.screenScale));
+        else
+            gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
         s_FrameWriter.Start(run.options.framesOut);
         gles.SetPresentListener(&WritePresentedFrame, nullptr);
     }
@@ -682,6 +695,39 @@ void HostBeforeApplication()
 }
 
 } // namespace
+
+bool ParseScreenOption(const char* text, int32_t& width, int32_t& height, double& scale)
+{
+    int w = 0;
+    int h = 0;
+    double s = 1.0;
+    char end = 0;
+    const int fields = std::sscanf(text, "%dx%d%c", &w, &h, &end);
+    if (fields == 3 && (end != '@' || std::sscanf(text, "%dx%d@%lf%c", &w, &h, &s, &end) != 3))
+        return false;
+    if (fields < 2 || w < 1 || h < 1 || w > 16384 || h > 16384 || !(s > 0.0 && s <= 8.0))
+        return false;
+    const int32_t pixelWidth = ScreenPixels(w, s);
+    const int32_t pixelHeight = ScreenPixels(h, s);
+    if (pixelWidth < 1 || pixelHeight < 1 || pixelWidth > 16384 || pixelHeight > 16384)
+        return false;
+    width = w;
+    height = h;
+    scale = s;
+    return true;
+}
+
+int32_t ScreenPixels(int32_t points, double scale)
+{
+    return static_cast<int32_t>(std::lround(points * scale));
+}
+
+void ApplyScreenOption(int32_t width, int32_t height, double scale)
+{
+    UIScreen& screen = UIScreen::Main();
+    screen.bounds = UIRect{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
+    screen.scale = scale;
+}
 
 const char* GetHeadlessPlayerUsage()
 {
@@ -732,6 +778,18 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
                 return false;
             }
             out.audioOut = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argument, "--screen") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue || !ParseScreenOption(argv[i + 1], out.screenWidth, out.screenHeight, out.screenScale))
+            {
+                error = std::string("--screen takes WxH[@S] (1 to 16384 pixels each way, a scale up to 8), not '") +
+                        (hasValue ? argv[i + 1] : "") + "'";
+                return false;
+            }
+            ++i;
             continue;
         }
         if (std::strcmp(argument, "--gfx") == 0 || std::strcmp(argument, "--frames-out") == 0)

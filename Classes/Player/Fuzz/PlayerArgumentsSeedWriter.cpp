@@ -18,6 +18,8 @@ KORVA_SEED_WRITER(PlayerArgumentsSeedWriter)(int argc, char** argv)
                                  {"--bundle", "batch", "--frames", "5", "-batchmode"},
                                  {"--bundle", "sample", "--frames", "120", "--dt", "0.02", "--audio-out", "run.wav"},
                                  {"--bundle", "b", "-screen-width", "640", "--seconds", "1"},
+                                 {"--bundle", "b", "--screen", "320x240@2", "--frames", "5"},
+                                 {"--bundle", "b", "--screen", "640x1136"},
                                  {"--frames", "0"},
                                  {"--frames", "3", "--seconds", "1"},
                                  {"--help"},

@@ -942,6 +942,8 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
         {"--bundle", m_Folder.Path(), "--frames", "3", "--seconds", "1"},
         {"--bundle", m_Folder.Path(), "--dt", "0"},
         {"--bundle", m_Folder.Path(), "--dt", "fast"},
+        {"--bundle", m_Folder.Path(), "--screen", "320x240@0"},
+        {"--bundle", m_Folder.Path(), "--screen"},
         {"--bundle", m_Folder.Path(), "--dt"},
         {"--bundle", m_Folder.Path(), "--fast"},
         {"--bundle", m_Folder.Path(), "stray"},
@@ -961,9 +963,9 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option :
-         {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>", "--device-lost", "--help",
-          "--version", "-batchmode", "Example:", "Saves and preferences:", "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
+    for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>",
+                               "--screen WxH[@S]", "--device-lost", "--help", "--version", "-batchmode",
+                               "Example:", "Saves and preferences:", "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.err.empty());
 
@@ -984,6 +986,56 @@ TEST(HeadlessPlayerGraphicsStart, WithoutTheNullDeviceOverrideNoDeviceStartsAndT
     EXPECT_FALSE(GetGfxDevice().IsValidState()) << "lost when asked";
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
+}
+
+// --screen WxH[@S]: points and a scale; the pixel sides are checked too.
+TEST(HeadlessPlayerScreenOption, PointsAndAScale)
+{
+    struct Row
+    {
+        const char* text;
+        bool accepted;
+        int32_t width, height;
+        double scale;
+    };
+    const Row rows[] = {
+        {"640x1136", true, 640, 1136, 1.0},       {"320x240@2", true, 320, 240, 2.0}, {"375x667@1.5", true, 375, 667, 1.5},
+        {"320x240@", false, 0, 0, 0.0},           {"320x240@0", false, 0, 0, 0.0},    {"320x240@-2", false, 0, 0, 0.0},
+        {"320x240@9", false, 0, 0, 0.0},          {"320x240@nan", false, 0, 0, 0.0},  {"320x240@2x", false, 0, 0, 0.0},
+        {"320x240x", false, 0, 0, 0.0},           {"0x10", false, 0, 0, 0.0},         {"16384x16384@2", false, 0, 0, 0.0},
+        {"16384x16384", true, 16384, 16384, 1.0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        int32_t width = -1, height = -1;
+        double scale = -1.0;
+        EXPECT_EQ(ParseScreenOption(row.text, width, height, scale), row.accepted);
+        if (!row.accepted)
+        {
+            EXPECT_EQ(width, -1) << "nothing written";
+            continue;
+        }
+        EXPECT_EQ(width, row.width);
+        EXPECT_EQ(height, row.height);
+        EXPECT_DOUBLE_EQ(scale, row.scale);
+    }
+    EXPECT_EQ(ScreenPixels(375, 1.5), 563);
+}
+
+// The presented frames are the main screen's pixels: points times the scale.
+TEST_F(HeadlessPlayerTest, TheScreenOptionSizesThePresentedFramesInPixels)
+{
+    const std::string frames = m_Folder.Path() + "/scaled";
+    const ProcessResult result =
+        Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "2", "--gfx", "gles", "--frames-out", frames, "--screen", "320x240@2"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EAGL::Image image;
+    EAGL::PNGText text;
+    std::string error;
+    ASSERT_TRUE(EAGL::ReadPNGFile(frames + "/frame-00001.png", image, text, error)) << error;
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
 }
 
 TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -148,5 +151,40 @@ TEST_F(CameraTargetTest, ThePixelRectFollowsWhatItIsWorkedOutFrom)
     EXPECT_EQ(camera.GetPixelRect(), Rectf(20.0f, 0.0f, 40.0f, 10.0f)) << "the surface resized";
     camera.SetNormalizedViewportRect(Rectf(0.0f, 0.5f, 1.0f, 0.5f));
     EXPECT_EQ(camera.GetPixelRect(), Rectf(0.0f, 5.0f, 80.0f, 5.0f));
+}
+} // namespace
+
+namespace
+{
+// What a display's disconnect uses: the cameras drawing into either of its
+// surfaces are found and set back to the given buffers.
+TEST_F(CameraTargetTest, CamerasDrawingIntoASurfaceAreFoundAndReset)
+{
+    Camera& colorUser = MakeCamera("Colour");
+    Camera& depthUser = MakeCamera("Depth");
+    Camera& other = MakeCamera("Other");
+    RenderSurfaceBase surfaces[3] = {};
+    RenderSurfaceHandle color = &surfaces[0];
+    RenderSurfaceHandle elsewhere = &surfaces[2];
+    colorUser.SetTargetBuffers(nullptr, 1, &color, nullptr, nullptr);
+    depthUser.SetTargetBuffers(nullptr, 1, &elsewhere, &surfaces[1], nullptr);
+    other.SetTargetBuffers(nullptr, 1, &elsewhere, nullptr, nullptr);
+
+    CameraPage& page = GetCameraPage();
+    std::vector<Camera*> found;
+    page.FindCamerasDrawingInto(&surfaces[0], &surfaces[1], found);
+    std::sort(found.begin(), found.end());
+    std::vector<Camera*> expected{&colorUser, &depthUser};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    found.clear();
+    page.FindCamerasDrawingInto(nullptr, nullptr, found);
+    EXPECT_TRUE(found.empty()) << "null matches no camera on the back buffer";
+
+    for (Camera* camera : expected)
+        page.CameraSetTargetBuffers(*camera, nullptr, nullptr);
+    EXPECT_EQ(colorUser.GetTargetColorBuffer(0), nullptr);
+    EXPECT_EQ(depthUser.GetTargetDepthBuffer(), nullptr);
+    EXPECT_EQ(other.GetTargetColorBuffer(0), elsewhere);
 }
 } // namespace
