@@ -155,6 +155,7 @@ void InitializeEngineClassCallbacks()
     ResourceManager::RegisterTransfers();
     Shader::RegisterTransfers();
     TextAsset::RegisterTransfers();
+    Mesh::RegisterTransfers();
     TagManager::RegisterTransfers();
     MonoScript::RegisterTransfers();
     MonoManager::RegisterTransfers();
@@ -179,6 +180,7 @@ void CleanupEngineClassCallbacks()
     SetPreloadDataAssetQuery(nullptr);
     MonoManager::UnregisterTransfers();
     MonoScript::UnregisterTransfers();
+    Mesh::UnregisterTransfers();
     TextAsset::UnregisterTransfers();
     TagManager::UnregisterTransfers();
     Shader::UnregisterTransfers();

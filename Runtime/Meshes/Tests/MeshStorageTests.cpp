@@ -1,0 +1,411 @@
+// The mesh's stored form and its compressed payload: bit vectors, the codec's
+// rows, byte-for-byte round trips at every level, big-endian and converting
+// reads, and what reading refuses.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Meshes/MeshTransfer.h"
+#include "Runtime/Meshes/Tests/MeshTestSupport.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Services/Physics.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+const bool s_MeshStorageEnvironment = (InstallTestEnvironmentOnce<MeshClassesEnvironment>(), true);
+
+constexpr uint32_t kFixtureVertices = 6;
+
+// Two submeshes, normals, tangents, colours, one uv set, a skin of one, two
+// and four bones, two bind poses and a blend channel "abc" of two frames.
+void FillFixture(Mesh& mesh)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<float> tangents, uv, colors;
+    for (uint32_t i = 0; i < kFixtureVertices; ++i)
+    {
+        const float f = static_cast<float>(i);
+        positions.emplace_back(f * 0.25f - 0.5f, 0.125f * f, 1.0f - 0.2f * f);
+        const float x = 0.1f * f - 0.2f;
+        const float y = 0.3f - 0.05f * f;
+        const float z = std::sqrt(1.0f - x * x - y * y) * (i % 2 == 0 ? 1.0f : -1.0f);
+        normals.emplace_back(x, y, z);
+        for (float v : {y, x, -z, i % 3 == 0 ? -1.0f : 1.0f})
+            tangents.push_back(v);
+        uv.push_back(0.1f * f);
+        uv.push_back(1.0f - 0.15f * f);
+        for (float v : {0.2f * f / 1.2f, 1.0f, 0.5f, 1.0f})
+            colors.push_back(v);
+    }
+    mesh.SetName("fixture");
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.SetNormals(normals.data(), normals.size());
+    mesh.SetTangents(tangents.data(), kFixtureVertices);
+    mesh.SetUv(0, uv.data(), 2, kFixtureVertices);
+    mesh.SetColors(colors.data(), kFixtureVertices);
+    mesh.SetSubMeshCount(2, false);
+    const uint32_t first[] = {0, 1, 2};
+    const uint32_t second[] = {2, 3, 4, 4, 5, 2};
+    EXPECT_TRUE(mesh.SetTriangles(first, 3, 0, 0, true));
+    EXPECT_TRUE(mesh.SetTriangles(second, 6, 1, 0, true));
+    Matrix4x4f poses[2];
+    poses[0].SetIdentity();
+    poses[1].SetIdentity();
+    poses[1].Get(0, 3) = 2.0f;
+    mesh.SetBindPoses(poses, 2);
+    std::vector<BoneInfluence> skin(kFixtureVertices);
+    for (uint32_t i = 0; i < kFixtureVertices; ++i)
+    {
+        const int32_t b = static_cast<int32_t>(i % 2);
+        skin[i] = i < 2   ? BoneInfluence{{1.0f, 0, 0, 0}, {b, 0, 0, 0}}
+                  : i < 4 ? BoneInfluence{{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}}
+                          : BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f}, {1, 0, 1, 0}};
+    }
+    mesh.SetBoneWeights(skin.data(), skin.size());
+    const BlendShapeVertex deltas[] = {{{0.5f, 0, 0}, {}, {}, 1}, {{0, 0.25f, 0}, {}, {}, 4}};
+    mesh.SetBlendShapes(deltas, 2, 1);
+    dynamic_array<MeshBlendShape> shapes(MemLabel::TempAlloc);
+    shapes.push_back({0, 1, false, false});
+    shapes.push_back({1, 1, false, false});
+    std::vector<MeshBlendShapeChannel> channels{{"abc", 0x1234u, 0, 2}};
+    dynamic_array<float> weights(MemLabel::TempAlloc);
+    weights.push_back(50.0f);
+    weights.push_back(100.0f);
+    mesh.SetBlendShapeData(shapes, channels, weights);
+    const uint32_t hashes[] = {11, 22};
+    mesh.SetBoneNameHashes(hashes, 2);
+    mesh.SetRootBoneNameHash(11);
+    mesh.SetMeshUsageFlags(0);
+    mesh.RecalculateBounds();
+}
+
+std::vector<uint8_t> AsVector(const std::string& bytes)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+class MeshStorageTest : public MeshTestBase
+{
+protected:
+    template <class Transfer> Mesh& Read(const std::string& bytes)
+    {
+        Mesh& mesh = NewMesh();
+        BytesSource source(bytes);
+        StreamRead<Transfer>(mesh, source.Get(), 0, source.Size());
+        return mesh;
+    }
+    Mesh& ReadConverting(const std::string& bytes, const TypeTree& tree, uint32_t flags = 0)
+    {
+        Mesh& mesh = NewMesh();
+        BytesSource source(bytes);
+        ConvertingRead(mesh, tree, source.Get(), 0, source.Size(), flags);
+        return mesh;
+    }
+    Mesh& Fixture(uint8_t level)
+    {
+        Mesh& mesh = NewMesh();
+        FillFixture(mesh);
+        mesh.SetMeshCompression(level);
+        return mesh;
+    }
+};
+
+std::vector<float> Channel(const Mesh& mesh, int32_t channel, int32_t dimension)
+{
+    std::vector<float> out(static_cast<size_t>(mesh.GetVertexData().GetVertexCount()) * dimension);
+    mesh.GetChannel(channel, false, dimension, out.data());
+    return out;
+}
+
+// ---- Bit vectors and the codec's rows ----
+
+TEST(MeshStorageBitVectorTest, PackingRows)
+{
+    PackedBitVector equal;
+    const float same[] = {2.5f, 2.5f, 2.5f};
+    equal.PackFloats(same, 1, sizeof(float), 3, 16, false);
+    EXPECT_EQ(equal.m_BitSize, 0u);
+    EXPECT_TRUE(equal.m_Data.empty());
+    float back[3] = {};
+    equal.UnpackFloats(back, 1, sizeof(float), 0, -1);
+    EXPECT_EQ(back[0], 2.5f);
+    EXPECT_EQ(back[2], 2.5f);
+
+    PackedBitVector ints;
+    const uint32_t values[] = {0, 5, 3};
+    ints.PackInts(values, 3);
+    EXPECT_EQ(ints.m_BitSize, 3u);
+    EXPECT_EQ(ints.m_Data.size(), 2u);
+    uint16_t unpacked[3] = {};
+    ints.UnpackInts(unpacked);
+    EXPECT_EQ(unpacked[1], 5u);
+    EXPECT_EQ(unpacked[2], 3u);
+
+    // 32 bits quantise with 4294967295 steps; the range grows the bits only when asked.
+    PackedBitVector wide;
+    const float spread[] = {-8.0f, 0.0f, 8.0f};
+    wide.PackFloats(spread, 1, sizeof(float), 3, 10, true);
+    EXPECT_EQ(wide.m_BitSize, 14u) << "10 + ceil(log2(16))";
+    wide.UnpackFloats(back, 1, sizeof(float), 0, -1);
+    EXPECT_NEAR(back[1], 0.0f, 16.0 / 16383);
+    EXPECT_EQ(back[2], 8.0f);
+}
+
+TEST(MeshStorageBitVectorTest, CorruptVectorsUnpackNothing)
+{
+    PackedBitVector vector;
+    const uint32_t values[] = {7, 7, 7, 7};
+    vector.PackInts(values, 4);
+    vector.m_NumItems = 100;
+    EXPECT_FALSE(vector.IsConsistent());
+    vector.m_NumItems = 4;
+    vector.m_BitSize = 33;
+    EXPECT_FALSE(vector.IsConsistent());
+}
+
+TEST_F(MeshStorageTest, SkinWeightRows)
+{
+    struct Row
+    {
+        BoneInfluence influence;
+        std::vector<uint32_t> weights;
+        std::vector<uint32_t> bones;
+        float decoded[4];
+    };
+    const Row rows[] = {
+        {{{0.5f, 0.5f, 0, 0}, {3, 4, 0, 0}}, {15, 16}, {3, 4}, {15.0f / 31, 16.0f / 31, 0, 0}},
+        {{{0.4f, 0.3f, 0.2f, 0.1f}, {1, 2, 3, 4}}, {12, 9, 6}, {1, 2, 3, 4}, {12.0f / 31, 9.0f / 31, 6.0f / 31, 4.0f / 31}},
+        {{{1.0f, 0, 0, 0}, {5, 0, 0, 0}}, {31}, {5}, {1, 0, 0, 0}},
+    };
+    for (const Row& row : rows)
+    {
+        Mesh& mesh = NewMesh();
+        const Vector3f positions[] = {{0, 0, 0}};
+        mesh.SetVertices(positions, 1);
+        mesh.SetBoneWeights(&row.influence, 1);
+        CompressedMesh packed;
+        packed.Compress(mesh, GetMeshCompressionBits(1));
+        std::vector<uint32_t> weights(packed.m_Weights.m_NumItems), bones(packed.m_BoneIndices.m_NumItems);
+        packed.m_Weights.UnpackInts(weights.data());
+        packed.m_BoneIndices.UnpackInts(bones.data());
+        EXPECT_EQ(weights, row.weights);
+        EXPECT_EQ(bones, row.bones);
+        Mesh& decoded = NewMesh();
+        packed.Decompress(decoded);
+        ASSERT_EQ(decoded.GetSharedData().skin.size(), 1u);
+        const BoneInfluence& back = decoded.GetSharedData().skin[0];
+        for (int32_t j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ(back.weight[j], row.decoded[j]) << j;
+            EXPECT_EQ(back.boneIndex[j], row.decoded[j] != 0 ? row.influence.boneIndex[j] : 0) << j;
+        }
+    }
+}
+
+TEST_F(MeshStorageTest, ColoursOutsideTheUnitRangeDecodeIntoAFloatChannelAndUvInfoNamesTheSets)
+{
+    Mesh& mesh = NewMesh();
+    const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}};
+    mesh.SetVertices(positions, 2);
+    const float colors[] = {-0.5f, 0, 0, 1, 1.5f, 1, 1, 1};
+    mesh.SetColors(colors, 2);
+    const float one[] = {0.25f, 0.75f};
+    const float three[] = {1, 2, 3, 4, 5, 6};
+    mesh.SetUv(0, one, 1, 2);
+    mesh.SetUv(1, three, 3, 2);
+    CompressedMesh packed;
+    packed.Compress(mesh, GetMeshCompressionBits(1));
+    EXPECT_EQ(packed.m_UVInfo, 0x64u);
+    Mesh& decoded = NewMesh();
+    packed.Decompress(decoded);
+    const VertexData& vertices = decoded.GetVertexData();
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelColor).format, kChannelFormatFloat);
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelTexCoord0).dimension, 1u);
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelTexCoord1).dimension, 3u);
+    EXPECT_FALSE(vertices.HasChannel(kShaderChannelTexCoord2));
+    std::vector<float> back(8);
+    decoded.GetColors(back.data());
+    EXPECT_NEAR(back[0], -0.5f, 2.0 / 255);
+    EXPECT_NEAR(back[4], 1.5f, 2.0 / 255);
+    EXPECT_NEAR(Channel(decoded, kShaderChannelTexCoord1, 3)[5], 6.0f, 1e-3);
+}
+
+TEST_F(MeshStorageTest, CorruptCompressedMeshesAreRefusedAndLeaveTheMesh)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(CompressedMesh&);
+    };
+    const Case cases[] = {
+        {"vertex items not a multiple of 3", [](CompressedMesh& m) { m.m_Vertices.m_NumItems -= 1; }},
+        {"normal signs short", [](CompressedMesh& m) { m.m_NormalSigns.m_NumItems -= 1; }},
+        {"bit size above 32", [](CompressedMesh& m) { m.m_Triangles.m_BitSize = 40; }},
+        {"data shorter than its bits", [](CompressedMesh& m) { m.m_UV.m_Data.resize(1); }},
+        {"colours not 4 per vertex", [](CompressedMesh& m) { m.m_FloatColors.m_NumItems = 5; }},
+    };
+    for (const Case& c : cases)
+    {
+        CompressedMesh packed;
+        packed.Compress(Fixture(1), GetMeshCompressionBits(1));
+        EXPECT_TRUE(packed.IsValid());
+        c.damage(packed);
+        Mesh& target = NewMesh();
+        LogCapture log;
+        packed.Decompress(target);
+        EXPECT_EQ(LogCapture::Count("Corrupt compressed mesh"), 1) << c.what;
+        EXPECT_EQ(target.GetVertexData().GetVertexCount(), 0u) << c.what;
+    }
+    // Weight streams longer than the vertices stop at the vertex count.
+    CompressedMesh packed;
+    packed.Compress(Fixture(1), GetMeshCompressionBits(1));
+    std::vector<uint32_t> many(100, 31);
+    packed.m_Weights.PackInts(many.data(), many.size());
+    Mesh& target = NewMesh();
+    packed.Decompress(target);
+    EXPECT_EQ(target.GetSharedData().skin.size(), kFixtureVertices);
+}
+
+// ---- The stored form ----
+
+TEST_F(MeshStorageTest, EveryLevelRoundTripsByteForByte)
+{
+    for (uint8_t level : {0, 1, 2, 3})
+    {
+        Mesh& original = Fixture(level);
+        const std::string first = WriteBytes(original);
+        Mesh& read = Read<StreamReadTransfer>(first);
+        EXPECT_EQ(WriteBytes(read), first) << int(level);
+        EXPECT_EQ(read.GetSubMeshCount(), 2) << int(level);
+        EXPECT_EQ(read.GetSharedData().GetIndexCount(), 9u);
+        EXPECT_EQ(read.GetSharedData().shapeChannels.at(0).name, "abc");
+        EXPECT_EQ(read.GetSharedData().bindPose.size(), 2u);
+        if (level == 0)
+        {
+            EXPECT_EQ(std::memcmp(read.GetVertexData().GetData(), original.GetVertexData().GetData(), original.GetVertexData().GetDataSize()),
+                      0);
+            continue;
+        }
+        const MeshCompressionBits& bits = GetMeshCompressionBits(level);
+        const std::vector<float> before = Channel(original, kShaderChannelVertex, 3);
+        const std::vector<float> after = Channel(read, kShaderChannelVertex, 3);
+        ASSERT_EQ(after.size(), before.size());
+        // One vector holds every coordinate: its range sets the step.
+        const auto [lo, hi] = std::minmax_element(before.begin(), before.end());
+        const double step = (*hi - *lo) / (std::pow(2.0, bits.positions) - 1);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR(after[i], before[i], step) << int(level) << " position item " << i;
+        const std::vector<float> n0 = Channel(original, kShaderChannelNormal, 3);
+        const std::vector<float> n1 = Channel(read, kShaderChannelNormal, 3);
+        for (size_t i = 0; i < n0.size(); ++i)
+            EXPECT_NEAR(n1[i], n0[i], 4.0 / (std::pow(2.0, bits.normals) - 1)) << int(level) << " normal item " << i;
+        EXPECT_EQ(read.GetSharedData().skin[2].weight[1], 16.0f / 31);
+        EXPECT_EQ(read.GetSharedData().skin[4].weight[3], 4.0f / 31);
+    }
+}
+
+TEST_F(MeshStorageTest, StoredLayoutOfTheFieldsAndTheEmptyPayloads)
+{
+    Mesh& mesh = NewMesh();
+    mesh.SetName("m");
+    const std::string bytes = WriteBytes(mesh);
+    // "m" padded (8), one default submesh (4 + 44), empty blend data (16), no
+    // bind poses or hashes (8), root hash (4), flag bytes (4), index buffer,
+    // skin (8), empty vertex data (mask, count, eight channels, size: 48), then
+    // 164 bytes of empty compressed mesh, bounds (24), usage flags (4) and the
+    // two baked arrays.
+    ASSERT_EQ(bytes.size(), 8u + 48 + 16 + 8 + 4 + 4 + 8 + 48 + 164 + 24 + 4 + 8);
+    const size_t compressedAt = 8 + 48 + 16 + 8 + 4 + 4 + 8 + 48;
+    EXPECT_EQ(bytes.substr(compressedAt, 164), std::string(164, '\0'));
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string(8, '\0'));
+    const size_t flagsAt = 8 + 48 + 16 + 8 + 4;
+    EXPECT_EQ(bytes[flagsAt + 1], 1) << "m_IsReadable";
+
+    // A compressed mesh writes empty uncompressed fields; cloning writes the live ones.
+    Mesh& compressed = Fixture(2);
+    const std::string packed = WriteBytes(compressed);
+    const std::string cloned = WriteBytes(compressed, kTransferForCloning);
+    Mesh& fromPacked = Read<StreamReadTransfer>(packed);
+    Mesh& fromClone = NewMesh();
+    {
+        BytesSource source(cloned);
+        StreamRead<StreamReadTransfer>(fromClone, source.Get(), 0, source.Size(), kTransferForCloning);
+    }
+    EXPECT_EQ(fromClone.GetMeshCompression(), 2u);
+    EXPECT_EQ(std::memcmp(fromClone.GetVertexData().GetData(), compressed.GetVertexData().GetData(), compressed.GetVertexData().GetDataSize()),
+              0);
+    EXPECT_EQ(fromPacked.GetVertexData().GetVertexCount(), kFixtureVertices);
+    EXPECT_LT(packed.size(), cloned.size());
+    // The channel "abc": length 3, a, b, c and one zero byte, then hash, frame index and count.
+    const std::string channel = std::string("\x03\0\0\0abc\0", 8) + std::string("\x34\x12\0\0", 4) + std::string(4, '\0') +
+                                std::string("\x02\0\0\0", 4);
+    EXPECT_NE(packed.find(channel), std::string::npos);
+}
+
+TEST_F(MeshStorageTest, TheTypeTreeMarksAlignmentsVectorsAndVersions)
+{
+    Mesh& mesh = Fixture(0);
+    TypeTree tree;
+    ObjectTransfersOf<Mesh>::Generate<TypeTree>(mesh, tree, 0);
+    TypeTree other;
+    ObjectTransfersOf<Mesh>::Generate<TypeTree>(Fixture(1), other, 0);
+    std::vector<std::string> aligned;
+    int32_t vectors = 0;
+    bool subMeshVersion2 = false;
+    for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        const uint32_t flags = node.GetNode().m_MetaFlag;
+        if ((flags & kMetaFlagAlignAfter) != 0)
+            aligned.push_back(std::string(node.Father().IsNull() ? "" : node.Father().Name()) + "/" + node.Name());
+        if (std::strcmp(node.Type(), "Vector3f") == 0)
+            vectors += (flags & 0x200000) != 0 ? 1 : -100;
+        if (std::strcmp(node.Type(), "SubMesh") == 0)
+            subMeshVersion2 = node.GetNode().m_Version == 2;
+        if (i == 0)
+        {
+            EXPECT_EQ(node.GetNode().m_Version, 8);
+        }
+        else if (node.GetNode().m_Level == 1 && std::strcmp(node.Name(), "m_Name") != 0)
+        {
+            EXPECT_NE(flags & kMetaFlagHidden, 0u) << node.Name();
+        }
+    }
+    EXPECT_TRUE(subMeshVersion2);
+    EXPECT_EQ(vectors, 7) << "the submesh's and the mesh's m_Center and m_Extent, vertex, normal, tangent";
+    for (const char* expected : {"Base/m_KeepIndices", "m_IndexBuffer/Array", "Base/m_VertexData", "data/hasTangents", "name/Array",
+                                 "m_Data/Array", "m_Vertices/m_BitSize", "m_BakedConvexCollisionMesh/Array",
+                                 "m_BakedTriangleCollisionMesh/Array"})
+        EXPECT_NE(std::find(aligned.begin(), aligned.end(), expected), aligned.end()) << expected;
+    EXPECT_EQ(tree.GetNodeCount(), other.GetNodeCount()) << "the tree is the same for every mesh";
+}
+
+TEST_F(MeshStorageTest, BigEndianFilesReadBackTheSameMesh)
+{
+    Mesh& original = Fixture(0);
+    const std::string little = WriteBytes(original);
+    TypeTree tree;
+    ObjectTransfersOf<Mesh>::Generate<TypeTree>(original, tree, 0);
+    // The big-endian file's bulk data is in its own order too.
+    Mesh& swappedCopy = Read<StreamReadTransfer>(little);
+    swappedCopy.SwapIndexBytes();
+    swappedCopy.GetWritableSharedData().vertexData.SwapEndianness();
+    std::vector<uint8_t> big = AsVector(WriteBytes(swappedCopy));
+    ASSERT_TRUE(SwapObjectBytes(tree, big, true));
+    const std::string bigBytes(big.begin(), big.end());
+
+    Mesh& streamed = Read<StreamReadSwappedTransfer>(bigBytes);
+    EXPECT_EQ(WriteBytes(streamed), little);
+    Mesh& converted = ReadConverting(bigBytes, tree, kTransferSwapEndianess);
+    EXPECT_EQ(WriteBytes(converted), little);
+    EXPECT_EQ(converted.GetSharedData().GetIndices()[1], 1u) << "index bytes 0x00 0x01 read as 1";
+}
+} // namespace
