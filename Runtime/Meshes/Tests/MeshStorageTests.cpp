@@ -11,6 +11,7 @@
 
 #include "Runtime/Meshes/MeshTransfer.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
@@ -407,5 +408,147 @@ TEST_F(MeshStorageTest, BigEndianFilesReadBackTheSameMesh)
     Mesh& converted = ReadConverting(bigBytes, tree, kTransferSwapEndianess);
     EXPECT_EQ(WriteBytes(converted), little);
     EXPECT_EQ(converted.GetSharedData().GetIndices()[1], 1u) << "index bytes 0x00 0x01 read as 1";
+}
+
+// A mesh as version 5 stored it: separate arrays and version 1 submeshes.
+struct LegacySubMesh
+{
+    static const char* GetTypeString() { return "SubMesh"; }
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t isTriStrip = 0;
+    int32_t topology = 2;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        KORVA_TRANSFER(firstByte);
+        KORVA_TRANSFER(indexCount);
+        KORVA_TRANSFER(isTriStrip);
+        KORVA_TRANSFER(topology);
+        KORVA_TRANSFER(firstVertex);
+        KORVA_TRANSFER(vertexCount);
+    }
+};
+
+struct LegacyMesh
+{
+    static const char* GetTypeString() { return "Mesh"; }
+    std::string m_Name = "old";
+    std::vector<LegacySubMesh> m_SubMeshes;
+    dynamic_array<Vector3f> m_Vertices{MemLabel::TempAlloc};
+    dynamic_array<Vector3f> m_Normals{MemLabel::TempAlloc};
+    dynamic_array<Vector2f> m_UV{MemLabel::TempAlloc};
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(5);
+        KORVA_TRANSFER(m_Name);
+        KORVA_TRANSFER(m_SubMeshes);
+        KORVA_TRANSFER(m_Vertices);
+        KORVA_TRANSFER(m_Normals);
+        KORVA_TRANSFER(m_UV);
+    }
+};
+
+TEST_F(MeshStorageTest, AVersion5MeshReadsFromItsSeparateArraysAndVersion1SubMeshesTakeIsTriStrip)
+{
+    LegacyMesh old;
+    old.m_SubMeshes.resize(2);
+    old.m_SubMeshes[0].isTriStrip = 5;
+    old.m_SubMeshes[1].isTriStrip = 0;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        old.m_Vertices.push_back(Vector3f(static_cast<float>(i), 1, 2));
+        old.m_Normals.push_back(Vector3f(0, 0, 1));
+    }
+    old.m_UV.push_back(Vector2f(0.25f, 0.5f));
+    old.m_UV.push_back(Vector2f(0.75f, 1.0f));
+    TypeTree tree;
+    GenerateTypeTree(old, tree, 0);
+    Mesh& mesh = ReadConverting(WriteBytes(old), tree);
+    EXPECT_EQ(mesh.GetVertexData().GetVertexCount(), 3u);
+    EXPECT_EQ(mesh.GetVertexData().GetChannelMask(), 11u);
+    const std::vector<float> uv = Channel(mesh, kShaderChannelTexCoord0, 2);
+    EXPECT_EQ(uv, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 0, 0}));
+    EXPECT_EQ(Channel(mesh, kShaderChannelVertex, 3)[6], 2.0f);
+    ASSERT_EQ(mesh.GetSubMeshCount(), 2);
+    EXPECT_EQ(mesh.GetSubMesh(0).topology, 1);
+    EXPECT_EQ(mesh.GetSubMesh(1).topology, 0);
+    EXPECT_EQ(std::string(mesh.GetName()), "old");
+}
+
+class RecordingPhysics : public IPhysics
+{
+public:
+    PhysicsKitMesh* CreatePhysicsMeshFromBytes(bool convex, const void* data, size_t length) override
+    {
+        given.push_back(std::string(convex ? "convex:" : "triangles:") + std::string(static_cast<const char*>(data), length));
+        return reinterpret_cast<PhysicsKitMesh*>(convex ? 2 : 1);
+    }
+    void ReleaseKitConvexMesh(PhysicsKitMesh*) override { ++released; }
+    void ReleaseKitTriangleMesh(PhysicsKitMesh*) override { ++released; }
+    std::vector<std::string> given;
+    int released = 0;
+};
+
+TEST_F(MeshStorageTest, BakedCollisionBytesGoToPhysicsConvexFirst)
+{
+    std::string bytes = WriteBytes(Fixture(0));
+    bytes.resize(bytes.size() - 8);
+    bytes += std::string("\x03\0\0\0abc\0", 8) + std::string("\x02\0\0\0xy\0\0", 8);
+    RecordingPhysics physics;
+    SetIPhysics(&physics);
+    {
+        Mesh& mesh = Read<StreamReadTransfer>(bytes);
+        EXPECT_EQ(physics.given, (std::vector<std::string>{"convex:abc", "triangles:xy"}));
+        EXPECT_NE(mesh.GetCollisionData().convexMesh, nullptr);
+        EXPECT_NE(mesh.GetCollisionData().triangleMesh, nullptr);
+        Mesh& empty = Read<StreamReadTransfer>(WriteBytes(Fixture(0)));
+        EXPECT_EQ(empty.GetCollisionData().convexMesh, nullptr);
+        EXPECT_EQ(physics.given.size(), 2u) << "empty arrays make nothing";
+    }
+    SetIPhysics(nullptr);
+}
+
+TEST_F(MeshStorageTest, AStoredSizeOf0KeepsTheLayoutWithoutABlock)
+{
+    Mesh& mesh = Fixture(0);
+    mesh.GetWritableSharedData().vertexData.Deallocate();
+    LogCapture log;
+    Mesh& read = Read<StreamReadTransfer>(WriteBytes(mesh));
+    EXPECT_EQ(read.GetVertexData().GetVertexCount(), kFixtureVertices);
+    EXPECT_EQ(read.GetVertexData().GetData(), nullptr);
+    EXPECT_TRUE(LogCapture::Messages().empty());
+}
+
+TEST_F(MeshStorageTest, ValidationLeavesOutWhatRunsPastItsArrays)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(SharedMeshData&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a submesh past the index buffer", [](SharedMeshData& d) { d.subMeshes[1].indexCount = 100; }, "runs past the index buffer"},
+        {"an index past the vertex count", [](SharedMeshData& d) { d.GetIndices()[4] = 6; }, "an index past the vertex count"},
+        {"a blend vertex past the vertex count", [](SharedMeshData& d) { d.shapeVertices[1].index = 6; }, "blend-shape vertex"},
+        {"a frame past the vertices", [](SharedMeshData& d) { d.shapes[1].vertexCount = 9; }, "frames run past"},
+        {"a channel past the frames", [](SharedMeshData& d) { d.shapeChannels[0].frameCount = 3; }, "frames run past"},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = Read<StreamReadTransfer>(WriteBytes(Fixture(0)));
+        c.damage(mesh.GetWritableSharedData());
+        LogCapture log;
+        mesh.AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_EQ(LogCapture::Messages().size(), 1u) << c.what;
+        EXPECT_EQ(LogCapture::Count(c.error), 1) << c.what;
+        EXPECT_EQ(LogCapture::Count("fixture"), 1) << c.what << ": names the mesh";
+        mesh.RecalculateBounds();
+        const AABB& bounds = mesh.GetLocalAABB();
+        EXPECT_TRUE(std::isfinite(bounds.m_Extent.x)) << c.what;
+    }
 }
 } // namespace
