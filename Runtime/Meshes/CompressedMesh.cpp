@@ -22,6 +22,13 @@ uint64_t MaxQuantized(uint32_t bitSize)
     return bitSize >= 32 ? 4294967295ull : (1ull << bitSize) - 1;
 }
 
+// Clamped to [0, 1]; not-a-number (a stored start or range can be anything)
+// becomes 0, so the conversions to integers below stay defined.
+float UnitOrZero(float value)
+{
+    return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
+}
+
 uint32_t BitLength(uint32_t value)
 {
     return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value));
@@ -129,7 +136,7 @@ void PackedBitVector::PackFloats(const float* values, int32_t itemsPerChunk, siz
         {
             for (int32_t item = 0; item < itemsPerChunk; ++item)
             {
-                const float unit = std::clamp((at(chunk, item) - m_Start) * reciprocal, 0.0f, 1.0f);
+                const float unit = UnitOrZero((at(chunk, item) - m_Start) * reciprocal);
                 quantized[index++] = static_cast<uint32_t>(scale * unit + 0.5f);
             }
         }
@@ -467,7 +474,7 @@ void CompressedMesh::Decompress(Mesh& mesh) const
             }
             // Device order and stored order are the same bytes here.
             for (int32_t c = 0; c < 4; ++c)
-                target[c] = static_cast<uint8_t>(std::clamp(colors[4 * i + c], 0.0f, 1.0f) * 255.0f + 0.5f);
+                target[c] = static_cast<uint8_t>(UnitOrZero(colors[4 * i + c]) * 255.0f + 0.5f);
         }
     }
 

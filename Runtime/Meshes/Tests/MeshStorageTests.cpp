@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/MeshTransfer.h"
 #include "Runtime/Meshes/Tests/MeshStorageFixture.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
+#include "Runtime/Curves/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
@@ -200,6 +201,19 @@ TEST_F(MeshStorageTest, CorruptCompressedMeshesAreRefusedAndLeaveTheMesh)
         packed.Decompress(target);
         EXPECT_EQ(LogCapture::Count("Corrupt compressed mesh"), 1) << c.what;
         EXPECT_EQ(target.GetVertexData().GetVertexCount(), 0u) << c.what;
+    }
+    // Found by fuzzing: a colour start that is not a number decoded through an
+    // undefined conversion; it decodes as black now.
+    {
+        CompressedMesh nan;
+        nan.Compress(Fixture(1), GetMeshCompressionBits(1));
+        nan.m_FloatColors.m_Start = std::nanf("");
+        nan.m_FloatColors.m_Range = 0.5f;
+        Mesh& target = NewMesh();
+        nan.Decompress(target);
+        ColorRGBA32 first[kFixtureVertices];
+        target.GetColors32(first);
+        EXPECT_EQ(first[0].r, 0u);
     }
     // Weight streams longer than the vertices stop at the vertex count.
     CompressedMesh packed;
