@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Meshes/MeshSkinning.h"
 #include "Runtime/Meshes/MeshTransfer.h"
 #include "Runtime/Meshes/Tests/MeshStorageFixture.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
@@ -449,6 +450,72 @@ TEST_F(MeshStorageTest, ValidationLeavesOutWhatRunsPastItsArrays)
         mesh.RecalculateBounds();
         const AABB& bounds = mesh.GetLocalAABB();
         EXPECT_TRUE(std::isfinite(bounds.m_Extent.x)) << c.what;
+    }
+}
+
+// ---- The blend-shape and skinning loops ----
+
+TEST_F(MeshStorageTest, BlendWeightsPickTheirFramesAndClampTo1)
+{
+    Mesh& mesh = Fixture(0);
+    const SharedMeshData& data = mesh.GetSharedData();
+    // Frame 0 moves vertex 1 by x 0.5 (full weight 50), frame 1 vertex 4 by y 0.25 (full weight 100).
+    std::vector<float> positions(3 * kFixtureVertices);
+    mesh.ExtractVertices(reinterpret_cast<Vector3f*>(positions.data()));
+    struct Row
+    {
+        float weight;
+        float frame0;
+        float frame1;
+    };
+    const Row rows[] = {{50, 1, 0}, {75, 0.5f, 0.5f}, {25, 0.5f, 0}, {150, 0, 1}, {0.00005f, 0, 0}};
+    for (const Row& row : rows)
+    {
+        std::vector<float> out(positions.size());
+        SkinMeshInfo info;
+        info.source = reinterpret_cast<const uint8_t*>(positions.data());
+        info.sourceStride = 12;
+        info.vertexCount = kFixtureVertices;
+        info.blendShapeWeights = &row.weight;
+        info.blendShapeWeightCount = 1;
+        info.meshData = &data;
+        ApplyBlendShapes(info, reinterpret_cast<uint8_t*>(out.data()));
+        EXPECT_FLOAT_EQ(out[3], positions[3] + 0.5f * row.frame0) << row.weight;
+        EXPECT_FLOAT_EQ(out[13], positions[13] + 0.25f * row.frame1) << row.weight << ": past the last frame the last pair, t clamped to 1";
+        EXPECT_EQ(out[0], positions[0]);
+    }
+}
+
+TEST_F(MeshStorageTest, SkinningOneVertexWritesExactlyOneStride)
+{
+    Matrix4x4f bones[2];
+    bones[0].SetIdentity();
+    bones[1].SetIdentity();
+    bones[1].Get(0, 3) = 1.0f;
+    const float source[10] = {1, 2, 3, 0, 0, 1, 1, 0, 0, -1};
+    const BoneInfluence influence = {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}};
+    for (bool tangents : {false, true})
+    {
+        std::vector<uint8_t> out(40 + 16, 0xCD);
+        SkinMeshInfo info;
+        info.bonesPerVertex = 4;
+        info.influences = &influence;
+        info.source = reinterpret_cast<const uint8_t*>(source);
+        info.destination = out.data();
+        info.sourceStride = info.destinationStride = tangents ? 40 : 24;
+        info.hasNormals = true;
+        info.hasTangents = tangents;
+        info.vertexCount = 1;
+        info.boneMatrices = bones;
+        SkinVerticesJob(info);
+        float result[10];
+        std::memcpy(result, out.data(), info.destinationStride);
+        EXPECT_EQ(result[0], 1.5f);
+        EXPECT_EQ(result[5], 1.0f) << "normals are directions";
+        if (tangents)
+            EXPECT_EQ(result[9], -1.0f) << "the tangent's w is kept";
+        for (size_t i = info.destinationStride; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xCD) << "byte " << i;
     }
 }
 } // namespace
