@@ -1,7 +1,8 @@
 // A mesh's stored bytes through the stream reader, the swapped reader and the
 // converting reader (over the running tree or version 5's, in either byte
 // order); each mesh read is then awoken on the null device, its bounds
-// recalculated and every submesh set up for a draw. The bytes sit in a buffer
+// recalculated, every submesh set up for a draw, its blend shapes applied at
+// weight 100 and its skin run over four identity bones. The bytes sit in a buffer
 // of exactly their size, so the sanitizer stops any read past them.
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Meshes/Fuzz/MeshReadFuzzInput.h"
+#include "Runtime/Meshes/MeshSkinning.h"
 #include "Runtime/Meshes/MeshTransfer.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Serialize/TypeConverters.h"
@@ -38,6 +40,34 @@ void ExerciseReadMesh(Mesh& mesh)
                          "a validated submesh stays inside the index buffer");
     }
     Mesh::ReleaseRenderData(data);
+
+    // Blend shapes at weight 100 and a four-bone skin over identity matrices,
+    // on packed positions (the skin's own indices, when they fit four bones).
+    const uint32_t count = mesh.GetVertexData().GetVertexCount();
+    if (count == 0 || mesh.GetVertexData().GetData() == nullptr)
+        return;
+    std::vector<float> positions(3 * static_cast<size_t>(count));
+    mesh.ExtractVertices(reinterpret_cast<Vector3f*>(positions.data()));
+    std::vector<float> blended(positions.size());
+    const std::vector<float> weights(mesh.GetSharedData().shapeChannels.size(), 100.0f);
+    SkinMeshInfo info;
+    info.source = reinterpret_cast<const uint8_t*>(positions.data());
+    info.sourceStride = info.destinationStride = 12;
+    info.vertexCount = count;
+    info.blendShapeWeights = weights.data();
+    info.blendShapeWeightCount = static_cast<uint32_t>(weights.size());
+    info.meshData = &mesh.GetSharedData();
+    ApplyBlendShapes(info, reinterpret_cast<uint8_t*>(blended.data()));
+    if (mesh.GetSharedData().skin.size() != count || !mesh.VerifyBoneIndices(4))
+        return;
+    const Matrix4x4f bones[4] = {Matrix4x4f::identity, Matrix4x4f::identity, Matrix4x4f::identity, Matrix4x4f::identity};
+    std::vector<float> skinned(positions.size());
+    info.source = reinterpret_cast<const uint8_t*>(blended.data());
+    info.destination = reinterpret_cast<uint8_t*>(skinned.data());
+    info.bonesPerVertex = 4;
+    info.influences = mesh.GetSharedData().skin.data();
+    info.boneMatrices = bones;
+    SkinVerticesJob(info);
 }
 } // namespace
 
