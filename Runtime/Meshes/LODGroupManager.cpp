@@ -273,6 +273,17 @@ void LODGroupManager::RemoveCamera(const void* camera)
     }
 }
 
+void LODGroupManager::RemoveCameraFromAllManagers(const void* camera)
+{
+    dynamic_array<LODGroupManager*> managers(MemLabel::TempAlloc);
+    CollectForCamera(camera, managers, 1);
+    for (LODGroupManager* manager : managers)
+    {
+        if (manager != nullptr)
+            manager->RemoveCamera(camera);
+    }
+}
+
 void LODGroupManager::GetLODGroupAndMask(const LODGroupOwner& owner, int32_t rendererInstanceID, int32_t& groupIndex, uint8_t& mask)
 {
     groupIndex = owner.groupIndex;

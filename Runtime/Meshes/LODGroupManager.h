@@ -75,6 +75,8 @@ public:
     CameraLODResult UpdateCameraLODs(const LODParameters& parameters, const void* camera, float deltaTime);
     void ReleaseStaleCameras();
     void RemoveCamera(const void* camera);
+    // CollectForCamera, then RemoveCamera on every manager: a camera going away.
+    static void RemoveCameraFromAllManagers(const void* camera);
     static void GetLODGroupAndMask(const LODGroupOwner& owner, int32_t rendererInstanceID, int32_t& groupIndex, uint8_t& mask);
     static void RemoveRendererFromGroup(LODGroupOwner& owner, int32_t rendererInstanceID);
     static float ComputeFadeValue(uint8_t groupMask, uint8_t rendererMask, float fade);

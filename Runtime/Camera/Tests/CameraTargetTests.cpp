@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -106,5 +107,17 @@ TEST_F(CameraTargetTest, DestroyingACameraReleasesItsTargetTexture)
     Destroy(*camera.GetGameObjectPtr());
     EXPECT_EQ(m_Textures.released, (std::vector<const Object*>{&texture}));
     EXPECT_TRUE(Manager().GetOffscreenCameras().empty());
+}
+
+TEST_F(CameraTargetTest, DestroyingACameraDropsItsLODData)
+{
+    Camera& camera = MakeCamera("Eye");
+    LODGroupManager* manager = GetLODSettings();
+    ASSERT_NE(manager, nullptr);
+    const uint32_t before = manager->GetCameraCount();
+    manager->UpdateCameraLODs(LODParameters(), &camera, 0.02f);
+    EXPECT_EQ(manager->GetCameraCount(), before + 1);
+    Destroy(*camera.GetGameObjectPtr());
+    EXPECT_EQ(manager->GetCameraCount(), before);
 }
 } // namespace
