@@ -124,14 +124,15 @@ namespace
 bool TransformBatchThroughKernels(uint8_t* dst, const Matrix4x4f& matrix, const BatchVertexSource& source, uint32_t firstVertex,
                                   uint32_t vertexCount, uint32_t channelFlags)
 {
-    const auto used = [&](int32_t channel) {
-        return (channelFlags & (1u << channel)) != 0 && source.channels.channels[channel].dimension != 0;
-    };
-    const auto isFloats = [&](int32_t channel, uint8_t dimension) {
+    const auto used = [&](int32_t channel)
+    { return (channelFlags & (1u << channel)) != 0 && source.channels.channels[channel].dimension != 0; };
+    const auto isFloats = [&](int32_t channel, uint8_t dimension)
+    {
         const ChannelInfo& info = source.channels.channels[channel];
         return info.format == kChannelFormatFloat && info.dimension == dimension;
     };
-    if (!used(kShaderChannelVertex) || !isFloats(kShaderChannelVertex, 3) || (used(kShaderChannelNormal) && !isFloats(kShaderChannelNormal, 3)) ||
+    if (!used(kShaderChannelVertex) || !isFloats(kShaderChannelVertex, 3) ||
+        (used(kShaderChannelNormal) && !isFloats(kShaderChannelNormal, 3)) ||
         (used(kShaderChannelTangent) && !isFloats(kShaderChannelTangent, 4)))
         return false;
     int32_t extraOffset = -1;
@@ -151,8 +152,8 @@ bool TransformBatchThroughKernels(uint8_t* dst, const Matrix4x4f& matrix, const 
     const int32_t position = source.channels.channels[kShaderChannelVertex].offset;
     const int32_t normal = used(kShaderChannelNormal) ? source.channels.channels[kShaderChannelNormal].offset - position : -1;
     const int32_t tangent = used(kShaderChannelTangent) ? source.channels.channels[kShaderChannelTangent].offset - position : -1;
-    TransformVertices(dst, matrix, vertexCount, first + position, normal, tangent, source.stride, extraOffset >= 0 ? first + extraOffset : nullptr,
-                      extraBytes, source.stride, 0);
+    TransformVertices(dst, matrix, vertexCount, first + position, normal, tangent, source.stride,
+                      extraOffset >= 0 ? first + extraOffset : nullptr, extraBytes, source.stride, 0);
     return true;
 }
 } // namespace

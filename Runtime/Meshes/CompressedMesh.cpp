@@ -103,7 +103,8 @@ void PackedBitVector::PackFloats(const float* values, int32_t itemsPerChunk, siz
     Clear();
     if (itemsPerChunk <= 0 || chunkCount <= 0)
         return;
-    const auto at = [&](int32_t chunk, int32_t item) {
+    const auto at = [&](int32_t chunk, int32_t item)
+    {
         float value;
         std::memcpy(&value, reinterpret_cast<const uint8_t*>(values) + static_cast<size_t>(chunk) * chunkStride + item * sizeof(float),
                     sizeof(value));
@@ -205,8 +206,8 @@ void PackedBitVector::UnpackInts(uint16_t* out) const
 
 void CompressedMesh::Clear()
 {
-    for (PackedBitVector* vector : {&m_Vertices, &m_UV, &m_Normals, &m_NormalSigns, &m_Tangents, &m_TangentSigns, &m_FloatColors, &m_Weights,
-                                    &m_BoneIndices, &m_Triangles})
+    for (PackedBitVector* vector : {&m_Vertices, &m_UV, &m_Normals, &m_NormalSigns, &m_Tangents, &m_TangentSigns, &m_FloatColors,
+                                    &m_Weights, &m_BoneIndices, &m_Triangles})
         vector->Clear();
     m_UVInfo = 0;
 }
@@ -402,13 +403,15 @@ void CompressedMesh::Decompress(Mesh& mesh) const
             continue;
         const int32_t dimension = vertices.GetChannel(channel).dimension;
         const StrideIterator it = channelOut(channel);
-        m_UV.UnpackFloats(reinterpret_cast<float*>(it.pointer), dimension, it.stride, static_cast<int32_t>(uvItem), static_cast<int32_t>(n));
+        m_UV.UnpackFloats(reinterpret_cast<float*>(it.pointer), dimension, it.stride, static_cast<int32_t>(uvItem),
+                          static_cast<int32_t>(n));
         uvItem += static_cast<uint32_t>(dimension) * n;
     }
 
     dynamic_array<float> pairs(MemLabel::TempAlloc);
     dynamic_array<uint32_t> signs(MemLabel::TempAlloc);
-    const auto decodeZ = [](float x, float y, float (&out)[3]) {
+    const auto decodeZ = [](float x, float y, float(&out)[3])
+    {
         const float zz = 1.0f - x * x - y * y;
         if (zz >= 0.0f)
         {

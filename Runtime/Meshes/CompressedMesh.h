@@ -39,7 +39,8 @@ public:
     uint8_t m_BitSize = 0;
 
     // chunkCount chunks chunkStride bytes apart, itemsPerChunk floats each.
-    void PackFloats(const float* values, int32_t itemsPerChunk, size_t chunkStride, int32_t chunkCount, int32_t bitSize, bool adjustBitSize);
+    void PackFloats(const float* values, int32_t itemsPerChunk, size_t chunkStride, int32_t chunkCount, int32_t bitSize,
+                    bool adjustBitSize);
     // From startItem on, chunkCount chunks (-1: m_NumItems / itemsPerChunk),
     // clipped to the items stored. Writes nothing when the vector is corrupt.
     void UnpackFloats(float* out, int32_t itemsPerChunk, size_t chunkStride, int32_t startItem, int32_t chunkCount) const;
@@ -142,11 +143,13 @@ template <class TransferFunction> void PackedBitVector::TransferIntForm(Transfer
 
 template <class TransferFunction> void CompressedMesh::Transfer(TransferFunction& transfer)
 {
-    const auto asFloat = [&](PackedBitVector& vector, const char* name) {
+    const auto asFloat = [&](PackedBitVector& vector, const char* name)
+    {
         PackedFloatVector field{vector};
         transfer.Transfer(field, name);
     };
-    const auto asInt = [&](PackedBitVector& vector, const char* name) {
+    const auto asInt = [&](PackedBitVector& vector, const char* name)
+    {
         PackedIntVector field{vector};
         transfer.Transfer(field, name);
     };

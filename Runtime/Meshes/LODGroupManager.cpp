@@ -156,8 +156,8 @@ CameraLODResult LODGroupManager::UpdateCameraLODs(const LODParameters& parameter
         data->lastUpdate = now;
         data->masks.resize_initialized(m_Groups.size(), 0);
         data->fades.resize_initialized(m_Groups.size(), 0.0f);
-        const float size = parameters.orthographic ? parameters.orthoSize
-                                                   : std::tan(parameters.fieldOfView / 360.0f * 2.0f * 3.14159265358979f * 0.5f);
+        const float size =
+            parameters.orthographic ? parameters.orthoSize : std::tan(parameters.fieldOfView / 360.0f * 2.0f * 3.14159265358979f * 0.5f);
         const float scale = 2.0f * size / m_LODBias;
         data->fades[0] = 0.0f;
         const float step = m_CrossFadeDuration > 0.0f ? deltaTime / m_CrossFadeDuration : 0.0f;

@@ -24,7 +24,8 @@ void ApplyBlendFrame(const SkinMeshInfo& info, const SharedMeshData& data, uint3
         if (delta.index >= info.vertexCount)
             continue;
         uint8_t* vertex = destination + static_cast<size_t>(delta.index) * info.sourceStride;
-        const auto add = [&](int32_t offset, const Vector3f& value) {
+        const auto add = [&](int32_t offset, const Vector3f& value)
+        {
             float v[3];
             std::memcpy(v, vertex + offset, sizeof(v));
             v[0] += value.x * weight;
@@ -82,7 +83,8 @@ void SkinBlock(const Matrix4x4f& m, const uint8_t* in, uint8_t* out, float w)
 
 template <int32_t Bones, int32_t Channels> void SkinLoop(const SkinMeshInfo& info)
 {
-    const auto skinVertex = [&](uint32_t vertex, const uint8_t* in, uint8_t* out) {
+    const auto skinVertex = [&](uint32_t vertex, const uint8_t* in, uint8_t* out)
+    {
         const Matrix4x4f m = SkinMatrix<Bones>(info, vertex);
         SkinBlock(m, in, out, 1.0f);
         if constexpr (Channels >= 1)
@@ -92,7 +94,8 @@ template <int32_t Bones, int32_t Channels> void SkinLoop(const SkinMeshInfo& inf
     };
     const uint32_t last = info.vertexCount - 1;
     for (uint32_t v = 0; v < last; ++v)
-        skinVertex(v, info.source + static_cast<size_t>(v) * info.sourceStride, info.destination + static_cast<size_t>(v) * info.destinationStride);
+        skinVertex(v, info.source + static_cast<size_t>(v) * info.sourceStride,
+                   info.destination + static_cast<size_t>(v) * info.destinationStride);
     // The last vertex's 16-byte blocks may reach past both buffers: through copies.
     alignas(16) uint8_t in[256 + 16] = {};
     alignas(16) uint8_t out[256 + 16] = {};

@@ -77,7 +77,8 @@ void Mesh::ReadLegacyVertexArrays(ConvertingReadTransfer& transfer)
     VertexData& vertices = m_SharedData->vertexData;
     if (vertices.GetData() == nullptr)
         return;
-    const auto hasFloats = [&](int32_t channel, uint8_t dimension) {
+    const auto hasFloats = [&](int32_t channel, uint8_t dimension)
+    {
         const ChannelInfo& info = vertices.GetChannel(channel);
         return vertices.HasChannel(channel) && info.format == kChannelFormatFloat && info.dimension >= dimension;
     };

@@ -152,9 +152,9 @@ void SkinStream(const Matrix4x4f* bones, const uint8_t* source, const uint8_t* e
 } // namespace
 
 const TransformVerticesKernel kTransformVerticesKernels[3 * kTransformKernelExtraSteps] = {
-    &TransformStream<0, 0>, &TransformStream<0, 4>, &TransformStream<0, 8>, &TransformStream<0, 12>, &TransformStream<0, 16>,
-    &TransformStream<0, 20>, &TransformStream<1, 0>, &TransformStream<1, 4>, &TransformStream<1, 8>, &TransformStream<1, 12>,
-    &TransformStream<1, 16>, &TransformStream<1, 20>, &TransformStream<2, 0>, &TransformStream<2, 4>, &TransformStream<2, 8>,
+    &TransformStream<0, 0>,  &TransformStream<0, 4>,  &TransformStream<0, 8>,  &TransformStream<0, 12>, &TransformStream<0, 16>,
+    &TransformStream<0, 20>, &TransformStream<1, 0>,  &TransformStream<1, 4>,  &TransformStream<1, 8>,  &TransformStream<1, 12>,
+    &TransformStream<1, 16>, &TransformStream<1, 20>, &TransformStream<2, 0>,  &TransformStream<2, 4>,  &TransformStream<2, 8>,
     &TransformStream<2, 12>, &TransformStream<2, 16>, &TransformStream<2, 20>,
 };
 
@@ -246,7 +246,8 @@ void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t 
     }
     const KernelMatrix m(matrix.m_Data);
     const KernelMatrix n = NormalMatrix(matrix, (flags & kTransformInverseTransposeNormals) != 0);
-    const float white = [] {
+    const float white = []
+    {
         const uint32_t bits = 0xFFFFFFFFu;
         float value;
         std::memcpy(&value, &bits, 4);

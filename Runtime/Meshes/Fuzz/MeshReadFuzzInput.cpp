@@ -45,12 +45,14 @@ void ReadStoredMesh(Mesh& mesh, const uint8_t* bytes, size_t size, int32_t reade
     {
         ConvertingReadTransfer transfer;
         const TypeTree& tree = (selector & kMeshReadLegacyTree) != 0 ? MeshReadLegacyTree() : MeshReadRunningTree();
-        transfer.SetupRead(tree, source, 0, size, (selector & kMeshReadBigEndian) != 0 ? kTransferSwapEndianess : 0, MemLabel::Serialization);
+        transfer.SetupRead(tree, source, 0, size, (selector & kMeshReadBigEndian) != 0 ? kTransferSwapEndianess : 0,
+                           MemLabel::Serialization);
         transfer.TransferRoot(mesh);
         transfer.EndRead();
         return;
     }
-    const auto run = [&](auto& transfer) {
+    const auto run = [&](auto& transfer)
+    {
         transfer.GetCachedReader().InitRead(source, 0, size);
         mesh.Transfer(transfer);
         transfer.GetCachedReader().End();

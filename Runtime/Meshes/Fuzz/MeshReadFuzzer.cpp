@@ -35,7 +35,7 @@ void ExerciseReadMesh(Mesh& mesh)
         SetupSubMeshDraw(data, kShaderChannelsAll, i, buffers, range, 0);
         const SubMesh& subMesh = mesh.GetSubMesh(i);
         KORVA_FUZZ_CHECK(static_cast<uint64_t>(subMesh.firstByte) + static_cast<uint64_t>(subMesh.indexCount) * 2 <=
-                             mesh.GetSharedData().indexBuffer.size() ||
+                                 mesh.GetSharedData().indexBuffer.size() ||
                              subMesh.indexCount == 0,
                          "a validated submesh stays inside the index buffer");
     }

@@ -117,7 +117,6 @@ struct LegacyMesh
     }
 };
 
-
 // Two version 1 submeshes ("isTriStrip" 5 and 0 over topology 2), 3 positions,
 // 3 normals and 2 texture coordinates.
 inline void FillLegacyFixture(LegacyMesh& old)

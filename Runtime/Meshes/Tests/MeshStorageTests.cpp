@@ -242,8 +242,8 @@ TEST_F(MeshStorageTest, EveryLevelRoundTripsByteForByte)
         EXPECT_EQ(read.GetSharedData().bindPose.size(), 2u);
         if (level == 0)
         {
-            EXPECT_EQ(std::memcmp(read.GetVertexData().GetData(), original.GetVertexData().GetData(), original.GetVertexData().GetDataSize()),
-                      0);
+            EXPECT_EQ(
+                std::memcmp(read.GetVertexData().GetData(), original.GetVertexData().GetData(), original.GetVertexData().GetDataSize()), 0);
             continue;
         }
         const MeshCompressionBits& bits = GetMeshCompressionBits(level);
@@ -292,13 +292,14 @@ TEST_F(MeshStorageTest, StoredLayoutOfTheFieldsAndTheEmptyPayloads)
         StreamRead<StreamReadTransfer>(fromClone, source.Get(), 0, source.Size(), kTransferForCloning);
     }
     EXPECT_EQ(fromClone.GetMeshCompression(), 2u);
-    EXPECT_EQ(std::memcmp(fromClone.GetVertexData().GetData(), compressed.GetVertexData().GetData(), compressed.GetVertexData().GetDataSize()),
-              0);
+    EXPECT_EQ(
+        std::memcmp(fromClone.GetVertexData().GetData(), compressed.GetVertexData().GetData(), compressed.GetVertexData().GetDataSize()),
+        0);
     EXPECT_EQ(fromPacked.GetVertexData().GetVertexCount(), kFixtureVertices);
     EXPECT_LT(packed.size(), cloned.size());
     // The channel "abc": length 3, a, b, c and one zero byte, then hash, frame index and count.
-    const std::string channel = std::string("\x03\0\0\0abc\0", 8) + std::string("\x34\x12\0\0", 4) + std::string(4, '\0') +
-                                std::string("\x02\0\0\0", 4);
+    const std::string channel =
+        std::string("\x03\0\0\0abc\0", 8) + std::string("\x34\x12\0\0", 4) + std::string(4, '\0') + std::string("\x02\0\0\0", 4);
     EXPECT_NE(packed.find(channel), std::string::npos);
 }
 
@@ -333,9 +334,9 @@ TEST_F(MeshStorageTest, TheTypeTreeMarksAlignmentsVectorsAndVersions)
     }
     EXPECT_TRUE(subMeshVersion2);
     EXPECT_EQ(vectors, 7) << "the submesh's and the mesh's m_Center and m_Extent, vertex, normal, tangent";
-    for (const char* expected : {"Base/m_KeepIndices", "m_IndexBuffer/Array", "Base/m_VertexData", "data/hasTangents", "name/Array",
-                                 "m_Data/Array", "m_Vertices/m_BitSize", "m_BakedConvexCollisionMesh/Array",
-                                 "m_BakedTriangleCollisionMesh/Array"})
+    for (const char* expected :
+         {"Base/m_KeepIndices", "m_IndexBuffer/Array", "Base/m_VertexData", "data/hasTangents", "name/Array", "m_Data/Array",
+          "m_Vertices/m_BitSize", "m_BakedConvexCollisionMesh/Array", "m_BakedTriangleCollisionMesh/Array"})
         EXPECT_NE(std::find(aligned.begin(), aligned.end(), expected), aligned.end()) << expected;
     EXPECT_EQ(tree.GetNodeCount(), other.GetNodeCount()) << "the tree is the same for every mesh";
 }

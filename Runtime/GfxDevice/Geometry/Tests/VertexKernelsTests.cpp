@@ -198,7 +198,8 @@ TEST(VertexKernelsTest, EverySkinningKernelMatchesTheReference)
                     if (boneCount > 1)
                         influences.insert(influences.end(), reinterpret_cast<uint8_t*>(w.data()),
                                           reinterpret_cast<uint8_t*>(w.data() + boneCount));
-                    influences.insert(influences.end(), reinterpret_cast<uint8_t*>(b.data()), reinterpret_cast<uint8_t*>(b.data() + boneCount));
+                    influences.insert(influences.end(), reinterpret_cast<uint8_t*>(b.data()),
+                                      reinterpret_cast<uint8_t*>(b.data() + boneCount));
                     for (int32_t j = 0; j < boneCount; ++j)
                         used[v].push_back({w[j], b[j]});
                 }
