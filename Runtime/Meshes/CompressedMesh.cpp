@@ -425,41 +425,32 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         out[1] = length > 0.0f ? y / length : 0.0f;
         out[2] = 0.0f;
     };
-    if (n != 0 && vertices.HasChannel(kShaderChannelNormal))
+    // Normals and tangents: (x, y) pairs and signs per vertex; the first sign
+    // gives z's, a tangent's second its w.
+    const auto decodeDirections = [&](const PackedBitVector& values, const PackedBitVector& signVector, int32_t channel, bool withW)
     {
+        if (n == 0 || !vertices.HasChannel(channel))
+            return;
+        const uint32_t signsPerVertex = withW ? 2 : 1;
         pairs.resize_initialized(2 * static_cast<size_t>(n), 0.0f);
-        m_Normals.UnpackFloats(pairs.data(), 2, 2 * sizeof(float), 0, static_cast<int32_t>(n));
-        signs.resize_initialized(m_NormalSigns.m_NumItems, 0);
-        m_NormalSigns.UnpackInts(signs.data());
-        const StrideIterator it = channelOut(kShaderChannelNormal);
+        values.UnpackFloats(pairs.data(), 2, 2 * sizeof(float), 0, static_cast<int32_t>(n));
+        signs.resize_initialized(signVector.m_NumItems, 0);
+        signVector.UnpackInts(signs.data());
+        const StrideIterator it = channelOut(channel);
         for (uint32_t i = 0; i < n; ++i)
         {
-            float normal[3];
-            decodeZ(pairs[2 * i], pairs[2 * i + 1], normal);
-            if (signs[i] == 0)
-                normal[2] = -normal[2];
-            std::memcpy(it.pointer + static_cast<size_t>(i) * it.stride, normal, sizeof(normal));
-        }
-    }
-    if (n != 0 && vertices.HasChannel(kShaderChannelTangent))
-    {
-        pairs.resize_initialized(2 * static_cast<size_t>(n), 0.0f);
-        m_Tangents.UnpackFloats(pairs.data(), 2, 2 * sizeof(float), 0, static_cast<int32_t>(n));
-        signs.resize_initialized(m_TangentSigns.m_NumItems, 0);
-        m_TangentSigns.UnpackInts(signs.data());
-        const StrideIterator it = channelOut(kShaderChannelTangent);
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            float tangent[4];
+            float direction[4];
             float xyz[3];
             decodeZ(pairs[2 * i], pairs[2 * i + 1], xyz);
-            if (signs[2 * i] == 0)
+            if (signs[signsPerVertex * i] == 0)
                 xyz[2] = -xyz[2];
-            std::memcpy(tangent, xyz, sizeof(xyz));
-            tangent[3] = signs[2 * i + 1] != 0 ? 1.0f : -1.0f;
-            std::memcpy(it.pointer + static_cast<size_t>(i) * it.stride, tangent, sizeof(tangent));
+            std::memcpy(direction, xyz, sizeof(xyz));
+            direction[3] = withW && signs[2 * static_cast<size_t>(i) + 1] != 0 ? 1.0f : -1.0f;
+            std::memcpy(it.pointer + static_cast<size_t>(i) * it.stride, direction, (withW ? 4 : 3) * sizeof(float));
         }
-    }
+    };
+    decodeDirections(m_Normals, m_NormalSigns, kShaderChannelNormal, false);
+    decodeDirections(m_Tangents, m_TangentSigns, kShaderChannelTangent, true);
     if (n != 0 && vertices.HasChannel(kShaderChannelColor))
     {
         dynamic_array<float> colors(MemLabel::TempAlloc);

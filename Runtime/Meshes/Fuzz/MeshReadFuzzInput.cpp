@@ -45,7 +45,7 @@ void ReadStoredMesh(Mesh& mesh, const uint8_t* bytes, size_t size, int32_t reade
     {
         ConvertingReadTransfer transfer;
         const TypeTree& tree = (selector & kMeshReadLegacyTree) != 0 ? MeshReadLegacyTree() : MeshReadRunningTree();
-        transfer.SetupRead(tree, source, 0, size, (selector & kMeshReadBigEndian) != 0 ? kTransferSwapEndianess : 0,
+        transfer.SetupRead(tree, source, 0, size, (selector & kMeshReadBigEndian) != 0 ? static_cast<uint32_t>(kTransferSwapEndianess) : 0u,
                            MemLabel::Serialization);
         transfer.TransferRoot(mesh);
         transfer.EndRead();

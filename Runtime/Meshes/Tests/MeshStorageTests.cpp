@@ -514,7 +514,9 @@ TEST_F(MeshStorageTest, SkinningOneVertexWritesExactlyOneStride)
         EXPECT_EQ(result[0], 1.5f);
         EXPECT_EQ(result[5], 1.0f) << "normals are directions";
         if (tangents)
+        {
             EXPECT_EQ(result[9], -1.0f) << "the tangent's w is kept";
+        }
         for (size_t i = info.destinationStride; i < out.size(); ++i)
             ASSERT_EQ(out[i], 0xCD) << "byte " << i;
     }

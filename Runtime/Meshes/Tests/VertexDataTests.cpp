@@ -73,7 +73,9 @@ TEST(VertexDataTest, LayoutsPlaceStreamsAtMultiplesOf16WithoutTrailingPadding)
         for (int32_t channel = 0; channel < 3; ++channel)
         {
             if ((c.channels & (1u << channel)) != 0)
+            {
                 EXPECT_EQ(data.GetChannel(channel).offset, c.offsets[channel]) << c.name << " channel " << channel;
+            }
         }
         for (int32_t s = 0; s < 2; ++s)
         {
@@ -273,12 +275,18 @@ TEST(VertexDataTest, StoredFormsRoundTripAndOlderChannelTablesConvert)
         StreamRead<StreamReadTransfer>(data, oldSource.Get(), 0, oldSource.Size());
         EXPECT_EQ(data.GetChannelMask(), c.mask) << c.name;
         if (c.colorDimension != 0)
+        {
             EXPECT_EQ(data.GetChannel(kShaderChannelColor).dimension, c.colorDimension) << c.name;
+        }
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(LogCapture::Count(c.error) > 0) << c.name;
+        }
         EXPECT_EQ(data.GetDataSize(), c.dataSize) << c.name;
         if (c.dataSize == 0)
+        {
             EXPECT_EQ(data.GetData(), nullptr) << c.name;
+        }
     }
 }
 
