@@ -54,8 +54,7 @@ public:
     bool IsConsistent() const;
     void Clear();
 
-    template <class TransferFunction> void TransferFloatForm(TransferFunction& transfer);
-    template <class TransferFunction> void TransferIntForm(TransferFunction& transfer);
+    template <class TransferFunction> void TransferForm(TransferFunction& transfer, bool withRange);
 
 private:
     void PackBits(const uint32_t* values, size_t count);
@@ -67,14 +66,14 @@ struct PackedFloatVector
 {
     static const char* GetTypeString() { return "PackedBitVector"; }
     PackedBitVector& vector;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { vector.TransferFloatForm(transfer); }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { vector.TransferForm(transfer, true); }
 };
 
 struct PackedIntVector
 {
     static const char* GetTypeString() { return "PackedBitVector"; }
     PackedBitVector& vector;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { vector.TransferIntForm(transfer); }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { vector.TransferForm(transfer, false); }
 };
 
 // Bit sizes of one compression level: positions, normals and tangents,
@@ -121,20 +120,15 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
-template <class TransferFunction> void PackedBitVector::TransferFloatForm(TransferFunction& transfer)
+// The float form stores the range and start after the count; the int form does not.
+template <class TransferFunction> void PackedBitVector::TransferForm(TransferFunction& transfer, bool withRange)
 {
     transfer.Transfer(m_NumItems, "m_NumItems");
-    transfer.Transfer(m_Range, "m_Range");
-    transfer.Transfer(m_Start, "m_Start");
-    AlignedArray<uint8_t> data{m_Data};
-    transfer.Transfer(data, "m_Data");
-    transfer.Transfer(m_BitSize, "m_BitSize");
-    transfer.Align();
-}
-
-template <class TransferFunction> void PackedBitVector::TransferIntForm(TransferFunction& transfer)
-{
-    transfer.Transfer(m_NumItems, "m_NumItems");
+    if (withRange)
+    {
+        transfer.Transfer(m_Range, "m_Range");
+        transfer.Transfer(m_Start, "m_Start");
+    }
     AlignedArray<uint8_t> data{m_Data};
     transfer.Transfer(data, "m_Data");
     transfer.Transfer(m_BitSize, "m_BitSize");
