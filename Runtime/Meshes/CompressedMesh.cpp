@@ -87,14 +87,13 @@ void PackedBitVector::PackBits(const uint32_t* values, size_t count)
 
 uint32_t PackedBitVector::ReadItem(uint64_t item) const
 {
-    uint64_t bit = item * m_BitSize;
-    uint32_t value = 0;
-    for (uint32_t b = 0; b < m_BitSize; ++b, ++bit)
-    {
-        if ((m_Data[static_cast<size_t>(bit >> 3)] >> (bit & 7)) & 1u)
-            value |= 1u << b;
-    }
-    return value;
+    // An item spans at most 5 bytes (32 bits from any bit of a byte): one
+    // little-endian window, clipped at the end of the data.
+    const uint64_t bit = item * m_BitSize;
+    const size_t byte = static_cast<size_t>(bit >> 3);
+    uint64_t window = 0;
+    std::memcpy(&window, m_Data.data() + byte, std::min<size_t>(8, m_Data.size() - byte));
+    return static_cast<uint32_t>((window >> (bit & 7)) & MaxQuantized(m_BitSize));
 }
 
 void PackedBitVector::PackFloats(const float* values, int32_t itemsPerChunk, size_t chunkStride, int32_t chunkCount, int32_t bitSize,

@@ -2,11 +2,15 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
 {
-// Column-major rows of the matrix's columns, kept in registers.
+// The matrix's columns, kept in registers.
 struct KernelMatrix
 {
     float c[4][4];
@@ -14,6 +18,41 @@ struct KernelMatrix
     KernelMatrix() = default;
 };
 
+#if defined(__SSE2__)
+inline float LoadFloat(const float* in)
+{
+    float value;
+    std::memcpy(&value, in, sizeof(value));
+    return value;
+}
+
+// Four lanes: column 0 x + column 1 y + column 2 z (+ column 3), lane 3 unused.
+inline __m128 TransformLanes(const KernelMatrix& m, const float* in, bool point)
+{
+    __m128 r = _mm_mul_ps(_mm_loadu_ps(m.c[0]), _mm_set1_ps(LoadFloat(in)));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(m.c[1]), _mm_set1_ps(LoadFloat(in + 1))));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(m.c[2]), _mm_set1_ps(LoadFloat(in + 2))));
+    return point ? _mm_add_ps(r, _mm_loadu_ps(m.c[3])) : r;
+}
+
+// Exactly 12 bytes: 8 then 4, so nothing past the three floats is written and
+// later loads of them are served by whole stores.
+inline void StoreThree(__m128 lanes, float* out)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), lanes);
+    _mm_store_ss(out + 2, _mm_movehl_ps(lanes, lanes));
+}
+
+inline void TransformPoint(const KernelMatrix& m, const float* in, float* out)
+{
+    StoreThree(TransformLanes(m, in, true), out);
+}
+
+inline void TransformDirection(const KernelMatrix& m, const float* in, float* out)
+{
+    StoreThree(TransformLanes(m, in, false), out);
+}
+#else
 inline void TransformPoint(const KernelMatrix& m, const float* in, float* out)
 {
     for (int32_t r = 0; r < 3; ++r)
@@ -25,40 +64,34 @@ inline void TransformDirection(const KernelMatrix& m, const float* in, float* ou
     for (int32_t r = 0; r < 3; ++r)
         out[r] = m.c[0][r] * in[0] + m.c[1][r] * in[1] + m.c[2][r] * in[2];
 }
+#endif
 
 template <int32_t Kind, uint32_t Extra>
 void TransformStream(const uint8_t* source, const uint8_t* end, const uint8_t* extra, const Matrix4x4f& matrix, uint8_t* destination,
                      size_t stride, const uint8_t* tangent)
 {
+    constexpr size_t kWritten = Kind == 0 ? 12 : Kind == 1 ? 24 : 40;
     const KernelMatrix m(matrix.m_Data);
     do
     {
-        float in[4];
-        float out[10];
-        std::memcpy(in, source, 12);
-        TransformPoint(m, in, out);
-        size_t written = 12;
+        // Straight from the source into the destination: no staging copies
+        // whose partial reloads would stall.
+        float* out = reinterpret_cast<float*>(destination);
+        TransformPoint(m, reinterpret_cast<const float*>(source), out);
         if constexpr (Kind >= 1)
-        {
-            std::memcpy(in, source + 12, 12);
-            TransformDirection(m, in, out + 3);
-            written = 24;
-        }
+            TransformDirection(m, reinterpret_cast<const float*>(source + 12), out + 3);
         if constexpr (Kind == 2)
         {
-            std::memcpy(in, tangent, 16);
-            TransformDirection(m, in, out + 6);
-            out[9] = in[3];
-            written = 40;
+            TransformDirection(m, reinterpret_cast<const float*>(tangent), out + 6);
+            std::memcpy(out + 9, tangent + 12, 4);
             tangent += stride;
         }
-        std::memcpy(destination, out, written);
         if constexpr (Extra != 0)
         {
-            std::memcpy(destination + written, extra, Extra);
+            std::memcpy(destination + kWritten, extra, Extra);
             extra += stride;
         }
-        destination += written + Extra;
+        destination += kWritten + Extra;
         source += stride;
     } while (source < end);
 }
