@@ -89,6 +89,8 @@ uint32_t PackedBitVector::ReadItem(uint64_t item) const
 {
     // An item spans at most 5 bytes (32 bits from any bit of a byte): one
     // little-endian window, clipped at the end of the data.
+    if (m_BitSize == 0)
+        return 0;
     const uint64_t bit = item * m_BitSize;
     const size_t byte = static_cast<size_t>(bit >> 3);
     uint64_t window = 0;

@@ -88,6 +88,15 @@ TEST(MeshStorageBitVectorTest, PackingRows)
     EXPECT_EQ(unpacked[1], 5u);
     EXPECT_EQ(unpacked[2], 3u);
 
+    // Found by fuzzing: all-zero items have no data bytes to read.
+    PackedBitVector zeros;
+    const uint32_t none[] = {0, 0, 0};
+    zeros.PackInts(none, 3);
+    EXPECT_EQ(zeros.m_BitSize, 0u);
+    uint32_t unpackedZeros[3] = {9, 9, 9};
+    zeros.UnpackInts(unpackedZeros);
+    EXPECT_EQ(unpackedZeros[2], 0u);
+
     // 32 bits quantise with 4294967295 steps; the range grows the bits only when asked.
     PackedBitVector wide;
     const float spread[] = {-8.0f, 0.0f, 8.0f};
