@@ -246,4 +246,33 @@ TEST(VertexKernelsTest, EverySkinningKernelMatchesTheReference)
     GetSkinVerticesKernel(1, 0)(bones.data(), p, p + 12, &one, reinterpret_cast<uint8_t*>(b));
     EXPECT_EQ(std::memcmp(a, b, sizeof(a)), 0);
 }
+
+TEST(VertexKernelsTest, MatrixCopyTransposeAndArrayProducts)
+{
+    std::mt19937 random(9);
+    const Matrix4x4f a = RandomMatrix(random), b = RandomMatrix(random), base = RandomMatrix(random);
+    Matrix4x4f copy, transposed;
+    Matrix4x4f::CopyTo(a.m_Data, copy.m_Data);
+    EXPECT_EQ(std::memcmp(copy.m_Data, a.m_Data, 64), 0);
+    Matrix4x4f::TransposeTo(a.m_Data, transposed.m_Data);
+    EXPECT_EQ(transposed.m_Data[1], a.m_Data[4]);
+    EXPECT_EQ(transposed.m_Data[14], a.m_Data[11]);
+    Matrix4x4f::TransposeTo(copy.m_Data, copy.m_Data);
+    EXPECT_EQ(std::memcmp(copy.m_Data, transposed.m_Data, 64), 0) << "in place";
+
+    Matrix4x4f product, viaArray[2], withBase[2], expected;
+    MultiplyMatrices4x4(&a, &b, &product);
+    const Matrix4x4f lefts[2] = {a, b}, rights[2] = {b, a};
+    MultiplyMatrixArray4x4NEON(lefts, rights, viaArray, 2);
+    EXPECT_EQ(std::memcmp(viaArray[0].m_Data, product.m_Data, 64), 0);
+    MultiplyMatrixArrayWithBase4x4NEON(&base, lefts, rights, withBase, 2);
+    Matrix4x4f baseA;
+    MultiplyMatrices4x4(&base, &a, &baseA);
+    MultiplyMatrices4x4(&baseA, &b, &expected);
+    EXPECT_EQ(std::memcmp(withBase[0].m_Data, expected.m_Data, 64), 0) << "base x first x second";
+    // Column j of the product is a applied to column j of b.
+    float column[3];
+    ReferencePoint(a, &b.m_Data[4], column, b.m_Data[7]);
+    ExpectClose(&product.m_Data[4], column, 3, "product column 1");
+}
 } // namespace
