@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 
@@ -70,6 +74,19 @@ template <int32_t Bones> Matrix4x4f SkinMatrix(const SkinMeshInfo& info, uint32_
 }
 
 // One channel as a 16-byte block: xyz transformed, the fourth float the source's.
+#if defined(__SSE2__)
+void SkinBlock(const Matrix4x4f& m, const uint8_t* in, uint8_t* out, float w)
+{
+    const __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(in));
+    __m128 r = _mm_mul_ps(_mm_loadu_ps(m.m_Data), _mm_shuffle_ps(v, v, 0x00));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(m.m_Data + 4), _mm_shuffle_ps(v, v, 0x55)));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(m.m_Data + 8), _mm_shuffle_ps(v, v, 0xAA)));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(m.m_Data + 12), _mm_set1_ps(w)));
+    // Lane 3 back from the source: (r2, r2, v3, v3) shuffled under (r0, r1).
+    const __m128 high = _mm_shuffle_ps(r, v, _MM_SHUFFLE(3, 3, 2, 2));
+    _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_shuffle_ps(r, high, _MM_SHUFFLE(2, 0, 1, 0)));
+}
+#else
 void SkinBlock(const Matrix4x4f& m, const uint8_t* in, uint8_t* out, float w)
 {
     float v[4];
@@ -80,6 +97,7 @@ void SkinBlock(const Matrix4x4f& m, const uint8_t* in, uint8_t* out, float w)
     r[3] = v[3];
     std::memcpy(out, r, 16);
 }
+#endif
 
 template <int32_t Bones, int32_t Channels> void SkinLoop(const SkinMeshInfo& info)
 {
