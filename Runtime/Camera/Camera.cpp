@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Geometry/Viewport.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -274,6 +275,7 @@ void Camera::CleanupBeforeDestroy()
         GetTextureServices().RenderTextureRelease(*texture);
     AfterRender(nullptr);
     GetCameraRendererHooks().ForgetCamera(*this);
+    LODGroupManager::RemoveCameraFromAllManagers(this);
     Super::CleanupBeforeDestroy();
 }
 

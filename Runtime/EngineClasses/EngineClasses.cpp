@@ -160,6 +160,7 @@ void InitializeEngineClassCallbacks()
     ResourceManager::RegisterTransfers();
     Shader::RegisterTransfers();
     TextAsset::RegisterTransfers();
+    Mesh::RegisterTransfers();
     TagManager::RegisterTransfers();
     MonoScript::RegisterTransfers();
     MonoManager::RegisterTransfers();
@@ -184,6 +185,7 @@ void CleanupEngineClassCallbacks()
     SetPreloadDataAssetQuery(nullptr);
     MonoManager::UnregisterTransfers();
     MonoScript::UnregisterTransfers();
+    Mesh::UnregisterTransfers();
     TextAsset::UnregisterTransfers();
     TagManager::UnregisterTransfers();
     Shader::UnregisterTransfers();

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "Runtime/GfxDevice/Geometry/VertexChannels.h"
+#include "Runtime/GfxDevice/Geometry/VertexKernels.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 uint32_t AppendRebasedIndices(uint16_t* dst, const uint16_t* src, uint32_t count, uint32_t firstVertex, uint32_t vertexOffset,
@@ -76,7 +77,7 @@ uint32_t BuildBatchChannels(uint32_t channelMask, const VertexChannelLayout& sou
 namespace
 {
 // What one channel of a batch vertex takes: moved as a point, turned as a
-// direction (and kept unit length), or copied.
+// direction (not renormalised, as the kernels do), or copied.
 enum class BatchChannelOp : uint8_t
 {
     Point,
@@ -115,9 +116,55 @@ inline void CopyChannel(void* to, const void* from, uint32_t bytes)
 }
 } // namespace
 
+namespace
+{
+// The batch layout is TransformVertices' packed one when position, normal and
+// tangent are floats of 3, 3 and 4 and the other channels follow each other in
+// the source in channel order: position, normal, those bytes, tangent.
+bool TransformBatchThroughKernels(uint8_t* dst, const Matrix4x4f& matrix, const BatchVertexSource& source, uint32_t firstVertex,
+                                  uint32_t vertexCount, uint32_t channelFlags)
+{
+    const auto used = [&](int32_t channel)
+    { return (channelFlags & (1u << channel)) != 0 && source.channels.channels[channel].dimension != 0; };
+    const auto isFloats = [&](int32_t channel, uint8_t dimension)
+    {
+        const ChannelInfo& info = source.channels.channels[channel];
+        return info.format == kChannelFormatFloat && info.dimension == dimension;
+    };
+    if (!used(kShaderChannelVertex) || !isFloats(kShaderChannelVertex, 3) ||
+        (used(kShaderChannelNormal) && !isFloats(kShaderChannelNormal, 3)) ||
+        (used(kShaderChannelTangent) && !isFloats(kShaderChannelTangent, 4)))
+        return false;
+    int32_t extraOffset = -1;
+    uint32_t extraBytes = 0;
+    for (int32_t channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
+    {
+        if (!used(channel))
+            continue;
+        const ChannelInfo& info = source.channels.channels[channel];
+        if (extraOffset < 0)
+            extraOffset = info.offset;
+        else if (info.offset != static_cast<uint32_t>(extraOffset) + extraBytes)
+            return false;
+        extraBytes += GetVertexFormatSize(info.format) * info.dimension;
+    }
+    const uint8_t* first = source.data + static_cast<size_t>(firstVertex) * source.stride;
+    const int32_t position = source.channels.channels[kShaderChannelVertex].offset;
+    const int32_t normal = used(kShaderChannelNormal) ? source.channels.channels[kShaderChannelNormal].offset - position : -1;
+    const int32_t tangent = used(kShaderChannelTangent) ? source.channels.channels[kShaderChannelTangent].offset - position : -1;
+    TransformVertices(dst, matrix, vertexCount, first + position, normal, tangent, source.stride,
+                      extraOffset >= 0 ? first + extraOffset : nullptr, extraBytes, source.stride, 0);
+    return true;
+}
+} // namespace
+
 uint32_t TransformBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const BatchVertexSource& source, uint32_t firstVertex,
                                 uint32_t vertexCount, uint32_t channelFlags)
 {
+    if (vertexCount == 0)
+        return 0;
+    if (TransformBatchThroughKernels(dst, matrix, source, firstVertex, vertexCount, channelFlags))
+        return vertexCount;
     VertexChannelLayout out;
     const uint32_t stride = BuildBatchChannels(channelFlags, source.channels, out);
     // The steps are worked out once; the vertex loop only runs them.
@@ -161,17 +208,6 @@ uint32_t TransformBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const Ba
             float result[4] = {m[0] * value[0] + m[4] * value[1] + m[8] * value[2] + m[12] * w,
                                m[1] * value[0] + m[5] * value[1] + m[9] * value[2] + m[13] * w,
                                m[2] * value[0] + m[6] * value[1] + m[10] * value[2] + m[14] * w, value[3]};
-            if (step.op == BatchChannelOp::Direction)
-            {
-                const float length = std::sqrt(result[0] * result[0] + result[1] * result[1] + result[2] * result[2]);
-                if (length > 0.0f)
-                {
-                    const float inverse = 1.0f / length;
-                    result[0] *= inverse;
-                    result[1] *= inverse;
-                    result[2] *= inverse;
-                }
-            }
             CopyChannel(target, result, step.bytes);
         }
     }

@@ -37,7 +37,8 @@ uint32_t ExpandQuadIndices(uint16_t* dst, const uint16_t* src, uint32_t count);
 uint32_t BuildBatchChannels(uint32_t channelMask, const VertexChannelLayout& source, VertexChannelLayout& out);
 // Writes vertexCount vertices from firstVertex in the batch layout of the
 // channel flags: positions, normals (bit 1) and tangents (bit 7) transformed
-// by the matrix, the other channels copied. Returns vertexCount.
+// by the matrix (directions, not renormalised), the other channels copied;
+// float layouts go through TransformVertices. Returns vertexCount.
 uint32_t TransformBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const BatchVertexSource& source, uint32_t firstVertex,
                                 uint32_t vertexCount, uint32_t channelFlags);
 // Position, normal and tangent, when present, are floats, and the texture

@@ -242,9 +242,45 @@ float Matrix4x4f::GetDeterminant() const
     return static_cast<float>(m[0][0] * c0 - m[0][1] * c1 + m[0][2] * c2 - m[0][3] * c3);
 }
 
-void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
+void MultiplyMatrices4x4NEON(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
 {
     MatrixKernels::Multiply4x4<Simd4>(a->m_Data, b->m_Data, out->m_Data);
+}
+
+void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
+{
+    MultiplyMatrices4x4NEON(a, b, out);
+}
+
+void MultiplyMatrixArray4x4NEON(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        MultiplyMatrices4x4NEON(&a[i], &b[i], &out[i]);
+}
+
+void MultiplyMatrixArrayWithBase4x4NEON(const Matrix4x4f* base, const Matrix4x4f* first, const Matrix4x4f* second, Matrix4x4f* out,
+                                        size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        Matrix4x4f baseFirst;
+        MultiplyMatrices4x4NEON(base, &first[i], &baseFirst);
+        MultiplyMatrices4x4NEON(&baseFirst, &second[i], &out[i]);
+    }
+}
+
+void Matrix4x4f::CopyTo(const float* source, float* destination)
+{
+    std::memmove(destination, source, 16 * sizeof(float));
+}
+
+void Matrix4x4f::TransposeTo(const float* source, float* destination)
+{
+    float transposed[16];
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 0; column < 4; ++column)
+            transposed[column * 4 + row] = source[row * 4 + column];
+    std::memcpy(destination, transposed, sizeof(transposed));
 }
 
 #if KORVA_SIMD_HAS_SSE && !defined(KORVA_SIMD_SCALAR) && defined(__x86_64__) && defined(__GNUC__)

@@ -79,6 +79,9 @@ public:
     // Multiplies all four elements of columns 0, 1 and 2 by s.x, s.y and s.z.
     Matrix4x4f& Scale(const Vector3f& s);
     Matrix4x4f& Transpose();
+    // The 64 bytes to destination; destination = the transpose of source.
+    static void CopyTo(const float* source, float* destination);
+    static void TransposeTo(const float* source, float* destination);
     // Evaluated in double precision.
     float GetDeterminant() const;
 
@@ -88,6 +91,13 @@ public:
 // out = a x b (column j of out is a x column j of b). Both inputs are read
 // completely before out is written, so out may alias a or b.
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
+// The body behind MultiplyMatrices4x4 (four-wide multiply-adds).
+void MultiplyMatrices4x4NEON(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
+// out[i] = a[i] x b[i] for i below count.
+void MultiplyMatrixArray4x4NEON(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count);
+// out[i] = base x first[i] x second[i] (bone matrices: base x bone world x bind pose).
+void MultiplyMatrixArrayWithBase4x4NEON(const Matrix4x4f* base, const Matrix4x4f* first, const Matrix4x4f* second, Matrix4x4f* out,
+                                        size_t count);
 // bc = b x c and abc = a x bc, equal bit for bit to the two MultiplyMatrices4x4
 // calls; all inputs are read before bc or abc is written.
 void MultiplyMatrices4x4Chain(const Matrix4x4f* a, const Matrix4x4f* b, const Matrix4x4f* c, Matrix4x4f* bc, Matrix4x4f* abc);

@@ -200,6 +200,9 @@ SharedMeshData* SharedMeshData::Clone() const
     CopyArray(copy->skin2Cache, skin2Cache);
     CopyArray(copy->skin1Cache, skin1Cache);
     CopyArray(copy->shapeVertices, shapeVertices);
+    CopyArray(copy->shapes, shapes);
+    copy->shapeChannels = shapeChannels;
+    CopyArray(copy->shapeFullWeights, shapeFullWeights);
     copy->shapeChannelCount = shapeChannelCount;
     return copy;
 }
@@ -284,6 +287,7 @@ void Mesh::CleanupBeforeDestroy()
 void Mesh::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    ValidateLoadedData();
     ClearSkinCaches();
     m_DerivedCache.clear();
     m_MaxBoneIndex = -1;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
+class ConvertingReadTransfer;
 class Mesh;
 struct ColorRGBA32;
 struct MessageIdentifier;
@@ -33,12 +36,18 @@ struct SubMesh
     int32_t topology = 0;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    // Version 2; a version 1 submesh's "isTriStrip" gives the topology.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct BoneInfluence
 {
+    static const char* GetTypeString() { return "BoneInfluence"; }
     float weight[4];
     int32_t boneIndex[4];
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct BoneInfluence2
@@ -50,10 +59,35 @@ struct BoneInfluence2
 // A blend shape's offset of one vertex.
 struct BlendShapeVertex
 {
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
     Vector3f vertex;
     Vector3f normal;
     Vector3f tangent;
     uint32_t index;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// One frame of a blend channel: a run of "vertices".
+struct MeshBlendShape
+{
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// A named blend channel: frameCount frames from frameIndex in the shapes and
+// full weights.
+struct MeshBlendShapeChannel
+{
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    std::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // The CPU payload of a mesh, shared by reference with render jobs and the
@@ -77,6 +111,9 @@ public:
     dynamic_array<BoneInfluence2> skin2Cache{MemLabel::VertexData};
     dynamic_array<int32_t> skin1Cache{MemLabel::VertexData};
     dynamic_array<BlendShapeVertex> shapeVertices{MemLabel::Geometry};
+    dynamic_array<MeshBlendShape> shapes{MemLabel::Geometry};
+    std::vector<MeshBlendShapeChannel> shapeChannels;
+    dynamic_array<float> shapeFullWeights{MemLabel::Geometry};
     uint32_t shapeChannelCount = 0;
 
     uint32_t GetIndexCount() const { return static_cast<uint32_t>(indexBuffer.size() / 2); }
@@ -245,6 +282,32 @@ public:
 
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+
+    // The class has no class callbacks: start-up registers its transfers.
+    static const char* GetTypeString() { return "Mesh"; }
+    static void RegisterTransfers();
+    static void UnregisterTransfers();
+    // The stored form, version 8: the named object's "m_Name", submeshes, blend
+    // shapes, bind poses and bone hashes, the four flag bytes, then the index
+    // buffer, skin and vertex data (empty when compressed, unless cloning),
+    // "m_CompressedMesh", bounds, usage flags and two baked collision arrays.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
+    bool GetKeepVertices() const { return m_KeepVertices; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const uint32_t* hashes, size_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+    // Replaces the blend-shape frames, channels and full weights.
+    void SetBlendShapeData(const dynamic_array<MeshBlendShape>& shapes, const std::vector<MeshBlendShapeChannel>& channels,
+                           const dynamic_array<float>& fullWeights);
+    // Checks what a file or caller handed in against the vertex and index
+    // data: submesh ranges past the index buffer get no indices, submeshes
+    // naming a vertex past the count draw nothing, blend-shape entries past
+    // their arrays are left out. One error naming the mesh per case.
+    void ValidateLoadedData();
     void AwakeAfterLoadThreaded() override;
     bool IgnoreInDependencyTracking() const override { return true; }
 
@@ -254,6 +317,12 @@ public:
     SharedMeshRenderingData& GetRenderingData() const { return *m_RenderingData; }
     const VertexData& GetVertexData() const { return m_SharedData->vertexData; }
     void UnshareMeshData();
+    // The data made private first, for the mesh's own readers and writers.
+    SharedMeshData& GetWritableSharedData()
+    {
+        UnshareMeshData();
+        return *m_SharedData;
+    }
     // One more reference to the current data; release it with Release().
     SharedMeshData* AcquireSharedMeshData();
     void UnshareRenderingData();
@@ -353,6 +422,12 @@ public:
     void Clear(bool keepVertexLayout);
 
 private:
+    friend class CompressedMesh;
+    template <class TransferFunction> void TransferVertexPayload(TransferFunction& transfer, bool compressed);
+    // Version 5 and older: the separate "m_Vertices" to "m_Colors" arrays.
+    void ReadLegacyVertexArrays(ConvertingReadTransfer& transfer);
+    // Convex bytes first, then triangle bytes; empty arrays make nothing.
+    void HandBakedCollisionToPhysics(const dynamic_array<uint8_t>& convex, const dynamic_array<uint8_t>& triangles);
     void StreamMasksForChange(uint32_t out[kMaxVertexStreams]) const;
     void NotifyUsers(const MessageIdentifier& message);
     // The submesh's bounds from its indices, without unsharing or telling anyone.

@@ -26,18 +26,6 @@ bool DeviceSwizzlesColors()
     return caps != nullptr && caps->meshColorFlag;
 }
 
-// Converts the channel into count elements of the format at out; a missing
-// channel leaves the zeros written first.
-void ReadChannel(const VertexData& vertices, int32_t channel, ChannelFormat format, void* out)
-{
-    const uint32_t count = vertices.GetVertexCount();
-    std::memset(out, 0, static_cast<size_t>(count) * GetVertexFormatSize(format.format) * format.dimension);
-    if (!vertices.HasChannel(channel) || vertices.GetData() == nullptr)
-        return;
-    SingleChannelStreamInfo view;
-    view.Init(out, count, channel, format);
-    ConvertVertexChannels(count, 1u << channel, vertices, view.Get());
-}
 } // namespace
 
 // ---- Layout ----
@@ -250,23 +238,23 @@ bool Mesh::GetChannel(int32_t channel, bool isColor32, int32_t dimension, void* 
     }
     if (channel < 0 || channel >= kShaderChannelCount || dimension < 2 || dimension > 4)
         return false;
-    ReadChannel(GetVertexData(), channel, {kChannelFormatFloat, static_cast<uint8_t>(dimension)}, out);
+    ReadVertexChannel(GetVertexData(), channel, {kChannelFormatFloat, static_cast<uint8_t>(dimension)}, out);
     return true;
 }
 
 void Mesh::GetColors(float* out) const
 {
-    ReadChannel(GetVertexData(), kShaderChannelColor, {kChannelFormatFloat, 4}, out);
+    ReadVertexChannel(GetVertexData(), kShaderChannelColor, {kChannelFormatFloat, 4}, out);
 }
 
 void Mesh::GetColors32(ColorRGBA32* out) const
 {
-    ReadChannel(GetVertexData(), kShaderChannelColor, {kChannelFormatColor, 4}, out);
+    ReadVertexChannel(GetVertexData(), kShaderChannelColor, {kChannelFormatColor, 4}, out);
 }
 
 void Mesh::ExtractVertices(Vector3f* out) const
 {
-    ReadChannel(GetVertexData(), kShaderChannelVertex, {kChannelFormatFloat, 3}, out);
+    ReadVertexChannel(GetVertexData(), kShaderChannelVertex, {kChannelFormatFloat, 3}, out);
 }
 
 // ---- Indices and submeshes ----
@@ -418,6 +406,9 @@ void Mesh::Clear(bool keepVertexLayout)
     data.subMeshes.clear();
     data.subMeshes.push_back(SubMesh());
     data.shapeVertices.clear();
+    data.shapes.clear();
+    data.shapeChannels.clear();
+    data.shapeFullWeights.clear();
     data.shapeChannelCount = 0;
     data.indexBuffer.clear();
     if (data.vertexData.GetVertexCount() != 0)

@@ -526,6 +526,20 @@ void VertexData::ApplyStoredLayout(uint32_t storedMask, uint32_t vertexCount, co
         break;
     }
 
+    // A channel naming a format, dimension or stream that does not exist makes
+    // the whole table unusable: its offsets could not be trusted either.
+    for (const ChannelInfo& info : channels.channels)
+    {
+        if (info.dimension != 0 && (info.format > kChannelFormatUInt32 || info.dimension > 4 || info.stream >= kMaxVertexStreams))
+        {
+            m_ReadRefused = true;
+            channels = {};
+            mask = 0;
+            vertexCount = 0;
+            break;
+        }
+    }
+
     uint32_t present = 0;
     uint32_t streamMasks[kMaxVertexStreams] = {};
     ChannelFormat formats[kShaderChannelCount];
@@ -553,12 +567,17 @@ uint8_t* VertexData::PrepareStoredBlock(uint32_t storedSize)
         m_DataSize = 0;
         return nullptr;
     }
-    // The stored size is not trusted to cover the layout: channel reads must stay
-    // inside the block whatever the file says.
+    // A block of another size than its layout would let channel reads run past
+    // it (or leave bytes nobody places): the vertex data stays empty.
     const uint64_t layoutSize = m_DataSize;
-    if (!AllocateBlock(std::max<uint64_t>(storedSize, layoutSize)))
+    if (storedSize != layoutSize)
+    {
+        m_ReadRefused = true;
+        UpdateStreams(0, 0, kShaderChannelsAll, kDefaultStreamMasks, kDefaultChannelFormats);
         return nullptr;
-    m_DataSize = storedSize;
+    }
+    if (!AllocateBlock(layoutSize))
+        return nullptr;
     return m_Data;
 }
 
@@ -632,4 +651,15 @@ void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask, const Ver
 bool IsVertexLayoutBatchable(const VertexData& vertexData)
 {
     return IsBatchableVertexLayout(vertexData.GetChannels());
+}
+
+void ReadVertexChannel(const VertexData& vertices, int32_t channel, ChannelFormat format, void* out)
+{
+    const uint32_t count = vertices.GetVertexCount();
+    std::memset(out, 0, static_cast<size_t>(count) * GetVertexFormatSize(format.format) * format.dimension);
+    if (!vertices.HasChannel(channel) || vertices.GetData() == nullptr)
+        return;
+    SingleChannelStreamInfo view;
+    view.Init(out, count, channel, format);
+    ConvertVertexChannels(count, 1u << channel, vertices, view.Get());
 }

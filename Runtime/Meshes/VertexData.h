@@ -103,9 +103,18 @@ public:
     // The stored form: "m_CurrentChannels", "m_VertexCount", "m_Channels",
     // "m_DataSize". Reading rebuilds the layout from the stored channels (the
     // 0- and 6-channel forms of older files converted) and never trusts the
-    // stored offsets; the block is allocated to hold at least the layout.
+    // stored offsets; a channel of an unknown format, a dimension above 4 or a
+    // stream above 3, or a size other than the layout's, leaves it empty.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "VertexData"; }
+    // Whether the last read refused the stored channels or block size (the
+    // vertex data was left empty); clears the mark.
+    bool TakeReadRefusal()
+    {
+        const bool refused = m_ReadRefused;
+        m_ReadRefused = false;
+        return refused;
+    }
 
     // Builds a view over caller memory (single-channel streams).
     friend class SingleChannelStreamInfo;
@@ -128,6 +137,7 @@ private:
     uint8_t m_Batchable = 1;
     // A view over caller memory does not free it.
     bool m_OwnsData = true;
+    bool m_ReadRefused = false;
 };
 
 // A vertex data view over caller memory holding one channel in stream 0 at
@@ -152,6 +162,10 @@ void ConvertVertexFormats(uint32_t vertexCount, uint32_t channelMask, const Stre
                           const VertexChannelLayout& srcChannels, const uint8_t* srcData, const StreamInfo dstStreams[kMaxVertexStreams],
                           const VertexChannelLayout& dstChannels, uint8_t* dstData);
 void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask, const VertexData& source, VertexData& destination);
+
+// Converts the channel into count elements of the format at out; a missing
+// channel leaves the zeros written first.
+void ReadVertexChannel(const VertexData& vertices, int32_t channel, ChannelFormat format, void* out);
 
 // Position, normal and tangent (when present) are Float and the texture
 // coordinates take a multiple of 4 bytes: dynamic batching takes the mesh.

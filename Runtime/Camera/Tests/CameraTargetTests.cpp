@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -186,5 +187,17 @@ TEST_F(CameraTargetTest, CamerasDrawingIntoASurfaceAreFoundAndReset)
     EXPECT_EQ(colorUser.GetTargetColorBuffer(0), nullptr);
     EXPECT_EQ(depthUser.GetTargetDepthBuffer(), nullptr);
     EXPECT_EQ(other.GetTargetColorBuffer(0), elsewhere);
+}
+
+TEST_F(CameraTargetTest, DestroyingACameraDropsItsLODData)
+{
+    Camera& camera = MakeCamera("Eye");
+    LODGroupManager* manager = GetLODSettings();
+    ASSERT_NE(manager, nullptr);
+    const uint32_t before = manager->GetCameraCount();
+    manager->UpdateCameraLODs(LODParameters(), &camera, 0.02f);
+    EXPECT_EQ(manager->GetCameraCount(), before + 1);
+    Destroy(*camera.GetGameObjectPtr());
+    EXPECT_EQ(manager->GetCameraCount(), before);
 }
 } // namespace

@@ -165,7 +165,7 @@ TEST(DynamicBatchingTest, TransformBatchVerticesMovesPositionsAndNormalsAndCopie
     EXPECT_EQ(color[3], 8);
     float withNormals[7];
     TransformBatchVertices(reinterpret_cast<uint8_t*>(withNormals), matrix, source, 0, 1, 0x7);
-    EXPECT_EQ(withNormals[5], 1.0f) << "normals are not moved, and come out unit length";
+    EXPECT_EQ(withNormals[5], 2.0f) << "normals are not moved, and not renormalised (the kernels' rule)";
 }
 
 // ---- The device's dynamic batch ----

@@ -31,7 +31,9 @@ std::vector<uint16_t> Triangulated(int32_t topology, const std::vector<uint16_t>
     indices.assign(source.begin(), source.end());
     AppendTriangulatedSubMeshes(subMeshes, indices);
     if (topology != kPrimitiveTriangles)
+    {
         EXPECT_EQ(subMeshes[0].triangulatedFirstByte, source.size() * 2);
+    }
     return std::vector<uint16_t>(indices.begin() + static_cast<ptrdiff_t>(source.size()), indices.end());
 }
 

@@ -73,7 +73,9 @@ TEST(VertexDataTest, LayoutsPlaceStreamsAtMultiplesOf16WithoutTrailingPadding)
         for (int32_t channel = 0; channel < 3; ++channel)
         {
             if ((c.channels & (1u << channel)) != 0)
+            {
                 EXPECT_EQ(data.GetChannel(channel).offset, c.offsets[channel]) << c.name << " channel " << channel;
+            }
         }
         for (int32_t s = 0; s < 2; ++s)
         {
@@ -245,12 +247,20 @@ TEST(VertexDataTest, StoredFormsRoundTripAndOlderChannelTablesConvert)
         uint32_t mask;
         uint8_t colorDimension;
         const char* error;
+        // Stored block bytes and what is kept: a block other than its layout's size is refused.
+        uint32_t storedBytes;
+        uint32_t dataSize;
     };
     const std::vector<StoredChannelInfo> six = {{0, 0, 0, 3}, {0, 0, 0, 0}, {0, 0, 2, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 4}};
     const Case cases[] = {
-        {"six channels, a Color colour and the tangent last", six, 0x25, 0x85, 4, nullptr},
-        {"no channel table: bit 5 is the tangent", {}, 0x21, 0x81, 0, nullptr},
-        {"a count of 3", {{0, 0, 0, 3}, {0, 0, 0, 3}, {0, 0, 2, 4}}, 0x07, 0x00, 0, "Unknown shader channel count"},
+        {"six channels, a Color colour and the tangent last", six, 0x25, 0x85, 4, nullptr, 64, 64},
+        {"no channel table: bit 5 is the tangent", {}, 0x21, 0x81, 0, nullptr, 56, 56},
+        {"no channel table, a block past the layout", {}, 0x21, 0x00, 0, nullptr, 64, 0},
+        {"a count of 3", {{0, 0, 0, 3}, {0, 0, 0, 3}, {0, 0, 2, 4}}, 0x07, 0x00, 0, "Unknown shader channel count", 64, 0},
+        {"a format above 4", {{0, 0, 5, 3}, {}, {}, {}, {}, {}, {}, {}}, 0x01, 0x00, 0, nullptr, 24, 0},
+        {"a dimension above 4", {{0, 0, 0, 5}, {}, {}, {}, {}, {}, {}, {}}, 0x01, 0x00, 0, nullptr, 40, 0},
+        {"a stream above 3", {{4, 0, 0, 3}, {}, {}, {}, {}, {}, {}, {}}, 0x01, 0x00, 0, nullptr, 24, 0},
+        {"a block shorter than its layout", {{0, 0, 0, 3}, {}, {}, {}, {}, {}, {}, {}}, 0x01, 0x00, 0, nullptr, 20, 0},
     };
     for (const Case& c : cases)
     {
@@ -258,17 +268,25 @@ TEST(VertexDataTest, StoredFormsRoundTripAndOlderChannelTablesConvert)
         old.m_CurrentChannels = c.storedMask;
         old.m_VertexCount = 2;
         old.m_Channels = c.channels;
-        old.bytes.assign(64, 0x11);
+        old.bytes.assign(c.storedBytes, 0x11);
         BytesSource oldSource(WriteBytes(old));
         LogCapture log;
         VertexData data;
         StreamRead<StreamReadTransfer>(data, oldSource.Get(), 0, oldSource.Size());
         EXPECT_EQ(data.GetChannelMask(), c.mask) << c.name;
         if (c.colorDimension != 0)
+        {
             EXPECT_EQ(data.GetChannel(kShaderChannelColor).dimension, c.colorDimension) << c.name;
+        }
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(LogCapture::Count(c.error) > 0) << c.name;
-        EXPECT_EQ(data.GetDataSize(), 64u) << c.name << ": the block is still read";
+        }
+        EXPECT_EQ(data.GetDataSize(), c.dataSize) << c.name;
+        if (c.dataSize == 0)
+        {
+            EXPECT_EQ(data.GetData(), nullptr) << c.name;
+        }
     }
 }
 

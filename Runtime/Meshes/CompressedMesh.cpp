@@ -1,0 +1,513 @@
+#include "Runtime/Meshes/CompressedMesh.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Meshes/Mesh.h"
+
+namespace
+{
+const MeshCompressionBits s_CompressionBits[4] = {
+    {-1, -1, -1, -1},
+    {20, 8, 16, 8},
+    {16, 8, 10, 6},
+    {10, 6, 8, 4},
+};
+
+uint64_t MaxQuantized(uint32_t bitSize)
+{
+    return bitSize >= 32 ? 4294967295ull : (1ull << bitSize) - 1;
+}
+
+// Clamped to [0, 1]; not-a-number (a stored start or range can be anything)
+// becomes 0, so the conversions to integers below stay defined.
+float UnitOrZero(float value)
+{
+    return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
+}
+
+uint32_t BitLength(uint32_t value)
+{
+    return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value));
+}
+
+// A Float channel of the dimension, read into out (zeros where missing).
+void ReadFloats(const Mesh& mesh, int32_t channel, uint8_t dimension, dynamic_array<float>& out)
+{
+    const VertexData& vertices = mesh.GetVertexData();
+    out.resize_uninitialized(static_cast<size_t>(vertices.GetVertexCount()) * dimension);
+    ReadVertexChannel(vertices, channel, {kChannelFormatFloat, dimension}, out.data());
+}
+} // namespace
+
+const MeshCompressionBits& GetMeshCompressionBits(uint8_t level)
+{
+    return s_CompressionBits[std::min<uint8_t>(level, 3)];
+}
+
+// ---- PackedBitVector ----
+
+void PackedBitVector::Clear()
+{
+    m_NumItems = 0;
+    m_Range = 0.0f;
+    m_Start = 0.0f;
+    m_Data.clear();
+    m_BitSize = 0;
+}
+
+bool PackedBitVector::IsConsistent() const
+{
+    if (m_BitSize > 32)
+        return false;
+    const uint64_t bits = static_cast<uint64_t>(m_NumItems) * m_BitSize;
+    return (bits + 7) / 8 <= m_Data.size();
+}
+
+void PackedBitVector::PackBits(const uint32_t* values, size_t count)
+{
+    const uint64_t bytes = (static_cast<uint64_t>(count) * m_BitSize + 7) / 8;
+    m_Data.resize_initialized(static_cast<size_t>(bytes), 0);
+    if (m_BitSize == 0)
+        return;
+    uint64_t bit = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t value = values[i] & MaxQuantized(m_BitSize);
+        for (uint32_t b = 0; b < m_BitSize; ++b, ++bit)
+        {
+            if ((value >> b) & 1u)
+                m_Data[static_cast<size_t>(bit >> 3)] |= static_cast<uint8_t>(1u << (bit & 7));
+        }
+    }
+}
+
+uint32_t PackedBitVector::ReadItem(uint64_t item) const
+{
+    // An item spans at most 5 bytes (32 bits from any bit of a byte): one
+    // little-endian window, clipped at the end of the data.
+    if (m_BitSize == 0)
+        return 0;
+    const uint64_t bit = item * m_BitSize;
+    const size_t byte = static_cast<size_t>(bit >> 3);
+    uint64_t window = 0;
+    std::memcpy(&window, m_Data.data() + byte, std::min<size_t>(8, m_Data.size() - byte));
+    return static_cast<uint32_t>((window >> (bit & 7)) & MaxQuantized(m_BitSize));
+}
+
+void PackedBitVector::PackFloats(const float* values, int32_t itemsPerChunk, size_t chunkStride, int32_t chunkCount, int32_t bitSize,
+                                 bool adjustBitSize)
+{
+    Clear();
+    if (itemsPerChunk <= 0 || chunkCount <= 0)
+        return;
+    const auto at = [&](int32_t chunk, int32_t item)
+    {
+        float value;
+        std::memcpy(&value, reinterpret_cast<const uint8_t*>(values) + static_cast<size_t>(chunk) * chunkStride + item * sizeof(float),
+                    sizeof(value));
+        return value;
+    };
+    float minimum = FLT_MAX;
+    float maximum = -FLT_MAX;
+    for (int32_t chunk = 0; chunk < chunkCount; ++chunk)
+    {
+        for (int32_t item = 0; item < itemsPerChunk; ++item)
+        {
+            minimum = std::min(minimum, at(chunk, item));
+            maximum = std::max(maximum, at(chunk, item));
+        }
+    }
+    m_Range = maximum - minimum;
+    if (adjustBitSize && m_Range > 0.0f)
+        bitSize += static_cast<int32_t>(std::ceil(std::log2(m_Range)));
+    m_Start = minimum;
+    m_NumItems = static_cast<uint32_t>(itemsPerChunk) * static_cast<uint32_t>(chunkCount);
+    m_BitSize = minimum == maximum ? 0 : static_cast<uint8_t>(std::clamp(bitSize, 0, 32));
+    dynamic_array<uint32_t> quantized(MemLabel::TempAlloc);
+    quantized.resize_initialized(m_NumItems, 0);
+    if (m_BitSize != 0 && m_Range > 0.0f)
+    {
+        const float scale = static_cast<float>(MaxQuantized(m_BitSize));
+        const float reciprocal = 1.0f / m_Range;
+        size_t index = 0;
+        for (int32_t chunk = 0; chunk < chunkCount; ++chunk)
+        {
+            for (int32_t item = 0; item < itemsPerChunk; ++item)
+            {
+                const float unit = UnitOrZero((at(chunk, item) - m_Start) * reciprocal);
+                quantized[index++] = static_cast<uint32_t>(scale * unit + 0.5f);
+            }
+        }
+    }
+    PackBits(quantized.data(), quantized.size());
+}
+
+void PackedBitVector::UnpackFloats(float* out, int32_t itemsPerChunk, size_t chunkStride, int32_t startItem, int32_t chunkCount) const
+{
+    if (!IsConsistent() || itemsPerChunk <= 0 || startItem < 0)
+        return;
+    const uint64_t available = static_cast<uint64_t>(startItem) < m_NumItems ? m_NumItems - static_cast<uint64_t>(startItem) : 0;
+    uint64_t chunks = chunkCount < 0 ? m_NumItems / static_cast<uint32_t>(itemsPerChunk) : static_cast<uint64_t>(chunkCount);
+    chunks = std::min<uint64_t>(chunks, available / static_cast<uint32_t>(itemsPerChunk));
+    const double scale = m_BitSize == 0 ? m_Range : static_cast<double>(m_Range) / static_cast<double>(MaxQuantized(m_BitSize));
+    uint64_t item = static_cast<uint64_t>(startItem);
+    for (uint64_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        uint8_t* target = reinterpret_cast<uint8_t*>(out) + chunk * chunkStride;
+        for (int32_t i = 0; i < itemsPerChunk; ++i, ++item)
+        {
+            const double q = m_BitSize == 0 ? 0.0 : static_cast<double>(ReadItem(item));
+            const float value = static_cast<float>(scale * q + static_cast<double>(m_Start));
+            std::memcpy(target + static_cast<size_t>(i) * sizeof(float), &value, sizeof(value));
+        }
+    }
+}
+
+void PackedBitVector::PackInts(const uint32_t* values, size_t count)
+{
+    Clear();
+    uint32_t maximum = 0;
+    for (size_t i = 0; i < count; ++i)
+        maximum = std::max(maximum, values[i]);
+    m_NumItems = static_cast<uint32_t>(count);
+    m_BitSize = static_cast<uint8_t>(BitLength(maximum));
+    PackBits(values, count);
+}
+
+void PackedBitVector::PackInts(const uint16_t* values, size_t count)
+{
+    dynamic_array<uint32_t> wide(MemLabel::TempAlloc);
+    wide.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        wide[i] = values[i];
+    PackInts(wide.data(), count);
+}
+
+void PackedBitVector::UnpackInts(uint32_t* out) const
+{
+    if (!IsConsistent())
+        return;
+    for (uint32_t i = 0; i < m_NumItems; ++i)
+        out[i] = ReadItem(i);
+}
+
+void PackedBitVector::UnpackInts(uint16_t* out) const
+{
+    if (!IsConsistent())
+        return;
+    for (uint32_t i = 0; i < m_NumItems; ++i)
+        out[i] = static_cast<uint16_t>(ReadItem(i));
+}
+
+// ---- CompressedMesh ----
+
+void CompressedMesh::Clear()
+{
+    for (PackedBitVector* vector : {&m_Vertices, &m_UV, &m_Normals, &m_NormalSigns, &m_Tangents, &m_TangentSigns, &m_FloatColors,
+                                    &m_Weights, &m_BoneIndices, &m_Triangles})
+        vector->Clear();
+    m_UVInfo = 0;
+}
+
+bool CompressedMesh::IsValid() const
+{
+    // Bit sizes above 32 and data shorter than its items are corruption too:
+    // every decode below trusts IsConsistent.
+    for (const PackedBitVector* vector : {&m_Vertices, &m_UV, &m_Normals, &m_NormalSigns, &m_Tangents, &m_TangentSigns, &m_FloatColors,
+                                          &m_Weights, &m_BoneIndices, &m_Triangles})
+    {
+        if (!vector->IsConsistent())
+            return false;
+    }
+    if (m_Vertices.m_NumItems % 3 != 0)
+        return false;
+    const uint64_t n = m_Vertices.m_NumItems / 3;
+    if (m_Normals.m_NumItems != 0 && (m_Normals.m_NumItems != 2 * n || m_NormalSigns.m_NumItems != n))
+        return false;
+    if (m_Tangents.m_NumItems != 0 && (m_Tangents.m_NumItems != 2 * n || m_TangentSigns.m_NumItems != 2 * n))
+        return false;
+    return m_FloatColors.m_NumItems == 0 || m_FloatColors.m_NumItems == 4 * n;
+}
+
+void CompressedMesh::Compress(const Mesh& mesh, const MeshCompressionBits& bits)
+{
+    Clear();
+    const SharedMeshData& data = mesh.GetSharedData();
+    const VertexData& vertices = data.vertexData;
+    const uint32_t n = vertices.GetVertexCount();
+    const int32_t count = static_cast<int32_t>(n);
+    dynamic_array<float> floats(MemLabel::TempAlloc);
+
+    if (vertices.HasChannel(kShaderChannelVertex))
+    {
+        ReadFloats(mesh, kShaderChannelVertex, 3, floats);
+        m_Vertices.PackFloats(floats.data(), 3, 3 * sizeof(float), count, bits.positions, false);
+    }
+    m_Triangles.PackInts(data.GetIndices(), data.GetIndexCount());
+
+    dynamic_array<float> uvs(MemLabel::TempAlloc);
+    for (int32_t set = 0; set < 4; ++set)
+    {
+        const int32_t channel = kShaderChannelTexCoord0 + set;
+        if (!vertices.HasChannel(channel))
+            continue;
+        const uint8_t dimension = std::clamp<uint8_t>(vertices.GetChannel(channel).dimension, 1, 4);
+        m_UVInfo |= (4u | (dimension - 1u)) << (4 * set);
+        ReadFloats(mesh, channel, dimension, floats);
+        for (float value : floats)
+            uvs.push_back(value);
+    }
+    if (!uvs.empty())
+        m_UV.PackFloats(uvs.data(), static_cast<int32_t>(uvs.size()), 0, 1, bits.uvs, true);
+
+    dynamic_array<uint32_t> signs(MemLabel::TempAlloc);
+    if (vertices.HasChannel(kShaderChannelNormal) && n != 0)
+    {
+        ReadFloats(mesh, kShaderChannelNormal, 3, floats);
+        m_Normals.PackFloats(floats.data(), 2, 3 * sizeof(float), count, bits.normals, false);
+        signs.resize_uninitialized(n);
+        for (uint32_t i = 0; i < n; ++i)
+            signs[i] = floats[3 * i + 2] > 0.0f ? 1 : 0;
+        m_NormalSigns.PackInts(signs.data(), signs.size());
+    }
+    if (vertices.HasChannel(kShaderChannelTangent) && n != 0)
+    {
+        ReadFloats(mesh, kShaderChannelTangent, 4, floats);
+        m_Tangents.PackFloats(floats.data(), 2, 4 * sizeof(float), count, bits.normals, false);
+        signs.resize_uninitialized(2 * static_cast<size_t>(n));
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            signs[2 * i] = floats[4 * i + 2] > 0.0f ? 1 : 0;
+            signs[2 * i + 1] = floats[4 * i + 3] > 0.0f ? 1 : 0;
+        }
+        m_TangentSigns.PackInts(signs.data(), signs.size());
+    }
+    if (vertices.HasChannel(kShaderChannelColor) && n != 0)
+    {
+        floats.resize_uninitialized(4 * static_cast<size_t>(n));
+        mesh.GetColors(floats.data());
+        m_FloatColors.PackFloats(floats.data(), 4, 4 * sizeof(float), count, bits.colors, false);
+    }
+
+    if (!data.skin.empty())
+    {
+        dynamic_array<uint32_t> weights(MemLabel::TempAlloc);
+        dynamic_array<uint32_t> bones(MemLabel::TempAlloc);
+        for (const BoneInfluence& influence : data.skin)
+        {
+            int32_t last = 0;
+            for (int32_t j = 0; j < 4; ++j)
+            {
+                if (influence.weight[j] != 0.0f)
+                    last = j;
+            }
+            uint32_t sum = 0;
+            int32_t written = 0;
+            for (int32_t j = 0; j <= last && j < 3 && sum <= 30; ++j)
+            {
+                const uint32_t value = static_cast<uint32_t>(std::clamp(influence.weight[j], 0.0f, 1.0f) * 31.0f);
+                weights.push_back(value);
+                bones.push_back(static_cast<uint32_t>(influence.boneIndex[j]));
+                sum += value;
+                ++written;
+            }
+            if (last == 3 && sum <= 30)
+                bones.push_back(static_cast<uint32_t>(influence.boneIndex[3]));
+            else if (sum <= 30 && written > 0)
+                weights.back() += 31 - sum;
+        }
+        m_Weights.PackInts(weights.data(), weights.size());
+        m_BoneIndices.PackInts(bones.data(), bones.size());
+    }
+}
+
+void CompressedMesh::Decompress(Mesh& mesh) const
+{
+    if (!IsValid())
+    {
+        LogMessage("Corrupt compressed mesh", 0, __FILE__, __LINE__, kLogModeError, mesh.GetInstanceID());
+        return;
+    }
+    const uint32_t n = m_Vertices.m_NumItems / 3;
+    if (n > Mesh::kMaxVertexCount)
+    {
+        LogMessage("Corrupt compressed mesh", 0, __FILE__, __LINE__, kLogModeError, mesh.GetInstanceID());
+        return;
+    }
+    mesh.UnshareMeshData();
+    SharedMeshData& data = *mesh.m_SharedData;
+
+    data.indexBuffer.resize_initialized(static_cast<size_t>(m_Triangles.m_NumItems) * 2, 0);
+    m_Triangles.UnpackInts(data.GetIndices());
+
+    ChannelFormat formats[kShaderChannelCount];
+    std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+    uint32_t channels = 0;
+    if (m_Vertices.m_NumItems != 0)
+        channels |= 1u << kShaderChannelVertex;
+    if (m_Normals.m_NumItems != 0)
+        channels |= 1u << kShaderChannelNormal;
+    if (m_UVInfo != 0)
+    {
+        for (int32_t set = 0; set < 4; ++set)
+        {
+            const uint32_t group = (m_UVInfo >> (4 * set)) & 0xF;
+            if ((group & 4) == 0)
+                continue;
+            channels |= 1u << (kShaderChannelTexCoord0 + set);
+            formats[kShaderChannelTexCoord0 + set] = {kChannelFormatFloat, static_cast<uint8_t>((group & 3) + 1)};
+        }
+    }
+    else if (m_UV.m_NumItems != 0)
+    {
+        channels |= 1u << kShaderChannelTexCoord0;
+        formats[kShaderChannelTexCoord0] = {kChannelFormatFloat, 2};
+        if (m_UV.m_NumItems == 4ull * n)
+        {
+            channels |= 1u << kShaderChannelTexCoord1;
+            formats[kShaderChannelTexCoord1] = {kChannelFormatFloat, 2};
+        }
+    }
+    if (m_Tangents.m_NumItems != 0)
+        channels |= 1u << kShaderChannelTangent;
+    if (m_FloatColors.m_NumItems != 0)
+    {
+        const bool outside = m_FloatColors.m_Start < 0.0f || m_FloatColors.m_Start + m_FloatColors.m_Range > 1.0f;
+        formats[kShaderChannelColor] = {outside ? kChannelFormatFloat : kChannelFormatColor, 4};
+    }
+    if (m_FloatColors.m_NumItems != 0)
+        channels |= 1u << kShaderChannelColor;
+
+    const uint32_t masks[kMaxVertexStreams] = {kShaderChannelsAll, 0, 0, 0};
+    mesh.ResizeVerticesWithFormats(n, channels, channels, formats, masks);
+    mesh.m_MeshFlags &= static_cast<uint8_t>(~Mesh::kColorsInDeviceOrder);
+    VertexData& vertices = data.vertexData;
+    if (vertices.GetVertexCount() != n || (n != 0 && vertices.GetData() == nullptr))
+        return;
+
+    const auto channelOut = [&](int32_t channel) { return vertices.MakeChannelIterator(channel, 0); };
+    if (n != 0 && vertices.HasChannel(kShaderChannelVertex))
+    {
+        const StrideIterator it = channelOut(kShaderChannelVertex);
+        m_Vertices.UnpackFloats(reinterpret_cast<float*>(it.pointer), 3, it.stride, 0, static_cast<int32_t>(n));
+    }
+
+    uint32_t uvItem = 0;
+    for (int32_t set = 0; set < 4 && n != 0; ++set)
+    {
+        const int32_t channel = kShaderChannelTexCoord0 + set;
+        if (!vertices.HasChannel(channel))
+            continue;
+        const int32_t dimension = vertices.GetChannel(channel).dimension;
+        const StrideIterator it = channelOut(channel);
+        m_UV.UnpackFloats(reinterpret_cast<float*>(it.pointer), dimension, it.stride, static_cast<int32_t>(uvItem),
+                          static_cast<int32_t>(n));
+        uvItem += static_cast<uint32_t>(dimension) * n;
+    }
+
+    dynamic_array<float> pairs(MemLabel::TempAlloc);
+    dynamic_array<uint32_t> signs(MemLabel::TempAlloc);
+    const auto decodeZ = [](float x, float y, float(&out)[3])
+    {
+        const float zz = 1.0f - x * x - y * y;
+        if (zz >= 0.0f)
+        {
+            out[0] = x;
+            out[1] = y;
+            out[2] = std::sqrt(zz);
+            return;
+        }
+        const float length = std::sqrt(x * x + y * y);
+        out[0] = length > 0.0f ? x / length : 0.0f;
+        out[1] = length > 0.0f ? y / length : 0.0f;
+        out[2] = 0.0f;
+    };
+    // Normals and tangents: (x, y) pairs and signs per vertex; the first sign
+    // gives z's, a tangent's second its w.
+    const auto decodeDirections = [&](const PackedBitVector& values, const PackedBitVector& signVector, int32_t channel, bool withW)
+    {
+        if (n == 0 || !vertices.HasChannel(channel))
+            return;
+        const uint32_t signsPerVertex = withW ? 2 : 1;
+        pairs.resize_initialized(2 * static_cast<size_t>(n), 0.0f);
+        values.UnpackFloats(pairs.data(), 2, 2 * sizeof(float), 0, static_cast<int32_t>(n));
+        signs.resize_initialized(signVector.m_NumItems, 0);
+        signVector.UnpackInts(signs.data());
+        const StrideIterator it = channelOut(channel);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            float direction[4];
+            float xyz[3];
+            decodeZ(pairs[2 * i], pairs[2 * i + 1], xyz);
+            if (signs[signsPerVertex * i] == 0)
+                xyz[2] = -xyz[2];
+            std::memcpy(direction, xyz, sizeof(xyz));
+            direction[3] = withW && signs[2 * static_cast<size_t>(i) + 1] != 0 ? 1.0f : -1.0f;
+            std::memcpy(it.pointer + static_cast<size_t>(i) * it.stride, direction, (withW ? 4 : 3) * sizeof(float));
+        }
+    };
+    decodeDirections(m_Normals, m_NormalSigns, kShaderChannelNormal, false);
+    decodeDirections(m_Tangents, m_TangentSigns, kShaderChannelTangent, true);
+    if (n != 0 && vertices.HasChannel(kShaderChannelColor))
+    {
+        dynamic_array<float> colors(MemLabel::TempAlloc);
+        colors.resize_initialized(4 * static_cast<size_t>(n), 0.0f);
+        m_FloatColors.UnpackFloats(colors.data(), 4, 4 * sizeof(float), 0, static_cast<int32_t>(n));
+        const StrideIterator it = channelOut(kShaderChannelColor);
+        const bool asBytes = vertices.GetChannel(kShaderChannelColor).format == kChannelFormatColor;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            uint8_t* target = it.pointer + static_cast<size_t>(i) * it.stride;
+            if (!asBytes)
+            {
+                std::memcpy(target, &colors[4 * i], 4 * sizeof(float));
+                continue;
+            }
+            // Device order and stored order are the same bytes here.
+            for (int32_t c = 0; c < 4; ++c)
+                target[c] = static_cast<uint8_t>(UnitOrZero(colors[4 * i + c]) * 255.0f + 0.5f);
+        }
+    }
+
+    data.skin.clear();
+    if (m_Weights.m_NumItems != 0)
+    {
+        dynamic_array<uint32_t> weights(MemLabel::TempAlloc);
+        dynamic_array<uint32_t> bones(MemLabel::TempAlloc);
+        weights.resize_initialized(m_Weights.m_NumItems, 0);
+        bones.resize_initialized(m_BoneIndices.m_NumItems, 0);
+        m_Weights.UnpackInts(weights.data());
+        m_BoneIndices.UnpackInts(bones.data());
+        data.skin.resize_initialized(n, BoneInfluence{});
+        size_t k = 0;
+        size_t m = 0;
+        const auto nextBone = [&]() { return m < bones.size() ? static_cast<int32_t>(bones[m++]) : 0; };
+        // Stops at n vertices and at the end of either stream, whatever they claim.
+        for (uint32_t vertex = 0; vertex < n && k < weights.size(); ++vertex)
+        {
+            BoneInfluence& influence = data.skin[vertex];
+            uint32_t sum = 0;
+            for (int32_t j = 0; j < 3; ++j)
+            {
+                const uint32_t raw = k < weights.size() ? weights[k++] : 0;
+                influence.weight[j] = static_cast<float>(static_cast<double>(raw) / 31.0);
+                influence.boneIndex[j] = nextBone();
+                sum += raw;
+                if (sum >= 31)
+                    break;
+                if (j == 2)
+                {
+                    influence.weight[3] = static_cast<float>(static_cast<double>(31 - sum) / 31.0);
+                    influence.boneIndex[3] = nextBone();
+                }
+            }
+        }
+    }
+    mesh.ClearSkinCaches();
+    mesh.m_MaxBoneIndex = -1;
+    mesh.m_MeshFlags |= Mesh::kVertexDataDirty | Mesh::kIndexDataDirty;
+}

@@ -1,0 +1,533 @@
+// The mesh's stored form and its compressed payload: bit vectors, the codec's
+// rows, byte-for-byte round trips at every level, big-endian and converting
+// reads, and what reading refuses.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Meshes/MeshSkinning.h"
+#include "Runtime/Meshes/MeshTransfer.h"
+#include "Runtime/Meshes/Tests/MeshStorageFixture.h"
+#include "Runtime/Meshes/Tests/MeshTestSupport.h"
+#include "Runtime/Curves/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Services/Physics.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+const bool s_MeshStorageEnvironment = (InstallTestEnvironmentOnce<MeshClassesEnvironment>(), true);
+
+std::vector<uint8_t> AsVector(const std::string& bytes)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+class MeshStorageTest : public MeshTestBase
+{
+protected:
+    template <class Transfer> Mesh& Read(const std::string& bytes)
+    {
+        Mesh& mesh = NewMesh();
+        BytesSource source(bytes);
+        StreamRead<Transfer>(mesh, source.Get(), 0, source.Size());
+        return mesh;
+    }
+    Mesh& ReadConverting(const std::string& bytes, const TypeTree& tree, uint32_t flags = 0)
+    {
+        Mesh& mesh = NewMesh();
+        BytesSource source(bytes);
+        ConvertingRead(mesh, tree, source.Get(), 0, source.Size(), flags);
+        return mesh;
+    }
+    Mesh& Fixture(uint8_t level)
+    {
+        Mesh& mesh = NewMesh();
+        FillFixture(mesh);
+        mesh.SetMeshCompression(level);
+        return mesh;
+    }
+};
+
+std::vector<float> Channel(const Mesh& mesh, int32_t channel, int32_t dimension)
+{
+    std::vector<float> out(static_cast<size_t>(mesh.GetVertexData().GetVertexCount()) * dimension);
+    mesh.GetChannel(channel, false, dimension, out.data());
+    return out;
+}
+
+// ---- Bit vectors and the codec's rows ----
+
+TEST(MeshStorageBitVectorTest, PackingRows)
+{
+    PackedBitVector equal;
+    const float same[] = {2.5f, 2.5f, 2.5f};
+    equal.PackFloats(same, 1, sizeof(float), 3, 16, false);
+    EXPECT_EQ(equal.m_BitSize, 0u);
+    EXPECT_TRUE(equal.m_Data.empty());
+    float back[3] = {};
+    equal.UnpackFloats(back, 1, sizeof(float), 0, -1);
+    EXPECT_EQ(back[0], 2.5f);
+    EXPECT_EQ(back[2], 2.5f);
+
+    PackedBitVector ints;
+    const uint32_t values[] = {0, 5, 3};
+    ints.PackInts(values, 3);
+    EXPECT_EQ(ints.m_BitSize, 3u);
+    EXPECT_EQ(ints.m_Data.size(), 2u);
+    uint16_t unpacked[3] = {};
+    ints.UnpackInts(unpacked);
+    EXPECT_EQ(unpacked[1], 5u);
+    EXPECT_EQ(unpacked[2], 3u);
+
+    // Found by fuzzing: all-zero items have no data bytes to read.
+    PackedBitVector zeros;
+    const uint32_t none[] = {0, 0, 0};
+    zeros.PackInts(none, 3);
+    EXPECT_EQ(zeros.m_BitSize, 0u);
+    uint32_t unpackedZeros[3] = {9, 9, 9};
+    zeros.UnpackInts(unpackedZeros);
+    EXPECT_EQ(unpackedZeros[2], 0u);
+
+    // 32 bits quantise with 4294967295 steps; the range grows the bits only when asked.
+    PackedBitVector wide;
+    const float spread[] = {-8.0f, 0.0f, 8.0f};
+    wide.PackFloats(spread, 1, sizeof(float), 3, 10, true);
+    EXPECT_EQ(wide.m_BitSize, 14u) << "10 + ceil(log2(16))";
+    wide.UnpackFloats(back, 1, sizeof(float), 0, -1);
+    EXPECT_NEAR(back[1], 0.0f, 16.0 / 16383);
+    EXPECT_EQ(back[2], 8.0f);
+}
+
+TEST(MeshStorageBitVectorTest, CorruptVectorsUnpackNothing)
+{
+    PackedBitVector vector;
+    const uint32_t values[] = {7, 7, 7, 7};
+    vector.PackInts(values, 4);
+    vector.m_NumItems = 100;
+    EXPECT_FALSE(vector.IsConsistent());
+    vector.m_NumItems = 4;
+    vector.m_BitSize = 33;
+    EXPECT_FALSE(vector.IsConsistent());
+}
+
+TEST_F(MeshStorageTest, SkinWeightRows)
+{
+    struct Row
+    {
+        BoneInfluence influence;
+        std::vector<uint32_t> weights;
+        std::vector<uint32_t> bones;
+        float decoded[4];
+    };
+    const Row rows[] = {
+        {{{0.5f, 0.5f, 0, 0}, {3, 4, 0, 0}}, {15, 16}, {3, 4}, {15.0f / 31, 16.0f / 31, 0, 0}},
+        {{{0.4f, 0.3f, 0.2f, 0.1f}, {1, 2, 3, 4}}, {12, 9, 6}, {1, 2, 3, 4}, {12.0f / 31, 9.0f / 31, 6.0f / 31, 4.0f / 31}},
+        {{{1.0f, 0, 0, 0}, {5, 0, 0, 0}}, {31}, {5}, {1, 0, 0, 0}},
+    };
+    for (const Row& row : rows)
+    {
+        Mesh& mesh = NewMesh();
+        const Vector3f positions[] = {{0, 0, 0}};
+        mesh.SetVertices(positions, 1);
+        mesh.SetBoneWeights(&row.influence, 1);
+        CompressedMesh packed;
+        packed.Compress(mesh, GetMeshCompressionBits(1));
+        std::vector<uint32_t> weights(packed.m_Weights.m_NumItems), bones(packed.m_BoneIndices.m_NumItems);
+        packed.m_Weights.UnpackInts(weights.data());
+        packed.m_BoneIndices.UnpackInts(bones.data());
+        EXPECT_EQ(weights, row.weights);
+        EXPECT_EQ(bones, row.bones);
+        Mesh& decoded = NewMesh();
+        packed.Decompress(decoded);
+        ASSERT_EQ(decoded.GetSharedData().skin.size(), 1u);
+        const BoneInfluence& back = decoded.GetSharedData().skin[0];
+        for (int32_t j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ(back.weight[j], row.decoded[j]) << j;
+            EXPECT_EQ(back.boneIndex[j], row.decoded[j] != 0 ? row.influence.boneIndex[j] : 0) << j;
+        }
+    }
+}
+
+TEST_F(MeshStorageTest, ColoursOutsideTheUnitRangeDecodeIntoAFloatChannelAndUvInfoNamesTheSets)
+{
+    Mesh& mesh = NewMesh();
+    const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}};
+    mesh.SetVertices(positions, 2);
+    const float colors[] = {-0.5f, 0, 0, 1, 1.5f, 1, 1, 1};
+    mesh.SetColors(colors, 2);
+    const float one[] = {0.25f, 0.75f};
+    const float three[] = {1, 2, 3, 4, 5, 6};
+    mesh.SetUv(0, one, 1, 2);
+    mesh.SetUv(1, three, 3, 2);
+    CompressedMesh packed;
+    packed.Compress(mesh, GetMeshCompressionBits(1));
+    EXPECT_EQ(packed.m_UVInfo, 0x64u);
+    Mesh& decoded = NewMesh();
+    packed.Decompress(decoded);
+    const VertexData& vertices = decoded.GetVertexData();
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelColor).format, kChannelFormatFloat);
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelTexCoord0).dimension, 1u);
+    EXPECT_EQ(vertices.GetChannel(kShaderChannelTexCoord1).dimension, 3u);
+    EXPECT_FALSE(vertices.HasChannel(kShaderChannelTexCoord2));
+    std::vector<float> back(8);
+    decoded.GetColors(back.data());
+    EXPECT_NEAR(back[0], -0.5f, 2.0 / 255);
+    EXPECT_NEAR(back[4], 1.5f, 2.0 / 255);
+    EXPECT_NEAR(Channel(decoded, kShaderChannelTexCoord1, 3)[5], 6.0f, 1e-3);
+}
+
+TEST_F(MeshStorageTest, CorruptCompressedMeshesAreRefusedAndLeaveTheMesh)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(CompressedMesh&);
+    };
+    const Case cases[] = {
+        {"vertex items not a multiple of 3", [](CompressedMesh& m) { m.m_Vertices.m_NumItems -= 1; }},
+        {"normal signs short", [](CompressedMesh& m) { m.m_NormalSigns.m_NumItems -= 1; }},
+        {"bit size above 32", [](CompressedMesh& m) { m.m_Triangles.m_BitSize = 40; }},
+        {"data shorter than its bits", [](CompressedMesh& m) { m.m_UV.m_Data.resize(1); }},
+        {"colours not 4 per vertex", [](CompressedMesh& m) { m.m_FloatColors.m_NumItems = 5; }},
+    };
+    for (const Case& c : cases)
+    {
+        CompressedMesh packed;
+        packed.Compress(Fixture(1), GetMeshCompressionBits(1));
+        EXPECT_TRUE(packed.IsValid());
+        c.damage(packed);
+        Mesh& target = NewMesh();
+        LogCapture log;
+        packed.Decompress(target);
+        EXPECT_EQ(LogCapture::Count("Corrupt compressed mesh"), 1) << c.what;
+        EXPECT_EQ(target.GetVertexData().GetVertexCount(), 0u) << c.what;
+    }
+    // Found by fuzzing: a colour start that is not a number decoded through an
+    // undefined conversion; it decodes as black now.
+    {
+        CompressedMesh nan;
+        nan.Compress(Fixture(1), GetMeshCompressionBits(1));
+        nan.m_FloatColors.m_Start = std::nanf("");
+        nan.m_FloatColors.m_Range = 0.5f;
+        Mesh& target = NewMesh();
+        nan.Decompress(target);
+        ColorRGBA32 first[kFixtureVertices];
+        target.GetColors32(first);
+        EXPECT_EQ(first[0].r, 0u);
+    }
+    // Weight streams longer than the vertices stop at the vertex count.
+    CompressedMesh packed;
+    packed.Compress(Fixture(1), GetMeshCompressionBits(1));
+    std::vector<uint32_t> many(100, 31);
+    packed.m_Weights.PackInts(many.data(), many.size());
+    Mesh& target = NewMesh();
+    packed.Decompress(target);
+    EXPECT_EQ(target.GetSharedData().skin.size(), kFixtureVertices);
+}
+
+// ---- The stored form ----
+
+TEST_F(MeshStorageTest, EveryLevelRoundTripsByteForByte)
+{
+    for (uint8_t level : {0, 1, 2, 3})
+    {
+        Mesh& original = Fixture(level);
+        const std::string first = WriteBytes(original);
+        Mesh& read = Read<StreamReadTransfer>(first);
+        EXPECT_EQ(WriteBytes(read), first) << int(level);
+        EXPECT_EQ(read.GetSubMeshCount(), 2) << int(level);
+        EXPECT_EQ(read.GetSharedData().GetIndexCount(), 9u);
+        EXPECT_EQ(read.GetSharedData().shapeChannels.at(0).name, "abc");
+        EXPECT_EQ(read.GetSharedData().bindPose.size(), 2u);
+        if (level == 0)
+        {
+            EXPECT_EQ(
+                std::memcmp(read.GetVertexData().GetData(), original.GetVertexData().GetData(), original.GetVertexData().GetDataSize()), 0);
+            continue;
+        }
+        const MeshCompressionBits& bits = GetMeshCompressionBits(level);
+        const std::vector<float> before = Channel(original, kShaderChannelVertex, 3);
+        const std::vector<float> after = Channel(read, kShaderChannelVertex, 3);
+        ASSERT_EQ(after.size(), before.size());
+        // One vector holds every coordinate: its range sets the step.
+        const auto [lo, hi] = std::minmax_element(before.begin(), before.end());
+        const double step = (*hi - *lo) / (std::pow(2.0, bits.positions) - 1);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR(after[i], before[i], step) << int(level) << " position item " << i;
+        const std::vector<float> n0 = Channel(original, kShaderChannelNormal, 3);
+        const std::vector<float> n1 = Channel(read, kShaderChannelNormal, 3);
+        for (size_t i = 0; i < n0.size(); ++i)
+            EXPECT_NEAR(n1[i], n0[i], 4.0 / (std::pow(2.0, bits.normals) - 1)) << int(level) << " normal item " << i;
+        EXPECT_EQ(read.GetSharedData().skin[2].weight[1], 16.0f / 31);
+        EXPECT_EQ(read.GetSharedData().skin[4].weight[3], 4.0f / 31);
+    }
+}
+
+TEST_F(MeshStorageTest, StoredLayoutOfTheFieldsAndTheEmptyPayloads)
+{
+    Mesh& mesh = NewMesh();
+    mesh.SetName("m");
+    const std::string bytes = WriteBytes(mesh);
+    // "m" padded (8), one default submesh (4 + 44), empty blend data (16), no
+    // bind poses or hashes (8), root hash (4), flag bytes (4), index buffer,
+    // skin (8), empty vertex data (mask, count, eight channels, size: 48), then
+    // 164 bytes of empty compressed mesh, bounds (24), usage flags (4) and the
+    // two baked arrays.
+    ASSERT_EQ(bytes.size(), 8u + 48 + 16 + 8 + 4 + 4 + 8 + 48 + 164 + 24 + 4 + 8);
+    const size_t compressedAt = 8 + 48 + 16 + 8 + 4 + 4 + 8 + 48;
+    EXPECT_EQ(bytes.substr(compressedAt, 164), std::string(164, '\0'));
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string(8, '\0'));
+    const size_t flagsAt = 8 + 48 + 16 + 8 + 4;
+    EXPECT_EQ(bytes[flagsAt + 1], 1) << "m_IsReadable";
+
+    // A compressed mesh writes empty uncompressed fields; cloning writes the live ones.
+    Mesh& compressed = Fixture(2);
+    const std::string packed = WriteBytes(compressed);
+    const std::string cloned = WriteBytes(compressed, kTransferForCloning);
+    Mesh& fromPacked = Read<StreamReadTransfer>(packed);
+    Mesh& fromClone = NewMesh();
+    {
+        BytesSource source(cloned);
+        StreamRead<StreamReadTransfer>(fromClone, source.Get(), 0, source.Size(), kTransferForCloning);
+    }
+    EXPECT_EQ(fromClone.GetMeshCompression(), 2u);
+    EXPECT_EQ(
+        std::memcmp(fromClone.GetVertexData().GetData(), compressed.GetVertexData().GetData(), compressed.GetVertexData().GetDataSize()),
+        0);
+    EXPECT_EQ(fromPacked.GetVertexData().GetVertexCount(), kFixtureVertices);
+    EXPECT_LT(packed.size(), cloned.size());
+    // The channel "abc": length 3, a, b, c and one zero byte, then hash, frame index and count.
+    const std::string channel =
+        std::string("\x03\0\0\0abc\0", 8) + std::string("\x34\x12\0\0", 4) + std::string(4, '\0') + std::string("\x02\0\0\0", 4);
+    EXPECT_NE(packed.find(channel), std::string::npos);
+}
+
+TEST_F(MeshStorageTest, TheTypeTreeMarksAlignmentsVectorsAndVersions)
+{
+    Mesh& mesh = Fixture(0);
+    TypeTree tree;
+    ObjectTransfersOf<Mesh>::Generate<TypeTree>(mesh, tree, 0);
+    TypeTree other;
+    ObjectTransfersOf<Mesh>::Generate<TypeTree>(Fixture(1), other, 0);
+    std::vector<std::string> aligned;
+    int32_t vectors = 0;
+    bool subMeshVersion2 = false;
+    for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        const uint32_t flags = node.GetNode().m_MetaFlag;
+        if ((flags & kMetaFlagAlignAfter) != 0)
+            aligned.push_back(std::string(node.Father().IsNull() ? "" : node.Father().Name()) + "/" + node.Name());
+        if (std::strcmp(node.Type(), "Vector3f") == 0)
+            vectors += (flags & 0x200000) != 0 ? 1 : -100;
+        if (std::strcmp(node.Type(), "SubMesh") == 0)
+            subMeshVersion2 = node.GetNode().m_Version == 2;
+        if (i == 0)
+        {
+            EXPECT_EQ(node.GetNode().m_Version, 8);
+        }
+        else if (node.GetNode().m_Level == 1 && std::strcmp(node.Name(), "m_Name") != 0)
+        {
+            EXPECT_NE(flags & kMetaFlagHidden, 0u) << node.Name();
+        }
+    }
+    EXPECT_TRUE(subMeshVersion2);
+    EXPECT_EQ(vectors, 7) << "the submesh's and the mesh's m_Center and m_Extent, vertex, normal, tangent";
+    for (const char* expected :
+         {"Base/m_KeepIndices", "m_IndexBuffer/Array", "Base/m_VertexData", "data/hasTangents", "name/Array", "m_Data/Array",
+          "m_Vertices/m_BitSize", "m_BakedConvexCollisionMesh/Array", "m_BakedTriangleCollisionMesh/Array"})
+        EXPECT_NE(std::find(aligned.begin(), aligned.end(), expected), aligned.end()) << expected;
+    EXPECT_EQ(tree.GetNodeCount(), other.GetNodeCount()) << "the tree is the same for every mesh";
+}
+
+TEST_F(MeshStorageTest, BigEndianFilesReadBackTheSameMesh)
+{
+    Mesh& original = Fixture(0);
+    const std::string little = WriteBytes(original);
+    TypeTree tree;
+    ObjectTransfersOf<Mesh>::Generate<TypeTree>(original, tree, 0);
+    // The big-endian file's bulk data is in its own order too.
+    Mesh& swappedCopy = Read<StreamReadTransfer>(little);
+    swappedCopy.SwapIndexBytes();
+    swappedCopy.GetWritableSharedData().vertexData.SwapEndianness();
+    std::vector<uint8_t> big = AsVector(WriteBytes(swappedCopy));
+    ASSERT_TRUE(SwapObjectBytes(tree, big, true));
+    const std::string bigBytes(big.begin(), big.end());
+
+    Mesh& streamed = Read<StreamReadSwappedTransfer>(bigBytes);
+    EXPECT_EQ(WriteBytes(streamed), little);
+    Mesh& converted = ReadConverting(bigBytes, tree, kTransferSwapEndianess);
+    EXPECT_EQ(WriteBytes(converted), little);
+    EXPECT_EQ(converted.GetSharedData().GetIndices()[1], 1u) << "index bytes 0x00 0x01 read as 1";
+}
+
+TEST_F(MeshStorageTest, AVersion5MeshReadsFromItsSeparateArraysAndVersion1SubMeshesTakeIsTriStrip)
+{
+    LegacyMesh old;
+    FillLegacyFixture(old);
+    TypeTree tree;
+    GenerateTypeTree(old, tree, 0);
+    Mesh& mesh = ReadConverting(WriteBytes(old), tree);
+    EXPECT_EQ(mesh.GetVertexData().GetVertexCount(), 3u);
+    EXPECT_EQ(mesh.GetVertexData().GetChannelMask(), 11u);
+    const std::vector<float> uv = Channel(mesh, kShaderChannelTexCoord0, 2);
+    EXPECT_EQ(uv, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 0, 0}));
+    EXPECT_EQ(Channel(mesh, kShaderChannelVertex, 3)[6], 2.0f);
+    ASSERT_EQ(mesh.GetSubMeshCount(), 2);
+    EXPECT_EQ(mesh.GetSubMesh(0).topology, 1);
+    EXPECT_EQ(mesh.GetSubMesh(1).topology, 0);
+    EXPECT_EQ(std::string(mesh.GetName()), "old");
+}
+
+class RecordingPhysics : public IPhysics
+{
+public:
+    PhysicsKitMesh* CreatePhysicsMeshFromBytes(bool convex, const void* data, size_t length) override
+    {
+        given.push_back(std::string(convex ? "convex:" : "triangles:") + std::string(static_cast<const char*>(data), length));
+        return reinterpret_cast<PhysicsKitMesh*>(convex ? 2 : 1);
+    }
+    void ReleaseKitConvexMesh(PhysicsKitMesh*) override { ++released; }
+    void ReleaseKitTriangleMesh(PhysicsKitMesh*) override { ++released; }
+    std::vector<std::string> given;
+    int released = 0;
+};
+
+TEST_F(MeshStorageTest, BakedCollisionBytesGoToPhysicsConvexFirst)
+{
+    std::string bytes = WriteBytes(Fixture(0));
+    bytes.resize(bytes.size() - 8);
+    bytes += std::string("\x03\0\0\0abc\0", 8) + std::string("\x02\0\0\0xy\0\0", 8);
+    RecordingPhysics physics;
+    SetIPhysics(&physics);
+    {
+        Mesh& mesh = Read<StreamReadTransfer>(bytes);
+        EXPECT_EQ(physics.given, (std::vector<std::string>{"convex:abc", "triangles:xy"}));
+        EXPECT_NE(mesh.GetCollisionData().convexMesh, nullptr);
+        EXPECT_NE(mesh.GetCollisionData().triangleMesh, nullptr);
+        Mesh& empty = Read<StreamReadTransfer>(WriteBytes(Fixture(0)));
+        EXPECT_EQ(empty.GetCollisionData().convexMesh, nullptr);
+        EXPECT_EQ(physics.given.size(), 2u) << "empty arrays make nothing";
+    }
+    SetIPhysics(nullptr);
+}
+
+TEST_F(MeshStorageTest, AStoredSizeOf0KeepsTheLayoutWithoutABlock)
+{
+    Mesh& mesh = Fixture(0);
+    mesh.GetWritableSharedData().vertexData.Deallocate();
+    LogCapture log;
+    Mesh& read = Read<StreamReadTransfer>(WriteBytes(mesh));
+    EXPECT_EQ(read.GetVertexData().GetVertexCount(), kFixtureVertices);
+    EXPECT_EQ(read.GetVertexData().GetData(), nullptr);
+    EXPECT_TRUE(LogCapture::Messages().empty());
+}
+
+TEST_F(MeshStorageTest, ValidationLeavesOutWhatRunsPastItsArrays)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(SharedMeshData&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a submesh past the index buffer", [](SharedMeshData& d) { d.subMeshes[1].indexCount = 100; }, "runs past the index buffer"},
+        {"an index past the vertex count", [](SharedMeshData& d) { d.GetIndices()[4] = 6; }, "an index past the vertex count"},
+        {"a blend vertex past the vertex count", [](SharedMeshData& d) { d.shapeVertices[1].index = 6; }, "blend-shape vertex"},
+        {"a frame past the vertices", [](SharedMeshData& d) { d.shapes[1].vertexCount = 9; }, "frames run past"},
+        {"a channel past the frames", [](SharedMeshData& d) { d.shapeChannels[0].frameCount = 3; }, "frames run past"},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = Read<StreamReadTransfer>(WriteBytes(Fixture(0)));
+        c.damage(mesh.GetWritableSharedData());
+        LogCapture log;
+        mesh.AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_EQ(LogCapture::Messages().size(), 1u) << c.what;
+        EXPECT_EQ(LogCapture::Count(c.error), 1) << c.what;
+        EXPECT_EQ(LogCapture::Count("fixture"), 1) << c.what << ": names the mesh";
+        mesh.RecalculateBounds();
+        const AABB& bounds = mesh.GetLocalAABB();
+        EXPECT_TRUE(std::isfinite(bounds.m_Extent.x)) << c.what;
+    }
+}
+
+// ---- The blend-shape and skinning loops ----
+
+TEST_F(MeshStorageTest, BlendWeightsPickTheirFramesAndClampTo1)
+{
+    Mesh& mesh = Fixture(0);
+    const SharedMeshData& data = mesh.GetSharedData();
+    // Frame 0 moves vertex 1 by x 0.5 (full weight 50), frame 1 vertex 4 by y 0.25 (full weight 100).
+    std::vector<float> positions(3 * kFixtureVertices);
+    mesh.ExtractVertices(reinterpret_cast<Vector3f*>(positions.data()));
+    struct Row
+    {
+        float weight;
+        float frame0;
+        float frame1;
+    };
+    const Row rows[] = {{50, 1, 0}, {75, 0.5f, 0.5f}, {25, 0.5f, 0}, {150, 0, 1}, {0.00005f, 0, 0}};
+    for (const Row& row : rows)
+    {
+        std::vector<float> out(positions.size());
+        SkinMeshInfo info;
+        info.source = reinterpret_cast<const uint8_t*>(positions.data());
+        info.sourceStride = 12;
+        info.vertexCount = kFixtureVertices;
+        info.blendShapeWeights = &row.weight;
+        info.blendShapeWeightCount = 1;
+        info.meshData = &data;
+        ApplyBlendShapes(info, reinterpret_cast<uint8_t*>(out.data()));
+        EXPECT_FLOAT_EQ(out[3], positions[3] + 0.5f * row.frame0) << row.weight;
+        EXPECT_FLOAT_EQ(out[13], positions[13] + 0.25f * row.frame1) << row.weight << ": past the last frame the last pair, t clamped to 1";
+        EXPECT_EQ(out[0], positions[0]);
+    }
+}
+
+TEST_F(MeshStorageTest, SkinningOneVertexWritesExactlyOneStride)
+{
+    Matrix4x4f bones[2];
+    bones[0].SetIdentity();
+    bones[1].SetIdentity();
+    bones[1].Get(0, 3) = 1.0f;
+    const float source[10] = {1, 2, 3, 0, 0, 1, 1, 0, 0, -1};
+    const BoneInfluence influence = {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}};
+    for (bool tangents : {false, true})
+    {
+        std::vector<uint8_t> out(40 + 16, 0xCD);
+        SkinMeshInfo info;
+        info.bonesPerVertex = 4;
+        info.influences = &influence;
+        info.source = reinterpret_cast<const uint8_t*>(source);
+        info.destination = out.data();
+        info.sourceStride = info.destinationStride = tangents ? 40 : 24;
+        info.hasNormals = true;
+        info.hasTangents = tangents;
+        info.vertexCount = 1;
+        info.boneMatrices = bones;
+        SkinVerticesJob(info);
+        float result[10];
+        std::memcpy(result, out.data(), info.destinationStride);
+        EXPECT_EQ(result[0], 1.5f);
+        EXPECT_EQ(result[5], 1.0f) << "normals are directions";
+        if (tangents)
+        {
+            EXPECT_EQ(result[9], -1.0f) << "the tangent's w is kept";
+        }
+        for (size_t i = info.destinationStride; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xCD) << "byte " << i;
+    }
+}
+} // namespace
