@@ -213,6 +213,11 @@ CullResults::~CullResults()
         KORVA_DELETE(shadowCullData, MemLabel::TempJobAlloc);
 }
 
+int32_t CalculateSceneCullingBlockCount(int32_t nodeCount)
+{
+    return CalculateJobCountWithMinIndicesPerJob(nodeCount, kCullMinNodesPerJob);
+}
+
 void CreateVisibleIndexLists(const CullingNodeListView* nodeLists, IndexList* lists)
 {
     for (int32_t i = 0; i < kCullingNodeListCount; ++i)

@@ -170,6 +170,8 @@ struct CullResults
     SharedRendererScene* sharedRendererScene = nullptr;
 };
 
+// The blocks scene culling splits a list of that many nodes into.
+int32_t CalculateSceneCullingBlockCount(int32_t nodeCount);
 void CreateVisibleIndexLists(const CullingNodeListView* nodeLists, IndexList* lists);
 void SetCullingPlanes(CullingParameters& parameters, const Plane* planes, int32_t count);
 void CullSceneRenderers(JobFence& sceneCullingFence, const JobFence& occlusionFence, SceneCullingParameters& parameters, IndexList* outputLists);
