@@ -147,17 +147,15 @@ void* AllocateRenderNodeData(PageAllocatorChunk& chunk, uint32_t size)
     size = (size + 7u) & ~7u;
     if (chunk.m_Block == nullptr || chunk.m_Used + size > chunk.m_Capacity)
     {
-        // An exhausted allocator has logged once; later requests fail quietly.
-        if (chunk.m_Allocator->GetBlockCount() >= PageAllocator::kMaxBlocks)
-        {
-            chunk.m_Block = nullptr;
-            chunk.m_Used = 0;
-            chunk.m_Capacity = 0;
+        // A chunk the allocator refused (it logged then) asks no more.
+        if (chunk.m_Block == nullptr && chunk.m_Used > chunk.m_Capacity)
             return nullptr;
-        }
         chunk.Reset(std::max(size, kBaseRendererNodeChunkSize));
         if (chunk.m_Block == nullptr)
+        {
+            chunk.m_Used = 1;
             return nullptr;
+        }
     }
     void* result = static_cast<uint8_t*>(chunk.m_Block) + chunk.m_Used;
     chunk.m_Used += size;
@@ -181,6 +179,17 @@ bool BeginNodeMaterials(BaseRenderer& renderer, PageAllocatorChunk& chunk, Rende
         return false;
     }
     return true;
+}
+
+// A fill that gives up returns its entries when they are the chunk's last
+// piece, so a node sent to the main thread does not take its memory twice.
+void ReturnNodeMaterials(PageAllocatorChunk& chunk, RenderNode& node, int32_t count)
+{
+    const uint32_t size = (uint32_t(count) * sizeof(RenderNodeMaterial) + 7u) & ~7u;
+    if (chunk.m_Block != nullptr && reinterpret_cast<uint8_t*>(node.materials) + size == static_cast<uint8_t*>(chunk.m_Block) + chunk.m_Used)
+        chunk.m_Used -= size;
+    node.materialCount = 0;
+    node.materials = nullptr;
 }
 
 bool AcquireDefaultMaterialEntry(RenderNodeMaterial& entry)
@@ -213,8 +222,7 @@ bool BaseRenderer::FillNodeMaterials(BaseRenderer& renderer, PageAllocatorChunk&
             if (!AcquireDefaultMaterialEntry(entry))
             {
                 ReleaseNodeMaterials(node.materials, i);
-                node.materialCount = 0;
-                node.materials = nullptr;
+                ReturnNodeMaterials(chunk, node, count);
                 return false;
             }
         }
@@ -254,8 +262,7 @@ NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocator
         if (entry.sharedData == nullptr)
         {
             ReleaseNodeMaterials(node.materials, i);
-            node.materialCount = 0;
-            node.materials = nullptr;
+            ReturnNodeMaterials(chunk, node, count);
             return kNodeMaterialsDeferred;
         }
     }

@@ -80,8 +80,8 @@ void TestRendererMainThreadFill(RenderNodeFillContext& context, void* /*typeData
 }
 } // namespace
 
-TestRenderer::TestRenderer(int32_t layer, const AABB& bounds, std::vector<InstanceID> materials)
-    : BaseRenderer(kType), m_Layer(layer), m_Bounds(bounds), m_Materials(std::move(materials))
+TestRenderer::TestRenderer(int32_t layer, const AABB& bounds, std::vector<InstanceID> materials, int32_t type)
+    : BaseRenderer(type), m_Layer(layer), m_Bounds(bounds), m_Materials(std::move(materials))
 {
 }
 

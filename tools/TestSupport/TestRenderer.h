@@ -17,7 +17,7 @@ class TestRenderer : public BaseRenderer
 public:
     static constexpr int32_t kType = 6;
 
-    TestRenderer(int32_t layer, const AABB& bounds, std::vector<InstanceID> materials = {});
+    TestRenderer(int32_t layer, const AABB& bounds, std::vector<InstanceID> materials = {}, int32_t type = kType);
 
     uint32_t FillRenderNode(RenderNode* nodes, const RenderNodeFillRequest& request) override;
     void RendererBecameVisible() override;
