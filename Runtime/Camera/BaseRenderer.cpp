@@ -186,7 +186,8 @@ bool BeginNodeMaterials(BaseRenderer& renderer, PageAllocatorChunk& chunk, Rende
 void ReturnNodeMaterials(PageAllocatorChunk& chunk, RenderNode& node, int32_t count)
 {
     const uint32_t size = (uint32_t(count) * sizeof(RenderNodeMaterial) + 7u) & ~7u;
-    if (chunk.m_Block != nullptr && reinterpret_cast<uint8_t*>(node.materials) + size == static_cast<uint8_t*>(chunk.m_Block) + chunk.m_Used)
+    if (chunk.m_Block != nullptr &&
+        reinterpret_cast<uint8_t*>(node.materials) + size == static_cast<uint8_t*>(chunk.m_Block) + chunk.m_Used)
         chunk.m_Used -= size;
     node.materialCount = 0;
     node.materials = nullptr;
@@ -245,7 +246,8 @@ NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocator
         RenderNodeMaterial& entry = node.materials[i];
         const InstanceID id = renderer.GetMaterial(i);
         Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
-        Material* material = object != nullptr && object->IsDerivedFrom(Material::GetClassRecordStatic()) ? static_cast<Material*>(object) : nullptr;
+        Material* material =
+            object != nullptr && object->IsDerivedFrom(Material::GetClassRecordStatic()) ? static_cast<Material*>(object) : nullptr;
         if (material != nullptr)
         {
             entry.sharedData = material->TryAcquireSharedMaterialData();

@@ -218,7 +218,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     }
     FireOnPreCull(*this);
     const GameObject* gameObject = GetGameObjectPtr();
-    if ((parameters.cullingFlags & kCullEvenWhenDisabled) == 0 && (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled()))
+    if ((parameters.cullingFlags & kCullEvenWhenDisabled) == 0 &&
+        (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled()))
         return;
     m_IsCulling = true;
 
@@ -233,10 +234,10 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     rendererScene.UpdateDirtyBounds();
     IntermediateRenderers& global = rendererScene.GetIntermediateRenderers();
     IntermediateRenderers& own = GetIntermediateRenderers();
-    scene.nodeLists[kStaticNodeList] = CullingNodeListView{rendererScene.GetBounds().data(), rendererScene.GetNodes().data(),
-                                                           rendererScene.GetStaticNodeCount()};
-    scene.nodeLists[kDynamicNodeList] = CullingNodeListView{rendererScene.GetDynamicBounds(), rendererScene.GetDynamicNodes(),
-                                                            rendererScene.GetDynamicNodeCount()};
+    scene.nodeLists[kStaticNodeList] =
+        CullingNodeListView{rendererScene.GetBounds().data(), rendererScene.GetNodes().data(), rendererScene.GetStaticNodeCount()};
+    scene.nodeLists[kDynamicNodeList] =
+        CullingNodeListView{rendererScene.GetDynamicBounds(), rendererScene.GetDynamicNodes(), rendererScene.GetDynamicNodeCount()};
     scene.nodeLists[kSceneIntermediateNodeList] = CullingNodeListView{global.bounds.data(), global.nodes.data(), global.nodes.size()};
     scene.nodeLists[kCameraIntermediateNodeList] = CullingNodeListView{own.bounds.data(), own.nodes.data(), own.nodes.size()};
     scene.nodeLists[kExtensionNodeList] = CullingNodeListView{};

@@ -50,8 +50,8 @@ uint32_t GetRenderNodeFillFlags(const RenderNodeFillContext& context)
     return context.header->flags;
 }
 
-void RegisterRenderNodeTypeCallbacks(int32_t type, RenderNodeFillFunc mainThreadFill, RenderNodeFillFunc jobFill, RenderNodeCreateDataFunc createData,
-                                     RenderNodeDestroyDataFunc destroyData)
+void RegisterRenderNodeTypeCallbacks(int32_t type, RenderNodeFillFunc mainThreadFill, RenderNodeFillFunc jobFill,
+                                     RenderNodeCreateDataFunc createData, RenderNodeDestroyDataFunc destroyData)
 {
     if (type < 0 || type >= kRenderNodeTypeCallbackCount)
         return;
@@ -205,7 +205,7 @@ bool RenderNodeQueue::Prepare(CullResults& results, uint32_t flags)
 }
 
 RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const CullingNodeListView* lists, const IndexList* visible,
-                                                 const LODVisibilityArray* lodVisibility, uint32_t flags)
+                                                  const LODVisibilityArray* lodVisibility, uint32_t flags)
 {
     int32_t total = 0;
     for (int32_t l = 0; l < kCullingNodeListCount; ++l)

@@ -170,7 +170,8 @@ void RendererScene::ApplyPendingRemovals()
         RemoveRenderer(pending[i]);
 }
 
-void RendererScene::NotifyVisibleRenderers(const int32_t* staticVisible, size_t staticCount, const int32_t* dynamicVisible, size_t dynamicCount)
+void RendererScene::NotifyVisibleRenderers(const int32_t* staticVisible, size_t staticCount, const int32_t* dynamicVisible,
+                                           size_t dynamicCount)
 {
     const size_t staticNodes = GetStaticNodeCount();
     for (size_t i = 0; i < staticCount; ++i)

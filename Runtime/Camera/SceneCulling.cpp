@@ -68,7 +68,8 @@ void CullRenderersCombineJob(void* userData)
     int32_t total = job->blockCounts[0];
     for (int32_t b = 1; b < job->blockCount; ++b)
     {
-        std::memmove(job->output->indices + total, job->output->indices + job->blocks[b].startIndex, size_t(job->blockCounts[b]) * sizeof(int32_t));
+        std::memmove(job->output->indices + total, job->output->indices + job->blocks[b].startIndex,
+                     size_t(job->blockCounts[b]) * sizeof(int32_t));
         total += job->blockCounts[b];
     }
     job->output->size = total;
@@ -170,7 +171,8 @@ bool IsNodeInMaskAndLOD(const CullingParameters& parameters, const LODVisibility
     return (lodVisibility[node.lodDataIndex].visibility[node.lodGroupIndex] & uint8_t(node.lodMask & 0xFFu)) != 0;
 }
 
-bool IsNodeWithinLayerCullDistance(const CullingParameters& parameters, const Vector3f& cameraPosition, const SceneNode& node, const AABB& bounds)
+bool IsNodeWithinLayerCullDistance(const CullingParameters& parameters, const Vector3f& cameraPosition, const SceneNode& node,
+                                   const AABB& bounds)
 {
     const float distance = parameters.layerCullDistances[uint32_t(node.layer) & 31u];
     if (parameters.layerCullMode == kLayerCullSpherical)
@@ -227,13 +229,16 @@ void CreateVisibleIndexLists(const CullingNodeListView* nodeLists, IndexList* li
             KORVA_FREE(MemLabel::TempJobAlloc, list.indices);
         list.size = 0;
         list.capacity = int32_t(nodeLists[i].count);
-        list.indices = list.capacity > 0 ? static_cast<int32_t*>(KORVA_MALLOC(MemLabel::TempJobAlloc, size_t(list.capacity) * sizeof(int32_t))) : nullptr;
+        list.indices = list.capacity > 0
+                           ? static_cast<int32_t*>(KORVA_MALLOC(MemLabel::TempJobAlloc, size_t(list.capacity) * sizeof(int32_t)))
+                           : nullptr;
     }
 }
 
 // No culling extension is registered, so the occlusion fence is always
 // empty and every list goes through the plane test.
-void CullSceneRenderers(JobFence& sceneCullingFence, const JobFence& occlusionFence, SceneCullingParameters& parameters, IndexList* outputLists)
+void CullSceneRenderers(JobFence& sceneCullingFence, const JobFence& occlusionFence, SceneCullingParameters& parameters,
+                        IndexList* outputLists)
 {
     int32_t nonEmpty = 0;
     for (const CullingNodeListView& list : parameters.nodeLists)

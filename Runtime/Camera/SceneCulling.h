@@ -174,9 +174,11 @@ struct CullResults
 int32_t CalculateSceneCullingBlockCount(int32_t nodeCount);
 void CreateVisibleIndexLists(const CullingNodeListView* nodeLists, IndexList* lists);
 void SetCullingPlanes(CullingParameters& parameters, const Plane* planes, int32_t count);
-void CullSceneRenderers(JobFence& sceneCullingFence, const JobFence& occlusionFence, SceneCullingParameters& parameters, IndexList* outputLists);
+void CullSceneRenderers(JobFence& sceneCullingFence, const JobFence& occlusionFence, SceneCullingParameters& parameters,
+                        IndexList* outputLists);
 void SchedulePostCullFilter(CullResults& results);
 void SendWillRenderObjectMessages(const dynamic_array<BaseRenderer*>& renderers);
 
 bool IsNodeInMaskAndLOD(const CullingParameters& parameters, const LODVisibilityArray* lodVisibility, const SceneNode& node);
-bool IsNodeWithinLayerCullDistance(const CullingParameters& parameters, const Vector3f& cameraPosition, const SceneNode& node, const AABB& bounds);
+bool IsNodeWithinLayerCullDistance(const CullingParameters& parameters, const Vector3f& cameraPosition, const SceneNode& node,
+                                   const AABB& bounds);

@@ -29,6 +29,7 @@ public:
 
     void SetBounds(const AABB& bounds);
     void SetLayer(int32_t layer) { m_Layer = layer; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) { m_WorldMatrix = matrix; }
     void SetOverrides(ShaderPropertySheet* sheet) { m_Data.propertyOverrides = sheet; }
     void SetLightProbeUsage(uint32_t usage);
 

@@ -47,7 +47,8 @@ struct ReferenceCamera
         const glm::vec3 c(box.m_Center.x, box.m_Center.y, box.m_Center.z);
         const glm::vec3 e(box.m_Extent.x, box.m_Extent.y, box.m_Extent.z);
         const glm::mat4 rows = glm::transpose(cullingMatrix);
-        const glm::vec4 planes[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1], rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+        const glm::vec4 planes[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                                     rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
         for (glm::vec4 plane : planes)
         {
             plane /= glm::length(glm::vec3(plane));
@@ -98,7 +99,8 @@ protected:
         std::uniform_real_distribution<float> size(0.1f, 6.0f);
         std::uniform_int_distribution<int32_t> layer(0, 7);
         for (int32_t i = 0; i < count; ++i)
-            Add(AABB(Vector3f(position(random), position(random), position(random) * 0.5f + 60.0f), Vector3f(size(random), size(random), size(random))),
+            Add(AABB(Vector3f(position(random), position(random), position(random) * 0.5f + 60.0f),
+                     Vector3f(size(random), size(random), size(random))),
                 layer(random));
     }
 
@@ -119,8 +121,12 @@ TEST_F(CullingTest, TheVisibleListsEqualASingleThreadReferenceAtEveryWorkerCount
     for (bool spherical : {false, true})
     {
         camera.SetLayerCullSpherical(spherical);
-        const ReferenceCamera reference{glm::make_mat4(camera.GetCullingMatrix().GetPtr()), camera.GetPosition(), camera.GetCullingMask(), distances,
-                                        spherical, camera.GetFar()};
+        const ReferenceCamera reference{glm::make_mat4(camera.GetCullingMatrix().GetPtr()),
+                                        camera.GetPosition(),
+                                        camera.GetCullingMask(),
+                                        distances,
+                                        spherical,
+                                        camera.GetFar()};
         std::vector<int32_t> expected;
         RendererScene& scene = GetRendererScene();
         for (size_t i = 0; i < scene.GetNodes().size(); ++i)
@@ -176,9 +182,10 @@ TEST_F(CullingTest, TheNodeTestsKeepTheirEdges)
         {"a box touching the plane", AABB(Vector3f(-1.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f, 0, true},
         {"a box just behind the plane", AABB(Vector3f(-1.01f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f, 0, false},
         {"spherical distance 0", AABB(Vector3f(1e6f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullSpherical, 0.0f, 0, true},
-        {"a large box with its centre beyond the distance", AABB(Vector3f(20.0f, 0.0f, 0.0f), Vector3f(50.0f, 50.0f, 50.0f)), kLayerCullSpherical,
-         10.0f, 0, false},
-        {"a removal-pending node", AABB(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f, kSceneNodeRemovalPending, false},
+        {"a large box with its centre beyond the distance", AABB(Vector3f(20.0f, 0.0f, 0.0f), Vector3f(50.0f, 50.0f, 50.0f)),
+         kLayerCullSpherical, 10.0f, 0, false},
+        {"a removal-pending node", AABB(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f,
+         kSceneNodeRemovalPending, false},
     };
     for (int32_t workers : {0, 3})
     {
@@ -260,7 +267,8 @@ TEST(CullingParameters, PlanesComeFromTheCullingMatrixRowsWithNearAndFarFromTheT
     Plane planes[6];
     ExtractCullingPlanes(matrix, planes);
     const glm::mat4 rows = glm::transpose(m);
-    const glm::vec4 expected[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1], rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+    const glm::vec4 expected[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                                   rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
     for (int i = 0; i < 6; ++i)
     {
         const glm::vec4 e = expected[i] / glm::length(glm::vec3(expected[i]));

@@ -70,7 +70,8 @@ protected:
         std::vector<int32_t> counts{m_Sheet->GetRefCount()};
         for (Material* material : m_Materials)
             counts.push_back(material->GetSharedMaterialData()->GetRefCount());
-        counts.push_back(GetDefaultMaterial()->GetSharedMaterialData() != nullptr ? GetDefaultMaterial()->GetSharedMaterialData()->GetRefCount() : 0);
+        counts.push_back(
+            GetDefaultMaterial()->GetSharedMaterialData() != nullptr ? GetDefaultMaterial()->GetSharedMaterialData()->GetRefCount() : 0);
         return counts;
     }
     // A culled camera's results over the scene.
@@ -99,8 +100,8 @@ TEST_F(RenderNodeTest, EveryVisibleRendererBecomesOneNodeExceptThoseWhoseFillFai
         std::vector<InstanceID> materials;
         if (i % 3 != 2)
             materials = {m_Materials[i % 2]->GetInstanceID(), m_Materials[(i + 1) % 2]->GetInstanceID()};
-        TestRenderer& renderer = Add(AABB(Vector3f(position(random), position(random), position(random) + 50.0f), Vector3f(1.0f, 1.0f, 1.0f)),
-                                     materials);
+        TestRenderer& renderer =
+            Add(AABB(Vector3f(position(random), position(random), position(random) + 50.0f), Vector3f(1.0f, 1.0f, 1.0f)), materials);
         if (i % 3 == 0)
             renderer.SetOverrides(m_Sheet);
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -147,7 +148,8 @@ TEST_F(RendererSceneTest, AddingDuringANotificationIsRefusedAndRemovalsWait)
     LogCapture capture;
     SeeDynamic({0});
     EXPECT_EQ(lateHandle, -1);
-    EXPECT_EQ(LogCapture::Count("Enabling or adding a Renderer during rendering; this is not allowed. Renderer '<null>' will not be added."), 1);
+    EXPECT_EQ(
+        LogCapture::Count("Enabling or adding a Renderer during rendering; this is not allowed. Renderer '<null>' will not be added."), 1);
     EXPECT_EQ(Scene().GetNodes().size(), 1u);
     EXPECT_EQ(Scene().GetPendingRemovalCount(), 1u);
     Scene().ApplyPendingRemovals();
@@ -174,5 +176,27 @@ TEST_F(RendererSceneTest, IntermediateRenderersAreDeletedFromTheIndexOnAndGetNoN
     EXPECT_EQ(list.nodes.size(), 1u);
     EXPECT_EQ(list.bounds.size(), 1u);
     // The rest go with the list (AddressSanitizer reports a leak otherwise).
+}
+} // namespace
+
+namespace
+{
+TEST_F(RendererSceneTest, TheCameraPageFrameEntriesReachTheScene)
+{
+    CameraPage page;
+    TestRenderer& renderer = Add(0.0f);
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved.Get(0, 3) = 4.0f;
+    renderer.SetWorldMatrix(moved);
+    page.UpdatePreviousWorldMatrices();
+    EXPECT_EQ(renderer.GetPreviousWorldMatrix().Get(0, 3), 4.0f);
+    SeeDynamic({0});
+    page.UpdateRendererRequests();
+    page.UpdateRendererRequests();
+    EXPECT_EQ(renderer.becameInvisible, 1);
+    Scene().GetIntermediateRenderers().Add(new TestRenderer(0, BoxAt(1.0f), {}, kFirstIntermediateRendererType), 0, BoxAt(1.0f));
+    page.RendererSceneEndOfFrame();
+    EXPECT_EQ(Scene().GetIntermediateRenderers().nodes.size(), 0u);
 }
 } // namespace
