@@ -46,6 +46,16 @@ void RenderNode::ResetLighting(RenderNode& node)
     node.anchorProbeSlot = -1;
 }
 
+void RenderNode::ClearClassData(RenderNode& node)
+{
+    node.callbackFlags = 0;
+    node.perClassData = nullptr;
+    node.singleDraw = nullptr;
+    node.customSingleDraw = nullptr;
+    node.batchDraw = nullptr;
+    node.cleanup = nullptr;
+}
+
 BaseRenderer::BaseRenderer(int32_t type)
 {
     m_WorldMatrix.SetIdentity();
@@ -283,12 +293,7 @@ uint32_t BaseRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillReq
             node.data.propertyOverrides->Release();
         return uint32_t(-1);
     }
-    node.callbackFlags = 0;
-    node.perClassData = nullptr;
-    node.singleDraw = nullptr;
-    node.customSingleDraw = nullptr;
-    node.batchDraw = nullptr;
-    node.cleanup = nullptr;
+    RenderNode::ClearClassData(node);
     return request.nodeIndex;
 }
 

@@ -122,6 +122,8 @@ struct RenderNode
 
     // Clears the probe usages and points at no proxy volume or anchor probe.
     static void ResetLighting(RenderNode& node);
+    // No per-class data, callbacks or callback flags: a class fill sets them.
+    static void ClearClassData(RenderNode& node);
 };
 
 // The light-probe data of a frame that the lighting fill reads; no scene has

@@ -1,6 +1,8 @@
 #include "tools/TestSupport/TestRenderer.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace
@@ -59,12 +61,7 @@ void TestRendererRun(RenderNodeFillContext& context, bool inJob)
             }
             continue;
         }
-        node.callbackFlags = 0;
-        node.perClassData = nullptr;
-        node.singleDraw = nullptr;
-        node.customSingleDraw = nullptr;
-        node.batchDraw = nullptr;
-        node.cleanup = nullptr;
+        RenderNode::ClearClassData(node);
         ++context.outputIndex;
     }
 }
@@ -136,4 +133,34 @@ void UnregisterTestRendererFills()
     s_TestRendererFills = TestRendererFills{};
     RegisterRenderNodeTypeCallbacks(TestRenderer::kType, nullptr, nullptr);
     SetRendererSceneHandleCallback(nullptr);
+}
+
+void ResetRendererSceneForTests()
+{
+    RendererScene& scene = GetRendererScene();
+    while (scene.IsRendering())
+        scene.SetRendering(false);
+    scene.ApplyPendingRemovals();
+    while (!scene.GetNodes().empty())
+        scene.RemoveRenderer(RendererSceneHandle(scene.GetNodes().size() - 1));
+    scene.NotifyInvisibleRenderers();
+    scene.NotifyInvisibleRenderers();
+    scene.ClearIntermediateRenderers();
+    UnregisterTestRendererFills();
+}
+
+std::vector<int32_t> CullDynamicNodes(SceneCullingParameters& parameters)
+{
+    IndexList lists[kCullingNodeListCount];
+    CreateVisibleIndexLists(parameters.nodeLists, lists);
+    JobFence fence;
+    CullSceneRenderers(fence, JobFence{}, parameters, lists);
+    SyncFence(fence);
+    std::vector<int32_t> result(lists[kDynamicNodeList].indices, lists[kDynamicNodeList].indices + lists[kDynamicNodeList].size);
+    for (IndexList& list : lists)
+    {
+        if (list.indices != nullptr)
+            FreeWithLabel(list.indices, MemLabel::TempJobAlloc);
+    }
+    return result;
 }

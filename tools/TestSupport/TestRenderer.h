@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
 
 struct RenderNodeFillContext;
 
@@ -56,3 +57,10 @@ struct TestRendererFills
 // Registers the type's main-thread and job fills and the handle callback.
 void RegisterTestRendererFills(const TestRendererFills& rules);
 void UnregisterTestRendererFills();
+
+// Empties the renderer scene (pending removals too), lets two frames pass
+// so nothing stays visible, and unregisters the fills.
+void ResetRendererSceneForTests();
+
+// The dynamic list of the parameters culled on the job queue, in node order.
+std::vector<int32_t> CullDynamicNodes(SceneCullingParameters& parameters);

@@ -60,20 +60,6 @@ CullingBenchScene& SceneOf(int32_t count)
     return count == 1000 ? s_Small : count == 10000 ? s_Medium : s_Large;
 }
 
-std::vector<int32_t> CullWithEngine(CullingBenchScene& scene)
-{
-    IndexList lists[kCullingNodeListCount];
-    CreateVisibleIndexLists(scene.parameters.nodeLists, lists);
-    JobFence fence;
-    CullSceneRenderers(fence, JobFence{}, scene.parameters, lists);
-    SyncFence(fence);
-    std::vector<int32_t> result(lists[1].indices, lists[1].indices + lists[1].size);
-    for (IndexList& list : lists)
-        if (list.indices != nullptr)
-            FreeWithLabel(list.indices, MemLabel::TempJobAlloc);
-    return result;
-}
-
 int32_t CullWithGlm(const CullingBenchScene& scene, int32_t* out)
 {
     int32_t count = 0;
@@ -101,7 +87,7 @@ void CheckSameLists(CullingBenchScene& scene)
 {
     std::vector<int32_t> reference(scene.bounds.size());
     reference.resize(size_t(CullWithGlm(scene, reference.data())));
-    if (CullWithEngine(scene) != reference)
+    if (CullDynamicNodes(scene.parameters) != reference)
     {
         std::fprintf(stderr, "culling lists differ from the glm loop\n");
         std::abort();

@@ -75,13 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        RendererScene& scene = GetRendererScene();
-        while (!scene.GetNodes().empty())
-            scene.RemoveRenderer(RendererSceneHandle(scene.GetNodes().size() - 1));
-        scene.NotifyInvisibleRenderers();
-        scene.NotifyInvisibleRenderers();
-        scene.ClearIntermediateRenderers();
-        UnregisterTestRendererFills();
+        ResetRendererSceneForTests();
         CameraSceneTest::TearDown();
     }
     TestRenderer& Add(const AABB& box, int32_t layer)
@@ -153,16 +147,7 @@ TEST_F(CullingTest, TheVisibleListsEqualASingleThreadReferenceAtEveryWorkerCount
 std::vector<int32_t> CullOneList(SceneCullingParameters& parameters, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds)
 {
     parameters.nodeLists[kDynamicNodeList] = CullingNodeListView{bounds.data(), nodes.data(), nodes.size()};
-    IndexList lists[kCullingNodeListCount];
-    CreateVisibleIndexLists(parameters.nodeLists, lists);
-    JobFence fence;
-    CullSceneRenderers(fence, JobFence{}, parameters, lists);
-    SyncFence(fence);
-    std::vector<int32_t> result(lists[1].indices, lists[1].indices + lists[1].size);
-    for (IndexList& list : lists)
-        if (list.indices != nullptr)
-            FreeWithLabel(list.indices, MemLabel::TempJobAlloc);
-    return result;
+    return CullDynamicNodes(parameters);
 }
 
 TEST_F(CullingTest, TheNodeTestsKeepTheirEdges)

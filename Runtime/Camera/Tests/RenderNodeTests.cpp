@@ -45,12 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        RendererScene& scene = GetRendererScene();
-        while (!scene.GetNodes().empty())
-            scene.RemoveRenderer(RendererSceneHandle(scene.GetNodes().size() - 1));
-        scene.NotifyInvisibleRenderers();
-        scene.NotifyInvisibleRenderers();
-        UnregisterTestRendererFills();
+        ResetRendererSceneForTests();
         m_Renderers.clear();
         m_Sheet->Release();
         DestroyJobSystem();

@@ -25,16 +25,7 @@ protected:
         RegisterTestRendererFills({});
         ASSERT_EQ(Scene().GetNodes().size(), 0u);
     }
-    void TearDown() override
-    {
-        while (Scene().IsRendering())
-            Scene().SetRendering(false);
-        Scene().ApplyPendingRemovals();
-        while (!Scene().GetNodes().empty())
-            Scene().RemoveRenderer(RendererSceneHandle(Scene().GetNodes().size() - 1));
-        Scene().NotifyInvisibleRenderers();
-        UnregisterTestRendererFills();
-    }
+    void TearDown() override { ResetRendererSceneForTests(); }
     static RendererScene& Scene() { return GetRendererScene(); }
     TestRenderer& Add(float x, int32_t layer = 0)
     {
