@@ -162,6 +162,8 @@ TEST_F(CullingTest, TheNodeTestsKeepTheirEdges)
         float distance;
         uint8_t flags;
         bool visible;
+        uint16_t lodGroup = 0;
+        uint8_t lodShown = 0;
     };
     const Case cases[] = {
         {"a box touching the plane", AABB(Vector3f(-1.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f, 0, true},
@@ -184,6 +186,12 @@ TEST_F(CullingTest, TheNodeTestsKeepTheirEdges)
             std::vector<SceneNode> nodes(1);
             nodes[0].renderer = &renderer;
             nodes[0].flags = c.flags;
+            // Group 2 of LOD data array 0, the renderer in levels 1 and 2.
+            const uint8_t shown[3] = {0, 0, c.lodShown};
+            const LODVisibilityArray lod{shown};
+            nodes[0].lodGroupIndex = c.lodGroup;
+            nodes[0].lodMask = 0x06;
+            parameters.lodVisibility = &lod;
             std::vector<AABB> bounds{c.box};
             EXPECT_EQ(CullOneList(parameters, nodes, bounds).size(), c.visible ? 1u : 0u) << c.name << ", " << workers << " workers";
         }
