@@ -52,6 +52,31 @@ void FireOnPreCull(Camera& camera)
     invocation.Invoke(&exception);
 }
 
+Vector3f CameraCullingClipToWorld(const Matrix4x4f& clipToWorld, float x, float y, float z)
+{
+    const float* m = clipToWorld.GetPtr();
+    const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    const Vector3f p = clipToWorld.MultiplyPoint3(Vector3f(x, y, z));
+    return w != 0.0f ? p / w : p;
+}
+
+// True when extending the rays from the camera through the near corners does
+// not reach the far corners: an oblique or otherwise custom projection.
+bool IsNotPlainFrustum(const Matrix4x4f& clipToWorld, const Vector3f& position, float projectionNear, float projectionFar)
+{
+    const float ratio = projectionNear != 0.0f ? projectionFar / projectionNear : 0.0f;
+    const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}};
+    for (const auto& corner : corners)
+    {
+        const Vector3f nearCorner = CameraCullingClipToWorld(clipToWorld, corner[0], corner[1], -1.0f);
+        const Vector3f farCorner = CameraCullingClipToWorld(clipToWorld, corner[0], corner[1], 1.0f);
+        const Vector3f predicted = position + (nearCorner - position) * ratio;
+        if (SqrMagnitude(predicted - farCorner) > 0.01f * SqrMagnitude(farCorner - nearCorner))
+            return true;
+    }
+    return false;
+}
+
 void InvokeWillRenderArrays(Camera& camera, CullResults& results)
 {
     const Matrix4x4f& worldToCamera = camera.GetWorldToCameraMatrix();
@@ -136,8 +161,17 @@ void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameter
     data.cullingMatrix = camera.GetCullingMatrix();
     data.cullingWorldToClip = data.worldToClip;
     data.clipToWorld = camera.GetClipToWorldMatrix();
-    data.cullingMask = camera.GetCullingMask();
     data.position = camera.GetPosition();
+    data.projectionNear = camera.GetProjectionNear();
+    data.projectionFar = camera.GetProjectionFar();
+    if (!camera.GetOrthographic() && IsNotPlainFrustum(data.clipToWorld, data.position, data.projectionNear, data.projectionFar))
+    {
+        const Matrix4x4f projection =
+            camera.CalculateProjectionMatrix(camera.GetNear(), camera.GetFar(), camera.GetFov(), camera.GetAspect());
+        MultiplyMatrices4x4(&projection, &camera.GetWorldToCameraMatrix(), &data.cullingWorldToClip);
+        InvertMatrix4x4_Full(data.cullingWorldToClip, data.clipToWorld);
+    }
+    data.cullingMask = camera.GetCullingMask();
     Vector3f view = -data.cameraToWorld.GetAxisZ();
     const float length = Magnitude(view);
     data.viewDirection = length > 0.00001f ? view / length : Vector3f(0.0f, 0.0f, 0.0f);
@@ -153,8 +187,6 @@ void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameter
     data.nearClip = camera.GetNear();
     data.farClip = camera.GetFar();
     data.farPlaneDistance = data.farPlaneBase + data.farClip;
-    data.projectionNear = camera.GetProjectionNear();
-    data.projectionFar = camera.GetProjectionFar();
     data.fieldOfView = camera.GetFov();
     data.aspect = camera.GetAspect();
     data.shadowProjection = camera.CalculateProjectionMatrix(data.projectionNear, data.projectionFar, data.fieldOfView, data.aspect);

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TestRenderer.h"
 
 namespace
@@ -239,7 +240,18 @@ TEST_F(CullingTest, WillRenderObjectRenderersFollowTheListOrder)
 TEST_F(CullingTest, RecursiveCullingIsRefusedAndADisabledCameraIsNotCulled)
 {
     Camera& camera = MakeCamera("Eye");
-    Add(AABB(Vector3f(0.0f, 0.0f, 10.0f), Vector3f(1.0f, 1.0f, 1.0f)), 0);
+    TestRenderer& seen = Add(AABB(Vector3f(0.0f, 0.0f, 10.0f), Vector3f(1.0f, 1.0f, 1.0f)), 0);
+    CullResults inner;
+    seen.onBecameVisible = [&](TestRenderer&) { camera.Cull(inner, 0); };
+    {
+        LogCapture capture;
+        CullResults outer;
+        camera.Cull(outer, 0);
+        EXPECT_EQ(outer.culled, 1);
+        EXPECT_EQ(inner.culled, 0);
+        EXPECT_EQ(LogCapture::Count("Recursive culling with the same camera is not possible."), 1);
+    }
+    seen.onBecameVisible = nullptr;
     camera.SetEnabled(false);
     CullResults skipped;
     camera.Cull(skipped, 0);
@@ -320,5 +332,35 @@ TEST(CullingParameters, TheShadowCullingSphereFollowsTheFieldOfView)
     CalculateShadowCullingSphere(unused, 0);
     EXPECT_EQ(unused.useShadowCullSphere, 0);
     EXPECT_EQ(unused.shadowCullRadius, 1.0e15f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CullingTest, AnObliqueProjectionGetsARegularShadowCullingMatrix)
+{
+    Camera& camera = MakeCamera("Eye", Vector3f(0.0f, 1.0f, -5.0f));
+    SceneCullingParameters parameters;
+    ShadowCullData plain;
+    SetupShadowCullData(camera, parameters, nullptr, -1, plain);
+    EXPECT_MATRIX_EQ(plain.cullingWorldToClip, camera.GetWorldToClipMatrix());
+
+    Matrix4x4f oblique = camera.GetProjectionMatrix();
+    oblique.Get(2, 0) = 0.4f;
+    oblique.Get(2, 1) = -0.3f;
+    camera.SetProjectionMatrix(oblique);
+    ShadowCullData rebuilt;
+    SetupShadowCullData(camera, parameters, nullptr, -1, rebuilt);
+    Matrix4x4f expected;
+    const Matrix4x4f regular = camera.CalculateProjectionMatrix(camera.GetNear(), camera.GetFar(), camera.GetFov(), camera.GetAspect());
+    MultiplyMatrices4x4(&regular, &camera.GetWorldToCameraMatrix(), &expected);
+    EXPECT_MATRIX_EQ(rebuilt.cullingWorldToClip, expected);
+    EXPECT_FALSE(SameMatrix(rebuilt.cullingWorldToClip, camera.GetWorldToClipMatrix()));
+
+    camera.ResetProjectionMatrix();
+    camera.SetOrthographic(true);
+    ShadowCullData orthographic;
+    SetupShadowCullData(camera, parameters, nullptr, -1, orthographic);
+    EXPECT_MATRIX_EQ(orthographic.cullingWorldToClip, camera.GetWorldToClipMatrix()) << "a box frustum stays as it is";
 }
 } // namespace
