@@ -276,12 +276,14 @@ EAGL::Context* KorvaGetApiProbeEAGLContext()
 
 void KorvaReleaseApiProbeEAGLContext()
 {
+    // The displays' contexts share the probe's group: they go first.
+    DisplayManager::Destroy();
     s_ProbeContext.reset();
 }
 
 void KorvaEndFrameRendering()
 {
-    // endFrameRendering of the display manager comes with the surfaces issue.
+    // Metal ends its frames here (DisplayManager::endFrameRendering); OpenGL ES has nothing to end.
 }
 
 bool KorvaGLESHasExtension(const char* name)
@@ -293,6 +295,7 @@ bool KorvaGLESHasExtension(const char* name)
 void KorvaResetShellStateForTests()
 {
     s_SelectedRenderingAPI = 0;
+    DisplayManager::Destroy();
     s_ProbeContext.reset();
     s_MetalBundle = nullptr;
     s_MetalDevice = nullptr;

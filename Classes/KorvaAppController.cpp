@@ -166,6 +166,7 @@ bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     // Launch options carry no notifications here (the notifications issue records them).
     KorvaStartEngineNoGraphics(FileManager::GetFolderPath(FileManager::Folder::Bundle).c_str());
     selectRenderingAPI();
+    DisplayManager::Initialize();
     createWindowAndViews();
     return true;
 }
@@ -175,7 +176,6 @@ void KorvaAppController::createWindowAndViews()
     m_Window = std::make_unique<UIWindow>();
     m_Window->bounds = UIScreen::Main().bounds;
     m_KorvaView.reset(createKorvaView());
-    DisplayManager::Initialize();
     m_MainDisplay = DisplayManager::Instance().mainDisplay();
     m_MainDisplay->createWithWindowAndView(m_Window.get(), m_KorvaView.get());
     createUI();
@@ -347,7 +347,7 @@ KorvaView* KorvaGetView()
 UIWindow* KorvaGetMainDisplayWindow()
 {
     KorvaAppController* controller = GetKorvaAppController();
-    return controller != nullptr && controller->mainDisplay() != nullptr ? controller->mainDisplay()->window : nullptr;
+    return controller != nullptr && controller->mainDisplay() != nullptr ? controller->mainDisplay()->window() : nullptr;
 }
 
 int32_t KorvaGetViewContentOrientation()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/Korva/DisplayManager.h"
 #include "Platform/UIKit/Application.h"
 
 class CADisplayLink;
@@ -59,42 +60,13 @@ struct KorvaShellStateFlags
 };
 extern KorvaShellStateFlags KorvaShellState;
 
-// The game view: a headless view record (bounds in points, a scale) until the
-// surfaces issue gives it its layer.
-struct KorvaView : UIView
+// The game view: a headless view record (bounds in points, a scale).
+struct KorvaView : KorvaRenderingView
 {
     KorvaView();
     int32_t contentOrientation = 1;
-    // recreateGLESSurfaceIfNeeded: the surface follows the view with the surfaces issue.
+    // recreateGLESSurfaceIfNeeded: the surface follows the view with the game view's re-layout.
     void recreateGLESSurfaceIfNeeded() {}
-};
-
-// The main screen's display connection: its window and view; no surface yet.
-struct DisplayConnection
-{
-    UIWindow* window = nullptr;
-    UIView* view = nullptr;
-    void createWithWindowAndView(UIWindow* w, UIView* v)
-    {
-        window = w;
-        view = v;
-    }
-};
-// The display manager with its one main display record.
-class DisplayManager
-{
-public:
-    static void Initialize();
-    static DisplayManager& Instance();
-    DisplayConnection* mainDisplay() { return &m_MainDisplay; }
-    // updateDisplayListInKorva, present: no surfaces to tell or show yet.
-    void updateDisplayListInKorva() {}
-    void present() { ++m_Presents; }
-    int64_t GetPresentCount() const { return m_Presents; }
-
-private:
-    DisplayConnection m_MainDisplay;
-    int64_t m_Presents = 0;
 };
 
 // The engine's frame statistics record the present callback carries; the
@@ -108,11 +80,6 @@ struct KorvaFrameStats
     uint64_t word4;
     int32_t words5[8];
 };
-
-// The rendering APIs.
-constexpr int32_t apiOpenGLES2 = 2;
-constexpr int32_t apiOpenGLES3 = 3;
-constexpr int32_t apiMetal = 4;
 
 class KorvaAppController : public UIApplicationDelegate
 {
@@ -243,8 +210,9 @@ void KorvaInitMainDisplayRendering();
 NSBundle* KorvaGetMetalBundle();
 void* KorvaGetMetalDevice();
 EAGL::Context* KorvaGetApiProbeEAGLContext();
-// Destroys the probe context once the graphics device is gone, so a host that
-// ends leaves no GL context behind (the driver's memory with it).
+// Destroys the display manager and the probe context once the graphics device
+// is gone, so a host that ends leaves no GL context behind (the driver's
+// memory with it).
 void KorvaReleaseApiProbeEAGLContext();
 void KorvaEndFrameRendering();
 // Whether the OpenGL ES back end reports the extension (false without one).

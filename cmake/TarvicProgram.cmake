@@ -19,8 +19,16 @@
 #   ${CMAKE_CURRENT_BINARY_DIR}/<name>/Data/Managed/Metadata/global-metadata.dat
 # and on target <name> the properties TARVIC_DATA_DIR (the Data folder),
 # TARVIC_GENERATED_DIR, TARVIC_LAYOUT_LISTING and TARVIC_MANIFEST.
+
+# The core library's bodies that the sanitizer builds compile at -O1 in a
+# program declared OPTIMISED_CORE (the one the long runtime and whole-game tests
+# run): 10,000 colliding dictionary keys took the runtime's test 38 s through
+# them at -O0 and 13 s at -O1. Only these, and only there: the whole core
+# library at -O1 costs a program 9 s more compile time, these 3 s.
+set(TARVIC_OPTIMISED_CORE_BODIES CoreSupport.cpp Dictionary.cpp Text.cpp)
+
 function(tarvic_add_program name)
-  cmake_parse_arguments(P "" "" "ASSEMBLIES" ${ARGN})
+  cmake_parse_arguments(P "OPTIMISED_CORE" "" "ASSEMBLIES" ${ARGN})
   if(NOT P_ASSEMBLIES)
     message(FATAL_ERROR "tarvic_add_program(${name}) needs ASSEMBLIES")
   endif()
@@ -30,6 +38,7 @@ function(tarvic_add_program name)
   set(arguments)
   set(inputs)
   set(bodies)
+  set(coreBodies)
   foreach(assembly IN LISTS P_ASSEMBLIES)
     if(IS_ABSOLUTE "${assembly}")
       set(folder ${assembly})
@@ -45,7 +54,14 @@ function(tarvic_add_program name)
     file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
     list(APPEND arguments --assembly ${assemblyName} ${declarations} ${sources} ${headers})
     list(APPEND inputs ${declarations} ${sources} ${headers})
-    list(APPEND bodies ${sources})
+    foreach(source IN LISTS sources)
+      get_filename_component(sourceName ${source} NAME)
+      if(P_OPTIMISED_CORE AND KORVA_SANITIZE AND assemblyName STREQUAL "mscorlib" AND sourceName IN_LIST TARVIC_OPTIMISED_CORE_BODIES)
+        list(APPEND coreBodies ${source})
+      else()
+        list(APPEND bodies ${source})
+      endif()
+    endforeach()
   endforeach()
 
   set(headerNames Layouts.h Methods.h Usages.h tarvic-program.h CoreInternalCalls.h InternalCallBodies.h)
@@ -77,6 +93,23 @@ function(tarvic_add_program name)
   # numeric bodies convert floats through Runtime/Math/FloatConversion.h.
   target_link_libraries(${name} PUBLIC tarvic_icalls_mscorlib korva_math)
   target_compile_options(${name} PRIVATE ${codeOptions})
+
+  # The core library's bodies that dictionaries and string equality run
+  # through (TARVIC_OPTIMISED_CORE_BODIES) are most of the time converted code
+  # spends at -O0 under the sanitizers, in small calls of the standard library:
+  # there they compile at -O1, every check kept (korva_optimise_under_sanitizers),
+  # without a precompiled header, whose copy for these flags would cost more
+  # than the three sources parse.
+  if(coreBodies)
+    add_library(${name}_core_bodies OBJECT ${coreBodies})
+    add_dependencies(${name}_core_bodies ${name}_generated)
+    target_include_directories(${name}_core_bodies PRIVATE ${generated} ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_core_bodies PRIVATE tarvic_icalls_mscorlib korva_math)
+    target_compile_options(${name}_core_bodies PRIVATE ${codeOptions})
+    korva_optimise_under_sanitizers(${name}_core_bodies)
+    set_target_properties(${name}_core_bodies PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${name}_core_bodies>)
+  endif()
 
   # The erased entries are no managed frames: with sibling calls on, each is a
   # jump to its method's code once optimised.

@@ -42,6 +42,19 @@ if [[ ${#selected[@]} -eq 0 ]]; then
   exit 1
 fi
 
+# The text readers' inputs are bounded: past a few KiB a text finds no new
+# paths, only slower runs (the largest text seed is under 5 KiB; a longer one
+# is cut to the bound).
+text_bound() {
+  case $1 in
+    CoreLibraryTextFuzzer | CultureNameFuzzer | DataDescriptionFuzzer | GLSLSourceFuzzer | GlesCapsFuzzer | JsonReadFuzzer | \
+      JsonScriptFieldsFuzzer | KeywordStringFuzzer | LevelGridFuzzer | MethodNameFuzzer | PlayerArgumentsFuzzer | RegexFuzzer | \
+      StringsFileFuzzer | SymbolMapFuzzer | TarvicTextFuzzer | TextValuesFuzzer | TouchScriptFuzzer | TvplayOptionsFuzzer | \
+      TypeNameFuzzer | UnicodeDataFuzzer | UnicodeFuzzer | UriFuzzer | UserDefaultsFuzzer | WrittenFilesListFuzzer)
+      echo "-max_len=8192" ;;
+  esac
+}
+
 run_entry() {
   local manifest=$1 cpu=$2
   local name entry writer arguments seeds folder
@@ -56,8 +69,9 @@ run_entry() {
   ASAN_OPTIONS=detect_leaks=0 "$writer" $arguments "$seeds" >"$folder/seeds.log" 2>&1
   # A crash, a timeout over a second or a leak ends the run with the input kept.
   set +e
+  # shellcheck disable=SC2046 # the bound is one option or none
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    taskset -c "$cpu" "$entry" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+    taskset -c "$cpu" "$entry" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 $(text_bound "$name") \
     -artifact_prefix="$folder/artifacts/" "$folder/corpus" "$seeds" >"$folder/fuzz.log" 2>&1
   echo $? >"$folder/status"
   set -e

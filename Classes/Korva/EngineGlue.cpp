@@ -242,10 +242,7 @@ uint32_t GetAppInBackgroundBehavior()
     return settings != nullptr ? static_cast<uint32_t>(settings->iosAppInBackgroundBehavior) : 0u;
 }
 
-// The surfaces, sensors and keyboard issues fill these.
-void KorvaTeardownDisplays()
-{
-}
+// The sensors and keyboard issues fill these.
 void KorvaStartMotionSensors()
 {
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Strings/Format.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -110,14 +111,14 @@ void DeliverOneNativeSendMessage(const NativeSendMessage& request)
     GameObject* target = FindActiveGameObjectNamed(request.objectName);
     if (target == nullptr)
     {
-        PrintConsole("SendMessage: object %s not found!\n", request.objectName.c_str());
+        LogString(Format("SendMessage: object %s not found!\n", request.objectName.c_str()));
         return;
     }
     ScriptingObjectPtr argument = ConvertNativeValue(request.value, 1);
     // The options ask for no receiver: a missing one is reported here, with its own text.
     if (!SendScriptMessageToGameObject(*target, request.methodName.c_str(), argument, 1))
-        PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", request.objectName.c_str(),
-                     request.methodName.c_str());
+        LogString(Format("SendMessage: object %s does not have receiver for function %s!\n", request.objectName.c_str(),
+                         request.methodName.c_str()));
 }
 
 void SendApplicationPause(bool paused)

@@ -45,6 +45,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Platform/EAGL/PNGImage.h"
+#include "Platform/FMOD/FMOD.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/Mono/PlayerScriptingServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -56,8 +57,8 @@
 namespace
 {
 const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
-                      "                    [--frames-out <dir>] [--touch \"F X Y PHASE\"]... [--touches FILE]\n"
-                      "                    [engine flags]\n"
+                      "                    [--frames-out <dir>] [--audio-out FILE] [--screen WxH[@S]]\n"
+                      "                    [--touch \"F X Y PHASE\"]... [--touches FILE] [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
                       "the first scene of the build settings, renders every frame to the graphics\n"
@@ -93,6 +94,12 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
                       "                     frame-00002.png, ... (the folder is made when missing; each\n"
                       "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
+                      "  --audio-out FILE   mix the sound into FILE, a 16-bit WAV at the audio settings'\n"
+                      "                     rate, as long as the run: its frames' time, paced or stepped\n"
+                      "                     with --dt. Without it there is no audio device and the\n"
+                      "                     engine mixes to the no-sound output\n"
+                      "  --screen WxH[@S]   the main screen's bounds in points and its scale (default\n"
+                      "                     1024x768@1): frames are (W x S) x (H x S) pixels\n"
                       "  --device-lost      with --gfx none: start with the null graphics device lost,\n"
                       "                     never to recover: every frame is skipped with a message\n"
                       "  --help             show this text\n"
@@ -211,6 +218,16 @@ GfxDevice* CreateHeadlessGfxDevice(int32_t)
     HeadlessGfxDevice* device = KORVA_NEW(HeadlessGfxDevice, MemLabel::GfxDevice);
     device->SetLost(s_StartDeviceLost);
     return device;
+}
+
+// The audio kit's clock: the time the run's frames have covered, so that the
+// WAV output is as long as the run. Written before each frame on the main
+// thread; the kit reads it from there too, under its host lock.
+double s_AudioClockSeconds = 0.0;
+
+double ReadPlayerAudioClock(void*)
+{
+    return s_AudioClockSeconds;
 }
 
 struct FrameCounts
@@ -401,6 +418,12 @@ ShellRealClock s_ShellRealClock;
 void HostBeforeFirstScene()
 {
     HostRun& run = *s_HostRun;
+    if (run.options.screenWidth > 0)
+    {
+        GetScreenManager().RequestResolution(ScreenPixels(run.options.screenWidth, run.options.screenScale),
+                                             ScreenPixels(run.options.screenHeight, run.options.screenScale));
+        GetScreenManager().ApplyPendingResolutionRequest();
+    }
     if (run.options.nullDevice && IsGfxDevice())
         run.nullDevice = static_cast<HeadlessGfxDevice*>(&GetGfxDevice());
     if (s_RunStart != nullptr)
@@ -503,9 +526,23 @@ bool HostAfterTick(int64_t tick)
     return true;
 }
 
+// The time one display-link tick stands for: its refreshes at the display's rate.
+double HostFramePeriod()
+{
+    const KorvaAppController* controller = GetKorvaAppController();
+    const CADisplayLink* link = controller != nullptr ? controller->displayLink() : nullptr;
+    return static_cast<double>(link != nullptr ? link->GetFrameInterval() : 1) / CADisplayLink::kRefreshRate;
+}
+
 void HostBeforeFrame()
 {
     HostRun& run = *s_HostRun;
+    // The frame's audio ends where the frame does: a stepped frame covers its
+    // step, a paced one the shell clock's time plus one display-link period.
+    if (run.options.frameStep > 0.0)
+        s_AudioClockSeconds = static_cast<double>(run.counts.frames + 1) * run.options.frameStep;
+    else
+        s_AudioClockSeconds = NSRunLoop::Main().GetClock().Now() + HostFramePeriod();
     const TimeManager* time = GetTimeManager();
     run.fixedBefore = time != nullptr ? time->GetFixedTime() : 0.0;
     run.presentsBefore = GetDevicePresentCount(run.nullDevice);
@@ -610,6 +647,8 @@ void FinishFrameWriterAtExit()
 void HostBeforeApplication()
 {
     HostRun& run = *s_HostRun;
+    if (run.options.screenWidth > 0)
+        ApplyScreenOption(run.options.screenWidth, run.options.screenHeight, run.options.screenScale);
     FileManager::SetFolderPath(FileManager::Folder::Bundle, run.options.bundleFolder.c_str());
     InstallApplicationFolders();
     InstallHeadlessPlayerModules();
@@ -622,13 +661,24 @@ void HostBeforeApplication()
     }
     else
     {
-        // The headless screen's size, its frames read back at each present.
+        // The main screen's size in pixels, its frames read back at each present.
         EAGLShellServices& gles = GetEAGLShellServices();
-        gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
+        if (run.options.screenWidth > 0)
+            gles.SetDisplaySize(ScreenPixels(run.options.screenWidth, run.options.screenScale),
+                                ScreenPixels(run.options.screenHeight, run.options.screenScale));
+        else
+            gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
         s_FrameWriter.Start(run.options.framesOut);
         gles.SetPresentListener(&WritePresentedFrame, nullptr);
     }
     std::atexit(&FinishFrameWriterAtExit);
+    // The audio manager starts the kit when the global managers load.
+    s_AudioClockSeconds = 0.0;
+    FMOD::Host_SetClock(&ReadPlayerAudioClock, nullptr);
+    if (run.options.audioOut.empty())
+        FMOD::Host_SetOutput(FMOD::HostOutput::None, nullptr);
+    else
+        FMOD::Host_SetOutput(FMOD::HostOutput::WavFile, run.options.audioOut.c_str());
     RunLoopClock* clock = &run.pacedClock;
     if (run.options.frameStep > 0.0)
         clock = &run.steppedClock.emplace(run.options.frameStep);
@@ -645,6 +695,39 @@ void HostBeforeApplication()
 }
 
 } // namespace
+
+bool ParseScreenOption(const char* text, int32_t& width, int32_t& height, double& scale)
+{
+    int w = 0;
+    int h = 0;
+    double s = 1.0;
+    char end = 0;
+    const int fields = std::sscanf(text, "%dx%d%c", &w, &h, &end);
+    if (fields == 3 && (end != '@' || std::sscanf(text, "%dx%d@%lf%c", &w, &h, &s, &end) != 3))
+        return false;
+    if (fields < 2 || w < 1 || h < 1 || w > 16384 || h > 16384 || !(s > 0.0 && s <= 8.0))
+        return false;
+    const int32_t pixelWidth = ScreenPixels(w, s);
+    const int32_t pixelHeight = ScreenPixels(h, s);
+    if (pixelWidth < 1 || pixelHeight < 1 || pixelWidth > 16384 || pixelHeight > 16384)
+        return false;
+    width = w;
+    height = h;
+    scale = s;
+    return true;
+}
+
+int32_t ScreenPixels(int32_t points, double scale)
+{
+    return static_cast<int32_t>(std::lround(points * scale));
+}
+
+void ApplyScreenOption(int32_t width, int32_t height, double scale)
+{
+    UIScreen& screen = UIScreen::Main();
+    screen.bounds = UIRect{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
+    screen.scale = scale;
+}
 
 const char* GetHeadlessPlayerUsage()
 {
@@ -685,6 +768,29 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
         {
             out.version = true;
             return true;
+        }
+        if (std::strcmp(argument, "--audio-out") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue || argv[i + 1][0] == '\0')
+            {
+                error = "--audio-out needs a file";
+                return false;
+            }
+            out.audioOut = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argument, "--screen") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue || !ParseScreenOption(argv[i + 1], out.screenWidth, out.screenHeight, out.screenScale))
+            {
+                error = std::string("--screen takes WxH[@S] (1 to 16384 pixels each way, a scale up to 8), not '") +
+                        (hasValue ? argv[i + 1] : "") + "'";
+                return false;
+            }
+            ++i;
+            continue;
         }
         if (std::strcmp(argument, "--gfx") == 0 || std::strcmp(argument, "--frames-out") == 0)
         {

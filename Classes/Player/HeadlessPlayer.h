@@ -34,6 +34,14 @@ struct HeadlessPlayerOptions
     bool nullDevice = false;
     // --frames-out: the folder each presented frame is written into as PNG.
     std::string framesOut;
+    // --audio-out: the WAV file the audio kit mixes into, on the frame clock;
+    // empty for no audio driver.
+    std::string audioOut;
+    // --screen WxH[@S]: the main screen's bounds in points and its scale (0
+    // for the default screen).
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    double screenScale = 1.0;
     // The engine's own flags (such as -batchmode), handed to its command line.
     std::vector<std::string> engineArguments;
     // --touch lines in their order and the --touches file (empty for none).
@@ -51,6 +59,14 @@ constexpr int kHeadlessPlayerExitUsage = 2;
 // "Frame time: min X ms, median Y ms, max Z ms over N frames" for the host's
 // wall time of each frame, in seconds; N is 0 with every figure 0 for none.
 std::string FormatFrameTimeSummary(std::vector<double> frameSeconds);
+
+// "WxH" or "WxH@S": points from 1 to 16384 each way, a scale above 0 and at
+// most 8, and pixel sides (points × scale, rounded) from 1 to 16384.
+bool ParseScreenOption(const char* text, int32_t& width, int32_t& height, double& scale);
+// The screen's side in pixels for a side in points.
+int32_t ScreenPixels(int32_t points, double scale);
+// Gives the main screen those bounds and that scale.
+void ApplyScreenOption(int32_t width, int32_t height, double scale);
 
 // False with the reason in error for arguments the player cannot run with.
 bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPlayerOptions& out, std::string& error);

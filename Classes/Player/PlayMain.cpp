@@ -14,15 +14,17 @@
 //   --field-rename <Type>.<old>=<new>  (repeatable) registers that the field
 //                              now called new of the type was stored as old,
 //                              before the engine starts.
-//   --fake NAME[,NAME...]      installs the player's test fakes (physics2d,
-//                              audio, gamecenter, ...) over the service pages.
+//   --fake NAME[,NAME...]      installs the player's test fakes (audio,
+//                              gamecenter, ...) over the service pages.
 //   --fake-gui                 registers the fake GUI module before the engine
 //                              starts: each frame runs a layout and a repaint
 //                              event through every OnGUI, textured rectangles
 //                              print one line each, and the screen is 60x40
 //                              unless --screen says otherwise. It draws through
 //                              cameras of its own.
-//   --screen WxH               the headless screen's size (default 1024x768).
+//   --screen WxH[@S]           the main screen's bounds in points and its scale;
+//                              the headless screen's size is its size in pixels
+//                              (default 1024x768).
 //   --shortcut F               before frame F (from 1) the home screen's
 //                              installed action is chosen, as a person
 //                              chooses it (none installed: nothing): the
@@ -76,13 +78,13 @@ const char kPlayUsage[] = "\n"
                           "  --fake-analytics   the printing analytics service: one line per custom event\n"
                           "  --field-rename <Type>.<old>=<new>  (repeatable) the field new of the type was\n"
                           "                     stored as old\n"
-                          "  --fake NAME[,NAME...]  the test fakes: physics2d, audio, analytics, urls, scenes,\n"
-                          "                     log, gamecenter, gamecenter-fail, shortcuts (each\n"
+                          "  --fake NAME[,NAME...]  the test fakes: audio, analytics, urls, scenes, log,\n"
+                          "                     gamecenter, gamecenter-fail, shortcuts (each\n"
                           "                     home-screen action installed says \"shortcut: installed\n"
                           "                     '<title>'\")\n"
                           "  --fake-gui         the fake GUI module: OnGUI layout and repaint every frame,\n"
                           "                     one line per drawn texture, through cameras of its own\n"
-                          "  --screen WxH       the headless screen's size (default 1024x768)\n"
+                          "  --screen WxH[@S]   the main screen in points and its scale (default 1024x768@1)\n"
                           "  --shortcut F       before frame F (from 1) choose the installed\n"
                           "                     home-screen action, as a person does (none: nothing)\n"
                           "  --system-version TEXT  the device's system version (default \"9.0\"); at a\n"
@@ -94,16 +96,17 @@ FakeGUIModule& PlayGUIModule()
     return module;
 }
 
-// "WxH" with both sides from 1 to 16384.
+// WxH[@S]: the headless screen's size is the main screen's in pixels.
 bool ParseScreenSize(const char* text, int32_t& width, int32_t& height)
 {
-    int w = 0;
-    int h = 0;
-    char end = 0;
-    if (std::sscanf(text, "%dx%d%c", &w, &h, &end) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384)
+    int32_t w = 0;
+    int32_t h = 0;
+    double scale = 1.0;
+    if (!ParseScreenOption(text, w, h, scale))
         return false;
-    width = w;
-    height = h;
+    ApplyScreenOption(w, h, scale);
+    width = ScreenPixels(w, scale);
+    height = ScreenPixels(h, scale);
     return true;
 }
 
@@ -290,7 +293,7 @@ int main(int argc, char** argv)
             else if (fake)
                 ParsePlayerFakeList(argv[i + 1], s_PlayFakes, error);
             else if (!ParseScreenSize(argv[i + 1], s_PlayScreenWidth, s_PlayScreenHeight))
-                error = std::string("--screen takes WxH (1 to 16384 each), not '") + argv[i + 1] + "'";
+                error = std::string("--screen takes WxH[@S] (1 to 16384 pixels each way, a scale up to 8), not '") + argv[i + 1] + "'";
             if (!error.empty())
             {
                 std::fprintf(stderr, "korva-player-play: %s\n", error.c_str());

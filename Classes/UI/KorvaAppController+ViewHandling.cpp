@@ -5,18 +5,7 @@
 
 KorvaView::KorvaView()
 {
-    isa = &ObjCRegisterClass("KorvaView", "UIView");
-}
-
-void DisplayManager::Initialize()
-{
-    Instance();
-}
-
-DisplayManager& DisplayManager::Instance()
-{
-    static DisplayManager manager;
-    return manager;
+    isa = &ObjCRegisterClass("KorvaView", "KorvaRenderingView");
 }
 
 KorvaView* KorvaAppController::createKorvaView()

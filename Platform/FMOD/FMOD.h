@@ -349,8 +349,9 @@ FMOD_RESULT System_Create(System** system);
 // The release kit has no debug output: both answer FMOD_ERR_UNSUPPORTED.
 FMOD_RESULT Debug_SetLevel(FMOD_DEBUGLEVEL level);
 FMOD_RESULT Debug_GetLevel(FMOD_DEBUGLEVEL* level);
-// The text for a result code; "Unknown error." beyond the last one.
-const char* ErrorString(FMOD_RESULT result);
+// The text for a result code; "Unknown error." beyond the last one. The
+// parentheses keep the engine's logging macro of the same name off it.
+const char*(ErrorString)(FMOD_RESULT result);
 
 // What the host sets before the engine starts the kit: the output (no driver,
 // or one driver that writes a WAV file) and the clock the outputs consume

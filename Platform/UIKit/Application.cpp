@@ -76,10 +76,54 @@ UIViewController::UIViewController() : ObjCObject(&UIKitClass("UIViewController"
 {
 }
 
+const char* const UIScreenDidConnectNotification = "UIScreenDidConnectNotification";
+const char* const UIScreenDidDisconnectNotification = "UIScreenDidDisconnectNotification";
+
 UIScreen& UIScreen::Main()
 {
     static UIScreen screen;
     return screen;
+}
+
+namespace
+{
+std::vector<UIScreen*>& ScreenList()
+{
+    static std::vector<UIScreen*> screens{&UIScreen::Main()};
+    return screens;
+}
+} // namespace
+
+const std::vector<UIScreen*>& UIScreen::Screens()
+{
+    return ScreenList();
+}
+
+void UIScreen::Connect(UIScreen* screen)
+{
+    std::vector<UIScreen*>& screens = ScreenList();
+    if (screen == nullptr || std::find(screens.begin(), screens.end(), screen) != screens.end())
+        return;
+    screens.push_back(screen);
+    NSNotificationCenter::Default().Post(UIScreenDidConnectNotification, screen);
+}
+
+void UIScreen::Disconnect(UIScreen* screen)
+{
+    std::vector<UIScreen*>& screens = ScreenList();
+    const auto it = std::find(screens.begin(), screens.end(), screen);
+    // The built-in screen never goes.
+    if (it == screens.end() || screen == &Main())
+        return;
+    screens.erase(it);
+    NSNotificationCenter::Default().Post(UIScreenDidDisconnectNotification, screen);
+}
+
+UIScreenMode UIScreen::PreferredMode() const
+{
+    if (preferredMode.width > 0.0 && preferredMode.height > 0.0)
+        return preferredMode;
+    return UIScreenMode{bounds.width * scale, bounds.height * scale};
 }
 
 UIApplication& UIApplication::Shared()

@@ -41,13 +41,20 @@ struct UIView : ObjCObject
 };
 
 struct UIViewController;
+struct UIScreen;
 
 struct UIWindow : UIView
 {
     UIWindow();
-    void MakeKeyAndVisible() { visible = true; }
+    void MakeKeyAndVisible()
+    {
+        visible = true;
+        hidden = false;
+    }
     UIViewController* rootViewController = nullptr;
+    UIScreen* screen = nullptr;
     bool visible = false;
+    bool hidden = false;
 };
 
 // The stand-in classes' handler slots are the class "UIViewController"'s
@@ -59,13 +66,41 @@ struct UIViewController : ObjCObject
     UIView* view = nullptr;
 };
 
-// The main screen: 1024 x 768 pixels at scale 1 unless a host set others.
+// A screen mode: its size in pixels.
+struct UIScreenMode
+{
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// A screen: bounds in points, a scale and its modes. The main screen is
+// 1024 x 768 pixels at scale 1 unless a host set others; tests connect and
+// disconnect more (Connect/Disconnect post the notifications with the screen
+// as object).
 struct UIScreen
 {
     static UIScreen& Main();
+    // The screens list: the main screen first, then the connected ones in
+    // connection order.
+    static const std::vector<UIScreen*>& Screens();
+    static void Connect(UIScreen* screen);
+    static void Disconnect(UIScreen* screen);
+
     UIRect bounds{0.0, 0.0, 1024.0, 768.0};
     double scale = 1.0;
+    // nativeScale: answered only when set (NaN is a possible answer).
+    bool answersNativeScale = false;
+    double nativeScale = 1.0;
+    // The preferred mode; zero sizes mean bounds × scale.
+    UIScreenMode preferredMode;
+    UIScreenMode currentMode;
+    // 0 scale, 1 inset, 2 none.
+    int32_t overscanCompensation = 0;
+
+    UIScreenMode PreferredMode() const;
 };
+extern const char* const UIScreenDidConnectNotification;
+extern const char* const UIScreenDidDisconnectNotification;
 
 class UIApplication;
 
@@ -115,6 +150,8 @@ public:
     UIApplicationDelegate* GetDelegate() const { return m_Delegate; }
     // Tests that drive a delegate without the application main.
     void SetDelegate(UIApplicationDelegate* delegate) { m_Delegate = delegate; }
+    bool IsIdleTimerDisabled() const { return m_IdleTimerDisabled; }
+    void SetIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
     bool IsIgnoringInteractionEvents() const { return m_IgnoringInteraction; }
     void SetIgnoringInteractionEvents(bool ignoring) { m_IgnoringInteraction = ignoring; }
 
@@ -132,6 +169,7 @@ private:
     friend int UIApplicationMain(int, char**, const char*, const char*);
     UIApplicationDelegate* m_Delegate = nullptr;
     bool m_IgnoringInteraction = false;
+    bool m_IdleTimerDisabled = false;
 };
 
 // Makes the delegate by its class name (the object runtime's registry; a class

@@ -43,6 +43,7 @@ template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllo
         while (Pool* pool = list->first)
         {
             list->first = pool->next;
+            HeapPoison::Unpoison(pool->memory, pool->size);
             LLAllocator::Free(pool->memory, pool->size);
             LLAllocator::Free(pool, sizeof(Pool));
         }
@@ -50,6 +51,7 @@ template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllo
     while (LargeBlock* large = m_LargeBlocks)
     {
         m_LargeBlocks = large->next;
+        HeapPoison::Unpoison(large->systemBlock, large->systemSize);
         LLAllocator::Free(large->systemBlock, large->systemSize);
         LLAllocator::Free(large, sizeof(LargeBlock));
     }
@@ -140,10 +142,14 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_
         return nullptr;
     Pool* pool = static_cast<Pool*>(LLAllocator::Malloc(sizeof(Pool)));
     void* control = pool != nullptr ? tlsf_create(memory, amount) : nullptr;
+    // The pool's control and free blocks are the allocator's alone (Tlsf.cpp
+    // reads them unchecked); AllocateLocked opens each block it hands out.
+    HeapPoison::Poison(memory, amount);
     void* p = control != nullptr ? tlsf_memalign(control, alignment, rounded) : nullptr;
     if (p == nullptr)
     {
         LLAllocator::Free(pool, sizeof(Pool));
+        HeapPoison::Unpoison(memory, amount);
         LLAllocator::Free(memory, amount);
         return nullptr;
     }
@@ -181,6 +187,7 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateLa
         return nullptr;
     }
     void* user = PaddedBlock::Layout(system, size, alignment);
+    PaddedBlock::Poison(system, systemSize, user, size);
     {
         OrderedMutex::AutoLock lock(m_Mutex);
         *large = LargeBlock{m_LargeBlocks, system, user, systemSize, size};
@@ -214,6 +221,7 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateLo
     if (void* p = AllocateFromPools(list, size, rounded, alignment))
     {
         RegisterAllocation(tlsf_block_size(p), 0, 0);
+        HeapPoison::Unpoison(p, size);
         return p;
     }
     return AllocateLarge(size, alignment);
@@ -254,10 +262,12 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::FreeLocked(
 {
     RegisterDeallocation(tlsf_block_size(block), 0, 0);
     --pool->liveBlocks;
+    HeapPoison::Poison(block, tlsf_block_size(block));
     tlsf_free(pool->control, block);
     if (pool->liveBlocks == 0)
     {
         Unlink(ListOf(pool), pool);
+        HeapPoison::Unpoison(pool->memory, pool->size);
         LLAllocator::Free(pool->memory, pool->size);
         Add(m_ReservedBytes, -static_cast<int64_t>(pool->size));
         LLAllocator::Free(pool, sizeof(Pool));
@@ -284,6 +294,7 @@ template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::TryDealloca
             *link = large->next;
         }
         RegisterDeallocation(large->requestedSize, large->systemSize - large->requestedSize, large->requestedSize);
+        HeapPoison::Unpoison(large->systemBlock, large->systemSize);
         LLAllocator::Free(large->systemBlock, large->systemSize);
         LLAllocator::Free(large, sizeof(LargeBlock));
     }
@@ -317,7 +328,9 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Reallocate
     {
         oldSize = tlsf_block_size(block);
         size_t rounded;
-        if (RoundUp(size, alignment, rounded))
+        // Under the sanitizer the block moves: the in-place paths would copy
+        // and open bytes past the requested size unseen.
+        if (!HeapPoison::kEnabled && RoundUp(size, alignment, rounded))
         {
             if (void* p = tlsf_realloc(pool->control, block, alignment, rounded))
             {
@@ -343,6 +356,9 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Reallocate
     void* fresh = AllocateLocked(size, alignment, sizeOverflow);
     if (fresh != nullptr)
     {
+        // A pool block's size is its class's, past what was asked for.
+        if (pool != nullptr)
+            HeapPoison::Unpoison(block, oldSize);
         memcpy(fresh, block, oldSize < size ? oldSize : size);
         TryDeallocate(block);
     }

@@ -103,6 +103,7 @@ template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Allocate(
         return nullptr;
     }
     PaddedBlock::Layout(system, size, alignment);
+    PaddedBlock::Poison(system, systemSize, user, size);
     return user;
 }
 
@@ -125,6 +126,7 @@ template <class LLAllocator> bool KorvaDefaultAllocator<LLAllocator>::TryDealloc
                                            });
     if (!owned)
         return false;
+    PaddedBlock::Unpoison(block);
     LLAllocator::Free(PaddedBlock::SystemBlock(block), size);
     return true;
 }
@@ -149,12 +151,14 @@ template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Reallocat
     // The old address leaves the tracker before realloc can hand it to another
     // thread; on failure it is tracked again.
     Untrack(block, oldSize);
+    PaddedBlock::Unpoison(block);
     void* system = LLAllocator::Realloc(oldSystem, systemSize);
     if (system == nullptr)
     {
         // Still valid; if the tracker cannot take it back, its free is refused
         // and logged by the owner search rather than corrupting anything.
         Track(block, oldSize);
+        PaddedBlock::Poison(oldSystem, oldPad + PaddedBlock::kHeaderSize + oldSize, block, oldSize);
         return nullptr;
     }
 
@@ -163,6 +167,7 @@ template <class LLAllocator> void* KorvaDefaultAllocator<LLAllocator>::Reallocat
     if (newPad != oldPad)
         memmove(base + newPad + PaddedBlock::kHeaderSize, base + oldPad + PaddedBlock::kHeaderSize, kept);
     void* user = PaddedBlock::Layout(system, size, alignment);
+    PaddedBlock::Poison(system, systemSize, user, size);
     // Realloc has already released the old block, so the new one is returned even
     // when the tracker cannot take it (its free then fails the owner search and is
     // logged instead of corrupting anything).

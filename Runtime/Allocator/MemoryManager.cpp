@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/DebugAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/HeapPoison.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/KorvaDefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
@@ -358,6 +359,9 @@ void* MemoryManager::MoveToLabel(void* pointer, size_t size, size_t alignment, M
     if (fresh == nullptr)
         return nullptr;
     const size_t oldSize = owner->GetPtrSize(pointer);
+    // A pool block's size is its size class's, past the bytes the sanitizer
+    // was told about; the block is freed next.
+    HeapPoison::Unpoison(pointer, oldSize < size ? oldSize : size);
     memcpy(fresh, pointer, oldSize < size ? oldSize : size);
     owner->Deallocate(pointer);
     return fresh;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Allocator/Internal/HeapPoison.h"
+
 // The padded block layout shared by the default allocator and the large blocks of
 // the dynamic heap allocator. A system block of size + alignment - 1 + 8 bytes holds
 // [pad of 0xAA bytes][8-byte header][user block]; the pad aligns the user block.
@@ -28,20 +30,18 @@ inline uint64_t& Header(void* user)
 {
     return *reinterpret_cast<uint64_t*>(static_cast<char*>(user) - kHeaderSize);
 }
-inline uint64_t Header(const void* user)
+// Plain loads, not memcpy: the pad and header are poisoned for the sanitizer
+// (see Poison), and only these reads may see them.
+KORVA_HEAP_UNCHECKED inline uint64_t Header(const void* user)
 {
-    uint64_t h;
-    memcpy(&h, static_cast<const char*>(user) - kHeaderSize, sizeof(h));
-    return h;
+    return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(user) - kHeaderSize);
 }
 
-inline size_t Pad(const void* user)
+KORVA_HEAP_UNCHECKED inline size_t Pad(const void* user)
 {
     if ((Header(user) & 1) == 0)
         return 0;
-    uint32_t pad;
-    memcpy(&pad, static_cast<const char*>(user) - kHeaderSize - sizeof(pad), sizeof(pad));
-    return pad;
+    return *reinterpret_cast<const uint32_t*>(static_cast<const char*>(user) - kHeaderSize - sizeof(uint32_t));
 }
 
 inline size_t Size(const void* user)
@@ -80,5 +80,16 @@ inline void* Layout(void* systemBlock, size_t size, size_t alignment)
     void* user = base + pad + kHeaderSize;
     Header(user) = (static_cast<uint64_t>(size) << 1) | (pad != 0 ? 1u : 0u);
     return user;
+}
+
+// For the sanitizer: everything of the system block but the user block is
+// out of bounds. Undone with Unpoison before the system block is handed back.
+inline void Poison(void* systemBlock, size_t systemSize, const void* user, size_t size)
+{
+    HeapPoison::PoisonAround(systemBlock, systemSize, user, size);
+}
+inline void Unpoison(void* user)
+{
+    HeapPoison::Unpoison(SystemBlock(user), Pad(user) + kHeaderSize + Size(user));
 }
 } // namespace PaddedBlock

@@ -19,10 +19,12 @@ StackAllocator::StackAllocator(size_t size, MemoryLabel overflowLabel, const cha
       m_OverflowLabel(overflowLabel == MemLabel::TempAlloc ? MemoryLabel(MemLabel::TempOverflow) : overflowLabel), m_Top(nullptr)
 {
     Add(m_ReservedBytes, static_cast<int64_t>(m_Capacity));
+    HeapPoison::Poison(m_Buffer, m_Capacity);
 }
 
 StackAllocator::~StackAllocator()
 {
+    HeapPoison::Unpoison(m_Buffer, m_Capacity);
     LowLevelAllocator::Free(m_Buffer, m_Capacity);
 }
 
@@ -53,13 +55,16 @@ bool StackAllocator::TryDeallocate(void* block)
     }
     if (IsFreed(block))
         return true;
-    RegisterDeallocation(BlockSize(block), kHeaderSize, 0);
+    const size_t size = BlockSize(block);
+    RegisterDeallocation(size, kHeaderSize, 0);
     HeaderOf(block)->sizeAndFreed |= 1;
+    HeapPoison::Poison(block, size);
     if (block == m_Top)
     {
         do
             m_Top = HeaderOf(m_Top)->previous;
         while (m_Top != nullptr && IsFreed(m_Top));
+        PoisonAbove(static_cast<char*>(block) + size);
     }
     return true;
 }
@@ -90,6 +95,10 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
     {
         Header* header = HeaderOf(block);
         header->sizeAndFreed = static_cast<uint32_t>(size << 1) | (header->sizeAndFreed & 1);
+        if (size > oldSize)
+            HeapPoison::Unpoison(static_cast<char*>(block) + oldSize, size - oldSize);
+        else
+            HeapPoison::Poison(static_cast<char*>(block) + size, oldSize - size);
         Add(m_UsedBytes, static_cast<int64_t>(size) - static_cast<int64_t>(oldSize));
         UpdatePeak();
         return block;

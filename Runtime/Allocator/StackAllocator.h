@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/Internal/HeapPoison.h"
 #include "Runtime/Allocator/MemoryLabel.h"
 
 // A per-thread stack of blocks in one buffer, released in last-in-first-out order;
@@ -10,6 +11,10 @@
 //
 // Each block is preceded by a 16-byte header: the previous top block and the size
 // shifted left by 1 with bit 0 set once the block is freed.
+//
+// Under the address sanitizer the buffer is poisoned but for the live blocks
+// and their headers; a freed block is poisoned at once, its header when the
+// stack drops below it.
 class StackAllocator : public BaseAllocator
 {
 public:
@@ -37,6 +42,7 @@ public:
             bufferEnd - candidate < AlignUp(size + headerRoom, alignment))
             return nullptr;
         char* block = reinterpret_cast<char*>(candidate + headerRoom);
+        HeapPoison::Unpoison(block - kHeaderSize, kHeaderSize + size);
         Header* header = HeaderOf(block);
         header->previous = m_Top;
         header->sizeAndFreed = static_cast<uint32_t>(size << 1);
@@ -53,6 +59,7 @@ public:
         if (size >= (size_t(1) << 31) || candidate + AlignUp(size, 16) > reinterpret_cast<uintptr_t>(m_Buffer) + m_Capacity)
             return nullptr;
         char* block = reinterpret_cast<char*>(candidate);
+        HeapPoison::Unpoison(block - kHeaderSize, kHeaderSize + size);
         Header* header = HeaderOf(block);
         header->previous = m_Top;
         header->sizeAndFreed = static_cast<uint32_t>(size << 1);
@@ -73,6 +80,7 @@ public:
         while (top != nullptr && IsFreed(top))
             top = HeaderOf(top)->previous;
         m_Top = top;
+        PoisonAbove(static_cast<char*>(block) + (header->sizeAndFreed >> 1));
         return true;
     }
 
@@ -105,6 +113,16 @@ private:
         return (value + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
     }
     char* StackEnd() const { return m_Top != nullptr ? m_Top + BlockSize(m_Top) : m_Buffer; }
+    // After the top came down: the bytes from the stack's end to the old end.
+    void PoisonAbove(const char* oldEnd) const
+    {
+        if (HeapPoison::kEnabled)
+        {
+            const char* end = StackEnd();
+            if (oldEnd > end)
+                HeapPoison::Poison(end, static_cast<size_t>(oldEnd - end));
+        }
+    }
     BaseAllocator* OverflowAllocator() const;
 
     char* m_Buffer;

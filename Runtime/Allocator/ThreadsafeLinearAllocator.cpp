@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Allocator/Internal/HeapPoison.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -41,7 +42,10 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     OrderedMutex::AutoLock lock(m_Mutex);
     const int created = m_BlocksCreated.load();
     for (int i = 0; i < created; ++i)
+    {
+        HeapPoison::Unpoison(m_Blocks[i].memory, m_BlockSize);
         LowLevelAllocator::Free(m_Blocks[i].memory, m_BlockSize);
+    }
     LowLevelAllocator::Free(m_Blocks, sizeof(Block) * m_MaxBlocks);
 }
 
@@ -52,6 +56,8 @@ bool ThreadsafeLinearAllocator::ResetBlock(int index)
     if (!b.live.compare_exchange_strong(expected, kClaimBit))
         return false;
     b.used.store(0);
+    // Nothing lives in the block now, and the claim keeps allocations out.
+    HeapPoison::Poison(b.memory, m_BlockSize);
     b.live.fetch_sub(kClaimBit);
     m_CurrentBlock.store(index);
     return true;
@@ -69,6 +75,8 @@ bool ThreadsafeLinearAllocator::AcquireBlock()
     char* memory = static_cast<char*>(LowLevelAllocator::Malloc(m_BlockSize));
     if (memory == nullptr)
         return false;
+    // For the sanitizer only the live blocks and their headers are open.
+    HeapPoison::Poison(memory, m_BlockSize);
     m_Blocks[created].memory = memory;
     m_Blocks[created].used.store(0);
     m_Blocks[created].live.store(0);
@@ -131,6 +139,9 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     char* block = reinterpret_cast<char*>(AlignAddressUp(reinterpret_cast<uintptr_t>(region) + sizeof(Header), alignment));
     const uint32_t frame = m_FrameIndex.load();
     const uint64_t distance = static_cast<uint64_t>(block - region);
+    HeapPoison::Unpoison(block - sizeof(Header), sizeof(Header) + size);
+    if (overflow)
+        HeapPoison::Poison(block + size, need - static_cast<size_t>(block - region) - size);
     Header* header = HeaderOf(block);
     header->size = size;
     header->word = (static_cast<uint64_t>(frame) << 60) | (static_cast<uint64_t>(kLiveMarker) << 32) | (distance << 9) |
@@ -157,10 +168,12 @@ void ThreadsafeLinearAllocator::Deallocate(void* block)
     }
     header->word = (word & ~(uint64_t(0x0FFFFFFF) << 32)) | (static_cast<uint64_t>(kFreedMarker) << 32);
     m_FrameAllocations[word >> 60].fetch_sub(1);
+    HeapPoison::Poison(block, static_cast<size_t>(header->size));
 
     if ((word & 0x100) != 0)
     {
         char* region = static_cast<char*>(block) - ((word >> 9) & 0x7FFFFF);
+        HeapPoison::Unpoison(region, static_cast<size_t>(static_cast<char*>(block) - region) + static_cast<size_t>(header->size));
         FreeWithLabel(region, MemLabel::TempOverflow);
         m_LiveOverflow.fetch_sub(1);
         return;

@@ -3,7 +3,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Allocator/Internal/HeapPoison.h"
 #include "Runtime/Logging/LogAssert.h"
+
+// Under the address sanitizer a pool's control and free blocks are poisoned
+// (DynamicHeapAllocator opens only the blocks it hands out); the pool's own
+// code reads and writes them unchecked.
+#if defined(KORVA_HEAP_POISONING) && defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("address"))), apply_to = function)
+#endif
 
 namespace
 {
@@ -541,3 +549,7 @@ void tlsf_walk_pool(tlsf_t control, tlsf_walker walker, void* user)
         b = BlockNext(b);
     }
 }
+
+#if defined(KORVA_HEAP_POISONING) && defined(__clang__)
+#pragma clang attribute pop
+#endif

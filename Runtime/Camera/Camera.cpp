@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
@@ -75,24 +76,49 @@ bool CameraUnProject(const Vector3f& screen, const Matrix4x4f& clipToWorld, cons
 
 bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const Rectf& rect, Vector3f& out)
 {
-    const Matrix4x4f& m = worldToClip;
-    const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
+    // The four rows at once, column by column (the matrix is stored by
+    // columns), which the compiler turns into whole-vector operations.
+    const float* m = worldToClip.GetPtr();
+    float clip[4];
+    for (int row = 0; row < 4; ++row)
+        clip[row] = m[row] * p.x + m[4 + row] * p.y + m[8 + row] * p.z + m[12 + row];
+    const float cx = clip[0];
+    const float cy = clip[1];
+    const float w = clip[3];
     if (std::fabs(w) <= kCameraDivisionEpsilon)
     {
         out = Vector3f(0.0f, 0.0f, 0.0f);
         return false;
     }
-    const float cx = m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3);
-    const float cy = m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3);
     const Vector3f origin = cameraToWorld.GetPosition();
     const Vector3f forward = -cameraToWorld.GetAxisZ();
     out = Vector3f(rect.x + (cx / w + 1.0f) * rect.width * 0.5f, rect.y + (cy / w + 1.0f) * rect.height * 0.5f, Dot(p - origin, forward));
     return true;
 }
 
-Rectf CameraRectOf(const RectInt& r)
+// Equal bit for bit, compared in 8-byte words without a branch per word.
+template <class T> bool CameraSameBits(const T& a, const T& b)
 {
-    return Rectf(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height));
+    static_assert(sizeof(T) % sizeof(uint64_t) == 0);
+    uint64_t difference = 0;
+    for (size_t i = 0; i < sizeof(T); i += sizeof(uint64_t))
+    {
+        uint64_t wordA;
+        uint64_t wordB;
+        std::memcpy(&wordA, reinterpret_cast<const char*>(&a) + i, sizeof(uint64_t));
+        std::memcpy(&wordB, reinterpret_cast<const char*>(&b) + i, sizeof(uint64_t));
+        difference |= wordA ^ wordB;
+    }
+    return difference == 0;
+}
+
+// The size of the main display's back buffer.
+Camera::TargetSize CameraScreenSize()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return {ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight};
+    return {screen->GetWidth(), screen->GetHeight()};
 }
 
 // The axis coordinate in the rect's span; 0 where the span is empty.
@@ -274,23 +300,18 @@ void Camera::SetWorldToCameraDirty()
     m_DirtyWorldToClip = true;
 }
 
-const Matrix4x4f& Camera::GetWorldToCameraMatrix()
+void Camera::UpdateWorldToCameraMatrix()
 {
-    if (m_DirtyWorldToCamera && m_ImplicitWorldToCamera)
-    {
-        const GameObject* gameObject = GetGameObjectPtr();
-        const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
-        if (transform != nullptr)
-        {
-            Matrix4x4f flip;
-            flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-            const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
-            MultiplyMatrices4x4(&flip, &worldToLocal, &m_WorldToCameraMatrix);
-            m_DirtyWorldToCamera = false;
-            m_CameraToWorldStale = true;
-        }
-    }
-    return m_WorldToCameraMatrix;
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    MultiplyMatrices4x4(&flip, &worldToLocal, &m_WorldToCameraMatrix);
+    m_DirtyWorldToCamera = false;
+    m_CameraToWorldStale = true;
 }
 
 void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
@@ -301,15 +322,10 @@ void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
     m_CameraToWorldStale = true;
 }
 
-const Matrix4x4f& Camera::GetCameraToWorldMatrix()
+void Camera::UpdateCameraToWorldMatrix()
 {
-    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
-    if (m_CameraToWorldStale)
-    {
-        InvertMatrix4x4_Full(worldToCamera, m_CameraToWorldMatrix);
-        m_CameraToWorldStale = false;
-    }
-    return m_CameraToWorldMatrix;
+    InvertMatrix4x4_Full(m_WorldToCameraMatrix, m_CameraToWorldMatrix);
+    m_CameraToWorldStale = false;
 }
 
 Matrix4x4f Camera::CalculateProjectionMatrix(float nearPlane, float farPlane, float fieldOfView, float aspect) const
@@ -354,28 +370,19 @@ void Camera::ResetProjectionMatrix()
     SetProjectionDirty();
 }
 
-const Matrix4x4f& Camera::GetWorldToClipMatrix()
+void Camera::UpdateWorldToClipMatrix()
 {
-    if (m_DirtyWorldToClip)
-    {
-        const Matrix4x4f& projection = GetProjectionMatrix();
-        const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
-        MultiplyMatrices4x4(&projection, &worldToCamera, &m_WorldToClipMatrix);
-        m_DirtyWorldToClip = false;
-        m_ClipToWorldStale = true;
-    }
-    return m_WorldToClipMatrix;
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    MultiplyMatrices4x4(&projection, &worldToCamera, &m_WorldToClipMatrix);
+    m_DirtyWorldToClip = false;
+    m_ClipToWorldStale = true;
 }
 
-const Matrix4x4f& Camera::GetClipToWorldMatrix()
+void Camera::UpdateClipToWorldMatrix()
 {
-    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
-    if (m_ClipToWorldStale)
-    {
-        InvertMatrix4x4_Full(worldToClip, m_ClipToWorldMatrix);
-        m_ClipToWorldStale = false;
-    }
-    return m_ClipToWorldMatrix;
+    InvertMatrix4x4_Full(m_WorldToClipMatrix, m_ClipToWorldMatrix);
+    m_ClipToWorldStale = false;
 }
 
 const Matrix4x4f& Camera::GetCullingMatrix()
@@ -527,54 +534,70 @@ void Camera::RefreshImplicitAspect()
 
 // ---- Viewport and validity --------------------------------------------------------------
 
-Rectf Camera::GetPixelRect() const
+Camera::TargetSize Camera::GetTargetSize() const
 {
-    float width = 0.0f;
-    float height = 0.0f;
     int32_t displayWidth = 0;
     int32_t displayHeight = 0;
     Object* texture = m_TargetTexture.IsNull() ? nullptr : GetTargetTexture();
     if (texture != nullptr)
-    {
-        width = static_cast<float>(GetTextureServices().RenderTextureGetWidth(*texture));
-        height = static_cast<float>(GetTextureServices().RenderTextureGetHeight(*texture));
-    }
-    else if (m_TargetColorBuffers[0] != nullptr)
-    {
-        width = static_cast<float>(m_TargetColorBuffers[0]->width);
-        height = static_cast<float>(m_TargetColorBuffers[0]->height);
-    }
-    else if (m_TargetDisplay != 0 && m_TargetDisplay < GetApplicationShellServices().GetDisplayCount() &&
-             (GetApplicationShellServices().GetDisplayRenderingExtents(m_TargetDisplay, displayWidth, displayHeight),
-              displayWidth > 0 && displayHeight > 0))
-    {
-        width = static_cast<float>(displayWidth);
-        height = static_cast<float>(displayHeight);
-    }
+        return {GetTextureServices().RenderTextureGetWidth(*texture), GetTextureServices().RenderTextureGetHeight(*texture)};
+    if (m_TargetColorBuffers[0] != nullptr)
+        return {m_TargetColorBuffers[0]->width, m_TargetColorBuffers[0]->height};
+    if (m_TargetDisplay != 0 && m_TargetDisplay < GetApplicationShellServices().GetDisplayCount() &&
+        (GetApplicationShellServices().GetDisplayRenderingExtents(m_TargetDisplay, displayWidth, displayHeight),
+         displayWidth > 0 && displayHeight > 0))
+        return {displayWidth, displayHeight};
+    return CameraScreenSize();
+}
+
+inline const Camera::PixelRectCache& Camera::GetPixelRectCache() const
+{
+    // The back buffer of the main display, the common case, needs no service.
+    TargetSize size;
+    if (!m_TargetTexture.IsNull() || m_TargetColorBuffers[0] != nullptr || m_TargetDisplay != 0) [[unlikely]]
+        size = GetTargetSize();
     else
-    {
-        const ScreenManager* screen = GetScreenManagerPtr();
-        width = static_cast<float>(screen != nullptr ? screen->GetWidth() : ScreenManager::kHeadlessWidth);
-        height = static_cast<float>(screen != nullptr ? screen->GetHeight() : ScreenManager::kHeadlessHeight);
-    }
+        size = CameraScreenSize();
+    const PixelRectCache& cache = m_PixelRectCache;
+    // The normalized rect is compared bit for bit: a NaN field still matches
+    // itself, and the stored form writes the field without the setter.
+    if (!CameraSameBits(cache.target, size) || !CameraSameBits(cache.normalizedRect, m_NormalizedViewPortRect)) [[unlikely]]
+        return UpdatePixelRectCache(size);
+    return cache;
+}
+
+const Camera::PixelRectCache& Camera::UpdatePixelRectCache(TargetSize size) const
+{
+    PixelRectCache& cache = m_PixelRectCache;
+    const float width = static_cast<float>(size.width);
+    const float height = static_cast<float>(size.height);
     const Rectf& v = m_NormalizedViewPortRect;
     const float x = std::max(v.x * width, 0.0f);
     const float y = std::max(v.y * height, 0.0f);
     const float right = std::min(v.x * width + v.width * width, width);
     const float top = std::min(v.y * height + v.height * height, height);
-    return Rectf(x, y, std::max(right - x, 0.0f), std::max(top - y, 0.0f));
+    cache.rect = Rectf(x, y, std::max(right - x, 0.0f), std::max(top - y, 0.0f));
+    int32_t viewport[4];
+    RectfToViewport(cache.rect, viewport);
+    cache.rectInt.x = viewport[0];
+    cache.rectInt.y = viewport[1];
+    cache.rectInt.width = viewport[2];
+    cache.rectInt.height = viewport[3];
+    cache.rectIntAsFloats = Rectf(static_cast<float>(viewport[0]), static_cast<float>(viewport[1]), static_cast<float>(viewport[2]),
+                                  static_cast<float>(viewport[3]));
+    cache.target = size;
+    cache.normalizedRect = m_NormalizedViewPortRect;
+    return cache;
+}
+
+Rectf Camera::GetPixelRect() const
+{
+    return GetPixelRectCache().rect;
 }
 
 RectInt Camera::GetPixelRectInt() const
 {
-    int32_t viewport[4];
-    RectfToViewport(GetPixelRect(), viewport);
-    RectInt rect;
-    rect.x = viewport[0];
-    rect.y = viewport[1];
-    rect.width = viewport[2];
-    rect.height = viewport[3];
-    return rect;
+    return GetPixelRectCache().rectInt;
 }
 
 bool Camera::IsValidToRender() const
@@ -686,7 +709,7 @@ void Camera::OnRenderBuffersReleased(RenderSurfaceHandle surface, Object* textur
 
 Ray Camera::ScreenPointToRay(const Vector2f& screenPoint)
 {
-    const Rectf rect = CameraRectOf(GetPixelRectInt());
+    const Rectf rect = GetPixelRectCache().rectIntAsFloats;
     const Matrix4x4f& clipToWorld = GetClipToWorldMatrix();
     const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
     const Ray failed(GetPosition(), Vector3f(0.0f, 0.0f, 1.0f));
@@ -704,9 +727,15 @@ Ray Camera::ScreenPointToRay(const Vector2f& screenPoint)
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& worldPoint, bool* succeeded)
 {
+    // One test for the common case, nothing to recompute, instead of one per getter.
+    if (m_DirtyWorldToClip | m_CameraToWorldStale | (m_DirtyWorldToCamera & m_ImplicitWorldToCamera)) [[unlikely]]
+    {
+        GetWorldToClipMatrix();
+        GetCameraToWorldMatrix();
+    }
     Vector3f screen;
     const bool projected =
-        CameraProject(worldPoint, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), CameraRectOf(GetPixelRectInt()), screen);
+        CameraProject(worldPoint, m_CameraToWorldMatrix, m_WorldToClipMatrix, GetPixelRectCache().rectIntAsFloats, screen);
     if (succeeded != nullptr)
         *succeeded = projected;
     return screen;
@@ -715,7 +744,7 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& worldPoint, bool* succeeded)
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& screenPoint)
 {
     Vector3f world;
-    CameraUnProject(screenPoint, GetClipToWorldMatrix(), GetCameraToWorldMatrix(), CameraRectOf(GetPixelRectInt()), world);
+    CameraUnProject(screenPoint, GetClipToWorldMatrix(), GetCameraToWorldMatrix(), GetPixelRectCache().rectIntAsFloats, world);
     return world;
 }
 

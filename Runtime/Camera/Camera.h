@@ -32,6 +32,13 @@ public:
     static constexpr uint32_t kDepthTextureModeMotionVectors = 4;
     static const char* GetTypeString() { return "Camera"; }
 
+    // The size in pixels of what the camera renders to.
+    struct TargetSize
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+
     // What SaveMatrixState keeps.
     struct MatrixState
     {
@@ -57,15 +64,39 @@ public:
 
     // ---- Matrices ----
 
-    const Matrix4x4f& GetWorldToCameraMatrix();
+    // The getters check their flags inline: the conversions run them for every
+    // pointer event and camera, and the matrices rarely change between.
+    const Matrix4x4f& GetWorldToCameraMatrix()
+    {
+        if (m_DirtyWorldToCamera && m_ImplicitWorldToCamera)
+            UpdateWorldToCameraMatrix();
+        return m_WorldToCameraMatrix;
+    }
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
-    const Matrix4x4f& GetCameraToWorldMatrix();
+    const Matrix4x4f& GetCameraToWorldMatrix()
+    {
+        GetWorldToCameraMatrix();
+        if (m_CameraToWorldStale)
+            UpdateCameraToWorldMatrix();
+        return m_CameraToWorldMatrix;
+    }
     const Matrix4x4f& GetProjectionMatrix();
     void SetProjectionMatrix(const Matrix4x4f& matrix);
     void ResetProjectionMatrix();
-    const Matrix4x4f& GetWorldToClipMatrix();
+    const Matrix4x4f& GetWorldToClipMatrix()
+    {
+        if (m_DirtyWorldToClip)
+            UpdateWorldToClipMatrix();
+        return m_WorldToClipMatrix;
+    }
     // The inverse of the world-to-clip matrix, kept until that changes.
-    const Matrix4x4f& GetClipToWorldMatrix();
+    const Matrix4x4f& GetClipToWorldMatrix()
+    {
+        GetWorldToClipMatrix();
+        if (m_ClipToWorldStale)
+            UpdateClipToWorldMatrix();
+        return m_ClipToWorldMatrix;
+    }
     const Matrix4x4f& GetCullingMatrix();
     // The skybox projection with its depth range moved to run from nearDistance.
     Matrix4x4f GetSkyboxProjectionMatrix(float nearDistance);
@@ -218,9 +249,27 @@ private:
     };
 
     void SetAllMatricesDirty();
+    void UpdateWorldToCameraMatrix();
+    void UpdateCameraToWorldMatrix();
+    void UpdateWorldToClipMatrix();
+    void UpdateClipToWorldMatrix();
     void SetProjectionDirty();
     bool RendersToScreen() const { return m_TargetTexture.IsNull() && m_TargetBufferOwners[0] == nullptr; }
-    Rectf PixelRectAsFloats() const;
+    // The pixel rect worked out for the target size and normalized rect it
+    // holds: every conversion reads it, and the target size changes rarely.
+    // All zeros is a true entry (a 0 x 0 target gives the empty rect), so it
+    // needs no flag.
+    struct PixelRectCache
+    {
+        TargetSize target;
+        Rectf normalizedRect;
+        Rectf rect;
+        RectInt rectInt;
+        Rectf rectIntAsFloats;
+    };
+    TargetSize GetTargetSize() const;
+    const PixelRectCache& GetPixelRectCache() const;
+    const PixelRectCache& UpdatePixelRectCache(TargetSize size) const;
 
     Matrix4x4f m_WorldToCameraMatrix;
     Matrix4x4f m_ProjectionMatrix;
@@ -287,6 +336,7 @@ private:
     Matrix4x4f m_ClipToWorldMatrix;
     bool m_CameraToWorldStale = true;
     bool m_ClipToWorldStale = true;
+    mutable PixelRectCache m_PixelRectCache;
 };
 
 template <class TransferFunction> void Camera::Transfer(TransferFunction& transfer)

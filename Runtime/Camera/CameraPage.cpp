@@ -211,3 +211,28 @@ void CameraPage::UpdateRendererLists()
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->UpdatePendingRenderers();
 }
+
+void CameraPage::FindCamerasDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth, std::vector<Camera*>& out)
+{
+    dynamic_array<Object*> cameras;
+    Object::FindObjectsOfType(Camera::GetClassRecordStatic(), cameras, false);
+    for (Object* object : cameras)
+    {
+        Camera* camera = static_cast<Camera*>(object);
+        const bool colorMatch = color != nullptr && camera->GetTargetColorBuffer(0) == color;
+        const bool depthMatch = depth != nullptr && camera->GetTargetDepthBuffer() == depth;
+        if (colorMatch || depthMatch)
+            out.push_back(camera);
+    }
+}
+
+void CameraPage::CameraSetTargetBuffers(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    camera.SetTargetBuffers(nullptr, 1, &color, depth, nullptr);
+}
+
+void CameraPage::RefreshImplicitAspects()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->ForEachOnscreenCamera();
+}

@@ -40,6 +40,10 @@ public:
     void UpdateRendererRequests() override;
     void RendererSceneEndOfFrame() override;
     void UpdateRendererLists() override;
+
+    void FindCamerasDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth, std::vector<Camera*>& out) override;
+    void CameraSetTargetBuffers(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void RefreshImplicitAspects() override;
 };
 
 // The module's one page.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 // What a curve answers before its first and after its last key.
@@ -99,17 +100,51 @@ public:
     void SetRotationOrder(int32_t order) { m_RotationOrder = order; }
 
     static const char* GetTypeString() { return "AnimationCurve"; }
+    // Version 2, "m_Curve" and the three ints with meta flag 1 (hidden). The
+    // plain stream read copies the 16-byte float keys in one block after the
+    // count is checked against the bytes left; every other kind visits each
+    // key's four fields (the converting read by name when the stored layout
+    // differs). The caches are reset after every read.
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(m_Curve, "m_Curve");
-        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-        transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+        constexpr uint32_t kCurveFieldMetaFlags = 1;
+        transfer.SetVersion(2);
+        if constexpr (IsPlainStreamRead<TransferFunction>() && sizeof(Keyframe) == 16)
+            ReadKeysDirectly(transfer);
+        else
+            transfer.Transfer(m_Curve, "m_Curve", kCurveFieldMetaFlags);
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", kCurveFieldMetaFlags);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", kCurveFieldMetaFlags);
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder", kCurveFieldMetaFlags);
         if constexpr (TransferFunction::kIsReading)
             InvalidateCache();
     }
 
 private:
+    template <class TransferFunction> static constexpr bool IsPlainStreamRead()
+    {
+        if constexpr (requires { TransferFunction::kIsStreamRead; })
+            return !TransferFunction::kSwapsBytes && std::is_same_v<T, float>;
+        else
+            return false;
+    }
+
+    template <class TransferFunction> void ReadKeysDirectly(TransferFunction& transfer)
+    {
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        auto& reader = transfer.GetCachedReader();
+        if (count < 0 || !reader.CheckAvailable(static_cast<uint64_t>(count) * sizeof(Keyframe)))
+            count = 0;
+        if (m_Curve.capacity() == 0)
+            m_Curve = KeyframeContainer(transfer.GetMemoryLabel());
+        m_Curve.resize(static_cast<size_t>(count));
+        if (m_Curve.size() != static_cast<size_t>(count))
+            return; // the memory could not be had; already reported
+        if (count > 0)
+            reader.Read(m_Curve.data(), static_cast<uint64_t>(count) * sizeof(Keyframe));
+    }
+
     // The left key of the segment that holds s, hint first (k >= 2).
     int FindSegment(float s, int hint) const;
     void CacheSegment(Cache& cache, int left, float timeOffset) const;

@@ -19,8 +19,8 @@ template <> inline Quaternionf CurveZero<Quaternionf>()
     return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-// One key of a curve. Stored fields in this order: "time", "value", "inSlope",
-// "outSlope". A slope of +infinity marks a step: the segment it touches holds the
+// One key of a curve, stored as version 2. Stored fields in this order:
+// "time", "value", "inSlope", "outSlope". A slope of +infinity marks a step: the segment it touches holds the
 // left key's value.
 template <class T> struct KeyframeTpl
 {
@@ -40,6 +40,7 @@ template <class T> struct KeyframeTpl
     // The stream form; the JSON transfers' forms are specialised in Runtime/JSON.
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
         transfer.Transfer(time, "time");
         transfer.Transfer(value, "value");
         transfer.Transfer(inSlope, "inSlope");

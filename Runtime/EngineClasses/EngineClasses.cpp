@@ -2,6 +2,7 @@
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Camera/Camera.h"
@@ -106,6 +107,8 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         Physics2DSettings::kClassID, "Physics2DSettings",
         MakeClassImplementation<Physics2DSettings>({&Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass}));
+    SetClassImplementation(AudioManager::kClassID, "AudioManager",
+                           MakeClassImplementation<AudioManager>({&AudioManager::InitializeClass, nullptr, &AudioManager::CleanupClass}));
     SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());
     SetClassImplementation(
         AudioListener::kClassID, "AudioListener",

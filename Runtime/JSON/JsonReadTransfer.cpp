@@ -1,9 +1,15 @@
 #include "Runtime/JSON/JsonReadTransfer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include <locale.h>
 #include <rapidjson/reader.h>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -34,6 +40,93 @@ bool HasEncodedSurrogate(const char* text, rapidjson::SizeType length)
     return false;
 }
 
+// The text as a stream of exactly its length: past the end it answers '\0' and
+// reads nothing, so neither the encoding check (which reads the bytes a lead
+// byte announces) nor anything else looks beyond the text. Parsing in place
+// writes strings back into the text through the put side.
+class JsonTextStream
+{
+public:
+    using Ch = char;
+
+    JsonTextStream(const char* text, size_t length) : m_Begin(text), m_Cursor(text), m_End(text + length) {}
+
+    Ch Peek() const { return m_Cursor < m_End ? *m_Cursor : '\0'; }
+    Ch Take() { return m_Cursor < m_End ? *m_Cursor++ : '\0'; }
+    size_t Tell() const { return static_cast<size_t>(m_Cursor - m_Begin); }
+    // True once the whole text was taken: a NUL byte inside it stops the parser
+    // early, as if the text ended there.
+    bool AtEnd() const { return m_Cursor == m_End; }
+
+    Ch* PutBegin() { return m_Put = const_cast<Ch*>(m_Cursor); }
+    // The encoding check puts back what it took, the '\0' of a text that ends
+    // inside a character too: nothing lands past the end.
+    void Put(Ch c)
+    {
+        if (m_Put < m_End)
+            *m_Put = c;
+        ++m_Put;
+    }
+    void Flush() {}
+    size_t PutEnd(Ch* begin) { return static_cast<size_t>(m_Put - begin); }
+
+private:
+    const Ch* m_Begin;
+    const Ch* m_Cursor;
+    const Ch* m_End;
+    Ch* m_Put = nullptr;
+};
+
+} // namespace
+
+// Copied by the parser's number and string loops, as its own string streams are.
+template <> struct rapidjson::StreamTraits<JsonTextStream>
+{
+    enum
+    {
+        copyOptimization = 1
+    };
+};
+
+namespace
+{
+// Numbers are read from their text, correctly rounded, in the C locale
+// whatever the process's (the scripting runtime sets the user's).
+double JsonTextToDouble(const char* text)
+{
+    static const locale_t s_CLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return strtod_l(text, nullptr, s_CLocale);
+}
+
+// A number's text into the document: an integer that fits 64 bits as one (the
+// document records which narrower kinds also hold it), anything else as the
+// correctly rounded double, beyond the double range the infinity of its sign.
+// from_chars reads the text in place and rounds correctly; where its answer is
+// out of range, strtod (on a terminated copy) says which infinity or zero.
+bool JsonNumberToDocument(const char* text, size_t length, JsonDocument& document)
+{
+    const char* const end = text + length;
+    if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+    {
+        if (text[0] == '-')
+        {
+            int64_t value = 0;
+            if (std::from_chars(text, end, value).ec == std::errc())
+                return document.Int64(value);
+        }
+        else
+        {
+            uint64_t value = 0;
+            if (std::from_chars(text, end, value).ec == std::errc())
+                return document.Uint64(value);
+        }
+    }
+    double value = 0.0;
+    if (std::from_chars(text, end, value).ec == std::errc())
+        return document.Double(value);
+    return document.Double(JsonTextToDouble(std::string(text, length).c_str()));
+}
+
 // Hands the parser's events to the document, refusing nesting past the limit
 // and strings that hold surrogates.
 class JsonLimitedHandler
@@ -48,7 +141,7 @@ public:
     bool Int64(int64_t value) { return m_Document.Int64(value); }
     bool Uint64(uint64_t value) { return m_Document.Uint64(value); }
     bool Double(double value) { return m_Document.Double(value); }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) { return m_Document.RawNumber(text, length, copy); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return JsonNumberToDocument(text, length, m_Document); }
     bool String(const char* text, rapidjson::SizeType length, bool copy)
     {
         return !HasEncodedSurrogate(text, length) && m_Document.String(text, length, copy);
@@ -74,32 +167,140 @@ private:
 
 // Strict JSON: no comments, trailing commas, NaN or infinities; nothing but white
 // space after the value; UTF-8 checked; an explicit stack instead of recursion.
-constexpr unsigned kJsonParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+// Numbers come as their text (JsonNumberToDocument): the library's own
+// conversion is off by an ulp or two, and wrong past the double range.
+constexpr unsigned kJsonParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 struct JsonParseRun
 {
     const char* text;
+    size_t length;
     bool inPlace;
     JsonAllocator* allocator;
     bool parsed = false;
+    rapidjson::ParseErrorCode error = rapidjson::kParseErrorNone;
 
     bool operator()(JsonDocument& document)
     {
         rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator> reader(allocator);
         JsonLimitedHandler handler(document);
-        if (inPlace)
-        {
-            rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(const_cast<char*>(text));
-            parsed = !reader.Parse<kJsonParseFlags | rapidjson::kParseInsituFlag>(stream, handler).IsError();
-        }
-        else
-        {
-            rapidjson::GenericStringStream<rapidjson::UTF8<>> stream(text);
-            parsed = !reader.Parse<kJsonParseFlags>(stream, handler).IsError();
-        }
+        JsonTextStream stream(text, length);
+        const rapidjson::ParseResult result = inPlace ? reader.Parse<kJsonParseFlags | rapidjson::kParseInsituFlag>(stream, handler)
+                                                      : reader.Parse<kJsonParseFlags>(stream, handler);
+        error = result.Code();
+        parsed = !result.IsError() && stream.AtEnd();
         return parsed;
     }
 };
+
+// The JSON number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumberText(const char* text, size_t length)
+{
+    const char* p = text;
+    const char* const end = text + length;
+    const auto digits = [&]
+    {
+        const char* start = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        return p > start;
+    };
+    if (p < end && *p == '-')
+        ++p;
+    if (p < end && *p == '0')
+        ++p;
+    else if (!digits())
+        return false;
+    if (p < end && *p == '.' && (++p, !digits()))
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (!digits())
+            return false;
+    }
+    return p == end;
+}
+
+// True when the library refuses the number text alone as too big: an exponent
+// past 308 (less the fraction's digits) or more than 308 integer digits, which
+// it will not hand over even as text. Only long texts and exponents of three
+// digits or more are asked about.
+bool IsNumberTooBigForTheParser(const char* text, size_t length, JsonAllocator& allocator)
+{
+    const char* exponent = static_cast<const char*>(memchr(text, 'e', length));
+    if (exponent == nullptr)
+        exponent = static_cast<const char*>(memchr(text, 'E', length));
+    const size_t exponentLength = exponent != nullptr ? length - static_cast<size_t>(exponent - text) : 0;
+    if ((length < 300 && exponentLength < 4) || !IsJsonNumberText(text, length))
+        return false;
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator> reader(&allocator);
+    rapidjson::BaseReaderHandler<rapidjson::UTF8<>> ignore;
+    JsonTextStream stream(text, length);
+    return reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, ignore).Code() == rapidjson::kParseErrorNumberTooBig;
+}
+
+// Every number the library refuses as too big, spelled so that it takes it
+// and JsonNumberToDocument reads the same value: the shortest text of the
+// correctly rounded double, or 10e308 (still infinite) beyond the range. With
+// no output only tells whether there is one. False when there is none.
+bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& allocator, std::string* out)
+{
+    const auto isNumberChar = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
+    bool found = false;
+    size_t copied = 0;
+    for (size_t i = 0; i < length;)
+    {
+        const char c = text[i++];
+        if (c == '"')
+        {
+            // To the closing quote: the next one behind an even run of backslashes.
+            for (;;)
+            {
+                const char* quote = static_cast<const char*>(memchr(text + i, '"', length - i));
+                if (quote == nullptr)
+                {
+                    i = length;
+                    break;
+                }
+                size_t backslashes = 0;
+                while (quote - backslashes > text + i && quote[-1 - static_cast<ptrdiff_t>(backslashes)] == '\\')
+                    ++backslashes;
+                i = static_cast<size_t>(quote - text) + 1;
+                if (backslashes % 2 == 0)
+                    break;
+            }
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+            continue;
+        const size_t start = i - 1;
+        while (i < length && isNumberChar(text[i]))
+            ++i;
+        if (!IsNumberTooBigForTheParser(text + start, i - start, allocator))
+            continue;
+        found = true;
+        if (out == nullptr)
+            return true;
+        out->append(text + copied, start - copied);
+        copied = i;
+        const double value = JsonTextToDouble(std::string(text + start, i - start).c_str());
+        if (std::isinf(value))
+        {
+            out->append(value < 0 ? "-10e308" : "10e308");
+            continue;
+        }
+        char shortest[32];
+        const std::to_chars_result written = std::to_chars(shortest, shortest + sizeof(shortest), value);
+        out->append(shortest, written.ptr);
+    }
+    if (out != nullptr && found)
+        out->append(text + copied, length - copied);
+    return found;
+}
 
 bool IsHexDigit(char c)
 {
@@ -113,6 +314,11 @@ uint64_t GetJsonRefusedTextCount()
 }
 
 JsonReadTransfer::JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel arrayLabel, bool inPlace)
+    : JsonReadTransfer(text, text != nullptr ? strlen(text) : 0, flags, arrayLabel, inPlace)
+{
+}
+
+JsonReadTransfer::JsonReadTransfer(const char* text, size_t length, uint32_t flags, MemoryLabel arrayLabel, bool inPlace)
     : m_Flags(flags), m_ArrayLabel(arrayLabel), m_Version(0), m_CurrentTypeName(nullptr), m_DidReadLastProperty(false),
       m_CurrentNode(nullptr), m_MetaFlags(MemLabel::TempAlloc), m_IndexStack(MemLabel::TempAlloc), m_OwnRenames(nullptr),
       m_Document(&m_Allocator, kJsonParseStackBytes, &m_Allocator)
@@ -120,21 +326,39 @@ JsonReadTransfer::JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel
     m_MetaFlags.reserve(kJsonMetaFlagReserve);
     m_MetaFlags.push_back(MetaFlagEntry{-1, 0});
     m_IndexStack.push_back(0);
-    Parse(text, inPlace);
+    Parse(text, length, inPlace);
     m_CurrentNode = &m_Document;
 }
 
-void JsonReadTransfer::Parse(const char* text, bool inPlace)
+void JsonReadTransfer::Parse(const char* text, size_t length, bool inPlace)
 {
-    if (text != nullptr)
-    {
-        JsonParseRun run{text, inPlace, &m_Allocator};
-        m_Document.Populate(run);
-        if (run.parsed)
-            return;
-    }
+    if (text != nullptr && ParseText(text, length, inPlace))
+        return;
     m_Document.SetNull();
     s_JsonRefusedTexts.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool JsonReadTransfer::ParseText(const char* text, size_t length, bool inPlace)
+{
+    // Numbers past the double range (or with more digits than it) are valid
+    // JSON that the library refuses: spelled in its range, the text is parsed
+    // again, copying. A parse in place has changed the text by then, so there
+    // they are looked for first.
+    if (!inPlace || !SpellOverlongNumbers(text, length, m_Allocator, nullptr))
+    {
+        JsonParseRun run{text, length, inPlace, &m_Allocator};
+        m_Document.Populate(run);
+        if (run.parsed)
+            return true;
+        if (run.error != rapidjson::kParseErrorNumberTooBig || inPlace)
+            return false;
+    }
+    std::string spelled;
+    if (!SpellOverlongNumbers(text, length, m_Allocator, &spelled))
+        return false;
+    JsonParseRun again{spelled.data(), spelled.size(), false, &m_Allocator};
+    m_Document.Populate(again);
+    return again.parsed;
 }
 
 JsonNode* JsonReadTransfer::Lookup(JsonNode* node, const char* name)
@@ -206,8 +430,9 @@ bool JsonReadTransfer::ReadBool(const JsonNode& node) const
 {
     if (node.IsBool())
         return node.GetBool();
+    // The whole string: "true" followed by a NUL and more is not "true".
     if (node.IsString())
-        return StrICmp(node.GetString(), "true") == 0;
+        return node.GetStringLength() == 4 && StrNICmp(node.GetString(), "true", 4) == 0;
     if (node.IsNumber())
         return node.GetDouble() != 0.0;
     return false;

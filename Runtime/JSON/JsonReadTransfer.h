@@ -38,7 +38,10 @@ public:
 
     // With inPlace the text must be writable and outlive the transfer: the
     // document's strings point into it. Otherwise they are copied. The caller caps
-    // the text's size (it is outside input).
+    // the text's size (it is outside input). The text is its length's bytes: a
+    // NUL byte among them makes it invalid JSON, and nothing past them is read.
+    JsonReadTransfer(const char* text, size_t length, uint32_t flags, MemoryLabel arrayLabel, bool inPlace);
+    // A NUL-terminated text.
     JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel arrayLabel, bool inPlace);
     ~JsonReadTransfer() = default;
     JsonReadTransfer(const JsonReadTransfer&) = delete;
@@ -207,7 +210,8 @@ private:
     // "%f" of the largest double is 316 characters.
     static constexpr size_t kNumberTextCapacity = 400;
 
-    void Parse(const char* text, bool inPlace);
+    void Parse(const char* text, size_t length, bool inPlace);
+    bool ParseText(const char* text, size_t length, bool inPlace);
     JsonNode* Lookup(JsonNode* node, const char* name);
     static void LogUnexpectedNodeType();
 

@@ -359,7 +359,7 @@ void RuntimeSceneManager::ReplaceWorld()
         object->SetHideFlags(object->GetHideFlags() | kHideFlagDontUnloadUnusedAsset);
         shielded.push_back(id);
     }
-    GetIAudio().AudioSceneChange();
+    GetIAudio().UnloadPlaybackObjects();
     DestroyWorldAndUnload();
     for (InstanceID id : shielded)
     {

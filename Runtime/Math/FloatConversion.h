@@ -60,15 +60,24 @@ constexpr uint64_t SaturateToUInt64(float value)
 {
     return SaturatingTruncate<uint64_t>(value);
 }
-// Double to float: beyond the float range the infinity of the value's sign (the
-// bare cast is undefined there); NaN stays NaN.
+// Double to float with IEEE rounding to nearest, ties to even: values past the
+// largest float by less than half its ulp round to it (the usual shortest text
+// of FLT_MAX, 3.4028235e38, is one), the rest of the way they overflow to the
+// infinity of their sign. The bare cast is undefined outside the float range,
+// so both ends are decided here; NaN stays NaN.
 constexpr float NarrowToFloat(double value)
 {
     constexpr double kFloatMax = double(std::numeric_limits<float>::max());
-    if (value > kFloatMax)
+    // FLT_MAX plus half an ulp: the tie, which rounds to the even neighbour 2^128.
+    constexpr double kFloatOverflow = 0x1.ffffffp127;
+    if (value >= kFloatOverflow)
         return std::numeric_limits<float>::infinity();
-    if (value < -kFloatMax)
+    if (value <= -kFloatOverflow)
         return -std::numeric_limits<float>::infinity();
+    if (value > kFloatMax)
+        return std::numeric_limits<float>::max();
+    if (value < -kFloatMax)
+        return -std::numeric_limits<float>::max();
     return static_cast<float>(value);
 }
 } // namespace korva

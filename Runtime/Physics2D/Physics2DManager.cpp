@@ -6,8 +6,12 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DQuery.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -45,15 +49,6 @@ void RestoreStaticPose(b2Body& body, const Rigidbody2D::Pose& pose)
         body.SetTransform(position, angle);
     else
         body.SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
-}
-
-uint64_t IgnoredPairHash(int32_t first, int32_t second)
-{
-    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return key;
 }
 } // namespace
 
@@ -152,6 +147,10 @@ void Physics2DManager::Simulate()
             body.SetHasPreviousPose(false);
     }
 
+    // The library never asks about pairs without a dynamic body.
+    if (Physics2DModuleState* state = GetPhysics2DState())
+        state->listener.UpdateNonDynamicPairs(*world);
+
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     world->Step(step, settings != nullptr ? settings->GetVelocityIterations() : 8,
                 settings != nullptr ? settings->GetPositionIterations() : 3);
@@ -201,6 +200,155 @@ void Physics2DManager::Simulate()
         RestoreStaticPose(*ground, {Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)});
     m_ListsChanged = false;
     SetTransformSyncEnabled(true);
+
+    if (Physics2DModuleState* state = GetPhysics2DState())
+    {
+        const int32_t previous = SetDisallowImmediateDestruction(IsImmediateDestructionDisallowed() | kDisallowImmediateDestruction);
+        state->listener.SendCallbacks();
+        SetDisallowImmediateDestruction(previous);
+    }
+}
+
+int32_t Physics2DManager::Raycast2D(Physics2DWorld&, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
+                                    RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth)
+{
+    return Physics2DQuery::Raycast(origin, direction, layerMask, nullptr, false, results, capacity, distance, minDepth, maxDepth);
+}
+
+bool Physics2DManager::GetRayIntersectionAll(Physics2DWorld&, const Vector3f& origin, const Vector3f& direction, float distance,
+                                             int32_t layerMask, const ContactFilter2D*, dynamic_array<RaycastHit2D>& results)
+{
+    dynamic_array<RaycastHit2D> hits(MemLabel::TempAlloc);
+    const int32_t count = Physics2DQuery::GetRayIntersectionAll(origin, direction, layerMask, nullptr, hits, distance);
+    for (const RaycastHit2D& hit : hits)
+        results.push_back(hit);
+    return count > 0;
+}
+
+ScriptingObjectPtr Physics2DManager::GetManagedCollision2D(const MessageData& data)
+{
+    return ConvertCollision2D(data);
+}
+
+ScriptingObjectPtr Physics2DManager::ConvertCollision2D(const MessageData& data)
+{
+    const CollisionRecord2D* record = data.GetData<const CollisionRecord2D*>();
+    return record != nullptr ? CollisionListener2D::ConvertCollision2D(*record) : nullptr;
+}
+
+bool Physics2DManager::GetRayIntersection(const Ray& ray, int32_t layerMask, RaycastHit2D& hit, float distance)
+{
+    return Physics2DQuery::GetRayIntersection(ray.m_Origin, ray.m_Direction, layerMask, nullptr, &hit, 1, distance) == 1;
+}
+
+GameObject* Physics2DManager::GetHitGameObject(const RaycastHit2D& hit)
+{
+    const Collider2D* collider = static_cast<const Collider2D*>(hit.collider);
+    if (collider == nullptr)
+        return nullptr;
+    if (Rigidbody2D* rigidbody = collider->GetAttachedRigidbody(false))
+        return rigidbody->GetGameObjectPtr();
+    return collider->GetGameObjectPtr();
+}
+
+Object* Physics2DManager::CameraRaycast2D(const Ray& ray, float distance, int32_t layerMask)
+{
+    RaycastHit2D hit;
+    if (!GetRayIntersection(ray, layerMask, hit, distance))
+        return nullptr;
+    return GetHitGameObject(hit);
+}
+
+int32_t Physics2DManager::BatchIntersect(const CastBatch2D* batches, int32_t entryCount, SphereQueryHit* hits, int32_t layerMask)
+{
+    if (batches == nullptr || hits == nullptr || entryCount <= 0)
+        return 0;
+    int32_t written = 0;
+    const int32_t records = (entryCount + 3) / 4;
+    for (int32_t r = 0; r < records; ++r)
+    {
+        const CastBatch2D& batch = batches[r];
+        for (int32_t e = 0; e < 4; ++e)
+        {
+            if (static_cast<uint32_t>(batch.entryID[e]) >= static_cast<uint32_t>(entryCount))
+                continue;
+            const Vector2f origin(batch.originX[e], batch.originY[e]);
+            const Vector2f delta(batch.endX[e] - origin.x, batch.endY[e] - origin.y);
+            const float squared = delta.x * delta.x + delta.y * delta.y;
+            const float length = std::sqrt(squared);
+            const Vector2f direction = squared > 1e-5f ? Vector2f(delta.x / length, delta.y / length) : Vector2f(0.0f, 0.0f);
+            RaycastHit2D hit;
+            if (Physics2DQuery::CircleCast(origin, direction, layerMask, nullptr, false, &hit, 1, batch.radius[e], length, -INFINITY,
+                                           INFINITY) != 1)
+                continue;
+            const Collider2D& collider = *static_cast<Collider2D*>(hit.collider);
+            const Rigidbody2D* rigidbody = collider.GetAttachedRigidbody(false);
+            SphereQueryHit& out = hits[written++];
+            out.entryID = batch.entryID[e];
+            out.origin = Vector3f(origin.x, origin.y, batch.originZ[e]);
+            out.direction = Vector3f(direction.x, direction.y, 0.0f);
+            out.normal = Vector3f(hit.normal.x, hit.normal.y, 0.0f);
+            out.point = Vector3f(hit.centroid.x + hit.normal.x * 1e-6f, hit.centroid.y + hit.normal.y * 1e-6f, batch.originZ[e]);
+            out.colliderInstanceID = collider.GetInstanceID();
+            out.bodyInstanceID = rigidbody != nullptr ? rigidbody->GetInstanceID() : collider.GetInstanceID();
+        }
+    }
+    return written;
+}
+
+int32_t Physics2DManager::GetCollidersFromInstanceIDs(const int32_t* instanceIDs, Object** colliders, int32_t count)
+{
+    int32_t written = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Object* object = Object::IDToPointer(instanceIDs[i]);
+        if (object == nullptr || !object->IsDerivedFrom(Korva::Component::GetClassRecordStatic()))
+            continue;
+        GameObject* gameObject = static_cast<Korva::Component*>(object)->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        if (Object* collider = gameObject->QueryComponentByType(Collider2D::GetClassRecordStatic()))
+            colliders[written++] = collider;
+    }
+    return written;
+}
+
+void Physics2DManager::BatchIntersectColliders(SegmentBatch2D* batches, int32_t batchCount, Object* const* colliders, int32_t colliderCount)
+{
+    for (int32_t r = 0; r < batchCount; ++r)
+    {
+        SegmentBatch2D& batch = batches[r];
+        for (int32_t e = 0; e < 4; ++e)
+        {
+            const b2Vec2 start(batch.startX[e], batch.startY[e]);
+            b2RayCastInput input;
+            input.p1 = start;
+            input.p2 = b2Vec2(batch.endX[e], batch.endY[e]);
+            input.maxFraction = 1.0f;
+            for (int32_t c = 0; c < colliderCount; ++c)
+            {
+                const Collider2D* collider = static_cast<const Collider2D*>(colliders[c]);
+                if (collider == nullptr)
+                    continue;
+                bool hit = false;
+                for (const Box2DAdapter::FixtureRecord& record : collider->GetFixtures())
+                {
+                    const b2Fixture& fixture = *record.fixture;
+                    b2RayCastOutput output;
+                    if (fixture.TestPoint(start) || fixture.GetShape()->RayCast(&output, input, fixture.GetBody()->GetTransform(), 0))
+                    {
+                        hit = true;
+                        break;
+                    }
+                }
+                if (hit)
+                {
+                    batch.hit[e] = 1;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 void Physics2DManager::UpdateInterpolation()
@@ -260,7 +408,7 @@ void Physics2DManager::UpdateInterpolation()
 size_t Physics2DManager::FindPairSlot(int32_t firstID, int32_t secondID) const
 {
     const size_t mask = m_IgnoredPairs.size() - 1;
-    size_t slot = static_cast<size_t>(IgnoredPairHash(firstID, secondID)) & mask;
+    size_t slot = static_cast<size_t>(Physics2DPairHash(firstID, secondID)) & mask;
     for (;;)
     {
         const IgnoredColliderPair& pair = m_IgnoredPairs[slot];
@@ -368,6 +516,7 @@ void DestroyWorld()
         if (Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(*body))
             rigidbody->ForgetBody();
     }
+    state.listener.Clear();
     state.world->DestroyBody(state.groundBody);
     state.groundBody = nullptr;
     delete state.world;

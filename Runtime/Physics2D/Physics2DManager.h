@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Services/Physics2D.h"
 
 class Collider2D;
@@ -49,23 +50,6 @@ struct IgnoredColliderPair
     Collider2D* second = nullptr;
 };
 
-// The world's contact listener. Contacts, their records and the script
-// messages are not built yet: it records nothing, and the contact states and
-// the forgetting of a collider's or a body's contacts do nothing.
-class CollisionListener2D : public b2ContactListener
-{
-public:
-    void SetContactStates(const Collider2D&, int32_t /*state*/) {}
-    void RemoveContactsOfCollider(const Collider2D&) {}
-    void RemoveContactsOfRigidbody(const Rigidbody2D&) {}
-};
-
-// The world's contact filter; it accepts what the library accepts until the
-// layer and body-type rules are built.
-class ContactFilter2D : public b2ContactFilter
-{
-};
-
 // The module's process-wide state: the world and its ground body.
 struct Physics2DModuleState
 {
@@ -92,6 +76,18 @@ public:
     void Simulate() override;
     void UpdateInterpolation() override;
     Vector2f GetRigidbodyVelocity(Object& body) override;
+    int32_t Raycast2D(Physics2DWorld& world, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
+                      RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override;
+    bool GetRayIntersectionAll(Physics2DWorld& world, const Vector3f& origin, const Vector3f& direction, float distance, int32_t layerMask,
+                               const ContactFilter2D* filter, dynamic_array<RaycastHit2D>& results) override;
+    ScriptingObjectPtr GetManagedCollision2D(const MessageData& data) override;
+    ScriptingObjectPtr ConvertCollision2D(const MessageData& data) override;
+    Object* CameraRaycast2D(const Ray& ray, float distance, int32_t layerMask) override;
+    bool GetRayIntersection(const Ray& ray, int32_t layerMask, RaycastHit2D& hit, float distance) override;
+    GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
+    int32_t BatchIntersect(const CastBatch2D* batches, int32_t entryCount, SphereQueryHit* hits, int32_t layerMask) override;
+    int32_t GetCollidersFromInstanceIDs(const int32_t* instanceIDs, Object** colliders, int32_t count) override;
+    void BatchIntersectColliders(SegmentBatch2D* batches, int32_t batchCount, Object* const* colliders, int32_t colliderCount) override;
     bool GetUseFullKinematicContacts(Object& body) override;
 
     void RegisterRigidbody(Rigidbody2D& body);

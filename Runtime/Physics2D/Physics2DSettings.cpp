@@ -124,6 +124,24 @@ bool Physics2DSettings::GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) 
     return (m_LayerCollisionMatrix[layerA] & (1u << layerB)) == 0;
 }
 
+void Physics2DSettings::IgnoreLayerCollision(int32_t layerA, int32_t layerB, bool ignore)
+{
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
+        return;
+    if (m_LayerCollisionMatrix.size() < static_cast<size_t>(kLayerCount))
+        m_LayerCollisionMatrix.resize_initialized(kLayerCount, 0xffffffffu);
+    if (ignore)
+    {
+        m_LayerCollisionMatrix[layerA] &= ~(1u << layerB);
+        m_LayerCollisionMatrix[layerB] &= ~(1u << layerA);
+    }
+    else
+    {
+        m_LayerCollisionMatrix[layerA] |= 1u << layerB;
+        m_LayerCollisionMatrix[layerB] |= 1u << layerA;
+    }
+}
+
 void Physics2DSettings::ApplyLibraryTuning() const
 {
     Box2DAdapter::LibraryTuning& tuning = Box2DAdapter::GetLibraryTuning();

@@ -67,6 +67,11 @@ public:
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     bool GetQueriesStartInColliders() const { return m_QueriesStartInColliders; }
     bool GetChangeStopsCallbacks() const { return m_ChangeStopsCallbacks; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
+    void SetQueriesStartInColliders(bool start) { m_QueriesStartInColliders = start; }
+    void SetChangeStopsCallbacks(bool stops) { m_ChangeStopsCallbacks = stops; }
+    // Sets or clears both layers' bits of each other in the matrix.
+    void IgnoreLayerCollision(int32_t layerA, int32_t layerB, bool ignore);
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     const PPtr<Object>& GetDefaultMaterial() const { return m_DefaultMaterial; }
 

@@ -79,6 +79,7 @@ public:
     bool GetSimulated() const { return m_Simulated; }
     void SetSimulated(bool simulated);
     bool GetUseFullKinematicContacts() const { return m_UseFullKinematicContacts; }
+    void SetUseFullKinematicContacts(bool full) { m_UseFullKinematicContacts = full; }
     bool GetUseAutoMass() const { return m_UseAutoMass; }
     void SetUseAutoMass(bool autoMass);
     float GetMass() const { return m_Mass; }

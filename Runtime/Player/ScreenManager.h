@@ -18,10 +18,10 @@ public:
     // Destroys the blit texture it made.
     virtual ~ScreenManager();
 
-    int32_t GetWidth() const { return m_Width; }
-    int32_t GetHeight() const { return m_Height; }
+    virtual int32_t GetWidth() const { return m_Width; }
+    virtual int32_t GetHeight() const { return m_Height; }
     // Takes effect when the frame applies pending requests.
-    void RequestResolution(int32_t width, int32_t height);
+    virtual void RequestResolution(int32_t width, int32_t height);
     // True when a pending request was applied.
     virtual bool ApplyPendingResolutionRequest();
 

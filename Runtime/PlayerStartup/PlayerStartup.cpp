@@ -307,7 +307,7 @@ void SetPlayerPause(int32_t state, bool sendNotifications)
     if (!HasManagerAtIndex(ManagerContext::kBuildSettings))
         return;
 
-    GetIAudio().SetAudioPaused(state != 0);
+    GetIAudio().SetPauseAll(state != 0);
     if (state == 2)
     {
         if (TimeManager* timeManager = GetTimeManager())
@@ -355,7 +355,7 @@ bool NotifyPlayerQuit(bool force)
             return false;
     }
 
-    GetIAudio().StopAllAudioSources();
+    GetIAudio().StopPlaybackObjects();
     if (Object* network = GetManagerByIndex(ManagerContext::kNetworkManager))
         GetNetworkingServices().ShutdownNetworkManager(*network);
     if (Object* masterServer = GetManagerByIndex(ManagerContext::kMasterServerInterface))

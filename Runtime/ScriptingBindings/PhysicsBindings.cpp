@@ -119,7 +119,7 @@ KorvaEngine_Rigidbody* get_attachedRigidbody(KorvaEngine_Collider* self)
 
 namespace korva::icalls::KorvaEngine::Physics2D
 {
-// Room for one hit and no filter of its own. Without a world nothing is hit
+// Room for one hit. Without a world nothing is hit
 // and the caller's record stays as it was.
 void INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector2* origin, KorvaEngine_Vector2* direction, float distance, int32_t layerMask,
                                     float minDepth, float maxDepth, KorvaEngine_RaycastHit2D* raycastHit)
@@ -130,7 +130,7 @@ void INTERNAL_CALL_Internal_Raycast(KorvaEngine_Vector2* origin, KorvaEngine_Vec
         return;
     RaycastHit2D hit;
     const int32_t count = physics.Raycast2D(*world, bindings::ReadValue<Vector2f>(origin), bindings::ReadValue<Vector2f>(direction),
-                                            distance, layerMask, nullptr, &hit, 1, minDepth, maxDepth);
+                                            distance, layerMask, &hit, 1, minDepth, maxDepth);
     if (count == 1)
         WriteManagedHit(raycastHit, hit);
 }

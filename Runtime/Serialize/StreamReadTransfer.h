@@ -16,6 +16,9 @@ template <class Derived, bool Swap> class StreamReadTransferBase
 public:
     static constexpr bool kIsReading = true;
     static constexpr bool kIsWriting = false;
+    // Which of the two reads this is, for types that read their bulk data directly.
+    static constexpr bool kIsStreamRead = true;
+    static constexpr bool kSwapsBytes = Swap;
 
     StreamReadTransferBase() = default;
     StreamReadTransferBase(const StreamReadTransferBase&) = delete;

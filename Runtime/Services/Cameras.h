@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Geometry/Ray.h"
@@ -14,6 +15,7 @@ class GameObject;
 class GUILayer;
 class MonoBehaviour;
 class Object;
+struct RenderSurfaceBase;
 // A culling group's native part: the rendering modules define it; the
 // bindings keep its storage.
 class CullingGroup;
@@ -111,6 +113,16 @@ public:
     virtual void RendererSceneEndOfFrame() {}
     virtual void UpdateRendererLists() {}
     virtual void ReleaseGlobalDeviceBuffers() {}
+
+    // ---- Display surfaces ----
+
+    // The cameras whose target colour buffer is color or whose target depth
+    // buffer is depth (null matches nothing), appended to out.
+    virtual void FindCamerasDrawingInto(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/, std::vector<Camera*>& /*out*/) {}
+    // One colour buffer and the depth buffer, no owners.
+    virtual void CameraSetTargetBuffers(Camera& /*camera*/, RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}
+    // The on-screen cameras of implicit aspect recompute it (the screen's size changed).
+    virtual void RefreshImplicitAspects() {}
 };
 
 // The installed CameraServices or the default; null restores the default; the

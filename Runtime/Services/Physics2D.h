@@ -16,10 +16,47 @@ struct Ray;
 class Physics2DWorld;
 class ContactFilter2D;
 class GameObject;
-struct SphereQueryHit;
-// The batch records of four queries each that the batched operations take.
-struct CastBatch2D;
-struct SegmentBatch2D;
+
+// The batch records of four queries each that the batched operations take,
+// structures of arrays.
+struct CastBatch2D
+{
+    int32_t entryID[4];
+    float originX[4];
+    float originY[4];
+    float originZ[4];
+    float endX[4];
+    float endY[4];
+    float unused[4];
+    float radius[4];
+};
+static_assert(sizeof(CastBatch2D) == 128, "the cast batch record's layout");
+
+struct SegmentBatch2D
+{
+    float unused0[4];
+    float startX[4];
+    float startY[4];
+    float unused1[4];
+    float endX[4];
+    float endY[4];
+    float unused2[8];
+    int32_t hit[4];
+};
+static_assert(sizeof(SegmentBatch2D) == 144, "the segment batch record's layout");
+
+// One hit of a cast batch entry.
+struct SphereQueryHit
+{
+    int32_t entryID;
+    Vector3f origin;
+    Vector3f direction;
+    Vector3f normal;
+    Vector3f point;
+    int32_t colliderInstanceID;
+    int32_t bodyInstanceID;
+};
+static_assert(sizeof(SphereQueryHit) == 60, "the batch hit record's layout");
 
 // The 2D front end's hit, the layout of the managed RaycastHit2D.
 struct RaycastHit2D
@@ -44,11 +81,11 @@ public:
 
     // The current world; null when there is none.
     virtual Physics2DWorld* GetPhysics2DWorld() { return nullptr; }
-    // Normalises the direction, casts with the filter (null for none) within the
-    // depth range and writes at most capacity hits; the number written.
+    // Normalises the direction, casts within the depth range and writes at
+    // most capacity hits; the number written.
     virtual int32_t Raycast2D(Physics2DWorld&, const Vector2f& /*origin*/, const Vector2f& /*direction*/, float /*distance*/,
-                              int32_t /*layerMask*/, const ContactFilter2D* /*filter*/, RaycastHit2D* /*results*/, int32_t /*capacity*/,
-                              float /*minDepth*/, float /*maxDepth*/)
+                              int32_t /*layerMask*/, RaycastHit2D* /*results*/, int32_t /*capacity*/, float /*minDepth*/,
+                              float /*maxDepth*/)
     {
         return 0;
     }
@@ -73,9 +110,17 @@ public:
     virtual ScriptingObjectPtr ConvertCollision2D(const MessageData&) { return nullptr; }
     virtual bool GetRayIntersection(const Ray& /*ray*/, int32_t /*layerMask*/, RaycastHit2D& /*hit*/, float /*distance*/) { return false; }
     virtual GameObject* GetHitGameObject(const RaycastHit2D& /*hit*/) { return nullptr; }
-    virtual void BatchIntersect(const CastBatch2D* /*batches*/, int32_t /*entryCount*/, SphereQueryHit* /*hits*/, int32_t /*layerMask*/) {}
+    // One circle cast per entry whose id is below the entry count; the number
+    // of hits written (the buffer holds one per entry).
+    virtual int32_t BatchIntersect(const CastBatch2D* /*batches*/, int32_t /*entryCount*/, SphereQueryHit* /*hits*/, int32_t /*layerMask*/)
+    {
+        return 0;
+    }
     virtual int32_t GetCollidersFromInstanceIDs(const int32_t* /*instanceIDs*/, Object** /*colliders*/, int32_t /*count*/) { return 0; }
-    virtual void BatchIntersectColliders(SegmentBatch2D* /*batches*/, Object* const* /*colliders*/, int32_t /*colliderCount*/) {}
+    virtual void BatchIntersectColliders(SegmentBatch2D* /*batches*/, int32_t /*batchCount*/, Object* const* /*colliders*/,
+                                         int32_t /*colliderCount*/)
+    {
+    }
     // A body's velocity as the body reports it; zero without 2D physics.
     virtual Vector2f GetRigidbodyVelocity(Object& /*body*/) { return Vector2f(0.0f, 0.0f); }
     virtual bool GetUseFullKinematicContacts(Object& /*body*/) { return false; }

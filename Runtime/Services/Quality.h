@@ -37,6 +37,8 @@ public:
     // Re-applies the current quality level.
     virtual void ApplyQualitySettings() {}
 
+    // Whether the engine has quality settings (the default: none).
+    virtual bool HasQualitySettings() { return false; }
     virtual const QualityLevelSettings& GetCurrentQualityLevel() { return m_DefaultLevel; }
     // A negative distance becomes 0.
     virtual void SetShadowDistance(float distance) { m_DefaultLevel.shadowDistance = distance < 0.0f ? 0.0f : distance; }

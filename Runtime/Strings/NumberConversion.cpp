@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Runtime/Math/FloatConversion.h"
+
 namespace
 {
 constexpr size_t kNumberBufferSize = 255;
@@ -89,7 +91,7 @@ float StringToFloatSimple(const char* text, size_t* consumed)
     }
     if (consumed != nullptr)
         *consumed = static_cast<size_t>(p - text);
-    return static_cast<float>(negative ? -value : value);
+    return korva::NarrowToFloat(negative ? -value : value);
 }
 
 void HexStringToBytes(const char* hex, size_t byteCount, void* bytes)

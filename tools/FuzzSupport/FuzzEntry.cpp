@@ -15,6 +15,12 @@ FuzzEntryRegistration::FuzzEntryRegistration(const char* name, FuzzEntryFunction
     s_FirstFuzzEntryRegistration = this;
 }
 
+FuzzEntryRegistration::FuzzEntryRegistration(const char* name, FuzzSeedWriterFunction writeSeeds)
+    : FuzzEntryRegistration(name, nullptr, nullptr, nullptr)
+{
+    m_WriteSeeds = writeSeeds;
+}
+
 const FuzzEntryRegistration* FuzzEntryRegistration::First()
 {
     return s_FirstFuzzEntryRegistration;
@@ -35,4 +41,14 @@ bool FindFuzzEntry(const char* name, FoundFuzzEntry& out)
             out.cleanup = r->Cleanup();
     }
     return out.run != nullptr;
+}
+
+FuzzSeedWriterFunction FindFuzzSeedWriter(const char* name)
+{
+    for (const FuzzEntryRegistration* r = FuzzEntryRegistration::First(); r != nullptr; r = r->Next())
+    {
+        if (r->WriteSeeds() != nullptr && strcmp(r->Name(), name) == 0)
+            return r->WriteSeeds();
+    }
+    return nullptr;
 }

@@ -6,6 +6,8 @@
 // program, when a file cannot be read or when there was nothing to run, so that
 // a corpus that was never written cannot pass. "--help" prints the usage
 // instead (files of those names are replayed as "./--help", "./--entry=...").
+// "--write-seeds=NAME [option...] <folder>", first, runs the seed writer of that
+// name the program holds instead, as its own program would run.
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +24,7 @@
 namespace
 {
 constexpr char kEntryOption[] = "--entry=";
+constexpr char kWriteSeedsOption[] = "--write-seeds=";
 
 // The program's entries, sorted, for messages.
 std::string EntryNames()
@@ -90,13 +93,30 @@ bool RunFile(FuzzEntryFunction entry, const std::string& path)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && strncmp(argv[1], kWriteSeedsOption, strlen(kWriteSeedsOption)) == 0)
+    {
+        const char* name = argv[1] + strlen(kWriteSeedsOption);
+        const FuzzSeedWriterFunction writeSeeds = FindFuzzSeedWriter(name);
+        if (writeSeeds == nullptr)
+        {
+            fprintf(stderr, "%s has no seed writer '%s'\n", argv[0], name);
+            return 1;
+        }
+        // The writer sees the command line its own program would: its name, then
+        // the options and the folder.
+        std::vector<char*> arguments(argv + 1, argv + argc);
+        arguments.push_back(nullptr);
+        return writeSeeds(argc - 1, arguments.data());
+    }
     for (int i = 1; i < argc; ++i)
     {
         if (strcmp(argv[i], "--help") == 0)
         {
-            printf("usage: %s FILE_OR_FOLDER... [--entry=NAME]: runs each file, and each file of each folder, through the entry once\n"
-                   "  --entry=NAME  the entry to run, needed when the program holds more than one: %s\n",
-                   argv[0], EntryNames().c_str());
+            printf(
+                "usage: %s FILE_OR_FOLDER... [--entry=NAME]: runs each file, and each file of each folder, through the entry once\n"
+                "  --entry=NAME  the entry to run, needed when the program holds more than one: %s\n"
+                "   or: %s --write-seeds=NAME [OPTION...] FOLDER: writes the seed corpus of the program's seed writer NAME into FOLDER\n",
+                argv[0], EntryNames().c_str(), argv[0]);
             return 0;
         }
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/FuzzSupport/FuzzEntry.h"
+
 // The seed corpora of the fuzz entries: inputs our own writers make, written
 // into a folder that the fuzzer (or the corpus replay) starts from.
 
@@ -16,8 +18,9 @@ using SeedCorpus = std::vector<SeedInput>;
 // error, when the folder is missing or a file cannot be written.
 bool WriteSeedCorpus(const std::string& folder, const SeedCorpus& seeds);
 
-// The main of a seed-writer program: `writer [option...] <folder>`. The maker
-// gets the options; an empty corpus is a failure.
+// The body of a seed writer (KORVA_SEED_WRITER, FuzzEntry.h): `writer
+// [option...] <folder>`. The maker gets the options; an empty corpus is a
+// failure.
 int RunSeedWriter(int argc, char** argv, const std::function<SeedCorpus(const std::vector<std::string>& options)>& make);
 
 // Building inputs from parts.

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "tools/TestSupport/PlayerFakes/FakeBoxes.h"
 
 namespace
@@ -91,6 +92,13 @@ LevelWorld::WorldBox LevelWorld::RootBox(const Vector3f& position, const Quatern
     return box;
 }
 
+bool LevelWorld::Overlap(const WorldBox& a, const WorldBox& b)
+{
+    const auto centre = [](const WorldBox& box) { return Vector2f(0.5f * (box.min.x + box.max.x), 0.5f * (box.min.y + box.max.y)); };
+    const auto half = [](const WorldBox& box) { return Vector2f(0.5f * (box.max.x - box.min.x), 0.5f * (box.max.y - box.min.y)); };
+    return Physics2DBoxesOverlap(centre(a), half(a), centre(b), half(b));
+}
+
 LevelWorld::LevelWorld(const LevelGrid& grid)
 {
     for (const LevelBox& run : LevelObstacleRuns(grid))
@@ -114,22 +122,25 @@ PieceState LevelWorld::Start() const
 
 LevelOutcome LevelWorld::Step(PieceState& state, bool tap) const
 {
+    // The world finds the piece's touches at the start of its step, on the
+    // pose the last step left, so a touch that appears with a move is
+    // reported one step later: the overlap is tested before this step's move.
+    const WorldBox piece = RootBox(state.position, state.rotation, m_PieceSize);
+    bool failed = false;
+    for (const WorldBox& obstacle : m_Obstacles)
+        failed = failed || Overlap(piece, obstacle);
+    for (size_t i = 0; i < m_Pickups.size(); ++i)
+    {
+        const uint64_t bit = uint64_t(1) << i;
+        if ((state.collected & bit) == 0 && Overlap(piece, m_Pickups[i]))
+            state.collected |= bit;
+    }
+
     // The fixed step: next = position + (right × delta time) × speed, moved to
     // by the 2D step (x and y; z kept).
     const Vector3f right = LevelRotateVector(state.rotation, Vector3f(1.0f, 0.0f, 0.0f));
     const Vector3f next = state.position + (right * kLevelFixedStep) * kLevelSpeed;
     state.position = Vector3f(next.x, next.y, state.position.z);
-
-    const WorldBox piece = RootBox(state.position, state.rotation, m_PieceSize);
-    bool failed = false;
-    for (const WorldBox& obstacle : m_Obstacles)
-        failed = failed || FakeBoxesOverlap(piece.min, piece.max, obstacle.min, obstacle.max);
-    for (size_t i = 0; i < m_Pickups.size(); ++i)
-    {
-        const uint64_t bit = uint64_t(1) << i;
-        if ((state.collected & bit) == 0 && FakeBoxesOverlap(piece.min, piece.max, m_Pickups[i].min, m_Pickups[i].max))
-            state.collected |= bit;
-    }
     if (failed)
         return LevelOutcome::kFailed;
     if (!m_Pickups.empty() && state.collected == m_AllCollected)

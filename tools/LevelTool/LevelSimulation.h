@@ -77,6 +77,8 @@ private:
         Vector2f max;
     };
     static WorldBox RootBox(const Vector3f& position, const Quaternionf& rotation, const Vector2f& size);
+    // The overlap the world's sensors use (the 2D front end's box test).
+    static bool Overlap(const WorldBox& a, const WorldBox& b);
 
     std::vector<WorldBox> m_Obstacles;
     std::vector<WorldBox> m_Pickups;

@@ -102,26 +102,19 @@ double FrameFigure(const std::string& out, const char* label)
     return at == std::string::npos ? -1.0 : std::atof(out.c_str() + at + std::string(label).size());
 }
 
-// The run's wall time in seconds; negative when it failed or the piece met a box.
+// The run's wall time in seconds; negative when it failed or the level ended
+// (the piece met a wall or took the last pickup).
 double TimedRun(const std::string& bundle, int frames, std::string& out)
 {
-    const std::vector<std::string> command = {KORVA_PLAYER_PLAY_PATH,
-                                              "--gfx",
-                                              "none",
-                                              "--bundle",
-                                              bundle,
-                                              "--frames",
-                                              std::to_string(frames),
-                                              "--dt",
-                                              "0.02",
-                                              "--fake",
-                                              "physics2d,analytics,gamecenter,log,scenes"};
+    const std::vector<std::string> command = {
+        KORVA_PLAYER_PLAY_PATH,           "--gfx", "none", "--bundle", bundle, "--frames", std::to_string(frames), "--dt", "0.02", "--fake",
+        "analytics,gamecenter,log,scenes"};
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = RunProcess(command, LevelFrameFolder() / "run");
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     out = result.out + result.err;
     if (result.exitCode != 0 || result.out.find("Ran " + std::to_string(frames) + " frames;") == std::string::npos ||
-        result.out.find("trigger: ") != std::string::npos)
+        result.out.find("analytics: Level") != std::string::npos)
         return -1.0;
     return took.count();
 }

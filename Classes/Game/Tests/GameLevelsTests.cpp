@@ -781,11 +781,11 @@ TEST_F(GameLevels, AMissingObjectOrReceiverIsReportedWithItsTextAndTheRequestDro
         QueueNativeSendMessage("QuickLaunch", "_QuickLaunchLevel", "My Msg");
         LogCapture capture;
         DeliverNativeSendMessages();
-        EXPECT_EQ(std::vector<std::string>{row.printed}, LogCapture::ConsoleLines());
+        EXPECT_EQ(std::vector<std::string>{row.printed}, LogCapture::Messages());
         EXPECT_TRUE(s_LevelsLoads.empty());
         EXPECT_EQ(0u, GetQueuedNativeSendMessageCount());
         DeliverNativeSendMessages();
-        EXPECT_EQ(1u, LogCapture::ConsoleLines().size()) << "dropped";
+        EXPECT_EQ(1u, LogCapture::Messages().size()) << "dropped";
         for (InstanceID id : m_Objects)
         {
             Object* object = Object::IDToPointer(id);

@@ -302,14 +302,18 @@ TEST_F(GameScripts, ASaveThatCannotBeWrittenIsLoggedAndTheProgressGoesOn)
     ASSERT_EQ(0, chmod(folder.c_str(), 0555));
     const bool root = geteuid() == 0;
     if (root)
+    {
         ASSERT_EQ(0, seteuid(65534));
+    }
     StaticsOf<GameProgress_StaticFields>("GameProgress")->instance = nullptr;
     auto* readOnly = NewScript<GameProgress>("GameProgress");
     TakeLogged();
     TakeSaid();
     GameProgress_LevelCompleted(readOnly, ManagedString("Level6"), nullptr);
     if (root)
+    {
         ASSERT_EQ(0, seteuid(0));
+    }
     chmod(folder.c_str(), 0700);
     EXPECT_EQ(2, readOnly->languageIndex);
     EXPECT_EQ(6, readOnly->highestLevel) << "loaded 5, then the new best";

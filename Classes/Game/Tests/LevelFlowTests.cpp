@@ -26,6 +26,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -136,7 +137,18 @@ protected:
             GetTagManager().RegisterDefaultTag(kPickupTag, "Pickup");
             GetTagManager().RegisterDefaultTag(kObstacleTag, "Obstacle");
         }
-        SetIPhysics2D(&m_Physics);
+        // The 2D world as the engine starts it: the manager, then the world.
+        if (GetPhysics2DManagerPtr() == nullptr)
+        {
+            SetPhysics2DManager(&m_Physics);
+            m_MadePhysics = true;
+        }
+        if (GetPhysics2DState() == nullptr)
+        {
+            InitializePhysics2D();
+            m_MadeWorld = true;
+        }
+        SetIPhysics2D(GetPhysics2DManagerPtr());
         SetCameraServices(&GetCameraPage());
         SetMeshServices(&GetDataRendererPage());
         CreateRuntimeSceneManager();
@@ -183,6 +195,10 @@ protected:
         SetMeshServices(nullptr);
         SetCameraServices(nullptr);
         SetIPhysics2D(nullptr);
+        if (m_MadeWorld)
+            CleanupPhysics2D();
+        if (m_MadePhysics)
+            SetPhysics2DManager(nullptr);
         SetGlobalTimeManager(nullptr);
         SetGameManagerInTable(InputManager::kManagerTableIndex, nullptr);
         DestroyObjectHighLevel(m_Input);
@@ -205,7 +221,7 @@ protected:
         {
             m_Seconds.Advance(0.02);
             m_Time.Update();
-            behaviour_testing::RunFrame(true, [this] { m_Physics.Step(); });
+            behaviour_testing::RunFrame(true, [] { GetIPhysics2D().Simulate(); });
             m_Input->InputEndOfFrame();
         }
     }
@@ -307,7 +323,9 @@ protected:
     TimeManager m_Time{&m_Seconds};
     InputManager* m_Input = nullptr;
     bool m_MadeScreen = false;
-    FakePhysics2DPage m_Physics;
+    Physics2DManager m_Physics;
+    bool m_MadePhysics = false;
+    bool m_MadeWorld = false;
     size_t m_FirstLevelObject = 0;
 };
 
@@ -555,8 +573,7 @@ TEST_F(LevelFlow, ThePieceRunsIntoTheWallThroughTheStepAndANullColliderFailsOnly
     EXPECT_TRUE(level.manager->failed);
     EXPECT_GE(steps, 40);
     const std::vector<std::string> said = TakeSaid();
-    EXPECT_EQ((std::vector<std::string>{"trigger: 'Piece' and 'Wall'", "audio: one-shot 'fail' on 'Effects'", "analytics: Level7_fail"}),
-              said);
+    EXPECT_EQ((std::vector<std::string>{"audio: one-shot 'fail' on 'Effects'", "analytics: Level7_fail"}), said);
     Frame(51);
     EXPECT_EQ("LoadScene Level7;", Loads());
 }

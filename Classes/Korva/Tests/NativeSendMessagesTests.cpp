@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "tarvic-program.h"
+#include "tools/TestSupport/LogRecorder.h"
 
 // The loads the level loaders asked for (NativeSendMessagesThreadTests.cpp
 // holds the program's one wrap of the scene load).
@@ -32,16 +32,6 @@ extern void (*s_OnQueuedLoad)(const std::string& scene);
 
 namespace
 {
-std::vector<std::string> s_ConsoleLines;
-
-bool RecordConsoleLine(LogType, const char* format, va_list arguments)
-{
-    char line[512];
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    s_ConsoleLines.push_back(line);
-    return false;
-}
-
 ScriptingClassPtr ProgramClass(const char* namespaze, const char* name)
 {
     for (const tarvic::vm::TarvicAssemblyDefinition* assembly : tarvic::vm::Assembly::GetAllAssemblies())
@@ -60,14 +50,11 @@ protected:
         // The pauses write the preferences: into a folder of the test's, never the user's.
         setenv("KORVA_PREFERENCES_PATH", (::testing::TempDir() + "korva-shell-messages-preferences").c_str(), 1);
         s_QueuedLoads.clear();
-        s_ConsoleLines.clear();
         s_OnQueuedLoad = nullptr;
-        SetConsolePrintHook(&RecordConsoleLine);
         behaviour_testing::TakeJournal();
     }
     void TearDown() override
     {
-        SetConsolePrintHook(nullptr);
         s_OnQueuedLoad = nullptr;
         for (GameObject* object : m_Objects)
             DestroyObjectHighLevel(object);
@@ -96,10 +83,14 @@ TEST_F(NativeSendMessagesDelivery, MessagesArriveInQueueOrderAndAMissingObjectOr
     QueueNativeSendMessage("Loader", "LoadLevel", "2");
     QueueNativeSendMessage("Loader", "NoSuchMethod", "8");
     QueueNativeSendMessage("Loader", "LoadLevel", "3");
+    // The two errors are log entries: log callbacks (and the managed log
+    // handlers behind them) receive them.
+    LogRecorder log;
     DeliverNativeSendMessages();
     EXPECT_EQ(s_QueuedLoads, (std::vector<std::string>{"Level1", "Level2", "Level3"}));
-    EXPECT_EQ(s_ConsoleLines, (std::vector<std::string>{"SendMessage: object Nobody not found!\n",
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"SendMessage: object Nobody not found!\n",
                                                         "SendMessage: object Loader does not have receiver for function NoSuchMethod!\n"}));
+    EXPECT_EQ(log.CountContaining("SendMessage: object", kLogTypeLog), 2);
     EXPECT_EQ(GetQueuedNativeSendMessageCount(), 0u);
 }
 

@@ -6,7 +6,7 @@
 
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(PlayerArgumentsSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)
@@ -16,7 +16,10 @@ int main(int argc, char** argv)
                                  {"--bundle", "sample", "--dt", "0.02", "--seconds", "0.5"},
                                  {"--bundle", "lost", "--frames", "5", "--device-lost"},
                                  {"--bundle", "batch", "--frames", "5", "-batchmode"},
+                                 {"--bundle", "sample", "--frames", "120", "--dt", "0.02", "--audio-out", "run.wav"},
                                  {"--bundle", "b", "-screen-width", "640", "--seconds", "1"},
+                                 {"--bundle", "b", "--screen", "320x240@2", "--frames", "5"},
+                                 {"--bundle", "b", "--screen", "640x1136"},
                                  {"--frames", "0"},
                                  {"--frames", "3", "--seconds", "1"},
                                  {"--help"},

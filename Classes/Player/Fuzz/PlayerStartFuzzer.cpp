@@ -1,18 +1,18 @@
 // The fuzz entry of the player's start on outside data: the input is a bundle's
 // files (PlayerDataFolder.h), written to a folder in memory-backed storage, and
-// the headless player runs three stepped frames on it, as korva-player does:
-// both passes of the global managers, the built-in resources, the packed
-// archive when there is one, the first scene and the frame loop. A start that
+// the headless player runs three stepped frames on it with the Game program,
+// as korva-player does: both passes of the global managers, the built-in
+// resources, the packed archive when there is one, the first scene and the
+// frame loop. A start that
 // refuses the data (exit 1) is an answer; a fault, a hang or a leak is not. The
-// engine starts once per process, so each input runs in a child of its own,
-// whose fault ends the entry.
+// engine starts once per process, so each input runs in a child of its own
+// (FuzzChild.h, which hands the child's coverage back), whose fault ends the
+// entry.
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,43 +22,28 @@
 
 #include "Classes/Player/Fuzz/PlayerDataFolder.h"
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Settings/ProcessExit.h"
+#include "tools/FuzzSupport/FuzzChild.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
-
 namespace
 {
-constexpr int kChildFaulted = 77;
-
-void ChildDied()
-{
-    _exit(kChildFaulted);
-}
-
-// Registered last, so run first: a child that calls exit (a fatal line) ends
-// with status 1 before the exit handlers it shares with the fuzzer run.
-void ChildCalledExit()
-{
-    std::fflush(nullptr);
-    _exit(1);
-}
-
-// The player ends the process itself for data it must not go on with; the
-// child ends without the exit handlers it shares with the fuzzer.
+// The player ends the process itself for data it must not go on with.
 void ChildExit(int exitCode)
 {
-    std::fflush(nullptr);
-    _exit(exitCode);
+    FuzzChild::End(exitCode);
 }
 
-[[noreturn]] void RunInChild(const std::string& bundle)
+int RunInChild(const std::string& bundle)
 {
-    if (__sanitizer_set_death_callback != nullptr)
-        __sanitizer_set_death_callback(&ChildDied);
     SetProcessExitHook(&ChildExit);
-    std::atexit(&ChildCalledExit);
+    // The Game program's runtime, as korva-player installs it.
+    HeadlessScriptingRuntime runtime;
+    runtime.start = &InitializeScriptingRuntime;
+    runtime.stop = &ShutdownScriptingRuntime;
+    SetHeadlessPlayerScriptingRuntime(runtime);
     // The player's own lines are not the entry's; a sanitizer's report still is.
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0)
@@ -68,9 +53,7 @@ void ChildExit(int exitCode)
     options.frames = 3;
     options.frameStep = 0.02;
     options.nullDevice = true;
-    const int status = RunHeadlessPlayer("korva-player", options);
-    std::fflush(nullptr);
-    _exit(status);
+    return RunHeadlessPlayer("korva-player", options);
 }
 
 bool WriteBundle(const std::string& bundle, const std::vector<PlayerDataFile>& files)
@@ -98,23 +81,10 @@ KORVA_FUZZ_ENTRY(PlayerStartFuzzer)(const uint8_t* data, size_t size)
     std::filesystem::remove_all(bundle, error);
     if (!WriteBundle(bundle, files))
         return 0;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        std::abort();
-    if (child == 0)
-        RunInChild(bundle);
-    // libFuzzer's timer signal interrupts the wait.
-    int status = 0;
-    pid_t waited;
-    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR)
-    {
-    }
-    if (waited != child)
-        std::abort();
+    const int status = FuzzChild::Run([&] { return RunInChild(bundle); });
     std::filesystem::remove_all(bundle, error);
     // Exit codes of the player, or one the data made it choose; not a sanitizer's.
-    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == kChildFaulted))
+    if (FuzzChild::Faulted(status))
     {
         std::fprintf(stderr, "the player's start on the input's bundle faulted (status %d)\n", status);
         std::abort();

@@ -1,5 +1,6 @@
 // Writes the player start entry's seed corpus: the bundles the data tool builds
-// from the descriptions named on the command line, loose and packed.
+// from the descriptions named on the command line, loose and packed, with the
+// metadata of the program in --managed=<Managed folder>.
 
 #include <algorithm>
 #include <cstdio>
@@ -12,13 +13,23 @@
 #include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(PlayerStartSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
-                         [](const std::vector<std::string>& descriptions)
+                         [](const std::vector<std::string>& arguments)
                          {
                              SeedCorpus corpus;
                              const std::string folder = MakeFuzzFolder("player-start-seeds");
+                             const std::string kManaged = "--managed=";
+                             std::string managed;
+                             std::vector<std::string> descriptions;
+                             for (const std::string& argument : arguments)
+                             {
+                                 if (argument.rfind(kManaged, 0) == 0)
+                                     managed = argument.substr(kManaged.size());
+                                 else
+                                     descriptions.push_back(argument);
+                             }
                              for (const std::string& path : descriptions)
                              {
                                  DataDescription description;
@@ -33,6 +44,7 @@ int main(int argc, char** argv)
                                      const std::string bundle = folder + "/bundle" + std::to_string(corpus.size());
                                      DataBuildOptions options;
                                      options.pack = pack;
+                                     options.managedFolder = managed;
                                      if (!BuildDataBundle(description, bundle, options, summary, error))
                                      {
                                          std::fprintf(stderr, "%s\n", error.c_str());

@@ -21,7 +21,7 @@ TouchScript SeedScript(const std::vector<std::string>& lines)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(TouchScriptSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(
         argc, argv,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -742,14 +743,13 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
 {
     const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, KORVA_COMPONENTS_DESCRIPTION);
 
-    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "physics2d,audio"});
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "audio"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     const std::vector<std::string> expected = {
         "cameras 1",
         "ray Ray(origin (0.00, 0.00, -9.70), direction (0.00, 0.00, 1.00))",
         "audio: play 'Beep' on 'Piece'",
-        "trigger: 'Piece' and 'Pickup'",
         "enter Pickup",
         "playing 1",
         "playing 1",
@@ -942,6 +942,8 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
         {"--bundle", m_Folder.Path(), "--frames", "3", "--seconds", "1"},
         {"--bundle", m_Folder.Path(), "--dt", "0"},
         {"--bundle", m_Folder.Path(), "--dt", "fast"},
+        {"--bundle", m_Folder.Path(), "--screen", "320x240@0"},
+        {"--bundle", m_Folder.Path(), "--screen"},
         {"--bundle", m_Folder.Path(), "--dt"},
         {"--bundle", m_Folder.Path(), "--fast"},
         {"--bundle", m_Folder.Path(), "stray"},
@@ -961,9 +963,9 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option :
-         {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>", "--device-lost", "--help",
-          "--version", "-batchmode", "Example:", "Saves and preferences:", "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
+    for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>",
+                               "--screen WxH[@S]", "--device-lost", "--help", "--version", "-batchmode",
+                               "Example:", "Saves and preferences:", "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.err.empty());
 
@@ -984,6 +986,56 @@ TEST(HeadlessPlayerGraphicsStart, WithoutTheNullDeviceOverrideNoDeviceStartsAndT
     EXPECT_FALSE(GetGfxDevice().IsValidState()) << "lost when asked";
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
+}
+
+// --screen WxH[@S]: points and a scale; the pixel sides are checked too.
+TEST(HeadlessPlayerScreenOption, PointsAndAScale)
+{
+    struct Row
+    {
+        const char* text;
+        bool accepted;
+        int32_t width, height;
+        double scale;
+    };
+    const Row rows[] = {
+        {"640x1136", true, 640, 1136, 1.0},       {"320x240@2", true, 320, 240, 2.0}, {"375x667@1.5", true, 375, 667, 1.5},
+        {"320x240@", false, 0, 0, 0.0},           {"320x240@0", false, 0, 0, 0.0},    {"320x240@-2", false, 0, 0, 0.0},
+        {"320x240@9", false, 0, 0, 0.0},          {"320x240@nan", false, 0, 0, 0.0},  {"320x240@2x", false, 0, 0, 0.0},
+        {"320x240x", false, 0, 0, 0.0},           {"0x10", false, 0, 0, 0.0},         {"16384x16384@2", false, 0, 0, 0.0},
+        {"16384x16384", true, 16384, 16384, 1.0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        int32_t width = -1, height = -1;
+        double scale = -1.0;
+        EXPECT_EQ(ParseScreenOption(row.text, width, height, scale), row.accepted);
+        if (!row.accepted)
+        {
+            EXPECT_EQ(width, -1) << "nothing written";
+            continue;
+        }
+        EXPECT_EQ(width, row.width);
+        EXPECT_EQ(height, row.height);
+        EXPECT_DOUBLE_EQ(scale, row.scale);
+    }
+    EXPECT_EQ(ScreenPixels(375, 1.5), 563);
+}
+
+// The presented frames are the main screen's pixels: points times the scale.
+TEST_F(HeadlessPlayerTest, TheScreenOptionSizesThePresentedFramesInPixels)
+{
+    const std::string frames = m_Folder.Path() + "/scaled";
+    const ProcessResult result =
+        Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "2", "--gfx", "gles", "--frames-out", frames, "--screen", "320x240@2"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EAGL::Image image;
+    EAGL::PNGText text;
+    std::string error;
+    ASSERT_TRUE(EAGL::ReadPNGFile(frames + "/frame-00001.png", image, text, error)) << error;
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
 }
 
 TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)
@@ -1091,9 +1143,9 @@ TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAnd
     // Without Game Center the authentication fails and the score is refused
     // at once, without a request; the failing fake answers failure.
     const Run runs[] = {
-        {"signed in", "physics2d,gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
-        {"no game center", "physics2d", {}},
-        {"failing", "physics2d,gamecenter-fail", {}},
+        {"signed in", "gamecenter", {"authenticated 1", "gamecenter: score 7 'board'"}},
+        {"no game center", nullptr, {}},
+        {"failing", "gamecenter-fail", {}},
     };
     for (const Run& run : runs)
     {
@@ -1101,8 +1153,11 @@ TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAnd
         const std::string preferences = m_Folder.Path() + "/prefs-" + std::to_string(m_Runs);
         std::filesystem::create_directories(preferences);
         setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
-        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touch",
-                                              "2 320 568 down", "--touch", "4 320 568 up", "--fake", run.fakes});
+        std::vector<std::string> arguments = {"--bundle", bundle,    "--frames",       "5",       "--dt",        "0.02", "--screen",
+                                              "640x1136", "--touch", "2 320 568 down", "--touch", "4 320 568 up"};
+        if (run.fakes != nullptr)
+            arguments.insert(arguments.end(), {"--fake", run.fakes});
+        const ProcessResult result = RunPlay(arguments);
         unsetenv("KORVA_PREFERENCES_PATH");
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
@@ -1149,8 +1204,8 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
     // A tap counted from the first load of the scene: down in frame 3, up in 4.
     const std::string script = m_Folder.Path() + "/touches.txt";
     std::ofstream(script) << "# a tap after the first load\nafter scene Input\n2 320 568 tap\n";
-    const ProcessResult tapped = RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touches", script,
-                                          "--fake", "physics2d,gamecenter"});
+    const ProcessResult tapped =
+        RunPlay({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--screen", "640x1136", "--touches", script, "--fake", "gamecenter"});
     EXPECT_EQ(tapped.exitCode, 0) << tapped.out << tapped.err;
     EXPECT_NE(tapped.out.find("OnPress\nOnHoverEnter\nOnHoverStay\n"), std::string::npos) << tapped.out;
     EXPECT_NE(tapped.out.find("OnReleaseOnTarget\nOnRelease\nOnHoverStay\n"), std::string::npos) << tapped.out;
@@ -1298,7 +1353,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
         const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches",
-                                                         KORVA_PROGRESS_TOUCHES, "--fake", "physics2d,audio,analytics,gamecenter,log"});
+                                                         KORVA_PROGRESS_TOUCHES, "--fake", "audio,analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = lines;
@@ -1337,7 +1392,7 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
     const std::string bundle = BuildProbe("level-flow", KORVA_PLAY_MANAGED, false, false, KORVA_LEVEL_FLOW_DESCRIPTION);
     const RunFolders folders = NewRunFolders("level-flow");
     const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "700", "--dt", "0.02", "--touches",
-                                                     KORVA_LEVEL_FLOW_TOUCHES, "--fake", "physics2d,analytics,gamecenter,log,scenes"});
+                                                     KORVA_LEVEL_FLOW_TOUCHES, "--fake", "analytics,gamecenter,log,scenes"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     std::vector<std::string> lines = WithoutPrintedLogEntries(LinesAfterTheVersion(result.out, exceptions));
@@ -1348,20 +1403,16 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
         "scene: loaded 'Level1'",
         "gamecenter: banner 1",
         "log: Game Center: signed in",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 1 'best_level'",
         "analytics: Level1_complete",
         "log: Game Center: score reported",
         "scene: loaded 'Level2'",
-        "trigger: 'Piece' and 'Wall'",
         "analytics: Level2_fail",
         "scene: loaded 'Level2'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 2 'best_level'",
         "analytics: Level2_complete",
         "log: Game Center: score reported",
         "scene: loaded 'Level3'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 3 'best_level'",
         "analytics: Level3_complete",
         "gamecenter: progress 'achievement_level_8' 100",
@@ -1437,7 +1488,7 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         if (run.muted)
             std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
-                                              "--dt",     "0.02", "--fake",   "physics2d,audio,gamecenter,log,scenes,shortcuts"};
+                                              "--dt",     "0.02", "--fake",   "audio,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -1499,22 +1550,18 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
     // the script's own lines.
     const std::vector<std::string> levels = {
         "scene: loaded 'Level1'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 1 'best_level'",
         "shortcut: installed 'Level 02'",
         "analytics: Level1_complete",
         "log: Game Center: score reported",
         "scene: loaded 'Level2'",
-        "trigger: 'Piece' and 'Wall'",
         "analytics: Level2_fail",
         "scene: loaded 'Level2'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 2 'best_level'",
         "shortcut: installed 'Level 03'",
         "analytics: Level2_complete",
         "log: Game Center: score reported",
         "scene: loaded 'Level3'",
-        "trigger: 'Piece' and 'Pickup'",
         "gamecenter: score 3 'best_level'",
         "shortcut: installed 'Level 04'",
         "analytics: Level3_complete",
@@ -1554,7 +1601,7 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
         SCOPED_TRACE(run.name);
         const RunFolders folders = NewRunFolders("levels");
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1500",
-                                              "--dt",     "0.02", "--fake",   "physics2d,analytics,gamecenter,log,scenes,shortcuts"};
+                                              "--dt",     "0.02", "--fake",   "analytics,gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -1724,4 +1771,46 @@ TEST_F(HeadlessPlayerTest, TheBuildSettingsGraphicsAPIsChooseTheRenderingAPI)
     std::string error;
     EXPECT_FALSE(ParseDataDescription("graphicsAPIs 11 es3\n", "apis.txt", description, error));
     EXPECT_EQ(error, "apis.txt:1: expected a graphics API number, found 'es3'");
+}
+
+// --audio-out: the kit's WAV driver on the stepped frame clock, as long as the
+// run; disabled audio reaches no kit and writes nothing; an output that cannot
+// open falls back to the null output.
+TEST_F(HeadlessPlayerTest, TheAudioOutputIsAWavOfTheRunsLength)
+{
+    const std::string settings = "set AudioManager m_SampleRate 48000\nset AudioManager m_DSPBufferSize 480\n";
+    const std::string bundle = Build("audio", settings);
+    const std::string wav = m_Folder.Path() + "/run.wav";
+    const ProcessResult result = Run({"--bundle", bundle, "--frames", "120", "--dt", "0.02", "--audio-out", wav});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::ifstream file(wav, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 44u);
+    uint16_t channels = 0;
+    uint32_t rate = 0;
+    uint16_t bits = 0;
+    uint32_t dataBytes = 0;
+    std::memcpy(&channels, bytes.data() + 22, 2);
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    std::memcpy(&bits, bytes.data() + 34, 2);
+    std::memcpy(&dataBytes, bytes.data() + 40, 4);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(rate, 48000u);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(dataBytes, 115200u * 4);
+    EXPECT_EQ(bytes.size(), 44u + 115200u * 4);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos) << "nothing plays yet";
+
+    const std::string disabled = Build("silent", settings + "set AudioManager m_DisableAudio true\n");
+    const std::string none = m_Folder.Path() + "/none.wav";
+    const ProcessResult off = Run({"--bundle", disabled, "--frames", "5", "--dt", "0.02", "--audio-out", none});
+    EXPECT_EQ(off.exitCode, 0) << off.out << off.err;
+    EXPECT_FALSE(PathExists(none));
+
+    const ProcessResult folder = Run({"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--audio-out", m_Folder.Path()});
+    EXPECT_EQ(folder.exitCode, 0) << folder.out << folder.err;
+    EXPECT_NE(folder.out.find("FMOD failed to initialize the output device, attempting to initialize the null output."), std::string::npos)
+        << folder.out;
+
+    EXPECT_EQ(Run({"--bundle", bundle, "--audio-out"}).exitCode, 2);
 }

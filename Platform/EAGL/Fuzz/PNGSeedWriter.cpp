@@ -45,7 +45,7 @@ SeedCorpus MakePNGSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(PNGSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakePNGSeeds(); });
 }

@@ -28,7 +28,7 @@ SeedCorpus MakeSoundSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(SoundSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeSoundSeeds(); });
 }

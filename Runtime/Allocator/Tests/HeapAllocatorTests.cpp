@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/AddressTracker.h"
 #include "Runtime/Allocator/DebugAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/HeapPoison.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/KorvaDefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
@@ -19,6 +20,16 @@
 
 namespace
 {
+// The layout tests read and write the allocators' own bytes, which the address
+// sanitizer sees as poisoned; volatile, so that no memcpy replaces the loop.
+KORVA_HEAP_UNCHECKED void CopyAllocatorBytes(void* to, const void* from, size_t size)
+{
+    volatile char* out = static_cast<volatile char*>(to);
+    const volatile char* in = static_cast<const volatile char*>(from);
+    for (size_t i = 0; i < size; ++i)
+        out[i] = in[i];
+}
+
 using DefaultAllocator = KorvaDefaultAllocator<LowLevelAllocator>;
 using HeapAllocator = DynamicHeapAllocator<LowLevelAllocator>;
 
@@ -63,18 +74,22 @@ TEST(DefaultAllocator, PaddedBlockLayout)
         ASSERT_NE(user, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(user) % c.alignment, 0u) << c.size << "/" << c.alignment;
         uint64_t header;
-        memcpy(&header, user - 8, 8);
+        CopyAllocatorBytes(&header, user - 8, 8);
         EXPECT_EQ(header >> 1, c.size);
         EXPECT_EQ(allocator.GetPtrSize(user), c.size);
         if ((header & 1) != 0)
         {
             uint32_t pad;
-            memcpy(&pad, user - 12, 4);
+            CopyAllocatorBytes(&pad, user - 12, 4);
             ASSERT_GE(pad, 4u);
             ASSERT_LT(pad, c.alignment);
             char* system = user - 8 - pad;
             for (uint32_t i = 0; i < pad - 4; ++i)
-                EXPECT_EQ(static_cast<uint8_t>(system[i]), 0xAA);
+            {
+                uint8_t filler = 0;
+                CopyAllocatorBytes(&filler, system + i, 1);
+                EXPECT_EQ(filler, 0xAA);
+            }
             // A 16-aligned system block and a 16-aligned 40-byte request: an
             // 8-byte pad, header 81.
             if (c.size == 40 && c.alignment == 16 && reinterpret_cast<uintptr_t>(system) % 16 == 0)
@@ -456,11 +471,11 @@ TEST(DynamicHeapAllocator, CheckIntegrityReportsCorruption)
     EXPECT_TRUE(heap.CheckIntegrity());
     // Clear the free bit of the freed block's size word.
     uint64_t sizeWord;
-    memcpy(&sizeWord, a - 8, 8);
+    CopyAllocatorBytes(&sizeWord, a - 8, 8);
     const uint64_t corrupt = sizeWord & ~uint64_t(1);
-    memcpy(a - 8, &corrupt, 8);
+    CopyAllocatorBytes(a - 8, &corrupt, 8);
     EXPECT_FALSE(heap.CheckIntegrity());
-    memcpy(a - 8, &sizeWord, 8);
+    CopyAllocatorBytes(a - 8, &sizeWord, 8);
     EXPECT_TRUE(heap.CheckIntegrity());
     heap.Deallocate(b);
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/HeapPoison.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -329,5 +330,62 @@ TEST(MemoryManager, FrameMaintenanceReachesTheJobAllocator)
     EXPECT_EQ(log.CountContaining("more than 4 frames old", kLogTypeWarning), 1);
     FreeWithLabel(p, MemLabel::TempJobAlloc);
     Manager().ThreadFrameMaintenance();
+}
+// The engine's heap is visible to the address sanitizer: a read just past a
+// block, or of a freed one, is reported however the block was carved.
+struct OverreadCase
+{
+    const char* source;
+    void* (*allocate)();
+    void (*release)(void*);
+    size_t offset;
+};
+
+DynamicHeapAllocator<LowLevelAllocator>& PoolHeap()
+{
+    static auto* heap = new DynamicHeapAllocator<LowLevelAllocator>(0x10000, 0, true, "PoolHeap");
+    return *heap;
+}
+
+const OverreadCase kOverreadCases[] = {
+    {"new[]", [] { return static_cast<void*>(new char[10]); }, [](void* p) { delete[] static_cast<char*>(p); }, 10},
+    {"MallocWithLabel", [] { return MallocWithLabel(10, 16, MemLabel::Default); }, [](void* p) { FreeWithLabel(p, MemLabel::Default); },
+     10},
+    {"TempAlloc", [] { return MallocWithLabel(10, 16, MemLabel::TempAlloc); }, [](void* p) { FreeWithLabel(p, MemLabel::TempAlloc); }, 10},
+    {"TempJobAlloc", [] { return MallocWithLabel(10, 16, MemLabel::TempJobAlloc); },
+     [](void* p) { FreeWithLabel(p, MemLabel::TempJobAlloc); }, 10},
+    {"pool block", [] { return PoolHeap().Allocate(10, 16); }, [](void* p) { PoolHeap().Deallocate(p); }, 10},
+    {"pool block, 5 past", [] { return PoolHeap().Allocate(10, 16); }, [](void* p) { PoolHeap().Deallocate(p); }, 15},
+    {"pool block, 64 past", [] { return PoolHeap().Allocate(10, 16); }, [](void* p) { PoolHeap().Deallocate(p); }, 74},
+    {"large block", [] { return PoolHeap().Allocate(0x8000 + 10, 16); }, [](void* p) { PoolHeap().Deallocate(p); }, 0x8000 + 10},
+};
+
+TEST(MemoryManager, SanitizerSeesReadsPastAndAfterFree)
+{
+    if (!HeapPoison::kEnabled)
+        GTEST_SKIP() << "built without the address sanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const OverreadCase& c : kOverreadCases)
+    {
+        SCOPED_TRACE(c.source);
+        EXPECT_DEATH(
+            {
+                volatile char* p = static_cast<char*>(c.allocate());
+                p[0] = 1;
+                (void)p[c.offset];
+            },
+            "AddressSanitizer");
+        EXPECT_DEATH(
+            {
+                void* block = c.allocate();
+                c.release(block);
+                (void)static_cast<volatile char*>(block)[0];
+            },
+            "AddressSanitizer");
+        // Without the stray reads the blocks are ordinary.
+        char* p = static_cast<char*>(c.allocate());
+        memset(p, 7, 10);
+        c.release(p);
+    }
 }
 } // namespace

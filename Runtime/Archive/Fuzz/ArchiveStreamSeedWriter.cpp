@@ -3,7 +3,7 @@
 #include "Runtime/Archive/Fuzz/ArchiveStreamFuzzer.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ArchiveStreamSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeArchiveStreamSeedCorpus(); });
 }

@@ -9,7 +9,7 @@
 #include "tools/FuzzSupport/FuzzSupport.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(CacheInfoSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

@@ -56,7 +56,7 @@ SeedCorpus MakeSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(AssetBundleStreamSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeSeeds(); });
 }

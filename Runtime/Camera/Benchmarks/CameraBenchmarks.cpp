@@ -1,13 +1,15 @@
 // The camera's conversions beside glm on the same matrices and viewport in the
 // same run: Camera::ScreenPointToRay against two glm::unProject calls (the ray's
-// two points) and Camera::WorldToScreenPoint against glm::project, with the
-// camera's integer pixel rect alone beside them (the camera takes it from its
-// target on every call; glm is handed the viewport). The render
+// two points) and Camera::WorldToScreenPoint against glm::project, each pair
+// first checked to give the same answer, with the camera's integer pixel rect
+// alone beside them (the camera checks its target on every call; glm is handed
+// the viewport). The render
 // manager's pass over 100 cameras with empty cull and render against a loop
 // over a std::vector of the same 100 camera pointers.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -70,9 +72,46 @@ GlmView GlmViewOf(Camera& camera)
             glm::vec4(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height))};
 }
 
+// Both sides of a pair must give the same answer on the same matrices, or the
+// ratio compares different work. The camera's depth is the distance along the
+// view direction, the camera-space depth of glm's first product.
+bool SameScreenPoints(Camera& camera)
+{
+    const GlmView v = GlmViewOf(camera);
+    for (float z = 0.0f; z < 100.0f; z += 12.5f)
+    {
+        const Vector3f screen = camera.WorldToScreenPoint(Vector3f(3.0f, -1.0f, z));
+        const glm::vec3 expected = glm::project(glm::vec3(3.0f, -1.0f, z), v.view, v.projection, v.viewport);
+        const float depth = -(v.view * glm::vec4(3.0f, -1.0f, z, 1.0f)).z;
+        if (std::fabs(screen.x - expected.x) > 1e-3f || std::fabs(screen.y - expected.y) > 1e-3f || std::fabs(screen.z - depth) > 1e-3f)
+            return false;
+    }
+    return true;
+}
+
+bool SameRays(Camera& camera)
+{
+    const GlmView v = GlmViewOf(camera);
+    for (float x = 0.0f; x < 1000.0f; x += 125.0f)
+    {
+        const Ray ray = camera.ScreenPointToRay(Vector2f(x, 300.0f));
+        const glm::vec3 nearPoint = glm::unProject(glm::vec3(x, 300.0f, 0.0f), v.view, v.projection, v.viewport);
+        const glm::vec3 farPoint = glm::unProject(glm::vec3(x, 300.0f, 1.0f), v.view, v.projection, v.viewport);
+        const glm::vec3 direction = glm::normalize(farPoint - nearPoint);
+        const Vector3f d = ray.m_Direction;
+        const Vector3f o = ray.m_Origin;
+        if (std::fabs(d.x - direction.x) > 1e-4f || std::fabs(d.y - direction.y) > 1e-4f || std::fabs(d.z - direction.z) > 1e-4f ||
+            glm::length(glm::vec3(o.x, o.y, o.z) - nearPoint) > 1e-3f)
+            return false;
+    }
+    return true;
+}
+
 void BM_CameraScreenPointToRay(benchmark::State& state)
 {
     Camera& camera = *Engine().cameras[0];
+    if (!SameRays(camera))
+        state.SkipWithError("the camera's rays differ from glm::unProject's");
     float x = 0.0f;
     for (auto _ : state)
     {
@@ -101,6 +140,8 @@ BENCHMARK(BM_GlmUnProjectRay);
 void BM_CameraWorldToScreenPoint(benchmark::State& state)
 {
     Camera& camera = *Engine().cameras[0];
+    if (!SameScreenPoints(camera))
+        state.SkipWithError("the camera's screen points differ from glm::project's");
     float z = 0.0f;
     for (auto _ : state)
     {

@@ -68,6 +68,22 @@ TEST(CameraStoredForm, TheOldFieldNameIsReadAsOrthographic)
     DestroySingleObject(&camera);
 }
 
+// Reading the stored form sets the normalized rect without its setter; the
+// pixel rect the camera kept must not outlive it.
+TEST(CameraStoredForm, AReadNormalizedRectReachesThePixelRect)
+{
+    Camera& source = MakeLooseCamera();
+    source.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    MemoryStream stream;
+    stream.Write(source, kTransferSkipGameObjectReference);
+    Camera& camera = MakeLooseCamera();
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(0.0f, 0.0f, 1024.0f, 768.0f));
+    stream.Read(camera, kTransferSkipGameObjectReference);
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(512.0f, 384.0f, 512.0f, 384.0f));
+    for (Camera* c : {&source, &camera})
+        DestroySingleObject(c);
+}
+
 TEST(CameraStoredForm, CheckConsistencyClampsPathAndPlanes)
 {
     struct Case

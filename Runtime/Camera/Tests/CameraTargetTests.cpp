@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -106,5 +110,81 @@ TEST_F(CameraTargetTest, DestroyingACameraReleasesItsTargetTexture)
     Destroy(*camera.GetGameObjectPtr());
     EXPECT_EQ(m_Textures.released, (std::vector<const Object*>{&texture}));
     EXPECT_TRUE(Manager().GetOffscreenCameras().empty());
+}
+// The camera keeps its pixel rect between calls; whatever it was worked out
+// from (the screen, a texture's size, a surface's, the normalized rect) must
+// show at the next call, in the conversions too.
+TEST_F(CameraTargetTest, ThePixelRectFollowsWhatItIsWorkedOutFrom)
+{
+    Camera& camera = MakeCamera("Eye");
+    camera.SetNormalizedViewportRect(Rectf(0.25f, 0.0f, 0.5f, 1.0f));
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(256.0f, 0.0f, 512.0f, 768.0f)) << "the headless screen";
+
+    CreateScreenManager();
+    GetScreenManager().RequestResolution(202, 100);
+    GetScreenManager().ApplyPendingResolutionRequest();
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(50.5f, 0.0f, 101.0f, 100.0f));
+    const RectInt r = camera.GetPixelRectInt();
+    EXPECT_EQ((std::vector<int32_t>{r.x, r.y, r.width, r.height}), (std::vector<int32_t>{51, 0, 101, 100}));
+    EXPECT_FLOAT_EQ(camera.WorldToScreenPoint(Vector3f(0.0f, 0.0f, 10.0f)).x, 101.5f) << "the centre of the integer rect";
+    GetScreenManager().RequestResolution(400, 100);
+    GetScreenManager().ApplyPendingResolutionRequest();
+    EXPECT_FLOAT_EQ(camera.WorldToScreenPoint(Vector3f(0.0f, 0.0f, 10.0f)).x, 200.0f);
+    DestroyScreenManager();
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(256.0f, 0.0f, 512.0f, 768.0f));
+
+    Object& texture = MakeRenderTexture(64, 32);
+    camera.SetTargetTexture(&texture);
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(16.0f, 0.0f, 32.0f, 32.0f));
+    m_Textures.textures[&texture].width = 128;
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(32.0f, 0.0f, 64.0f, 32.0f)) << "the texture resized";
+    EXPECT_FLOAT_EQ(camera.ScreenToViewportPoint(Vector3f(64.0f, 16.0f, 0.0f)).x, 0.5f);
+
+    RenderSurfaceBase color{};
+    color.width = 40;
+    color.height = 10;
+    RenderSurfaceHandle handle = &color;
+    camera.SetTargetTexture(nullptr);
+    camera.SetTargetBuffers(nullptr, 1, &handle, nullptr, nullptr);
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(10.0f, 0.0f, 20.0f, 10.0f));
+    color.width = 80;
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(20.0f, 0.0f, 40.0f, 10.0f)) << "the surface resized";
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.5f, 1.0f, 0.5f));
+    EXPECT_EQ(camera.GetPixelRect(), Rectf(0.0f, 5.0f, 80.0f, 5.0f));
+}
+} // namespace
+
+namespace
+{
+// What a display's disconnect uses: the cameras drawing into either of its
+// surfaces are found and set back to the given buffers.
+TEST_F(CameraTargetTest, CamerasDrawingIntoASurfaceAreFoundAndReset)
+{
+    Camera& colorUser = MakeCamera("Colour");
+    Camera& depthUser = MakeCamera("Depth");
+    Camera& other = MakeCamera("Other");
+    RenderSurfaceBase surfaces[3] = {};
+    RenderSurfaceHandle color = &surfaces[0];
+    RenderSurfaceHandle elsewhere = &surfaces[2];
+    colorUser.SetTargetBuffers(nullptr, 1, &color, nullptr, nullptr);
+    depthUser.SetTargetBuffers(nullptr, 1, &elsewhere, &surfaces[1], nullptr);
+    other.SetTargetBuffers(nullptr, 1, &elsewhere, nullptr, nullptr);
+
+    CameraPage& page = GetCameraPage();
+    std::vector<Camera*> found;
+    page.FindCamerasDrawingInto(&surfaces[0], &surfaces[1], found);
+    std::sort(found.begin(), found.end());
+    std::vector<Camera*> expected{&colorUser, &depthUser};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    found.clear();
+    page.FindCamerasDrawingInto(nullptr, nullptr, found);
+    EXPECT_TRUE(found.empty()) << "null matches no camera on the back buffer";
+
+    for (Camera* camera : expected)
+        page.CameraSetTargetBuffers(*camera, nullptr, nullptr);
+    EXPECT_EQ(colorUser.GetTargetColorBuffer(0), nullptr);
+    EXPECT_EQ(depthUser.GetTargetDepthBuffer(), nullptr);
+    EXPECT_EQ(other.GetTargetColorBuffer(0), elsewhere);
 }
 } // namespace

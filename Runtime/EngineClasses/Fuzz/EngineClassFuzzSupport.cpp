@@ -28,6 +28,7 @@
 
 KORVA_IMPLEMENT_OBJECT_CLASS(FuzzBehaviour)
 KORVA_IMPLEMENT_OBJECT_CLASS(FuzzAsset)
+KORVA_IMPLEMENT_OBJECT_CLASS(FuzzCurveAsset)
 
 namespace
 {
@@ -50,6 +51,7 @@ void RegisterFuzzClasses(ClassRegistry& registry, void*)
 {
     RegisterFuzzClass<FuzzBehaviour>(registry, kFuzzBehaviourClassID, "FuzzBehaviour");
     RegisterFuzzClass<FuzzAsset>(registry, kFuzzAssetClassID, "FuzzAsset");
+    RegisterFuzzClass<FuzzCurveAsset>(registry, kFuzzCurveAssetClassID, "FuzzCurveAsset");
 }
 
 // Build settings of another engine end the player; here the read just stops.
@@ -70,6 +72,7 @@ void StartEngineClassFuzzing()
     RegisterDefaultTypeConverters();
     RegisterObjectTransferFunctions(kFuzzBehaviourClassID, ObjectTransfersOf<FuzzBehaviour>::Get());
     RegisterObjectTransferFunctions(kFuzzAssetClassID, ObjectTransfersOf<FuzzAsset>::Get());
+    RegisterObjectTransferFunctions(kFuzzCurveAssetClassID, ObjectTransfersOf<FuzzCurveAsset>::Get());
     RegisterGameManagerTransferFunctions();
 
     dynamic_array<const ClassRecord*> all(MemLabel::TempAlloc);
@@ -95,6 +98,7 @@ void StopEngineClassFuzzing()
     s_Classes.clear();
     UnregisterGameManagerTransferFunctions();
     UnregisterObjectTransferFunctions(kFuzzAssetClassID);
+    UnregisterObjectTransferFunctions(kFuzzCurveAssetClassID);
     UnregisterObjectTransferFunctions(kFuzzBehaviourClassID);
     ClearTypeConverters();
     CleanupEngineClasses();

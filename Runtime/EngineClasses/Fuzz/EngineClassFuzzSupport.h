@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Behaviours/Behaviour.h"
+#include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Tags/NamedObject.h"
 
@@ -23,6 +24,7 @@ struct SerializedFileWriterSettings;
 
 constexpr int32_t kFuzzBehaviourClassID = 1310;
 constexpr int32_t kFuzzAssetClassID = 1311;
+constexpr int32_t kFuzzCurveAssetClassID = 1312;
 
 // Behaviour's stored form in a class that can be made (Behaviour leaves
 // entering its service to the concrete classes), naming an object of its scene
@@ -66,6 +68,24 @@ public:
 
     int32_t m_Value = 0;
     PPtr<Object> m_Next;
+};
+
+// An asset holding an animation curve, so that the curve's stored form is read
+// in every transfer kind.
+class FuzzCurveAsset : public NamedObject
+{
+    KORVA_DECLARE_OBJECT_CLASS(FuzzCurveAsset, NamedObject)
+
+public:
+    FuzzCurveAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        NamedObject::Transfer(transfer);
+        transfer.Transfer(m_Curve, "m_Curve");
+    }
+
+    AnimationCurve m_Curve;
 };
 
 // Once per process: the engine classes (with FuzzBehaviour), the transfers of

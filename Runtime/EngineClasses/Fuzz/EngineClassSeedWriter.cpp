@@ -1,13 +1,14 @@
 // Writes the engine-class entry's seed corpus: objects made as code makes them
 // (a game object with a transform and a child, a rect transform, a behaviour,
-// a camera, the graphics settings, the tag manager, every manager, 2D textures
-// of every CPU format and a few compressed ones), written by their own write
-// transfers, in each read the entry knows; and 2D textures in the stored
-// form's version 1.
+// a curve, the audio settings, a camera, the graphics settings, the tag manager,
+// every manager, 2D textures of every CPU format and a few compressed ones),
+// written by their own write transfers, in each read the entry knows; and 2D
+// textures in the stored form's version 1.
 
 #include <tuple>
 #include <vector>
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -59,6 +61,23 @@ std::vector<Object*> MakeObjects()
     objects = {root, &root->GetTransform(), child, &child->GetTransform(), panel, &rect};
     if (behaviour != nullptr)
         objects.push_back(behaviour);
+    // A curve of three keys, and audio settings away from their defaults.
+    if (FuzzCurveAsset* curve = static_cast<FuzzCurveAsset*>(Make(FuzzCurveAsset::GetClassRecordStatic())))
+    {
+        curve->m_Curve.AddKey(Keyframe(0.0f, 1.0f, 0.5f, -0.5f));
+        curve->m_Curve.AddKey(Keyframe(1.0f, 2.0f, 0.25f, 0.75f));
+        curve->m_Curve.AddKey(Keyframe(2.5f, -3.0f, 1.5f, 2.5f));
+        curve->m_Curve.SetRotationOrder(2);
+        objects.push_back(curve);
+    }
+    if (const ClassRecord* audioRecord = FindClassByClassID(AudioManager::kClassID))
+        if (AudioManager* audio = dynamic_cast<AudioManager*>(Make(*audioRecord)))
+        {
+            audio->SetRawSettings(0.5f, 2.0f, 1.5f, 5, 48000, 480, 128, 16);
+            audio->SetVirtualizeEffects(false);
+            objects.push_back(audio);
+        }
+
     // A camera and graphics settings away from their defaults.
     if (Object* made = Make(Camera::GetClassRecordStatic()))
     {
@@ -183,7 +202,7 @@ SeedCorpus MakeSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(EngineClassSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeSeeds(); });
 }

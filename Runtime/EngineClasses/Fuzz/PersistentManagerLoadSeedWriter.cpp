@@ -160,7 +160,7 @@ SeedCorpus MakeSceneLoadSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(PersistentManagerLoadSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>& options)

@@ -4,7 +4,7 @@
 #include "Runtime/Files/Fuzz/MemoryFileSystemFuzzer.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(MemoryFileSystemSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

@@ -191,6 +191,8 @@ public:
     static int GetUsableMipCount(uint32_t formatIndex, int dimension, int mipCount);
     // Storage for the texture; answers the usable mip count.
     int AllocateTexture(uint32_t name, int dimension, uint32_t formatIndex, int mipCount, int width, int height, int depth);
+    // GL_TEXTURE_SWIZZLE_R/G/B/A from a swizzle record (GLESTranslationTables::Swizzle).
+    void SetTextureSwizzle(uint32_t name, int dimension, uint32_t swizzle);
     // One level of one face (cube) or layer (arrays); 3D textures over the whole depth.
     void UploadTextureLevel(uint32_t name, int dimension, int face, uint32_t formatIndex, int level, int width, int height, int depth,
                             size_t byteSize, const void* data);

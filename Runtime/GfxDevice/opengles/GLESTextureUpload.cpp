@@ -128,6 +128,12 @@ bool UploadTextureGLES(GLESApi& api, const GLESTextureUploadRequest& request, GL
     if (request.dimension == 5 || request.dimension == 6 || (record.flags & kGLESFormatImmutable) != 0)
         result.mipCount = api.AllocateTexture(request.name, request.dimension, result.formatIndex, result.mipCount, request.width,
                                               request.height, request.depth);
+    // The swizzle of the record the texture is made with: a format converted
+    // on the CPU (BGR24 into RGB24) already has its channels in order, and its
+    // requested format's swizzle would swap them back.
+    const int32_t requested = request.format;
+    if (api.GetCaps()->gles.textureSwizzleMode == 2 && (requested == 1 || requested == 8 || requested == 9 || requested == 14))
+        api.SetTextureSwizzle(request.name, request.dimension, record.swizzle);
 
     // One scratch level serves every face and level.
     std::vector<uint8_t> scratch;

@@ -109,6 +109,17 @@ int GLESApi::AllocateTexture(uint32_t name, int dimension, uint32_t formatIndex,
     return usable;
 }
 
+void GLESApi::SetTextureSwizzle(uint32_t name, int dimension, uint32_t swizzle)
+{
+    const int unit = m_ActiveUnit;
+    ScopedTextureBinding binding(*this, unit, m_Units[unit].texture, m_Units[unit].dimension, name, dimension);
+    const GLenum target = m_Tables->GetTextureTarget(dimension);
+    const uint32_t* channels = GLESTranslationTables::Swizzle(swizzle);
+    static constexpr GLenum kChannels[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+    for (int i = 0; i < 4; ++i)
+        glTexParameteri(target, kChannels[i], static_cast<GLint>(channels[i]));
+}
+
 void GLESApi::UploadTextureLevel(uint32_t name, int dimension, int face, uint32_t formatIndex, int level, int width, int height, int depth,
                                  size_t byteSize, const void* data)
 {

@@ -526,6 +526,7 @@ void GfxDeviceGLES::ResetStateObjects()
     m_CurrentDepth = nullptr;
     m_CurrentStencil = nullptr;
     m_CurrentRaster = nullptr;
+    m_RequestedRaster = nullptr;
     m_SRGBWrite = false;
     // The GL shadow was reset with the capability off.
     m_SRGBWriteActive = false;
@@ -729,9 +730,12 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t ste
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 {
     if (state == nullptr)
-        state = m_CurrentRaster;
+        state = m_RequestedRaster != nullptr ? m_RequestedRaster : m_CurrentRaster;
     if (state == nullptr)
         return;
+    // The caller's state, before the overrides: what a forced cull mode or a
+    // global bias put back when they end.
+    m_RequestedRaster = state;
     GfxRasterState description = state->description;
     bool replaced = false;
     if (m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f)
@@ -790,9 +794,9 @@ void GfxDeviceGLES::SetOddNegativeScale(bool oddNegativeScale)
 void GfxDeviceGLES::SetForceCullMode(int32_t cullMode)
 {
     m_ForceCullMode = cullMode;
-    const DeviceRasterState* current = m_CurrentRaster;
+    const DeviceRasterState* requested = m_RequestedRaster != nullptr ? m_RequestedRaster : m_CurrentRaster;
     m_CurrentRaster = nullptr;
-    SetRasterState(current);
+    SetRasterState(requested);
 }
 
 void GfxDeviceGLES::SetSRGBWrite(bool enable)

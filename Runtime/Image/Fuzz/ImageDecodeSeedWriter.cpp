@@ -20,8 +20,10 @@ SeedInput MakeImageDecodeSeed(int32_t format, int32_t width, int32_t height, con
     for (size_t i = 0; i < formats.size(); ++i)
         if (formats[i] == format)
             index = static_cast<uint8_t>(i);
-    SeedInput seed = {index, static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1), x, y, w, h, 0x5A};
-    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    const uint8_t header[] = {index, static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1), x, y, w, h, 0x5A};
+    SeedInput seed;
+    AppendBytes(seed, header, sizeof(header));
+    AppendBytes(seed, bytes.data(), bytes.size());
     return seed;
 }
 
@@ -53,7 +55,7 @@ SeedCorpus MakeImageDecodeSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ImageDecodeSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeImageDecodeSeeds(); });
 }

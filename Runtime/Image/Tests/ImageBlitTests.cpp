@@ -215,7 +215,8 @@ TEST(ImageBlitTests, EveryFormatPairEqualsTheReference)
                 uint8_t argb[4];
                 const uint8_t* p = &card[static_cast<size_t>(i) * sourceBytes];
                 ReferenceExpand(p, sourceFormat, argb);
-                const ReferenceFloats floats = ReferenceLoadFloating(p, sourceFormat);
+                // Integer formats have no float channels to load (their shifts are bits).
+                const ReferenceFloats floats = floating ? ReferenceLoadFloating(p, sourceFormat) : ReferenceFloats{};
                 ReferenceReduce(argb, floating ? &floats : nullptr, destinationFormat,
                                 &expected[static_cast<size_t>(i) * destinationBytes]);
             }

@@ -55,35 +55,14 @@ protected:
         GLESApi& gl = m_Gles.Api();
         m_Renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
         m_Version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
-        const GLuint vertex = Compile(GL_VERTEX_SHADER, kOracleVertex);
-        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kOracleFragment);
-        m_Program = gl.glCreateProgram();
-        gl.glAttachShader(m_Program, vertex);
-        gl.glAttachShader(m_Program, fragment);
-        gl.glLinkProgram(m_Program);
-        GLint linked = 0;
-        gl.glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
-        ASSERT_EQ(linked, GL_TRUE) << Describe();
-        gl.glDeleteShader(vertex);
-        gl.glDeleteShader(fragment);
+        m_Program = m_Gles.LinkRawProgram(kOracleVertex, kOracleFragment);
+        ASSERT_NE(m_Program, 0u) << Describe();
     }
     void TearDown() override
     {
         if (m_Program != 0)
             m_Gles.Api().glDeleteProgram(m_Program);
         m_Gles.Stop();
-    }
-
-    GLuint Compile(GLenum stage, const char* text)
-    {
-        GLESApi& gl = m_Gles.Api();
-        const GLuint shader = gl.glCreateShader(stage);
-        gl.glShaderSource(shader, 1, &text, nullptr);
-        gl.glCompileShader(shader);
-        GLint compiled = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        EXPECT_EQ(compiled, GL_TRUE) << Describe();
-        return shader;
     }
 
     std::string Describe() const { return "GL_RENDERER " + m_Renderer + ", GL_VERSION " + m_Version; }

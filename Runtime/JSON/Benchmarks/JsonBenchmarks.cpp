@@ -20,10 +20,13 @@
 // printing 10,000 members (the library's SAX writer as the floor).
 //
 // Ratios measured (5 repetitions, min / median / max, ours over the peer):
-// copying parse 1.95 / 2.25 / 2.43 against the plain allocator and 2.70 / 2.78 /
-// 3.01 against the pool (the validation of UTF-8, the iterative parse, the depth
-// and surrogate checks and a memory-manager block per node); in place 2.73 /
-// 3.93 / 4.32 against the pool, and in place over copying 0.55 / 0.78 / 0.84;
+// copying parse 2.28 / 2.32 / 2.35 against the plain allocator and 2.79 / 2.80 /
+// 2.82 against the pool (the validation of UTF-8, the iterative parse, the depth
+// and surrogate checks, a memory-manager block per node, and every number read
+// from its text correctly rounded where the peer's conversion is off by an ulp
+// or two); in place 4.16 / 4.57 / 4.90 against the pool (also a look for numbers
+// past the double range first, since the parse changes the text), and in place
+// over copying 0.85 / 0.87 / 0.93;
 // record reads 1.19 / 1.23 / 1.51 against FindMember + GetInt; building and
 // printing 0.88 / 0.97 / 1.48 against a Document, 2.97 / 4.29 / 5.31 over the SAX floor.
 namespace

@@ -3,10 +3,12 @@
 // both ways, and what our writer printed parses and reads back to the same text.
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "Runtime/JSON/Fuzz/JsonFuzzRecord.h"
+#include "Runtime/JSON/Fuzz/JsonWrittenTexts.h"
 #include "Runtime/JSON/JsonReadTransfer.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
@@ -26,10 +28,10 @@ void StartJsonFuzzOnce()
     SilenceEngineConsole();
 }
 
-// A text read into a fresh record, written back compact.
-std::string ReadAndWrite(char* text, bool inPlace, uint32_t flags)
+// A text of its length read into a fresh record, written back compact.
+std::string ReadAndWrite(char* text, size_t length, bool inPlace, uint32_t flags)
 {
-    JsonReadTransfer reader(text, flags, MemLabel::TempAlloc, inPlace);
+    JsonReadTransfer reader(text, length, flags, MemLabel::TempAlloc, inPlace);
     JsonFuzzRecord record;
     record.Transfer(reader);
     KORVA_FUZZ_CHECK(reader.GetCurrentNode() == &reader.GetRoot(), "reads restore the current node");
@@ -51,17 +53,21 @@ KORVA_FUZZ_ENTRY(JsonReadFuzzer)(const uint8_t* data, size_t size)
     StartJsonFuzzOnce();
     if (size > kJsonFuzzMaxText)
         return 0;
-    std::vector<char> text(data, data + size);
-    text.push_back('\0');
+    // An exact-size block without a terminator: the sanitizer sees a read past
+    // the text's end.
+    std::unique_ptr<char[]> text(new char[size == 0 ? 1 : size]);
+    if (size != 0)
+        std::memcpy(text.get(), data, size);
     const uint32_t flags = size > 0 && (data[0] & 1) != 0 ? uint32_t(kJsonTransferSkipFlagged) : 0u;
-    const std::string copied = ReadAndWrite(text.data(), false, flags);
-    const std::string inPlace = ReadAndWrite(text.data(), true, flags);
+    const std::string copied = ReadAndWrite(text.get(), size, false, flags);
+    const std::string inPlace = ReadAndWrite(text.get(), size, true, flags);
     KORVA_FUZZ_CHECK(copied == inPlace, "both parses read the same");
 
-    // Our own text parses, and reading it back changes nothing more.
-    std::vector<char> written(copied.begin(), copied.end());
-    written.push_back('\0');
-    const std::string again = ReadAndWrite(written.data(), false, flags);
-    KORVA_FUZZ_CHECK(again == copied, "a written record reads back to the same text");
+    // Our own text parses, and reading it back changes nothing: every number
+    // comes back with its bits from the first write on.
+    std::unique_ptr<char[]> written(new char[copied.size() + 1]);
+    std::memcpy(written.get(), copied.data(), copied.size());
+    const std::string again = ReadAndWrite(written.get(), copied.size(), false, flags);
+    KORVA_FUZZ_CHECK(JsonWrittenTextsAgree(copied, again), "a written record reads back to the same text");
     return 0;
 }

@@ -1,8 +1,12 @@
 #include "Runtime/JSON/JsonReadTransfer.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -387,5 +391,166 @@ TEST(JsonTransfers, InPlaceParseReadsTheSameAsCopying)
         reader.TransferArray(n, "n");
         EXPECT_EQ(s, "a\nb");
         EXPECT_EQ(n.size(), 2u);
+    }
+}
+
+namespace
+{
+// Random finite values of every exponent, from their bits.
+template <class T, class Bits> dynamic_array<T> RandomFinite(std::mt19937_64& random, size_t count)
+{
+    dynamic_array<T> values(MemLabel::TempAlloc);
+    while (values.size() < count)
+    {
+        const Bits bits = static_cast<Bits>(random());
+        T value;
+        memcpy(&value, &bits, sizeof(value));
+        if (std::isfinite(value))
+            values.push_back(value);
+    }
+    return values;
+}
+
+template <class T> bool SameBits(const dynamic_array<T>& a, const dynamic_array<T>& b)
+{
+    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// The member "v" of a text of the given length, read as T (copying or in place).
+template <class T> T ReadText(std::string text, T start, bool inPlace, bool* parsed = nullptr)
+{
+    JsonReadTransfer transfer(text.data(), text.size(), 0, MemLabel::TempAlloc, inPlace);
+    if (parsed != nullptr)
+        *parsed = !transfer.GetRoot().IsNull();
+    T value = start;
+    transfer.Transfer(value, "v");
+    return value;
+}
+} // namespace
+
+// Every double and float comes back with its bits through one write and read:
+// the reader converts each number's text correctly rounded.
+TEST(JsonTransfers, NumbersComeBackBitForBitThroughOneWriteAndRead)
+{
+    std::mt19937_64 random(154);
+    constexpr size_t kCount = 100000;
+    dynamic_array<double> doubles = RandomFinite<double, uint64_t>(random, kCount);
+    dynamic_array<double> nearby(MemLabel::TempAlloc);
+    std::uniform_real_distribution<double> range(-1e6, 1e6);
+    for (size_t i = 0; i < kCount; ++i)
+        nearby.push_back(range(random));
+    nearby.push_back(173748.80203694594);
+    dynamic_array<float> floats = RandomFinite<float, uint32_t>(random, kCount);
+    dynamic_array<double> floatsAsDoubles(MemLabel::TempAlloc);
+    for (float f : floats)
+        floatsAsDoubles.push_back(f);
+
+    JsonWriteTransfer writer(0);
+    writer.TransferArray(doubles, "d");
+    writer.TransferArray(nearby, "n");
+    writer.TransferArray(floats, "f");
+    writer.TransferArray(floatsAsDoubles, "fd");
+    const std::string text = Print(writer);
+
+    JsonReadTransfer reader(text.c_str(), 0, MemLabel::TempAlloc, false);
+    dynamic_array<double> readDoubles(MemLabel::TempAlloc), readNearby(MemLabel::TempAlloc), readFloatsAsDoubles(MemLabel::TempAlloc);
+    dynamic_array<float> readFloats(MemLabel::TempAlloc);
+    reader.TransferArray(readDoubles, "d");
+    reader.TransferArray(readNearby, "n");
+    reader.TransferArray(readFloats, "f");
+    reader.TransferArray(readFloatsAsDoubles, "fd");
+    EXPECT_TRUE(SameBits(readDoubles, doubles));
+    EXPECT_TRUE(SameBits(readNearby, nearby));
+    EXPECT_TRUE(SameBits(readFloats, floats));
+    EXPECT_TRUE(SameBits(readFloatsAsDoubles, floatsAsDoubles));
+}
+
+// Every spelling past the double range reads as the infinity of its sign (a
+// float keeps it), whatever its exponent or digit count; a float member narrows
+// by IEEE rounding.
+TEST(JsonTransfers, NumbersPastTheRangeReadAsInfinity)
+{
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
+    constexpr float kFloatMax = std::numeric_limits<float>::max();
+    const struct
+    {
+        std::string json;
+        double asDouble;
+        float asFloat;
+    } rows[] = {
+        {"1e309", kInfinity, kFloatInfinity},
+        {"10e308", kInfinity, kFloatInfinity},
+        {"1.8e308", kInfinity, kFloatInfinity},
+        {"-1e400", -kInfinity, -kFloatInfinity},
+        {"0e400", 0.0, 0.0f},
+        {"1" + std::string(400, '0'), kInfinity, kFloatInfinity},
+        {"-1" + std::string(400, '0') + "e-400", -1.0, -1.0f},
+        {"0." + std::string(400, '0') + "1e401", 1.0, 1.0f},
+        {"1.7976931348623157e308", 1.7976931348623157e308, kFloatInfinity},
+        {"3.4028235e38", 3.4028235e38, kFloatMax},
+        {"-3.4028235e38", -3.4028235e38, -kFloatMax},
+        {"3.4028236e38", 3.4028236e38, kFloatInfinity},
+        {"1e-400", 0.0, 0.0f},
+    };
+    for (const auto& row : rows)
+    {
+        for (const bool inPlace : {false, true})
+        {
+            SCOPED_TRACE(row.json.substr(0, 40) + (inPlace ? " in place" : ""));
+            // Beside a string and a member after it, so that the spelling
+            // keeps the rest of the text.
+            const std::string text = "{\"s\":\"1e999\",\"v\":" + row.json + ",\"w\":[2]}";
+            EXPECT_EQ(ReadText<double>(text, 5.0, inPlace), row.asDouble);
+            EXPECT_EQ(ReadText<float>(text, 5.0f, inPlace), row.asFloat);
+            JsonReadTransfer transfer(text.c_str(), 0, MemLabel::TempAlloc, false);
+            EngineString s;
+            dynamic_array<int32_t> w(MemLabel::TempAlloc);
+            transfer.TransferString(s, "s");
+            transfer.TransferArray(w, "w");
+            EXPECT_EQ(s, "1e999");
+            ASSERT_EQ(w.size(), 1u);
+            EXPECT_EQ(w[0], 2);
+        }
+    }
+    // Still invalid JSON, however large.
+    for (const char* json : {"1e", "01e999", "1e999.5", "--1e999", "1e999e1"})
+    {
+        bool parsed = true;
+        EXPECT_EQ(ReadText<double>(std::string("{\"v\":") + json + "}", 5.0, false, &parsed), 5.0) << json;
+        EXPECT_FALSE(parsed) << json;
+    }
+}
+
+// The text is its length's bytes: a NUL among them is invalid JSON, the
+// encoding check stops at the end, and a boolean compares the whole string.
+TEST(JsonTransfers, TextIsReadWithItsLength)
+{
+    for (const bool inPlace : {false, true})
+    {
+        bool parsed = false;
+        EXPECT_EQ(ReadText<int32_t>(std::string("{\"v\":1}"), 0, inPlace, &parsed), 1);
+        EXPECT_TRUE(parsed);
+        for (const std::string& text :
+             {std::string("123\0", 4), std::string("{\"v\":1}\0", 8), std::string("{\"v\":1\0}", 8), std::string("{\"v\":\"a\0b\"}", 11)})
+        {
+            EXPECT_EQ(ReadText<int32_t>(text, 7, inPlace, &parsed), 7);
+            EXPECT_FALSE(parsed) << text.size();
+        }
+        EXPECT_FALSE(ReadText<bool>("{\"v\":\"true\\u0000x\"}", true, inPlace));
+        EXPECT_TRUE(ReadText<bool>("{\"v\":\"tRuE\"}", false, inPlace));
+    }
+    // A string ending right after a lead byte, in an exact-size block: the
+    // check reads nothing past it, and in place writes nothing past it (the
+    // sanitizer sees the block's end; "\xDA was the fuzzer's).
+    for (const std::string text : {"\"3.4028235e38f\xC3", "\"3.4028235e38f\xE2", "\"\xE2\x82", "\"\xF0", "\"\xF0\x9F\x98", "\"\xDA"})
+    {
+        for (const bool inPlace : {false, true})
+        {
+            std::unique_ptr<char[]> exact(new char[text.size()]);
+            memcpy(exact.get(), text.data(), text.size());
+            JsonReadTransfer transfer(exact.get(), text.size(), 0, MemLabel::TempAlloc, inPlace);
+            EXPECT_TRUE(transfer.GetRoot().IsNull()) << text.size();
+        }
     }
 }

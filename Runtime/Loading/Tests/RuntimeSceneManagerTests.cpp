@@ -387,7 +387,7 @@ public:
 class RecordingAudio : public IAudio
 {
 public:
-    void AudioSceneChange() override { Record("audio"); }
+    void UnloadPlaybackObjects() override { Record("audio"); }
 };
 class RecordingGfxDevice : public GfxDeviceServices
 {

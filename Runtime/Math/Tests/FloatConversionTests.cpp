@@ -58,6 +58,29 @@ TEST(FloatConversion, DoubleToFloatIsInfiniteBeyondTheRange)
     EXPECT_TRUE(std::isnan(korva::NarrowToFloat(kNaN)));
 }
 
+// IEEE rounding at the top of the range: within half an ulp of FLT_MAX the
+// value rounds to it, the tie and beyond overflow.
+TEST(FloatConversion, DoubleToFloatRoundsToTheLargestFloatWithinHalfAnUlp)
+{
+    constexpr float kFloatMax = std::numeric_limits<float>::max();
+    constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
+    struct NarrowRow
+    {
+        double value;
+        float expected;
+    };
+    const NarrowRow rows[] = {
+        {3.4028235e38, kFloatMax},         {-3.4028235e38, -kFloatMax},        {0x1.fffffefffffffp127, kFloatMax},
+        {0x1.ffffffp127, kFloatInfinity},  {-0x1.ffffffp127, -kFloatInfinity}, {3.4028236e38, kFloatInfinity},
+        {0x1.fffffdp127, 0x1.fffffcp127f}, {0x1.0000018p0, 0x1.000002p0f},
+    };
+    for (const NarrowRow& row : rows)
+    {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(korva::NarrowToFloat(row.value), row.expected);
+    }
+}
+
 // The same rows as floats where the float holds the value exactly.
 TEST(FloatConversion, FloatsSaturateAndNaNGivesZero)
 {

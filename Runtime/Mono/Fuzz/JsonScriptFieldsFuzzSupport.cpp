@@ -8,6 +8,7 @@
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/JSON/Fuzz/JsonWrittenTexts.h"
 #include "Runtime/JSON/JsonReadTransfer.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
 #include "Runtime/Mono/Fuzz/ScriptFieldFuzzRuntime.h"
@@ -169,14 +170,14 @@ std::string Write(ScriptingObjectPtr object)
     return text;
 }
 
-void Read(ScriptingObjectPtr object, const char* text)
+void Read(ScriptingObjectPtr object, const std::string& text)
 {
-    JsonReadTransfer transfer(text, 0, MemLabel::TempAlloc, false);
+    JsonReadTransfer transfer(text.data(), text.size(), 0, MemLabel::TempAlloc, false);
     TransferScriptObject(transfer, object, scripting_object_get_class(object), nullptr);
 }
 
 // A fresh object of the subject reads the text; its write is the result.
-std::string ReadAndWrite(JsonScriptFieldsFuzzSubject subject, const char* text)
+std::string ReadAndWrite(JsonScriptFieldsFuzzSubject subject, const std::string& text)
 {
     NativeValues values;
     ScriptingObjectPtr object = NewSubject(subject, values);
@@ -210,12 +211,13 @@ void RunJsonScriptFieldsFuzzInput(JsonScriptFieldsFuzzSubject subject, const uin
 {
     StartJsonScriptFieldsFuzzing();
     const std::string input(reinterpret_cast<const char*>(bytes), size);
-    const std::string first = ReadAndWrite(subject, input.c_str());
-    const std::string second = ReadAndWrite(subject, first.c_str());
-    const std::string third = ReadAndWrite(subject, second.c_str());
-    if (second != third)
+    const std::string first = ReadAndWrite(subject, input);
+    const std::string second = ReadAndWrite(subject, first);
+    const std::string third = ReadAndWrite(subject, second);
+    if (!JsonWrittenTextsAgree(first, second) || second != third)
     {
-        std::fprintf(stderr, "The JSON of script fields changed from the second write on:\n%s\n%s\n", second.c_str(), third.c_str());
+        std::fprintf(stderr, "The JSON of script fields changed after a write and read:\n%s\n%s\n%s\n", first.c_str(), second.c_str(),
+                     third.c_str());
         abort();
     }
     ScriptFieldFuzz::ClearJournal();

@@ -15,10 +15,14 @@ const char* const kEdgeTexts[] = {
     "{\"gradients\":5,\"curves\":[],\"items\":[{\"count\":5}],\"title\":\"x\\u0000y\"}",
     "{\"style\":{\"m_Name\":\"b\"},\"styles\":null}",
     "{\"ratios\":[1e39,-1e39],\"precise\":1e400}",
+    // Numbers at the edges of their conversion.
+    "{\"precise\":173748.80203694594,\"tiny\":3.4028235e38,\"ratio\":3.4028236e38,\"ratios\":[3.4028235e38,-3.4028235e38]}",
+    "{\"precise\":4.9406564584124654e-324,\"ratios\":[0.1,1.17549435e-38],\"f\":0.30000000000000004,\"n\":1e309,\"id\":-1e400}",
+    "{\"mask\":0e400,\"ratio\":10e308,\"precise\":-0e999}",
 };
 }
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(JsonScriptFieldsSeedWriter)(int argc, char** argv)
 {
     const int status = RunSeedWriter(argc, argv,
                                      [](const std::vector<std::string>&)

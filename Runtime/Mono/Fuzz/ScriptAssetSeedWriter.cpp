@@ -90,7 +90,7 @@ SeedCorpus MakeSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ScriptAssetSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeSeeds(); });
 }

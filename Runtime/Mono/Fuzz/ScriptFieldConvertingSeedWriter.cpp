@@ -4,7 +4,7 @@
 #include "Runtime/Mono/Fuzz/ScriptFieldFuzzSupport.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ScriptFieldConvertingSeedWriter)(int argc, char** argv)
 {
     const int status = RunSeedWriter(argc, argv,
                                      [](const std::vector<std::string>&)

@@ -4,7 +4,7 @@
 #include "Runtime/Persistence/Fuzz/SerializedFileFuzzer.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(SerializedFileSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

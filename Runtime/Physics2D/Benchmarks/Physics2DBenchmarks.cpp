@@ -2,12 +2,19 @@
 // a fixed step of 500 boxes settling on a floor with the write-back to their
 // transforms against b2World::Step and copying the 500 poses into an array;
 // a box's SetSize on a body of 10 colliders against destroying and creating
-// one fixture and one mass reset; and reading 1,000 Rigidbody2D records
-// against reading 1,000 Transform records.
+// one fixture and one mass reset; reading 1,000 Rigidbody2D records
+// against reading 1,000 Transform records; a game level's fixed step (60
+// trigger boxes, a kinematic piece moved by MovePosition, the messages to a
+// C++ receiver) against a gravity-free dynamic body among 60 sensors with a
+// counting listener; 1,000 ray casts over 300 boxes against b2World::RayCast
+// with a closest-hit callback; and the touch test over the menu's 56 buttons
+// against b2World::QueryAABB with TestPoint.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -15,8 +22,12 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Objects/MessageData.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DQuery.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/TransferTestSupport.h"
@@ -227,6 +238,248 @@ void BM_Read1000TransformRecords(benchmark::State& state)
     ReadRecords<Transform>(state, "Transform");
 }
 BENCHMARK(BM_Read1000TransformRecords)->Repetitions(5);
+
+// ---- contacts and queries ----------------------------------------------------------------
+
+constexpr int kLevelTriggers = 60;
+constexpr int kRayBoxes = 300;
+constexpr int kRays = 1000;
+constexpr int kButtons = 56;
+
+int64_t s_BenchmarkMessages = 0;
+void CountMessage(Korva::Component&, const MessageIdentifier&, MessageData&)
+{
+    ++s_BenchmarkMessages;
+}
+
+Vector2f TriggerCentre(int i)
+{
+    return Vector2f(static_cast<float>(i % 12) * 1.5f, static_cast<float>(i / 12) * 1.5f);
+}
+
+// The piece's path: along the rows of triggers, back to the start at the end.
+Vector2f PiecePosition(int64_t step)
+{
+    const int64_t along = step % 240;
+    return Vector2f(static_cast<float>(along % 120) * 0.15f, along < 120 ? 0.0f : 3.0f);
+}
+
+struct GameObjectsForBenchmarks
+{
+    ~GameObjectsForBenchmarks()
+    {
+        for (GameObject* gameObject : made)
+            DestroyObjectHighLevel(gameObject);
+    }
+    GameObject& Box(const Vector2f& centre, const Vector2f& size, bool trigger)
+    {
+        GameObject* box = CreateGameObjectWithComponents("Box", "Transform", "BoxCollider2D", nullptr);
+        box->GetTransform().SetPosition(Vector3f(centre.x, centre.y, 0.0f));
+        ComponentOf<BoxCollider2D>(*box).SetSize(size);
+        ComponentOf<BoxCollider2D>(*box).SetIsTrigger(trigger);
+        made.push_back(box);
+        return *box;
+    }
+    std::vector<GameObject*> made;
+};
+
+void BM_LevelStepWith60TriggersAndAKinematicPiece(benchmark::State& state)
+{
+    Physics2DManager& manager = StartPhysics2D();
+    GameObjectsForBenchmarks objects;
+    for (int i = 0; i < kLevelTriggers; ++i)
+        objects.Box(TriggerCentre(i), Vector2f(0.5f, 0.5f), true);
+    GameObject* piece = CreateGameObjectWithComponents("Piece", "Transform", "Rigidbody2D", "BoxCollider2D", nullptr);
+    objects.made.push_back(piece);
+    Rigidbody2D& body = ComponentOf<Rigidbody2D>(*piece);
+    body.SetBodyType(Rigidbody2D::kKinematic);
+    SetPhysics2DMessageSender(&CountMessage);
+    s_BenchmarkMessages = 0;
+    int64_t step = 0;
+    for (auto _ : state)
+    {
+        body.MovePosition(PiecePosition(++step));
+        manager.Simulate();
+    }
+    benchmark::DoNotOptimize(s_BenchmarkMessages);
+    SetPhysics2DMessageSender(nullptr);
+}
+BENCHMARK(BM_LevelStepWith60TriggersAndAKinematicPiece)->Repetitions(5);
+
+class CountingListenerForBenchmarks : public b2ContactListener
+{
+public:
+    void BeginContact(b2Contact*) override { ++begins; }
+    void EndContact(b2Contact*) override { ++ends; }
+    int64_t begins = 0;
+    int64_t ends = 0;
+};
+
+void BM_LevelStepInBox2DDirectly(benchmark::State& state)
+{
+    b2World world(b2Vec2(0.0f, 0.0f));
+    CountingListenerForBenchmarks listener;
+    world.SetContactListener(&listener);
+    b2PolygonShape sensorShape;
+    sensorShape.SetAsBox(0.25f, 0.25f);
+    b2Body* ground = world.CreateBody(std::make_unique<b2BodyDef>().get());
+    for (int i = 0; i < kLevelTriggers; ++i)
+    {
+        sensorShape.SetAsBox(0.25f, 0.25f, b2Vec2(TriggerCentre(i).x, TriggerCentre(i).y), 0.0f);
+        b2FixtureDef def;
+        def.shape = &sensorShape;
+        def.isSensor = true;
+        ground->CreateFixture(&def);
+    }
+    b2BodyDef pieceDef;
+    pieceDef.type = b2_dynamicBody;
+    pieceDef.gravityScale = 0.0f;
+    b2Body* piece = world.CreateBody(&pieceDef);
+    b2PolygonShape pieceShape;
+    pieceShape.SetAsBox(0.5f, 0.5f);
+    piece->CreateFixture(&pieceShape, 1.0f);
+    int64_t step = 0;
+    for (auto _ : state)
+    {
+        const Vector2f target = PiecePosition(++step);
+        const b2Vec2 at = piece->GetPosition();
+        piece->SetLinearVelocity(b2Vec2((target.x - at.x) / 0.02f, (target.y - at.y) / 0.02f));
+        world.Step(0.02f, 8, 3);
+    }
+    benchmark::DoNotOptimize(listener.begins + listener.ends);
+}
+BENCHMARK(BM_LevelStepInBox2DDirectly)->Repetitions(5);
+
+// Unit boxes on one static body of the world, at the given centres.
+void AddUnitBoxes(b2World& world, int count, Vector2f (*centre)(int))
+{
+    b2BodyDef def;
+    b2Body* ground = world.CreateBody(&def);
+    b2PolygonShape shape;
+    for (int i = 0; i < count; ++i)
+    {
+        shape.SetAsBox(0.5f, 0.5f, b2Vec2(centre(i).x, centre(i).y), 0.0f);
+        ground->CreateFixture(&shape, 0.0f);
+    }
+}
+
+Vector2f RayBoxCentre(int i)
+{
+    return Vector2f(static_cast<float>(i % 20) * 2.0f, static_cast<float>(i / 20) * 2.0f);
+}
+
+// A ray from the left of each row, in turn, towards +x.
+Vector2f RayOrigin(int i)
+{
+    return Vector2f(-5.0f, static_cast<float>(i % 15) * 2.0f + 0.1f);
+}
+
+void BM_1000RaycastsOver300Boxes(benchmark::State& state)
+{
+    StartPhysics2D();
+    GameObjectsForBenchmarks objects;
+    for (int i = 0; i < kRayBoxes; ++i)
+        objects.Box(RayBoxCentre(i), Vector2f(1.0f, 1.0f), false);
+    int64_t hits = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kRays; ++i)
+        {
+            RaycastHit2D hit;
+            hits += Physics2DQuery::Raycast(RayOrigin(i), Vector2f(1.0f, 0.0f), -1, nullptr, false, &hit, 1, 50.0f, -INFINITY, INFINITY);
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_1000RaycastsOver300Boxes)->Repetitions(5);
+
+class ClosestHitForBenchmarks : public b2RayCastCallback
+{
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override
+    {
+        hit = fixture;
+        at = point;
+        return fraction;
+    }
+    b2Fixture* hit = nullptr;
+    b2Vec2 at;
+};
+
+void BM_1000RaycastsInBox2DDirectly(benchmark::State& state)
+{
+    b2World world(b2Vec2(0.0f, 0.0f));
+    AddUnitBoxes(world, kRayBoxes, &RayBoxCentre);
+    int64_t hits = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kRays; ++i)
+        {
+            ClosestHitForBenchmarks callback;
+            const Vector2f origin = RayOrigin(i);
+            world.RayCast(&callback, b2Vec2(origin.x, origin.y), b2Vec2(origin.x + 50.0f, origin.y));
+            hits += callback.hit != nullptr ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_1000RaycastsInBox2DDirectly)->Repetitions(5);
+
+Vector2f ButtonCentre(int i)
+{
+    return Vector2f(static_cast<float>(i % 7) * 1.2f, static_cast<float>(i / 7) * 1.2f);
+}
+
+void BM_TouchTestOver56Buttons(benchmark::State& state)
+{
+    Physics2DManager& manager = StartPhysics2D();
+    GameObjectsForBenchmarks objects;
+    for (int i = 0; i < kButtons; ++i)
+        objects.Box(ButtonCentre(i), Vector2f(1.0f, 1.0f), false);
+    int i = 0;
+    int64_t hits = 0;
+    for (auto _ : state)
+    {
+        const Vector2f at = ButtonCentre(i++ % kButtons);
+        RaycastHit2D hit;
+        hits += manager.GetRayIntersection(Ray(Vector3f(at.x + 0.1f, at.y, -10.0f), Vector3f(0.0f, 0.0f, 1.0f)), -1, hit, INFINITY) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_TouchTestOver56Buttons)->Repetitions(5);
+
+class PointQueryForBenchmarks : public b2QueryCallback
+{
+public:
+    bool ReportFixture(b2Fixture* fixture) override
+    {
+        if (fixture->TestPoint(point))
+            hit = fixture;
+        return true;
+    }
+    b2Vec2 point;
+    b2Fixture* hit = nullptr;
+};
+
+void BM_TouchTestInBox2DDirectly(benchmark::State& state)
+{
+    b2World world(b2Vec2(0.0f, 0.0f));
+    AddUnitBoxes(world, kButtons, &ButtonCentre);
+    int i = 0;
+    int64_t hits = 0;
+    for (auto _ : state)
+    {
+        const Vector2f at = ButtonCentre(i++ % kButtons);
+        PointQueryForBenchmarks query;
+        query.point = b2Vec2(at.x + 0.1f, at.y);
+        b2AABB box;
+        box.lowerBound = box.upperBound = query.point;
+        world.QueryAABB(&query, box);
+        hits += query.hit != nullptr ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_TouchTestInBox2DDirectly)->Repetitions(5);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,9 @@
 
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Player/ModuleCallbacks.h"
 #include "cmake/TestMain/TestEnvironment.h"
 
@@ -29,6 +32,12 @@ void Physics2DSceneTest::TearDown()
         if (Object* object = Object::IDToPointer(id))
             DestroyObjectHighLevel(object, false);
     m_Made.clear();
+    if (m_Settings != nullptr)
+    {
+        ClearGameManagerFromTable(m_Settings);
+        DestroyObjectHighLevel(m_Settings, false);
+        m_Settings = nullptr;
+    }
     SetGlobalTimeManager(nullptr);
     delete m_Time;
     EXPECT_EQ(World().GetBodyCount(), 1) << "only the ground body is left";
@@ -44,6 +53,17 @@ GameObject& Physics2DSceneTest::Make(const char* name, const Vector3f& position,
         if (component != nullptr)
             AddComponentByName(gameObject, component, nullptr);
     return gameObject;
+}
+
+Physics2DSettings& Physics2DSceneTest::InstallSettings()
+{
+    if (m_Settings == nullptr)
+    {
+        m_Settings = static_cast<Physics2DSettings*>(
+            CreateObjectFromClassRecord(FindClassByClassID(Physics2DSettings::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        SetGameManagerInTable(Physics2DSettings::kManagerTableIndex, m_Settings);
+    }
+    return *m_Settings;
 }
 
 void Physics2DSceneTest::Frame(double now)

@@ -8,6 +8,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -41,10 +42,14 @@ protected:
     // One frame at the clock time: the time update, every fixed step it hands
     // out (the world's step after each), then the interpolation.
     void Frame(double now);
+    // A settings object made and put in the manager table for this test, gone
+    // with the fixture.
+    Physics2DSettings& InstallSettings();
     // One world step of the fixed delta time.
     void Step() { Manager().Simulate(); }
 
     FakeRealClock m_Clock;
     TimeManager* m_Time = nullptr;
     std::vector<InstanceID> m_Made;
+    Physics2DSettings* m_Settings = nullptr;
 };

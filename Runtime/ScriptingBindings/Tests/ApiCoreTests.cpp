@@ -1,8 +1,8 @@
 // The engine API's core bodies (Converted/KorvaEngine) called as converted
 // code calls them: engine-object equality and instantiation, stack-trace
 // text, vectors, rotations, planes and rectangles, the mesh's channel
-// routines over a fake mesh module and the touch record, each a table of the
-// edge cases that matter.
+// routines over real meshes behind the mesh page and the touch record, each a
+// table of the edge cases that matter.
 
 #include <gtest/gtest.h>
 
@@ -536,54 +536,15 @@ TEST(ApiCoreValues, RectContainsOverlapsAndNaN)
 
 // ---- Mesh channels ------------------------------------------------------------------
 
-// One mesh's channels as the setter received them.
-class ApiCoreFakeMeshes : public MeshServices
-{
-public:
-    struct Channel
-    {
-        int32_t format;
-        int32_t dimension;
-        int32_t count;
-        std::vector<float> values;
-    };
-
-    bool MeshGetIsReadable(Object&) override { return readable; }
-    void MeshSetChannel(Object&, int32_t channel, int32_t format, int32_t dimension, const void* data, int32_t count) override
-    {
-        const float* first = static_cast<const float*>(data);
-        const size_t floats = data != nullptr ? static_cast<size_t>(count * dimension) : 0;
-        channels[channel] = {format, dimension, count, std::vector<float>(first, first + floats)};
-    }
-    ScriptingArrayPtr MeshGetChannel(Object&, int32_t channel, int32_t format, int32_t dimension) override
-    {
-        const Channel& stored = channels.at(channel);
-        const uint32_t size = ChannelElementSize(channel, format, dimension);
-        ScriptingArrayPtr array = scripting_array_new(ChannelElementClass(channel, format, dimension), size, stored.count);
-        if (!stored.values.empty())
-            std::memcpy(GetScriptingArrayElementPtr(array, 0, size), stored.values.data(), stored.values.size() * sizeof(float));
-        return array;
-    }
-    MeshVertexLayout MeshGetVertexLayout(Object&) override
-    {
-        MeshVertexLayout layout;
-        for (const auto& [channel, stored] : channels)
-            layout.dimensions[channel] = static_cast<uint8_t>(stored.count > 0 ? stored.dimension : 0);
-        return layout;
-    }
-
-    bool readable = true;
-    std::map<int32_t, Channel> channels;
-};
-
 class ApiCoreMeshes : public module_bindings_testing::ModuleBindingsTest
 {
 protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetMeshServices(&m_Meshes);
-        m_Mesh = module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(NewStandIn<::Mesh>());
+        SetMeshServices(&m_Page);
+        m_Real = &NewMeshOfThreeVertices();
+        m_Mesh = module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(*m_Real);
     }
 
     void TearDown() override
@@ -592,10 +553,30 @@ protected:
         ModuleBindingsTest::TearDown();
     }
 
+    // A real mesh's channels other than its positions need as many elements
+    // as it has vertices: three, as many as the UV lists hold.
+    ::Mesh& NewMeshOfThreeVertices()
+    {
+        ::Mesh& mesh = NewStandIn<::Mesh>();
+        const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        mesh.SetVertices(positions, std::size(positions));
+        return mesh;
+    }
+
+    // The channel's values as floats of the dimension it holds.
+    static std::vector<float> ChannelFloats(const ::Mesh& mesh, int32_t channel)
+    {
+        const int32_t dimension = mesh.GetVertexData().GetChannel(channel).dimension;
+        std::vector<float> values(static_cast<size_t>(dimension) * mesh.GetVertexData().GetVertexCount());
+        EXPECT_TRUE(mesh.GetChannel(channel, false, dimension, values.data()));
+        return values;
+    }
+
     // Three UVs (0, 0.5), (1, 1.5), (2, 2.5) in a managed list.
     static System_Collections_Generic_List_KorvaEngine_Vector2* ThreeUVs() { return Fixtures_ApiCore_Typed_NewUVList(3, nullptr); }
 
-    ApiCoreFakeMeshes m_Meshes;
+    MeshPage m_Page;
+    ::Mesh* m_Real = nullptr;
     KorvaEngine_Mesh* m_Mesh = nullptr;
 };
 
@@ -609,12 +590,13 @@ TEST_F(ApiCoreMeshes, UVSetsByIndexReachChannelsThreeToSixAndOtherIndicesOnlyLog
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.uvIndex);
-        m_Meshes.channels.clear();
+        ::Mesh& real = NewMeshOfThreeVertices();
         module_bindings_testing::s_Log.clear();
-        KorvaEngine_Mesh_SetUVsFromList_Vector2(m_Mesh, c.uvIndex, 2, ThreeUVs(), nullptr);
+        KorvaEngine_Mesh_SetUVsFromList_Vector2(module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(real), c.uvIndex, 2, ThreeUVs(),
+                                                nullptr);
         if (c.channel < 0)
         {
-            EXPECT_TRUE(m_Meshes.channels.empty());
+            EXPECT_EQ(1u, real.GetVertexData().GetChannelMask()) << "positions only";
             ASSERT_EQ(1u, module_bindings_testing::s_Log.size());
             EXPECT_EQ("The uv index is invalid. Must be in the range 0 to 3.", module_bindings_testing::s_Log[0].message);
             // Logged as a script's error entry is.
@@ -623,12 +605,12 @@ TEST_F(ApiCoreMeshes, UVSetsByIndexReachChannelsThreeToSixAndOtherIndicesOnlyLog
             continue;
         }
         EXPECT_TRUE(module_bindings_testing::s_Log.empty());
-        ASSERT_EQ(1u, m_Meshes.channels.count(c.channel));
-        const ApiCoreFakeMeshes::Channel& set = m_Meshes.channels[c.channel];
-        EXPECT_EQ(0, set.format);
+        EXPECT_EQ(1u | (1u << c.channel), real.GetVertexData().GetChannelMask());
+        const ChannelInfo& set = real.GetVertexData().GetChannel(c.channel);
+        EXPECT_EQ(kChannelFormatFloat, set.format);
         EXPECT_EQ(2, set.dimension);
-        EXPECT_EQ(3, set.count);
-        EXPECT_EQ((std::vector<float>{0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f}), set.values);
+        EXPECT_EQ(3u, real.GetVertexData().GetVertexCount());
+        EXPECT_EQ((std::vector<float>{0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f}), ChannelFloats(real, c.channel));
     }
 }
 
@@ -644,7 +626,8 @@ TEST_F(ApiCoreMeshes, ChannelsReadBackTypedEmptyWhenMissingAndLogOnlyWhenUnreada
 
     // Set from a list with the default dimension of a UV set, then read back.
     KorvaEngine_Mesh_SetChannelFromList_Vector2_InternalShaderChannel_List_Vector2(m_Mesh, 4, ThreeUVs(), nullptr);
-    ASSERT_EQ(2, m_Meshes.channels[4].dimension);
+    ASSERT_EQ(2, m_Real->GetVertexData().GetChannel(4).dimension);
+    EXPECT_EQ((std::vector<float>{0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f}), ChannelFloats(*m_Real, 4));
     TarvicArray* uvs = KorvaEngine_Mesh_GetAllocArrayFromChannel_Vector2_InternalShaderChannel(m_Mesh, 4, nullptr);
     ASSERT_EQ(3u, tarvic::vm::Array::GetLength(uvs));
     const auto* third =
@@ -654,15 +637,17 @@ TEST_F(ApiCoreMeshes, ChannelsReadBackTypedEmptyWhenMissingAndLogOnlyWhenUnreada
     // A null list sets the channel empty.
     EXPECT_EQ(0, KorvaEngine_Mesh_ListCount_Vector2(nullptr, nullptr));
     KorvaEngine_Mesh_SetChannelFromList_Vector3_InternalShaderChannel_List_Vector3(m_Mesh, 0, nullptr, nullptr);
-    EXPECT_EQ(0, m_Meshes.channels[0].count);
+    EXPECT_EQ(0u, m_Real->GetVertexData().GetVertexCount());
+    EXPECT_TRUE(module_bindings_testing::s_Log.empty());
 
     // Unreadable: each routine logs the channel and sets or reads nothing.
-    m_Meshes.readable = false;
-    m_Meshes.channels.clear();
-    KorvaEngine_Mesh_SetUVsFromList_Vector2(m_Mesh, 0, 2, ThreeUVs(), nullptr);
-    TarvicArray* unreadable = KorvaEngine_Mesh_GetAllocArrayFromChannel_Vector3_InternalShaderChannel(m_Mesh, 1, nullptr);
+    ::Mesh& unreadableMesh = NewMeshOfThreeVertices();
+    unreadableMesh.SetIsReadable(false);
+    auto* unreadableWrapper = module_bindings_testing::WrapperAs<KorvaEngine_Mesh>(unreadableMesh);
+    KorvaEngine_Mesh_SetUVsFromList_Vector2(unreadableWrapper, 0, 2, ThreeUVs(), nullptr);
+    TarvicArray* unreadable = KorvaEngine_Mesh_GetAllocArrayFromChannel_Vector3_InternalShaderChannel(unreadableWrapper, 1, nullptr);
     EXPECT_EQ(0u, tarvic::vm::Array::GetLength(unreadable));
-    EXPECT_TRUE(m_Meshes.channels.empty());
+    EXPECT_EQ(1u, unreadableMesh.GetVertexData().GetChannelMask()) << "positions only";
     ASSERT_EQ(2u, module_bindings_testing::s_Log.size());
     EXPECT_EQ("Not allowed to access uv on mesh ''", module_bindings_testing::s_Log[0].message);
     EXPECT_EQ("Not allowed to access normals on mesh ''", module_bindings_testing::s_Log[1].message);
@@ -682,7 +667,8 @@ TEST_F(ApiCoreMeshes, DefaultDimensionsPerChannelAndUnknownChannelsRaise)
                      { KorvaEngine_Mesh_SetChannelFromList_Vector3_InternalShaderChannel_List_Vector3(m_Mesh, channel, nullptr, nullptr); })
                 .className);
     }
-    EXPECT_TRUE(m_Meshes.channels.empty());
+    EXPECT_EQ(1u, m_Real->GetVertexData().GetChannelMask()) << "positions only";
+    EXPECT_EQ(3u, m_Real->GetVertexData().GetVertexCount());
 }
 
 // ---- Touch ----------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 // The engine API's managed members over the generated wrappers
 // (Converted/KorvaEngine) called as converted code calls them, over fakes of
-// the modules' services: cameras and canvases, audio and animation records,
-// contact records and the bit stream, meshes and materials, notifications
-// and message info, displays, culling groups and playables, and the record
-// layouts against tvgen's listing. Each a table of the edge cases that matter.
+// the modules' services (meshes are real ones behind the mesh page): cameras
+// and canvases, audio and animation records, contact records and the bit
+// stream, meshes and materials, notifications and message info, displays,
+// culling groups and playables, and the record layouts against tvgen's
+// listing. Each a table of the edge cases that matter.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
@@ -42,7 +44,6 @@
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
-#include "tools/TestSupport/ServiceFakes/FakeMeshServices.h"
 
 namespace
 {
@@ -249,7 +250,7 @@ protected:
         return tarvic::codegen::StaticFieldsOf<KorvaEngine_Camera_StaticFields>(WrappersClass("Camera"));
     }
 
-    FakeMeshServices m_Meshes;
+    MeshPage m_Meshes;
     WrappersCanvas m_Canvas;
     WrappersAudio m_Audio;
     WrappersShaders m_Shaders;
@@ -464,27 +465,33 @@ TEST_F(ApiWrappers, BitStreamOverloadsCarryBoolsAsWordsAndTheDefaultDelta)
 
 TEST_F(ApiWrappers, MeshListsAndSubmeshChecks)
 {
-    auto* mesh = WrapperAs<KorvaEngine_Mesh>(NewStandIn<::Mesh>());
-    m_Meshes.submeshes.assign(1, {});
+    // Three vertices for the three UVs and the indices 0 to 2 to refer to.
+    ::Mesh& real = NewStandIn<::Mesh>();
+    const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    real.SetVertices(positions, std::size(positions));
+    auto* mesh = WrapperAs<KorvaEngine_Mesh>(real);
     auto* uvs = Fixtures_ApiCore_Typed_NewUVList(3, nullptr);
 
     // UV set 3 is channel 6; 4 logs and changes nothing.
     KorvaEngine_Mesh_SetUVs(mesh, 3, uvs, nullptr);
     KorvaEngine_Mesh_SetUVs(mesh, 4, uvs, nullptr);
-    ASSERT_EQ(1u, m_Meshes.channels.size());
-    EXPECT_EQ(3, m_Meshes.channels[6].count);
+    EXPECT_EQ(1u | (1u << 6), real.GetVertexData().GetChannelMask());
+    EXPECT_EQ(2, real.GetVertexData().GetChannel(6).dimension);
+    EXPECT_EQ(3u, real.GetVertexData().GetVertexCount());
     ASSERT_EQ(1u, s_Log.size());
     EXPECT_EQ("The uv index is invalid. Must be in the range 0 to 3.", s_Log[0].message);
     EXPECT_EQ("ArgumentException", RaisedBy([&] { KorvaEngine_Mesh_UvChannel(4, nullptr); }).className);
 
     // A null triangle list sends no indices; a list sends its count, not its room.
+    dynamic_array<uint32_t> indices(MemLabel::TempAlloc);
     KorvaEngine_Mesh_SetTriangles_List_Int32_Int32(mesh, nullptr, 0, nullptr);
+    real.GetIndices(indices, 0);
+    EXPECT_TRUE(indices.empty());
     KorvaEngine_Mesh_SetTriangles_List_Int32_Int32_Boolean(mesh, Fixtures_Wrappers_Counter_NewIntList(3, 8, nullptr), 0, false, nullptr);
-    ASSERT_EQ(2u, m_Meshes.indexSets.size());
-    EXPECT_TRUE(m_Meshes.indexSets[0].indices.empty());
-    EXPECT_TRUE(m_Meshes.indexSets[0].calculateBounds);
-    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), m_Meshes.indexSets[1].indices);
-    EXPECT_FALSE(m_Meshes.indexSets[1].calculateBounds);
+    real.GetIndices(indices, 0);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), std::vector<uint32_t>(indices.begin(), indices.end()));
+    // Not calculated: the submesh keeps the empty bounds of the empty list.
+    EXPECT_EQ(Vector3f(0, 0, 0), real.GetSubMesh(0).localAABB.m_Extent);
 
     // Bad submeshes log their own error and change or read nothing.
     s_Log.clear();
@@ -493,11 +500,13 @@ TEST_F(ApiWrappers, MeshListsAndSubmeshChecks)
     ASSERT_EQ(2u, s_Log.size());
     EXPECT_EQ("Failed getting triangles. Submesh index is out of bounds.", s_Log[0].message);
     EXPECT_EQ("Failed getting indices. Submesh index is out of bounds.", s_Log[1].message);
-    EXPECT_EQ(2u, m_Meshes.indexSets.size());
+    EXPECT_EQ(1, real.GetSubMeshCount());
+    real.GetIndices(indices, 0);
+    EXPECT_EQ(3u, indices.size());
 
     // A locked mesh logs once and gives an empty array.
     s_Log.clear();
-    m_Meshes.readable = false;
+    real.SetIsReadable(false);
     EXPECT_EQ(0u, tarvic::vm::Array::GetLength(KorvaEngine_Mesh_GetIndices(mesh, 0, nullptr)));
     ASSERT_EQ(1u, s_Log.size());
     EXPECT_EQ("Not allowed to access triangles/indices on mesh ''", s_Log[0].message);

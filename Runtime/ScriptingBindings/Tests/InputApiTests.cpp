@@ -910,8 +910,8 @@ public:
         return hits;
     }
     Physics2DWorld* GetPhysics2DWorld() override { return reinterpret_cast<Physics2DWorld*>(this); }
-    int32_t Raycast2D(Physics2DWorld&, const Vector2f&, const Vector2f&, float distance, int32_t layerMask, const ContactFilter2D*,
-                      RaycastHit2D* results, int32_t, float minDepth, float maxDepth) override
+    int32_t Raycast2D(Physics2DWorld&, const Vector2f&, const Vector2f&, float distance, int32_t layerMask, RaycastHit2D* results, int32_t,
+                      float minDepth, float maxDepth) override
     {
         asked2D = Asked2D{distance, layerMask, minDepth, maxDepth};
         if ((layerMask & (1 << 2)) == 0)

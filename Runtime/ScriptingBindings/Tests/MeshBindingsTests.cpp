@@ -1,7 +1,7 @@
 // The internal-call bodies of meshes, quaternions, gradients and animation
 // curves, and the canvas renderer's vertex streams that build UI meshes,
 // called through the generated stubs the way converted code calls them. The
-// mesh module is a fake of its services; the rotations and curves are the
+// meshes are real ones behind the mesh page; the rotations and curves are the
 // engine's own math.
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "InternalCallBodies.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -29,7 +30,6 @@
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/ScriptingBindings/Tests/UIBindingsTestSupport.h"
-#include "tools/TestSupport/ServiceFakes/FakeMeshServices.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 
 namespace
@@ -43,31 +43,28 @@ ScriptingClassPtr MeshTestsElementClass(const void* array)
     return scripting_type_get_class_or_element_class(scripting_class_get_type(arrayClass));
 }
 
-// A mesh with a name for the messages and a note of how it was woken.
-class NamedMesh : public ::Mesh
+// A real mesh that notes how it was woken before it wakes as every mesh does:
+// the mode and the binding are not visible on the mesh afterwards.
+class WakeNotingMesh : public ::Mesh
 {
 public:
-    NamedMesh(MemoryLabel label, ObjectCreationMode mode) : ::Mesh(label, mode) {}
-    const char* GetName() const override { return "Rock"; }
+    WakeNotingMesh(MemoryLabel label, ObjectCreationMode mode) : ::Mesh(label, mode) {}
     void AwakeAfterLoad(AwakeFromLoadMode mode) override
     {
         awakeMode = mode;
         boundWhenWoken = GetCachedScriptingObject() != nullptr;
+        ::Mesh::AwakeAfterLoad(mode);
     }
 
     int awakeMode = -1;
     bool boundWhenWoken = false;
 };
 
-// The shared mesh fake, making meshes with a name for the messages.
-class FakeMeshes : public FakeMeshServices
+// The mesh page, making meshes that note their waking.
+class WakeNotingMeshPage : public MeshPage
 {
 public:
-    Object* ConstructMesh(MemoryLabel label, ObjectCreationMode mode) override
-    {
-        StartNewMesh();
-        return ProduceObject<NamedMesh>(label, mode);
-    }
+    Object* ConstructMesh(MemoryLabel label, ObjectCreationMode mode) override { return ProduceObject<WakeNotingMesh>(label, mode); }
 };
 
 class MeshBindingsTest : public module_bindings_testing::ModuleBindingsTest
@@ -76,13 +73,21 @@ protected:
     void SetUp() override
     {
         ModuleBindingsTest::SetUp();
-        SetMeshServices(&m_Meshes);
+        SetMeshServices(&m_Page);
     }
 
     void TearDown() override
     {
         SetMeshServices(nullptr);
         ModuleBindingsTest::TearDown();
+    }
+
+    // A real mesh named for the messages.
+    ::Mesh& NewRock()
+    {
+        ::Mesh& mesh = NewStandIn<::Mesh>();
+        mesh.SetName("Rock");
+        return mesh;
     }
 
     template <class T> static ScriptingArrayPtr NewArray(ScriptingClassPtr elementClass, const std::vector<T>& values)
@@ -101,14 +106,35 @@ protected:
         return values;
     }
 
-    FakeMeshes m_Meshes;
+    static std::vector<Vector3f> Positions(const ::Mesh& mesh)
+    {
+        std::vector<Vector3f> positions(mesh.GetVertexData().GetVertexCount());
+        if (!positions.empty())
+            mesh.ExtractVertices(positions.data());
+        return positions;
+    }
+
+    static std::vector<uint32_t> Indices(const ::Mesh& mesh, int32_t submesh)
+    {
+        dynamic_array<uint32_t> indices(MemLabel::TempAlloc);
+        mesh.GetIndices(indices, submesh);
+        return std::vector<uint32_t>(indices.begin(), indices.end());
+    }
+
+    static void ExpectBounds(const AABB& expected, const AABB& actual)
+    {
+        EXPECT_EQ(expected.m_Center, actual.m_Center);
+        EXPECT_EQ(expected.m_Extent, actual.m_Extent);
+    }
+
+    MeshPage m_Page;
 };
 
 // ---- Meshes --------------------------------------------------------------------------
 
 TEST_F(MeshBindingsTest, MeshBodiesOfGoneOrNullMeshesRaiseAnEmptyNullReference)
 {
-    auto* gone = DestroyedWrapper<NamedMesh, KorvaEngine_Mesh>();
+    auto* gone = DestroyedWrapper<::Mesh, KorvaEngine_Mesh>();
     auto* values = reinterpret_cast<System_Array*>(NewArray<Vector3f>(GetCommonScriptingClasses().vector3, {Vector3f()}));
     const std::function<void(KorvaEngine_Mesh*)> calls[] = {
         [](KorvaEngine_Mesh* m) { KorvaEngine_Mesh_Clear_Boolean(m, false, nullptr); },
@@ -133,9 +159,7 @@ TEST_F(MeshBindingsTest, MeshBodiesOfGoneOrNullMeshesRaiseAnEmptyNullReference)
             EXPECT_EQ("", raised.message);
         }
     }
-    EXPECT_TRUE(m_Meshes.channels.empty());
-    EXPECT_TRUE(m_Meshes.indexSets.empty());
-    EXPECT_TRUE(m_Meshes.requests.empty());
+    // Raised before the page: nothing logged either.
     EXPECT_TRUE(s_Log.empty());
 }
 
@@ -143,10 +167,25 @@ TEST_F(MeshBindingsTest, ScriptMeshesAreRegisteredAndBoundBeforeTheyWake)
 {
     auto* wrapper = reinterpret_cast<KorvaEngine_Mesh*>(scripting_object_new(behaviour_testing::EngineClass("Mesh")));
     KorvaEngine_Mesh_Internal_Create(wrapper, nullptr);
-    auto* mesh = static_cast<NamedMesh*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(wrapper)));
+    auto* made = static_cast<::Object*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(wrapper)));
+    ASSERT_NE(nullptr, made);
+    ::Mesh* real = AsMesh(*made);
+    ASSERT_NE(nullptr, real) << "the page makes a mesh";
+    EXPECT_EQ(real, Object::IDToPointer(real->GetInstanceID()));
+    EXPECT_EQ(MemLabel::BaseObject, real->GetMemoryLabel());
+    EXPECT_EQ(static_cast<const void*>(wrapper), static_cast<const void*>(real->GetCachedScriptingObject()));
+    EXPECT_NE(0u, real->GetMeshHandle()) << "woken: a woken mesh has its handle";
+    EXPECT_EQ(1, real->GetSubMeshCount());
+    DestroySingleObject(real);
+
+    // The mode and the order, seen from inside the waking.
+    WakeNotingMeshPage noting;
+    SetMeshServices(&noting);
+    auto* notingWrapper = reinterpret_cast<KorvaEngine_Mesh*>(scripting_object_new(behaviour_testing::EngineClass("Mesh")));
+    KorvaEngine_Mesh_Internal_Create(notingWrapper, nullptr);
+    auto* mesh = static_cast<WakeNotingMesh*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(notingWrapper)));
     ASSERT_NE(nullptr, mesh);
     EXPECT_EQ(mesh, Object::IDToPointer(mesh->GetInstanceID()));
-    EXPECT_EQ(MemLabel::BaseObject, mesh->GetMemoryLabel());
     EXPECT_EQ(kInstantiateOrCreateFromCode, mesh->awakeMode);
     EXPECT_TRUE(mesh->boundWhenWoken);
     DestroySingleObject(mesh);
@@ -159,14 +198,15 @@ TEST_F(MeshBindingsTest, ScriptMeshesAreRegisteredAndBoundBeforeTheyWake)
 
 TEST_F(MeshBindingsTest, ChannelsTakeTheFirstCountElementsAndComeBackInTheirElementClass)
 {
-    auto* mesh = WrapperAs<KorvaEngine_Mesh>(NewStandIn<NamedMesh>());
+    ::Mesh& real = NewRock();
+    auto* mesh = WrapperAs<KorvaEngine_Mesh>(real);
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
     const std::vector<Vector3f> positions = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     auto* positionArray = reinterpret_cast<System_Array*>(NewArray(classes.vector3, positions));
 
     KorvaEngine_Mesh_SetArrayForChannelImpl(mesh, 0, 0, 3, positionArray, 2, nullptr);
-    ASSERT_EQ(1u, m_Meshes.channels.count(0));
-    EXPECT_EQ(2, m_Meshes.channels[0].count);
+    EXPECT_EQ(2u, real.GetVertexData().GetVertexCount());
+    EXPECT_EQ((std::vector<Vector3f>{{1, 2, 3}, {4, 5, 6}}), Positions(real));
     System_Array* read = KorvaEngine_Mesh_GetAllocArrayFromChannelImpl(mesh, 0, 0, 3, nullptr);
     ASSERT_NE(nullptr, read);
     EXPECT_EQ(classes.vector3, MeshTestsElementClass(read));
@@ -177,17 +217,23 @@ TEST_F(MeshBindingsTest, ChannelsTakeTheFirstCountElementsAndComeBackInTheirElem
     const std::vector<ColorRGBA32> colors32 = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8)};
     KorvaEngine_Mesh_SetArrayForChannelImpl(mesh, 2, 2, 4, reinterpret_cast<System_Array*>(NewArray(classes.color32, colors32)), 2,
                                             nullptr);
-    EXPECT_EQ(0, std::memcmp(colors32.data(), m_Meshes.channels[2].bytes.data(), 8));
+    EXPECT_EQ(kChannelFormatColor, real.GetVertexData().GetChannel(2).format);
+    std::vector<ColorRGBA32> stored(2);
+    real.GetColors32(stored.data());
+    EXPECT_EQ(0, std::memcmp(colors32.data(), stored.data(), 8));
     System_Array* readColors = KorvaEngine_Mesh_GetAllocArrayFromChannelImpl(mesh, 2, 2, 4, nullptr);
     EXPECT_EQ(classes.color32, MeshTestsElementClass(readColors));
+    EXPECT_EQ(0, std::memcmp(colors32.data(), GetScriptingArrayElementPtr(reinterpret_cast<ScriptingArrayPtr>(readColors), 0, 4), 8));
     EXPECT_EQ(classes.color, MeshServices::ChannelElementClass(2, 0, 4));
 
     // A null array sets none; channels outside 0 to 7 are not set at all.
     KorvaEngine_Mesh_SetArrayForChannelImpl(mesh, 3, 0, 2, nullptr, 5, nullptr);
-    EXPECT_EQ(0, m_Meshes.channels[3].count);
+    EXPECT_FALSE(real.GetVertexData().HasChannel(3));
+    const uint32_t channelsBefore = real.GetVertexData().GetChannelMask();
     for (int32_t channel : {-1, 8})
         KorvaEngine_Mesh_SetArrayForChannelImpl(mesh, channel, 0, 3, positionArray, 3, nullptr);
-    EXPECT_EQ(0u, m_Meshes.channels.count(-1) + m_Meshes.channels.count(8));
+    EXPECT_EQ(channelsBefore, real.GetVertexData().GetChannelMask());
+    EXPECT_EQ((std::vector<Vector3f>{{1, 2, 3}, {4, 5, 6}}), Positions(real));
 
     struct AllocCase
     {
@@ -211,13 +257,15 @@ TEST_F(MeshBindingsTest, ChannelsTakeTheFirstCountElementsAndComeBackInTheirElem
         SCOPED_TRACE(channel);
         EXPECT_EQ(present, KorvaEngine_Mesh_HasChannel(mesh, channel, nullptr));
     }
+    EXPECT_TRUE(s_Log.empty());
 }
 
 // Counts past the array's end would have the mesh module read past the
 // managed array: they raise, and the channel keeps what it had.
 TEST_F(MeshBindingsTest, ChannelAndIndexCountsPastTheArrayRaiseAndSetNothing)
 {
-    auto* mesh = WrapperAs<KorvaEngine_Mesh>(NewStandIn<NamedMesh>());
+    ::Mesh& real = NewRock();
+    auto* mesh = WrapperAs<KorvaEngine_Mesh>(real);
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
     auto* threeVectors = reinterpret_cast<System_Array*>(NewArray<Vector3f>(classes.vector3, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}));
     auto* twoIndices = reinterpret_cast<System_Array*>(NewArray<int32_t>(GetScriptingManager()->GetCoreLibraryClasses().int32, {0, 1}));
@@ -238,44 +286,73 @@ TEST_F(MeshBindingsTest, ChannelAndIndexCountsPastTheArrayRaiseAndSetNothing)
         SCOPED_TRACE(c.name);
         EXPECT_EQ("ArgumentException", behaviour_testing::RaisedBy(c.call).className);
     }
-    EXPECT_TRUE(m_Meshes.channels.empty());
-    EXPECT_TRUE(m_Meshes.indexSets.empty());
+    EXPECT_EQ(0u, real.GetVertexData().GetChannelMask());
+    EXPECT_EQ(0u, real.GetVertexData().GetVertexCount());
+    ASSERT_EQ(1, real.GetSubMeshCount());
+    EXPECT_EQ(0u, real.GetSubMesh(0).indexCount);
+    EXPECT_TRUE(s_Log.empty());
 }
 
 TEST_F(MeshBindingsTest, IndicesBoundsAndSubmeshesGoThroughTheMesh)
 {
-    auto& named = NewStandIn<NamedMesh>();
-    auto* mesh = WrapperAs<KorvaEngine_Mesh>(named);
+    ::Mesh& real = NewRock();
+    auto* mesh = WrapperAs<KorvaEngine_Mesh>(real);
     ScriptingClassPtr int32Class = GetScriptingManager()->GetCoreLibraryClasses().int32;
     auto* indices = reinterpret_cast<System_Array*>(NewArray<int32_t>(int32Class, {0, 1, 2, 2, 1, 3}));
+    // The indices need vertices to refer to; vertex 3 lies outside the first
+    // triangle's bounds.
+    const std::vector<Vector3f> corners = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {4, 4, 4}};
+    auto* cornerArray = reinterpret_cast<System_Array*>(NewArray(GetCommonScriptingClasses().vector3, corners));
+    KorvaEngine_Mesh_SetArrayForChannelImpl(mesh, 0, 0, 3, cornerArray, 4, nullptr);
+    real.SetSubMeshCount(2, false);
 
     KorvaEngine_Mesh_SetTrianglesImpl(mesh, -1, indices, 3, true, nullptr);
-    KorvaEngine_Mesh_SetTrianglesImpl(mesh, 1, indices, 6, false, nullptr);
-    KorvaEngine_Mesh_SetTrianglesImpl(mesh, 0, nullptr, 9, false, nullptr);
-    ASSERT_EQ(3u, m_Meshes.indexSets.size());
-    EXPECT_EQ(-1, m_Meshes.indexSets[0].submesh) << "the module makes -1 one submesh";
-    EXPECT_EQ(0, m_Meshes.indexSets[0].topology) << "triangles";
-    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), m_Meshes.indexSets[0].indices);
-    EXPECT_TRUE(m_Meshes.indexSets[0].calculateBounds);
-    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3}), m_Meshes.indexSets[1].indices);
-    EXPECT_FALSE(m_Meshes.indexSets[1].calculateBounds);
-    EXPECT_TRUE(m_Meshes.indexSets[2].indices.empty()) << "a null array sets none";
+    ASSERT_EQ(1, real.GetSubMeshCount()) << "the module makes -1 one submesh";
+    EXPECT_EQ(0, real.GetSubMesh(0).topology) << "triangles";
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), Indices(real, 0));
+    ExpectBounds(AABB(Vector3f(1, 1, 0), Vector3f(1, 1, 0)), real.GetSubMesh(0).localAABB);
 
-    m_Meshes.submeshes = {{0, 1, 2}, {}};
+    real.SetSubMeshCount(2, false);
+    KorvaEngine_Mesh_SetTrianglesImpl(mesh, 1, indices, 6, false, nullptr);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3}), Indices(real, 1));
+    ExpectBounds(AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), real.GetSubMesh(1).localAABB); // not calculated
     EXPECT_EQ(2, KorvaEngine_Mesh_get_subMeshCount(mesh, nullptr));
     TarvicArray* read = KorvaEngine_Mesh_GetIndicesImpl(mesh, 0, nullptr);
     EXPECT_EQ(int32Class, MeshTestsElementClass(read));
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), ArrayValues<int32_t>(read));
-    EXPECT_EQ(0u, GetScriptingArraySize(KorvaEngine_Mesh_GetIndicesImpl(mesh, 1, nullptr))) << "an empty submesh gives an empty array";
 
+    KorvaEngine_Mesh_SetTrianglesImpl(mesh, 0, nullptr, 9, false, nullptr);
+    EXPECT_TRUE(Indices(real, 0).empty()) << "a null array sets none";
+    EXPECT_EQ(0u, GetScriptingArraySize(KorvaEngine_Mesh_GetIndicesImpl(mesh, 0, nullptr))) << "an empty submesh gives an empty array";
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3}), Indices(real, 1));
+    EXPECT_TRUE(s_Log.empty());
+
+    // Clearing with the layout keeps the channels, without it none are left.
     KorvaEngine_Mesh_Clear_Boolean(mesh, true, nullptr);
+    EXPECT_EQ(0u, real.GetVertexData().GetVertexCount());
+    EXPECT_TRUE(KorvaEngine_Mesh_HasChannel(mesh, 0, nullptr));
+    EXPECT_EQ(1, real.GetSubMeshCount());
+    KorvaEngine_Mesh_SetArrayForChannelImpl(mesh, 0, 0, 3, cornerArray, 4, nullptr);
     KorvaEngine_Mesh_Clear_Boolean(mesh, false, nullptr);
+    EXPECT_EQ(0u, real.GetVertexData().GetVertexCount());
+    EXPECT_FALSE(KorvaEngine_Mesh_HasChannel(mesh, 0, nullptr));
+
+    // Vertices of the same count keep the old bounds until they are recalculated.
+    KorvaEngine_Mesh_SetArrayForChannelImpl(mesh, 0, 0, 3, cornerArray, 4, nullptr);
+    const AABB cornerBounds(Vector3f(2, 2, 2), Vector3f(2, 2, 2));
+    ExpectBounds(cornerBounds, real.GetLocalAABB());
+    const std::vector<Vector3f> moved = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 2}};
+    real.SetVertices(moved.data(), moved.size());
+    ExpectBounds(cornerBounds, real.GetLocalAABB());
     EXPECT_TRUE(KorvaEngine_Mesh_get_canAccess(mesh, nullptr));
     KorvaEngine_Mesh_RecalculateBounds(mesh, nullptr);
-    m_Meshes.readable = false;
+    const AABB movedBounds(Vector3f(0.5f, 0.5f, 1), Vector3f(0.5f, 0.5f, 1));
+    ExpectBounds(movedBounds, real.GetLocalAABB());
+    real.SetIsReadable(false);
     EXPECT_FALSE(KorvaEngine_Mesh_get_canAccess(mesh, nullptr));
+    real.SetVertices(corners.data(), corners.size());
     KorvaEngine_Mesh_RecalculateBounds(mesh, nullptr);
-    EXPECT_EQ((std::vector<std::string>{"clear keep", "clear", "bounds"}), m_Meshes.requests) << "an unreadable mesh keeps its bounds";
+    ExpectBounds(movedBounds, real.GetLocalAABB()); // an unreadable mesh keeps its bounds
     ASSERT_EQ(1u, s_Log.size());
     EXPECT_EQ("Not allowed to call RecalculateBounds() on mesh 'Rock'", s_Log[0].message);
     EXPECT_EQ(499, s_Log[0].line);
@@ -289,9 +366,9 @@ TEST_F(MeshBindingsTest, IndicesBoundsAndSubmeshesGoThroughTheMesh)
 
 TEST_F(MeshBindingsTest, AccessErrorsNameTheChannelAndTheMeshAndSubmeshErrorsNeverRaise)
 {
-    auto& named = NewStandIn<NamedMesh>();
+    ::Mesh& named = NewRock();
     auto* mesh = WrapperAs<KorvaEngine_Mesh>(named);
-    auto* gone = DestroyedWrapper<NamedMesh, KorvaEngine_Mesh>();
+    auto* gone = DestroyedWrapper<::Mesh, KorvaEngine_Mesh>();
     struct Case
     {
         std::function<void()> call;

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -38,7 +42,6 @@ struct PhysicsCast2D
     Vector2f direction;
     float distance;
     int32_t layerMask;
-    const ContactFilter2D* filter;
     int32_t capacity;
     float minDepth;
     float maxDepth;
@@ -77,9 +80,9 @@ public:
 
     Physics2DWorld* GetPhysics2DWorld() override { return world; }
     int32_t Raycast2D(Physics2DWorld&, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
-                      const ContactFilter2D* filter, RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override
+                      RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override
     {
-        casts2D.push_back({origin, direction, distance, layerMask, filter, capacity, minDepth, maxDepth});
+        casts2D.push_back({origin, direction, distance, layerMask, capacity, minDepth, maxDepth});
         const int32_t count = std::min(capacity, static_cast<int32_t>(hits2D.size()));
         for (int32_t i = 0; i < count; ++i)
             results[i] = hits2D[static_cast<size_t>(i)];
@@ -301,7 +304,6 @@ TEST_F(PhysicsBindingsTest, A2DRayCastsForOneHitWithoutFilterAndWritesItWithItsC
     EXPECT_EQ(Vector2f(3.0f, 0.0f), cast.direction) << "the front end normalises";
     EXPECT_EQ(10.0f, cast.distance);
     EXPECT_EQ(-5, cast.layerMask);
-    EXPECT_EQ(nullptr, cast.filter);
     EXPECT_EQ(1, cast.capacity);
     EXPECT_EQ(-1.0f, cast.minDepth);
     EXPECT_EQ(1.0f, cast.maxDepth);
@@ -340,6 +342,52 @@ TEST_F(PhysicsBindingsTest, RayIntersectionsComeBackAsAnArrayEmptyWhenNothingIsH
     EXPECT_EQ(50.0f, physics.casts[1].distance);
     EXPECT_EQ(3, physics.casts[1].layerMask);
     EXPECT_EQ(0, physics.casts[1].triggerInteraction) << "no filter";
+}
+
+// A collision message's argument as each side receives it: the other side's
+// body and collider, the normal towards the receiver, the receiver's velocity
+// relative to the other, one contact per manifold point.
+TEST_F(PhysicsBindingsTest, ACollisionRecordBecomesTheManagedCollisionAsItsReceiverSeesIt)
+{
+    CollisionRecord2D record;
+    record.rigidbodyA = &NewStandIn<::Rigidbody2D>();
+    record.rigidbodyB = nullptr;
+    record.colliderA = &NewStandIn<::BoxCollider2D>();
+    record.colliderB = &NewStandIn<::BoxCollider2D>();
+    record.pointCount = 2;
+    record.worldManifold.normal = b2Vec2(1.0f, 0.0f);
+    record.worldManifold.points[0] = b2Vec2(0.5f, 0.25f);
+    record.worldManifold.points[1] = b2Vec2(0.5f, -0.25f);
+    record.relativeVelocity = Vector2f(-3.0f, 0.0f);
+    record.enabled = 1;
+    for (uint8_t swapped : {uint8_t(1), uint8_t(0)})
+    {
+        SCOPED_TRACE(swapped ? "side A" : "side B");
+        record.swapped = swapped;
+        MessageData data;
+        data.SetData<CollisionRecord2D*>(&record, &PseudoTypes::Collision2D);
+        Physics2DManager manager;
+        auto* collision = reinterpret_cast<KorvaEngine_Collision2D*>(manager.GetManagedCollision2D(data));
+        ASSERT_NE(nullptr, collision);
+        Object* other = swapped ? static_cast<Object*>(record.colliderB) : record.colliderA;
+        Object* own = swapped ? static_cast<Object*>(record.colliderA) : record.colliderB;
+        EXPECT_EQ(ScriptingWrapperFor(other), reinterpret_cast<ScriptingObjectPtr>(collision->m_Collider));
+        EXPECT_EQ(swapped ? nullptr : ScriptingWrapperFor(record.rigidbodyA), reinterpret_cast<ScriptingObjectPtr>(collision->m_Rigidbody));
+        const float sign = swapped ? -1.0f : 1.0f;
+        EXPECT_EQ(sign * -3.0f, collision->m_RelativeVelocity.x);
+        EXPECT_TRUE(collision->m_Enabled);
+        TarvicArray* contacts = reinterpret_cast<TarvicArray*>(collision->m_Contacts);
+        ASSERT_EQ(2u, GetScriptingArraySize(contacts));
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            const auto& contact =
+                *static_cast<KorvaEngine_ContactPoint2D*>(GetScriptingArrayElementPtr(contacts, i, sizeof(KorvaEngine_ContactPoint2D)));
+            EXPECT_EQ(record.worldManifold.points[i].y, contact.m_Point.y);
+            EXPECT_EQ(sign, contact.m_Normal.x);
+            EXPECT_EQ(ScriptingWrapperFor(other), reinterpret_cast<ScriptingObjectPtr>(contact.m_Collider));
+            EXPECT_EQ(ScriptingWrapperFor(own), reinterpret_cast<ScriptingObjectPtr>(contact.m_OtherCollider));
+        }
+    }
 }
 
 TEST_F(PhysicsBindingsTest, MovePositionMovesALiveBodyAndRaisesForAGoneOne)

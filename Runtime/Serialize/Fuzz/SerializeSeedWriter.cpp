@@ -129,7 +129,7 @@ SeedCorpus ConvertingSeeds(const std::vector<Layout>& layouts)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(SerializeSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>& options)

@@ -4,7 +4,7 @@
 #include "Runtime/Settings/Fuzz/GlobalManagersFuzzer.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(GlobalManagersSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

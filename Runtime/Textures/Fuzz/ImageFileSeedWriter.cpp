@@ -110,7 +110,7 @@ SeedCorpus MakeImageFileSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ImageFileSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeImageFileSeeds(); });
 }

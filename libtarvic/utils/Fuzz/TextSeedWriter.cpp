@@ -73,7 +73,7 @@ void AddMutations(SeedCorpus& seeds, const std::string& sample, uint32_t& state)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(TarvicTextSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

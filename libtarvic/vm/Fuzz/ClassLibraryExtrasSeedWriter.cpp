@@ -126,7 +126,7 @@ SeedCorpus FormatterSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ClassLibraryExtrasSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>& options)

@@ -22,7 +22,7 @@ const char* const kTexts[] = {
     "a,b,,c", ",", "abc", " \t a b \n", "abab"};
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(CoreLibraryTextSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

@@ -4,13 +4,13 @@
 // initialisation of every class. The input's id is made to match its contents
 // and expected instead of the program's, so that damage inside the file, not
 // the id, is what the check judges. The runtime starts once per process: each
-// accepted file starts it in a child of its own, whose fault ends the entry.
+// accepted file starts it in a child of its own (FuzzChild.h, which hands the
+// child's coverage back), whose fault ends the entry.
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,19 +26,17 @@
 #include "libtarvic/include/vm/MetadataLoader.h"
 #include "libtarvic/include/vm/MetadataVerifier.h"
 #include "libtarvic/vm/Tests/RuntimeStandIns.h"
+#include "tools/FuzzSupport/FuzzChild.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
 
 using namespace tarvic::vm;
 
-// The sanitizers' hooks, where they are linked in: a child's fault ends it with
-// its own status, and a child that gave up (a fatal line, exit 1) is not
-// leak-checked, as it keeps what it had.
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+// The leak check's hook, where it is linked in: a child that gave up (a fatal
+// line, exit 1) is not leak-checked, as it keeps what it had.
 
 namespace
 {
-constexpr int kChildFaulted = 77;
 bool s_InChild = false;
 
 // The registrations of the linked program, made once.
@@ -55,25 +53,9 @@ const std::string& Folder()
     return s_Folder;
 }
 
-void ChildDied()
-{
-    _exit(kChildFaulted);
-}
-
-// Registered last, so run first: a child that calls exit (a fatal line) ends
-// with status 1 before the exit handlers it shares with the fuzzer run.
-void ChildCalledExit()
-{
-    std::fflush(nullptr);
-    _exit(1);
-}
-
-[[noreturn]] void StartInChild(const std::string& folder, uint32_t buildId)
+int StartInChild(const std::string& folder, uint32_t buildId)
 {
     s_InChild = true;
-    if (__sanitizer_set_death_callback != nullptr)
-        __sanitizer_set_death_callback(&ChildDied);
-    std::atexit(&ChildCalledExit);
     MetadataCache::SetExpectedBuildIdForTesting(buildId);
     tarvic::vm::testing::StartClassModel(folder);
     for (uint32_t i = 0; i < MetadataCache::TypeDefinitionCount(); ++i)
@@ -82,7 +64,7 @@ void ChildCalledExit()
         if (klass != nullptr && klass->genericContainerIndex == -1)
             Class::Init(klass);
     }
-    _exit(0);
+    return 0;
 }
 } // namespace
 
@@ -110,22 +92,9 @@ KORVA_FUZZ_ENTRY(MetadataStartFuzzer)(const uint8_t* data, size_t size)
 
     if (!WriteWholeFile(path, bytes, size))
         std::abort();
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        std::abort();
-    if (child == 0)
-        StartInChild(folder, buildId);
-    // libFuzzer's timer signal interrupts the wait.
-    int status = 0;
-    pid_t waited;
-    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR)
-    {
-    }
-    if (waited != child)
-        std::abort();
+    const int status = FuzzChild::Run([&] { return StartInChild(folder, buildId); });
     // A refusal on the way (one fatal line, exit 1) is an answer; a fault is not.
-    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1))
+    if (FuzzChild::Faulted(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1))
     {
         std::fprintf(stderr, "the runtime's start on an accepted metadata file faulted (status %d)\n", status);
         std::abort();

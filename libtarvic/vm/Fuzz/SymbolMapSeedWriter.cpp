@@ -11,7 +11,7 @@
 using tarvic::vm::testing::SymbolMapEntry;
 using tarvic::vm::testing::WriteSymbolMap;
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(SymbolMapSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

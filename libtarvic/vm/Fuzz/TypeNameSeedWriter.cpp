@@ -35,7 +35,7 @@ std::vector<std::string> MakeNames()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(TypeNameSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

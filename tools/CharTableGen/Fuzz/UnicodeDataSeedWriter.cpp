@@ -11,7 +11,7 @@
 using korva::chartablegen::FormatUnicodeDataLine;
 using korva::chartablegen::UnicodeRecord;
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(UnicodeDataSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

@@ -81,7 +81,7 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(DataDescriptionSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, &MakeSeeds);
 }

@@ -83,7 +83,7 @@ SeedCorpus MakeStoredListenersSeeds(const std::vector<std::string>&)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(StoredListenersSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, MakeStoredListenersSeeds);
 }

@@ -31,7 +31,7 @@ SeedCorpus MakeSeeds(const std::vector<std::string>&)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(WrittenFilesListSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, &MakeSeeds);
 }

@@ -196,7 +196,7 @@ std::vector<std::string> PlayCommand(const std::string& bundle, const std::strin
             "--touches",
             touches,
             "--fake",
-            "physics2d,analytics,scenes"};
+            "analytics,scenes"};
 }
 
 // Fresh documents and preferences folders for each run: the save file of one

@@ -57,7 +57,7 @@ SeedCorpus MakeLevelSeeds(const std::vector<std::string>& options)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(LevelGridSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, &MakeLevelSeeds);
 }

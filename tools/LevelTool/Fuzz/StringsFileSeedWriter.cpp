@@ -41,7 +41,7 @@ SeedCorpus MakeStringsSeeds(const std::vector<std::string>& options)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(StringsFileSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, &MakeStringsSeeds);
 }

@@ -138,7 +138,7 @@ TEST(level_content, TheWholeGamePlaysFromTheTitleThroughTheFiftySixLevels)
     TempFolder folder;
     const ProcessResult result =
         RunPlay(folder.Path(), {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136",
-                                "--touches", KORVA_GAME_TOUCHES, "--fake", "physics2d,analytics,scenes"});
+                                "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes"});
     ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
 
     std::vector<std::string> completions;
@@ -180,7 +180,7 @@ TEST(level_content, TheWholeGamePlaysThroughWhenNoSaveCanBeWritten)
         const ProcessResult result =
             RunPlayOnMountedDocuments(folder.Path(), c.mode, "",
                                       {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136",
-                                       "--touches", KORVA_GAME_TOUCHES, "--fake", "physics2d,analytics,scenes"});
+                                       "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes"});
         ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
         const std::vector<std::string> summary = LinesStartingWith(result.out, "Ran ");
         ASSERT_EQ(summary.size(), 1u);
@@ -214,7 +214,9 @@ TEST(level_content, SaveFoldersAreTheWorkingFoldersAndOneThatCannotBeMadeTakesNo
     for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle + "/Data"))
     {
         if (entry.is_directory())
+        {
             EXPECT_EQ(entry.path().string().rfind(bundle + "/Data/Managed", 0), 0u) << entry.path();
+        }
     }
 
     std::ofstream(folder.Path() + "/file") << "not a folder";
@@ -253,8 +255,7 @@ TEST(level_content, TheSaveAtStartLoadsReadOnlyAndADamagedOneIsKeptAside)
     const std::string touches = folder.Path() + "/menu-touches.txt";
     std::ofstream(touches) << menuTouches.str();
     const std::vector<std::string> arguments = {
-        "--bundle", KORVA_GAME_PLAY_BUNDLE,      "--frames", "800", "--dt", "0.02", "--screen", "640x1136",
-        "--fake",   "physics2d,analytics,scenes"};
+        "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "800", "--dt", "0.02", "--screen", "640x1136", "--fake", "analytics,scenes"};
 
     if (CanMountDocuments())
     {
@@ -366,9 +367,8 @@ TEST(level_content, ThePiecesPositionsAreTheSolversFrameByFrameOverEachPlan)
     const ProcessResult build =
         RunProcess({KORVA_DATA_PATH, "build", folder / "probe.txt", folder / "bundle", "--managed", KORVA_PLAY_MANAGED}, folder / "build");
     ASSERT_EQ(build.exitCode, 0) << build.err;
-    const ProcessResult result =
-        RunPlay(folder / "run", {"--bundle", folder / "bundle", "--frames", "4000", "--dt", "0.02", "--screen", "640x1136", "--touches",
-                                 folder / "touches.txt", "--fake", "physics2d,analytics,scenes"});
+    const ProcessResult result = RunPlay(folder / "run", {"--bundle", folder / "bundle", "--frames", "4000", "--dt", "0.02", "--screen",
+                                                          "640x1136", "--touches", folder / "touches.txt", "--fake", "analytics,scenes"});
     ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
     std::vector<std::string> completions;
     for (int32_t level = kFirst - 1; level <= kGameLevelCount; ++level)

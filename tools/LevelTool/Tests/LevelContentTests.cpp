@@ -154,8 +154,8 @@ TEST(level_content, SolverFindsTheKnownAnswersOfSmallGrids)
         int32_t tight;
     };
     const Case cases[] = {
-        // The piece's front edge (x + 0.15) passes the pickup's back edge (1.65)
-        // in the 16th step from x 0.6.
+        // The piece's front edge (x + 0.15) reaches the pickup's back edge (1.65)
+        // with the 15th move from x 0.6; the touch is reported in the 16th step.
         {"straight ahead", Level(1, 5, 3, "#####\n#>.o#\n#####\n"), true, {}, 16, 0},
         // Along the bottom row to the last column, then up to the pickup: the
         // turn fits the column from x 2.88 (frame 38; 2.82 clips the wall at
@@ -165,7 +165,7 @@ TEST(level_content, SolverFindsTheKnownAnswersOfSmallGrids)
         // meets the wall below, so three taps two frames apart turn right; the
         // last two have no other frame (not nearer the tap before, and later the
         // piece would touch the bottom wall).
-        {"a right turn", Level(3, 7, 6, "#######\n#o....#\n#.....#\n#.....#\n#....<#\n#######\n"), true, {38, 40, 42}, 70, 2},
+        {"a right turn", Level(3, 7, 6, "#######\n#o....#\n#.....#\n#.....#\n#....<#\n#######\n"), true, {37, 39, 41}, 69, 2},
         {"an unsolvable box", Level(4, 7, 5, "#######\n#...#o#\n#.>.###\n#...#.#\n#######\n"), false, {}, 0, 0},
         // Cells of 0.14: the corner's window is one step of 0.06 wide (x 0.56
         // after 7 steps; 0.50 and 0.62 clip a wall).
@@ -193,12 +193,15 @@ TEST(level_content, SolverFindsTheKnownAnswersOfSmallGrids)
 TEST(level_content, ObstaclesFailAndTouchingEdgesDoNot)
 {
     // In a one-cell corridor the half-cell piece touches no wall while it
-    // runs; the wall ahead fails it.
+    // runs; the wall ahead fails it. The world finds a touch on the pose
+    // before the step's move, and its boxes are rounded by the polygon radius
+    // (they touch within 0.02).
     const LevelWorld world(Parsed(Level(1, 5, 3, "#####\n#>..#\n#####\n")));
     int32_t end = 0;
     EXPECT_EQ(ReplayLevel(world, {}, kLevelSolveFrames, end), LevelOutcome::kFailed);
-    // From x 0.6 the front edge passes the wall at 2.1 in step 23.
-    EXPECT_EQ(end, 23);
+    // From x 0.6 the front edge passes the wall at 2.1 with the move of step
+    // 23 (after 22 moves it is 0.03 short); the touch is reported in step 24.
+    EXPECT_EQ(end, 24);
     std::vector<Vector3f> positions;
     ReplayLevel(world, {}, 3, end, &positions);
     ASSERT_EQ(positions.size(), 3u);

@@ -9,7 +9,7 @@
 
 using tarvic::run::MethodName;
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(MethodNameSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -14,32 +13,18 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
-#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
-#include "Runtime/Physics2D/Collider2D.h"
-#include "Runtime/Physics2D/Rigidbody2D.h"
-#include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Platform/UIKit/ShortcutItems.h"
-#include "tools/TestSupport/PlayerFakes/FakeBoxes.h"
 
 namespace
 {
 PlayerFakeOutput s_PlayerFakeOutput;
 
-// The world the 2D page hands out: the fake keeps no world of its own, but
-// the bindings need one to cast in.
-char s_FakeWorldToken;
-
-FakePhysics2DPage* s_FakePhysics = nullptr;
-// What the 2D fake replaced (the engine's 2D page and its fixed step), put back
-// when it goes; its page answers slot 44's interpolation with nothing.
-IPhysics2D* s_ReplacedPhysics2DPage = nullptr;
-PlayerLoopStep s_ReplacedPhysics2DStep = nullptr;
 FakeAudioPage* s_FakeAudio = nullptr;
 FakeAnalyticsPage* s_FakeAnalytics = nullptr;
 FakeUrlPage* s_FakeUrls = nullptr;
@@ -58,30 +43,6 @@ const char* HolderName(const Korva::Component& component)
     return gameObject != nullptr ? gameObject->GetName() : "";
 }
 
-// The nearest enabled box the 3D ray meets in its box's plane, within the distance.
-Collider2D* NearestBoxOnRay(const Ray& ray, float distance)
-{
-    Collider2D* nearest = nullptr;
-    float nearestT = distance;
-    for (Collider2D* collider : Collider2D::GetEnabledColliders())
-    {
-        if (!collider->IsDerivedFrom(BoxCollider2D::GetClassRecordStatic()))
-            continue;
-        FakeBox2D box;
-        if (!FakeWorldBox(*static_cast<BoxCollider2D*>(collider), box) || ray.m_Direction.z == 0.0f)
-            continue;
-        const float t = (box.z - ray.m_Origin.z) / ray.m_Direction.z;
-        if (t < 0.0f || t > nearestT)
-            continue;
-        const Vector3f at = ray.GetPoint(t);
-        if (at.x >= box.min.x && at.x <= box.max.x && at.y >= box.min.y && at.y <= box.max.y)
-        {
-            nearest = collider;
-            nearestT = t;
-        }
-    }
-    return nearest;
-}
 } // namespace
 
 void SetPlayerFakeOutput(PlayerFakeOutput output)
@@ -98,182 +59,6 @@ void PlayerFakeSay(const std::string& line)
     }
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-}
-
-// ---- physics2d -------------------------------------------------------------------------
-
-bool FakeWorldBox(const BoxCollider2D& box, FakeBox2D& out)
-{
-    const GameObject* gameObject = box.GetGameObjectPtr();
-    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
-    if (transform == nullptr || !box.IsAddedToManager())
-        return false;
-    out.collider = const_cast<BoxCollider2D*>(&box);
-    FakeMatrixBox(transform->GetLocalToWorldMatrix(), box.GetOffset(), box.GetSize(), out.min, out.max, out.z);
-    return true;
-}
-
-Rigidbody2D* FakeAttachedBody(const Collider2D& collider)
-{
-    const GameObject* gameObject = collider.GetGameObjectPtr();
-    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
-    for (; transform != nullptr; transform = transform->GetParent())
-    {
-        const GameObject* holder = transform->GetGameObjectPtr();
-        if (holder == nullptr)
-            continue;
-        if (Korva::Component* body = holder->QueryComponentByType(Rigidbody2D::GetClassRecordStatic()))
-            return static_cast<Rigidbody2D*>(body);
-    }
-    return nullptr;
-}
-
-Physics2DWorld* FakePhysics2DPage::GetPhysics2DWorld()
-{
-    return reinterpret_cast<Physics2DWorld*>(&s_FakeWorldToken);
-}
-
-int32_t FakePhysics2DPage::Raycast2D(Physics2DWorld&, const Vector2f& origin, const Vector2f& direction, float distance, int32_t,
-                                     const ContactFilter2D*, RaycastHit2D* results, int32_t capacity, float, float)
-{
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-    if (length == 0.0f || capacity <= 0 || results == nullptr)
-        return 0;
-    const Vector2f d(direction.x / length, direction.y / length);
-    float nearest = std::isfinite(distance) ? distance : std::numeric_limits<float>::max();
-    Collider2D* hit = nullptr;
-    for (Collider2D* collider : Collider2D::GetEnabledColliders())
-    {
-        FakeBox2D box;
-        if (!collider->IsDerivedFrom(BoxCollider2D::GetClassRecordStatic()) || !FakeWorldBox(*static_cast<BoxCollider2D*>(collider), box))
-            continue;
-        // Slabs: the entry is the latest of the two axes' entries.
-        float enter = 0.0f;
-        float leave = nearest;
-        bool misses = false;
-        const float o[2] = {origin.x, origin.y};
-        const float v[2] = {d.x, d.y};
-        const float lo[2] = {box.min.x, box.min.y};
-        const float hi[2] = {box.max.x, box.max.y};
-        for (int axis = 0; axis < 2 && !misses; ++axis)
-        {
-            if (v[axis] == 0.0f)
-            {
-                misses = o[axis] < lo[axis] || o[axis] > hi[axis];
-                continue;
-            }
-            float t0 = (lo[axis] - o[axis]) / v[axis];
-            float t1 = (hi[axis] - o[axis]) / v[axis];
-            if (t0 > t1)
-                std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-            misses = enter > leave;
-        }
-        if (!misses && enter <= nearest && (hit == nullptr || enter < nearest))
-        {
-            nearest = enter;
-            hit = collider;
-        }
-    }
-    if (hit == nullptr)
-        return 0;
-    RaycastHit2D& result = results[0];
-    result = RaycastHit2D();
-    result.point = Vector2f(origin.x + d.x * nearest, origin.y + d.y * nearest);
-    result.centroid = result.point;
-    result.distance = nearest;
-    result.fraction = std::isfinite(distance) && distance > 0.0f ? nearest / distance : 0.0f;
-    result.collider = hit;
-    return 1;
-}
-
-void FakePhysics2DPage::MovePosition(Rigidbody2D& body, const Vector2f& position)
-{
-    if (body.IsStatic())
-    {
-        WarningStringObject("Cannot use 'MovePosition' on a static body.", body.GetInstanceID());
-        return;
-    }
-    m_PendingMoves[body.GetInstanceID()] = position;
-}
-
-Object* FakePhysics2DPage::CameraRaycast2D(const Ray& ray, float distance, int32_t)
-{
-    Collider2D* collider = NearestBoxOnRay(ray, distance);
-    return collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
-}
-
-void FakePhysics2DPage::Step()
-{
-    for (const auto& [instanceID, position] : m_PendingMoves)
-    {
-        Object* object = Object::IDToPointer(instanceID);
-        if (object == nullptr || !object->IsDerivedFrom(Rigidbody2D::GetClassRecordStatic()))
-            continue;
-        GameObject* gameObject = static_cast<Rigidbody2D*>(object)->GetGameObjectPtr();
-        Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
-        if (transform == nullptr)
-            continue;
-        const Vector3f current = transform->GetPosition();
-        transform->SetPosition(Vector3f(position.x, position.y, current.z));
-    }
-    m_PendingMoves.clear();
-
-    std::vector<FakeBox2D> boxes;
-    for (Collider2D* collider : Collider2D::GetEnabledColliders())
-    {
-        FakeBox2D box;
-        if (collider->IsDerivedFrom(BoxCollider2D::GetClassRecordStatic()) && FakeWorldBox(*static_cast<BoxCollider2D*>(collider), box))
-            boxes.push_back(box);
-    }
-    std::sort(boxes.begin(), boxes.end(),
-              [](const FakeBox2D& a, const FakeBox2D& b) { return a.collider->GetInstanceID() < b.collider->GetInstanceID(); });
-    std::set<std::pair<int32_t, int32_t>> overlapping;
-    std::vector<std::pair<Collider2D*, Collider2D*>> entered;
-    for (size_t i = 0; i < boxes.size(); ++i)
-    {
-        for (size_t k = i + 1; k < boxes.size(); ++k)
-        {
-            const FakeBox2D& a = boxes[i];
-            const FakeBox2D& b = boxes[k];
-            if (!FakeBoxesOverlap(a.min, a.max, b.min, b.max))
-                continue;
-            if (!a.collider->GetIsTrigger() && !b.collider->GetIsTrigger())
-                continue;
-            Rigidbody2D* bodyA = FakeAttachedBody(*a.collider);
-            Rigidbody2D* bodyB = FakeAttachedBody(*b.collider);
-            if ((bodyA == nullptr && bodyB == nullptr) || bodyA == bodyB)
-                continue;
-            const std::pair<int32_t, int32_t> key(a.collider->GetInstanceID(), b.collider->GetInstanceID());
-            overlapping.insert(key);
-            if (m_Overlapping.count(key) == 0)
-                entered.emplace_back(a.collider, b.collider);
-        }
-    }
-    m_Overlapping = std::move(overlapping);
-    for (const auto& [a, b] : entered)
-    {
-        const InstanceID idA = a->GetInstanceID();
-        const InstanceID idB = b->GetInstanceID();
-        PlayerFakeSay(Format("trigger: '%s' and '%s'", HolderName(*a), HolderName(*b)).c_str());
-        // A receiver may destroy either side: each is looked up again.
-        const auto send = [](InstanceID receiver, InstanceID other)
-        {
-            Object* receiving = Object::IDToPointer(receiver);
-            Object* argument = Object::IDToPointer(other);
-            if (receiving == nullptr || argument == nullptr)
-                return;
-            GameObject* gameObject = static_cast<Collider2D*>(receiving)->GetGameObjectPtr();
-            if (gameObject == nullptr)
-                return;
-            MessageData data;
-            data.SetData<Object*>(argument, &Collider2D::GetClassRecordStatic());
-            gameObject->SendMessage(kOnTriggerEnter2D, data);
-        };
-        send(idA, idB);
-        send(idB, idA);
-    }
 }
 
 // ---- audio -----------------------------------------------------------------------------
@@ -353,7 +138,7 @@ void FakeAudioPage::Play(AudioSource& source, double)
     PlayerFakeSay(Format("audio: play '%s' on '%s'", clip != nullptr ? clip->GetName() : "", HolderName(source)).c_str());
 }
 
-void FakeAudioPage::StopAllAudioSources()
+void FakeAudioPage::StopPlaybackObjects()
 {
     m_Sources.clear();
 }
@@ -372,12 +157,6 @@ public:
 private:
     EngineString m_Name;
 };
-
-void FakePhysics2DStep()
-{
-    if (s_FakePhysics != nullptr)
-        s_FakePhysics->Step();
-}
 
 void FakeSceneLoaded(SceneHandle handle, LoadedObjectQueue&, int32_t)
 {
@@ -482,9 +261,7 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
         if (end == std::string::npos)
             end = text.size();
         const std::string name = text.substr(start, end - start);
-        if (name == "physics2d")
-            out.physics2d = true;
-        else if (name == "audio")
+        if (name == "audio")
             out.audio = true;
         else if (name == "analytics")
             out.analytics = true;
@@ -502,8 +279,7 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
             out.shortcuts = true;
         else
         {
-            error =
-                "unknown fake '" + name + "' (physics2d, audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
+            error = "unknown fake '" + name + "' (audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
             return false;
         }
         start = end + 1;
@@ -514,14 +290,6 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
 void InstallPlayerFakes(const PlayerFakeSelection& selection)
 {
     RemovePlayerFakes();
-    if (selection.physics2d)
-    {
-        s_FakePhysics = new FakePhysics2DPage();
-        s_ReplacedPhysics2DPage = IsDefaultIPhysics2D() ? nullptr : &GetIPhysics2D();
-        s_ReplacedPhysics2DStep = GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation];
-        SetIPhysics2D(s_FakePhysics);
-        GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] = &FakePhysics2DStep;
-    }
     if (selection.audio)
     {
         s_FakeAudio = new FakeAudioPage();
@@ -566,16 +334,6 @@ void InstallEarlyPlayerFakes(const PlayerFakeSelection& selection)
 
 void RemovePlayerFakes()
 {
-    if (s_FakePhysics != nullptr)
-    {
-        if (GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] == &FakePhysics2DStep)
-            GetPlayerLoopCallbacks().steps[PlayerLoopSlot::Physics2DSimulation] = s_ReplacedPhysics2DStep;
-        SetIPhysics2D(s_ReplacedPhysics2DPage);
-        s_ReplacedPhysics2DPage = nullptr;
-        s_ReplacedPhysics2DStep = nullptr;
-        delete s_FakePhysics;
-        s_FakePhysics = nullptr;
-    }
     if (s_FakeAudio != nullptr)
     {
         SetIAudio(nullptr);

@@ -3,23 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Runtime/Geometry/Ray.h"
-#include "Runtime/Geometry/Rectf.h"
-#include "Runtime/Math/Vector2.h"
 #include "Runtime/Services/Audio.h"
 #include "Runtime/Services/Analytics.h"
-#include "Runtime/Services/Physics2D.h"
 #include "Runtime/Services/Shell.h"
 #include "Classes/Korva/GameCenterShellServices.h"
-
-class BoxCollider2D;
-class Collider2D;
-class Rigidbody2D;
 
 // The player's test fakes: service pages that answer scripts from the scene's
 // data-only components, as far as the game relies on them. Only the test
@@ -31,51 +22,6 @@ class Rigidbody2D;
 using PlayerFakeOutput = std::function<void(const std::string& line)>;
 void SetPlayerFakeOutput(PlayerFakeOutput output);
 void PlayerFakeSay(const std::string& line);
-
-// ---- physics2d -------------------------------------------------------------------------
-//
-// 2D bodies and box triggers, stepped in the frame's fixed slot 40
-// (Physics2DSimulation) while the fake is installed:
-//   - MovePosition of a dynamic or kinematic body is applied at the next step
-//     (x and y of its transform's position); a static body logs "Cannot use
-//     'MovePosition' on a static body." and does not move;
-//   - an enabled box collider is a world box: its offset and size through the
-//     transform's local-to-world matrix (scale, and a rotation about z giving
-//     the bounds of the turned box);
-//   - a pair of boxes overlaps when their interiors meet (touching edges do
-//     not); a pair that newly overlaps, with at least one trigger and at least
-//     one body (a Rigidbody2D on either side's game object or an ancestor),
-//     says "trigger: '<a>' and '<b>'" and sends "OnTriggerEnter2D" to a's game
-//     object with b's collider, then to b's with a's. Pairs go in
-//     instance-identifier order (a is the lower);
-//   - Raycast2D and CameraRaycast2D hit the nearest enabled box.
-struct FakeBox2D
-{
-    Collider2D* collider = nullptr;
-    Vector2f min;
-    Vector2f max;
-    float z = 0.0f;
-};
-// The world box of an enabled box collider; false for others.
-bool FakeWorldBox(const BoxCollider2D& box, FakeBox2D& out);
-Rigidbody2D* FakeAttachedBody(const Collider2D& collider);
-
-class FakePhysics2DPage : public IPhysics2D
-{
-public:
-    Physics2DWorld* GetPhysics2DWorld() override;
-    int32_t Raycast2D(Physics2DWorld& world, const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask,
-                      const ContactFilter2D* filter, RaycastHit2D* results, int32_t capacity, float minDepth, float maxDepth) override;
-    void MovePosition(Rigidbody2D& body, const Vector2f& position) override;
-    Object* CameraRaycast2D(const Ray& ray, float distance, int32_t layerMask) override;
-
-    // The fixed step: pending moves, then the new trigger pairs.
-    void Step();
-
-private:
-    std::map<int32_t, Vector2f> m_PendingMoves;
-    std::set<std::pair<int32_t, int32_t>> m_Overlapping;
-};
 
 // ---- audio -----------------------------------------------------------------------------
 //
@@ -97,7 +43,7 @@ public:
     bool IsPlaying(AudioSource& source) override;
     void PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) override;
     void Play(AudioSource& source, double time) override;
-    void StopAllAudioSources() override;
+    void StopPlaybackObjects() override;
 
     float GetListenerVolume() const { return m_ListenerVolume; }
     // The game time the page reads; null for the time manager's.
@@ -216,7 +162,6 @@ private:
 // The fakes one run chooses, by name.
 struct PlayerFakeSelection
 {
-    bool physics2d = false;
     bool audio = false;
     bool analytics = false;
     bool urls = false;
@@ -226,7 +171,7 @@ struct PlayerFakeSelection
     bool gamecenterFail = false;
     bool shortcuts = false;
 };
-// "NAME[,NAME...]"; false with "unknown fake '<name>' (physics2d, audio,
+// "NAME[,NAME...]"; false with "unknown fake '<name>' (audio,
 // analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)".
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the

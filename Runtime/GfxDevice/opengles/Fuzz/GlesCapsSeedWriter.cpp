@@ -46,7 +46,7 @@ SeedCorpus MakeGlesCapsSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(GlesCapsSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeGlesCapsSeeds(); });
 }

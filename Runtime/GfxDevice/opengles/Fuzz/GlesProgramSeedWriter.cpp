@@ -51,7 +51,7 @@ const char* const kGlesProgramSeeds[] = {
 };
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(GlesProgramSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

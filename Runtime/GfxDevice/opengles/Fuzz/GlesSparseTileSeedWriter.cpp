@@ -37,7 +37,7 @@ SeedCorpus MakeGlesSparseSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(GlesSparseTileSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeGlesSparseSeeds(); });
 }

@@ -40,7 +40,7 @@ SeedCorpus MakeGlesUploadSeeds()
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(GlesUploadSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeGlesUploadSeeds(); });
 }

@@ -501,6 +501,8 @@ private:
     const DeviceDepthState* m_CurrentDepth = nullptr;
     const DeviceStencilState* m_CurrentStencil = nullptr;
     const DeviceRasterState* m_CurrentRaster = nullptr;
+    // The raster state last set, without the forced cull mode and global bias.
+    const DeviceRasterState* m_RequestedRaster = nullptr;
     int32_t m_StencilRef = 0;
     StateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
     StateCache<GfxStencilState, DeviceStencilState> m_StencilStates;

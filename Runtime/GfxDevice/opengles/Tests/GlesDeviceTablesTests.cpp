@@ -162,6 +162,16 @@ TEST_F(GlesDeviceTables, StateRows)
     EXPECT_TRUE(Called("glPolygonOffset(0.5, 3)")) << AllCalls();
     m_Device->SetGlobalDepthBias(0.0f, 0.0f);
 
+    // A forced cull mode, then none: the raster state's own mode (back) at once.
+    m_Device->SetRasterState(m_Device->CreateRasterState({2, 0, 0.0f}));
+    m_Record->Clear();
+    m_Device->SetForceCullMode(0);
+    EXPECT_TRUE(Called("glDisable(2884)")) << AllCalls();
+    m_Record->Clear();
+    m_Device->SetForceCullMode(-1);
+    EXPECT_TRUE(Called("glCullFace(1029)")) << AllCalls();
+    EXPECT_TRUE(Called("glEnable(2884)")) << AllCalls();
+
     // Odd negative scale with the backface mode off, then on.
     m_Record->Clear();
     m_Device->SetOddNegativeScale(true);

@@ -70,6 +70,40 @@ public:
         m_Device->SetShadersThreadable(stages);
     }
 
+    // A raw GL program of the two stages' texts, for read-backs apart from the
+    // device's programs; 0 when a stage does not compile or the program does
+    // not link.
+    GLuint LinkRawProgram(const char* vertexText, const char* fragmentText)
+    {
+        GLESApi& gl = Api();
+        GLuint stages[2] = {};
+        const char* texts[2] = {vertexText, fragmentText};
+        bool compiled = true;
+        for (int i = 0; i < 2; ++i)
+        {
+            stages[i] = gl.glCreateShader(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+            gl.glShaderSource(stages[i], 1, &texts[i], nullptr);
+            gl.glCompileShader(stages[i]);
+            GLint status = 0;
+            gl.glGetShaderiv(stages[i], GL_COMPILE_STATUS, &status);
+            compiled = compiled && status == GL_TRUE;
+        }
+        GLuint program = gl.glCreateProgram();
+        gl.glAttachShader(program, stages[0]);
+        gl.glAttachShader(program, stages[1]);
+        gl.glLinkProgram(program);
+        GLint linked = 0;
+        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        gl.glDeleteShader(stages[0]);
+        gl.glDeleteShader(stages[1]);
+        if (!compiled || linked != GL_TRUE)
+        {
+            gl.glDeleteProgram(program);
+            program = 0;
+        }
+        return program;
+    }
+
     // Recorded calls that begin with the text.
     int CountPrefix(std::string_view prefix) const
     {

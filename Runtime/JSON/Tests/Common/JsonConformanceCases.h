@@ -77,7 +77,8 @@ inline std::vector<JsonConformanceCase> JsonConformanceCases()
         {"n_open_brackets_100000", std::string(100000, '['), nullptr},
         {"n_nested_513", JsonNestedText(513), nullptr},
         {"i_byte_order_mark", "\xEF\xBB\xBF{\"v\":1}", nullptr},
-        {"i_number_huge_exponent", "{\"v\":1e400}", nullptr},
+        // Beyond the double range: the infinity of the sign, as decided.
+        {"i_number_huge_exponent", "{\"v\":1e400}", "inf"},
         {"i_number_tiny_exponent", "{\"v\":1e-400}", "0.000000"},
         {"i_number_past_uint64", "{\"v\":18446744073709551616}", "18446744073709551616.000000"},
     };

@@ -111,7 +111,7 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(MaterialFileSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>& options) { return MakeSeeds(options); });
 }

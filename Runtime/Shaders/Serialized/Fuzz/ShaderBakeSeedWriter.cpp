@@ -77,7 +77,7 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ShaderBakeSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv, [](const std::vector<std::string>& options) { return MakeSeeds(options); });
 }

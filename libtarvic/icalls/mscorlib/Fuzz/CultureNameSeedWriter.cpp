@@ -9,7 +9,7 @@
 
 using namespace tarvic::icalls::mscorlib::System::Globalization;
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(CultureNameSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

@@ -9,7 +9,7 @@
 #include "libtarvic/icalls/mscorlib/System.Reflection/ManifestResources.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
 
-int main(int argc, char** argv)
+KORVA_SEED_WRITER(ManifestResourceSeedWriter)(int argc, char** argv)
 {
     return RunSeedWriter(argc, argv,
                          [](const std::vector<std::string>&)

@@ -1,0 +1,141 @@
+#include "Platform/CoreVideo/CoreVideo.h"
+
+#include <GLES3/gl3.h>
+
+#include "Platform/EAGL/EAGL.h"
+
+namespace
+{
+constexpr uint32_t kGLTexture2D = 0x0DE1;
+constexpr int32_t kGLRGBA = 0x1908;
+constexpr uint32_t kGLBGRA = 0x80E1;
+constexpr uint32_t kGLUnsignedByte = 0x1401;
+constexpr int32_t kMaxSide = 16384;
+
+CVLiveObjects s_Live;
+
+// Runs in the context and puts the caller's back.
+class InContext
+{
+public:
+    explicit InContext(EAGL::Context* context) : m_Saved(EAGL::GetCurrentContext()), m_Context(context)
+    {
+        if (m_Context != m_Saved)
+            EAGL::SetCurrentContext(m_Context);
+    }
+    ~InContext()
+    {
+        if (m_Context != m_Saved)
+            EAGL::SetCurrentContext(m_Saved);
+    }
+    InContext(const InContext&) = delete;
+    InContext& operator=(const InContext&) = delete;
+
+private:
+    EAGL::Context* m_Saved;
+    EAGL::Context* m_Context;
+};
+} // namespace
+
+CVReturn CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat, CVPixelBuffer** out)
+{
+    if (out == nullptr || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        return kCVReturnInvalidArgument;
+    if (pixelFormat != kCVPixelFormatType_32BGRA)
+        return kCVReturnInvalidPixelFormat;
+    auto* buffer = new CVPixelBuffer();
+    buffer->width = width;
+    buffer->height = height;
+    buffer->bytesPerRow = width * 4;
+    buffer->pixelFormat = pixelFormat;
+    buffer->bytes.assign(static_cast<size_t>(buffer->bytesPerRow) * static_cast<size_t>(height), 0);
+    ++s_Live.pixelBuffers;
+    *out = buffer;
+    return kCVReturnSuccess;
+}
+
+void CVPixelBufferRelease(CVPixelBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    --s_Live.pixelBuffers;
+    delete buffer;
+}
+
+CVReturn CVOpenGLESTextureCacheCreate(EAGL::Context* context, CVOpenGLESTextureCache** out)
+{
+    if (out == nullptr || context == nullptr)
+        return kCVReturnInvalidArgument;
+    *out = new CVOpenGLESTextureCache{context};
+    ++s_Live.caches;
+    return kCVReturnSuccess;
+}
+
+void CVOpenGLESTextureCacheFlush(CVOpenGLESTextureCache*, uint64_t)
+{
+    // Textures are copies: nothing is held for recycling.
+}
+
+void CVOpenGLESTextureCacheRelease(CVOpenGLESTextureCache* cache)
+{
+    if (cache == nullptr)
+        return;
+    --s_Live.caches;
+    delete cache;
+}
+
+CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(CVOpenGLESTextureCache* cache, const CVPixelBuffer* buffer, uint32_t target,
+                                                      int32_t internalFormat, int32_t width, int32_t height, uint32_t format, uint32_t type,
+                                                      int32_t planeIndex, CVOpenGLESTexture** out)
+{
+    if (cache == nullptr || buffer == nullptr || out == nullptr || planeIndex != 0 || width != buffer->width || height != buffer->height)
+        return kCVReturnInvalidArgument;
+    if (target != kGLTexture2D || internalFormat != kGLRGBA || format != kGLBGRA || type != kGLUnsignedByte)
+        return kCVReturnInvalidPixelFormat;
+    InContext scope(cache->context);
+    // OpenGL ES takes RGBA everywhere; the bytes are swizzled on the copy.
+    std::vector<uint8_t> rgba(buffer->bytes.size());
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    {
+        rgba[i] = buffer->bytes[i + 2];
+        rgba[i + 1] = buffer->bytes[i + 1];
+        rgba[i + 2] = buffer->bytes[i];
+        rgba[i + 3] = buffer->bytes[i + 3];
+    }
+    GLint previous = 0;
+    GLint alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    auto* texture = new CVOpenGLESTexture{target, 0, cache->context};
+    glGenTextures(1, &texture->name);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    ++s_Live.textures;
+    *out = texture;
+    return kCVReturnSuccess;
+}
+
+uint32_t CVOpenGLESTextureGetName(const CVOpenGLESTexture* texture)
+{
+    return texture != nullptr ? texture->name : 0;
+}
+
+void CVOpenGLESTextureRelease(CVOpenGLESTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    {
+        InContext scope(texture->context);
+        glDeleteTextures(1, &texture->name);
+    }
+    --s_Live.textures;
+    delete texture;
+}
+
+CVLiveObjects CVGetLiveObjects()
+{
+    return s_Live;
+}

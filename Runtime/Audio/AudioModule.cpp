@@ -1,0 +1,241 @@
+// The audio module's line of the engine module list: the module lives from
+// the modules' initialisation to their clean-up and writes the three audio
+// slots of the frame (fixed step 34, update 66, render phase 77).
+
+#include "Runtime/Audio/AudioModule.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/ModuleCallbacks.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+
+namespace
+{
+// What a playback object offers the registry's walks; nothing adds one yet.
+struct AudioPlaybackObject
+{
+    bool active;
+    bool updated;
+};
+
+dynamic_array<AudioPlaybackObject*>& PlaybackObjects()
+{
+    static dynamic_array<AudioPlaybackObject*> s_Objects(MemLabel::Audio);
+    return s_Objects;
+}
+
+AudioModule* s_AudioModule = nullptr;
+
+void CreateAudioModule()
+{
+    void* storage = KORVA_MALLOC_ALIGNED(MemLabel::Audio, sizeof(AudioModule), 16);
+    s_AudioModule = new (storage) AudioModule();
+    SetIAudio(s_AudioModule);
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.steps[PlayerLoopSlot::AudioFixedUpdate] = &AudioFixedUpdateHook;
+    loop.steps[PlayerLoopSlot::AudioUpdate] = &AudioUpdateHook;
+    loop.steps[PlayerLoopSlot::AudioLateUpdate] = &AudioRenderPhaseHook;
+}
+
+void ReservedAudioStep()
+{
+}
+
+void DestroyAudioModule()
+{
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.steps[PlayerLoopSlot::AudioFixedUpdate] = nullptr;
+    loop.steps[PlayerLoopSlot::AudioUpdate] = nullptr;
+    loop.steps[PlayerLoopSlot::AudioLateUpdate] = nullptr;
+    if (s_AudioModule == nullptr)
+        return;
+    if (&GetIAudio() == s_AudioModule)
+        SetIAudio(nullptr);
+    s_AudioModule->~AudioModule();
+    KORVA_FREE(MemLabel::Audio, s_AudioModule);
+    s_AudioModule = nullptr;
+}
+} // namespace
+
+size_t GetAudioPlaybackObjectCount()
+{
+    return PlaybackObjects().size();
+}
+
+void AudioFixedUpdateHook()
+{
+    if (IsWorldPlayingThisFrame() && s_AudioModule != nullptr)
+        s_AudioModule->FixedUpdate();
+}
+
+void AudioUpdateHook()
+{
+    if (s_AudioModule != nullptr)
+        s_AudioModule->Update();
+}
+
+void AudioRenderPhaseHook()
+{
+    if (s_AudioModule != nullptr && IsRenderingThisFrame() && IsGfxDevice() && GetGfxDevice().IsValidState())
+        s_AudioModule->UpdatePlaybackObjects();
+}
+
+void AudioModule::SetPause(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPause(pause);
+}
+
+void AudioModule::SetPauseAll(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPauseAll(pause);
+}
+
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
+
+void AudioModule::Update()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->Update();
+    if (manager->GetSoundManager() != nullptr)
+        if (SoundManager* sounds = GetSoundManager())
+            sounds->Update();
+}
+
+void AudioModule::StopPlaybackObjects()
+{
+    for (AudioPlaybackObject* object : PlaybackObjects())
+        object->active = false;
+}
+
+void AudioModule::UpdatePlaybackObjects()
+{
+    for (AudioPlaybackObject* object : PlaybackObjects())
+    {
+        object->updated = false;
+        if (object->active)
+            object->updated = true;
+    }
+}
+
+void AudioModule::UnloadPlaybackObjects()
+{
+    for (AudioPlaybackObject* object : PlaybackObjects())
+        object->active = false;
+}
+
+void AudioModule::WalkPlaybackObjectsA()
+{
+    for (AudioPlaybackObject* object : PlaybackObjects())
+        object->updated = false;
+}
+
+void AudioModule::WalkPlaybackObjectsB()
+{
+    for (AudioPlaybackObject* object : PlaybackObjects())
+        object->updated = false;
+}
+
+// Clips from streams and the supported-file test come with the clips.
+AudioClip* AudioModule::CreateClipFromStream(void*, const char*, int32_t, int32_t, int32_t)
+{
+    return nullptr;
+}
+
+bool AudioModule::IsSupportedAudioFile(const char*)
+{
+    return false;
+}
+
+// Script filters come with the filters; their members keep the null answers.
+FMOD::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter*)
+{
+    return nullptr;
+}
+
+AudioCustomFilter* AudioModule::CreateCustomFilter(MonoBehaviour&)
+{
+    return nullptr;
+}
+
+void AudioModule::DestroyCustomFilter(AudioCustomFilter*)
+{
+}
+
+FMOD::DSP* AudioModule::GetFilterDSP(AudioCustomFilter*)
+{
+    return nullptr;
+}
+
+int32_t AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
+{
+    return dsp != nullptr ? dsp->setBypass(bypass) : FMOD_ERR_INVALID_PARAM;
+}
+
+void AudioModule::AwakeAudioManager(int32_t mode)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AwakeAfterLoad(static_cast<AwakeFromLoadMode>(mode));
+}
+
+bool AudioModule::SetOutputDevice(const void* guid)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->SetOutputDevice(static_cast<const FMOD_GUID*>(guid));
+}
+
+void AudioModule::SetRequestedOutputDevice(const void* guid)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetRequestedOutputDevice(static_cast<const FMOD_GUID*>(guid));
+}
+
+int32_t AudioModule::GetNumOutputDrivers()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetNumOutputDrivers() : 0;
+}
+
+bool AudioModule::IsAudioDisabled()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager == nullptr || manager->IsAudioDisabled();
+}
+
+Object* AudioModule::GetAudioManager()
+{
+    return GetAudioManagerPtr();
+}
+
+void AudioModule::SetVolume(Object& manager, float volume)
+{
+    if (manager.IsDerivedFrom(AudioManager::GetClassRecordStatic()))
+        static_cast<AudioManager&>(manager).SetVolume(volume);
+}
+
+void RegisterAudioModule()
+{
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    callbacks.initialize.Register(&CreateAudioModule);
+    callbacks.reserved.Register(&ReservedAudioStep);
+    callbacks.cleanup.Register(&DestroyAudioModule);
+}
+
+void RemoveAudioModule()
+{
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    callbacks.initialize.Unregister(&CreateAudioModule);
+    callbacks.reserved.Unregister(&ReservedAudioStep);
+    callbacks.cleanup.Unregister(&DestroyAudioModule);
+}
