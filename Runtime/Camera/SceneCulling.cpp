@@ -264,6 +264,11 @@ void CullSceneRenderers(JobFence& sceneCullingFence, const JobFence& occlusionFe
 
 void SchedulePostCullFilter(CullResults& results)
 {
+    uint64_t nodes = 0;
+    for (const CullingNodeListView& list : results.sceneCullParameters.nodeLists)
+        nodes += list.count;
+    if (nodes == 0)
+        return;
     auto* data = static_cast<PostCullFilterData*>(KORVA_MALLOC(MemLabel::TempJobAlloc, sizeof(PostCullFilterData)));
     std::memset(data, 0, sizeof(PostCullFilterData));
     data->results = &results;
