@@ -830,12 +830,8 @@ void Camera::ExecuteCommandBuffers(int32_t /*cameraEvent*/)
 {
 }
 
-// Scene culling and the render loops fill these two; until then a camera's
-// turn culls nothing and draws nothing, and only the after-render step runs.
-void Camera::Cull(CullResults& /*results*/, int32_t /*flags*/)
-{
-}
-
+// The render loops fill this; until then a camera's turn draws nothing and
+// only the after-render step runs. Culling is in CameraCulling.cpp.
 void Camera::Render(CullResults& results, int32_t /*renderFlags*/)
 {
     AfterRender(&results);

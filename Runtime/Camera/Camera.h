@@ -193,6 +193,7 @@ public:
     float GetShadowDistance() const;
     void UpdateVelocity();
     void ClearIntermediateRenderers(int32_t firstIndex = 0) { m_IntermediateRenderers->Clear(firstIndex); }
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
     const CameraRenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
@@ -200,7 +201,17 @@ public:
     void ExecuteCommandBuffers(int32_t cameraEvent);
     // The render manager's per-camera entries; the culling and render loops
     // that fill them come later.
+    // Culls with flags | 4 (and 2 with occlusion culling on).
     void Cull(CullResults& results, int32_t flags);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    // The path this camera renders with on this device.
+    int32_t CalculateRenderingPath();
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
+    int32_t GetCameraType() const { return m_CameraType; }
     void Render(CullResults& results, int32_t renderFlags);
     // Returns what the finished render holds (temporary textures, shadow maps).
     void AfterRender(const CullResults* results);

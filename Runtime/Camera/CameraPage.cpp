@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/PPtr.h"
@@ -188,6 +189,27 @@ void CameraPage::ClearIntermediateRenderers()
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->ClearIntermediateRenderers();
+}
+
+void CameraPage::UpdatePreviousWorldMatrices()
+{
+    GetRendererScene().UpdatePreviousFrameMatrices();
+}
+
+void CameraPage::UpdateRendererRequests()
+{
+    GetRendererScene().NotifyInvisibleRenderers();
+}
+
+void CameraPage::RendererSceneEndOfFrame()
+{
+    GetRendererScene().ClearIntermediateRenderers();
+}
+
+void CameraPage::UpdateRendererLists()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->UpdatePendingRenderers();
 }
 
 void CameraPage::FindCamerasDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth, std::vector<Camera*>& out)

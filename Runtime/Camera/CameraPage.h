@@ -36,6 +36,10 @@ public:
     void RenderOffscreenCameras() override;
     void RenderCameras(int32_t displayIndex) override;
     void ClearIntermediateRenderers() override;
+    void UpdatePreviousWorldMatrices() override;
+    void UpdateRendererRequests() override;
+    void RendererSceneEndOfFrame() override;
+    void UpdateRendererLists() override;
 
     void FindCamerasDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth, std::vector<Camera*>& out) override;
     void CameraSetTargetBuffers(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;

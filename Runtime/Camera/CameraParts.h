@@ -3,7 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
+
 class Behaviour;
+class Camera;
+class Shader;
 class MonoBehaviour;
 class Object;
 
@@ -43,16 +48,23 @@ struct CameraShadowMapCache
     void Clear() {}
 };
 
-// Draws submitted for one camera for one frame; none yet.
-struct IntermediateRenderers
+// What a camera's culling is asked for (CullingFlags).
+struct CameraCullingParameters
 {
-    void Clear(int32_t /*firstIndex*/) {}
+    Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = -1;
+    int32_t cullingFlags = 0;
+    uint64_t extensionSingleJob = 0;
+    uint64_t extensionUserValue = 0;
 };
 
-// What culling hands to rendering for one camera in one pass; empty until
-// scene culling exists.
-struct CullResults
+enum CullingFlags : int32_t
 {
+    kCullEvenWhenDisabled = 1,
+    kCullWithOcclusion = 2,
+    kCullLightsAndShadows = 4,
+    kCullStereo = 8,
 };
 
 // The camera events that command buffers attach to.

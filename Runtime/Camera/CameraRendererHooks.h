@@ -5,7 +5,7 @@ class Camera;
 // What cameras and the render manager ask of the renderers and the renderer
 // scene, which sit above this module or are not built yet. The defaults stand
 // for a scene without them: no camera-dependent renderer, no pending
-// registration, nothing to resync or remove. Main thread.
+// registration. Main thread.
 class CameraRendererHooks
 {
 public:
@@ -16,14 +16,9 @@ public:
     // Registers the renderers whose registration is pending, with those
     // queued for the next frame.
     virtual void ProcessPendingRenderers() {}
-    // True once when the renderer scene asks for a static-occlusion resync,
-    // which the call then runs.
-    virtual bool ResyncStaticOcclusion() { return false; }
-    // Renderers destroyed while a camera rendered leave the scene.
+    // The end of each on-screen camera's turn, after the renderer scene has
+    // applied the removals made while it rendered.
     virtual void ApplyPendingRemovals() {}
-    virtual void UpdateDirtyBounds() {}
-    // The scene's intermediate renderers from the index on.
-    virtual void ClearSceneIntermediateRenderers(int /*firstIndex*/) {}
 };
 
 // The installed hooks or the defaults; null restores the defaults.

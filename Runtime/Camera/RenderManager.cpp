@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/PPtr.h"
@@ -197,13 +198,15 @@ void RenderManager::RenderCameras(int32_t displayIndex)
         Camera* camera = CameraOf(id);
         if (camera != nullptr && (camera->GetTargetDisplay() != displayIndex || !IsMainDisplayIndex(displayIndex)))
             continue;
-        hooks.ResyncStaticOcclusion();
+        if (GetRendererScene().IsStaticOcclusionResyncRequested())
+            GetRendererScene().SyncStaticOcclusionNodes();
         m_CurrentCamera = camera != nullptr ? id : 0;
         if (camera == nullptr)
             continue;
         // No camera of this system renders in stereo: the stored eye settings
         // are read by no step, so every camera takes the single-view path.
         CullAndRenderCamera(*camera);
+        GetRendererScene().ApplyPendingRemovals();
         hooks.ApplyPendingRemovals();
     }
     m_InsideRenderLoop = 0;
@@ -248,13 +251,13 @@ void RenderManager::ClearCameraIntermediateRenderers()
 
 void RenderManager::ClearIntermediateRenderers()
 {
-    GetCameraRendererHooks().UpdateDirtyBounds();
+    GetRendererScene().UpdateDirtyBounds();
     ClearCameraIntermediateRenderers();
 }
 
 void RenderManager::ClearAllIntermediateRenderers()
 {
-    GetCameraRendererHooks().ClearSceneIntermediateRenderers(0);
+    GetRendererScene().ClearIntermediateRenderers();
     if (s_RenderManager != nullptr)
         s_RenderManager->ClearCameraIntermediateRenderers();
 }

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Objects/PPtr.h"
+
+class Camera;
+class GameObject;
+class ShaderPropertySheet;
+class SharedMaterialData;
+class Transform;
+struct PageAllocatorChunk;
+struct RenderNode;
+
+// Bits of the 24-bit renderer flags word.
+enum RendererFlagBits : uint32_t
+{
+    kRendererTypeMask = 0x3F,
+    kRendererCastShadowsMask = 0xC0,
+    kRendererReceiveShadows = 0x100,
+    kRendererMotionVectorsMask = 0xC00,
+    kRendererVisible = 0x1000,
+    kRendererProbeSampleSupplied = 0x2000,
+    kRendererReflectionProbeMask = 0xC000,
+    kRendererLightProbeShift = 16,
+    kRendererLightProbeMask = 0x30000,
+    kRendererFlagsMask = 0xFFFFFF,
+};
+
+// Types 0 to 8 are component renderers; 9 and above live for one frame.
+enum RendererType : int32_t
+{
+    kRendererMesh = 1,
+    kRendererSprite = 3,
+    kRendererTrail = 5,
+    kRendererCanvasBatchIntermediate = 9,
+    kRendererTypeCount = 10,
+    kFirstIntermediateRendererType = 9,
+};
+
+// What the render-node queue asks a renderer to write.
+struct RenderNodeFillRequest
+{
+    class BaseRenderer* renderer;
+    float lodFade;
+    uint32_t nodeIndex;
+    PageAllocatorChunk* chunk;
+};
+
+// One material of a node: the shared data with one reference the node owns.
+struct RenderNodeMaterial
+{
+    SharedMaterialData* sharedData;
+    int32_t renderQueue;
+};
+static_assert(sizeof(RenderNodeMaterial) == 16);
+
+struct LightProbeSample
+{
+    uint64_t data[2];
+    float weight;
+    int32_t tetrahedronIndex;
+};
+
+class RenderNodeQueue;
+using RenderNodeSingleDraw = void (*)(const RenderNode& node, int32_t subMesh);
+using RenderNodeBatchDraw = void (*)(const RenderNode* nodes, int32_t count);
+using RenderNodeCleanup = void (*)(RenderNodeQueue& queue, uint32_t index);
+
+// The data block that the base fill copies into a node as one piece.
+struct RendererDataBlock
+{
+    uint16_t staticBatchFirstSubMesh = 0;
+    uint16_t staticBatchSubMeshCount = 0;
+    uint32_t layeringKey = 0x80008000u;
+    ShaderPropertySheet* propertyOverrides = nullptr;
+    Vector4f lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+    Vector4f dynamicLightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+    uint16_t lightmapIndex = 0xFFFF;
+    uint16_t dynamicLightmapIndex = 0xFFFF;
+    int32_t probeTetrahedronHint = -1;
+    uint32_t flags = 0;
+};
+
+// Everything a render loop needs of one visible renderer, so that drawing
+// never goes back to the component. Filled by jobs; owned by the queue.
+struct RenderNode
+{
+    Matrix4x4f worldMatrix;
+    Matrix4x4f previousWorldMatrix;
+    AABB worldBounds;
+    AABB localBounds;
+    int32_t transformType;
+    RendererDataBlock data;
+    int32_t nodeKind;
+    int32_t layer;
+    int32_t materialCount;
+    int32_t perClassValue;
+    float lodFade;
+    float sortBias;
+    uint32_t propertySheetHash;
+    uint32_t propertySheetLayoutHash;
+    int16_t proxyVolumeIndex;
+    uint16_t canvasBatchOrder;
+    int16_t anchorProbeSlot;
+    int16_t anchorImportance;
+    AABB probeBounds;
+    LightProbeSample lightProbeSample;
+    RenderNodeMaterial* materials;
+    void* perClassData;
+    RenderNodeSingleDraw singleDraw;
+    RenderNodeSingleDraw customSingleDraw;
+    RenderNodeBatchDraw batchDraw;
+    RenderNodeCleanup cleanup;
+    int32_t callbackFlags;
+    int32_t rendererInstanceID;
+    class BaseRenderer* renderer;
+
+    // Clears the probe usages and points at no proxy volume or anchor probe.
+    static void ResetLighting(RenderNode& node);
+    // No per-class data, callbacks or callback flags: a class fill sets them.
+    static void ClearClassData(RenderNode& node);
+};
+
+// The light-probe data of a frame that the lighting fill reads; no scene has
+// light probes yet.
+struct LightProbeSnapshot
+{
+    bool hasProbes = false;
+};
+
+// Everything that draws in the scene. Component renderers carry it as their
+// second base; intermediate renderers live for one frame.
+class BaseRenderer
+{
+public:
+    explicit BaseRenderer(int32_t type);
+    virtual ~BaseRenderer();
+
+    virtual uint32_t FillRenderNode(RenderNode* nodes, const RenderNodeFillRequest& request);
+    virtual void InvokeWillRenderCallbacks();
+    virtual void RendererBecameVisible() { m_Data.flags |= kRendererVisible; }
+    virtual void RendererBecameInvisible() { m_Data.flags &= ~uint32_t(kRendererVisible); }
+    virtual int32_t GetLayer() const = 0;
+    virtual int32_t GetMaterialCount() const = 0;
+    virtual InstanceID GetMaterial(int32_t index) const = 0;
+    virtual int32_t GetSubsetIndex(int32_t materialIndex) const { return materialIndex; }
+    virtual InstanceID GetStaticBatchMeshID() const { return 0; }
+    virtual void UpdatePreviousFrameMatrix() { m_PreviousWorldMatrix = m_WorldMatrix; }
+    virtual void UpdateTransformInfo() = 0;
+
+    static void FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, float lodFade);
+    static void FillNodeLightProbes(BaseRenderer& renderer, const LightProbeSnapshot& snapshot, RenderNode& node);
+    static bool FillNodeMaterials(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node);
+    // Never loads nor builds: false sends the node to the main thread.
+    static bool FillNodeMaterialsWithOverride(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node);
+
+    // Refreshes a dirty transform first.
+    const AABB& GetWorldAABB();
+
+    int32_t GetRendererType() const { return int32_t(m_Data.flags & kRendererTypeMask); }
+    uint32_t GetRendererFlags() const { return m_Data.flags; }
+    void SetRendererFlags(uint32_t flags) { m_Data.flags = flags & kRendererFlagsMask; }
+    bool CastsShadows() const { return (m_Data.flags & kRendererCastShadowsMask) != 0; }
+    RendererDataBlock& GetData() { return m_Data; }
+    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    const Matrix4x4f& GetPreviousWorldMatrix() const { return m_PreviousWorldMatrix; }
+    void SetTransformDirty() { m_TransformDirty = true; }
+    void SetBoundsDirty() { m_BoundsDirty = true; }
+    void SetProbeAnchor(const PPtr<Transform>& anchor) { m_ProbeAnchor = anchor; }
+    // The instance identifier of the owning component: types 0 to 8 only.
+    InstanceID GetOwnerInstanceID() const;
+    // The owning component's game object, null for an intermediate renderer.
+    GameObject* GetOwnerGameObject() const;
+
+protected:
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_PreviousWorldMatrix;
+    AABB m_WorldBounds;
+    AABB m_LocalBounds;
+    int32_t m_TransformType = 0;
+    RendererDataBlock m_Data;
+    bool m_TransformDirty = true;
+    bool m_BoundsDirty = true;
+    PPtr<GameObject> m_LightProbeVolumeOverride;
+    PPtr<Transform> m_ProbeAnchor;
+};
+
+// The job-safe material fill, telling a node that must go to the main
+// thread from one whose node-data request the allocator refused.
+enum NodeMaterialsResult
+{
+    kNodeMaterialsFilled,
+    kNodeMaterialsDeferred,
+    kNodeMaterialsRefused,
+};
+NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node);
+
+// The will-render array of a renderer type (0 to 9).
+WillRenderCallbackArray& GetWillRenderCallbacks(int32_t type);
+
+// The per-node data of a chunk, 8-byte aligned; null (after the page
+// allocator's message) when the allocator is exhausted.
+void* AllocateRenderNodeData(PageAllocatorChunk& chunk, uint32_t size);

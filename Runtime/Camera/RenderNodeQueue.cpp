@@ -1,0 +1,324 @@
+#include "Runtime/Camera/RenderNodeQueue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+
+struct RenderNodeQueueJobs
+{
+    static void SetRendererNodeCount(RenderNodeQueue& queue, int32_t count) { queue.m_RendererNodeCount = count; }
+};
+
+namespace
+{
+constexpr int32_t kRenderNodeMinIndicesPerJob = 128;
+constexpr int32_t kRenderNodeMaxBlocks = 16;
+
+RenderNodeTypeCallbacks s_RenderNodeTypeCallbacks[kRenderNodeTypeCallbackCount];
+
+void DeferRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/);
+void FillRenderNodeRun(RenderNodeFillContext& context, void* typeData);
+} // namespace
+
+struct RenderNodeJobHeader
+{
+    RenderNodeQueue* queue;
+    int32_t startRendererNodeCount;
+    CullingNodeListView lists[kCullingNodeListCount];
+    IndexList visible[kCullingNodeListCount];
+    const LODVisibilityArray* lodVisibility;
+    RenderNodeFillContext contexts[kRenderNodeMaxBlocks];
+    // Each takes its first page on first use.
+    alignas(PageAllocatorChunk) unsigned char chunks[kRenderNodeMaxBlocks][sizeof(PageAllocatorChunk)];
+    dynamic_array<RenderNodeDeferredPosition> deferred[kRenderNodeMaxBlocks];
+    BlockRange blocks[kRenderNodeMaxBlocks];
+    int32_t blockCount;
+    JobFence fence;
+    void* typeData[kRenderNodeTypeCallbackCount];
+    LightProbeSnapshot lightProbes;
+    uint32_t flags;
+};
+
+uint32_t GetRenderNodeFillFlags(const RenderNodeFillContext& context)
+{
+    return context.header->flags;
+}
+
+void RegisterRenderNodeTypeCallbacks(int32_t type, RenderNodeFillFunc mainThreadFill, RenderNodeFillFunc jobFill,
+                                     RenderNodeCreateDataFunc createData, RenderNodeDestroyDataFunc destroyData)
+{
+    if (type < 0 || type >= kRenderNodeTypeCallbackCount)
+        return;
+    s_RenderNodeTypeCallbacks[type] = RenderNodeTypeCallbacks{createData, destroyData, mainThreadFill, jobFill};
+}
+
+const RenderNodeTypeCallbacks& GetRenderNodeTypeCallbacks(int32_t type)
+{
+    return s_RenderNodeTypeCallbacks[type];
+}
+
+namespace
+{
+int32_t NodeTypeAt(const RenderNodeFillContext& context)
+{
+    const SceneNode& node = context.list.nodes[context.visibleIndices[context.position]];
+    return node.renderer->GetRendererType();
+}
+
+void DeferRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/)
+{
+    const int32_t type = NodeTypeAt(context);
+    do
+        RenderNodeQueue::DeferNode(context);
+    while (context.position < context.end && NodeTypeAt(context) == type);
+}
+
+// LOD fades come with the LOD groups; a node outside a group fades 0.
+float NodeLODFade(const RenderNodeFillContext& /*context*/, const SceneNode& /*node*/)
+{
+    return 0.0f;
+}
+
+void FillRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/)
+{
+    const int32_t type = NodeTypeAt(context);
+    const bool castersOnly = (context.header->flags & kRenderNodeShadowCastersOnly) != 0;
+    do
+    {
+        const SceneNode& node = context.list.nodes[context.visibleIndices[context.position]];
+        BaseRenderer& renderer = *node.renderer;
+        ++context.position;
+        if (castersOnly && !renderer.CastsShadows())
+            continue;
+        const RenderNodeFillRequest request{&renderer, NodeLODFade(context, node), context.outputIndex, context.chunk};
+        const uint32_t result = renderer.FillRenderNode(context.nodes, request);
+        if (result != uint32_t(-1))
+            context.outputIndex = result + 1;
+    } while (context.position < context.end && NodeTypeAt(context) == type);
+}
+
+// Walks positions [position, end) of the context's list through the fills
+// of the chosen table.
+void RunFills(RenderNodeFillContext& context, RenderNodeFillFunc const* fills, void* const* typeData)
+{
+    while (context.position < context.end)
+    {
+        const int32_t type = NodeTypeAt(context);
+        fills[type](context, typeData[type]);
+    }
+}
+
+void PointContextAtList(RenderNodeFillContext& context, const RenderNodeJobHeader& header, int32_t list, uint32_t position, uint32_t end)
+{
+    context.listIndex = list;
+    context.list = header.lists[list];
+    context.visibleIndices = header.visible[list].indices;
+    context.position = position;
+    context.end = end;
+}
+
+void FillNodesJob(void* userData, unsigned blockIndex)
+{
+    RenderNodeJobHeader& header = *static_cast<RenderNodeJobHeader*>(userData);
+    RenderNodeFillFunc fills[kRenderNodeTypeCallbackCount];
+    for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)
+        fills[t] = s_RenderNodeTypeCallbacks[t].mainThreadFill != nullptr ? s_RenderNodeTypeCallbacks[t].jobFill : DeferRenderNodeRun;
+    RenderNodeFillContext& context = header.contexts[blockIndex];
+    const BlockRange& block = header.blocks[blockIndex];
+    uint32_t listStart = 0;
+    const uint32_t first = block.startIndex;
+    const uint32_t last = block.startIndex + block.rangeSize;
+    for (int32_t l = 0; l < kCullingNodeListCount; ++l)
+    {
+        const uint32_t listEnd = listStart + uint32_t(header.visible[l].size);
+        const uint32_t from = std::max(first, listStart);
+        const uint32_t to = std::min(last, listEnd);
+        if (from < to)
+        {
+            PointContextAtList(context, header, l, from - listStart, to - listStart);
+            RunFills(context, fills, header.typeData);
+        }
+        listStart = listEnd;
+    }
+}
+
+void CombineNodesJob(void* userData)
+{
+    RenderNodeJobHeader& header = *static_cast<RenderNodeJobHeader*>(userData);
+    int32_t written[kRenderNodeMaxBlocks];
+    for (int32_t b = 0; b < header.blockCount; ++b)
+        written[b] = int32_t(header.contexts[b].outputIndex - header.blocks[b].startIndex);
+    RenderNode* nodes = header.queue->GetNodes();
+    for (int32_t b = 0; b + 1 < header.blockCount; ++b)
+    {
+        while (written[b] < int32_t(header.blocks[b].rangeSize))
+        {
+            int32_t source = header.blockCount - 1;
+            while (source > b && written[source] == 0)
+                --source;
+            if (source == b)
+                break;
+            --written[source];
+            std::memcpy(static_cast<void*>(&nodes[header.blocks[b].startIndex + uint32_t(written[b])]),
+                        &nodes[header.blocks[source].startIndex + uint32_t(written[source])], sizeof(RenderNode));
+            ++written[b];
+        }
+    }
+    int32_t count = 0;
+    for (int32_t b = header.blockCount - 1; b >= 0; --b)
+    {
+        if (written[b] > 0)
+        {
+            count = int32_t(header.blocks[b].startIndex) + written[b];
+            break;
+        }
+    }
+    RenderNodeQueueJobs::SetRendererNodeCount(*header.queue, count);
+}
+} // namespace
+
+RenderNodeQueue::RenderNodeQueue(MemoryLabel label) : m_Nodes(label), m_NodeData(label, "RenderNodeQueue"), m_Label(label)
+{
+}
+
+RenderNodeQueue::~RenderNodeQueue()
+{
+    Clear();
+    m_NodeData.ReleaseAll();
+}
+
+void RenderNodeQueue::DeferNode(RenderNodeFillContext& context)
+{
+    context.deferred->push_back(RenderNodeDeferredPosition{context.listIndex, int32_t(context.position)});
+    ++context.position;
+}
+
+bool RenderNodeQueue::Prepare(CullResults& results, uint32_t flags)
+{
+    return CompleteJobs(PrepareJobs(*this, results.sceneCullParameters.nodeLists, results.visible, results.lodVisibility.data(), flags));
+}
+
+RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const CullingNodeListView* lists, const IndexList* visible,
+                                                  const LODVisibilityArray* lodVisibility, uint32_t flags)
+{
+    int32_t total = 0;
+    for (int32_t l = 0; l < kCullingNodeListCount; ++l)
+        total += visible[l].size;
+    if (total == 0)
+        return nullptr;
+    void* memory = KORVA_MALLOC_ALIGNED(MemLabel::TempJobAlloc, sizeof(RenderNodeJobHeader), alignof(RenderNodeJobHeader));
+    RenderNodeJobHeader* header = new (memory) RenderNodeJobHeader();
+    header->queue = &queue;
+    header->startRendererNodeCount = queue.m_RendererNodeCount;
+    for (int32_t l = 0; l < kCullingNodeListCount; ++l)
+    {
+        header->lists[l] = lists[l];
+        header->visible[l] = visible[l];
+    }
+    header->lodVisibility = lodVisibility;
+    header->flags = flags;
+    for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)
+        header->typeData[t] = s_RenderNodeTypeCallbacks[t].createData != nullptr ? s_RenderNodeTypeCallbacks[t].createData() : nullptr;
+    // No projector is ever registered yet, so flag 0x1 adds no slots.
+    queue.m_Nodes.resize(size_t(total));
+    header->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(header->blocks, total, kRenderNodeMinIndicesPerJob);
+    for (int32_t b = 0; b < header->blockCount; ++b)
+    {
+        // An implicit-lifetime record: set up without its constructor, which
+        // would take a page at once.
+        std::memset(header->chunks[b], 0, sizeof(PageAllocatorChunk));
+        PageAllocatorChunk& chunk = *std::launder(reinterpret_cast<PageAllocatorChunk*>(header->chunks[b]));
+        chunk.m_Allocator = &queue.m_NodeData;
+        chunk.m_Block = nullptr;
+        chunk.m_Used = 0;
+        chunk.m_Capacity = 0;
+        RenderNodeFillContext& context = header->contexts[b];
+        context.nodes = queue.m_Nodes.data();
+        context.outputIndex = header->blocks[b].startIndex;
+        context.position = 0;
+        context.chunk = &chunk;
+        context.deferred = &header->deferred[b];
+        context.header = header;
+    }
+    ScheduleJobForEach(header->fence, FillNodesJob, header, header->blockCount, CombineNodesJob);
+    return header;
+}
+
+bool RenderNodeQueue::CompleteJobs(RenderNodeJobHeader* header)
+{
+    if (header == nullptr)
+        return false;
+    SyncFence(header->fence);
+    RenderNodeQueue& queue = *header->queue;
+    RenderNodeFillFunc fills[kRenderNodeTypeCallbackCount];
+    for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)
+        fills[t] = s_RenderNodeTypeCallbacks[t].mainThreadFill != nullptr ? s_RenderNodeTypeCallbacks[t].mainThreadFill : FillRenderNodeRun;
+    uint32_t output = uint32_t(queue.m_RendererNodeCount);
+    for (int32_t b = 0; b < header->blockCount; ++b)
+    {
+        RenderNodeFillContext& context = header->contexts[b];
+        // Deferring again on the main thread would lose the node.
+        dynamic_array<RenderNodeDeferredPosition> deferred(std::move(header->deferred[b]));
+        for (const RenderNodeDeferredPosition& pair : deferred)
+        {
+            PointContextAtList(context, *header, pair.listIndex, uint32_t(pair.position), uint32_t(pair.position) + 1);
+            context.outputIndex = output;
+            RunFills(context, fills, header->typeData);
+            output = context.outputIndex;
+        }
+    }
+    queue.m_RendererNodeCount = int32_t(output);
+    const size_t size = size_t(queue.m_RendererNodeCount + queue.m_ProjectorNodeCount);
+    queue.m_Nodes.resize(size);
+    for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)
+    {
+        if (header->typeData[t] != nullptr && s_RenderNodeTypeCallbacks[t].destroyData != nullptr)
+            s_RenderNodeTypeCallbacks[t].destroyData(header->typeData[t]);
+    }
+    const bool changed = int32_t(size) != header->startRendererNodeCount;
+    header->~RenderNodeJobHeader();
+    KORVA_FREE(MemLabel::TempJobAlloc, header);
+    return changed;
+}
+
+void RenderNodeQueue::Clear()
+{
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        RenderNode& node = m_Nodes[i];
+        if (node.cleanup != nullptr)
+            node.cleanup(*this, uint32_t(i));
+        if (node.data.propertyOverrides != nullptr)
+            node.data.propertyOverrides->Release();
+        for (int32_t m = 0; m < node.materialCount; ++m)
+            node.materials[m].sharedData->Release();
+    }
+    m_Nodes = dynamic_array<RenderNode>(m_Label);
+    m_RendererNodeCount = 0;
+    m_ProjectorNodeCount = 0;
+}
+
+SharedRendererScene::SharedRendererScene(MemoryLabel label) : queue(label), loopQueue(label)
+{
+}
+
+SharedRendererScene::~SharedRendererScene()
+{
+    SyncFence(perObjectLightFence);
+}
+
+SharedRendererScene* CreateSharedRendererScene(CullResults& results)
+{
+    if (results.sharedRendererScene != nullptr)
+        return results.sharedRendererScene;
+    SharedRendererScene* scene = new SharedRendererScene(MemLabel::TempJobAlloc);
+    results.sharedRendererScene = scene;
+    scene->queue.Prepare(results, kRenderNodeAppendProjectors | kRenderNodeFillLighting);
+    return scene;
+}
