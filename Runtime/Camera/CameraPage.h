@@ -36,6 +36,12 @@ public:
     void RenderOffscreenCameras() override;
     void RenderCameras(int32_t displayIndex) override;
     void ClearIntermediateRenderers() override;
+
+    // Render textures' questions.
+    bool GetCurrentCameraPixelRectInt(int32_t rect[4]) override;
+    bool GetRenderingCameraViewport(int32_t viewport[4]) override;
+    void OnRenderBuffersReleased(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void OnRenderTextureReleased(Object& texture) override;
 };
 
 // The module's one page.

@@ -14,6 +14,7 @@ class GameObject;
 class GUILayer;
 class MonoBehaviour;
 class Object;
+struct RenderSurfaceBase;
 // A culling group's native part: the rendering modules define it; the
 // bindings keep its storage.
 class CullingGroup;
@@ -111,6 +112,17 @@ public:
     virtual void RendererSceneEndOfFrame() {}
     virtual void UpdateRendererLists() {}
     virtual void ReleaseGlobalDeviceBuffers() {}
+
+    // ---- What render textures ask of the current camera and the render manager ----
+
+    // The current camera's integer pixel rectangle (x, y, width, height);
+    // false without a current camera.
+    virtual bool GetCurrentCameraPixelRectInt(int32_t /*rect*/[4]) { return false; }
+    // While the current camera renders: its pixel rectangle as a viewport; else false.
+    virtual bool GetRenderingCameraViewport(int32_t /*viewport*/[4]) { return false; }
+    // A render texture's surfaces are going and the texture itself.
+    virtual void OnRenderBuffersReleased(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}
+    virtual void OnRenderTextureReleased(Object& /*texture*/) {}
 };
 
 // The installed CameraServices or the default; null restores the default; the
