@@ -173,7 +173,7 @@ TEST_F(RenderTextureTest, CreationRefusesAndShrinksAsTheDeviceAllows)
             EXPECT_EQ(texture.GetHeight(), c.createdHeight);
         }
         if (c.message != nullptr)
-            EXPECT_EQ(log.Count(c.message, kLogError), 1);
+            EXPECT_EQ(log.Count(c.message, kLogTypeError), 1);
         else
             EXPECT_EQ(log.Size(), 0u) << (log.Size() != 0 ? log.Messages()[0] : "");
     }
@@ -213,7 +213,7 @@ TEST_F(RenderTextureTest, TheSampleSearchFollowsTheCapsMasks)
             // A loaded 3 is kept, though the setter refuses it.
             LogRecorder log;
             texture.SetAntiAliasing(3);
-            EXPECT_EQ(log.Count("Invalid antiAliasing value (must be 1, 2, 4 or 8)", kLogError), 1);
+            EXPECT_EQ(log.Count("Invalid antiAliasing value (must be 1, 2, 4 or 8)", kLogTypeError), 1);
         }
         texture.SetDimension(c.dimension);
         texture.AwakeAfterLoad(kDidLoadFromDisk);
@@ -246,15 +246,15 @@ TEST_F(RenderTextureTest, SettersAreRefusedWhileCreatedAndAllowedAfterRelease)
         EXPECT_EQ(texture.GetDimension(), 2);
         for (const char* what :
              {"width", "height", "color format", "depth format", "dimension", "VR usage", "anti-aliasing", "mipmap generation", "mipmap mode"})
-            EXPECT_EQ(log.Count(std::string("Setting ") + what + " of already created render texture is not supported!", kLogError), 1)
+            EXPECT_EQ(log.Count(std::string("Setting ") + what + " of already created render texture is not supported!", kLogTypeError), 1)
                 << what;
         texture.SetColorFormat(23);
         texture.SetDepthFormat(3);
         texture.SetDimension(7);
-        EXPECT_EQ(log.Count("Invalid RenderTextureFormat!", kLogError), 1);
-        EXPECT_EQ(log.Count("Invalid DepthBufferFormat!", kLogError), 1);
+        EXPECT_EQ(log.Count("Invalid RenderTextureFormat!", kLogTypeError), 1);
+        EXPECT_EQ(log.Count("Invalid DepthBufferFormat!", kLogTypeError), 1);
         EXPECT_EQ(
-            log.Count("Setting unsupported RenderTexture dimension 7 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)", kLogError), 1);
+            log.Count("Setting unsupported RenderTexture dimension 7 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)", kLogTypeError), 1);
     }
     texture.Release();
     EXPECT_FALSE(texture.IsCreated());
@@ -276,7 +276,7 @@ TEST_F(RenderTextureTest, AwakeClampsDepthAndWrapModes)
         ASSERT_TRUE(depth.Create());
         EXPECT_EQ(log.Count("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a 16 bit "
                             "depth buffer.",
-                            kLogWarning),
+                            kLogTypeWarning),
                   1);
     }
     EXPECT_EQ(depth.GetDepthFormat(), 1);
@@ -319,7 +319,7 @@ TEST_F(RenderTextureTest, BindingMakesTheTextureActiveAndReleasingItBindsTheBack
 
     LogRecorder log;
     texture.Release();
-    EXPECT_EQ(log.Count("Releasing render texture that is set to be RenderTexture.active!", kLogError), 1);
+    EXPECT_EQ(log.Count("Releasing render texture that is set to be RenderTexture.active!", kLogTypeError), 1);
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
     EXPECT_FALSE(m_Device->GetInvertProjectionMatrix());
     EXPECT_EQ(m_Cameras.buffersReleased, 2);
@@ -436,7 +436,7 @@ TEST_F(RenderTexturePoolTest, ReleasedTexturesComeBackOldestFirst)
     LogRecorder log;
     Pool().ReleaseTempBuffer(first);
     Pool().ReleaseTempBuffer(first);
-    EXPECT_EQ(log.Count("Attempting to release RenderTexture that were not gotten as a temp buffer", kLogError), 1);
+    EXPECT_EQ(log.Count("Attempting to release RenderTexture that were not gotten as a temp buffer", kLogTypeError), 1);
     Pool().ReleaseTempBuffer(nullptr);
 }
 
