@@ -23,8 +23,8 @@
 
 namespace
 {
-const int32_t kRenderTextureBytesPerPixel[RenderTexture::kFormatCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16,
-                                                                           8, 4, 4, 2, 1, 16, 8, 4, 4, 4, 4};
+const int32_t kRenderTextureBytesPerPixel[RenderTexture::kFormatCount] = {4, 4, 8, 4, 2, 2,  2, 4, 4, 8, 8, 16,
+                                                                          8, 4, 4, 2, 1, 16, 8, 4, 4, 4, 4};
 const int32_t kRenderTextureDepthBytes[3] = {0, 2, 4};
 
 const GraphicsCaps& RenderTextureCaps()
@@ -212,7 +212,7 @@ bool RenderTexture::ClampMipMapUse(bool requested) const
 #define KORVA_RT_REFUSE_WHEN_CREATED(what)                                                                                                 \
     if (IsCreated())                                                                                                                       \
     {                                                                                                                                      \
-        ErrorStringObject("Setting " what " of already created render texture is not supported!", GetInstanceID());                       \
+        ErrorStringObject("Setting " what " of already created render texture is not supported!", GetInstanceID());                        \
         return;                                                                                                                            \
     }
 
@@ -262,7 +262,8 @@ void RenderTexture::SetDimension(int32_t dimension)
 {
     if (dimension < 2 || dimension > 6)
     {
-        ErrorString(Format("Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are supported)", dimension));
+        ErrorString(
+            Format("Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are supported)", dimension));
         return;
     }
     if (dimension == m_Dimension)
@@ -585,8 +586,8 @@ bool RenderTexture::CreateSurfaces(RenderSurfaceBase* colorAlias, RenderSurfaceB
     }
     else
     {
-        m_ColorHandle =
-            device.CreateRenderColorSurface(colorTexture, m_Width, m_Height, samples, m_VolumeDepth, m_Dimension, resolvedFormat, colorFlags);
+        m_ColorHandle = device.CreateRenderColorSurface(colorTexture, m_Width, m_Height, samples, m_VolumeDepth, m_Dimension,
+                                                        resolvedFormat, colorFlags);
     }
     if (wantResolve && m_ColorHandle != nullptr)
         m_ResolvedColorHandle =

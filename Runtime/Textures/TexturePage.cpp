@@ -232,6 +232,7 @@ void RegisterTextureClassImplementations()
                            MakeClassImplementation<Texture>({&Texture::InitializeClass, nullptr, &Texture::CleanupClass}));
     SetClassImplementation(Texture2D::kClassID, "Texture2D",
                            MakeClassImplementation<Texture2D>({&Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass}));
-    SetClassImplementation(RenderTexture::kClassID, "RenderTexture",
-                           MakeClassImplementation<RenderTexture>({&RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass}));
+    SetClassImplementation(
+        RenderTexture::kClassID, "RenderTexture",
+        MakeClassImplementation<RenderTexture>({&RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass}));
 }

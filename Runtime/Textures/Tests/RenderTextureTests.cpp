@@ -185,9 +185,9 @@ TEST_F(RenderTextureTest, TheSampleSearchFollowsTheCapsMasks)
     struct Case
     {
         const char* what;
-        int32_t stored;   // anti-aliasing as read from a file
+        int32_t stored; // anti-aliasing as read from a file
         int32_t dimension;
-        bool bit3;        // both masks allow 3 samples
+        bool bit3; // both masks allow 3 samples
         int32_t samples;
     };
     const Case cases[] = {
@@ -244,8 +244,8 @@ TEST_F(RenderTextureTest, SettersAreRefusedWhileCreatedAndAllowedAfterRelease)
         EXPECT_EQ(texture.GetColorFormat(), 0);
         EXPECT_EQ(texture.GetDepthFormat(), 2);
         EXPECT_EQ(texture.GetDimension(), 2);
-        for (const char* what :
-             {"width", "height", "color format", "depth format", "dimension", "VR usage", "anti-aliasing", "mipmap generation", "mipmap mode"})
+        for (const char* what : {"width", "height", "color format", "depth format", "dimension", "VR usage", "anti-aliasing",
+                                 "mipmap generation", "mipmap mode"})
             EXPECT_EQ(log.Count(std::string("Setting ") + what + " of already created render texture is not supported!", kLogTypeError), 1)
                 << what;
         texture.SetColorFormat(23);
@@ -254,7 +254,8 @@ TEST_F(RenderTextureTest, SettersAreRefusedWhileCreatedAndAllowedAfterRelease)
         EXPECT_EQ(log.Count("Invalid RenderTextureFormat!", kLogTypeError), 1);
         EXPECT_EQ(log.Count("Invalid DepthBufferFormat!", kLogTypeError), 1);
         EXPECT_EQ(
-            log.Count("Setting unsupported RenderTexture dimension 7 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)", kLogTypeError), 1);
+            log.Count("Setting unsupported RenderTexture dimension 7 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)", kLogTypeError),
+            1);
     }
     texture.Release();
     EXPECT_FALSE(texture.IsCreated());
