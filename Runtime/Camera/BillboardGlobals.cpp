@@ -11,6 +11,17 @@ int32_t BillboardKeyword()
 {
     return s_BillboardKeyword >= 0 ? s_BillboardKeyword : RegisterBillboardKeyword();
 }
+
+void SetBillboardKeyword(ShaderKeywordSet& keywords, bool enabled)
+{
+    const int32_t keyword = BillboardKeyword();
+    if (keyword < 0)
+        return;
+    if (enabled)
+        keywords.Enable(keyword);
+    else
+        keywords.Disable(keyword);
+}
 } // namespace
 
 int32_t RegisterBillboardKeyword()
@@ -22,14 +33,7 @@ int32_t RegisterBillboardKeyword()
 void SetBillboardGlobals(ShaderKeywordSet& keywords, GfxDevice& device, bool faceCameraPosition, const Matrix4x4f& viewMatrix,
                          const Vector3f& cameraPosition)
 {
-    const int32_t keyword = BillboardKeyword();
-    if (keyword >= 0)
-    {
-        if (faceCameraPosition)
-            keywords.Enable(keyword);
-        else
-            keywords.Disable(keyword);
-    }
+    SetBillboardKeyword(keywords, faceCameraPosition);
     const Vector3f z(viewMatrix.Get(2, 0), viewMatrix.Get(2, 1), viewMatrix.Get(2, 2));
     const Vector3f x(viewMatrix.Get(0, 0), viewMatrix.Get(0, 1), viewMatrix.Get(0, 2));
     Vector3f tangent(-z.z, 0.0f, z.x);
@@ -59,14 +63,7 @@ BillboardGlobalsScope::~BillboardGlobalsScope()
 {
     if (!m_Modified)
         return;
-    const int32_t keyword = BillboardKeyword();
-    if (keyword >= 0)
-    {
-        if (m_KeywordWasSet)
-            m_Keywords.Enable(keyword);
-        else
-            m_Keywords.Disable(keyword);
-    }
+    SetBillboardKeyword(m_Keywords, m_KeywordWasSet);
     m_Device.GetBuiltinVector(kBuiltinVectorBillboardNormal) = m_Saved[0];
     m_Device.GetBuiltinVector(kBuiltinVectorBillboardTangent) = m_Saved[1];
     m_Device.GetBuiltinVector(kBuiltinVectorBillboardCameraParams) = m_Saved[2];
