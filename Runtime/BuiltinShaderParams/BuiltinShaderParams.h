@@ -17,6 +17,9 @@ enum BuiltinVectorIndex : int32_t
 {
     kBuiltinVectorLightPosition0 = 8,
     kBuiltinVectorProjectionParams = 38,
+    kBuiltinVectorBillboardNormal = 103,
+    kBuiltinVectorBillboardTangent = 104,
+    kBuiltinVectorBillboardCameraParams = 105,
 };
 enum BuiltinMatrixIndex : int32_t
 {

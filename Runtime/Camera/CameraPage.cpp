@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Geometry/Viewport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Services/Physics.h"
@@ -235,4 +236,42 @@ void CameraPage::RefreshImplicitAspects()
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->ForEachOnscreenCamera();
+}
+
+// Render textures' questions.
+
+bool CameraPage::GetCurrentCameraPixelRectInt(int32_t rect[4])
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    const RectInt pixels = camera->GetPixelRectInt();
+    rect[0] = pixels.x;
+    rect[1] = pixels.y;
+    rect[2] = pixels.width;
+    rect[3] = pixels.height;
+    return true;
+}
+
+bool CameraPage::GetRenderingCameraViewport(int32_t viewport[4])
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr || !camera->IsRendering())
+        return false;
+    RectfToViewport(camera->GetPixelRect(), viewport);
+    return true;
+}
+
+void CameraPage::OnRenderBuffersReleased(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->OnRenderBuffersReleased(color, depth);
+}
+
+void CameraPage::OnRenderTextureReleased(Object& texture)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->OnRenderTextureReleased(texture);
 }

@@ -44,6 +44,12 @@ public:
     void FindCamerasDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth, std::vector<Camera*>& out) override;
     void CameraSetTargetBuffers(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void RefreshImplicitAspects() override;
+
+    // Render textures' questions.
+    bool GetCurrentCameraPixelRectInt(int32_t rect[4]) override;
+    bool GetRenderingCameraViewport(int32_t viewport[4]) override;
+    void OnRenderBuffersReleased(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void OnRenderTextureReleased(Object& texture) override;
 };
 
 // The module's one page.

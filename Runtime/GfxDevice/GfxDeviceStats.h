@@ -64,6 +64,7 @@ public:
     int32_t antiAliasing = 0;
     int32_t screenBytes = 64 * 64 * (4 + 1 * (4 + 4));
     int64_t renderTextureBytes = 0;
+    int32_t grabCount = 0;
     int64_t frameCounters64[8] = {};
 
     double frameStartTime = 0.0;

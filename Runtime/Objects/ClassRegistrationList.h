@@ -49,7 +49,7 @@
     X(81, NoStandIn, AudioListener, "", AudioBehaviour, false, false, kClassI | kClassC)                                                   \
     X(82, NoStandIn, AudioSource, "", AudioBehaviour, false, false, kClassI | kClassC)                                                     \
     X(83, NoStandIn, AudioClip, "", SampleClip, false, false, kClassI | kClassC)                                                           \
-    X(84, ObjectStandIns::RenderTexture, RenderTexture, "", Texture, false, false, kClassNone)                                             \
+    X(84, ObjectStandIns::RenderTexture, RenderTexture, "", Texture, false, false, kClassI | kClassC)                                      \
     X(89, ObjectStandIns::Cubemap, Cubemap, "", Texture2D, false, false, kClassNone)                                                       \
     X(92, NoStandIn, GUILayer, "", Behaviour, false, false, kClassI | kClassC)                                                             \
     X(93, ObjectStandIns::RuntimeAnimatorController, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                  \

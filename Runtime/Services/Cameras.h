@@ -123,6 +123,17 @@ public:
     virtual void CameraSetTargetBuffers(Camera& /*camera*/, RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}
     // The on-screen cameras of implicit aspect recompute it (the screen's size changed).
     virtual void RefreshImplicitAspects() {}
+
+    // ---- What render textures ask of the current camera and the render manager ----
+
+    // The current camera's integer pixel rectangle (x, y, width, height);
+    // false without a current camera.
+    virtual bool GetCurrentCameraPixelRectInt(int32_t /*rect*/[4]) { return false; }
+    // While the current camera renders: its pixel rectangle as a viewport; else false.
+    virtual bool GetRenderingCameraViewport(int32_t /*viewport*/[4]) { return false; }
+    // A render texture's surfaces are going and the texture itself.
+    virtual void OnRenderBuffersReleased(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}
+    virtual void OnRenderTextureReleased(Object& /*texture*/) {}
 };
 
 // The installed CameraServices or the default; null restores the default; the

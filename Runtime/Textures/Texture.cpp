@@ -27,11 +27,6 @@ int32_t s_UserMinAniso = 1;
 int32_t s_UserMaxAniso = 16;
 TextureReloadHooks s_ReloadHooks;
 
-bool IsPowerOfTwoSize(int32_t value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 // Every live texture. Procedural textures, which regenerate themselves
 // through the after-reload hooks, are to be skipped once their class exists.
 void CollectReloadableTextures(dynamic_array<Object*>& out, bool sort)
@@ -158,7 +153,7 @@ int32_t Texture::GetUploadColorSpace() const
 
 void Texture::ApplySettings()
 {
-    const bool nonPowerOfTwo = !IsPowerOfTwoSize(GetGPUWidth()) || !IsPowerOfTwoSize(GetGPUHeight());
+    const bool nonPowerOfTwo = !Texture::IsPowerOfTwoSize(GetGPUWidth()) || !Texture::IsPowerOfTwoSize(GetGPUHeight());
     m_TextureSettings.Apply(GetTextureID(), GetDimension(), HasMipMap(), GetUploadColorSpace(), GetShadowSamplingMode(), nonPowerOfTwo);
 }
 

@@ -133,6 +133,8 @@ public:
     // Every live texture but procedural ones, by ascending instance ID.
     static void ReloadAll(bool unload, bool load, bool forceUnload);
 
+    static bool IsPowerOfTwoSize(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
+
     // The live texture that last uploaded under the ID, or null.
     static Texture* FindTextureByID(TextureID texture);
     static size_t GetTextureIDMapSize();

@@ -25,11 +25,6 @@ constexpr uint32_t kTexture2DReadableUploadFlags = 17;
 constexpr int32_t kTexture2DUsageModeKeepPadded = 6;
 constexpr int32_t kTexture2DMinimumSkippedSize = 8;
 
-bool IsPowerOfTwoSide(int32_t value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 float ReciprocalOrOne(int32_t value)
 {
     return value > 0 ? 1.0f / static_cast<float>(value) : 1.0f;
@@ -78,7 +73,7 @@ MemoryLabel Texture2D::GetTextureDataLabel() const
 
 void Texture2D::UpdatePowerOfTwo()
 {
-    m_PowerOfTwo = IsPowerOfTwoSide(m_Width) && IsPowerOfTwoSide(m_Height);
+    m_PowerOfTwo = Texture::IsPowerOfTwoSize(m_Width) && Texture::IsPowerOfTwoSize(m_Height);
 }
 
 void Texture2D::ReleaseTextureData()
@@ -283,7 +278,7 @@ void Texture2D::UploadBlock(TextureID texture, SharedTextureData& block, uint32_
     record.masterTextureLimit = GetMasterTextureLimit();
     UploadTextureData(record);
     EnterTextureID(texture);
-    const bool nonPowerOfTwo = !IsPowerOfTwoSide(block.GetWidth()) || !IsPowerOfTwoSide(block.GetHeight());
+    const bool nonPowerOfTwo = !Texture::IsPowerOfTwoSize(block.GetWidth()) || !Texture::IsPowerOfTwoSize(block.GetHeight());
     m_TextureSettings.Apply(texture, GetDimension(), mipCount >= 2, GetUploadColorSpace(), GetShadowSamplingMode(), nonPowerOfTwo);
     GetGfxDevice().ReleaseSharedTextureData(&block);
 }

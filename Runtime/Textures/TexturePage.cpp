@@ -4,6 +4,8 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -16,6 +18,11 @@ Texture* AsTexture(Object& object)
 Texture2D* AsTexture2D(Object& object)
 {
     return dynamic_cast<Texture2D*>(&object);
+}
+
+RenderTexture* AsRenderTexture(Object& object)
+{
+    return dynamic_cast<RenderTexture*>(&object);
 }
 } // namespace
 
@@ -80,6 +87,71 @@ void TexturePage::ReloadAllTextures()
     Texture::ReloadAll(true, true, false);
 }
 
+int32_t TexturePage::RenderTextureGetWidth(Object& renderTexture)
+{
+    RenderTexture* found = AsRenderTexture(renderTexture);
+    return found != nullptr ? found->GetWidth() : 0;
+}
+
+int32_t TexturePage::RenderTextureGetHeight(Object& renderTexture)
+{
+    RenderTexture* found = AsRenderTexture(renderTexture);
+    return found != nullptr ? found->GetHeight() : 0;
+}
+
+RenderSurfaceBase* TexturePage::RenderTextureGetColorSurface(Object& renderTexture)
+{
+    RenderTexture* found = AsRenderTexture(renderTexture);
+    return found != nullptr ? found->GetColorSurface() : nullptr;
+}
+
+RenderSurfaceBase* TexturePage::RenderTextureGetDepthSurface(Object& renderTexture)
+{
+    RenderTexture* found = AsRenderTexture(renderTexture);
+    return found != nullptr ? found->GetDepthSurface() : nullptr;
+}
+
+void TexturePage::RenderTextureRelease(Object& renderTexture)
+{
+    if (RenderTexture* found = AsRenderTexture(renderTexture))
+        found->Release();
+}
+
+void TexturePage::SetBackBufferActive()
+{
+    RenderTexture::SetActive(nullptr);
+}
+
+void TexturePage::GarbageCollectRenderTextures(int32_t ageInFrames)
+{
+    if (RenderTexturePool* pool = GetRenderTexturePool())
+        pool->GarbageCollect(ageInFrames);
+}
+
+void TexturePage::ReleaseAllRenderTextures()
+{
+    RenderTexture::ReleaseAll();
+}
+
+void TexturePage::CreateTemporaryRenderTexturePool()
+{
+    RenderTexture::CreateSurfaceRegistry();
+    TemporaryRenderTexturePool::Create();
+}
+
+void TexturePage::DestroyTemporaryRenderTexturePool()
+{
+    if (RenderTexturePool* pool = GetRenderTexturePool())
+        pool->ReleaseAll();
+    TemporaryRenderTexturePool::Destroy();
+}
+
+void TextureLoadingPage::GarbageCollectRenderTexturePool()
+{
+    if (RenderTexturePool* pool = GetRenderTexturePool())
+        pool->GarbageCollect(0);
+}
+
 const Texture* TextureShaderQueries::ResolveTexture(int32_t instanceID) const
 {
     Object* object = instanceID != 0 ? DereferenceInstanceID(instanceID) : nullptr;
@@ -142,6 +214,12 @@ TexturePage& GetTexturePage()
     return page;
 }
 
+TextureLoadingPage& GetTextureLoadingPage()
+{
+    static TextureLoadingPage page;
+    return page;
+}
+
 TextureShaderQueries& GetTextureShaderQueries()
 {
     static TextureShaderQueries queries;
@@ -154,4 +232,7 @@ void RegisterTextureClassImplementations()
                            MakeClassImplementation<Texture>({&Texture::InitializeClass, nullptr, &Texture::CleanupClass}));
     SetClassImplementation(Texture2D::kClassID, "Texture2D",
                            MakeClassImplementation<Texture2D>({&Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass}));
+    SetClassImplementation(
+        RenderTexture::kClassID, "RenderTexture",
+        MakeClassImplementation<RenderTexture>({&RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass}));
 }

@@ -4,9 +4,10 @@
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 
 // The texture services answered from the texture classes: 2D textures made,
-// initialised, sized, sampled and reloaded. Objects that are not textures
-// answer as the default does; the render-texture and white-texture members
-// keep the default answers until their classes exist. Main thread.
+// initialised, sized, sampled and reloaded, render textures sized, bound and
+// released, and the temporary render-texture pool. Objects that are not
+// textures answer as the default does; the white-texture member keeps the
+// default answer until its texture exists. Main thread.
 class TexturePage : public TextureServices
 {
 public:
@@ -21,6 +22,26 @@ public:
     void TextureSetColorSpace(Object& texture, int32_t colorSpace) override;
     ColorRGBAf Texture2DGetPixelBilinear(Object& texture, int32_t image, float u, float v) override;
     void ReloadAllTextures() override;
+
+    int32_t RenderTextureGetWidth(Object& renderTexture) override;
+    int32_t RenderTextureGetHeight(Object& renderTexture) override;
+    RenderSurfaceBase* RenderTextureGetColorSurface(Object& renderTexture) override;
+    RenderSurfaceBase* RenderTextureGetDepthSurface(Object& renderTexture) override;
+    void RenderTextureRelease(Object& renderTexture) override;
+    void SetBackBufferActive() override;
+    void GarbageCollectRenderTextures(int32_t ageInFrames) override;
+    void ReleaseAllRenderTextures() override;
+    void CreateTemporaryRenderTexturePool() override;
+    void DestroyTemporaryRenderTexturePool() override;
+};
+
+// What loading asks of textures: the pool's collection at the end of an
+// asynchronous scene load. The upload queue and procedural textures keep the
+// default answers.
+class TextureLoadingPage : public ILoadingTextureServices
+{
+public:
+    void GarbageCollectRenderTexturePool() override;
 };
 
 // What property sheets ask of the textures they bind, from the textures
@@ -45,7 +66,8 @@ public:
 // The pages RegisterTexturesModule installs.
 TexturePage& GetTexturePage();
 TextureShaderQueries& GetTextureShaderQueries();
+TextureLoadingPage& GetTextureLoadingPage();
 
-// Installs Texture and Texture2D in the class registration list (before the
+// Installs Texture, Texture2D and RenderTexture in the class registration list (before the
 // registration), as the engine classes do.
 void RegisterTextureClassImplementations();

@@ -10,10 +10,14 @@ void RegisterTexturesModule()
     if (IsDefaultTextureServices())
         SetTextureServices(&GetTexturePage());
     SetShaderTextureQueries(&GetTextureShaderQueries());
+    if (IsDefaultLoadingTextureServices())
+        SetLoadingTextureServices(&GetTextureLoadingPage());
 }
 
 void RemoveTexturesModule()
 {
+    if (&GetLoadingTextureServices() == &GetTextureLoadingPage())
+        SetLoadingTextureServices(nullptr);
     if (&GetShaderTextureQueries() == &GetTextureShaderQueries())
         SetShaderTextureQueries(nullptr);
     if (&GetTextureServices() == &GetTexturePage())

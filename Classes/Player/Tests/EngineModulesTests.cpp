@@ -72,7 +72,6 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Networking: NetworkingServices",
         "Analytics: AnalyticsServices",
         "Shell: WebTransportServices",
-        "Textures: ILoadingTextureServices",
         "IMGUI: IMGUIServices, IIMGUI",
         "Canvas: CanvasServices",
         "Text: TextServices, ITextRendering",

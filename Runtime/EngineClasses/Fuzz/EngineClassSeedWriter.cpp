@@ -1,9 +1,9 @@
 // Writes the engine-class entry's seed corpus: objects made as code makes them
 // (a game object with a transform and a child, a rect transform, a behaviour,
 // a curve, the audio settings, a camera, the graphics settings, the tag manager,
-// every manager, 2D textures of every CPU format and a few compressed ones),
-// written by their own write transfers, in each read the entry knows; and 2D
-// textures in the stored form's version 1.
+// every manager, 2D textures of every CPU format and a few compressed ones, a
+// multisampled render texture), written by their own write transfers, in each
+// read the entry knows; and 2D textures in the stored form's version 1.
 
 #include <tuple>
 #include <vector>
@@ -24,6 +24,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
@@ -99,6 +100,21 @@ std::vector<Object*> MakeObjects()
         for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
             graphics.GetTierSettings(tier) = TierGraphicsSettings{1, tier == 2};
         objects.push_back(&graphics);
+    }
+
+    if (Object* made = Make(RenderTexture::GetClassRecordStatic()))
+    {
+        RenderTexture& target = static_cast<RenderTexture&>(*made);
+        target.SetName("Target");
+        target.SetWidth(96);
+        target.SetHeight(48);
+        target.SetAntiAliasing(4);
+        target.SetDepthFormat(1);
+        target.SetColorFormat(2);
+        target.SetUseMipMap(true);
+        target.SetAutoGenerateMips(false);
+        target.GetSettings().m_FilterMode = 2;
+        objects.push_back(&target);
     }
 
     // Small textures with mip levels, their bytes a counting pattern.

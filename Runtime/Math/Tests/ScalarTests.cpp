@@ -94,6 +94,8 @@ TEST(CompareApproximatelyULP, Cases)
 
     EXPECT_TRUE(CompareApproximatelyULP(Vector2f(1.0f, 2.0f), Vector2f(StepsAway(1.0f, 3), 2.0f), 10));
     EXPECT_FALSE(CompareApproximatelyULP(Vector2f(1.0f, 2.0f), Vector2f(1.0f, StepsAway(2.0f, 11)), 10));
+    EXPECT_TRUE(CompareApproximatelyULP(Vector2f(1.0f, 0.0f), Vector2f(1.0000001f, -0.0f), 10));
+    EXPECT_FALSE(CompareApproximatelyULP(Vector2f(1.0f, 0.0f), Vector2f(-1.0f, 0.0f), 10));
 }
 
 TEST(SphericalHarmonicsL2, DirectionalLightGivesTheConvolvedBasis)

@@ -256,8 +256,13 @@ TEST(CachedReader, SkipAlignAndPositionedReads)
     EXPECT_EQ(value, Load<uint64_t>(source.m_Bytes, 30));
     EXPECT_EQ(reader.GetPosition(), 38u);
     uint16_t small = 0;
-    reader.ReadUInt16At(&small, 2);
+    reader.ReadUInt16At(&small, 2); // block 0, while block 1 is cached
     EXPECT_EQ(small, Load<uint16_t>(source.m_Bytes, 2));
+    reader.SetPosition(62); // two bytes across blocks 1 and 2
+    uint16_t swapped16 = 0;
+    reader.ReadSwappedUInt16(&swapped16);
+    EXPECT_EQ(swapped16, __builtin_bswap16(Load<uint16_t>(source.m_Bytes, 62)));
+    EXPECT_EQ(reader.GetPosition(), 64u);
 
     uint32_t swapped = 0;
     reader.SetPosition(40);

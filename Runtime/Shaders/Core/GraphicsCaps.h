@@ -201,6 +201,12 @@ struct GraphicsCaps
     int32_t hasSparseTextures = 0;
     int32_t copyTextureSupport = 0;
     bool usesLimitedShadows = false;
+    // Render textures: mip maps at all and on volumes, their depth sampled as
+    // a texture, and drawing into them without the vertical flip.
+    bool hasRenderTextureMipMaps = true;
+    bool hasVolumeRenderTextureMipMaps = true;
+    bool hasRenderTextureDepthSampling = true;
+    bool usesNoRenderTextureFlip = false;
 
     bool supportsTextureFormat[kTextureFormatCount] = {};
     bool supportsRenderTextureFormat[kRenderTextureFormatCount] = {};

@@ -6,6 +6,11 @@
 // llvmpipe against raw glTexImage2D of the same levels, with the pixel blocks
 // an upload makes (0: the block is shared with the device, not copied; the
 // contrast, a texture the device must take at power-of-two sizes, makes 2).
+// Render targets on llvmpipe: the pool's reuse of a matching 512 x 512 texture
+// among 16 free ones against a new texture made and destroyed each time;
+// RenderTexture::Create and Release of 512 x 512 with depth against the raw
+// texture, renderbuffer and framebuffer they amount to; SetActive switching
+// between two created textures against raw glBindFramebuffer and glViewport.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -28,6 +33,8 @@
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Textures/ImageDecoder.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
@@ -260,6 +267,172 @@ void BM_LibpngWriteLevel1_1024(benchmark::State& state)
 }
 BENCHMARK(BM_LibpngWriteLevel1_1024)->Unit(benchmark::kMillisecond);
 
+RenderTexture& MakeBenchmarkRenderTexture(int32_t width, int32_t height)
+{
+    StartTextureObjectModel();
+    auto* texture = static_cast<RenderTexture*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<RenderTexture>(MemLabel::BaseObject, kCreateObjectDefault)));
+    texture->ResetToDefaults();
+    texture->SetWidth(width);
+    texture->SetHeight(height);
+    texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    return *texture;
+}
+
+void BM_PoolReuseOfAMatching512Texture(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    StartTextureObjectModel();
+    RenderTexture::CreateSurfaceRegistry();
+    TemporaryRenderTexturePool::Create();
+    RenderTexturePool& pool = *GetRenderTexturePool();
+    // 15 free textures that do not match, then the matching one: 16 free entries.
+    std::vector<RenderTexture*> others;
+    for (int32_t i = 0; i < 15; ++i)
+        others.push_back(pool.GetTempBuffer(64 + i * 8, 64, 2, 0, 0, 0, 0, 1));
+    for (RenderTexture* other : others)
+        pool.ReleaseTempBuffer(other);
+    pool.ReleaseTempBuffer(pool.GetTempBuffer(512, 512, 2, 0, 0, 0, 0, 1));
+    for (auto _ : state)
+    {
+        RenderTexture* texture = pool.GetTempBuffer(512, 512, 2, 0, 0, 0, 0, 1);
+        benchmark::DoNotOptimize(texture);
+        pool.ReleaseTempBuffer(texture);
+    }
+    glFinish();
+    pool.ReleaseAll();
+    TemporaryRenderTexturePool::Destroy();
+    RenderTexture::DestroySurfaceRegistry();
+}
+BENCHMARK(BM_PoolReuseOfAMatching512Texture)->Unit(benchmark::kMicrosecond);
+
+void BM_NewRenderTexture512MadeAndDestroyed(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    RenderTexture::CreateSurfaceRegistry();
+    for (auto _ : state)
+    {
+        RenderTexture& texture = MakeBenchmarkRenderTexture(512, 512);
+        texture.Create();
+        DestroySingleObject(&texture);
+    }
+    glFinish();
+    RenderTexture::DestroySurfaceRegistry();
+}
+BENCHMARK(BM_NewRenderTexture512MadeAndDestroyed)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderTextureCreateAndRelease512WithDepth(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    RenderTexture::CreateSurfaceRegistry();
+    RenderTexture& texture = MakeBenchmarkRenderTexture(512, 512);
+    for (auto _ : state)
+    {
+        texture.Create();
+        RenderTexture::SetActive(&texture);
+        RenderTexture::SetActive(nullptr);
+        GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        texture.Release();
+        glFinish();
+    }
+    DestroySingleObject(&texture);
+    RenderTexture::DestroySurfaceRegistry();
+}
+BENCHMARK(BM_RenderTextureCreateAndRelease512WithDepth)->Unit(benchmark::kMicrosecond);
+
+// What Create, a first binding and Release of the texture above amount to in GL.
+void BM_RawTextureRenderbufferAndFramebuffer512(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    for (auto _ : state)
+    {
+        GLuint texture = 0, depth = 0, framebuffer = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 512, 512, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 512, 512);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        benchmark::DoNotOptimize(glCheckFramebufferStatus(GL_FRAMEBUFFER));
+        glViewport(0, 0, 512, 512);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteTextures(1, &texture);
+        glFinish();
+    }
+}
+BENCHMARK(BM_RawTextureRenderbufferAndFramebuffer512)->Unit(benchmark::kMicrosecond);
+
+void BM_SetActiveSwitchingBetweenTwoTextures(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    RenderTexture::CreateSurfaceRegistry();
+    RenderTexture& first = MakeBenchmarkRenderTexture(256, 256);
+    RenderTexture& second = MakeBenchmarkRenderTexture(128, 128);
+    first.Create();
+    second.Create();
+    for (auto _ : state)
+    {
+        RenderTexture::SetActive(&first);
+        RenderTexture::SetActive(&second);
+    }
+    RenderTexture::SetActive(nullptr);
+    GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    glFinish();
+    DestroySingleObject(&first);
+    DestroySingleObject(&second);
+    RenderTexture::DestroySurfaceRegistry();
+}
+BENCHMARK(BM_SetActiveSwitchingBetweenTwoTextures)->Unit(benchmark::kNanosecond);
+
+void BM_RawBindFramebufferAndViewport(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    GLuint framebuffers[2] = {};
+    GLuint textures[2] = {};
+    glGenFramebuffers(2, framebuffers);
+    glGenTextures(2, textures);
+    for (int i = 0; i < 2; ++i)
+    {
+        const int side = 256 >> i;
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[i], 0);
+    }
+    for (auto _ : state)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
+        glViewport(0, 0, 256, 256);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
+        glViewport(0, 0, 128, 128);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteTextures(2, textures);
+}
+BENCHMARK(BM_RawBindFramebufferAndViewport)->Unit(benchmark::kNanosecond);
 } // namespace
 
 BENCHMARK_MAIN();
