@@ -16,7 +16,10 @@ constexpr int32_t kMaxDisplays = 8;
 DisplaySurfaceSteps s_GLESSteps;
 DisplaySurfaceSteps s_MetalSteps;
 DisplaySettingsAnswers s_SettingsAnswers;
-std::unique_ptr<DisplayManager> s_Manager;
+// A plain pointer: a process that exits without Destroy (the quit path's exit)
+// must not run the manager's destructor after the notification centre, a
+// function-local static made later, has already gone.
+DisplayManager* s_Manager = nullptr;
 
 int32_t SelectedAPI()
 {
@@ -276,13 +279,14 @@ void DisplayManager::Initialize()
 DisplayManager& DisplayManager::Instance()
 {
     if (s_Manager == nullptr)
-        s_Manager.reset(new DisplayManager());
+        s_Manager = new DisplayManager();
     return *s_Manager;
 }
 
 void DisplayManager::Destroy()
 {
-    s_Manager.reset();
+    delete s_Manager;
+    s_Manager = nullptr;
 }
 
 DisplayManager::DisplayManager() : m_Observer(std::make_unique<ObjCObject>(&DisplayManagerClass()))

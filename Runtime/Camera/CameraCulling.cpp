@@ -120,7 +120,7 @@ float CalculateCameraCullingPlanes(Camera& camera, Plane planes[6])
 void SetupCameraCullingParameters(Camera& camera, int32_t renderingPath, int32_t cullingFlags, SceneCullingParameters& parameters)
 {
     LODParameters& lod = parameters.lodParameters;
-    lod.orthographic = camera.GetOrthographic() ? 1 : 0;
+    lod.orthographic = camera.GetOrthographic();
     lod.cameraPosition = camera.GetPosition();
     lod.fieldOfView = camera.GetFov();
     lod.orthoSize = camera.GetOrthographicSize();

@@ -8,6 +8,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 
 class BaseRenderer;
 class Shader;
@@ -51,15 +52,6 @@ enum LayerCullMode : int32_t
     kLayerCullNone = 0,
     kLayerCullPlanar = 1,
     kLayerCullSpherical = 2,
-};
-
-struct LODParameters
-{
-    uint8_t orthographic = 0;
-    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
-    float fieldOfView = 0.0f;
-    float orthoSize = 0.0f;
-    int32_t cameraPixelHeight = 0;
 };
 
 constexpr int kMaxCullingPlanes = 10;

@@ -30,6 +30,7 @@ struct LODParameters
     Vector3f cameraPosition;
     float fieldOfView = 60.0f;
     float orthoSize = 5.0f;
+    int32_t cameraPixelHeight = 0;
 };
 
 // What the per-level renderer lists of a group's owner hold.
