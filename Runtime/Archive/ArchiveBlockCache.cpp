@@ -24,6 +24,21 @@ enum DecodeStatus : int
     // The stored bytes are all there and do not decode to the block.
     kDecodeCorrupt = -3,
 };
+
+// Whether another thread is part-way through a streamed entry. Taking it would
+// move that reader's window away from it, and the reader would then decode the
+// block again from its first byte. Called with the entry's busy held.
+bool IsHeldByAnotherReader(const ArchiveBlockCacheEntry& entry, uint32_t uncompressedSize)
+{
+    return entry.m_Streamed && entry.m_HasReader && !Thread::EqualsCurrentThreadID(entry.m_Reader) &&
+           uint64_t(entry.m_WindowStart) + entry.m_DataLength < uncompressedSize;
+}
+
+void TakeAsReader(ArchiveBlockCacheEntry& entry)
+{
+    entry.m_HasReader = entry.m_Streamed;
+    entry.m_Reader = Thread::GetCurrentThreadID();
+}
 } // namespace
 
 IDecompressor* ArchiveStorageReader::GetDecompressor(int type)
@@ -121,6 +136,7 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
 
 ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t offset)
 {
+    ArchiveBlockCacheEntry* best = nullptr;
     m_CacheMutex.Lock();
     for (ArchiveBlockCacheEntry* entry : m_Cache)
     {
@@ -137,18 +153,26 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, ui
         if (!entry->TryAcquireBusy())
             continue;
         // Any offset at or after the window is reached by decoding on from it, which
-        // never costs more than decoding the block again from its first byte.
-        if (entry->m_WindowStart <= offset)
+        // never costs more than decoding the block again from its first byte; the
+        // nearest window costs least.
+        if (entry->m_WindowStart <= offset && !IsHeldByAnotherReader(*entry, m_BlocksInfo.m_Blocks[block].m_UncompressedSize) &&
+            (best == nullptr || entry->m_WindowStart > best->m_WindowStart))
         {
-            entry->m_Users.fetch_add(1, std::memory_order_acq_rel);
-            entry->m_UseStamp = m_NextUseStamp++;
-            m_CacheMutex.Unlock();
-            return entry;
+            if (best != nullptr)
+                best->ReleaseBusy();
+            best = entry;
+            continue;
         }
         entry->ReleaseBusy();
     }
+    if (best != nullptr)
+    {
+        best->m_Users.fetch_add(1, std::memory_order_acq_rel);
+        best->m_UseStamp = m_NextUseStamp++;
+        TakeAsReader(*best);
+    }
     m_CacheMutex.Unlock();
-    return nullptr;
+    return best;
 }
 
 ArchiveBlockCacheEntry* ArchiveStorageReader::WaitForSharedEntry(ArchiveBlockCacheEntry* entry, uint32_t block)
@@ -194,7 +218,9 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::LoadBlock(uint32_t block, int& sta
                 break;
             if (candidate->m_Users.load(std::memory_order_acquire) != 0 || !candidate->TryAcquireBusy())
                 continue;
-            if (candidate->m_Users.load(std::memory_order_acquire) != 0)
+            if (candidate->m_Users.load(std::memory_order_acquire) != 0 ||
+                (candidate->m_Block != ArchiveBlockCacheEntry::kNoBlock &&
+                 IsHeldByAnotherReader(*candidate, m_BlocksInfo.m_Blocks[candidate->m_Block].m_UncompressedSize)))
             {
                 candidate->ReleaseBusy();
                 continue;
@@ -226,6 +252,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::LoadBlock(uint32_t block, int& sta
         if (entry != nullptr)
         {
             ResetCacheEntry(entry, block);
+            TakeAsReader(*entry);
             entry->m_Users.store(1, std::memory_order_release);
         }
     }

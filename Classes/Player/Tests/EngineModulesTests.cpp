@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,10 @@ TEST(EngineModules, NoProductionSourceInstallsAProviderOutsideInstallEngineModul
             if (!entry.is_regular_file() || !IsScannedSource(root, entry.path()))
                 continue;
             const std::string text = ReadFile(entry.path());
+            // The regular expression is slow without optimisation; a source naming no setter cannot match it.
+            if (std::none_of(setters.begin(), setters.end(),
+                             [&](const std::string& setter) { return text.find(setter) != std::string::npos; }))
+                continue;
             for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
                 found.push_back(fs::relative(entry.path(), root).generic_string() + ": " + (*it)[1].str());
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Threads/Thread.h"
 
 // One entry of an archive reader's block cache: the decoded bytes of a whole block,
 // or the current window of a streamed block with its decoder state and input.
@@ -32,6 +33,10 @@ struct ArchiveBlockCacheEntry
     uint32_t m_StoredBytesRead = 0;
     // Whether the entry holds a streamed block (set when it is rebound).
     bool m_Streamed = false;
+    // The thread that last read the streamed window: until the window reaches the
+    // block's end it is that reader's, and no other thread takes it.
+    bool m_HasReader = false;
+    Thread::ThreadID m_Reader{};
 
     // Makes the buffer hold at least size bytes; false when the memory cannot be had.
     // Its bytes are written before they are read: each use keeps its own length.

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
 
@@ -57,5 +60,57 @@ TEST(ArchiveCacheConcurrency, ThreadsShareAWholeBlockDecodedOnce)
         reader->ReleaseFile();
         reader->Release();
     }
+}
+
+// Two threads read one streamed block in rising steps of a window, one eight
+// windows ahead, taking turns. A thread's window is its own until the block's
+// end: the other never takes it, so each thread decodes every window once
+// instead of restarting the other from the block's first byte at every turn.
+TEST(ArchiveCacheConcurrency, EachThreadDecodesAStreamedBlockOnce)
+{
+    constexpr uint32_t kWindow = 65536;
+    constexpr uint32_t kWindows = 16;
+    constexpr uint32_t kLead = 8;
+    const Bytes data = MakeTextBytes(size_t(kWindow) * kWindows, 7);
+    KorvaFSBuilder builder;
+    builder.blocks.push_back({uint32_t(data.size()), uint16_t(kCompressionLzma | uint16_t(kArchiveBlockFlagStreamed)), CompressLzma(data)});
+    const Bytes bytes = builder.Build();
+    int result;
+    ArchiveStorageReader* reader = OpenReaderOverBytes(bytes, result);
+    ASSERT_EQ(0, result);
+
+    std::mutex mutex;
+    std::condition_variable turned;
+    uint32_t turn = 0;
+    std::atomic<int> mismatches{0};
+    // Turn 2k reads the lagging thread's window k, turn 2k+1 the leading one's window k + kLead.
+    auto readWindows = [&](uint32_t parity, uint32_t first)
+    {
+        Bytes got(4096);
+        for (uint32_t window = 0; window < kWindows; ++window)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            turned.wait(lock, [&] { return turn == 2 * window + parity; });
+            if (window + first < kWindows)
+            {
+                const uint64_t start = uint64_t(window + first) * kWindow + 100;
+                uint64_t read = 0;
+                if (!reader->Read(start, got.size(), got.data(), &read) || read != got.size() ||
+                    !std::equal(got.begin(), got.end(), data.begin() + long(start)))
+                    mismatches.fetch_add(1);
+            }
+            ++turn;
+            turned.notify_all();
+        }
+    };
+    std::thread lagging(readWindows, 0u, 0u);
+    std::thread leading(readWindows, 1u, kLead);
+    lagging.join();
+    leading.join();
+    EXPECT_EQ(0, mismatches.load());
+    // The lagging thread may read its last window from the leading one's finished entry.
+    EXPECT_LE(reader->GetWindowDecodeCount(), 2 * kWindows);
+    reader->ReleaseFile();
+    reader->Release();
 }
 } // namespace

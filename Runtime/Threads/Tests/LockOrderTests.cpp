@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -104,7 +105,46 @@ std::vector<AgainstTheOrder> CasesAgainstTheOrder()
     return cases;
 }
 
-using LockOrderDeathTest = ::testing::Test;
+// The stopped child prints a stack trace; symbolising it starts a symboliser per
+// death, which costs most of these tests' time and is not what they check. The
+// children are started anew with it turned off; the parent keeps its settings.
+class LockOrderDeathTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        for (Saved& saved : m_Saved)
+        {
+            const char* value = getenv(saved.name);
+            saved.had = value != nullptr;
+            saved.value = value != nullptr ? value : "";
+            setenv(saved.name, (saved.value + (saved.value.empty() ? "" : ":") + "symbolize=0").c_str(), 1);
+        }
+    }
+    void TearDown() override
+    {
+        for (const Saved& saved : m_Saved)
+        {
+            if (saved.had)
+                setenv(saved.name, saved.value.c_str(), 1);
+            else
+                unsetenv(saved.name);
+        }
+        GTEST_FLAG_SET(death_test_style, m_Style);
+    }
+
+private:
+    struct Saved
+    {
+        const char* name;
+        bool had = false;
+        std::string value;
+    };
+    Saved m_Saved[2] = {{"ASAN_OPTIONS", false, ""}, {"TSAN_OPTIONS", false, ""}};
+    std::string m_Style;
+};
 
 TEST_F(LockOrderDeathTest, BlockingTakeAgainstTheOrderStopsNamingBothLocks)
 {

@@ -122,8 +122,10 @@ TEST_P(ArchivePackRoundTrip, EveryNodeReadsBackByteExact)
     ASSERT_TRUE(GetFileSystem()->Enumerate(NodePath("sub").c_str(), list, false, 0));
     EXPECT_EQ(4u, list.size());
 
-    // Four threads, each with its own open files, read random ranges in rising order
-    // (a streamed block's window only moves forward, so each thread decodes it once).
+    // Four threads, each with its own open files, read random ranges in rising order,
+    // each starting at or after the last one's end (a streamed block's window only
+    // moves forward, so each thread decodes it once; a range reaching back before the
+    // window would decode the block again from its first byte).
     std::vector<std::pair<std::string, const Bytes*>> nodes;
     for (const auto& [name, bytes] : *s_Files)
         if (!bytes.empty())
@@ -149,14 +151,19 @@ TEST_P(ArchivePackRoundTrip, EveryNodeReadsBackByteExact)
                         position = random() % bytes->size();
                     std::sort(positions.begin(), positions.end());
                     Bytes got(70000);
-                    for (uint64_t position : positions)
+                    uint64_t from = 0;
+                    for (uint64_t drawn : positions)
                     {
                         const uint64_t size = 1 + random() % got.size();
+                        const uint64_t position = std::max(drawn, from);
+                        if (position >= bytes->size())
+                            break;
                         const uint64_t expected = std::min<uint64_t>(size, bytes->size() - position);
                         uint64_t read = 0;
                         if (!file.ReadAt(position, size, got.data(), &read) || read != expected ||
                             !std::equal(got.begin(), got.begin() + long(read), bytes->begin() + long(position)))
                             failures.fetch_add(1);
+                        from = position + read;
                     }
                 }
             });
