@@ -2,6 +2,7 @@
 
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
+#include "Classes/Korva/WWWAssetBundleStream.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Shell.h"
 
@@ -24,6 +25,8 @@ public:
     int32_t GetPlayerPrefsInt(const EngineString& key, int32_t defaultValue) override { return PlayerPrefs::GetInt(key, defaultValue); }
     // Frame slot 28: what the shell learned of outside the frame.
     void DeliverApplicationEvents() override { DeliverPlatformEvents(); }
+    // Frame slot 17: streamed bundles whose feed has finished.
+    void CompleteDownloadStreams() override { CompleteFinishedAssetBundleStreams(); }
 
 private:
     int32_t m_Orientation = 0;
