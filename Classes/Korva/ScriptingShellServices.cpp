@@ -3,6 +3,7 @@
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
 #include "Classes/Korva/WWWAssetBundleStream.h"
+#include "Classes/Korva/WebViewController.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Shell.h"
 
@@ -20,7 +21,7 @@ public:
     void RequestScreenOrientation(int32_t orientation) override { m_Orientation = orientation; }
     // The text comes from scene data: a headless host starts no browser or
     // process for it, it only says what it was asked.
-    void OpenURL(const EngineString& url) override { LogString("OpenURL: " + url); }
+    void OpenURL(const EngineString& url) override { ::OpenURL(url); }
     bool SetPlayerPrefsInt(const EngineString& key, int32_t value) override { return PlayerPrefs::SetInt(key, value); }
     int32_t GetPlayerPrefsInt(const EngineString& key, int32_t defaultValue) override { return PlayerPrefs::GetInt(key, defaultValue); }
     // Frame slot 28: what the shell learned of outside the frame.
