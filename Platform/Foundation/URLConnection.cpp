@@ -105,6 +105,48 @@ URLParts ParseURL(const std::string& text)
     return parts;
 }
 
+bool AddResponseHeadLine(URLResponse& response, const std::string& line)
+{
+    if (line.compare(0, 5, "HTTP/") == 0)
+    {
+        response = URLResponse();
+        response.isHTTP = true;
+        size_t space = line.find(' ');
+        response.statusCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+        return false;
+    }
+    if (!response.isHTTP)
+        return false;
+    if (line == "\r\n" || line == "\n")
+    {
+        // An interim response (100 Continue) is followed by the real one.
+        if (response.statusCode >= 100 && response.statusCode < 200)
+            return false;
+        if (const std::string* length = response.FindHeader("Content-Length"))
+        {
+            char* end = nullptr;
+            long long value = std::strtoll(length->c_str(), &end, 10);
+            response.expectedContentLength = (end != length->c_str() && value >= 0) ? value : -1;
+        }
+        return true;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string name = URLConnectionTrim(line.substr(0, colon));
+    std::string value = URLConnectionTrim(line.substr(colon + 1));
+    for (auto& field : response.headerFields)
+    {
+        if (URLConnectionNamesEqual(field.first, name))
+        {
+            field.second += ", " + value;
+            return false;
+        }
+    }
+    response.headerFields.emplace_back(std::move(name), std::move(value));
+    return false;
+}
+
 void URLRequest::SetHeader(const std::string& name, const std::string& value)
 {
     for (auto& field : headers)
@@ -235,12 +277,6 @@ struct URLConnectionCallbacks
     {
         attempt.headComplete = true;
         URLResponse& response = attempt.response;
-        if (const std::string* length = response.FindHeader("Content-Length"))
-        {
-            char* end = nullptr;
-            long long value = std::strtoll(length->c_str(), &end, 10);
-            response.expectedContentLength = (end != length->c_str() && value >= 0) ? value : -1;
-        }
         const std::string* location = response.FindHeader("Location");
         int64_t status = response.statusCode;
         if (location != nullptr && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308))
@@ -299,38 +335,17 @@ struct URLConnectionCallbacks
         std::string line(data, length);
         if (line.compare(0, 5, "HTTP/") == 0)
         {
-            attempt.response = URLResponse();
-            attempt.response.isHTTP = true;
-            attempt.response.url = attempt.url;
             attempt.headComplete = false;
-            size_t space = line.find(' ');
-            attempt.response.statusCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
-            return length;
+            attempt.response.url = attempt.url;
         }
-        if (!attempt.response.isHTTP || attempt.headComplete)
+        else if (!attempt.response.isHTTP || attempt.headComplete)
             return length;
-        if (line == "\r\n" || line == "\n")
+        if (AddResponseHeadLine(attempt.response, line))
         {
-            // An interim response (100 Continue) is followed by the real one.
-            if (attempt.response.statusCode >= 100 && attempt.response.statusCode < 200)
-                return length;
+            attempt.response.url = attempt.url;
             HeadComplete(attempt);
             return attempt.next == Attempt::Next::Stop ? 0 : length;
         }
-        size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            return length;
-        std::string name = URLConnectionTrim(line.substr(0, colon));
-        std::string value = URLConnectionTrim(line.substr(colon + 1));
-        for (auto& field : attempt.response.headerFields)
-        {
-            if (URLConnectionNamesEqual(field.first, name))
-            {
-                field.second += ", " + value;
-                return length;
-            }
-        }
-        attempt.response.headerFields.emplace_back(std::move(name), std::move(value));
         return length;
     }
 

@@ -71,6 +71,10 @@ struct URLResponse
     const std::string* FindHeader(const std::string& name) const;
 };
 
+// Adds one line of a response head as received (with its line end): a status
+// line starts a new response; true when the blank line ends a final head.
+bool AddResponseHeadLine(URLResponse& response, const std::string& line);
+
 struct URLError
 {
     int code = kURLErrorUnknown;
