@@ -22,7 +22,8 @@ Mutex& StreamListMutex()
 }
 
 // Made at start-up so that the exit release is registered before any stream.
-const bool s_StreamShutdownRegistered = [] {
+const bool s_StreamShutdownRegistered = []
+{
     StreamListMutex();
     std::atexit(ShutdownAssetBundleStreams);
     return true;

@@ -60,7 +60,7 @@ private:
     EngineString m_Error;
     AssetBundleLoadFromStreamAsyncOperation* m_Operation = nullptr;
 
-    WWWAssetBundleStream();  // the list's sentinel
+    WWWAssetBundleStream(); // the list's sentinel
     static WWWAssetBundleStream& Sentinel();
 };
 

@@ -23,7 +23,8 @@ WebConnectionCallbacks* WWWCallbacks()
 // The classes join the object runtime on first use.
 void RegisterWWWConnectionClasses()
 {
-    static const bool s_Registered = [] {
+    static const bool s_Registered = []
+    {
         ObjCRegisterClass("KorvaWWWConnectionDelegate", "NSObject",
                           [](ObjCClass& cls) -> ObjCObject* { return new KorvaWWWConnectionDelegate(&cls); });
         ObjCRegisterClass("KorvaWWWConnectionSelfSignedCertDelegate", "KorvaWWWConnectionDelegate",
@@ -52,7 +53,7 @@ void SetWebConnectionCallbacks(WebConnectionCallbacks* callbacks)
 }
 
 std::unique_ptr<URLRequest> KorvaWWWRequestDefaultProvider::AllocRequestForHTTPMethod(const std::string& method, const std::string& url,
-                                                                                   const KorvaHeaderDictionary& headers)
+                                                                                      const KorvaHeaderDictionary& headers)
 {
     auto request = std::make_unique<URLRequest>();
     request->url = url;
@@ -199,21 +200,23 @@ void KorvaWWWConnectionDelegate::Start(const void* body, uint32_t length, bool m
         m_ManuallyHandleRedirect = true;
     OperationQueue& queue = isFile ? GetFileOperationQueue() : GetWebOperationQueue();
     Retain();
-    queue.AddOperation([this] {
-        std::shared_ptr<URLConnection> connection;
+    queue.AddOperation(
+        [this]
         {
-            // A transfer finished before its turn starts nothing.
-            std::lock_guard<std::mutex> lock(m_StateMutex);
-            if (m_Request != nullptr)
+            std::shared_ptr<URLConnection> connection;
             {
-                connection = std::make_shared<URLConnection>(*m_Request, this);
-                m_Connection = connection;
+                // A transfer finished before its turn starts nothing.
+                std::lock_guard<std::mutex> lock(m_StateMutex);
+                if (m_Request != nullptr)
+                {
+                    connection = std::make_shared<URLConnection>(*m_Request, this);
+                    m_Connection = connection;
+                }
             }
-        }
-        if (connection != nullptr)
-            connection->Run();
-        Release();
-    });
+            if (connection != nullptr)
+                connection->Run();
+            Release();
+        });
     if (manualRedirect)
         Wait();
 }
@@ -283,8 +286,8 @@ void KorvaWWWConnectionDelegate::HandleResponse(const URLResponse& response)
         m_ResponseHeader = BuildResponseHeaderText(response);
         m_HasResponseHeader = true;
         m_EstimatedLength = (response.expectedContentLength >= 1 && !(m_Status >= 300 && m_Status <= 399))
-            ? static_cast<uint64_t>(response.expectedContentLength)
-            : 0;
+                                ? static_cast<uint64_t>(response.expectedContentLength)
+                                : 0;
         if (m_Status >= 400)
             if (WebConnectionCallbacks* callbacks = WWWCallbacks())
                 callbacks->OnWebConnectionError(m_UData, static_cast<int>(m_Status), LocalizedStringForStatusCode(m_Status));
@@ -293,7 +296,8 @@ void KorvaWWWConnectionDelegate::HandleResponse(const URLResponse& response)
         callbacks->OnWebConnectionResponse(m_UData, m_Status, m_EstimatedLength, m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
 }
 
-bool KorvaWWWConnectionDelegate::WillSendRequest(URLConnection& connection, const std::string& proposedURL, const URLResponse& redirectResponse)
+bool KorvaWWWConnectionDelegate::WillSendRequest(URLConnection& connection, const std::string& proposedURL,
+                                                 const URLResponse& redirectResponse)
 {
     if (!m_ManuallyHandleRedirect)
         return true;

@@ -40,7 +40,7 @@ class KorvaWWWRequestProvider
 public:
     virtual ~KorvaWWWRequestProvider() = default;
     virtual std::unique_ptr<URLRequest> AllocRequestForHTTPMethod(const std::string& method, const std::string& url,
-                                                                 const KorvaHeaderDictionary& headers) = 0;
+                                                                  const KorvaHeaderDictionary& headers) = 0;
 };
 
 class KorvaWWWRequestDefaultProvider : public ObjCObject, public KorvaWWWRequestProvider
@@ -48,7 +48,7 @@ class KorvaWWWRequestDefaultProvider : public ObjCObject, public KorvaWWWRequest
 public:
     using ObjCObject::ObjCObject;
     std::unique_ptr<URLRequest> AllocRequestForHTTPMethod(const std::string& method, const std::string& url,
-                                                         const KorvaHeaderDictionary& headers) override;
+                                                          const KorvaHeaderDictionary& headers) override;
 };
 
 class KorvaWWWConnectionDelegate : public ObjCObject, public URLConnectionDelegate

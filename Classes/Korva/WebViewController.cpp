@@ -49,8 +49,8 @@ void WebViewController::action()
 
 void WebViewController::webViewDidFailLoadWithError(UIWebView& webView, const std::string& localizedDescription)
 {
-    webView.LoadHTMLString("<html><center><font size=+5 color='red'>An error occurred:<br>" + localizedDescription
-                           + "</font></center></html>");
+    webView.LoadHTMLString("<html><center><font size=+5 color='red'>An error occurred:<br>" + localizedDescription +
+                           "</font></center></html>");
 }
 
 void OpenURL(const EngineString& url)

@@ -27,7 +27,8 @@ std::string URLConnectionTrim(const std::string& text)
 
 void URLConnectionGlobalInit()
 {
-    static const bool s_Initialized = [] {
+    static const bool s_Initialized = []
+    {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         return true;
     }();
@@ -39,8 +40,8 @@ std::string URLConnectionResolve(const std::string& base, const std::string& loc
 {
     CURLU* url = curl_url();
     std::string result = location;
-    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK
-        && curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK)
+    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK)
     {
         char* text = nullptr;
         if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
@@ -56,20 +57,38 @@ URLError URLConnectionErrorFor(CURLcode code, const char* detail)
     URLError error;
     switch (code)
     {
-        case CURLE_OPERATION_TIMEDOUT: error.code = kURLErrorTimedOut; break;
-        case CURLE_COULDNT_RESOLVE_HOST: error.code = kURLErrorCannotFindHost; break;
-        case CURLE_COULDNT_CONNECT: error.code = kURLErrorCannotConnectToHost; break;
-        case CURLE_URL_MALFORMAT: error.code = kURLErrorBadURL; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: error.code = kURLErrorUnsupportedURL; break;
-        case CURLE_FILE_COULDNT_READ_FILE: error.code = kURLErrorFileDoesNotExist; break;
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CONNECT_ERROR: error.code = kURLErrorServerCertificateUntrusted; break;
-        case CURLE_GOT_NOTHING:
-        case CURLE_RECV_ERROR:
-        case CURLE_SEND_ERROR:
-        case CURLE_PARTIAL_FILE: error.code = kURLErrorNetworkConnectionLost; break;
-        default: error.code = kURLErrorUnknown; break;
+    case CURLE_OPERATION_TIMEDOUT:
+        error.code = kURLErrorTimedOut;
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        error.code = kURLErrorCannotFindHost;
+        break;
+    case CURLE_COULDNT_CONNECT:
+        error.code = kURLErrorCannotConnectToHost;
+        break;
+    case CURLE_URL_MALFORMAT:
+        error.code = kURLErrorBadURL;
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        error.code = kURLErrorUnsupportedURL;
+        break;
+    case CURLE_FILE_COULDNT_READ_FILE:
+        error.code = kURLErrorFileDoesNotExist;
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        error.code = kURLErrorServerCertificateUntrusted;
+        break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        error.code = kURLErrorNetworkConnectionLost;
+        break;
+    default:
+        error.code = kURLErrorUnknown;
+        break;
     }
     error.description = (detail != nullptr && detail[0] != '\0') ? detail : curl_easy_strerror(code);
     return error;
@@ -84,7 +103,8 @@ URLParts ParseURL(const std::string& text)
     if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
     {
         parts.valid = true;
-        auto get = [url](CURLUPart part, unsigned flags, std::string& out) {
+        auto get = [url](CURLUPart part, unsigned flags, std::string& out)
+        {
             char* value = nullptr;
             bool present = curl_url_get(url, part, &value, flags) == CURLUE_OK && value != nullptr;
             if (present)
@@ -177,49 +197,92 @@ const char* LocalizedStringForStatusCode(int64_t status)
 {
     switch (status)
     {
-        case 100: return "Continue";
-        case 101: return "Switching Protocols";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 202: return "Accepted";
-        case 203: return "Non-Authoritative Information";
-        case 204: return "No Content";
-        case 205: return "Reset Content";
-        case 206: return "Partial Content";
-        case 300: return "Multiple Choices";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 304: return "Not Modified";
-        case 305: return "Use Proxy";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 402: return "Payment Required";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 406: return "Not Acceptable";
-        case 407: return "Proxy Authentication Required";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 410: return "Gone";
-        case 411: return "Length Required";
-        case 412: return "Precondition Failed";
-        case 413: return "Payload Too Large";
-        case 414: return "URI Too Long";
-        case 415: return "Unsupported Media Type";
-        case 416: return "Range Not Satisfiable";
-        case 417: return "Expectation Failed";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        case 505: return "HTTP Version Not Supported";
-        default: return "unknown";
+    case 100:
+        return "Continue";
+    case 101:
+        return "Switching Protocols";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 203:
+        return "Non-Authoritative Information";
+    case 204:
+        return "No Content";
+    case 205:
+        return "Reset Content";
+    case 206:
+        return "Partial Content";
+    case 300:
+        return "Multiple Choices";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 305:
+        return "Use Proxy";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 402:
+        return "Payment Required";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 407:
+        return "Proxy Authentication Required";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 411:
+        return "Length Required";
+    case 412:
+        return "Precondition Failed";
+    case 413:
+        return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
+    case 416:
+        return "Range Not Satisfiable";
+    case 417:
+        return "Expectation Failed";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "unknown";
     }
 }
 
@@ -236,10 +299,10 @@ struct URLConnection::Attempt
 {
     enum class Next
     {
-        Deliver,   // the response went to the delegate, the body follows
-        Redirect,  // follow `redirectURL`, swallowing this body
-        Retry,     // send again with `user`/`password`
-        Stop,      // end without further messages
+        Deliver,  // the response went to the delegate, the body follows
+        Redirect, // follow `redirectURL`, swallowing this body
+        Retry,    // send again with `user`/`password`
+        Stop,     // end without further messages
     };
 
     URLConnection* connection = nullptr;
@@ -283,8 +346,8 @@ struct URLConnectionCallbacks
         {
             attempt.redirectURL = URLConnectionResolve(attempt.url, *location);
             std::lock_guard<std::recursive_mutex> lock(attempt.connection->m_DelegateMutex);
-            if (attempt.connection->IsCancelled()
-                || !attempt.connection->m_Delegate->WillSendRequest(*attempt.connection, attempt.redirectURL, response))
+            if (attempt.connection->IsCancelled() ||
+                !attempt.connection->m_Delegate->WillSendRequest(*attempt.connection, attempt.redirectURL, response))
                 attempt.next = Attempt::Next::Stop;
             else
                 attempt.next = Attempt::Next::Redirect;
@@ -305,19 +368,19 @@ struct URLConnectionCallbacks
             attempt.challenges++;
             switch (challenge.GetAnswer())
             {
-                case AuthenticationChallenge::Answer::Credential:
-                    attempt.user = challenge.GetUser();
-                    attempt.password = challenge.GetPassword();
-                    attempt.next = Attempt::Next::Retry;
-                    return;
-                case AuthenticationChallenge::Answer::Default:
-                    break;
-                case AuthenticationChallenge::Answer::None:
-                case AuthenticationChallenge::Answer::Cancel:
-                    attempt.failed = true;
-                    attempt.failure = {kURLErrorUserCancelledAuthentication, "The operation couldn't be completed. (authentication cancelled)"};
-                    attempt.next = Attempt::Next::Stop;
-                    return;
+            case AuthenticationChallenge::Answer::Credential:
+                attempt.user = challenge.GetUser();
+                attempt.password = challenge.GetPassword();
+                attempt.next = Attempt::Next::Retry;
+                return;
+            case AuthenticationChallenge::Answer::Default:
+                break;
+            case AuthenticationChallenge::Answer::None:
+            case AuthenticationChallenge::Answer::Cancel:
+                attempt.failed = true;
+                attempt.failure = {kURLErrorUserCancelledAuthentication, "The operation couldn't be completed. (authentication cancelled)"};
+                attempt.next = Attempt::Next::Stop;
+                return;
             }
         }
         attempt.next = Attempt::Next::Deliver;
@@ -331,7 +394,7 @@ struct URLConnectionCallbacks
         if (!Live(attempt))
             return attempt.next == Attempt::Next::Stop ? 0 : length;
         if (attempt.response.isHTTP == false && attempt.url.compare(0, 4, "http") != 0)
-            return length;  // file URLs: no head
+            return length; // file URLs: no head
         std::string line(data, length);
         if (line.compare(0, 5, "HTTP/") == 0)
         {
@@ -356,7 +419,7 @@ struct URLConnectionCallbacks
         if (!Live(attempt))
             return 0;
         if (attempt.next != Attempt::Next::Deliver)
-            return length;  // a redirect's or challenge's body
+            return length; // a redirect's or challenge's body
         if (!attempt.delivered)
             Deliver(attempt);
         std::lock_guard<std::recursive_mutex> lock(attempt.connection->m_DelegateMutex);
@@ -384,8 +447,7 @@ struct URLConnectionCallbacks
     }
 };
 
-URLConnection::URLConnection(URLRequest request, URLConnectionDelegate* delegate)
-    : m_Request(std::move(request)), m_Delegate(delegate)
+URLConnection::URLConnection(URLRequest request, URLConnectionDelegate* delegate) : m_Request(std::move(request)), m_Delegate(delegate)
 {
     URLConnectionGlobalInit();
 }
@@ -408,7 +470,8 @@ void URLConnection::Run()
     int redirects = 0;
     int challenges = 0;
 
-    auto fail = [this](const URLError& error) {
+    auto fail = [this](const URLError& error)
+    {
         std::lock_guard<std::recursive_mutex> lock(m_DelegateMutex);
         if (!IsCancelled())
             m_Delegate->DidFailWithError(*this, error);

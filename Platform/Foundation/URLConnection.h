@@ -130,7 +130,8 @@ public:
     virtual bool WillSendRequest(URLConnection& connection, const std::string& proposedURL, const URLResponse& redirectResponse) = 0;
     virtual void DidReceiveResponse(URLConnection& connection, const URLResponse& response) = 0;
     virtual void DidReceiveData(URLConnection& connection, const uint8_t* bytes, size_t length) = 0;
-    virtual void DidSendBodyData(URLConnection& connection, int64_t bytesWritten, int64_t totalBytesWritten, int64_t totalBytesExpected) = 0;
+    virtual void DidSendBodyData(URLConnection& connection, int64_t bytesWritten, int64_t totalBytesWritten,
+                                 int64_t totalBytesExpected) = 0;
     virtual void DidFailWithError(URLConnection& connection, const URLError& error) = 0;
     virtual void DidFinishLoading(URLConnection& connection) = 0;
     virtual void WillSendRequestForAuthenticationChallenge(URLConnection& connection, AuthenticationChallenge& challenge) = 0;

@@ -24,7 +24,7 @@ struct UIWebView : UIView
     struct Load
     {
         bool isHTML = false;
-        std::string text;  // the URL, or the HTML
+        std::string text; // the URL, or the HTML
     };
     void LoadRequest(const std::string& url) { loads.push_back({false, url}); }
     void LoadHTMLString(const std::string& html) { loads.push_back({true, html}); }

@@ -18,18 +18,30 @@ const char* LoopbackReason(int status)
 {
     switch (status)
     {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 304: return "Not Modified";
-        case 307: return "Temporary Redirect";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 407: return "Proxy Authentication Required";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -55,8 +67,8 @@ std::string LoopbackTrim(const std::string& text)
 
 std::string LoopbackHead(const LoopbackResponse& response)
 {
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " "
-        + (response.reason.empty() ? LoopbackReason(response.status) : response.reason) + "\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                       (response.reason.empty() ? LoopbackReason(response.status) : response.reason) + "\r\n";
     for (const auto& field : response.headers)
         head += field.first + ": " + field.second + "\r\n";
     if (response.chunked)
@@ -111,8 +123,8 @@ LoopbackHttpServer::LoopbackHttpServer()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t size = sizeof(address);
-    if (bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(m_Listener, 512) != 0
-        || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(m_Listener, 512) != 0 ||
+        getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
     {
         close(m_Listener);
         throw std::runtime_error("loopback server: cannot listen on 127.0.0.1");

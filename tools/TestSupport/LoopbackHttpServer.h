@@ -20,8 +20,8 @@ using LoopbackHeaders = std::vector<std::pair<std::string, std::string>>;
 struct LoopbackRequest
 {
     std::string method;
-    std::string target;  // path and query as sent
-    std::string path;    // without the query
+    std::string target; // path and query as sent
+    std::string path;   // without the query
     LoopbackHeaders headers;
     std::string body;
 
@@ -32,7 +32,7 @@ struct LoopbackRequest
 struct LoopbackResponse
 {
     int status = 200;
-    std::string reason;  // empty: the usual phrase
+    std::string reason; // empty: the usual phrase
     LoopbackHeaders headers;
     std::string body;
     bool chunked = false;      // Transfer-Encoding: chunked, no length

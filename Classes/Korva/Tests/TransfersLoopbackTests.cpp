@@ -23,8 +23,8 @@ class RecordingCallbacks final : public WebConnectionCallbacks
 public:
     void OnWebConnectionResponse(void* udata, int64_t status, uint64_t expectedLength, const char* headerText) override
     {
-        Add(udata, "response " + std::to_string(status) + " " + std::to_string(expectedLength) + " "
-                       + (headerText != nullptr ? std::string(headerText) : std::string("(null)")));
+        Add(udata, "response " + std::to_string(status) + " " + std::to_string(expectedLength) + " " +
+                       (headerText != nullptr ? std::string(headerText) : std::string("(null)")));
     }
     void OnWebConnectionError(void* udata, int code, const char* message) override
     {
@@ -130,11 +130,13 @@ TEST_F(TransfersLoopbackTests, ResponsesReachTheCallbacksInOrder)
     chunks.writeSize = 64 * 1024;
     m_Server.Route("/big", chunks);
     LoopbackResponse echo;
-    m_Server.Route("/echo", [](const LoopbackRequest& request) {
-        LoopbackResponse response;
-        response.body = request.method + " " + request.target + " " + request.Header("Content-Length") + " " + request.body;
-        return response;
-    });
+    m_Server.Route("/echo",
+                   [](const LoopbackRequest& request)
+                   {
+                       LoopbackResponse response;
+                       response.body = request.method + " " + request.target + " " + request.Header("Content-Length") + " " + request.body;
+                       return response;
+                   });
     LoopbackResponse notModified;
     notModified.status = 304;
     notModified.headers = {{"Content-Length", "99"}};
@@ -182,13 +184,15 @@ TEST_F(TransfersLoopbackTests, ResponsesReachTheCallbacksInOrder)
         {"302 followed", "GET", m_Server.URL("/302"), "", false,
          Lines({"response 200 11 " + ok + "Content-Length: 11\nConnection: close\n", "data expected 11", "finished"}), "GET /echo  "},
         {"302 by hand", "GET", m_Server.URL("/302"), "", true,
-         Lines({"response 302 0 Status: HTTP/1.1 302 Found\nLocation: " + m_Server.URL("/echo") + "\nContent-Length: 0\nConnection: close\n"}),
+         Lines({"response 302 0 Status: HTTP/1.1 302 Found\nLocation: " + m_Server.URL("/echo") +
+                "\nContent-Length: 0\nConnection: close\n"}),
          ""},
         {"304 with a length", "GET", m_Server.URL("/304"), "", false,
          Lines({"response 304 0 Status: HTTP/1.1 304 Not Modified\nContent-Length: 99\nConnection: close\n", "finished"}), ""},
         {"404", "GET", m_Server.URL("/404"), "", false,
-         Lines({"error 404 Not Found", "response 404 4 Status: HTTP/1.1 404 Not Found\nX-Reason: gone\nContent-Length: 4\nConnection: close\n",
-                "data expected 4", "finished"}),
+         Lines({"error 404 Not Found",
+                "response 404 4 Status: HTTP/1.1 404 Not Found\nX-Reason: gone\nContent-Length: 4\nConnection: close\n", "data expected 4",
+                "finished"}),
          "nope"},
         {"500", "GET", m_Server.URL("/500"), "", false,
          Lines({"error 500 Internal Server Error",
@@ -214,24 +218,28 @@ TEST_F(TransfersLoopbackTests, ResponsesReachTheCallbacksInOrder)
 TEST_F(TransfersLoopbackTests, URLCredentialsAnswerOneChallenge)
 {
     const std::string expected = LoopbackHttpServer::BasicAuthorization("user", "pa ss");
-    m_Server.Route("/auth", [expected](const LoopbackRequest& request) {
-        LoopbackResponse response;
-        if (request.Header("Authorization") != expected)
-        {
-            response.status = 401;
-            response.headers = {{"WWW-Authenticate", "Basic realm=\"test\""}};
-            response.body = "denied";
-            return response;
-        }
-        response.body = "welcome " + request.target;
-        return response;
-    });
-    m_Server.Route("/never", [](const LoopbackRequest&) {
-        LoopbackResponse response;
-        response.status = 401;
-        response.headers = {{"WWW-Authenticate", "Basic realm=\"test\""}};
-        return response;
-    });
+    m_Server.Route("/auth",
+                   [expected](const LoopbackRequest& request)
+                   {
+                       LoopbackResponse response;
+                       if (request.Header("Authorization") != expected)
+                       {
+                           response.status = 401;
+                           response.headers = {{"WWW-Authenticate", "Basic realm=\"test\""}};
+                           response.body = "denied";
+                           return response;
+                       }
+                       response.body = "welcome " + request.target;
+                       return response;
+                   });
+    m_Server.Route("/never",
+                   [](const LoopbackRequest&)
+                   {
+                       LoopbackResponse response;
+                       response.status = 401;
+                       response.headers = {{"WWW-Authenticate", "Basic realm=\"test\""}};
+                       return response;
+                   });
     const std::string host = "127.0.0.1:" + std::to_string(m_Server.GetPort());
     const std::string cancelled = "error " + std::to_string(kURLErrorUserCancelledAuthentication);
 
@@ -314,10 +322,12 @@ TEST_F(TransfersLoopbackTests, CancelsAndWaits)
     // A wait before the start returns once another thread cancels.
     void* waited = &m_Tokens[202];
     connection = KorvaCreateWebConnection(waited, "GET", nullptr, m_Server.URL("/slow").c_str());
-    std::thread canceller([connection] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        KorvaCancelWebConnection(connection);
-    });
+    std::thread canceller(
+        [connection]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            KorvaCancelWebConnection(connection);
+        });
     KorvaWaitForWebConnection(connection);
     canceller.join();
     EXPECT_TRUE(KorvaIsWebConnectionDone(connection));
