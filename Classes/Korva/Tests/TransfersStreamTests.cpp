@@ -155,8 +155,7 @@ TEST_F(TransfersStreamTests, ABundleStreamsIntoTheCacheAndIsDoneAfterTheFrameSte
     EXPECT_GT(request.m_Chunks, 1);
     EXPECT_FALSE(stream->IsFailed()) << stream->GetError().c_str();
     // The header is read on the converter's worker: the size shows once it has.
-    if (request.m_SeenArchiveSize != 0)
-        EXPECT_EQ(request.m_SeenArchiveSize, m_Archive.size());
+    EXPECT_TRUE(request.m_SeenArchiveSize == 0 || request.m_SeenArchiveSize == m_Archive.size()) << request.m_SeenArchiveSize;
     EXPECT_FALSE(stream->IsDone());
     EXPECT_TRUE(stream->IsLinked());
 
