@@ -138,13 +138,24 @@ LoopbackHttpServer::~LoopbackHttpServer()
     m_Stopping = true;
     m_AcceptThread.join();
     close(m_Listener);
-    std::vector<std::thread> connections;
+    Reap(true);
+}
+
+void LoopbackHttpServer::Reap(bool all)
+{
+    std::list<std::unique_ptr<Connection>> finished;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        connections.swap(m_Connections);
+        for (auto it = m_Connections.begin(); it != m_Connections.end();)
+        {
+            if (all || (*it)->done.load())
+                finished.splice(finished.end(), m_Connections, it++);
+            else
+                ++it;
+        }
     }
-    for (auto& connection : connections)
-        connection.join();
+    for (auto& connection : finished)
+        connection->thread.join();
 }
 
 std::string LoopbackHttpServer::URL(const std::string& path) const
@@ -210,11 +221,20 @@ void LoopbackHttpServer::Accept()
         pollfd listener{m_Listener, POLLIN, 0};
         if (poll(&listener, 1, 20) <= 0)
             continue;
-        int connection = accept(m_Listener, nullptr, nullptr);
-        if (connection < 0)
+        Reap(false);
+        int socket = accept(m_Listener, nullptr, nullptr);
+        if (socket < 0)
             continue;
+        auto connection = std::make_unique<Connection>();
+        Connection* record = connection.get();
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Connections.emplace_back([this, connection] { Serve(connection); });
+        record->thread = std::thread(
+            [this, socket, record]
+            {
+                Serve(socket);
+                record->done = true;
+            });
+        m_Connections.push_back(std::move(connection));
     }
 }
 

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -73,6 +75,7 @@ public:
 private:
     void Accept();
     void Serve(int socket);
+    void Reap(bool all);
 
     int m_Listener = -1;
     uint16_t m_Port = 0;
@@ -81,7 +84,13 @@ private:
     mutable std::mutex m_Mutex;
     std::map<std::string, LoopbackHandler> m_Routes;
     std::vector<LoopbackRequest> m_Requests;
-    std::vector<std::thread> m_Connections;
+    // Connection threads; finished ones are joined as new ones come.
+    struct Connection
+    {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    std::list<std::unique_ptr<Connection>> m_Connections;
     std::atomic<int> m_Active{0};
     std::atomic<int> m_Peak{0};
 };
