@@ -26,6 +26,8 @@ packages=(
   libstb-dev libastcenc-dev
   # The audio kit's Ogg Vorbis and MPEG readers (and the tests' Vorbis encoder).
   libvorbis-dev libogg-dev libmpg123-dev
+  # URL transfers.
+  libcurl4-openssl-dev
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

@@ -3,6 +3,8 @@
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
+#include "Classes/Korva/WWWAssetBundleStream.h"
+#include "Classes/Korva/WebViewController.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Shell.h"
 
@@ -37,7 +39,7 @@ public:
     void RequestScreenOrientation(int32_t orientation) override { m_Orientation = orientation; }
     // The text comes from scene data: a headless host starts no browser or
     // process for it, it only says what it was asked.
-    void OpenURL(const EngineString& url) override { LogString("OpenURL: " + url); }
+    void OpenURL(const EngineString& url) override { ::OpenURL(url); }
     bool SetPlayerPrefsInt(const EngineString& key, int32_t value) override { return PlayerPrefs::SetInt(key, value); }
     int32_t GetPlayerPrefsInt(const EngineString& key, int32_t defaultValue) override { return PlayerPrefs::GetInt(key, defaultValue); }
     // Frame slot 28: what the shell learned of outside the frame.
@@ -51,6 +53,8 @@ public:
     {
         KorvaGetDisplayRenderingExtents(ScreenOfDisplay(display), width, height);
     }
+    // Frame slot 17: streamed bundles whose feed has finished.
+    void CompleteDownloadStreams() override { CompleteFinishedAssetBundleStreams(); }
 
 private:
     int32_t m_Orientation = 0;

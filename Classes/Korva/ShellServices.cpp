@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sched.h>
 #include <string>
 #include <unistd.h>
 
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/URLConnection.h"
 #include "Platform/SystemLog/SystemLog.h"
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -16,22 +16,6 @@
 
 namespace
 {
-int QueryProcessorCount()
-{
-    // The processors this process may run on, which a container or an affinity
-    // mask may keep below the machine's count.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-    {
-        const int count = CPU_COUNT(&set);
-        if (count > 0)
-            return count;
-    }
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(online) : 1;
-}
-
 const char* EnvironmentValue(const char* name)
 {
     const char* value = getenv(name);
@@ -41,7 +25,7 @@ const char* EnvironmentValue(const char* name)
 
 int GetProcessorCount()
 {
-    static const int s_ProcessorCount = QueryProcessorCount();
+    static const int s_ProcessorCount = ActiveProcessorCount();
     return s_ProcessorCount;
 }
 

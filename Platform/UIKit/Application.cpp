@@ -210,3 +210,11 @@ int UIApplicationMain(int, char**, const char*, const char* delegateClassName)
     // The delegate lives as long as the process.
     return 0;
 }
+
+bool UIApplication::OpenURL(const std::string* url)
+{
+    if (url == nullptr)
+        return false;
+    m_OpenedURLs.push_back(*url);
+    return true;
+}

@@ -165,11 +165,19 @@ public:
     // the delegate hears applicationWillTerminate:.
     void Terminate();
 
+    // openURL:: records the URL (null: a text that was no URL) and opens
+    // nothing; false for null.
+    bool OpenURL(const std::string* url);
+    const std::vector<std::string>& GetOpenedURLs() const { return m_OpenedURLs; }
+    UIWindow* keyWindow = nullptr;
+    bool statusBarHidden = true;
+
 private:
     friend int UIApplicationMain(int, char**, const char*, const char*);
     UIApplicationDelegate* m_Delegate = nullptr;
     bool m_IgnoringInteraction = false;
     bool m_IdleTimerDisabled = false;
+    std::vector<std::string> m_OpenedURLs;
 };
 
 // Makes the delegate by its class name (the object runtime's registry; a class

@@ -1,0 +1,671 @@
+#include "Platform/Foundation/URLConnection.h"
+
+#include <curl/curl.h>
+
+#include <sched.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+bool URLConnectionNamesEqual(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::string URLConnectionTrim(const std::string& text)
+{
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return std::string();
+    size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+void URLConnectionGlobalInit()
+{
+    static const bool s_Initialized = []
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)s_Initialized;
+}
+
+// Resolves a Location value against the URL it came from.
+std::string URLConnectionResolve(const std::string& base, const std::string& location)
+{
+    CURLU* url = curl_url();
+    std::string result = location;
+    if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK)
+    {
+        char* text = nullptr;
+        if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+            result = text;
+        curl_free(text);
+    }
+    curl_url_cleanup(url);
+    return result;
+}
+
+URLError URLConnectionErrorFor(CURLcode code, const char* detail)
+{
+    URLError error;
+    switch (code)
+    {
+    case CURLE_OPERATION_TIMEDOUT:
+        error.code = kURLErrorTimedOut;
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        error.code = kURLErrorCannotFindHost;
+        break;
+    case CURLE_COULDNT_CONNECT:
+        error.code = kURLErrorCannotConnectToHost;
+        break;
+    case CURLE_URL_MALFORMAT:
+        error.code = kURLErrorBadURL;
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        error.code = kURLErrorUnsupportedURL;
+        break;
+    case CURLE_FILE_COULDNT_READ_FILE:
+        error.code = kURLErrorFileDoesNotExist;
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        error.code = kURLErrorServerCertificateUntrusted;
+        break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        error.code = kURLErrorNetworkConnectionLost;
+        break;
+    default:
+        error.code = kURLErrorUnknown;
+        break;
+    }
+    error.description = (detail != nullptr && detail[0] != '\0') ? detail : curl_easy_strerror(code);
+    return error;
+}
+} // namespace
+
+URLParts ParseURL(const std::string& text)
+{
+    URLConnectionGlobalInit();
+    URLParts parts;
+    CURLU* url = curl_url();
+    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    {
+        parts.valid = true;
+        auto get = [url](CURLUPart part, unsigned flags, std::string& out)
+        {
+            char* value = nullptr;
+            bool present = curl_url_get(url, part, &value, flags) == CURLUE_OK && value != nullptr;
+            if (present)
+                out = value;
+            curl_free(value);
+            return present;
+        };
+        get(CURLUPART_SCHEME, 0, parts.scheme);
+        parts.hasUser = get(CURLUPART_USER, CURLU_URLDECODE, parts.user);
+        get(CURLUPART_PASSWORD, CURLU_URLDECODE, parts.password);
+        get(CURLUPART_HOST, 0, parts.host);
+        get(CURLUPART_PORT, 0, parts.port);
+        get(CURLUPART_PATH, 0, parts.path);
+        get(CURLUPART_QUERY, 0, parts.query);
+        get(CURLUPART_FRAGMENT, 0, parts.fragment);
+    }
+    curl_url_cleanup(url);
+    return parts;
+}
+
+bool AddResponseHeadLine(URLResponse& response, const std::string& line)
+{
+    if (line.compare(0, 5, "HTTP/") == 0)
+    {
+        response = URLResponse();
+        response.isHTTP = true;
+        size_t space = line.find(' ');
+        response.statusCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+        return false;
+    }
+    if (!response.isHTTP)
+        return false;
+    if (line == "\r\n" || line == "\n")
+    {
+        // An interim response (100 Continue) is followed by the real one.
+        if (response.statusCode >= 100 && response.statusCode < 200)
+            return false;
+        if (const std::string* length = response.FindHeader("Content-Length"))
+        {
+            char* end = nullptr;
+            long long value = std::strtoll(length->c_str(), &end, 10);
+            response.expectedContentLength = (end != length->c_str() && value >= 0) ? value : -1;
+        }
+        return true;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string name = URLConnectionTrim(line.substr(0, colon));
+    std::string value = URLConnectionTrim(line.substr(colon + 1));
+    for (auto& field : response.headerFields)
+    {
+        if (URLConnectionNamesEqual(field.first, name))
+        {
+            field.second += ", " + value;
+            return false;
+        }
+    }
+    response.headerFields.emplace_back(std::move(name), std::move(value));
+    return false;
+}
+
+void URLRequest::SetHeader(const std::string& name, const std::string& value)
+{
+    for (auto& field : headers)
+    {
+        if (URLConnectionNamesEqual(field.first, name))
+        {
+            field.second = value;
+            return;
+        }
+    }
+    headers.emplace_back(name, value);
+}
+
+bool URLRequest::IsFileURL() const
+{
+    return url.size() >= 5 && strncasecmp(url.c_str(), "file:", 5) == 0;
+}
+
+const std::string* URLResponse::FindHeader(const std::string& name) const
+{
+    for (const auto& field : headerFields)
+        if (URLConnectionNamesEqual(field.first, name))
+            return &field.second;
+    return nullptr;
+}
+
+const char* LocalizedStringForStatusCode(int64_t status)
+{
+    switch (status)
+    {
+    case 100:
+        return "Continue";
+    case 101:
+        return "Switching Protocols";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 203:
+        return "Non-Authoritative Information";
+    case 204:
+        return "No Content";
+    case 205:
+        return "Reset Content";
+    case 206:
+        return "Partial Content";
+    case 300:
+        return "Multiple Choices";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 305:
+        return "Use Proxy";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 402:
+        return "Payment Required";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 407:
+        return "Proxy Authentication Required";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 411:
+        return "Length Required";
+    case 412:
+        return "Precondition Failed";
+    case 413:
+        return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
+    case 416:
+        return "Range Not Satisfiable";
+    case 417:
+        return "Expectation Failed";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "unknown";
+    }
+}
+
+void AuthenticationChallenge::UseCredential(std::string user, std::string password)
+{
+    m_Answer = Answer::Credential;
+    m_User = std::move(user);
+    m_Password = std::move(password);
+}
+
+// What one easy-handle perform saw: the last response's head and what was
+// decided at its end.
+struct URLConnection::Attempt
+{
+    enum class Next
+    {
+        Deliver,  // the response went to the delegate, the body follows
+        Redirect, // follow `redirectURL`, swallowing this body
+        Retry,    // send again with `user`/`password`
+        Stop,     // end without further messages
+    };
+
+    URLConnection* connection = nullptr;
+    std::string url;
+    URLResponse response;
+    bool headComplete = false;
+    bool delivered = false;
+    Next next = Next::Deliver;
+    std::string redirectURL;
+    std::string user;
+    std::string password;
+    int challenges = 0;
+    curl_off_t lastUploaded = 0;
+    URLError failure;
+    bool failed = false;
+};
+
+struct URLConnectionCallbacks
+{
+    using Attempt = URLConnection::Attempt;
+
+    static bool Live(Attempt& attempt) { return !attempt.connection->IsCancelled() && attempt.next != Attempt::Next::Stop; }
+
+    static void Deliver(Attempt& attempt)
+    {
+        attempt.delivered = true;
+        std::lock_guard<std::recursive_mutex> lock(attempt.connection->m_DelegateMutex);
+        if (!attempt.connection->IsCancelled())
+            attempt.connection->m_Delegate->DidReceiveResponse(*attempt.connection, attempt.response);
+    }
+
+    // The head of an HTTP response is complete: deliver it, follow it or
+    // answer its challenge.
+    static void HeadComplete(Attempt& attempt)
+    {
+        attempt.headComplete = true;
+        URLResponse& response = attempt.response;
+        const std::string* location = response.FindHeader("Location");
+        int64_t status = response.statusCode;
+        if (location != nullptr && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308))
+        {
+            attempt.redirectURL = URLConnectionResolve(attempt.url, *location);
+            std::lock_guard<std::recursive_mutex> lock(attempt.connection->m_DelegateMutex);
+            if (attempt.connection->IsCancelled() ||
+                !attempt.connection->m_Delegate->WillSendRequest(*attempt.connection, attempt.redirectURL, response))
+                attempt.next = Attempt::Next::Stop;
+            else
+                attempt.next = Attempt::Next::Redirect;
+            return;
+        }
+        if (status == 401 || status == 407)
+        {
+            AuthenticationChallenge challenge(AuthenticationMethod::HTTPBasic);
+            {
+                std::lock_guard<std::recursive_mutex> lock(attempt.connection->m_DelegateMutex);
+                if (attempt.connection->IsCancelled())
+                {
+                    attempt.next = Attempt::Next::Stop;
+                    return;
+                }
+                attempt.connection->m_Delegate->WillSendRequestForAuthenticationChallenge(*attempt.connection, challenge);
+            }
+            attempt.challenges++;
+            switch (challenge.GetAnswer())
+            {
+            case AuthenticationChallenge::Answer::Credential:
+                attempt.user = challenge.GetUser();
+                attempt.password = challenge.GetPassword();
+                attempt.next = Attempt::Next::Retry;
+                return;
+            case AuthenticationChallenge::Answer::Default:
+                break;
+            case AuthenticationChallenge::Answer::None:
+            case AuthenticationChallenge::Answer::Cancel:
+                attempt.failed = true;
+                attempt.failure = {kURLErrorUserCancelledAuthentication, "The operation couldn't be completed. (authentication cancelled)"};
+                attempt.next = Attempt::Next::Stop;
+                return;
+            }
+        }
+        attempt.next = Attempt::Next::Deliver;
+        Deliver(attempt);
+    }
+
+    static size_t Header(char* data, size_t size, size_t count, void* user)
+    {
+        Attempt& attempt = *static_cast<Attempt*>(user);
+        size_t length = size * count;
+        if (!Live(attempt))
+            return attempt.next == Attempt::Next::Stop ? 0 : length;
+        if (attempt.response.isHTTP == false && attempt.url.compare(0, 4, "http") != 0)
+            return length; // file URLs: no head
+        std::string line(data, length);
+        if (line.compare(0, 5, "HTTP/") == 0)
+        {
+            attempt.headComplete = false;
+            attempt.response.url = attempt.url;
+        }
+        else if (!attempt.response.isHTTP || attempt.headComplete)
+            return length;
+        if (AddResponseHeadLine(attempt.response, line))
+        {
+            attempt.response.url = attempt.url;
+            HeadComplete(attempt);
+            return attempt.next == Attempt::Next::Stop ? 0 : length;
+        }
+        return length;
+    }
+
+    static size_t Write(char* data, size_t size, size_t count, void* user)
+    {
+        Attempt& attempt = *static_cast<Attempt*>(user);
+        size_t length = size * count;
+        if (!Live(attempt))
+            return 0;
+        if (attempt.next != Attempt::Next::Deliver)
+            return length; // a redirect's or challenge's body
+        if (!attempt.delivered)
+            Deliver(attempt);
+        std::lock_guard<std::recursive_mutex> lock(attempt.connection->m_DelegateMutex);
+        if (attempt.connection->IsCancelled())
+            return 0;
+        attempt.connection->m_Delegate->DidReceiveData(*attempt.connection, reinterpret_cast<const uint8_t*>(data), length);
+        return length;
+    }
+
+    static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded)
+    {
+        Attempt& attempt = *static_cast<Attempt*>(user);
+        if (attempt.connection->IsCancelled())
+            return 1;
+        if (uploaded > attempt.lastUploaded)
+        {
+            curl_off_t written = uploaded - attempt.lastUploaded;
+            attempt.lastUploaded = uploaded;
+            std::lock_guard<std::recursive_mutex> lock(attempt.connection->m_DelegateMutex);
+            if (attempt.connection->IsCancelled())
+                return 1;
+            attempt.connection->m_Delegate->DidSendBodyData(*attempt.connection, written, uploaded, uploadTotal);
+        }
+        return 0;
+    }
+};
+
+URLConnection::URLConnection(URLRequest request, URLConnectionDelegate* delegate) : m_Request(std::move(request)), m_Delegate(delegate)
+{
+    URLConnectionGlobalInit();
+}
+
+void URLConnection::Cancel()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DelegateMutex);
+    m_Cancelled.store(true, std::memory_order_release);
+}
+
+void URLConnection::Run()
+{
+    constexpr int kMaxRedirects = 16;
+    std::string url = m_Request.url;
+    std::string method = m_Request.method;
+    std::vector<uint8_t> body = m_Request.body;
+    URLHeaderFields headers = m_Request.headers;
+    std::string user;
+    std::string password;
+    int redirects = 0;
+    int challenges = 0;
+
+    auto fail = [this](const URLError& error)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_DelegateMutex);
+        if (!IsCancelled())
+            m_Delegate->DidFailWithError(*this, error);
+    };
+
+    if (url.size() >= 6 && strncasecmp(url.c_str(), "https:", 6) == 0)
+    {
+        // Server trust: the default handling is the platform's evaluation
+        // against the system's store, which stays on whatever the answer.
+        AuthenticationChallenge trust(AuthenticationMethod::ServerTrust);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_DelegateMutex);
+            if (IsCancelled())
+                return;
+            m_Delegate->WillSendRequestForAuthenticationChallenge(*this, trust);
+        }
+        if (trust.GetAnswer() == AuthenticationChallenge::Answer::Cancel)
+        {
+            fail({kURLErrorCancelled, "cancelled"});
+            return;
+        }
+    }
+
+    for (;;)
+    {
+        if (IsCancelled())
+            return;
+        CURL* curl = curl_easy_init();
+        if (curl == nullptr)
+        {
+            fail({kURLErrorUnknown, "could not make a transfer handle"});
+            return;
+        }
+        Attempt attempt;
+        attempt.connection = this;
+        attempt.url = url;
+        attempt.challenges = challenges;
+        char errorText[CURL_ERROR_SIZE] = {};
+        curl_slist* headerList = nullptr;
+        for (const auto& field : headers)
+            headerList = curl_slist_append(headerList, (field.first + ": " + field.second).c_str());
+        // The platform sends bodies without waiting for a 100 Continue.
+        headerList = curl_slist_append(headerList, "Expect:");
+
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &URLConnectionCallbacks::Header);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &attempt);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &URLConnectionCallbacks::Write);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &attempt);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &URLConnectionCallbacks::Progress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &attempt);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kTimeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+        if (!user.empty())
+        {
+            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+            curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        }
+        if (method == "HEAD")
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        else if (!body.empty())
+        {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            if (method != "POST")
+                curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        else if (method != "GET")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+
+        CURLcode result = curl_easy_perform(curl);
+        curl_slist_free_all(headerList);
+        curl_easy_cleanup(curl);
+        challenges = attempt.challenges;
+
+        if (IsCancelled())
+            return;
+        if (attempt.failed)
+        {
+            fail(attempt.failure);
+            return;
+        }
+        if (attempt.next == Attempt::Next::Stop)
+            return;
+        if (attempt.next == Attempt::Next::Redirect && (result == CURLE_OK || result == CURLE_WRITE_ERROR))
+        {
+            if (++redirects > kMaxRedirects)
+            {
+                fail({kURLErrorHTTPTooManyRedirects, "too many HTTP redirects"});
+                return;
+            }
+            int64_t status = attempt.response.statusCode;
+            if ((status == 301 || status == 302 || status == 303) && method != "GET" && method != "HEAD")
+            {
+                method = "GET";
+                body.clear();
+                headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                             [](const auto& field) { return URLConnectionNamesEqual(field.first, "Content-Length"); }),
+                              headers.end());
+            }
+            url = attempt.redirectURL;
+            continue;
+        }
+        if (attempt.next == Attempt::Next::Retry && result == CURLE_OK)
+        {
+            user = attempt.user;
+            password = attempt.password;
+            continue;
+        }
+        if (result != CURLE_OK)
+        {
+            fail(URLConnectionErrorFor(result, errorText));
+            return;
+        }
+        if (!attempt.delivered)
+        {
+            if (!attempt.response.isHTTP)
+                attempt.response.url = url;
+            URLConnectionCallbacks::Deliver(attempt);
+        }
+        std::lock_guard<std::recursive_mutex> lock(m_DelegateMutex);
+        if (!IsCancelled())
+            m_Delegate->DidFinishLoading(*this);
+        return;
+    }
+}
+
+OperationQueue::OperationQueue(std::string name, int maxConcurrentOperations)
+    : m_Name(std::move(name)), m_MaxConcurrent(std::max(1, maxConcurrentOperations))
+{
+}
+
+OperationQueue::~OperationQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Stopping = true;
+    }
+    m_Wake.notify_all();
+    for (auto& thread : m_Threads)
+        thread.join();
+}
+
+void OperationQueue::AddOperation(std::function<void()> operation)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Pending.push_back(std::move(operation));
+    // Wake an idle thread for each operation it can take; else add one.
+    if (m_Idle >= static_cast<int>(m_Pending.size()))
+        m_Wake.notify_one();
+    else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
+        m_Threads.emplace_back([this] { Work(); });
+}
+
+void OperationQueue::Work()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;)
+    {
+        while (m_Pending.empty() && !m_Stopping)
+        {
+            m_Idle++;
+            m_Wake.wait(lock);
+            m_Idle--;
+        }
+        if (m_Pending.empty())
+            return;
+        std::function<void()> operation = std::move(m_Pending.front());
+        m_Pending.pop_front();
+        lock.unlock();
+        operation();
+        lock.lock();
+    }
+}
+
+int ActiveProcessorCount()
+{
+    // The processors this process may run on, which a container or an
+    // affinity mask may keep below the machine's count.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
