@@ -1,12 +1,16 @@
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Strings/Format.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(SampleClip)
 KORVA_IMPLEMENT_OBJECT_CLASS(AudioClip)
@@ -14,12 +18,30 @@ KORVA_IMPLEMENT_OBJECT_CLASS(AudioBehaviour)
 KORVA_IMPLEMENT_OBJECT_CLASS(AudioListener)
 KORVA_IMPLEMENT_OBJECT_CLASS(AudioSource)
 
+namespace
+{
+const char* const kAudioClipSourcePath = "Runtime/Audio/AudioClip";
+
+// The running sound manager, or null when audio is disabled or not started.
+// Reached through the manager so that the loading thread may ask too.
+SoundManager* ClipSoundManager()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return nullptr;
+    return manager->GetSoundManager();
+}
+} // namespace
+
 SampleClip::SampleClip(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
     SampleClip::ResetToDefaults();
 }
 
-SampleClip::~SampleClip() = default;
+SampleClip::~SampleClip()
+{
+    delete m_SoundBeingCreated;
+}
 
 void SampleClip::InitializeClass()
 {
@@ -39,6 +61,169 @@ void SampleClip::ResetToDefaults()
     m_Frequency = 0;
     m_BitsPerSample = 0;
     m_Length = 0.0f;
+    m_IsTrackerFormat = false;
+    m_SubsoundIndex = 0;
+    m_PreloadAudioData = true;
+    m_LoadInBackground = false;
+    m_Legacy3D = false;
+    m_Resource = StreamedResource();
+    m_CompressionFormat = 0;
+}
+
+SoundHandle::LoadState SampleClip::GetLoadState() const
+{
+    if (ClipSoundManager() == nullptr)
+        return SoundHandle::kLoadStateNone;
+    return m_Sound.GetLoadState();
+}
+
+FMOD_MODE SampleClip::GetFMODMode() const
+{
+    const bool hardware = m_CompressionFormat == 4 || m_CompressionFormat == 5 || m_CompressionFormat == 8;
+    FMOD_MODE mode = (hardware ? FMOD_HARDWARE : FMOD_SOFTWARE) | FMOD_3D | FMOD_LOOP_NORMAL;
+    if (m_IsTrackerFormat)
+    {
+        // Module music is always opened blocking.
+        mode |= FMOD_ACCURATETIME;
+        if (m_LoadInBackground)
+            WarningStringObject("At present background loading of tracked music files is not supported and will therefore block the system. "
+                                "Consider changing the load type of the AudioClip such that it is loaded when the scene is initialized.",
+                                GetInstanceID());
+    }
+    else if (m_LoadInBackground)
+        mode |= FMOD_NONBLOCKING;
+
+    int32_t loadType = m_LoadType;
+    if (m_Channels < 3)
+    {
+        // A stream this short costs more than keeping it compressed.
+        if (loadType == 2 && m_Length < 0.5f)
+            loadType = 1;
+    }
+    else if (loadType == 1 && m_CompressionFormat != 0)
+        loadType = 2;
+
+    if (loadType == 2)
+        mode |= FMOD_CREATESTREAM;
+    else if (loadType == 1)
+        mode |= FMOD_CREATECOMPRESSEDSAMPLE;
+    else
+        mode |= FMOD_CREATESAMPLE;
+    return mode;
+}
+
+uint32_t SampleClip::GetSoundFlags() const
+{
+    if ((GetFMODMode() & FMOD_CREATESTREAM) != 0)
+        return SoundHandle::Instance::kFlagStreamed;
+    if (m_IsTrackerFormat && m_LoadType == 1)
+        return SoundHandle::Instance::kFlagStreamed;
+    return 0;
+}
+
+void SampleClip::LoadSound()
+{
+    SoundManager* sounds = ClipSoundManager();
+    if (sounds == nullptr || m_Resource.m_Source.empty())
+        return;
+    m_Sound = sounds->GetHandle(m_Resource, m_SubsoundIndex, GetFMODMode(), GetSoundFlags(), this, false);
+}
+
+bool SampleClip::LoadAudioData()
+{
+    SoundManager* sounds = ClipSoundManager();
+    if (sounds == nullptr)
+        return true;
+    LoadSound();
+    if (!m_PreloadAudioData)
+        sounds->RegisterModifiedClip(this);
+    return true;
+}
+
+bool SampleClip::UnloadAudioData()
+{
+    SoundManager* sounds = ClipSoundManager();
+    if (sounds == nullptr)
+        return true;
+    const SoundHandle::LoadState state = m_Sound.GetLoadState();
+    if (m_Sound.IsValid() && state != SoundHandle::kLoadStateLoaded && state != SoundHandle::kLoadStateFailed)
+        WarningStringObject("Dynamically unloading a sound that hasn't finished loading yet. If you see this message a lot, some scripts may be "
+                            "doing too many dynamic load/unload operations which will negatively affect performance.",
+                            GetInstanceID());
+    m_Sound.Release();
+    sounds->UnloadClip(this);
+    if (m_PreloadAudioData)
+        sounds->RegisterModifiedClip(this);
+    return true;
+}
+
+SoundChannel SampleClip::CreateChannel(bool paused, uint64_t startDSPClock)
+{
+    if (ClipSoundManager() == nullptr)
+        return SoundChannel();
+    if (m_Sound.IsNull())
+        LoadSound();
+    SoundChannel channel = m_Sound.CreateChannel(paused);
+    if (channel.IsValid() && startDSPClock != 0)
+    {
+        const FMOD_RESULT result = channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<uint32_t>(startDSPClock >> 32),
+                                                     static_cast<uint32_t>(startDSPClock & 0xFFFFFFFFu));
+        if (result != FMOD_OK)
+            ErrorStringObject(Format("%s(%d) : Error executing %s (%s)", kAudioClipSourcePath, __LINE__,
+                                     "channel->setDelay (FMOD_DELAYTYPE_DSPCLOCK_START, Korva_HiWord(startTime), Korva_LoWord(startTime))",
+                                     (FMOD::ErrorString)(result)),
+                              GetInstanceID());
+    }
+    return channel;
+}
+
+void SampleClip::ReleaseSoundIfSame(const SoundHandle& handle)
+{
+    if (m_Sound.GetInstance() != nullptr && m_Sound.GetInstance() == handle.GetInstance())
+        m_Sound.Release();
+}
+
+void SampleClip::AwakeAfterLoadThreaded()
+{
+    SoundManager* sounds = ClipSoundManager();
+    if (sounds == nullptr || !m_PreloadAudioData || m_LoadType == 2 || m_Resource.m_Source.empty() || m_SoundBeingCreated != nullptr)
+        return;
+    SoundHandle::Instance* instance = nullptr;
+    if (sounds->CreateFMODSound(&instance, m_Resource.m_Source.c_str(), GetFMODMode(), this, m_Resource.m_Size, m_Resource.m_Offset,
+                                nullptr) == FMOD_OK)
+        m_SoundBeingCreated = instance;
+}
+
+void SampleClip::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    SoundManager* sounds = ClipSoundManager();
+    if (sounds == nullptr)
+        return;
+    if ((mode & 2) != 0 && m_SoundBeingCreated != nullptr)
+    {
+        m_Sound = sounds->IntegrateFMODSound(m_SoundBeingCreated, m_Resource, GetSoundFlags(), m_SubsoundIndex,
+                                             SoundHandle::kLoadStateOpeningContainer);
+        m_SoundBeingCreated = nullptr;
+    }
+    else if ((mode & 2) == 0 && m_PreloadAudioData && m_LoadType != 2)
+    {
+        if (AudioClip* clip = dynamic_cast<AudioClip*>(this))
+            clip->ReloadSound();
+        else
+        {
+            m_Sound.Release();
+            LoadSound();
+        }
+    }
+}
+
+void SampleClip::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    m_Sound.Release();
+    if (SoundManager* sounds = ClipSoundManager())
+        sounds->UnloadClip(this);
 }
 
 AudioClip::AudioClip(MemoryLabel label, ObjectCreationMode mode) : SampleClip(label, mode)
@@ -55,6 +240,26 @@ void AudioClip::InitializeClass()
 void AudioClip::CleanupClass()
 {
     UnregisterObjectTransferFunctions(kClassID);
+}
+
+void AudioClip::ReleaseSound()
+{
+    m_Sound.Release();
+    SoundManager* sounds = ClipSoundManager();
+    if (sounds != nullptr && !GetResource().m_Source.empty())
+        sounds->UnloadClip(this);
+}
+
+bool AudioClip::ReloadSound()
+{
+    ReleaseSound();
+    LoadSound();
+    return m_Sound.IsValid();
+}
+
+void AudioClip::RestoreFromDisk()
+{
+    ReleaseSound();
 }
 
 AudioBehaviour::AudioBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)

@@ -80,7 +80,7 @@ struct AudioEngineForBenchmarks
     double seconds = 0.0;
     AudioManager* manager = nullptr;
     std::string path;
-    SoundResource resource;
+    StreamedResource resource;
 };
 
 AudioEngineForBenchmarks& Engine()

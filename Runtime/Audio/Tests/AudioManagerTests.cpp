@@ -338,7 +338,7 @@ TEST_F(AudioManagerTest, ASoundFromAResourceRangeMixesIntoTheWavExactly)
     Start();
     Frame();
     Frame();
-    SoundResource resource;
+    StreamedResource resource;
     resource.m_Source = sound.path.c_str();
     resource.m_Offset = sound.offset;
     resource.m_Size = sound.size;

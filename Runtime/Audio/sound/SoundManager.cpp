@@ -410,11 +410,11 @@ FMOD_RESULT SoundManager::CreateSoundInternal(const char* name, FMOD_MODE mode, 
     }
     instance->m_Sound = instance->m_FSB;
     instance->m_FSB = nullptr;
-    handle = IntegrateFMODSound(instance, SoundResource(), flags, -1, SoundHandle::kLoadStateLoaded);
+    handle = IntegrateFMODSound(instance, StreamedResource(), flags, -1, SoundHandle::kLoadStateLoaded);
     return FMOD_OK;
 }
 
-SoundHandle SoundManager::GetHandle(const SoundResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags, SampleClip* clip,
+SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags, SampleClip* clip,
                                     bool forceNew)
 {
     SoundCheckMainThread("SoundHandle SoundManager::GetHandle(const StreamedResource &, int, FMOD_MODE, unsigned int, SampleClip *, bool)",
@@ -439,10 +439,10 @@ SoundHandle SoundManager::GetHandleFromFMODSound(FMOD::Sound* sound, uint32_t fl
     SoundHandle::Instance* instance = new SoundHandle::Instance(mode, clip, SoundHandle::kLoadStateLoaded);
     instance->m_Manager = this;
     instance->m_Sound = sound;
-    return IntegrateFMODSound(instance, SoundResource(), flags, -1, SoundHandle::kLoadStateLoaded);
+    return IntegrateFMODSound(instance, StreamedResource(), flags, -1, SoundHandle::kLoadStateLoaded);
 }
 
-SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, const SoundResource& resource, uint32_t flags,
+SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, const StreamedResource& resource, uint32_t flags,
                                              int32_t subSoundIndex, SoundHandle::LoadState state)
 {
     SoundCheckMainThread(
