@@ -79,17 +79,20 @@ SoundHandle::LoadState SampleClip::GetLoadState() const
 
 FMOD_MODE SampleClip::GetFMODMode() const
 {
+    if (m_IsTrackerFormat && m_LoadInBackground)
+        WarningStringObject("At present background loading of tracked music files is not supported and will therefore block the system. "
+                            "Consider changing the load type of the AudioClip such that it is loaded when the scene is initialized.",
+                            GetInstanceID());
+    return ComputeFMODMode();
+}
+
+FMOD_MODE SampleClip::ComputeFMODMode() const
+{
     const bool hardware = m_CompressionFormat == 4 || m_CompressionFormat == 5 || m_CompressionFormat == 8;
     FMOD_MODE mode = (hardware ? FMOD_HARDWARE : FMOD_SOFTWARE) | FMOD_3D | FMOD_LOOP_NORMAL;
+    // Module music is always opened blocking.
     if (m_IsTrackerFormat)
-    {
-        // Module music is always opened blocking.
         mode |= FMOD_ACCURATETIME;
-        if (m_LoadInBackground)
-            WarningStringObject("At present background loading of tracked music files is not supported and will therefore block the system. "
-                                "Consider changing the load type of the AudioClip such that it is loaded when the scene is initialized.",
-                                GetInstanceID());
-    }
     else if (m_LoadInBackground)
         mode |= FMOD_NONBLOCKING;
 
@@ -114,7 +117,7 @@ FMOD_MODE SampleClip::GetFMODMode() const
 
 uint32_t SampleClip::GetSoundFlags() const
 {
-    if ((GetFMODMode() & FMOD_CREATESTREAM) != 0)
+    if ((ComputeFMODMode() & FMOD_CREATESTREAM) != 0)
         return SoundHandle::Instance::kFlagStreamed;
     if (m_IsTrackerFormat && m_LoadType == 1)
         return SoundHandle::Instance::kFlagStreamed;

@@ -76,6 +76,8 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 protected:
+    // The open mode without the tracker warning, so that one open warns once.
+    FMOD_MODE ComputeFMODMode() const;
     // Opens the resource's sound through the sound manager into m_Sound.
     void LoadSound();
     // The sound opened on the loading thread, until AwakeAfterLoad takes it.

@@ -1,0 +1,189 @@
+// Audio clips: how a clip's settings choose the kit's open mode, the stored
+// form, and sounds opened from a resource range, unloaded and played with a
+// DSP-clock start into the WAV output.
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/LogRecorder.h"
+#include "tools/TestSupport/TransferTestSupport.h"
+
+namespace
+{
+const char kTrackerText[] = "At present background loading of tracked music files is not supported";
+const char kUnloadText[] = "Dynamically unloading a sound that hasn't finished loading yet.";
+
+AudioClip& NewClip()
+{
+    return *static_cast<AudioClip*>(
+        CreateObjectFromClassRecord(FindClassByClassID(AudioClip::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+}
+
+StreamedResource ResourceOf(const ResourceSound& sound)
+{
+    StreamedResource resource;
+    resource.m_Source = sound.path.c_str();
+    resource.m_Offset = sound.offset;
+    resource.m_Size = sound.size;
+    return resource;
+}
+} // namespace
+
+TEST(AudioClip, TheOpenModeFollowsTheEffectiveLoadType)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t channels, loadType, compression;
+        float length;
+        bool tracker, background;
+        FMOD_MODE mode;
+        uint32_t flags;
+        bool warns;
+    };
+    const Row rows[] = {
+        {"short 2-channel stream becomes a compressed sample", 2, 2, 1, 0.4f, false, false, 0x252, 0, false},
+        {"2-channel stream of 0.5 s stays a stream", 2, 2, 1, 0.5f, false, false, 0xD2, 2, false},
+        {"6-channel compressed clip of format 1 streams", 6, 1, 1, 3.0f, false, false, 0xD2, 2, false},
+        {"6-channel compressed PCM stays compressed", 6, 1, 0, 3.0f, false, false, 0x252, 0, false},
+        {"decompress on load", 1, 0, 0, 1.0f, false, false, 0x152, 0, false},
+        {"background loading does not block", 1, 0, 0, 1.0f, false, true, 0x10152, 0, false},
+        {"format 4 opens in hardware", 1, 0, 4, 1.0f, false, false, 0x132, 0, false},
+        {"format 8 opens in hardware", 1, 0, 8, 1.0f, false, false, 0x132, 0, false},
+        {"a background tracker warns and blocks", 2, 0, 0, 1.0f, true, true, 0x4152, 0, true},
+        {"a compressed tracker is streamed by the handle", 2, 1, 0, 1.0f, true, false, 0x4252, 2, false},
+    };
+    for (const Row& row : rows)
+    {
+        AudioClip& clip = NewClip();
+        clip.SetChannels(row.channels);
+        clip.SetLoadType(row.loadType);
+        clip.SetCompressionFormat(row.compression);
+        clip.SetLength(row.length);
+        clip.SetTrackerFormat(row.tracker);
+        clip.SetLoadInBackground(row.background);
+        LogRecorder log;
+        EXPECT_EQ(clip.GetFMODMode(), row.mode) << row.what;
+        EXPECT_EQ(clip.GetSoundFlags(), row.flags) << row.what;
+        EXPECT_EQ(log.Count(kTrackerText), row.warns ? 1 : 0) << row.what;
+        DestroyObjectHighLevel(&clip, false);
+    }
+}
+
+TEST(AudioClip, TheStoredFormKeepsTheDescriptionFirstAndTheResourceLast)
+{
+    AudioClip& clip = NewClip();
+    TypeTree tree;
+    BuildObjectTypeTree(clip, "AudioClip", tree, 0);
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        names.push_back(std::string(child.Name()) + ":" + child.Type());
+    EXPECT_EQ(names, (std::vector<std::string>{"m_Name:string", "m_LoadType:int", "m_Channels:int", "m_Frequency:int", "m_BitsPerSample:int",
+                                               "m_Length:float", "m_IsTrackerFormat:bool", "m_SubsoundIndex:int", "m_PreloadAudioData:bool",
+                                               "m_LoadInBackground:bool", "m_Legacy3D:bool", "m_Resource:StreamedResource",
+                                               "m_CompressionFormat:int"}));
+
+    // Name (empty) 4, five fields 20, bool + 3 padding, index 4, three bools
+    // + 1 padding, a 3-byte source + 1 padding after its length, two 8-byte
+    // integers, the format.
+    clip.SetChannels(2);
+    clip.SetFrequency(48000);
+    clip.SetCompressionFormat(1);
+    StreamedResource resource;
+    resource.m_Source = "r.r";
+    resource.m_Offset = 12;
+    resource.m_Size = 1ull << 33;
+    clip.SetResource(resource);
+    clip.SetPreloadAudioData(false);
+    MemoryStream stream;
+    stream.Write(clip);
+    EXPECT_EQ(stream.Bytes().size(), 4u + 20 + 4 + 4 + 4 + 8 + 16 + 4);
+    AudioClip& copy = NewClip();
+    stream.Read(copy);
+    EXPECT_TRUE(copy.GetResource() == resource);
+    EXPECT_EQ(copy.GetChannels(), 2);
+    EXPECT_EQ(copy.GetFrequency(), 48000);
+    EXPECT_EQ(copy.GetCompressionFormat(), 1);
+    EXPECT_FALSE(copy.GetPreloadAudioData());
+    StreamedResource other = resource;
+    other.m_Offset = 13;
+    EXPECT_FALSE(copy.GetResource() == other);
+    DestroyObjectHighLevel(&copy, false);
+    DestroyObjectHighLevel(&clip, false);
+}
+
+TEST_F(AudioManagerTest, AClipLoadsFromItsResourceAndPlaysFromTheGivenDSPClock)
+{
+    const ResourceSound sound = WriteResourceSound(m_Folder, 2400, 48000);
+    Start();
+    Frame();
+    AudioClip& clip = NewClip();
+    clip.SetChannels(1);
+    clip.SetFrequency(48000);
+    clip.SetLength(0.05f);
+    clip.SetResource(ResourceOf(sound));
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateNone);
+    EXPECT_TRUE(clip.LoadAudioData());
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    // Two blocks after the clock now.
+    const uint64_t start = Manager().GetDSPClock() + 960;
+    SoundChannel channel = clip.CreateChannel(true, start);
+    ASSERT_TRUE(channel.IsValid());
+    channel->setChannelGroup(Manager().GetChannelGroup_FX_UseVolume());
+    channel->SetPaused(false);
+    channel->UpdatePauseState();
+    const uint64_t first = Manager().GetDSPClock();
+    ASSERT_EQ(start, first + 960);
+    for (int f = 0; f < 4; ++f)
+        Frame();
+    channel.Release();
+    DestroyObjectHighLevel(&clip, false);
+    Stop();
+
+    const std::vector<int16_t> wav = WavSamples();
+    ASSERT_GE(wav.size(), (start + 2400) * 2);
+    for (size_t frame = 0; frame < wav.size() / 2; ++frame)
+    {
+        const int64_t at = static_cast<int64_t>(frame) - static_cast<int64_t>(start);
+        // The clip's sound loops until a source sets its channel's loop.
+        const int16_t want = at >= 0 ? sound.samples[at % 2400] : 0;
+        ASSERT_EQ(wav[frame * 2], want) << "frame " << frame;
+        ASSERT_EQ(wav[frame * 2 + 1], want) << "frame " << frame;
+    }
+}
+
+TEST_F(AudioManagerTest, UnloadingAClipStillOpeningWarnsOncePerCall)
+{
+    const ResourceSound sound = WriteResourceSound(m_Folder, 480, 48000);
+    Start();
+    AudioClip& clip = NewClip();
+    clip.SetChannels(1);
+    clip.SetFrequency(48000);
+    clip.SetLoadInBackground(true);
+    clip.SetResource(ResourceOf(sound));
+    LogRecorder log;
+    for (int call = 1; call <= 2; ++call)
+    {
+        clip.LoadAudioData();
+        const SoundHandle::LoadState state = clip.GetLoadState();
+        clip.UnloadAudioData();
+        const bool opening = state != SoundHandle::kLoadStateLoaded && state != SoundHandle::kLoadStateFailed;
+        EXPECT_TRUE(opening) << "a background open is still running after the call";
+        EXPECT_EQ(log.Count(kUnloadText), opening ? call : 0);
+        EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateNone);
+    }
+    // A loaded sound unloads without a word.
+    clip.SetLoadInBackground(false);
+    clip.LoadAudioData();
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    clip.UnloadAudioData();
+    EXPECT_EQ(log.Count(kUnloadText), 2);
+    DestroyObjectHighLevel(&clip, false);
+    Manager().GetSoundManager()->FlushDisposedSounds();
+    Stop();
+}
