@@ -150,9 +150,10 @@ bool SampleClip::UnloadAudioData()
         return true;
     const SoundHandle::LoadState state = m_Sound.GetLoadState();
     if (m_Sound.IsValid() && state != SoundHandle::kLoadStateLoaded && state != SoundHandle::kLoadStateFailed)
-        WarningStringObject("Dynamically unloading a sound that hasn't finished loading yet. If you see this message a lot, some scripts may be "
-                            "doing too many dynamic load/unload operations which will negatively affect performance.",
-                            GetInstanceID());
+        WarningStringObject(
+            "Dynamically unloading a sound that hasn't finished loading yet. If you see this message a lot, some scripts may be "
+            "doing too many dynamic load/unload operations which will negatively affect performance.",
+            GetInstanceID());
     m_Sound.Release();
     sounds->UnloadClip(this);
     if (m_PreloadAudioData)

@@ -83,10 +83,10 @@ TEST(AudioClip, TheStoredFormKeepsTheDescriptionFirstAndTheResourceLast)
     std::vector<std::string> names;
     for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
         names.push_back(std::string(child.Name()) + ":" + child.Type());
-    EXPECT_EQ(names, (std::vector<std::string>{"m_Name:string", "m_LoadType:int", "m_Channels:int", "m_Frequency:int", "m_BitsPerSample:int",
-                                               "m_Length:float", "m_IsTrackerFormat:bool", "m_SubsoundIndex:int", "m_PreloadAudioData:bool",
-                                               "m_LoadInBackground:bool", "m_Legacy3D:bool", "m_Resource:StreamedResource",
-                                               "m_CompressionFormat:int"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"m_Name:string", "m_LoadType:int", "m_Channels:int", "m_Frequency:int",
+                                               "m_BitsPerSample:int", "m_Length:float", "m_IsTrackerFormat:bool", "m_SubsoundIndex:int",
+                                               "m_PreloadAudioData:bool", "m_LoadInBackground:bool", "m_Legacy3D:bool",
+                                               "m_Resource:StreamedResource", "m_CompressionFormat:int"}));
 
     // Name (empty) 4, five fields 20, bool + 3 padding, index 4, three bools
     // + 1 padding, a 3-byte source + 1 padding after its length, two 8-byte

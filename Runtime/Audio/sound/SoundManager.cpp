@@ -414,8 +414,8 @@ FMOD_RESULT SoundManager::CreateSoundInternal(const char* name, FMOD_MODE mode, 
     return FMOD_OK;
 }
 
-SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags, SampleClip* clip,
-                                    bool forceNew)
+SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags,
+                                    SampleClip* clip, bool forceNew)
 {
     SoundCheckMainThread("SoundHandle SoundManager::GetHandle(const StreamedResource &, int, FMOD_MODE, unsigned int, SampleClip *, bool)",
                          false);
