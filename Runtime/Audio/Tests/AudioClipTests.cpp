@@ -6,6 +6,8 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -9,6 +9,8 @@
 #include "Platform/FMOD/WavWriter.h"
 #include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
