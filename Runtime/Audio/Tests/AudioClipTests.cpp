@@ -189,3 +189,31 @@ TEST_F(AudioManagerTest, UnloadingAClipStillOpeningWarnsOncePerCall)
     Manager().GetSoundManager()->FlushDisposedSounds();
     Stop();
 }
+
+TEST_F(AudioManagerTest, AFormatSevenClipLoopsPastTheEncoderDelay)
+{
+    const ResourceSound sound = WriteResourceSound(m_Folder, 9600, 48000);
+    Start();
+    const struct
+    {
+        int32_t format;
+        unsigned int start, end;
+    } rows[] = {{7, 2112, 4800 + 2112}, {0, 0, 9599}};
+    for (const auto& row : rows)
+    {
+        AudioClip& clip = NewClip();
+        clip.SetChannels(1);
+        clip.SetFrequency(48000);
+        clip.SetLength(0.1f);
+        clip.SetCompressionFormat(row.format);
+        clip.SetResource(ResourceOf(sound));
+        clip.LoadAudioData();
+        ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded) << row.format;
+        unsigned int start = 1, end = 1;
+        ASSERT_EQ(clip.GetSound()->GetSound()->getLoopPoints(&start, FMOD_TIMEUNIT_PCM, &end, FMOD_TIMEUNIT_PCM), FMOD_OK);
+        EXPECT_EQ(start, row.start) << row.format;
+        EXPECT_EQ(end, row.end) << row.format;
+        DestroyObjectHighLevel(&clip, false);
+    }
+    Stop();
+}

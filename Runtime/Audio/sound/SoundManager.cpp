@@ -477,7 +477,15 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
         m_Loaded.push_back(instance);
     else
         m_Loading.push_back(instance);
-    // Loop points of compression format 7 wait for the clips' stored format.
+    // Format 7 data starts with 2112 samples of encoder delay.
+    if (instance->m_Clip != nullptr && instance->m_Clip->GetCompressionFormat() == 7)
+    {
+        FMOD::Sound* target = instance->m_FSB != nullptr ? instance->m_FSB : instance->m_Sound;
+        if (target != nullptr)
+            target->setLoopPoints(2112, FMOD_TIMEUNIT_PCM,
+                                  static_cast<unsigned int>(instance->m_Clip->GetLength() * static_cast<float>(instance->m_Clip->GetFrequency())) + 2112,
+                                  FMOD_TIMEUNIT_PCM);
+    }
     return SoundHandle(instance);
 }
 
