@@ -2,6 +2,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
+
+#include <cstring>
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -234,7 +236,12 @@ AudioClip::AudioClip(MemoryLabel label, ObjectCreationMode mode) : SampleClip(la
 {
 }
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip()
+{
+    if (m_Legacy != nullptr)
+        delete m_Legacy->download;
+    delete m_Legacy;
+}
 
 void AudioClip::InitializeClass()
 {
@@ -257,8 +264,110 @@ void AudioClip::ReleaseSound()
 bool AudioClip::ReloadSound()
 {
     ReleaseSound();
-    LoadSound();
-    return m_Sound.IsValid();
+    m_Sound = CreateSound();
+    if (!m_Sound.IsValid())
+        return false;
+    if (m_Legacy != nullptr)
+        m_Legacy->state = 0;
+    return true;
+}
+
+SoundHandle AudioClip::CreateSound()
+{
+    SoundManager* sounds = ClipSoundManager();
+    if (sounds == nullptr)
+        return SoundHandle();
+    if (m_Legacy == nullptr || m_Legacy->download == nullptr)
+    {
+        LoadSound();
+        return m_Sound;
+    }
+    if (!m_Legacy->stream && !m_Legacy->download->IsDone())
+        return SoundHandle();
+    return sounds->GetHandleFromFMODSound(OpenDownloadSound(), 0, this);
+}
+
+FMOD::Sound* AudioClip::OpenDownloadSound()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    const bool mpeg = m_Legacy->type == FMOD_SOUND_TYPE_MPEG;
+    FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF | (mpeg ? FMOD_MPEGSEARCH : FMOD_IGNORETAGS);
+    mode |= m_Legacy->stream ? FMOD_CREATESTREAM : m_Legacy->compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE;
+    if (m_Legacy->type == FMOD_SOUND_TYPE_RAW)
+        mode |= FMOD_OPENRAW;
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = 216;
+    info.decodebuffersize = 16384;
+    info.suggestedsoundtype = m_Legacy->type;
+    info.numchannels = GetChannels();
+    info.defaultfrequency = GetFrequency();
+    info.userdata = m_Legacy->download;
+    info.useropen = AudioDownloadOpen;
+    info.userclose = AudioDownloadClose;
+    info.userread = AudioDownloadRead;
+    info.userseek = AudioDownloadSeek;
+    FMOD::Sound* sound = nullptr;
+    const FMOD_RESULT result =
+        manager->GetFMODSystem()->createSound(reinterpret_cast<const char*>(m_Legacy->download), mode, &info, &sound);
+    if (result != FMOD_OK)
+    {
+        manager->SetLastFMODError(result);
+        return nullptr;
+    }
+    return sound;
+}
+
+bool AudioClip::InitStream(AudioDownload* download, const char* url, bool stream, bool compressed, FMOD_SOUND_TYPE type)
+{
+    if (m_Legacy == nullptr)
+        m_Legacy = new LegacyRecord();
+    if (download == nullptr)
+        return true;
+    if (type == FMOD_SOUND_TYPE_UNKNOWN)
+        type = AudioTypeOfURL(url);
+    if (type == FMOD_SOUND_TYPE_UNKNOWN)
+    {
+        ErrorStringObject(
+            Format("Unable to determine the audio type from the URL (%s) . Please specify the type.", url != nullptr ? url : ""),
+            GetInstanceID());
+        return false;
+    }
+    if (stream && IsTrackerSoundType(type))
+    {
+        ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.",
+                          GetInstanceID());
+        return false;
+    }
+    if (type == FMOD_SOUND_TYPE_OGGVORBIS)
+    {
+        const char* dot = url != nullptr ? std::strrchr(url, '.') : nullptr;
+        ErrorStringObject(Format("Streaming of '%s' on this platform is not supported", dot != nullptr ? dot + 1 : ""), GetInstanceID());
+        return false;
+    }
+    delete m_Legacy->download;
+    m_Legacy->type = type;
+    m_Legacy->download = download;
+    m_Legacy->needsCreate = true;
+    m_Legacy->stream = stream;
+    m_Legacy->compressed = compressed;
+    ReloadSound();
+    return true;
+}
+
+bool AudioClip::IsURLTypeSupported(const char* url)
+{
+    const FMOD_SOUND_TYPE type = AudioTypeOfURL(url);
+    return type != FMOD_SOUND_TYPE_UNKNOWN && type != FMOD_SOUND_TYPE_OGGVORBIS;
+}
+
+void AudioClip::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    if (m_Legacy != nullptr)
+    {
+        delete m_Legacy->download;
+        m_Legacy->download = nullptr;
+    }
 }
 
 void AudioClip::RestoreFromDisk()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Audio/AudioDownload.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Tags/NamedObject.h"
@@ -142,7 +143,35 @@ public:
     // Leaves the modified-clip list and drops the sound, so that the next use
     // opens it as stored.
     void RestoreFromDisk();
+    void CleanupBeforeDestroy() override;
+
+    // Makes this a download clip over the download, which the clip then owns;
+    // the type 0 takes the URL's extension. False with an error logged when
+    // the type is unknown, a tracker is streamed or the type cannot stream
+    // here; the caller then destroys the clip and the download.
+    bool InitStream(AudioDownload* download, const char* url, bool stream, bool compressed, FMOD_SOUND_TYPE type);
+    static bool IsURLTypeSupported(const char* url);
+    // The sound, opened when missing; empty while a non-streamed download
+    // is still running, so that the caller tries again later.
+    SoundHandle CreateSound();
+    bool IsDownloadClip() const { return m_Legacy != nullptr && m_Legacy->download != nullptr; }
 
     // The same fields as SampleClip.
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+
+private:
+    // A clip whose data comes from a download rather than a resource.
+    struct LegacyRecord
+    {
+        FMOD_SOUND_TYPE type = FMOD_SOUND_TYPE_UNKNOWN;
+        AudioDownload* download = nullptr;
+        bool needsCreate = false;
+        // 3 at creation, 0 once a sound exists.
+        int32_t state = 3;
+        bool stream = false;
+        bool compressed = false;
+    };
+    FMOD::Sound* OpenDownloadSound();
+
+    LegacyRecord* m_Legacy = nullptr;
 };

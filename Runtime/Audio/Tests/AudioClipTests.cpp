@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -215,5 +218,166 @@ TEST_F(AudioManagerTest, AFormatSevenClipLoopsPastTheEncoderDelay)
         EXPECT_EQ(end, row.end) << row.format;
         DestroyObjectHighLevel(&clip, false);
     }
+    Stop();
+}
+
+namespace
+{
+// A download fed in steps; every read of its bytes must hold its lock.
+class StepDownload : public AudioDownload
+{
+public:
+    explicit StepDownload(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+    bool IsDone() const override { return m_Done; }
+    void Lock() override
+    {
+        EXPECT_FALSE(m_Locked);
+        m_Locked = true;
+    }
+    void Unlock() override
+    {
+        EXPECT_TRUE(m_Locked);
+        m_Locked = false;
+    }
+    uint32_t GetTotalSize() const override { return static_cast<uint32_t>(m_Bytes.size()); }
+    const uint8_t* GetData() const override
+    {
+        EXPECT_TRUE(m_Locked);
+        return m_Bytes.data();
+    }
+    uint32_t GetDownloadedSize() const override
+    {
+        EXPECT_TRUE(m_Locked);
+        return m_Downloaded;
+    }
+    void Feed(uint32_t count)
+    {
+        m_Downloaded = std::min<uint32_t>(m_Downloaded + count, GetTotalSize());
+        m_Done = m_Downloaded == GetTotalSize();
+    }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    uint32_t m_Downloaded = 0;
+    bool m_Done = false;
+    bool m_Locked = false;
+};
+
+std::vector<uint8_t> SoundBytes(const ResourceSound& sound)
+{
+    std::vector<uint8_t> bytes(sound.size);
+    FILE* file = std::fopen(sound.path.c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+        return {};
+    std::fseek(file, static_cast<long>(sound.offset), SEEK_SET);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    return bytes;
+}
+} // namespace
+
+TEST(AudioClip, DownloadTypesComeFromTheLowerCasedExtensionOfTheLastComponent)
+{
+    const struct
+    {
+        const char* url;
+        int type;
+        bool supported;
+    } rows[] = {
+        {"http://h/a.ogg", 14, false},
+        {"http://h/a.OGG", 14, false},
+        {"http://h/a.mp3", 13, true},
+        {"a.Mp2", 13, true},
+        {"a.wav", 20, true},
+        {"a.it", 10, true},
+        {"a.xm", 21, true},
+        {"a.s3m", 17, true},
+        {"a.mod", 12, true},
+        {"a.flac", 0, false},
+        {"http://h.com/noext", 0, false},
+        {"", 0, false},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(static_cast<int>(AudioTypeOfURL(row.url)), row.type) << row.url;
+        EXPECT_EQ(AudioClip::IsURLTypeSupported(row.url), row.supported) << row.url;
+    }
+}
+
+TEST(AudioClip, DownloadSetupRefusesWhatCannotPlay)
+{
+    const struct
+    {
+        const char* url;
+        bool stream;
+        const char* text;
+    } rows[] = {
+        {"http://h/a.OGG", false, "Streaming of 'OGG' on this platform is not supported"},
+        {"http://h/a.ogg", true, "Streaming of 'ogg' on this platform is not supported"},
+        {"http://h/noext", false, "Unable to determine the audio type from the URL (http://h/noext) . Please specify the type."},
+        {"http://h/song.xm", true,
+         "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play."},
+    };
+    for (const auto& row : rows)
+    {
+        AudioClip& clip = NewClip();
+        StepDownload download({1, 2, 3});
+        LogRecorder log;
+        EXPECT_FALSE(clip.InitStream(&download, row.url, row.stream, false, FMOD_SOUND_TYPE_UNKNOWN)) << row.url;
+        EXPECT_EQ(log.Count(row.text, kLogTypeError), 1) << row.url;
+        EXPECT_FALSE(clip.IsDownloadClip()) << "the caller still owns the download";
+        DestroyObjectHighLevel(&clip, false);
+    }
+}
+
+TEST(AudioClip, TheDownloadCallbacksAnswerNotReadyEndOfFileAndCannotSeek)
+{
+    StepDownload download({10, 11, 12, 13, 14, 15, 16, 17});
+    unsigned int size = 0;
+    void* handle = nullptr;
+    void* position = nullptr;
+    const char* name = reinterpret_cast<const char*>(static_cast<AudioDownload*>(&download));
+    EXPECT_EQ(AudioDownloadOpen(nullptr, 0, &size, &handle, &position), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(AudioDownloadOpen(name, 0, &size, &handle, &position), FMOD_ERR_NOTREADY) << "nothing downloaded yet";
+    download.Feed(3);
+    ASSERT_EQ(AudioDownloadOpen(name, 0, &size, &handle, &position), FMOD_OK);
+    EXPECT_EQ(size, 8u);
+    uint8_t buffer[8] = {};
+    unsigned int read = 0;
+    EXPECT_EQ(AudioDownloadRead(handle, buffer, 2, &read, position), FMOD_OK);
+    EXPECT_EQ(read, 2u);
+    EXPECT_EQ(AudioDownloadRead(handle, buffer, 4, &read, position), FMOD_ERR_FILE_EOF) << "fewer bytes than asked";
+    EXPECT_EQ(read, 1u);
+    EXPECT_EQ(buffer[0], 12);
+    EXPECT_EQ(AudioDownloadSeek(handle, 4, position), FMOD_ERR_FILE_COULDNOTSEEK) << "beyond the downloaded bytes";
+    download.Feed(5);
+    EXPECT_EQ(AudioDownloadSeek(handle, 9, position), FMOD_ERR_FILE_COULDNOTSEEK) << "beyond the total size";
+    EXPECT_EQ(AudioDownloadSeek(handle, 6, position), FMOD_OK);
+    EXPECT_EQ(AudioDownloadRead(handle, buffer, 2, &read, position), FMOD_OK);
+    EXPECT_EQ(buffer[0], 16);
+    EXPECT_EQ(buffer[1], 17);
+    EXPECT_EQ(AudioDownloadClose(nullptr, position), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(AudioDownloadClose(handle, position), FMOD_OK);
+}
+
+TEST_F(AudioManagerTest, ANonStreamedDownloadGivesNoSoundUntilItFinishes)
+{
+    const ResourceSound sound = WriteResourceSound(m_Folder, 960, 48000);
+    Start();
+    AudioClip& clip = NewClip();
+    StepDownload* download = new StepDownload(SoundBytes(sound));
+    download->Feed(100);
+    ASSERT_TRUE(clip.InitStream(download, "http://h/tone.wav", false, false, FMOD_SOUND_TYPE_UNKNOWN));
+    EXPECT_TRUE(clip.IsDownloadClip());
+    EXPECT_FALSE(clip.GetSound().IsValid());
+    EXPECT_FALSE(clip.ReloadSound());
+    download->Feed(static_cast<uint32_t>(sound.size));
+    ASSERT_TRUE(clip.ReloadSound());
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    unsigned int length = 0;
+    ASSERT_EQ(clip.GetSound()->GetSound()->getLength(&length, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(length, 960u);
+    DestroyObjectHighLevel(&clip, false);
     Stop();
 }
