@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -379,5 +380,28 @@ TEST_F(AudioManagerTest, ANonStreamedDownloadGivesNoSoundUntilItFinishes)
     ASSERT_EQ(clip.GetSound()->GetSound()->getLength(&length, FMOD_TIMEUNIT_PCM), FMOD_OK);
     EXPECT_EQ(length, 960u);
     DestroyObjectHighLevel(&clip, false);
+    Stop();
+}
+
+TEST_F(AudioManagerTest, TheModuleMakesDownloadClipsAndDestroysWhatFailsToOpen)
+{
+    const ResourceSound sound = WriteResourceSound(m_Folder, 480, 48000);
+    Start();
+    AudioModule module;
+    EXPECT_TRUE(module.IsSupportedAudioFile("a.WAV"));
+    EXPECT_FALSE(module.IsSupportedAudioFile("a.ogg"));
+    EXPECT_EQ(module.CreateClipFromStream(nullptr, "a.wav", 0, 0, 0), nullptr);
+    {
+        LogRecorder log;
+        // The refused download is destroyed with the clip; ASan reports a leak otherwise.
+        EXPECT_EQ(module.CreateClipFromStream(static_cast<AudioDownload*>(new StepDownload({1})), "a", 0, 0, 0), nullptr);
+        EXPECT_EQ(log.Count("Unable to determine the audio type"), 1);
+    }
+    StepDownload* download = new StepDownload(SoundBytes(sound));
+    download->Feed(static_cast<uint32_t>(sound.size));
+    AudioClip* clip = module.CreateClipFromStream(static_cast<AudioDownload*>(download), "http://h/b", 0, 0, FMOD_SOUND_TYPE_WAV);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    DestroyObjectHighLevel(clip, false);
     Stop();
 }
