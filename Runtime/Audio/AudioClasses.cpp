@@ -214,6 +214,9 @@ void SampleClip::AwakeAfterLoad(AwakeFromLoadMode mode)
     }
     else if ((mode & 2) == 0 && m_PreloadAudioData && m_LoadType != 2)
     {
+        // A sound opened on the loading thread is not wanted here.
+        delete m_SoundBeingCreated;
+        m_SoundBeingCreated = nullptr;
         if (AudioClip* clip = dynamic_cast<AudioClip*>(this))
             clip->ReloadSound();
         else

@@ -405,3 +405,37 @@ TEST_F(AudioManagerTest, TheModuleMakesDownloadClipsAndDestroysWhatFailsToOpen)
     DestroyObjectHighLevel(clip, false);
     Stop();
 }
+
+TEST_F(AudioManagerTest, AThreadedLoadOpensTheSoundAndTheMainThreadIntegratesIt)
+{
+    const ResourceSound sound = WriteResourceSound(m_Folder, 480, 48000);
+    Start();
+    const struct
+    {
+        const char* what;
+        int32_t loadType;
+        bool preload;
+        AwakeFromLoadMode mode;
+        SoundHandle::LoadState state;
+    } rows[] = {
+        {"loaded from disk: the opened sound is integrated", 0, true, kDidLoadFromDisk, SoundHandle::kLoadStateLoaded},
+        {"made by code: the sound is opened on the main thread", 0, true, kInstantiateOrCreateFromCode, SoundHandle::kLoadStateLoaded},
+        {"a stream opens at its first play", 2, true, kDidLoadFromDisk, SoundHandle::kLoadStateNone},
+        {"a clip that does not preload stays empty", 0, false, kDidLoadFromDisk, SoundHandle::kLoadStateNone},
+    };
+    for (const auto& row : rows)
+    {
+        AudioClip& clip = NewClip();
+        clip.SetChannels(1);
+        clip.SetFrequency(48000);
+        clip.SetLength(1.0f);
+        clip.SetLoadType(row.loadType);
+        clip.SetPreloadAudioData(row.preload);
+        clip.SetResource(ResourceOf(sound));
+        clip.AwakeAfterLoadThreaded();
+        clip.AwakeAfterLoad(row.mode);
+        EXPECT_EQ(clip.GetLoadState(), row.state) << row.what;
+        DestroyObjectHighLevel(&clip, false);
+    }
+    Stop();
+}
