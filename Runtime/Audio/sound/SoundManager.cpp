@@ -481,10 +481,9 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
     if (instance->m_Clip != nullptr && instance->m_Clip->GetCompressionFormat() == 7)
     {
         FMOD::Sound* target = instance->m_FSB != nullptr ? instance->m_FSB : instance->m_Sound;
+        const float frames = instance->m_Clip->GetLength() * static_cast<float>(instance->m_Clip->GetFrequency());
         if (target != nullptr)
-            target->setLoopPoints(2112, FMOD_TIMEUNIT_PCM,
-                                  static_cast<unsigned int>(instance->m_Clip->GetLength() * static_cast<float>(instance->m_Clip->GetFrequency())) + 2112,
-                                  FMOD_TIMEUNIT_PCM);
+            target->setLoopPoints(2112, FMOD_TIMEUNIT_PCM, static_cast<unsigned int>(frames) + 2112, FMOD_TIMEUNIT_PCM);
     }
     return SoundHandle(instance);
 }
