@@ -201,14 +201,16 @@ TEST_F(AudioManagerTest, AFormatSevenClipLoopsPastTheEncoderDelay)
     const struct
     {
         int32_t format;
+        float length;
         unsigned int start, end;
-    } rows[] = {{7, 2112, 4800 + 2112}, {0, 0, 9599}};
+    } rows[] = {{7, 0.1f, 2112, 4800 + 2112}, {7, -1.0f, 0, 9599}, {0, 0.1f, 0, 9599}};
+    // A negative stored length asks for an empty loop, which the kit refuses.
     for (const auto& row : rows)
     {
         AudioClip& clip = NewClip();
         clip.SetChannels(1);
         clip.SetFrequency(48000);
-        clip.SetLength(0.1f);
+        clip.SetLength(row.length);
         clip.SetCompressionFormat(row.format);
         clip.SetResource(ResourceOf(sound));
         clip.LoadAudioData();

@@ -481,7 +481,9 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
     if (instance->m_Clip != nullptr && instance->m_Clip->GetCompressionFormat() == 7)
     {
         FMOD::Sound* target = instance->m_FSB != nullptr ? instance->m_FSB : instance->m_Sound;
-        const float frames = instance->m_Clip->GetLength() * static_cast<float>(instance->m_Clip->GetFrequency());
+        // The stored length and rate are outside input: keep the cast defined.
+        double frames = static_cast<double>(instance->m_Clip->GetLength()) * instance->m_Clip->GetFrequency();
+        frames = frames > 0.0 ? std::min(frames, static_cast<double>(0xFFFFFFFFu - 2112u)) : 0.0; // NaN reads as 0
         if (target != nullptr)
             target->setLoopPoints(2112, FMOD_TIMEUNIT_PCM, static_cast<unsigned int>(frames) + 2112, FMOD_TIMEUNIT_PCM);
     }
