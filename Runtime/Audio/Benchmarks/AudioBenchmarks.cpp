@@ -9,6 +9,8 @@
 // interleaved repetitions, min / median / max of the repetitions' ratios):
 // frame 0.96 / 1.01 / 1.11, handle 1.02 / 1.03 / 1.06, setters 1.18 / 1.20 /
 // 1.21 (the main-thread check of each call; 1.47 before it was kept per thread).
+// A clip's LoadAudioData of a resource range against the kit's createSound of
+// it in the clip's mode (target at most 1.1x): 1.08 / 1.09 / 1.12.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 
 #include "Platform/FMOD/FMOD.h"
 #include "Platform/FMOD/WavWriter.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -149,6 +152,48 @@ void BM_KitCreateSoundOfAResourceRange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KitCreateSoundOfAResourceRange)->Repetitions(9);
+
+// A clip's load of its resource range (open mode, handle, unload) against the
+// kit opening the same range with the clip's mode.
+void BM_ClipLoadAudioDataOfAResourceRange(benchmark::State& state)
+{
+    AudioEngineForBenchmarks& engine = Engine();
+    SoundManager& sounds = *engine.manager->GetSoundManager();
+    AudioClip* clip = static_cast<AudioClip*>(
+        CreateObjectFromClassRecord(FindClassByClassID(AudioClip::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    clip->SetChannels(1);
+    clip->SetFrequency(48000);
+    clip->SetLength(1.0f);
+    clip->SetResource(engine.resource);
+    for (auto _ : state)
+    {
+        clip->LoadAudioData();
+        benchmark::DoNotOptimize(clip->GetSound().GetInstance());
+        clip->UnloadAudioData();
+        sounds.Update();
+    }
+    DestroySingleObject(clip);
+}
+BENCHMARK(BM_ClipLoadAudioDataOfAResourceRange)->Repetitions(9);
+
+void BM_KitCreateSoundOfAResourceRangeInTheClipsMode(benchmark::State& state)
+{
+    AudioEngineForBenchmarks& engine = Engine();
+    FMOD::System* system = engine.manager->GetFMODSystem();
+    const FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE;
+    for (auto _ : state)
+    {
+        FMOD_CREATESOUNDEXINFO info = {};
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned int>(engine.resource.m_Size);
+        info.fileoffset = static_cast<unsigned int>(engine.resource.m_Offset);
+        FMOD::Sound* sound = nullptr;
+        system->createSound(engine.path.c_str(), mode, &info, &sound);
+        benchmark::DoNotOptimize(sound);
+        sound->release();
+    }
+}
+BENCHMARK(BM_KitCreateSoundOfAResourceRangeInTheClipsMode)->Repetitions(9);
 
 void BM_BufferedSettersOnAnAttachedChannel(benchmark::State& state)
 {
