@@ -10,7 +10,8 @@
 // frame 0.96 / 1.01 / 1.11, handle 1.02 / 1.03 / 1.06, setters 1.18 / 1.20 /
 // 1.21 (the main-thread check of each call; 1.47 before it was kept per thread).
 // A clip's LoadAudioData of a resource range against the kit's createSound of
-// it in the clip's mode (target at most 1.1x): 1.08 / 1.09 / 1.12.
+// it in the clip's mode (target at most 1.1x): 1.08 / 1.09 / 1.12 and
+// 1.04 / 1.11 / 1.15 in two runs (the unload walks the manager's lists).
 
 #include <benchmark/benchmark.h>
 
@@ -135,7 +136,8 @@ void BM_SoundHandleOfAResourceRange(benchmark::State& state)
 }
 BENCHMARK(BM_SoundHandleOfAResourceRange)->Repetitions(9);
 
-void BM_KitCreateSoundOfAResourceRange(benchmark::State& state)
+// The kit opening the benchmark's resource range in the mode, with its release.
+void KitCreateSoundOfTheResourceRange(benchmark::State& state, FMOD_MODE mode)
 {
     AudioEngineForBenchmarks& engine = Engine();
     FMOD::System* system = engine.manager->GetFMODSystem();
@@ -146,10 +148,15 @@ void BM_KitCreateSoundOfAResourceRange(benchmark::State& state)
         info.length = static_cast<unsigned int>(engine.resource.m_Size);
         info.fileoffset = static_cast<unsigned int>(engine.resource.m_Offset);
         FMOD::Sound* sound = nullptr;
-        system->createSound(engine.path.c_str(), FMOD_CREATESAMPLE, &info, &sound);
+        system->createSound(engine.path.c_str(), mode, &info, &sound);
         benchmark::DoNotOptimize(sound);
         sound->release();
     }
+}
+
+void BM_KitCreateSoundOfAResourceRange(benchmark::State& state)
+{
+    KitCreateSoundOfTheResourceRange(state, FMOD_CREATESAMPLE);
 }
 BENCHMARK(BM_KitCreateSoundOfAResourceRange)->Repetitions(9);
 
@@ -178,20 +185,7 @@ BENCHMARK(BM_ClipLoadAudioDataOfAResourceRange)->Repetitions(9);
 
 void BM_KitCreateSoundOfAResourceRangeInTheClipsMode(benchmark::State& state)
 {
-    AudioEngineForBenchmarks& engine = Engine();
-    FMOD::System* system = engine.manager->GetFMODSystem();
-    const FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE;
-    for (auto _ : state)
-    {
-        FMOD_CREATESOUNDEXINFO info = {};
-        info.cbsize = sizeof(info);
-        info.length = static_cast<unsigned int>(engine.resource.m_Size);
-        info.fileoffset = static_cast<unsigned int>(engine.resource.m_Offset);
-        FMOD::Sound* sound = nullptr;
-        system->createSound(engine.path.c_str(), mode, &info, &sound);
-        benchmark::DoNotOptimize(sound);
-        sound->release();
-    }
+    KitCreateSoundOfTheResourceRange(state, FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE);
 }
 BENCHMARK(BM_KitCreateSoundOfAResourceRangeInTheClipsMode)->Repetitions(9);
 

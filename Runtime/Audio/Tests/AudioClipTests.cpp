@@ -38,6 +38,17 @@ StreamedResource ResourceOf(const ResourceSound& sound)
     resource.m_Size = sound.size;
     return resource;
 }
+
+// A mono 48 kHz clip of the length over the sound's resource range.
+AudioClip& NewResourceClip(const ResourceSound& sound, float length)
+{
+    AudioClip& clip = NewClip();
+    clip.SetChannels(1);
+    clip.SetFrequency(48000);
+    clip.SetLength(length);
+    clip.SetResource(ResourceOf(sound));
+    return clip;
+}
 } // namespace
 
 TEST(AudioClip, TheOpenModeFollowsTheEffectiveLoadType)
@@ -128,11 +139,7 @@ TEST_F(AudioManagerTest, AClipLoadsFromItsResourceAndPlaysFromTheGivenDSPClock)
     const ResourceSound sound = WriteResourceSound(m_Folder, 2400, 48000);
     Start();
     Frame();
-    AudioClip& clip = NewClip();
-    clip.SetChannels(1);
-    clip.SetFrequency(48000);
-    clip.SetLength(0.05f);
-    clip.SetResource(ResourceOf(sound));
+    AudioClip& clip = NewResourceClip(sound, 0.05f);
     EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateNone);
     EXPECT_TRUE(clip.LoadAudioData());
     EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
@@ -167,11 +174,8 @@ TEST_F(AudioManagerTest, UnloadingAClipStillOpeningWarnsOncePerCall)
 {
     const ResourceSound sound = WriteResourceSound(m_Folder, 480, 48000);
     Start();
-    AudioClip& clip = NewClip();
-    clip.SetChannels(1);
-    clip.SetFrequency(48000);
+    AudioClip& clip = NewResourceClip(sound, 0.01f);
     clip.SetLoadInBackground(true);
-    clip.SetResource(ResourceOf(sound));
     LogRecorder log;
     for (int call = 1; call <= 2; ++call)
     {
@@ -207,12 +211,8 @@ TEST_F(AudioManagerTest, AFormatSevenClipLoopsPastTheEncoderDelay)
     // A negative stored length asks for an empty loop, which the kit refuses.
     for (const auto& row : rows)
     {
-        AudioClip& clip = NewClip();
-        clip.SetChannels(1);
-        clip.SetFrequency(48000);
-        clip.SetLength(row.length);
+        AudioClip& clip = NewResourceClip(sound, row.length);
         clip.SetCompressionFormat(row.format);
-        clip.SetResource(ResourceOf(sound));
         clip.LoadAudioData();
         ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded) << row.format;
         unsigned int start = 1, end = 1;
@@ -427,13 +427,9 @@ TEST_F(AudioManagerTest, AThreadedLoadOpensTheSoundAndTheMainThreadIntegratesIt)
     };
     for (const auto& row : rows)
     {
-        AudioClip& clip = NewClip();
-        clip.SetChannels(1);
-        clip.SetFrequency(48000);
-        clip.SetLength(1.0f);
+        AudioClip& clip = NewResourceClip(sound, 1.0f);
         clip.SetLoadType(row.loadType);
         clip.SetPreloadAudioData(row.preload);
-        clip.SetResource(ResourceOf(sound));
         clip.AwakeAfterLoadThreaded();
         clip.AwakeAfterLoad(row.mode);
         EXPECT_EQ(clip.GetLoadState(), row.state) << row.what;
