@@ -305,12 +305,17 @@ void AudioManager::ReportFMODError(FMOD_RESULT result, int line, const char* cal
     ErrorString(Format("%s(%d) : Error executing %s (%s)", kAudioManagerSourcePath, line, callText, (FMOD::ErrorString)(result)));
 }
 
+void AudioManager::SetLastFMODError(FMOD_RESULT result)
+{
+    m_LastErrorString = (FMOD::ErrorString)(result);
+    m_LastErrorCode = result;
+}
+
 bool AudioManager::ValidateFMODResult(FMOD_RESULT result, const char* message)
 {
     if (result == FMOD_OK)
         return true;
-    m_LastErrorString = (FMOD::ErrorString)(result);
-    m_LastErrorCode = result;
+    SetLastFMODError(result);
     ErrorString(EngineString(message) + m_LastErrorString);
     return false;
 }

@@ -120,6 +120,8 @@ public:
     bool IsAudioDisabled() const { return m_DisableAudio; }
     const EngineString& GetLastFMODErrorString() const { return m_LastErrorString; }
     int32_t GetLastFMODErrorCode() const { return m_LastErrorCode; }
+    // Keeps the kit's error text and code of a failed call as the last error.
+    void SetLastFMODError(FMOD_RESULT result);
     int32_t GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
     bool GetConfigurationChanged() const { return m_ConfigurationChanged; }
 

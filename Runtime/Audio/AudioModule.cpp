@@ -5,10 +5,12 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -147,15 +149,29 @@ void AudioModule::WalkPlaybackObjectsB()
         object->updated = false;
 }
 
-// Clips from streams and the supported-file test come with the clips.
-AudioClip* AudioModule::CreateClipFromStream(void*, const char*, int32_t, int32_t, int32_t)
+// The data source is a download (AudioDownload); the three parameters are the
+// stream flag, the compressed flag and the sound type (0: from the name's
+// extension). The clip owns the download once it opens.
+AudioClip* AudioModule::CreateClipFromStream(void* dataSource, const char* name, int32_t stream, int32_t compressed, int32_t type)
 {
-    return nullptr;
+    AudioDownload* download = static_cast<AudioDownload*>(dataSource);
+    if (download == nullptr)
+        return nullptr;
+    AudioClip* clip = static_cast<AudioClip*>(
+        CreateObjectFromClassRecord(FindClassByClassID(AudioClip::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (clip == nullptr || !clip->InitStream(download, name, stream != 0, compressed != 0, static_cast<FMOD_SOUND_TYPE>(type)))
+    {
+        delete download;
+        if (clip != nullptr)
+            DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
 }
 
-bool AudioModule::IsSupportedAudioFile(const char*)
+bool AudioModule::IsSupportedAudioFile(const char* path)
 {
-    return false;
+    return AudioClip::IsURLTypeSupported(path);
 }
 
 // Script filters come with the filters; their members keep the null answers.

@@ -9,6 +9,9 @@
 // interleaved repetitions, min / median / max of the repetitions' ratios):
 // frame 0.96 / 1.01 / 1.11, handle 1.02 / 1.03 / 1.06, setters 1.18 / 1.20 /
 // 1.21 (the main-thread check of each call; 1.47 before it was kept per thread).
+// A clip's LoadAudioData of a resource range against the kit's createSound of
+// it in the clip's mode (target at most 1.1x): 1.08 / 1.09 / 1.12 and
+// 1.04 / 1.11 / 1.15 in two runs (the unload walks the manager's lists).
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 
 #include "Platform/FMOD/FMOD.h"
 #include "Platform/FMOD/WavWriter.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -80,7 +84,7 @@ struct AudioEngineForBenchmarks
     double seconds = 0.0;
     AudioManager* manager = nullptr;
     std::string path;
-    SoundResource resource;
+    StreamedResource resource;
 };
 
 AudioEngineForBenchmarks& Engine()
@@ -132,7 +136,8 @@ void BM_SoundHandleOfAResourceRange(benchmark::State& state)
 }
 BENCHMARK(BM_SoundHandleOfAResourceRange)->Repetitions(9);
 
-void BM_KitCreateSoundOfAResourceRange(benchmark::State& state)
+// The kit opening the benchmark's resource range in the mode, with its release.
+void KitCreateSoundOfTheResourceRange(benchmark::State& state, FMOD_MODE mode)
 {
     AudioEngineForBenchmarks& engine = Engine();
     FMOD::System* system = engine.manager->GetFMODSystem();
@@ -143,12 +148,46 @@ void BM_KitCreateSoundOfAResourceRange(benchmark::State& state)
         info.length = static_cast<unsigned int>(engine.resource.m_Size);
         info.fileoffset = static_cast<unsigned int>(engine.resource.m_Offset);
         FMOD::Sound* sound = nullptr;
-        system->createSound(engine.path.c_str(), FMOD_CREATESAMPLE, &info, &sound);
+        system->createSound(engine.path.c_str(), mode, &info, &sound);
         benchmark::DoNotOptimize(sound);
         sound->release();
     }
 }
+
+void BM_KitCreateSoundOfAResourceRange(benchmark::State& state)
+{
+    KitCreateSoundOfTheResourceRange(state, FMOD_CREATESAMPLE);
+}
 BENCHMARK(BM_KitCreateSoundOfAResourceRange)->Repetitions(9);
+
+// A clip's load of its resource range (open mode, handle, unload) against the
+// kit opening the same range with the clip's mode.
+void BM_ClipLoadAudioDataOfAResourceRange(benchmark::State& state)
+{
+    AudioEngineForBenchmarks& engine = Engine();
+    SoundManager& sounds = *engine.manager->GetSoundManager();
+    AudioClip* clip = static_cast<AudioClip*>(
+        CreateObjectFromClassRecord(FindClassByClassID(AudioClip::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    clip->SetChannels(1);
+    clip->SetFrequency(48000);
+    clip->SetLength(1.0f);
+    clip->SetResource(engine.resource);
+    for (auto _ : state)
+    {
+        clip->LoadAudioData();
+        benchmark::DoNotOptimize(clip->GetSound().GetInstance());
+        clip->UnloadAudioData();
+        sounds.Update();
+    }
+    DestroySingleObject(clip);
+}
+BENCHMARK(BM_ClipLoadAudioDataOfAResourceRange)->Repetitions(9);
+
+void BM_KitCreateSoundOfAResourceRangeInTheClipsMode(benchmark::State& state)
+{
+    KitCreateSoundOfTheResourceRange(state, FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE);
+}
+BENCHMARK(BM_KitCreateSoundOfAResourceRangeInTheClipsMode)->Repetitions(9);
 
 void BM_BufferedSettersOnAnAttachedChannel(benchmark::State& state)
 {

@@ -9,6 +9,8 @@
 #include "Platform/FMOD/WavWriter.h"
 #include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -338,7 +340,7 @@ TEST_F(AudioManagerTest, ASoundFromAResourceRangeMixesIntoTheWavExactly)
     Start();
     Frame();
     Frame();
-    SoundResource resource;
+    StreamedResource resource;
     resource.m_Source = sound.path.c_str();
     resource.m_Offset = sound.offset;
     resource.m_Size = sound.size;

@@ -50,7 +50,7 @@ protected:
     }
 
     ResourceSound m_Sound;
-    SoundResource m_Resource;
+    StreamedResource m_Resource;
 };
 
 // A writer that opens the named pipe after the delay and closes it at once,
@@ -117,7 +117,7 @@ TEST_F(SoundTest, AnUnsupportedFormatIsRetriedOnceThenLogsItsNameAndLeavesTheHan
     FILE* file = std::fopen(bad.c_str(), "wb");
     std::fputs("no sound in here at all", file);
     std::fclose(file);
-    SoundResource resource;
+    StreamedResource resource;
     resource.m_Source = bad.c_str();
     LogRecorder log;
     const uint64_t opensBefore = GetFMODFileOpenCount();
@@ -163,7 +163,7 @@ TEST_F(SoundTest, UnloadingWaitsForAnOpenAndGivesUpAfterItsLimit)
     // until the test's writer arrives, after the wait has given up.
     const std::string pipe = m_Folder + "/stalled";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    SoundResource stalled;
+    StreamedResource stalled;
     stalled.m_Source = pipe.c_str();
     SoundHandle handle = Sounds().GetHandle(stalled, -1, FMOD_CREATESAMPLE | FMOD_NONBLOCKING, 0, nullptr, false);
     ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateOpeningContainer);
@@ -184,7 +184,7 @@ TEST_F(SoundTest, TheManagersEndGivesUpOnASoundStillOpening)
 {
     const std::string pipe = m_Folder + "/stalled-at-exit";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    SoundResource stalled;
+    StreamedResource stalled;
     stalled.m_Source = pipe.c_str();
     SoundHandle handle = Sounds().GetHandle(stalled, -1, FMOD_CREATESAMPLE | FMOD_NONBLOCKING, 0, nullptr, false);
     ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateOpeningContainer);

@@ -410,12 +410,12 @@ FMOD_RESULT SoundManager::CreateSoundInternal(const char* name, FMOD_MODE mode, 
     }
     instance->m_Sound = instance->m_FSB;
     instance->m_FSB = nullptr;
-    handle = IntegrateFMODSound(instance, SoundResource(), flags, -1, SoundHandle::kLoadStateLoaded);
+    handle = IntegrateFMODSound(instance, StreamedResource(), flags, -1, SoundHandle::kLoadStateLoaded);
     return FMOD_OK;
 }
 
-SoundHandle SoundManager::GetHandle(const SoundResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags, SampleClip* clip,
-                                    bool forceNew)
+SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags,
+                                    SampleClip* clip, bool forceNew)
 {
     SoundCheckMainThread("SoundHandle SoundManager::GetHandle(const StreamedResource &, int, FMOD_MODE, unsigned int, SampleClip *, bool)",
                          false);
@@ -439,10 +439,10 @@ SoundHandle SoundManager::GetHandleFromFMODSound(FMOD::Sound* sound, uint32_t fl
     SoundHandle::Instance* instance = new SoundHandle::Instance(mode, clip, SoundHandle::kLoadStateLoaded);
     instance->m_Manager = this;
     instance->m_Sound = sound;
-    return IntegrateFMODSound(instance, SoundResource(), flags, -1, SoundHandle::kLoadStateLoaded);
+    return IntegrateFMODSound(instance, StreamedResource(), flags, -1, SoundHandle::kLoadStateLoaded);
 }
 
-SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, const SoundResource& resource, uint32_t flags,
+SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, const StreamedResource& resource, uint32_t flags,
                                              int32_t subSoundIndex, SoundHandle::LoadState state)
 {
     SoundCheckMainThread(
@@ -477,7 +477,16 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
         m_Loaded.push_back(instance);
     else
         m_Loading.push_back(instance);
-    // Loop points of compression format 7 wait for the clips' stored format.
+    // Format 7 data starts with 2112 samples of encoder delay.
+    if (instance->m_Clip != nullptr && instance->m_Clip->GetCompressionFormat() == 7)
+    {
+        FMOD::Sound* target = instance->m_FSB != nullptr ? instance->m_FSB : instance->m_Sound;
+        // The stored length and rate are outside input: keep the cast defined.
+        double frames = static_cast<double>(instance->m_Clip->GetLength()) * instance->m_Clip->GetFrequency();
+        frames = frames > 0.0 ? std::min(frames, static_cast<double>(0xFFFFFFFFu - 2112u)) : 0.0; // NaN reads as 0
+        if (target != nullptr)
+            target->setLoopPoints(2112, FMOD_TIMEUNIT_PCM, static_cast<unsigned int>(frames) + 2112, FMOD_TIMEUNIT_PCM);
+    }
     return SoundHandle(instance);
 }
 

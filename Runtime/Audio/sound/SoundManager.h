@@ -13,16 +13,26 @@ class SoundChannelInstance;
 class SoundManager;
 
 // Where a sound's bytes lie: the file, the offset in it and the length (0 for
-// the whole file).
-struct SoundResource
+// the whole file). An empty source means no data.
+struct StreamedResource
 {
     EngineString m_Source;
     uint64_t m_Offset = 0;
     uint64_t m_Size = 0;
 
-    bool operator==(const SoundResource& other) const
+    static const char* GetTypeString() { return "StreamedResource"; }
+
+    bool operator==(const StreamedResource& other) const
     {
         return m_Source == other.m_Source && m_Offset == other.m_Offset && m_Size == other.m_Size;
+    }
+
+    // The string's transfer aligns to 4 after its bytes.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Source, "m_Source");
+        transfer.Transfer(m_Offset, "m_Offset");
+        transfer.Transfer(m_Size, "m_Size");
     }
 };
 
@@ -45,7 +55,7 @@ public:
     FMOD::Sound* GetContainer() const { return m_FSB; }
     FMOD_MODE GetMode() const { return m_Mode; }
     SampleClip* GetClip() const { return m_Clip; }
-    const SoundResource& GetResource() const { return m_Resource; }
+    const StreamedResource& GetResource() const { return m_Resource; }
     uint32_t GetFlags() const { return m_Flags; }
     bool IsDisposed() const { return m_Disposed; }
     int32_t GetSubSoundIndex() const { return m_SubSoundIndex; }
@@ -80,7 +90,7 @@ private:
     FMOD_MODE m_Mode;
     SampleClip* m_Clip;
     uint32_t m_Flags = 0;
-    SoundResource m_Resource;
+    StreamedResource m_Resource;
     dynamic_array<SoundChannelInstance*> m_PendingChannels;
     Instance* m_ChainNext;
     Instance* m_ChainPrevious;
@@ -114,10 +124,10 @@ public:
                                 uint64_t fileOffset, FMOD_CREATESOUNDEXINFO* extraInfo);
     FMOD_RESULT CreateSoundInternal(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* extraInfo, SoundHandle& handle,
                                     uint32_t flags, SampleClip* clip);
-    SoundHandle GetHandle(const SoundResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags, SampleClip* clip,
+    SoundHandle GetHandle(const StreamedResource& resource, int32_t subSoundIndex, FMOD_MODE mode, uint32_t flags, SampleClip* clip,
                           bool forceNew);
     SoundHandle GetHandleFromFMODSound(FMOD::Sound* sound, uint32_t flags, SampleClip* clip);
-    SoundHandle IntegrateFMODSound(SoundHandle::Instance* instance, const SoundResource& resource, uint32_t flags, int32_t subSoundIndex,
+    SoundHandle IntegrateFMODSound(SoundHandle::Instance* instance, const StreamedResource& resource, uint32_t flags, int32_t subSoundIndex,
                                    SoundHandle::LoadState state);
 
     void DisposeSound(SoundHandle::Instance* instance);

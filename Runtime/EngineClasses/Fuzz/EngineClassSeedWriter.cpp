@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -77,6 +78,27 @@ std::vector<Object*> MakeObjects()
             audio->SetRawSettings(0.5f, 2.0f, 1.5f, 5, 48000, 480, 128, 16);
             audio->SetVirtualizeEffects(false);
             objects.push_back(audio);
+        }
+    // A clip with every stored field set and a resource range.
+    if (const ClassRecord* clipRecord = FindClassByClassID(AudioClip::kClassID))
+        if (AudioClip* clip = dynamic_cast<AudioClip*>(Make(*clipRecord)))
+        {
+            clip->SetLoadType(1);
+            clip->SetChannels(2);
+            clip->SetFrequency(44100);
+            clip->SetBitsPerSample(16);
+            clip->SetLength(1.5f);
+            clip->SetTrackerFormat(true);
+            clip->SetSubsoundIndex(3);
+            clip->SetPreloadAudioData(false);
+            clip->SetLoadInBackground(true);
+            clip->SetCompressionFormat(1);
+            StreamedResource resource;
+            resource.m_Source = "archive:/clips.resource";
+            resource.m_Offset = 44;
+            resource.m_Size = 96000;
+            clip->SetResource(resource);
+            objects.push_back(clip);
         }
 
     // A camera and graphics settings away from their defaults.
