@@ -17,10 +17,15 @@ LODGroupManager* s_LODGroupManager = nullptr;
 // Handles taken from the allocator and not yet returned.
 uint32_t s_AllocatedManagerHandles = 0;
 
+// Made with the first manager and freed with the last, so its entries go back
+// to the engine's allocator before that allocator is shut down.
+HandleAllocator* s_ManagerHandles = nullptr;
+
 HandleAllocator& LODManagerHandles()
 {
-    static HandleAllocator s_Handles(MemLabel::Renderer);
-    return s_Handles;
+    if (s_ManagerHandles == nullptr)
+        s_ManagerHandles = new HandleAllocator(MemLabel::Renderer);
+    return *s_ManagerHandles;
 }
 
 bool IsAnimatedMode(uint32_t word)
@@ -114,7 +119,11 @@ LODGroupManager::~LODGroupManager()
         delete data;
     m_Cameras.clear();
     LODManagerHandles().FreeIndex(static_cast<uint32_t>(m_ManagerIndex + 1));
-    --s_AllocatedManagerHandles;
+    if (--s_AllocatedManagerHandles == 0)
+    {
+        delete s_ManagerHandles;
+        s_ManagerHandles = nullptr;
+    }
 }
 
 double LODGroupManager::Now() const
