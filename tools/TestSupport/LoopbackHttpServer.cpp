@@ -308,6 +308,10 @@ void LoopbackHttpServer::Serve(int connection)
         response.headOnly = true;
     if (response.holdMilliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(response.holdMilliseconds));
+    // No longer counted once the answer starts: the client may finish and its
+    // queue start the next request before this thread gets past the last send,
+    // which would count one connection too many.
+    --m_Active;
     std::string head = LoopbackHead(response);
     bool open = LoopbackSendAll(connection, head.data(), head.size());
     for (const auto& piece : LoopbackPieces(response))
@@ -318,7 +322,6 @@ void LoopbackHttpServer::Serve(int connection)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.pauseMilliseconds));
         open = LoopbackSendAll(connection, piece.data(), piece.size());
     }
-    --m_Active;
     shutdown(connection, SHUT_WR);
     close(connection);
 }
