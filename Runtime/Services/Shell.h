@@ -227,6 +227,12 @@ public:
     virtual void DeliverGameCenterCallbacks() {}
     // Hides the on-screen keyboard, when a scene replaces the world.
     virtual void HideKeyboard() {}
+
+    // ---- Device facts ----
+
+    // The system's font families for fallbacks, most wanted first, ending in a
+    // null entry; null when the platform names none.
+    virtual const char* const* GetLocaleFontRecord() { return nullptr; }
 };
 
 // The installed ShellDeviceServices or the default; null restores the default;
