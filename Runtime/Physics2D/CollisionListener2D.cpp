@@ -258,16 +258,26 @@ void CollisionListener2D::BeginPair(b2Fixture& fixtureA, b2Fixture& fixtureB, bo
     record->state = state;
 }
 
+CollisionRecord2D* CollisionListener2D::RefreshPair(b2Fixture& fixtureA, b2Fixture& fixtureB, bool enabled, Collider2D*& colliderA,
+                                                    Collider2D*& colliderB)
+{
+    colliderA = Box2DAdapter::GetCollider(fixtureA);
+    colliderB = Box2DAdapter::GetCollider(fixtureB);
+    if (colliderA == nullptr || colliderB == nullptr)
+        return nullptr;
+    CollisionRecord2D* record = Lookup(*colliderA, *colliderB);
+    if (record != nullptr)
+        record->enabled = enabled ? 1 : 0;
+    return record;
+}
+
 void CollisionListener2D::EndPair(b2Fixture& fixtureA, b2Fixture& fixtureB, bool enabled)
 {
-    Collider2D* colliderA = Box2DAdapter::GetCollider(fixtureA);
-    Collider2D* colliderB = Box2DAdapter::GetCollider(fixtureB);
-    if (colliderA == nullptr || colliderB == nullptr)
-        return;
-    CollisionRecord2D* record = Lookup(*colliderA, *colliderB);
+    Collider2D* colliderA = nullptr;
+    Collider2D* colliderB = nullptr;
+    CollisionRecord2D* record = RefreshPair(fixtureA, fixtureB, enabled, colliderA, colliderB);
     if (record == nullptr)
         return;
-    record->enabled = enabled ? 1 : 0;
     if (--record->touchingCount > 0)
         return;
     record->touchingCount = 0;
@@ -282,14 +292,11 @@ void CollisionListener2D::EndPair(b2Fixture& fixtureA, b2Fixture& fixtureB, bool
 
 void CollisionListener2D::UpdatePair(b2Fixture& fixtureA, b2Fixture& fixtureB, const b2Manifold& manifold, bool enabled)
 {
-    Collider2D* colliderA = Box2DAdapter::GetCollider(fixtureA);
-    Collider2D* colliderB = Box2DAdapter::GetCollider(fixtureB);
-    if (colliderA == nullptr || colliderB == nullptr)
-        return;
-    CollisionRecord2D* record = Lookup(*colliderA, *colliderB);
+    Collider2D* colliderA = nullptr;
+    Collider2D* colliderB = nullptr;
+    CollisionRecord2D* record = RefreshPair(fixtureA, fixtureB, enabled, colliderA, colliderB);
     if (record == nullptr)
         return;
-    record->enabled = enabled ? 1 : 0;
     if (record->state != CollisionRecord2D::kEntered && record->state != CollisionRecord2D::kStaying &&
         record->state != CollisionRecord2D::kRebuilt)
         return;

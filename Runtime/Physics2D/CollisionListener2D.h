@@ -139,6 +139,9 @@ private:
     };
 
     CollisionRecord2D* Lookup(const Collider2D& a, const Collider2D& b);
+    // The tracked record of a library contact's pair with its enabled flag
+    // refreshed, or null; the colliders come back for the caller's checks.
+    CollisionRecord2D* RefreshPair(b2Fixture& fixtureA, b2Fixture& fixtureB, bool enabled, Collider2D*& colliderA, Collider2D*& colliderB);
     CollisionRecord2D& Insert(Collider2D& a, Collider2D& b);
     void EraseSlot(size_t slot);
     void Rehash(size_t capacity);
