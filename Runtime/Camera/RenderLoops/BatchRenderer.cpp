@@ -117,6 +117,8 @@ void BatchRenderer::Add(const BatchEntry& entry)
 {
     if (m_CurrentPass == nullptr)
     {
+        // Committing first empties the queue too, so nothing waits for a later draw.
+        m_PendingProperties.CommitPendingProperties();
         m_PendingProperties.Clear(true);
         return;
     }
