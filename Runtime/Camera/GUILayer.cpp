@@ -82,15 +82,6 @@ bool IsGUIElementInMask(GUIElement& element, uint32_t mask)
     return ((1u << element.GetElementGameObject().GetLayer()) & mask) != 0;
 }
 
-// x, y, z, colour, u, v.
-struct GUIVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
-static_assert(sizeof(GUIVertex) == 24);
-
 // Two triangles per cell of the 4 x 4 grid, row by row.
 constexpr uint16_t kGUINineSliceIndices[54] = {
     0, 4, 1, 1, 4, 5, 1, 5, 2, 2, 5, 6, 2, 6, 3, 3, 6, 7,        4, 8, 5, 5, 8, 9, 5, 9, 6, 6, 9, 10, 6, 10, 7, 7, 10, 11,
@@ -125,6 +116,42 @@ void SetGUITexturePlacement(Material& material, int32_t mainTex, Object& texture
     material.SetTextureScaleAndOffset(mainTex, scale, Vector2f(0.0f, 0.0f));
 }
 } // namespace
+
+uint32_t BuildGUITextureVertices(const Rectf& screenRect, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
+                                 int32_t bottomBorder, ColorRGBA32 color, float borderScale, const Vector2f& texelSize,
+                                 const Vector2f& coordinateScale, GUIVertex out[16])
+{
+    // Rounded to the nearest pixel edge: floor, so -0.6 goes to -1 and -0.4 to 0.
+    const float left = std::floor(screenRect.x + 0.5f);
+    const float right = std::floor(screenRect.x + screenRect.width + 0.5f);
+    const float top = std::floor(screenRect.y + 0.5f);
+    const float bottom = std::floor(screenRect.y + screenRect.height + 0.5f);
+    const float u0 = coordinateScale.x * sourceRect.x;
+    const float u1 = coordinateScale.x * (sourceRect.x + sourceRect.width);
+    const float v0 = coordinateScale.y * sourceRect.y;
+    const float v1 = coordinateScale.y * (sourceRect.y + sourceRect.height);
+    if (leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0)
+    {
+        out[0] = {left, bottom, 0.0f, color, u0, v0};
+        out[1] = {right, bottom, 0.0f, color, u1, v0};
+        out[2] = {left, top, 0.0f, color, u0, v1};
+        out[3] = {right, top, 0.0f, color, u1, v1};
+        return 4;
+    }
+    const float xs[4] = {left, left + float(leftBorder), right - float(rightBorder), right};
+    const float us[4] = {u0, u0 + float(leftBorder) * texelSize.x * borderScale, u1 - float(rightBorder) * texelSize.x * borderScale, u1};
+    const float ys[4] = {bottom, bottom - float(bottomBorder), top + float(topBorder), top};
+    const float vs[4] = {v0, v0 + float(bottomBorder) * texelSize.y * borderScale, v1 - float(topBorder) * texelSize.y * borderScale, v1};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            out[row * 4 + column] = {xs[column], ys[row], 0.0f, color, us[column], vs[row]};
+    return 16;
+}
+
+const uint16_t* GetGUINineSliceIndices()
+{
+    return kGUINineSliceIndices;
+}
 
 void GUIElementRegistry::Add(InstanceID id)
 {
@@ -224,15 +251,6 @@ void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourc
     const Vector2f texel = textures.TextureGetTexelSize(*texture);
     const float su = texel.x * float(textures.TextureGetDataWidth(*texture));
     const float sv = texel.y * float(textures.TextureGetDataHeight(*texture));
-    const float left = std::floor(screenRect.x + 0.5f);
-    const float right = std::floor(screenRect.x + screenRect.width + 0.5f);
-    const float top = std::floor(screenRect.y + 0.5f);
-    const float bottom = std::floor(screenRect.y + screenRect.height + 0.5f);
-    const float u0 = su * sourceRect.x;
-    const float u1 = su * (sourceRect.x + sourceRect.width);
-    const float v0 = sv * sourceRect.y;
-    const float v1 = sv * (sourceRect.y + sourceRect.height);
-
     GfxDevice& device = GetGfxDevice();
     DynamicVBO* vbo = device.GetDynamicVBO();
     const bool sliced = leftBorder != 0 || rightBorder != 0 || topBorder != 0 || bottomBorder != 0;
@@ -241,26 +259,14 @@ void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourc
     DynamicVBOChunkHandle chunk;
     if (vbo == nullptr || !vbo->GetChunk(sizeof(GUIVertex), vertexCount, indexCount, kPrimitiveTriangles, chunk))
         return;
-    GUIVertex* vertices = static_cast<GUIVertex*>(chunk.vertexPointer);
-    if (!sliced)
-    {
-        vertices[0] = {left, bottom, 0.0f, color, u0, v0};
-        vertices[1] = {right, bottom, 0.0f, color, u1, v0};
-        vertices[2] = {left, top, 0.0f, color, u0, v1};
-        vertices[3] = {right, top, 0.0f, color, u1, v1};
-        std::memcpy(chunk.indexPointer, kGUIQuadIndices, sizeof(kGUIQuadIndices));
-    }
-    else
-    {
-        const float xs[4] = {left, left + float(leftBorder), right - float(rightBorder), right};
-        const float us[4] = {u0, u0 + float(leftBorder) * texel.x * borderScale, u1 - float(rightBorder) * texel.x * borderScale, u1};
-        const float ys[4] = {bottom, bottom - float(bottomBorder), top + float(topBorder), top};
-        const float vs[4] = {v0, v0 + float(bottomBorder) * texel.y * borderScale, v1 - float(topBorder) * texel.y * borderScale, v1};
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column)
-                vertices[row * 4 + column] = {xs[column], ys[row], 0.0f, color, us[column], vs[row]};
+    GUIVertex vertices[16];
+    BuildGUITextureVertices(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, borderScale, texel, Vector2f(su, sv),
+                            vertices);
+    std::memcpy(chunk.vertexPointer, vertices, sizeof(GUIVertex) * vertexCount);
+    if (sliced)
         std::memcpy(chunk.indexPointer, kGUINineSliceIndices, sizeof(kGUINineSliceIndices));
-    }
+    else
+        std::memcpy(chunk.indexPointer, kGUIQuadIndices, sizeof(kGUIQuadIndices));
     vbo->ReleaseChunk(chunk, vertexCount, indexCount);
 
     Material& used = material != nullptr ? *material : *defaultMaterial;

@@ -71,6 +71,23 @@ protected:
     void RemoveFromManager() override {}
 };
 
+// One vertex of a GUI quad: x, y, z (0), colour, u, v.
+struct GUIVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(GUIVertex) == 24);
+
+// The 4 vertices of a plain quad, or the 16 of a nine-slice (4 x 4, row by
+// row) when a border is set; returns the count.
+uint32_t BuildGUITextureVertices(const Rectf& screenRect, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
+                                 int32_t bottomBorder, ColorRGBA32 color, float borderScale, const Vector2f& texelSize,
+                                 const Vector2f& coordinateScale, GUIVertex out[16]);
+// The 54 indices of the nine-slice grid.
+const uint16_t* GetGUINineSliceIndices();
+
 // Draws one textured screen rectangle, a nine-slice when a border is set,
 // with each pass of the material (the default GUI material when null), or
 // only the given one when pass is not negative.
