@@ -43,7 +43,7 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
 {
     m_Material = material;
     m_Layer = layer >= 0 && layer <= 31 ? layer : 0;
-    m_Data.flags = (m_Data.flags & ~uint32_t(0xFC0)) | ((uint32_t(castShadows) & 3) << 6) | (receiveShadows ? kRendererReceiveShadows : 0);
+    m_Data.flags = (m_Data.flags & ~uint32_t(0xFC0)) | ((uint32_t(castShadows) & 3) << 6) | (receiveShadows ? uint32_t(kRendererReceiveShadows) : 0u);
     m_WorldMatrix = matrix;
     m_TransformType = static_cast<int32_t>(ClassifyMatrixScale(matrix, 0.00001f));
     m_LocalBounds = localBounds;

@@ -40,7 +40,7 @@ uint8_t BatchingModeOf(const Shader* shader)
     const Quenlar::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
     if (parsed == nullptr)
         return kShaderBatchingAllowed;
-    return parsed->m_DisableBatching == 1 || parsed->m_DisableBatching == 2 ? uint8_t(parsed->m_DisableBatching) : kShaderBatchingAllowed;
+    return parsed->m_DisableBatching == 1 || parsed->m_DisableBatching == 2 ? uint8_t(parsed->m_DisableBatching) : uint8_t(kShaderBatchingAllowed);
 }
 } // namespace
 

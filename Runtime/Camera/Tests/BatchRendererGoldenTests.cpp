@@ -30,6 +30,7 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -52,6 +53,7 @@ protected:
         RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
         RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
         RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
+        RegisterClassForTest<Material, true>(registry, Material::kClassID, "Material");
     }
     void AfterStartup() override { Shader::RegisterTransfers(); }
     void BeforeShutdown() override { Shader::UnregisterTransfers(); }
@@ -217,16 +219,15 @@ protected:
         }
         ASSERT_NE(m_Shader, nullptr);
         ASSERT_TRUE(m_Shader->IsSupported());
-        m_Properties.CopyFrom(*m_Shader->GetParsedShader()->m_DefaultProperties);
-        m_Properties.SetVector(BatchGoldenProperty("_Color"), ShaderVector4f{1.0f, 1.0f, 1.0f, 1.0f}, 0);
-        m_Properties.SetFloat(BatchGoldenProperty("_SrcBlend"), 0, 1.0f);
-        m_Properties.SetFloat(BatchGoldenProperty("_DstBlend"), 0, 0.0f);
-        m_Properties.SetFloat(BatchGoldenProperty("_ZWrite"), 0, 0.0f);
-        m_Properties.SetFloat(BatchGoldenProperty("_Cull"), 0, 0.0f);
-        Quenlar::ParsedShader& parsed = *m_Shader->GetParsedShader();
-        const ShaderPropertySheet* global = &GetDefaultPassContext().properties;
-        m_StateKey = ComputeStateValuesHash(parsed.m_StatePropertyIDs, &m_Properties, global);
-        parsed.PrepareStateCache(static_cast<int32_t>(m_StateKey), &m_Properties, global);
+        // Both faces, no blending, no depth writes.
+        m_Material = Material::CreateMaterial(m_Shader, 0);
+        ASSERT_NE(m_Material, nullptr);
+        m_Material->SetColor(BatchGoldenProperty("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        m_Material->SetFloat(BatchGoldenProperty("_SrcBlend"), 1.0f);
+        m_Material->SetFloat(BatchGoldenProperty("_DstBlend"), 0.0f);
+        m_Material->SetFloat(BatchGoldenProperty("_ZWrite"), 0.0f);
+        m_Material->SetFloat(BatchGoldenProperty("_Cull"), 0.0f);
+        m_Material->AcquireSharedMaterialData()->Release();
 
         // A 10 x 10 grid of quads, each of its own colour.
         m_Nodes.resize(kBatchGoldenNodes);
@@ -247,22 +248,24 @@ protected:
     }
     void TearDown() override
     {
+        if (m_Material != nullptr)
+            DestroySingleObject(m_Material);
         if (m_Shader != nullptr)
             DestroySingleObject(m_Shader);
         ResetDynamicVBOFramesForTests();
     }
 
-    // Applies the pass once and adds every node; the frame's pixels.
-    std::vector<uint8_t> DrawFrame(uint8_t batchingMode, int32_t& setPasses, int32_t& draws)
+    // Applies the pass once through the batch renderer and adds every node;
+    // the frame's pixels.
+    std::vector<uint8_t> DrawFrame(int32_t& setPasses, int32_t& draws)
     {
         m_Environment.BeginBlackFrame();
         GfxDevice& device = m_Environment.Device();
         const GfxDeviceStats before = device.GetFrameStats();
         Quenlar::Pass& pass = *m_Shader->GetParsedShader()->GetSubShader(0).m_Passes[0];
-        const uint32_t* channels = pass.ApplyPass(m_StateKey, m_Properties, GetDefaultPassContext(), m_Shader, nullptr, nullptr);
-        EXPECT_NE(channels, nullptr);
         BatchRenderer batch(nullptr, m_Nodes.data(), true, true);
-        batch.SetAppliedPass(channels, batchingMode, false);
+        batch.ApplyShaderPass(GetDefaultPassContext(), *m_Material, m_Shader, pass, 0, 0, false);
+        EXPECT_NE(batch.GetCurrentPass(), nullptr);
         for (uint32_t i = 0; i < m_Nodes.size(); ++i)
             batch.Add({i, 0});
         batch.Flush();
@@ -273,8 +276,7 @@ protected:
 
     QuenlarTesting::QuenlarGlesEnvironment m_Environment;
     Shader* m_Shader = nullptr;
-    ShaderPropertySheet m_Properties{MemLabel::Shader};
-    uint32_t m_StateKey = 0;
+    Material* m_Material = nullptr;
     std::vector<RenderNode> m_Nodes;
     std::vector<ColorRGBA32> m_Colors;
 };
@@ -283,12 +285,15 @@ TEST_F(BatchRendererGolden, OneHundredNodesDrawAsOneBatchAndEqualTheSingleDraws)
 {
     int32_t setPasses = 0;
     int32_t draws = 0;
-    const std::vector<uint8_t> batched = DrawFrame(kShaderBatchingAllowed, setPasses, draws);
+    const std::vector<uint8_t> batched = DrawFrame(setPasses, draws);
     EXPECT_EQ(setPasses, 1);
     EXPECT_EQ(draws, 1);
     ExpectBatchGolden(batched, "batch-100-nodes");
 
-    const std::vector<uint8_t> single = DrawFrame(kShaderBatchingDisabled, setPasses, draws);
+    // A renderer type without batching: every node through its single draw.
+    for (RenderNode& node : m_Nodes)
+        node.callbackFlags = 0;
+    const std::vector<uint8_t> single = DrawFrame(setPasses, draws);
     EXPECT_EQ(setPasses, 1);
     EXPECT_EQ(draws, kBatchGoldenNodes);
     EXPECT_TRUE(single == batched) << "the single draws differ from the batch";
