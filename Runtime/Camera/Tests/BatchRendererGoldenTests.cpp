@@ -22,6 +22,7 @@
 
 #include "Platform/EAGL/PNGImage.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
@@ -43,7 +44,6 @@ namespace
 {
 constexpr int32_t kBatchGoldenSide = 128;
 constexpr int32_t kBatchGoldenNodes = 100;
-constexpr float kBatchQuadSide = 0.15f;
 
 class BatchGoldenClasses : public ClassSetupEnvironment
 {
@@ -131,70 +131,6 @@ void ExpectBatchGolden(const std::vector<uint8_t>& bottomUp, const char* name)
                   << " GL_VERSION=" << caps.driverVersionString;
 }
 
-// A test node's quad: position and colour, 16 bytes.
-struct BatchGoldenVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-};
-
-constexpr uint32_t kBatchGoldenChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-
-VertexDeclaration* BatchGoldenDeclaration(GfxDevice& device, uint32_t requested)
-{
-    VertexChannelLayout layout;
-    BuildSingleStreamChannels(kBatchGoldenChannels, kDefaultChannelFormats, layout);
-    return device.GetVertexDeclaration(BuildDeclarationLayout(layout, requested));
-}
-
-// Writes the node's quad moved by offset (x, y); the colour is its per-class data.
-void WriteBatchGoldenQuad(const RenderNode& node, float x, float y, BatchGoldenVertex* out, uint16_t* indices, uint16_t first)
-{
-    const ColorRGBA32 color = *static_cast<const ColorRGBA32*>(node.perClassData);
-    out[0] = {x, y, 0.0f, color};
-    out[1] = {x + kBatchQuadSide, y, 0.0f, color};
-    out[2] = {x, y + kBatchQuadSide, 0.0f, color};
-    out[3] = {x + kBatchQuadSide, y + kBatchQuadSide, 0.0f, color};
-    const uint16_t quad[6] = {0, 1, 2, 1, 3, 2};
-    for (int i = 0; i < 6; ++i)
-        indices[i] = uint16_t(first + quad[i]);
-}
-
-void DrawBatchGoldenChunk(const std::vector<const RenderNode*>& nodes, bool moveOnCPU, uint32_t channels)
-{
-    GfxDevice& device = GetGfxDevice();
-    DynamicVBO* vbo = device.GetDynamicVBO();
-    const uint32_t count = static_cast<uint32_t>(nodes.size());
-    DynamicVBOChunkHandle chunk;
-    if (vbo == nullptr || !vbo->GetChunk(sizeof(BatchGoldenVertex), 4 * count, 6 * count, kPrimitiveTriangles, chunk))
-        return;
-    auto* vertices = static_cast<BatchGoldenVertex*>(chunk.vertexPointer);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const float x = moveOnCPU ? nodes[i]->worldMatrix.Get(0, 3) : 0.0f;
-        const float y = moveOnCPU ? nodes[i]->worldMatrix.Get(1, 3) : 0.0f;
-        WriteBatchGoldenQuad(*nodes[i], x, y, vertices + 4 * i, chunk.indexPointer + 6 * i, uint16_t(4 * i));
-    }
-    vbo->ReleaseChunk(chunk, 4 * count, 6 * count);
-    vbo->DrawChunk(chunk, channels, kBatchGoldenChannels, BatchGoldenDeclaration(device, channels), nullptr, 0);
-}
-
-// One quad with the world matrix the batch renderer set.
-void DrawBatchGoldenSingle(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t)
-{
-    DrawBatchGoldenChunk({&nodes[nodeIndex]}, false, *pass);
-}
-
-// Every entry merged into one chunk, moved on the CPU, drawn with the identity.
-void DrawBatchGoldenMerged(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
-{
-    std::vector<const RenderNode*> merged;
-    for (uint32_t i = 0; i < record.count; ++i)
-        merged.push_back(&nodes[record.entries[i].nodeIndex]);
-    GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity);
-    DrawBatchGoldenChunk(merged, true, *pass);
-}
-
 class BatchRendererGolden : public ::testing::Test
 {
 protected:
@@ -234,16 +170,8 @@ protected:
         m_Colors.resize(kBatchGoldenNodes);
         for (int32_t i = 0; i < kBatchGoldenNodes; ++i)
         {
-            RenderNode& node = m_Nodes[size_t(i)];
-            node = RenderNode{};
-            node.worldMatrix.SetIdentity();
-            node.worldMatrix.Get(0, 3) = -0.95f + 0.19f * float(i % 10);
-            node.worldMatrix.Get(1, 3) = -0.95f + 0.19f * float(i / 10);
             m_Colors[size_t(i)] = ColorRGBA32(uint8_t(25 * (i % 10) + 20), uint8_t(25 * (i / 10) + 20), uint8_t(255 - 2 * i), 255);
-            node.perClassData = &m_Colors[size_t(i)];
-            node.singleDraw = &DrawBatchGoldenSingle;
-            node.batchDraw = &DrawBatchGoldenMerged;
-            node.callbackFlags = 1;
+            BatchTestNodes::MakeNode(m_Nodes[size_t(i)], -0.95f + 0.19f * float(i % 10), -0.95f + 0.19f * float(i / 10), &m_Colors[size_t(i)]);
         }
     }
     void TearDown() override
