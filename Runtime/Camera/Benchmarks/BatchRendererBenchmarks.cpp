@@ -26,12 +26,12 @@ struct BatchBench
         nodes.resize(kBenchNodes);
         for (int32_t i = 0; i < kBenchNodes; ++i)
             BatchTestNodes::MakeNode(nodes[size_t(i)], float(i % 40) * 0.05f - 1.0f, float(i / 40) * 0.05f - 1.0f, &colors[size_t(i)]);
-        for (const RenderNode& node : nodes)
-            pointers.push_back(&node);
+        for (uint32_t i = 0; i < uint32_t(kBenchNodes); ++i)
+            entries.push_back({i, 0});
     }
     std::vector<ColorRGBA32> colors;
     std::vector<RenderNode> nodes;
-    std::vector<const RenderNode*> pointers;
+    std::vector<BatchEntry> entries;
 };
 
 BatchBench& Bench()
@@ -68,7 +68,9 @@ void BM_DirectChunkThousandQuads(benchmark::State& state)
     BatchBench& bench = Bench();
     for (auto _ : state)
     {
-        BatchTestNodes::DrawChunk(bench.pointers, true, kBenchChannels);
+        // What the batch renderer hands the callback, without it.
+        GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity);
+        BatchTestNodes::DrawChunk(bench.nodes.data(), bench.entries.data(), uint32_t(kBenchNodes), true, kBenchChannels);
         EndBenchFrame();
     }
     state.SetItemsProcessed(state.iterations() * kBenchNodes);

@@ -100,7 +100,7 @@ void BatchRenderer::SetAppliedPass(const uint32_t* pass, uint8_t batchingMode, b
 
 void BatchRenderer::FlushPendingProperties()
 {
-    if (!m_PendingProperties.HasExtraData() && m_PendingProperties.GetPropertyCount() == 0)
+    if (!HasPendingProperties())
         return;
     m_PendingProperties.CommitPendingProperties();
     m_Device->SetShaderPropertiesCopied(m_PendingProperties);
@@ -122,7 +122,8 @@ void BatchRenderer::Add(const BatchEntry& entry)
         m_PendingProperties.Clear(true);
         return;
     }
-    FlushPendingProperties();
+    if (HasPendingProperties())
+        FlushPendingProperties();
 
     const RenderNode& node = m_Nodes[entry.nodeIndex];
     if (node.singleDraw != m_CachedSingleDraw || node.batchDraw != m_CachedBatchDraw || node.callbackFlags != m_CachedCallbackFlags)

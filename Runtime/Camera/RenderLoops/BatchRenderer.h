@@ -87,6 +87,11 @@ public:
 private:
     void RenderBatch(const BatchEntry* entries, uint32_t count, const uint32_t* pass);
     bool AcceptsOverrideSheet(const RenderNode& node) const;
+    // Empty most of the time: checked without the sheet's virtual call.
+    bool HasPendingProperties() const
+    {
+        return !m_PendingProperties.GetPendingProperties().empty() || m_PendingProperties.GetPropertyCount() != 0;
+    }
 
     // Pending properties first: the three leading fields are those of a
     // device-bound property sheet, so the SH constants serve either.

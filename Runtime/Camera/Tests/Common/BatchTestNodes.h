@@ -6,7 +6,6 @@
 // dynamic-geometry chunk moved on the CPU and drawn with the identity; the
 // single draw draws one quad under the world matrix already set.
 #include <cstdint>
-#include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
@@ -50,20 +49,21 @@ inline void WriteQuad(const RenderNode& node, float x, float y, Vertex* out, uin
         indices[i] = uint16_t(first + quad[i]);
 }
 
-inline void DrawChunk(const std::vector<const RenderNode*>& nodes, bool moveOnCPU, uint32_t channels)
+// The entries' quads in one chunk, one draw.
+inline void DrawChunk(const RenderNode* nodes, const BatchEntry* entries, uint32_t count, bool moveOnCPU, uint32_t channels)
 {
     GfxDevice& device = GetGfxDevice();
     DynamicVBO* vbo = device.GetDynamicVBO();
-    const uint32_t count = static_cast<uint32_t>(nodes.size());
     DynamicVBOChunkHandle chunk;
     if (vbo == nullptr || !vbo->GetChunk(sizeof(Vertex), 4 * count, 6 * count, kPrimitiveTriangles, chunk))
         return;
     auto* vertices = static_cast<Vertex*>(chunk.vertexPointer);
     for (uint32_t i = 0; i < count; ++i)
     {
-        const float x = moveOnCPU ? nodes[i]->worldMatrix.Get(0, 3) : 0.0f;
-        const float y = moveOnCPU ? nodes[i]->worldMatrix.Get(1, 3) : 0.0f;
-        WriteQuad(*nodes[i], x, y, vertices + 4 * i, chunk.indexPointer + 6 * i, uint16_t(4 * i));
+        const RenderNode& node = nodes[entries[i].nodeIndex];
+        const float x = moveOnCPU ? node.worldMatrix.Get(0, 3) : 0.0f;
+        const float y = moveOnCPU ? node.worldMatrix.Get(1, 3) : 0.0f;
+        WriteQuad(node, x, y, vertices + 4 * i, chunk.indexPointer + 6 * i, uint16_t(4 * i));
     }
     vbo->ReleaseChunk(chunk, 4 * count, 6 * count);
     vbo->DrawChunk(chunk, channels, kChannels, Declaration(device, channels), nullptr, 0);
@@ -72,17 +72,15 @@ inline void DrawChunk(const std::vector<const RenderNode*>& nodes, bool moveOnCP
 // One quad with the world matrix the batch renderer set.
 inline void DrawSingle(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t)
 {
-    DrawChunk({&nodes[nodeIndex]}, false, *pass);
+    const BatchEntry entry{nodeIndex, 0};
+    DrawChunk(nodes, &entry, 1, false, *pass);
 }
 
 // Every entry merged into one chunk, moved on the CPU, drawn with the identity.
 inline void DrawMerged(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
 {
-    std::vector<const RenderNode*> merged;
-    for (uint32_t i = 0; i < record.count; ++i)
-        merged.push_back(&nodes[record.entries[i].nodeIndex]);
     GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity);
-    DrawChunk(merged, true, *pass);
+    DrawChunk(nodes, record.entries, record.count, true, *pass);
 }
 
 // A node of the grid at (x, y) with its colour.
