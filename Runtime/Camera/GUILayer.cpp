@@ -42,7 +42,6 @@ GUILayer::GUILayer(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label
 
 GUILayer::~GUILayer() = default;
 
-
 namespace
 {
 struct GUIElementRegistryState
@@ -84,8 +83,8 @@ bool IsGUIElementInMask(GUIElement& element, uint32_t mask)
 
 // Two triangles per cell of the 4 x 4 grid, row by row.
 constexpr uint16_t kGUINineSliceIndices[54] = {
-    0, 4, 1, 1, 4, 5, 1, 5, 2, 2, 5, 6, 2, 6, 3, 3, 6, 7,        4, 8, 5, 5, 8, 9, 5, 9, 6, 6, 9, 10, 6, 10, 7, 7, 10, 11,
-    8, 12, 9, 9, 12, 13, 9, 13, 10, 10, 13, 14, 10, 14, 11, 11, 14, 15,
+    0, 4, 1,  1, 4,  5, 1, 5,  2,  2, 5,  6, 2, 6,  3,  3, 6,  7,  4,  8,  5,  5,  8,  9,  5,  9,  6,
+    6, 9, 10, 6, 10, 7, 7, 10, 11, 8, 12, 9, 9, 12, 13, 9, 13, 10, 10, 13, 14, 10, 14, 11, 11, 14, 15,
 };
 constexpr uint16_t kGUIQuadIndices[6] = {0, 2, 1, 1, 2, 3};
 constexpr uint32_t kGUIVertexChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
@@ -117,8 +116,8 @@ void SetGUITexturePlacement(Material& material, int32_t mainTex, Object& texture
 }
 } // namespace
 
-uint32_t BuildGUITextureVertices(const Rectf& screenRect, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
-                                 int32_t bottomBorder, ColorRGBA32 color, float borderScale, const Vector2f& texelSize,
+uint32_t BuildGUITextureVertices(const Rectf& screenRect, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                                 int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, float borderScale, const Vector2f& texelSize,
                                  const Vector2f& coordinateScale, GUIVertex out[16])
 {
     // Rounded to the nearest pixel edge: floor, so -0.6 goes to -1 and -0.4 to 0.
@@ -195,7 +194,8 @@ void GUILayer::RenderGUILayer(GUILayer& /*layer*/, uint32_t cullingMask, ShaderP
 GUIElement* GUILayer::HitTest(GUILayer& layer, const Vector2f& screenPoint)
 {
     GameObject* gameObject = layer.GetGameObjectPtr();
-    Camera* camera = gameObject != nullptr ? static_cast<Camera*>(gameObject->QueryComponentByType(Camera::GetClassRecordStatic())) : nullptr;
+    Camera* camera =
+        gameObject != nullptr ? static_cast<Camera*>(gameObject->QueryComponentByType(Camera::GetClassRecordStatic())) : nullptr;
     if (camera == nullptr || s_GUIElementRegistry == nullptr)
         return nullptr;
     const Vector3f viewport = camera->ScreenToViewportPoint(Vector3f(screenPoint.x, screenPoint.y, camera->GetNear()));
@@ -238,8 +238,8 @@ Material* GetDefaultGUIMaterial()
     return material;
 }
 
-void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
-                    int32_t bottomBorder, ColorRGBA32 color, float borderScale, Material* material, int32_t pass)
+void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                    int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, float borderScale, Material* material, int32_t pass)
 {
     Material* defaultMaterial = GetDefaultGUIMaterial();
     if (texture == nullptr)
@@ -260,8 +260,8 @@ void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourc
     if (vbo == nullptr || !vbo->GetChunk(sizeof(GUIVertex), vertexCount, indexCount, kPrimitiveTriangles, chunk))
         return;
     GUIVertex vertices[16];
-    BuildGUITextureVertices(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, borderScale, texel, Vector2f(su, sv),
-                            vertices);
+    BuildGUITextureVertices(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, borderScale, texel,
+                            Vector2f(su, sv), vertices);
     std::memcpy(chunk.vertexPointer, vertices, sizeof(GUIVertex) * vertexCount);
     if (sliced)
         std::memcpy(chunk.indexPointer, kGUINineSliceIndices, sizeof(kGUINineSliceIndices));
@@ -280,8 +280,9 @@ void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourc
     const int32_t passCount = used.GetPassCount();
     if (pass >= passCount)
     {
-        ErrorStringObject(Format("Invalid pass number (%d) for Graphics.DrawTexture. Material=%s, npasses=%d", pass, used.GetName(), passCount),
-                          used.GetInstanceID());
+        ErrorStringObject(
+            Format("Invalid pass number (%d) for Graphics.DrawTexture. Material=%s, npasses=%d", pass, used.GetName(), passCount),
+            used.GetInstanceID());
         return;
     }
     Shader* shader = used.GetShader();
@@ -306,12 +307,12 @@ void DrawGUITextureDefaultSourceRect(const Rectf& screenRect, Object* texture, C
 void DrawGUITextureWithBorders(const Rectf& screenRect, Object* texture, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
                                int32_t bottomBorder, ColorRGBA32 color, Material* material, int32_t pass)
 {
-    DrawGUITexture(screenRect, texture, Rectf{0.0f, 0.0f, 1.0f, 1.0f}, leftBorder, rightBorder, topBorder, bottomBorder, color, 1.0f, material,
-                   pass);
+    DrawGUITexture(screenRect, texture, Rectf{0.0f, 0.0f, 1.0f, 1.0f}, leftBorder, rightBorder, topBorder, bottomBorder, color, 1.0f,
+                   material, pass);
 }
 
-void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
-                    int32_t bottomBorder, ColorRGBA32 color, Material* material, int32_t pass)
+void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                    int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Material* material, int32_t pass)
 {
     DrawGUITexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, 1.0f, material, pass);
 }

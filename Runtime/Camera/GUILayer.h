@@ -82,8 +82,8 @@ static_assert(sizeof(GUIVertex) == 24);
 
 // The 4 vertices of a plain quad, or the 16 of a nine-slice (4 x 4, row by
 // row) when a border is set; returns the count.
-uint32_t BuildGUITextureVertices(const Rectf& screenRect, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
-                                 int32_t bottomBorder, ColorRGBA32 color, float borderScale, const Vector2f& texelSize,
+uint32_t BuildGUITextureVertices(const Rectf& screenRect, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                                 int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, float borderScale, const Vector2f& texelSize,
                                  const Vector2f& coordinateScale, GUIVertex out[16]);
 // The 54 indices of the nine-slice grid.
 const uint16_t* GetGUINineSliceIndices();
@@ -91,12 +91,12 @@ const uint16_t* GetGUINineSliceIndices();
 // Draws one textured screen rectangle, a nine-slice when a border is set,
 // with each pass of the material (the default GUI material when null), or
 // only the given one when pass is not negative.
-void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
-                    int32_t bottomBorder, ColorRGBA32 color, float borderScale, Material* material, int32_t pass);
+void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                    int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, float borderScale, Material* material, int32_t pass);
 void DrawGUITextureDefaultSourceRect(const Rectf& screenRect, Object* texture, ColorRGBA32 color, Material* material, int32_t pass);
 void DrawGUITextureWithBorders(const Rectf& screenRect, Object* texture, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
                                int32_t bottomBorder, ColorRGBA32 color, Material* material, int32_t pass);
-void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder, int32_t topBorder,
-                    int32_t bottomBorder, ColorRGBA32 color, Material* material, int32_t pass);
+void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                    int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Material* material, int32_t pass);
 // The material made from "Hidden/Internal-GUITexture" on first use.
 Material* GetDefaultGUIMaterial();

@@ -38,12 +38,13 @@ IntermediateRenderer::~IntermediateRenderer()
     ReleaseAndClear(m_Data.propertyOverrides);
 }
 
-void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds, InstanceID material, int32_t layer, int32_t castShadows,
-                                      bool receiveShadows)
+void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds, InstanceID material, int32_t layer,
+                                      int32_t castShadows, bool receiveShadows)
 {
     m_Material = material;
     m_Layer = layer >= 0 && layer <= 31 ? layer : 0;
-    m_Data.flags = (m_Data.flags & ~uint32_t(0xFC0)) | ((uint32_t(castShadows) & 3) << 6) | (receiveShadows ? uint32_t(kRendererReceiveShadows) : 0u);
+    m_Data.flags =
+        (m_Data.flags & ~uint32_t(0xFC0)) | ((uint32_t(castShadows) & 3) << 6) | (receiveShadows ? uint32_t(kRendererReceiveShadows) : 0u);
     m_WorldMatrix = matrix;
     m_TransformType = static_cast<int32_t>(ClassifyMatrixScale(matrix, 0.00001f));
     m_LocalBounds = localBounds;
@@ -91,7 +92,9 @@ void AssetUserList::ReleaseUsers()
     }
 }
 
-CanvasBatchIntermediateRenderer::CanvasBatchIntermediateRenderer() : IntermediateRenderer(kRendererCanvasBatchIntermediate) {}
+CanvasBatchIntermediateRenderer::CanvasBatchIntermediateRenderer() : IntermediateRenderer(kRendererCanvasBatchIntermediate)
+{
+}
 
 void* CanvasBatchIntermediateRenderer::operator new(size_t size)
 {
@@ -106,8 +109,9 @@ void CanvasBatchIntermediateRenderer::operator delete(void* pointer) noexcept
 CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(AssetUserList* owner, SharedGfxBuffer* vertexBuffer,
                                                                          VertexDeclaration* declaration, int32_t vertexStride,
                                                                          SharedGfxBuffer* indexBuffer, const Matrix4x4f& matrix,
-                                                                         int32_t canvasBatchOrder, const AABB& localBounds, InstanceID material,
-                                                                         int32_t layer, int32_t castShadows, bool receiveShadows, Camera* camera)
+                                                                         int32_t canvasBatchOrder, const AABB& localBounds,
+                                                                         InstanceID material, int32_t layer, int32_t castShadows,
+                                                                         bool receiveShadows, Camera* camera)
 {
     CanvasBatchIntermediateRenderer* renderer = new CanvasBatchIntermediateRenderer();
     if (owner != nullptr)
@@ -157,7 +161,8 @@ uint32_t CanvasBatchIntermediateRenderer::FillRenderNode(RenderNode* nodes, cons
     RenderNode& node = nodes[index];
     const uint32_t count = static_cast<uint32_t>(m_SubBatches.size());
     auto* data = static_cast<CanvasBatchDrawData*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasBatchDrawData)));
-    auto* copies = data != nullptr ? static_cast<CanvasSubBatch*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasSubBatch) * count)) : nullptr;
+    auto* copies =
+        data != nullptr ? static_cast<CanvasSubBatch*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasSubBatch) * count)) : nullptr;
     if (copies == nullptr)
         return uint32_t(-1);
     node.perClassData = data;

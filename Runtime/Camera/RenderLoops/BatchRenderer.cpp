@@ -40,7 +40,8 @@ uint8_t BatchingModeOf(const Shader* shader)
     const Quenlar::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
     if (parsed == nullptr)
         return kShaderBatchingAllowed;
-    return parsed->m_DisableBatching == 1 || parsed->m_DisableBatching == 2 ? uint8_t(parsed->m_DisableBatching) : uint8_t(kShaderBatchingAllowed);
+    return parsed->m_DisableBatching == 1 || parsed->m_DisableBatching == 2 ? uint8_t(parsed->m_DisableBatching)
+                                                                            : uint8_t(kShaderBatchingAllowed);
 }
 } // namespace
 

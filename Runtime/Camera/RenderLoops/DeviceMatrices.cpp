@@ -67,7 +67,8 @@ void SetupCustomRenderPathMaterial(const PPtr<Shader>& shaderReference, Material
     const Quenlar::SubShader* active = parsed != nullptr && parsed->GetSubShaderCount() != 0 ? parsed->GetActiveSubShader() : nullptr;
     if (active == nullptr || active->m_PassCount < minimumPassCount)
     {
-        ErrorStringObject(Format("This custom render path shader needs to have at least %i passes.", minimumPassCount), shader->GetInstanceID());
+        ErrorStringObject(Format("This custom render path shader needs to have at least %i passes.", minimumPassCount),
+                          shader->GetInstanceID());
         return;
     }
     if (slot == nullptr)

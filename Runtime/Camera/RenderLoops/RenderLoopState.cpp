@@ -34,7 +34,8 @@ void BindLightmapTexture(GfxDevice& device, int32_t slot, uint32_t textureID)
     record.declaredDimension = builtin.declaredDimension;
     record.bindingFlags = builtin.bindingFlags;
     record.defaultTexture = builtin.defaultTextureID;
-    BuiltinTextureParam::Set(record, static_cast<int32_t>(textureID), 2, 0, static_cast<int32_t>(FastPropertyName::kTextureTag | uint32_t(slot)));
+    BuiltinTextureParam::Set(record, static_cast<int32_t>(textureID), 2, 0,
+                             static_cast<int32_t>(FastPropertyName::kTextureTag | uint32_t(slot)));
     builtin.textureID = static_cast<TextureID>(record.textureID);
     builtin.dimension = record.dimension;
     builtin.bindingFlags = record.bindingFlags;
@@ -119,8 +120,8 @@ void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynam
     properties.SetVector(names.dynamicLightmapHDR.index, {dynamicDecode.x, dynamicDecode.y, dynamicDecode.z, dynamicDecode.w}, 0);
 }
 
-void SetLightPassKeywordBits(ShaderPassContext& context, int32_t lightType, int32_t shadowType, int32_t screenShadowMode, bool alternativeType,
-                             bool softShadowsAllowed)
+void SetLightPassKeywordBits(ShaderPassContext& context, int32_t lightType, int32_t shadowType, int32_t screenShadowMode,
+                             bool alternativeType, bool softShadowsAllowed)
 {
     SetRenderLoopKeywordBit(context, kKeywordSoftShadows, shadowType == 2 && softShadowsAllowed);
     SetRenderLoopKeywordBit(context, kKeywordScreenShadows, screenShadowMode == 1 && shadowType != 0 && lightType == 1);

@@ -56,8 +56,8 @@ int32_t FindReplacementSubShaderByTagValue(Shader& shader, Shader& replacementSh
 // lightmap keyword bits. Null data is an engine without lightmaps.
 void SetLightmapBuiltins(const SharedLightmapSettingsData* data, uint16_t staticIndex, int16_t dynamicIndex, ShaderPassContext& context);
 void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynamicDecode, ShaderPropertySheet& properties);
-void SetLightPassKeywordBits(ShaderPassContext& context, int32_t lightType, int32_t shadowType, int32_t screenShadowMode, bool alternativeType,
-                             bool softShadowsAllowed);
+void SetLightPassKeywordBits(ShaderPassContext& context, int32_t lightType, int32_t shadowType, int32_t screenShadowMode,
+                             bool alternativeType, bool softShadowsAllowed);
 
 // The current quality level's and device's answers.
 bool IsSoftVegetationEnabled();

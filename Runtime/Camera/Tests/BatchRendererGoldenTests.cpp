@@ -171,7 +171,8 @@ protected:
         for (int32_t i = 0; i < kBatchGoldenNodes; ++i)
         {
             m_Colors[size_t(i)] = ColorRGBA32(uint8_t(25 * (i % 10) + 20), uint8_t(25 * (i / 10) + 20), uint8_t(255 - 2 * i), 255);
-            BatchTestNodes::MakeNode(m_Nodes[size_t(i)], -0.95f + 0.19f * float(i % 10), -0.95f + 0.19f * float(i / 10), &m_Colors[size_t(i)]);
+            BatchTestNodes::MakeNode(m_Nodes[size_t(i)], -0.95f + 0.19f * float(i % 10), -0.95f + 0.19f * float(i / 10),
+                                     &m_Colors[size_t(i)]);
         }
     }
     void TearDown() override

@@ -144,10 +144,10 @@ TEST_F(GUILayerTest, ElementsDrawLowestZFirstAndHitHighestZ)
         InstanceID hit;
     };
     const Case cases[] = {
-        {60.0f, 60.0f, front}, {10.0f, 10.0f, lower},   // equal z: the lower instance identifier
+        {60.0f, 60.0f, front},  {10.0f, 10.0f, lower},  // equal z: the lower instance identifier
         {150.0f, 60.0f, lower}, {149.9f, 60.0f, front}, // the front's right edge excluded
-        {500.0f, 500.0f, 0},                           // only the layer-2 element is there
-        {1024.0f, 10.0f, 0},                           // viewport x 1.0
+        {500.0f, 500.0f, 0},                            // only the layer-2 element is there
+        {1024.0f, 10.0f, 0},                            // viewport x 1.0
         {-1.0f, 10.0f, 0},
     };
     for (const Case& c : cases)
@@ -242,8 +242,8 @@ TEST_F(GUILayerTest, DrawGUITextureMessages)
     const int32_t passes = material->GetPassCount();
     const int64_t draws = m_Device->GetCallCount(GfxDeviceCall::DrawBuffers);
     DrawGUITextureWithBorders(Rectf{0.0f, 0.0f, 16.0f, 16.0f}, &texture, 4, 4, 4, 4, ColorRGBA32(), material, passes);
-    const std::string expected = "Invalid pass number (" + std::to_string(passes) + ") for Graphics.DrawTexture. Material=" +
-                                 material->GetName() + ", npasses=" + std::to_string(passes);
+    const std::string expected = "Invalid pass number (" + std::to_string(passes) +
+                                 ") for Graphics.DrawTexture. Material=" + material->GetName() + ", npasses=" + std::to_string(passes);
     EXPECT_EQ(LogCapture::Count(expected), 1) << LogCapture::AllText();
     EXPECT_EQ(m_Device->GetCallCount(GfxDeviceCall::DrawBuffers), draws);
 }

@@ -154,8 +154,9 @@ TEST_F(IntermediateRendererTest, TheNodeDrawsEachRangeAfterItsSheetAndKeepsItsRe
     const uint32_t channels = 0x85;
     m_Device->events.clear();
     node.singleDraw(queue.GetNodes(), 0, &channels, 0);
-    const std::vector<std::string> expected = {"sheet 1.000000", "draw 0 stride 24 channels 133",  "sheet 2.000000",
-                                               "draw 6 stride 24 channels 133", "sheet 3.000000", "draw 12 stride 24 channels 133"};
+    const std::vector<std::string> expected = {"sheet 1.000000", "draw 0 stride 24 channels 133",
+                                               "sheet 2.000000", "draw 6 stride 24 channels 133",
+                                               "sheet 3.000000", "draw 12 stride 24 channels 133"};
     EXPECT_EQ(m_Device->events, expected);
 
     // The renderer goes first; the node's references keep everything alive.

@@ -353,8 +353,11 @@ TEST_F(BatchRendererTest, ConstructionAndLODFade)
         bool percentage, crossfade;
         float x, y;
     };
-    const Case cases[] = {{-0.0f, false, false, 0.0f, 0.0f}, {0.0f, false, false, 0.0f, 0.0f}, {-0.5f, true, false, 0.5f, 0.5f},
-                          {0.99f, false, true, 0.99f, 15.0f / 16.0f}, {1.0f, false, true, 1.0f, 15.0f / 16.0f}};
+    const Case cases[] = {{-0.0f, false, false, 0.0f, 0.0f},
+                          {0.0f, false, false, 0.0f, 0.0f},
+                          {-0.5f, true, false, 0.5f, 0.5f},
+                          {0.99f, false, true, 0.99f, 15.0f / 16.0f},
+                          {1.0f, false, true, 1.0f, 15.0f / 16.0f}};
     for (const Case& c : cases)
     {
         m_Context.keywords.Enable(22);
