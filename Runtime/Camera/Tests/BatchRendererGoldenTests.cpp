@@ -10,24 +10,14 @@
 // and versions.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "Platform/EAGL/PNGImage.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Curves/Color.h"
-#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
-#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
-#include "Runtime/GfxDevice/Geometry/VertexChannels.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -35,10 +25,9 @@
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "cmake/TestMain/TestEnvironment.h"
-#include "tools/ShaderBake/ShaderBake.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
-#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
@@ -60,75 +49,11 @@ protected:
 };
 const ::testing::Environment* const s_BatchGoldenClasses = KORVA_TEST_ENVIRONMENT(new BatchGoldenClasses);
 
-std::vector<uint8_t> ReadBatchGoldenFile(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 int32_t BatchGoldenProperty(const char* name)
 {
     FastPropertyName property;
     property.Init(name);
     return property.index;
-}
-
-EAGL::Image TopDown(const std::vector<uint8_t>& bottomUp)
-{
-    EAGL::Image image;
-    image.width = kBatchGoldenSide;
-    image.height = kBatchGoldenSide;
-    image.pixels.resize(bottomUp.size());
-    const size_t row = static_cast<size_t>(kBatchGoldenSide) * 4;
-    for (int32_t y = 0; y < kBatchGoldenSide; ++y)
-        std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row,
-                    bottomUp.data() + static_cast<size_t>(kBatchGoldenSide - 1 - y) * row, row);
-    return image;
-}
-
-// The frame against Golden/batch/<name>.png.
-void ExpectBatchGolden(const std::vector<uint8_t>& bottomUp, const char* name)
-{
-    ASSERT_EQ(bottomUp.size(), static_cast<size_t>(kBatchGoldenSide) * kBatchGoldenSide * 4);
-    const EAGL::Image image = TopDown(bottomUp);
-    const GraphicsCaps& caps = *GetGraphicsCaps();
-    const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
-    const std::string goldenPath = std::string(KORVA_BATCH_GOLDEN_DIR) + "/" + name + ".png";
-    EAGL::Image golden;
-    EAGL::PNGText goldenText;
-    std::string error;
-    const bool haveGolden = EAGL::ReadPNGFile(goldenPath, golden, goldenText, error);
-    int32_t different = 0;
-    EAGL::Image difference = image;
-    const bool sameSize = haveGolden && golden.pixels.size() == image.pixels.size();
-    for (size_t i = 0; i < image.pixels.size(); i += 4)
-    {
-        const bool differs = !sameSize || std::memcmp(&image.pixels[i], &golden.pixels[i], 4) != 0;
-        different += differs ? 1 : 0;
-        const uint8_t mark[4] = {uint8_t(differs ? 255 : 0), 0, 0, 255};
-        std::memcpy(&difference.pixels[i], mark, 4);
-    }
-    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-    {
-        ::mkdir(KORVA_BATCH_GOLDEN_DIR, 0755);
-        std::printf("%s.png: %d pixels changed\n", name, different);
-        ASSERT_TRUE(EAGL::WritePNGFile(goldenPath, image, text, error)) << error;
-        return;
-    }
-    ASSERT_TRUE(haveGolden) << error;
-    if (different == 0)
-        return;
-    ::mkdir(KORVA_BATCH_FAILURE_DIR, 0755);
-    const std::string failurePath = std::string(KORVA_BATCH_FAILURE_DIR) + "/" + name + ".png";
-    const std::string differencePath = std::string(KORVA_BATCH_FAILURE_DIR) + "/" + name + "-difference.png";
-    EAGL::WritePNGFile(failurePath, image, text, error);
-    EAGL::WritePNGFile(differencePath, difference, text, error);
-    std::string made;
-    for (const auto& entry : goldenText)
-        made += " " + entry.first + "=" + entry.second;
-    ADD_FAILURE() << name << ": " << different << " pixels differ; written to " << failurePath << " and " << differencePath
-                  << "\n  golden made with" << made << "\n  this frame with GL_RENDERER=" << caps.rendererString
-                  << " GL_VERSION=" << caps.driverVersionString;
 }
 
 class BatchRendererGolden : public ::testing::Test
@@ -138,22 +63,9 @@ protected:
     {
         ASSERT_TRUE(m_Environment.Start(kGLLevelES3, kBatchGoldenSide)) << m_Environment.Shell().GetLastError();
         ResetDynamicVBOFramesForTests();
-        std::vector<BakedShaderRecord> records;
         std::string error;
-        ASSERT_TRUE(ReadBakedShaderFile(ReadBatchGoldenFile(KORVA_BUILTIN_SHADER_FILE), records, error)) << error;
-        for (BakedShaderRecord& record : records)
-        {
-            if (record.m_ParsedForm.m_Name != "Hidden/Internal-Colored")
-                continue;
-            MemoryStream stream;
-            stream.Write(record);
-            m_Shader = NewTestObject<Shader>();
-            stream.Read(*m_Shader);
-            m_Shader->GetDependencies().clear();
-            m_Shader->AwakeAfterLoadThreaded();
-            m_Shader->AwakeAfterLoad(kDidLoadFromDisk);
-        }
-        ASSERT_NE(m_Shader, nullptr);
+        m_Shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-Colored", error);
+        ASSERT_NE(m_Shader, nullptr) << error;
         ASSERT_TRUE(m_Shader->IsSupported());
         // Both faces, no blending, no depth writes.
         m_Material = Material::CreateMaterial(m_Shader, 0);
@@ -217,7 +129,7 @@ TEST_F(BatchRendererGolden, OneHundredNodesDrawAsOneBatchAndEqualTheSingleDraws)
     const std::vector<uint8_t> batched = DrawFrame(setPasses, draws);
     EXPECT_EQ(setPasses, 1);
     EXPECT_EQ(draws, 1);
-    ExpectBatchGolden(batched, "batch-100-nodes");
+    ExpectGoldenFrame(batched, kBatchGoldenSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "batch-100-nodes");
 
     // A renderer type without batching: every node through its single draw.
     for (RenderNode& node : m_Nodes)
