@@ -113,7 +113,14 @@ class QualityOf : public QualityServices
 {
 public:
     const QualityLevelSettings& GetCurrentQualityLevel() override { return level; }
+    SharedLightmapSettingsData* AcquireSharedLightmapData() override
+    {
+        if (lightmaps != nullptr)
+            lightmaps->AddRef();
+        return lightmaps;
+    }
     QualityLevelSettings level;
+    SharedLightmapSettingsData* lightmaps = nullptr;
 };
 
 TEST_F(RenderLoopStateTest, QualityAnswers)
@@ -134,7 +141,20 @@ TEST_F(RenderLoopStateTest, QualityAnswers)
     EXPECT_FALSE(AreSoftShadowsAllowed(2, 10.0f));
     quality.level.shadowDistance = 0.0f;
     EXPECT_FALSE(AreShadowsPossible());
+
+    // The installed lightmap data reaches the bindings; the default has none.
+    EXPECT_EQ(GetQualityServices().AcquireSharedLightmapData(), nullptr);
+    quality.lightmaps = new SharedLightmapSettingsData();
+    const LightmapPair pair{31, 32};
+    quality.lightmaps->SetLightmaps(&pair, 1);
+    SharedLightmapSettingsData* held = GetQualityServices().AcquireSharedLightmapData();
+    EXPECT_EQ(held->GetRefCount(), 2);
+    SetLightmapBuiltins(held, 0, -1, m_Context);
+    EXPECT_EQ(Bound(kBuiltinTextureLightmap), 31u);
+    held->Release();
+    quality.lightmaps->Release();
     SetQualityServices(nullptr);
+    EXPECT_EQ(GetQualityServices().AcquireSharedLightmapData(), nullptr);
 }
 
 TEST_F(RenderLoopStateTest, SHConstantsPackTheProbe)
