@@ -155,16 +155,17 @@ uint32_t CanvasBatchIntermediateRenderer::FillRenderNode(RenderNode* nodes, cons
 {
     if (m_SubBatches.empty())
         return uint32_t(-1);
+    // The node data first: a refused chunk then leaves no node holding the
+    // references the base fill takes.
+    const uint32_t count = static_cast<uint32_t>(m_SubBatches.size());
+    auto* data = static_cast<CanvasBatchDrawData*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasBatchDrawData)));
+    auto* copies = data != nullptr ? static_cast<CanvasSubBatch*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasSubBatch) * count)) : nullptr;
+    if (copies == nullptr)
+        return uint32_t(-1);
     const uint32_t index = BaseRenderer::FillRenderNode(nodes, request);
     if (index == uint32_t(-1))
         return index;
     RenderNode& node = nodes[index];
-    const uint32_t count = static_cast<uint32_t>(m_SubBatches.size());
-    auto* data = static_cast<CanvasBatchDrawData*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasBatchDrawData)));
-    auto* copies =
-        data != nullptr ? static_cast<CanvasSubBatch*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasSubBatch) * count)) : nullptr;
-    if (copies == nullptr)
-        return uint32_t(-1);
     node.perClassData = data;
     node.canvasBatchOrder = static_cast<uint16_t>(m_CanvasBatchOrder);
     node.singleDraw = &CanvasBatchIntermediateRenderer::Draw;
