@@ -159,7 +159,8 @@ uint32_t CanvasBatchIntermediateRenderer::FillRenderNode(RenderNode* nodes, cons
     // references the base fill takes.
     const uint32_t count = static_cast<uint32_t>(m_SubBatches.size());
     auto* data = static_cast<CanvasBatchDrawData*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasBatchDrawData)));
-    auto* copies = data != nullptr ? static_cast<CanvasSubBatch*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasSubBatch) * count)) : nullptr;
+    auto* copies =
+        data != nullptr ? static_cast<CanvasSubBatch*>(AllocateRenderNodeData(*request.chunk, sizeof(CanvasSubBatch) * count)) : nullptr;
     if (copies == nullptr)
         return uint32_t(-1);
     const uint32_t index = BaseRenderer::FillRenderNode(nodes, request);
