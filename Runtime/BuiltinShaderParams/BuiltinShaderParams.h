@@ -16,10 +16,23 @@ constexpr int32_t kBuiltinTextureCount = 22;
 enum BuiltinVectorIndex : int32_t
 {
     kBuiltinVectorLightPosition0 = 8,
+    kBuiltinVectorWorldTransformParams = 37,
     kBuiltinVectorProjectionParams = 38,
+    kBuiltinVectorLODFade = 60,
+    kBuiltinVectorSHAr = 63,
+    kBuiltinVectorSHCount = 7,
+    kBuiltinVectorCameraWorldClipPlanes0 = 85,
     kBuiltinVectorBillboardNormal = 103,
     kBuiltinVectorBillboardTangent = 104,
     kBuiltinVectorBillboardCameraParams = 105,
+};
+enum BuiltinTextureIndex : int32_t
+{
+    kBuiltinTextureLightmap = 10,
+    kBuiltinTextureLightmapInd = 11,
+    kBuiltinTextureDynamicLightmap = 12,
+    kBuiltinTextureDynamicDirectionality = 13,
+    kBuiltinTextureDynamicNormal = 14,
 };
 enum BuiltinMatrixIndex : int32_t
 {

@@ -67,8 +67,11 @@ struct LightProbeSample
 };
 
 class RenderNodeQueue;
-using RenderNodeSingleDraw = void (*)(const RenderNode& node, int32_t subMesh);
-using RenderNodeBatchDraw = void (*)(const RenderNode* nodes, int32_t count);
+struct BatchDrawRecord;
+// Draw callbacks get the node array, the applied pass (its vertex channels)
+// and the node index with its subset, or the batch record.
+using RenderNodeSingleDraw = void (*)(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t subsetIndex);
+using RenderNodeBatchDraw = void (*)(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass);
 using RenderNodeCleanup = void (*)(RenderNodeQueue& queue, uint32_t index);
 
 // The data block that the base fill copies into a node as one piece.

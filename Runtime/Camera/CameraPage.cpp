@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Services/Physics.h"
 #include "Runtime/Services/Physics2D.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 namespace
 {
@@ -274,4 +276,18 @@ void CameraPage::OnRenderTextureReleased(Object& texture)
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->OnRenderTextureReleased(texture);
+}
+
+void CameraPage::DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                                int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Object* material, int32_t pass)
+{
+    Material* asMaterial =
+        material != nullptr && material->IsDerivedFrom(Material::GetClassRecordStatic()) ? static_cast<Material*>(material) : nullptr;
+    ::DrawGUITexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, asMaterial, pass);
+}
+
+Object* CameraPage::GUILayerHitTest(GUILayer& guiLayer, const Vector2f& screenPoint)
+{
+    GUIElement* element = GUILayer::HitTest(guiLayer, screenPoint);
+    return element != nullptr ? &element->GetElementObject() : nullptr;
 }

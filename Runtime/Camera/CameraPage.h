@@ -50,6 +50,11 @@ public:
     bool GetRenderingCameraViewport(int32_t viewport[4]) override;
     void OnRenderBuffersReleased(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void OnRenderTextureReleased(Object& texture) override;
+
+    // The GUI primitives.
+    void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
+                        int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Object* material, int32_t pass) override;
+    Object* GUILayerHitTest(GUILayer& guiLayer, const Vector2f& screenPoint) override;
 };
 
 // The module's one page.

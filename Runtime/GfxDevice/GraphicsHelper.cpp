@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Curves/Color.h"
@@ -144,6 +145,43 @@ DeviceMatricesState::~DeviceMatricesState()
     m_Device.SetProjectionMatrix(Matrix4x4f(m_Projection));
     m_Device.SetViewMatrix(Matrix4x4f(m_View));
     m_Device.SetWorldMatrix(Matrix4x4f(m_World));
+    UpdateCameraWorldClipPlanes(m_Device);
+}
+
+DeviceViewProjectionState::DeviceViewProjectionState(GfxDevice& device) : m_Device(device)
+{
+    std::memcpy(m_View, device.GetViewMatrix().GetPtr(), sizeof(m_View));
+    std::memcpy(m_Projection, device.GetProjectionMatrix().GetPtr(), sizeof(m_Projection));
+}
+
+DeviceViewProjectionState::~DeviceViewProjectionState()
+{
+    m_Device.SetProjectionMatrix(Matrix4x4f(m_Projection));
+    m_Device.SetViewMatrix(Matrix4x4f(m_View));
+    UpdateCameraWorldClipPlanes(m_Device);
+}
+
+void UpdateCameraWorldClipPlanes(GfxDevice& device)
+{
+    Matrix4x4f clip;
+    MultiplyMatrices4x4(&device.GetDeviceProjectionMatrix(), &device.GetViewMatrix(), &clip);
+    // Rows of the product: plane = row 3 +- row k (Gribb and Hartmann).
+    float row[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            row[r][c] = clip.Get(r, c);
+    for (int plane = 0; plane < 6; ++plane)
+    {
+        const float sign = (plane & 1) != 0 ? -1.0f : 1.0f;
+        const int axis = plane >> 1;
+        float p[4];
+        for (int c = 0; c < 4; ++c)
+            p[c] = row[3][c] + sign * row[axis][c];
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const float scale = length > 0.0f ? 1.0f / length : 0.0f;
+        GfxDevice::BuiltinVector& out = device.GetBuiltinVector(kBuiltinVectorCameraWorldClipPlanes0 + plane);
+        out = {p[0] * scale, p[1] * scale, p[2] * scale, p[3] * scale};
+    }
 }
 
 void LoadFullScreenOrthoMatrix(GfxDevice& device, float zNear, float zFar)

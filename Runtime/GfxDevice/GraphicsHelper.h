@@ -55,6 +55,27 @@ private:
     float m_Projection[16];
 };
 
+// Saves the device's view and projection matrices and sets them back when it
+// goes; the world matrix is left at the identity that setting the view gives.
+class DeviceViewProjectionState
+{
+public:
+    explicit DeviceViewProjectionState(GfxDevice& device);
+    ~DeviceViewProjectionState();
+    DeviceViewProjectionState(const DeviceViewProjectionState&) = delete;
+    DeviceViewProjectionState& operator=(const DeviceViewProjectionState&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    float m_View[16];
+    float m_Projection[16];
+};
+
+// Writes the six frustum planes of the device's projection (as the device
+// uses it) times its view into the built-in camera clip-plane vectors: left,
+// right, bottom, top, near, far, each normalised (x, y, z, distance).
+void UpdateCameraWorldClipPlanes(GfxDevice& device);
+
 // An orthographic projection over the unit square with the planes, and an
 // identity view.
 void LoadFullScreenOrthoMatrix(GfxDevice& device, float zNear, float zFar);

@@ -4,6 +4,8 @@
 
 #include "Runtime/Math/Vector3.h"
 
+class SharedLightmapSettingsData;
+
 // The fields of one quality level that rendering reads. The defaults are the
 // "Fastest" level's.
 struct QualityLevelSettings
@@ -42,6 +44,9 @@ public:
     virtual const QualityLevelSettings& GetCurrentQualityLevel() { return m_DefaultLevel; }
     // A negative distance becomes 0.
     virtual void SetShadowDistance(float distance) { m_DefaultLevel.shadowDistance = distance < 0.0f ? 0.0f : distance; }
+    // The lightmap settings' snapshot with one reference for the caller, or
+    // null: no lightmaps (no pairs, no triples, directionality and mode 0).
+    virtual SharedLightmapSettingsData* AcquireSharedLightmapData() { return nullptr; }
 
 private:
     QualityLevelSettings m_DefaultLevel;

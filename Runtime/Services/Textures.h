@@ -34,6 +34,15 @@ public:
     virtual int32_t TextureGetDataHeight(Object& /*texture*/) { return 0; }
     // For a 2D texture 1/width and 1/height, or its stored values.
     virtual Vector2f TextureGetTexelSize(Object& /*texture*/) { return Vector2f(); }
+    // What GUI drawing asks to place a texture whose data is padded: the
+    // stored (GPU) size, mip levels, dimension (2 = 2D), usage mode (6 = data
+    // padded in a larger texture) and whether it draws unscaled at any size.
+    virtual int32_t TextureGetGPUWidth(Object& /*texture*/) { return 0; }
+    virtual int32_t TextureGetGPUHeight(Object& /*texture*/) { return 0; }
+    virtual bool TextureHasMipMap(Object& /*texture*/) { return false; }
+    virtual int32_t TextureGetDimension(Object& /*texture*/) { return 0; }
+    virtual int32_t TextureGetUsageMode(Object& /*texture*/) { return 0; }
+    virtual bool TextureIsNoScaling(Object& /*texture*/) { return false; }
     // False for invalid parameters. Scripts pass an image count of 1 and -1
     // for the value after it.
     virtual bool TextureInitTexture(Object& /*texture*/, int32_t /*width*/, int32_t /*height*/, int32_t /*format*/, bool /*mipmap*/,

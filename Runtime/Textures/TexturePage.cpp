@@ -49,6 +49,43 @@ Vector2f TexturePage::TextureGetTexelSize(Object& texture)
     return found != nullptr ? found->GetTexelSize() : Vector2f();
 }
 
+int32_t TexturePage::TextureGetGPUWidth(Object& texture)
+{
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetGPUWidth() : 0;
+}
+
+int32_t TexturePage::TextureGetGPUHeight(Object& texture)
+{
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetGPUHeight() : 0;
+}
+
+bool TexturePage::TextureHasMipMap(Object& texture)
+{
+    Texture* found = AsTexture(texture);
+    return found != nullptr && found->HasMipMap();
+}
+
+int32_t TexturePage::TextureGetDimension(Object& texture)
+{
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetDimension() : 0;
+}
+
+int32_t TexturePage::TextureGetUsageMode(Object& texture)
+{
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetUsageMode() : 0;
+}
+
+bool TexturePage::TextureIsNoScaling(Object& texture)
+{
+    // A texture that keeps a non-power-of-two size on the device is drawn unscaled.
+    Texture* found = AsTexture(texture);
+    return found != nullptr && found->SupportsNPOT();
+}
+
 bool TexturePage::TextureInitTexture(Object& texture, int32_t width, int32_t height, int32_t format, bool mipmap, int32_t imageCount,
                                      int32_t mipCount, intptr_t nativeTexture)
 {

@@ -15,6 +15,12 @@ public:
     int32_t TextureGetDataWidth(Object& texture) override;
     int32_t TextureGetDataHeight(Object& texture) override;
     Vector2f TextureGetTexelSize(Object& texture) override;
+    int32_t TextureGetGPUWidth(Object& texture) override;
+    int32_t TextureGetGPUHeight(Object& texture) override;
+    bool TextureHasMipMap(Object& texture) override;
+    int32_t TextureGetDimension(Object& texture) override;
+    int32_t TextureGetUsageMode(Object& texture) override;
+    bool TextureIsNoScaling(Object& texture) override;
     bool TextureInitTexture(Object& texture, int32_t width, int32_t height, int32_t format, bool mipmap, int32_t imageCount,
                             int32_t mipCount, intptr_t nativeTexture) override;
     int32_t TextureGetWrapMode(Object& texture) override;

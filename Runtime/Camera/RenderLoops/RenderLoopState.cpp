@@ -1,0 +1,159 @@
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
+
+#include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Core/BuiltinTextureParam.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/SharedLightmapSettingsData.h"
+
+namespace
+{
+void SetRenderLoopKeywordBit(ShaderPassContext& context, uint64_t bit, bool on)
+{
+    if (on)
+        context.keywords.words[0] |= bit;
+    else
+        context.keywords.words[0] &= ~bit;
+}
+
+// A 2D texture bound into a built-in slot; texture 0 is the empty binding.
+void BindLightmapTexture(GfxDevice& device, int32_t slot, uint32_t textureID)
+{
+    GfxDevice::BuiltinTexture& builtin = device.GetBuiltinTexture(slot);
+    ShaderTextureProperty record;
+    record.textureID = static_cast<int32_t>(builtin.textureID);
+    record.dimension = builtin.dimension;
+    record.declaredDimension = builtin.declaredDimension;
+    record.bindingFlags = builtin.bindingFlags;
+    record.defaultTexture = builtin.defaultTextureID;
+    BuiltinTextureParam::Set(record, static_cast<int32_t>(textureID), 2, 0,
+                             static_cast<int32_t>(FastPropertyName::kTextureTag | uint32_t(slot)));
+    builtin.textureID = static_cast<TextureID>(record.textureID);
+    builtin.dimension = record.dimension;
+    builtin.bindingFlags = record.bindingFlags;
+}
+} // namespace
+
+void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)
+{
+    GetGfxDevice().SetWorldMatrixAndType(matrix, transformType);
+}
+
+int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const Material* material)
+{
+    if (replacement.replacementShader == nullptr)
+        return shader.GetActiveSubShaderIndex();
+    int32_t value = -1;
+    if (material != nullptr && replacement.tag >= 0)
+    {
+        if (const SharedMaterialData* data = material->GetSharedMaterialData())
+        {
+            const SortedTagList::Tag* found = data->tags.Find(replacement.tag);
+            if (found != data->tags.end())
+                value = found->value;
+        }
+    }
+    return FindReplacementSubShaderByTagValue(shader, *replacement.replacementShader, replacement.tag, value);
+}
+
+int32_t FindReplacementSubShaderByTagValue(Shader& shader, Shader& replacementShader, int32_t tag, int32_t value)
+{
+    if (tag < 0)
+        return 0;
+    if (value < 0)
+    {
+        value = Shader::GetTag(shader.GetParsedShader(), tag, true);
+        if (value < 0)
+            return -1;
+    }
+    return replacementShader.FindSubShaderByTag(tag, value);
+}
+
+void SetLightmapBuiltins(const SharedLightmapSettingsData* data, uint16_t staticIndex, int16_t dynamicIndex, ShaderPassContext& context)
+{
+    const int32_t mode = data != nullptr ? data->lightmapsMode : 0;
+    const int32_t directionality = data != nullptr ? data->directionalityMode : 0;
+    const bool noLightmaps = staticIndex >= kNoStaticLightmap && dynamicIndex == -1;
+    const bool directional = !noLightmaps && mode != 2;
+    SetRenderLoopKeywordBit(context, kKeywordDirectionalLightmapNormals, directional && directionality == 2);
+    SetRenderLoopKeywordBit(context, kKeywordDirectionalLightmap, directional && directionality == 1);
+
+    GfxDevice& device = GetGfxDevice();
+    SetRenderLoopKeywordBit(context, kKeywordLightmapOn, staticIndex < kNoStaticLightmap);
+    if (staticIndex < kNoStaticLightmap)
+    {
+        LightmapPair pair;
+        if (data != nullptr && staticIndex < data->GetLightmapCount())
+            pair = data->GetLightmaps()[staticIndex];
+        BindLightmapTexture(device, kBuiltinTextureLightmap, pair.lightmap);
+        BindLightmapTexture(device, kBuiltinTextureLightmapInd, pair.directional);
+    }
+
+    SetRenderLoopKeywordBit(context, kKeywordDynamicLightmapOn, dynamicIndex != -1);
+    if (dynamicIndex != -1)
+    {
+        DynamicLightmapTriple triple;
+        // The index is 16-bit: a negative one other than -1 lies beyond any array.
+        const uint32_t index = static_cast<uint16_t>(dynamicIndex);
+        if (data != nullptr && index < data->GetDynamicLightmapCount())
+            triple = data->GetDynamicLightmaps()[index];
+        BindLightmapTexture(device, kBuiltinTextureDynamicLightmap, triple.lightmap);
+        if (directionality != 0)
+            BindLightmapTexture(device, kBuiltinTextureDynamicDirectionality, triple.directionality);
+        if (directionality == 2)
+            BindLightmapTexture(device, kBuiltinTextureDynamicNormal, triple.normal);
+    }
+}
+
+void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynamicDecode, ShaderPropertySheet& properties)
+{
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    properties.SetVector(names.lightmapHDR.index, {staticDecode.x, staticDecode.y, staticDecode.z, staticDecode.w}, 0);
+    properties.SetVector(names.dynamicLightmapHDR.index, {dynamicDecode.x, dynamicDecode.y, dynamicDecode.z, dynamicDecode.w}, 0);
+}
+
+void SetLightPassKeywordBits(ShaderPassContext& context, int32_t lightType, int32_t shadowType, int32_t screenShadowMode,
+                             bool alternativeType, bool softShadowsAllowed)
+{
+    SetRenderLoopKeywordBit(context, kKeywordSoftShadows, shadowType == 2 && softShadowsAllowed);
+    SetRenderLoopKeywordBit(context, kKeywordScreenShadows, screenShadowMode == 1 && shadowType != 0 && lightType == 1);
+    uint64_t typeBit = kKeywordLightTypeSpot;
+    if (alternativeType)
+        typeBit = kKeywordLightTypeAlternative;
+    else if (lightType == 2)
+        typeBit = kKeywordLightTypePoint;
+    context.keywords.words[0] = (context.keywords.words[0] & ~uint64_t(kKeywordLightTypeMask)) | typeBit;
+}
+
+bool IsSoftVegetationEnabled()
+{
+    return GetQualityServices().GetCurrentQualityLevel().softVegetation;
+}
+
+bool AreShadowsPossible()
+{
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const QualityLevelSettings& quality = GetQualityServices().GetCurrentQualityLevel();
+    return caps.hasNativeShadowMap && caps.hasShadowComparisonSampling && caps.hasRenderTextureDepthSampling && quality.shadows != 0 &&
+           quality.shadowDistance > 0.0f;
+}
+
+bool AreSoftShadowsAllowed(int32_t qualityShadows, float shadowDistance)
+{
+    return !GetGraphicsCaps()->usesLimitedShadows && qualityShadows > 1 && shadowDistance > 0.0f;
+}
+
+int32_t GetLightShadowResolution(int32_t lightShadowResolution)
+{
+    if (lightShadowResolution != -1)
+        return lightShadowResolution;
+    return GetQualityServices().GetCurrentQualityLevel().shadowResolution;
+}
