@@ -163,7 +163,8 @@ void ScheduleWWWWait(WWW* request, DelayedCallback continueFunction, Object* obj
             cleanupFunction(userData);
         return;
     }
-    auto* record = KORVA_NEW(WWWWaitRecord, MemLabel::WebRequest, WWWWaitRecord{request, continueFunction, object, userData, cleanupFunction});
+    auto* record =
+        KORVA_NEW(WWWWaitRecord, MemLabel::WebRequest, WWWWaitRecord{request, continueFunction, object, userData, cleanupFunction});
     if (request != nullptr)
         request->Retain();
     const InstanceID id = object != nullptr ? object->GetInstanceID() : 0;

@@ -95,6 +95,10 @@ uint32_t DownloadHandlerBuffer::ReceiveData(const void* bytes, uint32_t length)
 void DownloadHandlerBuffer::SetAnnouncedLength(uint64_t length)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    // Every data call repeats the length: only a new one reserves, else the
+    // body would be moved on every chunk.
+    if (length == m_Announced)
+        return;
     m_Announced = length;
     ReserveBody(std::min(length, m_Body.size() + kMaxReserveAhead));
 }

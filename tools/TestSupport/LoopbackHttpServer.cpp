@@ -322,6 +322,8 @@ void LoopbackHttpServer::Serve(int connection)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.pauseMilliseconds));
         open = LoopbackSendAll(connection, piece.data(), piece.size());
     }
+    if (!open)
+        ++m_CutShort;
     shutdown(connection, SHUT_WR);
     close(connection);
 }

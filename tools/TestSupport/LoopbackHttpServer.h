@@ -66,6 +66,8 @@ public:
     void ClearRequests();
     // The most requests handled at one time since the start.
     int GetPeakConcurrent() const { return m_Peak.load(); }
+    // Answers whose client closed the connection before their last byte.
+    int GetAnswersCutShort() const { return m_CutShort.load(); }
 
     // The bytes a response goes out as (for HEAD: no body bytes).
     static std::string Serialize(const LoopbackResponse& response);
@@ -93,4 +95,5 @@ private:
     std::list<std::unique_ptr<Connection>> m_Connections;
     std::atomic<int> m_Active{0};
     std::atomic<int> m_Peak{0};
+    std::atomic<int> m_CutShort{0};
 };

@@ -86,9 +86,9 @@ TEST(StatusHelper, ClassifiesStatusCodes)
         bool final, redirect, error;
     };
     const Row rows[] = {
-        {100, false, false, false}, {101, false, false, false}, {200, true, false, false}, {300, false, true, false},
-        {301, false, true, false},  {302, false, true, false},  {303, false, true, false}, {304, true, false, false},
-        {305, false, true, false},  {307, false, true, false},  {308, true, false, false}, {404, true, false, true},
+        {100, false, false, false}, {101, false, false, false},  {200, true, false, false}, {300, false, true, false},
+        {301, false, true, false},  {302, false, true, false},   {303, false, true, false}, {304, true, false, false},
+        {305, false, true, false},  {307, false, true, false},   {308, true, false, false}, {404, true, false, true},
         {500, true, false, true},   {-1009, true, false, false},
     };
     for (const Row& row : rows)
@@ -133,8 +133,13 @@ TEST(DownloadHandler, AnnouncedLengthReservesAtMostOneMebibyteAhead)
     buffer->ReceiveContentLength(uint64_t(4) << 30);
     EXPECT_EQ(buffer->GetCapacity(), DownloadHandlerBuffer::kMaxReserveAhead);
     const std::vector<uint8_t> chunk(16384, 1);
+    // Each data call repeats the length, as the transfer's do; growth still
+    // doubles rather than moving the body on every chunk.
     for (int i = 0; i < 128; ++i)
+    {
+        buffer->ReceiveContentLength(uint64_t(4) << 30);
         buffer->ReceiveData(chunk.data(), static_cast<uint32_t>(chunk.size()));
+    }
     EXPECT_EQ(buffer->GetSize(), 2u << 20);
     EXPECT_EQ(buffer->GetCapacity(), 2u << 20);
     EXPECT_LT(GetWebRequestBodyBytesPeak() - before, 3u << 20);
