@@ -111,6 +111,7 @@ public:
     void NoteDataReceived(uint64_t size);
     void SetUploadProgress(double progress) { m_UploadProgress.store(progress, std::memory_order_release); }
     iPhoneWWWConnection& GetConnection() { return m_Connection; }
+    iPhoneWWWDownloadBuffer& GetDownloadBuffer() { return *m_Download; }
 
 protected:
     ~iPhoneWWW() override;
