@@ -40,6 +40,7 @@ struct LoopbackResponse
     bool chunked = false;      // Transfer-Encoding: chunked, no length
     bool withLength = true;    // Content-Length (unless chunked)
     size_t writeSize = 0;      // bytes per write; 0 the whole body at once
+    size_t firstWriteSize = 0; // bytes of the first write; 0 as the others
     int pauseMilliseconds = 0; // before each write, for slow bodies
     int holdMilliseconds = 0;  // before the head, to hold a connection open
     bool headOnly = false;     // HEAD: the length of the body, no bytes
