@@ -105,7 +105,7 @@ public:
     bool IsDownloadDone() override;
     int64_t GetStatusCode() override { return m_Status.GetStatusCode(); }
     virtual void FeedBundleStream(bool complete) { WWW::FeedBundleStream(complete); }
-    virtual uint64_t GetExpectedLength();
+    uint64_t GetExpectedLength() override;
 
     // The download buffer's calls on the transfer's thread.
     void NoteDataReceived(uint64_t size);

@@ -84,8 +84,10 @@ public:
     void FeedBundleStream(bool complete);
     uint64_t GetBundleExpectedSize();
 
-    // The status code of the answer (or the transport's error code).
+    // The status code of the answer (or the transport's error code), and
+    // the length the answer announced (0 for none).
     virtual int64_t GetStatusCode() = 0;
+    virtual uint64_t GetExpectedLength() = 0;
 
     // Body bytes beyond the limit cancel the transfer and fail the request
     // with "Response body too large"; unlimited by default.

@@ -16,6 +16,7 @@
 #include "Classes/Korva/iPhoneWWW.h"
 #include "Runtime/Services/WebTransport.h"
 #include "Runtime/WebRequest/WWW.h"
+#include "Runtime/WebRequest/WWWAudioDownload.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "tools/TestSupport/LoopbackHttpServer.h"
 
@@ -330,6 +331,50 @@ TEST_F(WebRequestLoopback, ABodyBeyondTheLimitFailsTheRequest)
     EXPECT_EQ(request->GetStatusCode(), 0);
     EXPECT_LE(request->GetSize(), kLimit);
     EXPECT_LE(GetWebRequestBodyBytesPeak() - before, kLimit + (2u << 20));
+    request->Release();
+}
+
+// A WAV of 100 16-bit mono samples, as a clip would download it.
+std::string SmallWav()
+{
+    auto word = [](uint32_t value, int bytes)
+    {
+        std::string text;
+        for (int i = 0; i < bytes; ++i)
+            text += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return text;
+    };
+    std::string samples;
+    for (int i = 0; i < 100; ++i)
+        samples += word(static_cast<uint32_t>(i * 300), 2);
+    return "RIFF" + word(36 + static_cast<uint32_t>(samples.size()), 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) +
+           word(22050, 4) + word(44100, 4) + word(2, 2) + word(16, 2) + "data" + word(static_cast<uint32_t>(samples.size()), 4) + samples;
+}
+
+TEST_F(WebRequestLoopback, AnAudioClipsDownloadReadsTheRequestThroughTheKitsFileCallbacks)
+{
+    LoopbackResponse clip;
+    clip.body = SmallWav();
+    clip.writeSize = 64;
+    server.Route("/clip.wav", clip);
+    WWW* request = Get("/clip.wav");
+    auto* download = new WWWAudioDownload(*request);
+    EXPECT_EQ(request->GetReferenceCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return download->IsDone(); }));
+    const char* name = reinterpret_cast<const char*>(static_cast<AudioDownload*>(download));
+    unsigned int size = 0;
+    void* handle = nullptr;
+    void* position = nullptr;
+    ASSERT_EQ(AudioDownloadOpen(name, 0, &size, &handle, &position), FMOD_OK);
+    EXPECT_EQ(size, clip.body.size());
+    std::string read(clip.body.size(), '\0');
+    unsigned int count = 0;
+    EXPECT_EQ(AudioDownloadRead(handle, read.data(), size, &count, position), FMOD_OK);
+    EXPECT_EQ(count, size);
+    EXPECT_EQ(read, clip.body);
+    EXPECT_EQ(AudioDownloadClose(handle, position), FMOD_OK);
+    delete download;
+    EXPECT_EQ(request->GetReferenceCount(), 1);
     request->Release();
 }
 } // namespace
