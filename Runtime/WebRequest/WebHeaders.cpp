@@ -1,13 +1,24 @@
 #include "Runtime/WebRequest/WebHeaders.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
+struct HeaderFoldTable
+{
+    unsigned char folded[256];
+    constexpr HeaderFoldTable() : folded()
+    {
+        for (int i = 0; i < 256; ++i)
+            folded[i] = static_cast<unsigned char>((i >= 'A' && i <= 'Z') ? i + ('a' - 'A') : i);
+    }
+};
+constexpr HeaderFoldTable kHeaderFold;
+
 unsigned char FoldHeaderByte(char c)
 {
-    auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+    return kHeaderFold.folded[static_cast<unsigned char>(c)];
 }
 
 bool IsHeaderSpace(char c)
@@ -34,18 +45,27 @@ bool HeaderNameLess::operator()(const EngineString& a, const EngineString& b) co
     return a.size() < b.size();
 }
 
-void AddResponseHeader(WWWHeaderMap& map, const EngineString& name, const EngineString& value, bool replace)
+namespace
 {
-    auto found = map.find(name);
-    if (found == map.end())
-        map.emplace(name, value);
-    else if (replace)
-        found->second = value;
+// The parse's own strings move into the map: one copy of each field.
+void AddHeaderField(WWWHeaderMap& map, EngineString&& name, EngineString&& value, bool replace)
+{
+    auto [found, inserted] = map.try_emplace(std::move(name), std::move(value));
+    if (inserted)
+        return;
+    if (replace)
+        found->second = std::move(value);
     else
     {
         found->second += ',';
         found->second += value;
     }
+}
+} // namespace
+
+void AddResponseHeader(WWWHeaderMap& map, const EngineString& name, const EngineString& value, bool replace)
+{
+    AddHeaderField(map, EngineString(name), EngineString(value), replace);
 }
 
 void ParseResponseHeaderText(WWWHeaderMap& map, const char* text)
@@ -86,9 +106,9 @@ void ParseHeaderLines(WWWHeaderMap& map, const char* text, size_t length)
             ++valueStart;
         EngineString name(text + start, colon - start);
         if (valueStart < lineEnd)
-            AddResponseHeader(map, name, EngineString(text + valueStart, lineEnd - valueStart), false);
+            AddHeaderField(map, std::move(name), EngineString(text + valueStart, lineEnd - valueStart), false);
         else
-            AddResponseHeader(map, name, EngineString(), true);
+            AddHeaderField(map, std::move(name), EngineString(), true);
         position = lineEnd;
         while (position < length && IsLineBreak(text[position]))
             ++position;
