@@ -130,6 +130,18 @@ protected:
         KorvaDestroyWebConnection(connection);
     }
 
+    // The streamed bundle loads with its asset names.
+    void ExpectBundleLoads(AssetBundleLoadFromStreamAsyncOperation& operation)
+    {
+        EXPECT_GT(RunPreloadFrames(operation), 0);
+        EXPECT_TRUE(RunPreloadFramesUntilIdle());
+        EXPECT_EQ(operation.GetResult(), 0u) << operation.GetErrorMessage().c_str();
+        auto* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation.GetBundleInstanceID()));
+        ASSERT_NE(bundle, nullptr);
+        m_Loaded.push_back(bundle->GetInstanceID());
+        EXPECT_FALSE(bundle->m_Container.empty());
+    }
+
     LoopbackResponse Served(std::string body)
     {
         LoopbackResponse response;
@@ -170,14 +182,7 @@ TEST_F(TransfersStreamTests, ABundleStreamsIntoTheCacheAndIsDoneAfterTheFrameSte
     EXPECT_FALSE(stream->IsLinked());
     EXPECT_EQ(CountAssetBundleStreams(), before);
 
-    AssetBundleLoadFromStreamAsyncOperation& operation = *stream->GetOperation();
-    EXPECT_GT(RunPreloadFrames(operation), 0);
-    EXPECT_TRUE(RunPreloadFramesUntilIdle());
-    EXPECT_EQ(operation.GetResult(), 0u) << operation.GetErrorMessage().c_str();
-    auto* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation.GetBundleInstanceID()));
-    ASSERT_NE(bundle, nullptr);
-    m_Loaded.push_back(bundle->GetInstanceID());
-    EXPECT_FALSE(bundle->m_Container.empty());
+    ExpectBundleLoads(*stream->GetOperation());
     stream->Release();
 }
 
@@ -259,14 +264,7 @@ TEST_F(TransfersStreamTests, AWebRequestStreamsAnArchiveWhoseFirstChunkIsShorter
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(request->GetError(), nullptr);
     EXPECT_TRUE(request->GetCached());
-    AssetBundleLoadFromStreamAsyncOperation& operation = *static_cast<WWWAssetBundleStream*>(stream)->GetOperation();
-    EXPECT_GT(RunPreloadFrames(operation), 0);
-    EXPECT_TRUE(RunPreloadFramesUntilIdle());
-    EXPECT_EQ(operation.GetResult(), 0u) << operation.GetErrorMessage().c_str();
-    auto* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation.GetBundleInstanceID()));
-    ASSERT_NE(bundle, nullptr);
-    m_Loaded.push_back(bundle->GetInstanceID());
-    EXPECT_FALSE(bundle->m_Container.empty());
+    ExpectBundleLoads(*static_cast<WWWAssetBundleStream*>(stream)->GetOperation());
     request->Release();
 
     LoopbackResponse slow = Served(m_Archive);

@@ -31,24 +31,18 @@ using behaviour_testing::EngineClass;
 using behaviour_testing::FixtureClass;
 using behaviour_testing::ManagedText;
 using behaviour_testing::RunFrame;
+using behaviour_testing::SetManagedField;
 using behaviour_testing::TakeJournal;
-
-void SetField(ScriptingObjectPtr object, const char* name, const void* value, size_t size)
-{
-    ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
-    ASSERT_NE(field, nullptr) << name;
-    std::memcpy(reinterpret_cast<char*>(object) + scripting_field_get_offset(field), value, size);
-}
 
 // A fixture Sequence "<label>" that yields the one item.
 ScriptingObjectPtr YieldingOnce(const char* label, ScriptingObjectPtr item)
 {
     ScriptingObjectPtr sequence = scripting_object_new(FixtureClass("Fixtures.Coroutines", "Sequence"));
     ScriptingStringPtr text = ManagedText(label);
-    SetField(sequence, "label", &text, sizeof(text));
+    SetManagedField(sequence, "label", &text, sizeof(text));
     ScriptingArrayPtr items = scripting_array_new(GetScriptingManager()->GetCoreLibraryClasses().object, sizeof(ScriptingObjectPtr), 1);
     *static_cast<ScriptingObjectPtr*>(GetScriptingArrayElementPtr(items, 0, sizeof(ScriptingObjectPtr))) = item;
-    SetField(sequence, "items", &items, sizeof(items));
+    SetManagedField(sequence, "items", &items, sizeof(items));
     return sequence;
 }
 
@@ -88,7 +82,7 @@ protected:
     static ScriptingObjectPtr Wrap(WWW* request)
     {
         ScriptingObjectPtr managed = scripting_object_new(EngineClass("WWW"));
-        SetField(managed, "m_Ptr", &request, sizeof(request));
+        SetManagedField(managed, "m_Ptr", &request, sizeof(request));
         return managed;
     }
 

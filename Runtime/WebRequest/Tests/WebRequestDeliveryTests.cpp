@@ -64,12 +64,7 @@ protected:
         m_Handler->ring.writePosition.store(write);
     }
 
-    void SetRefuseAt(int32_t chunk)
-    {
-        ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(m_Receiver), "refuseAt");
-        ASSERT_NE(field, nullptr);
-        std::memcpy(reinterpret_cast<char*>(m_Receiver) + scripting_field_get_offset(field), &chunk, sizeof(chunk));
-    }
+    void SetRefuseAt(int32_t chunk) { behaviour_testing::SetManagedField(m_Receiver, "refuseAt", &chunk, sizeof(chunk)); }
 
     uint8_t* m_Ring = nullptr;
     ScriptDownloadHandler* m_Handler = nullptr;
