@@ -341,6 +341,8 @@ iPhoneWWW::iPhoneWWW(const char* url, const uint8_t* body, int32_t bodyLength, c
 iPhoneWWW::~iPhoneWWW()
 {
     m_Connection.WaitAndCancel();
+    // A stream left unfinished would wait in the stream list until exit.
+    EndBundleStreamFeed();
     if (m_Upload != nullptr)
         m_Upload->Release();
     m_Download->Release();
@@ -381,13 +383,18 @@ void iPhoneWWW::UnlockPartialData()
     m_Download->Unlock();
 }
 
+void iPhoneWWW::EndBundleStreamFeed()
+{
+    // Called once no entry point can run: the stream's feed ends as an
+    // incomplete archive, so that a wait for the request ends too.
+    if (GetBundleStream() != nullptr && !m_Download->IsDone() && !m_StreamFeedEnded.exchange(true))
+        WWW::FeedBundleStream(true);
+}
+
 void iPhoneWWW::Cancel()
 {
     m_Connection.Abort();
-    // No entry point runs after the abort: the stream's feed ends here, as
-    // an incomplete archive, so that waiting for the request ends too.
-    if (GetBundleStream() != nullptr && !m_Download->IsDone())
-        WWW::FeedBundleStream(true);
+    EndBundleStreamFeed();
 }
 
 float iPhoneWWW::GetProgress()

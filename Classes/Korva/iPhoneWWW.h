@@ -117,6 +117,8 @@ protected:
     ~iPhoneWWW() override;
 
 private:
+    void EndBundleStreamFeed();
+
     iPhoneWWWUploadHandler* m_Upload = nullptr;
     iPhoneWWWDownloadBuffer* m_Download = nullptr;
     StatusHelper m_Status;
@@ -126,6 +128,7 @@ private:
     std::atomic<double> m_ETA{0.0};
     std::atomic<double> m_UploadProgress{0.0};
     std::atomic<bool> m_DataReceived{false};
+    std::atomic<bool> m_StreamFeedEnded{false};
     EngineString m_ErrorCopy;
 };
 

@@ -280,4 +280,15 @@ TEST_F(TransfersStreamTests, AWebRequestStreamsAnArchiveWhoseFirstChunkIsShorter
     const std::string error = cancelled->GetError();
     EXPECT_NE(error.find(" URL: " + m_Server.URL("/slow.bundle")), std::string::npos) << error;
     cancelled->Release();
+
+    // Released in the middle of the archive: its stream ends and leaves the
+    // list with the request rather than waiting there until exit.
+    const int before = CountAssetBundleStreams();
+    WWW* released = WWW::Create(m_Server.URL("/slow.bundle").c_str(), nullptr, 0, {}, false, 0, 0, 0);
+    while (released->GetBundleStream() == nullptr && !released->IsDownloadDone())
+        Thread::Sleep(0.002);
+    ASSERT_NE(released->GetBundleStream(), nullptr);
+    EXPECT_EQ(CountAssetBundleStreams(), before + 1);
+    released->Release();
+    EXPECT_EQ(CountAssetBundleStreams(), before);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Classes/Korva/iPhoneWWW.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Services/WebTransport.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WWWAudioDownload.h"
@@ -376,5 +377,37 @@ TEST_F(WebRequestLoopback, AnAudioClipsDownloadReadsTheRequestThroughTheKitsFile
     delete download;
     EXPECT_EQ(request->GetReferenceCount(), 1);
     request->Release();
+}
+TEST_F(WebRequestLoopback, StartAnswers17WithoutABodyOrWhenAbortedAndTheEstimateHasAFloor)
+{
+    server.Route("/unused", LoopbackResponse{});
+    const std::string url = server.URL("/unused");
+    {
+        iPhoneWWWConnection connection;
+        auto* none = KORVA_NEW(UploadHandlerRaw, MemLabel::WebRequest, nullptr, 0);
+        EXPECT_EQ(connection.Start(url.c_str(), -1, 1, "", nullptr, none, nullptr, nullptr, false), 17);
+        none->Release();
+        // The connection made but never started is aborted: a start refuses.
+        connection.Abort();
+        EXPECT_TRUE(connection.IsAborted());
+        EXPECT_EQ(connection.Start(url.c_str(), -1, 0, "", nullptr, nullptr, nullptr, nullptr, false), 17);
+    }
+    EXPECT_TRUE(server.GetRequests().empty());
+
+    struct Row
+    {
+        int64_t received, expected;
+        double elapsed, seconds;
+    };
+    const Row rows[] = {
+        {250, 1000, 0.05, 0.3}, // 750 / (250 / 0.1): the floor of 0.1 s
+        {250, 1000, 1.0, 3.0},
+        {1000, 1000, 1.0, 0.0},
+        {2000, 1000, 1.0, 0.0},
+        {0, 1000, 1.0, 0.0}, // nothing received yet: no rate to divide by
+        {int64_t(3) << 31, int64_t(4) << 31, 2.0, 0.66666666666666663},
+    };
+    for (const Row& row : rows)
+        EXPECT_DOUBLE_EQ(EstimateRemainingSeconds(row.received, row.expected, 10.0, 10.0 + row.elapsed), row.seconds) << row.received;
 }
 } // namespace
