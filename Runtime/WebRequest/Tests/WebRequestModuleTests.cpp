@@ -6,8 +6,10 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -39,6 +41,19 @@ int CountThreadsNamed(const std::string& name)
     return count;
 }
 
+// A worker names itself once it runs: counts are awaited, generously.
+bool ThreadCountBecomes(const std::string& name, int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CountThreadsNamed(name) != count)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(WebRequestModule, RegistersItsPagesAndRemovesThem)
 {
     RegisterWebRequestModule();
@@ -58,10 +73,10 @@ TEST(WebRequestModule, MakesSixteenWorkersAtTheEndOfGraphicsInitialisationAndEnd
     EXPECT_EQ(GetWebRequestJobQueue(), nullptr);
     GetGlobalCallbacks().engineGraphicsInitialized.Invoke();
     ASSERT_NE(GetWebRequestJobQueue(), nullptr);
-    EXPECT_EQ(CountThreadsNamed("Worker Thread"), before + 16);
+    EXPECT_TRUE(ThreadCountBecomes("Worker Thread", before + 16));
     WebRequestModuleCleanup();
     EXPECT_EQ(GetWebRequestJobQueue(), nullptr);
-    EXPECT_EQ(CountThreadsNamed("Worker Thread"), before);
+    EXPECT_TRUE(ThreadCountBecomes("Worker Thread", before));
     // Cleaned up, the graphics hook is gone too.
     GetGlobalCallbacks().engineGraphicsInitialized.Invoke();
     EXPECT_EQ(GetWebRequestJobQueue(), nullptr);
