@@ -181,6 +181,28 @@ void WWWSequential1000(benchmark::State& state)
 }
 BENCHMARK(WWWSequential1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same through the transfer functions alone: what of the gap is the
+// transfers' and what the request's.
+void TransportSequential1000(benchmark::State& state)
+{
+    const std::string url = Server().URL("/small");
+    for (auto _ : state)
+    {
+        SetWebConnectionCallbacks(&s_Copying);
+        for (int i = 0; i < 1000; ++i)
+        {
+            std::string body;
+            KorvaWebConnection connection = KorvaCreateWebConnection(&body, "GET", nullptr, url.c_str());
+            KorvaStartWebConnection(connection, nullptr, 0, false);
+            KorvaWaitForWebConnection(connection);
+            KorvaDestroyWebConnection(connection);
+            benchmark::DoNotOptimize(body.size());
+        }
+        SetWebConnectionCallbacks(nullptr);
+    }
+}
+BENCHMARK(TransportSequential1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void CurlEasySequential1000(benchmark::State& state)
 {
     const std::string url = Server().URL("/small");
