@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Strings/EngineString.h"
+#include "Runtime/WebRequest/WWW.h"
 
 class AssetBundleLoadFromStreamAsyncOperation;
 
@@ -13,7 +14,7 @@ class AssetBundleLoadFromStreamAsyncOperation;
 // Threads: Feed and its flags on the thread that delivers the download; IsDone
 // and the completion step on the main thread. The list, its links and every
 // reference count change only under the list's recursive mutex.
-class WWWAssetBundleStream
+class WWWAssetBundleStream : public WebBundleStream
 {
 public:
     // One reference for the list, linked at its tail; the creator takes its
@@ -22,19 +23,19 @@ public:
     WWWAssetBundleStream(const WWWAssetBundleStream&) = delete;
     WWWAssetBundleStream& operator=(const WWWAssetBundleStream&) = delete;
 
-    void Retain();
+    void Retain() override;
     // The last reference unlinks and destroys the stream. A failed stream also
     // leaves the list when a caller other than the list releases it.
-    void Release();
+    void Release() override;
 
-    void Feed(const void* bytes, int32_t length, bool last);
-    bool IsDone() const;
-    bool IsCached() const { return m_Cached != 0; }
-    bool IsFailed() const { return m_Failed != 0; }
-    const EngineString& GetError() const { return m_Error; }
-    uint64_t GetArchiveSize() const;
-    void SetPriority(int32_t priority);
-    void WaitForCompletion();
+    void Feed(const void* bytes, int32_t length, bool last) override;
+    bool IsDone() const override;
+    bool IsCached() const override { return m_Cached != 0; }
+    bool IsFailed() const override { return m_Failed != 0; }
+    const EngineString& GetError() const override { return m_Error; }
+    uint64_t GetArchiveSize() const override;
+    void SetPriority(int32_t priority) override;
+    void WaitForCompletion() override;
     AssetBundleLoadFromStreamAsyncOperation* GetOperation() const { return m_Operation; }
     bool IsLinked() const;
 
@@ -47,7 +48,7 @@ private:
     friend void CompleteFinishedAssetBundleStreams();
     friend void ShutdownAssetBundleStreams();
     friend int CountAssetBundleStreams();
-    ~WWWAssetBundleStream();
+    ~WWWAssetBundleStream() override;
     void Unlink();
 
     WWWAssetBundleStream* m_Previous = nullptr;

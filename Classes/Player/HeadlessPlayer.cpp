@@ -26,6 +26,7 @@
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
+#include "Classes/Korva/iPhoneWWW.h"
 #include "Classes/KorvaAppController.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -953,6 +954,7 @@ void InstallHeadlessPlayerModules()
     shell.loadingScripting = &GetPlayerLoadingScriptingServices();
     shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop, &DeliverNativeSendMessages);
     shell.analytics = s_AnalyticsServices;
+    shell.webTransport = &GetKorvaWebTransport();
     InstallEngineModules(shell);
 }
 

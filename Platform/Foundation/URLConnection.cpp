@@ -514,8 +514,13 @@ void URLConnection::Run()
         curl_slist* headerList = nullptr;
         for (const auto& field : headers)
             headerList = curl_slist_append(headerList, (field.first + ": " + field.second).c_str());
-        // The platform sends bodies without waiting for a 100 Continue.
+        // The platform sends bodies without waiting for a 100 Continue, and
+        // a request carries only its own fields besides the framing.
         headerList = curl_slist_append(headerList, "Expect:");
+        for (const char* field : {"Accept", "Content-Type"})
+            if (std::none_of(headers.begin(), headers.end(),
+                             [field](const auto& own) { return URLConnectionNamesEqual(own.first, field); }))
+                headerList = curl_slist_append(headerList, (std::string(field) + ":").c_str());
 
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

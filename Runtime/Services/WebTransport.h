@@ -1,55 +1,39 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 
-// A connection of the shell's web transport, and a dictionary of request
-// headers for one; the shell defines both.
-struct WebConnection;
-struct WebHeaderDictionary;
+// The web request and its streamed bundle; the web request module defines both.
+class WWW;
+class WebBundleStream;
 
-// The shell's web transport, which web requests drive, so that no module
-// reaches the shell: header dictionaries and connections. The connection's
-// delegate reports back on the transport's own thread, through the entry
-// points of the request that made it, with the user data given at creation.
-// The shell installs its own (InstallEngineModules); the default stands for a
-// shell without one: nothing is made or sent, and every connection is done.
-// Any thread: a request polls and waits from its own.
+// Request header fields from name to value, ordered byte-wise by name.
+using WWWRestHeaderMap = std::map<std::string, std::string>;
+
+// The shell's platform web request, which `WWW::Create` makes so that no
+// module reaches the shell, and the bundle stream a download feeds. The shell
+// installs its own (InstallEngineModules); the default stands for a shell
+// without one: no request and no stream is made. Any thread: the cloud worker
+// starts requests, and a download makes its stream on the transfer's thread.
 class WebTransportServices
 {
 public:
     virtual ~WebTransportServices() = default;
 
-    // ---- Request headers ----
-
-    // A new dictionary with room for the count of headers.
-    virtual WebHeaderDictionary* CreateHeaderDictionary(size_t /*capacity*/) { return nullptr; }
-    // Stores the value under the name, both UTF-8.
-    virtual void AddHeaderToDictionary(WebHeaderDictionary& /*dictionary*/, const char* /*name*/, const char* /*value*/) {}
-
-    // ---- Connections ----
-    // A null connection is done, and waiting for it returns at once.
-
-    // The connection for the URL (UTF-8) with the method and the headers (null
-    // for none); nothing is sent yet.
-    virtual WebConnection* CreateWebConnection(void* /*userData*/, const char* /*method*/, WebHeaderDictionary* /*headers*/,
-                                               const char* /*url*/)
+    // A started request with one reference, or null.
+    virtual WWW* CreateWebRequest(const char* /*url*/, const uint8_t* /*body*/, int32_t /*bodyLength*/, const WWWRestHeaderMap& /*headers*/,
+                                  bool /*cached*/, uint64_t /*hashLow*/, uint64_t /*hashHigh*/, uint32_t /*crc*/)
     {
         return nullptr;
     }
-    // Queues the transfer with the body (null or length 0 for none); blocking
-    // returns once the transfer has finished.
-    virtual void StartWebConnection(WebConnection* /*connection*/, const uint8_t* /*body*/, size_t /*length*/, bool /*blocking*/) {}
-    // True once the connection no longer holds its request: finished, failed
-    // or cancelled.
-    virtual bool IsWebConnectionDone(WebConnection* /*connection*/) { return true; }
-    // Blocks until the transfer has finished.
-    virtual void WaitForWebConnection(WebConnection* /*connection*/) {}
-    // Cancels the transfer and wakes every waiter; no entry point is called
-    // afterwards.
-    virtual void CancelWebConnection(WebConnection* /*connection*/) {}
-    // Cancels and releases the connection.
-    virtual void DestroyWebConnection(WebConnection* /*connection*/) {}
+    // The stream that builds the bundle of an archive download while it
+    // arrives, with one reference for the caller, or null.
+    virtual WebBundleStream* CreateWebBundleStream(const char* /*url*/, uint64_t /*hashLow*/, uint64_t /*hashHigh*/, uint32_t /*crc*/,
+                                                   bool /*cached*/)
+    {
+        return nullptr;
+    }
 };
 
 // The installed WebTransportServices or the default; null restores the

@@ -86,9 +86,11 @@ std::vector<std::string> LoopbackPieces(const LoopbackResponse& response)
     if (response.headOnly || response.status == 304 || response.status == 204)
         return pieces;
     size_t step = response.writeSize == 0 ? response.body.size() : response.writeSize;
-    for (size_t offset = 0; offset < response.body.size(); offset += step)
+    for (size_t offset = 0; offset < response.body.size();)
     {
-        std::string piece = response.body.substr(offset, step);
+        const size_t size = (offset == 0 && response.firstWriteSize != 0) ? response.firstWriteSize : step;
+        std::string piece = response.body.substr(offset, size);
+        offset += size;
         if (response.chunked)
         {
             char size[32];
@@ -322,6 +324,8 @@ void LoopbackHttpServer::Serve(int connection)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.pauseMilliseconds));
         open = LoopbackSendAll(connection, piece.data(), piece.size());
     }
+    if (!open)
+        ++m_CutShort;
     shutdown(connection, SHUT_WR);
     close(connection);
 }

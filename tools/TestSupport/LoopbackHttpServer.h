@@ -40,6 +40,7 @@ struct LoopbackResponse
     bool chunked = false;      // Transfer-Encoding: chunked, no length
     bool withLength = true;    // Content-Length (unless chunked)
     size_t writeSize = 0;      // bytes per write; 0 the whole body at once
+    size_t firstWriteSize = 0; // bytes of the first write; 0 as the others
     int pauseMilliseconds = 0; // before each write, for slow bodies
     int holdMilliseconds = 0;  // before the head, to hold a connection open
     bool headOnly = false;     // HEAD: the length of the body, no bytes
@@ -66,6 +67,8 @@ public:
     void ClearRequests();
     // The most requests handled at one time since the start.
     int GetPeakConcurrent() const { return m_Peak.load(); }
+    // Answers whose client closed the connection before their last byte.
+    int GetAnswersCutShort() const { return m_CutShort.load(); }
 
     // The bytes a response goes out as (for HEAD: no body bytes).
     static std::string Serialize(const LoopbackResponse& response);
@@ -93,4 +96,5 @@ private:
     std::list<std::unique_ptr<Connection>> m_Connections;
     std::atomic<int> m_Active{0};
     std::atomic<int> m_Peak{0};
+    std::atomic<int> m_CutShort{0};
 };

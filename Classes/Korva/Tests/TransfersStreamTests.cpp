@@ -13,6 +13,7 @@
 
 #include "Classes/Korva/WWWAssetBundleStream.h"
 #include "Classes/Korva/WWWConnection.h"
+#include "Classes/Korva/iPhoneWWW.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
 #include "Runtime/AssetBundleCache/CachingManager.h"
@@ -27,6 +28,9 @@
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Services/WebTransport.h"
+#include "Runtime/WebRequest/WWW.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ArchiveTool/ArchiveTool.h"
 #include "tools/TestSupport/FilesTestSupport.h"
@@ -106,6 +110,7 @@ protected:
 
     void TearDown() override
     {
+        SetWebTransportServices(nullptr);
         SetWebConnectionCallbacks(nullptr);
         for (InstanceID bundle : m_Loaded)
             UnloadAssetBundle(dynamic_cast<AssetBundle*>(Object::IDToPointer(bundle)), true);
@@ -123,6 +128,18 @@ protected:
         KorvaStartWebConnection(connection, nullptr, 0, false);
         KorvaWaitForWebConnection(connection);
         KorvaDestroyWebConnection(connection);
+    }
+
+    // The streamed bundle loads with its asset names.
+    void ExpectBundleLoads(AssetBundleLoadFromStreamAsyncOperation& operation)
+    {
+        EXPECT_GT(RunPreloadFrames(operation), 0);
+        EXPECT_TRUE(RunPreloadFramesUntilIdle());
+        EXPECT_EQ(operation.GetResult(), 0u) << operation.GetErrorMessage().c_str();
+        auto* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation.GetBundleInstanceID()));
+        ASSERT_NE(bundle, nullptr);
+        m_Loaded.push_back(bundle->GetInstanceID());
+        EXPECT_FALSE(bundle->m_Container.empty());
     }
 
     LoopbackResponse Served(std::string body)
@@ -165,14 +182,7 @@ TEST_F(TransfersStreamTests, ABundleStreamsIntoTheCacheAndIsDoneAfterTheFrameSte
     EXPECT_FALSE(stream->IsLinked());
     EXPECT_EQ(CountAssetBundleStreams(), before);
 
-    AssetBundleLoadFromStreamAsyncOperation& operation = *stream->GetOperation();
-    EXPECT_GT(RunPreloadFrames(operation), 0);
-    EXPECT_TRUE(RunPreloadFramesUntilIdle());
-    EXPECT_EQ(operation.GetResult(), 0u) << operation.GetErrorMessage().c_str();
-    auto* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation.GetBundleInstanceID()));
-    ASSERT_NE(bundle, nullptr);
-    m_Loaded.push_back(bundle->GetInstanceID());
-    EXPECT_FALSE(bundle->m_Container.empty());
+    ExpectBundleLoads(*stream->GetOperation());
     stream->Release();
 }
 
@@ -231,3 +241,54 @@ TEST_F(TransfersStreamTests, EdgeCases)
     }
 }
 } // namespace
+
+// The web request's own hand-off: an archive whose first chunk holds only 3
+// bytes of its signature still gets a stream; the request is done once the
+// frame step completed the stream, and a cancelled archive download is done
+// with the stream's error.
+TEST_F(TransfersStreamTests, AWebRequestStreamsAnArchiveWhoseFirstChunkIsShorterThanItsSignature)
+{
+    SetWebTransportServices(&GetKorvaWebTransport());
+    LoopbackResponse served = Served(m_Archive);
+    served.firstWriteSize = 3;
+    m_Server.Route("/b0.bundle", served);
+    WWW* request = WWW::Create(m_Server.URL("/b0.bundle").c_str(), nullptr, 0, {}, true, 0, 0, 0);
+    ASSERT_NE(request, nullptr);
+    while (!request->IsDownloadDone())
+        Thread::Sleep(0.002);
+    WebBundleStream* stream = request->GetBundleStream();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(stream->IsFailed()) << stream->GetError().c_str();
+    EXPECT_FALSE(request->IsDone());
+    CompleteFinishedAssetBundleStreams();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetError(), nullptr);
+    EXPECT_TRUE(request->GetCached());
+    ExpectBundleLoads(*static_cast<WWWAssetBundleStream*>(stream)->GetOperation());
+    request->Release();
+
+    LoopbackResponse slow = Served(m_Archive);
+    slow.pauseMilliseconds = 50;
+    m_Server.Route("/slow.bundle", slow);
+    WWW* cancelled = WWW::Create(m_Server.URL("/slow.bundle").c_str(), nullptr, 0, {}, false, 0, 0, 0);
+    while (cancelled->GetBundleStream() == nullptr && !cancelled->IsDownloadDone())
+        Thread::Sleep(0.002);
+    ASSERT_NE(cancelled->GetBundleStream(), nullptr);
+    cancelled->Cancel();
+    EXPECT_TRUE(cancelled->IsDone());
+    ASSERT_NE(cancelled->GetError(), nullptr);
+    const std::string error = cancelled->GetError();
+    EXPECT_NE(error.find(" URL: " + m_Server.URL("/slow.bundle")), std::string::npos) << error;
+    cancelled->Release();
+
+    // Released in the middle of the archive: its stream ends and leaves the
+    // list with the request rather than waiting there until exit.
+    const int before = CountAssetBundleStreams();
+    WWW* released = WWW::Create(m_Server.URL("/slow.bundle").c_str(), nullptr, 0, {}, false, 0, 0, 0);
+    while (released->GetBundleStream() == nullptr && !released->IsDownloadDone())
+        Thread::Sleep(0.002);
+    ASSERT_NE(released->GetBundleStream(), nullptr);
+    EXPECT_EQ(CountAssetBundleStreams(), before + 1);
+    released->Release();
+    EXPECT_EQ(CountAssetBundleStreams(), before);
+}

@@ -58,6 +58,7 @@ using behaviour_testing::EngineClass;
 using behaviour_testing::FixtureClass;
 using behaviour_testing::ManagedText;
 using behaviour_testing::RunFrame;
+using behaviour_testing::SetManagedField;
 using behaviour_testing::TakeJournal;
 
 constexpr size_t kCoFirstFieldOffset = 16;
@@ -74,30 +75,23 @@ ScriptingClassPtr CoroutineFixture(const char* name)
     return klass;
 }
 
-void SetCoField(ScriptingObjectPtr object, const char* name, const void* value, size_t size)
-{
-    ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
-    ASSERT_NE(field, nullptr) << name;
-    std::memcpy(reinterpret_cast<char*>(object) + scripting_field_get_offset(field), value, size);
-}
-
 // A Sequence journalling "<label> <step>" that yields the items in order.
 ScriptingObjectPtr CoSequence(const char* label, std::initializer_list<ScriptingObjectPtr> items, MonoBehaviour* owner = nullptr,
                               int32_t stopAllAt = 0, int32_t throwAt = 0)
 {
     ScriptingObjectPtr sequence = scripting_object_new(CoroutineFixture("Sequence"));
     ScriptingStringPtr text = ManagedText(label);
-    SetCoField(sequence, "label", &text, sizeof(text));
+    SetManagedField(sequence, "label", &text, sizeof(text));
     ScriptingArrayPtr array = scripting_array_new(GetScriptingManager()->GetCoreLibraryClasses().object, sizeof(ScriptingObjectPtr),
                                                   static_cast<int32_t>(items.size()));
     int32_t index = 0;
     for (ScriptingObjectPtr item : items)
         *static_cast<ScriptingObjectPtr*>(GetScriptingArrayElementPtr(array, index++, sizeof(ScriptingObjectPtr))) = item;
-    SetCoField(sequence, "items", &array, sizeof(array));
+    SetManagedField(sequence, "items", &array, sizeof(array));
     ScriptingObjectPtr ownerInstance = owner != nullptr ? owner->GetInstance() : nullptr;
-    SetCoField(sequence, "owner", &ownerInstance, sizeof(ownerInstance));
-    SetCoField(sequence, "stopAllAt", &stopAllAt, sizeof(stopAllAt));
-    SetCoField(sequence, "throwAt", &throwAt, sizeof(throwAt));
+    SetManagedField(sequence, "owner", &ownerInstance, sizeof(ownerInstance));
+    SetManagedField(sequence, "stopAllAt", &stopAllAt, sizeof(stopAllAt));
+    SetManagedField(sequence, "throwAt", &throwAt, sizeof(throwAt));
     return sequence;
 }
 
@@ -109,7 +103,7 @@ ScriptingObjectPtr CoYieldObject(const char* className)
 ScriptingObjectPtr CoWaitSeconds(float seconds)
 {
     ScriptingObjectPtr wait = CoYieldObject("WaitForSeconds");
-    SetCoField(wait, "m_Seconds", &seconds, sizeof(seconds));
+    SetManagedField(wait, "m_Seconds", &seconds, sizeof(seconds));
     return wait;
 }
 
@@ -185,7 +179,7 @@ protected:
         if (label != nullptr)
         {
             ScriptingStringPtr text = ManagedText(label);
-            SetCoField(behaviour->GetInstance(), "label", &text, sizeof(text));
+            SetManagedField(behaviour->GetInstance(), "label", &text, sizeof(text));
         }
         return *behaviour;
     }
@@ -411,7 +405,7 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondNextFrameAndTheFirs
     MonoBehaviour& marker = Marker();
     auto* operation = new CoTestOperation();
     ScriptingObjectPtr managedOperation = CoYieldObject("AsyncOperation");
-    SetCoField(managedOperation, "m_Ptr", &operation, sizeof(operation));
+    SetManagedField(managedOperation, "m_Ptr", &operation, sizeof(operation));
 
     LogCapture log;
     EXPECT_NE(marker.StartCoroutineManaged(CoSequence("a", {managedOperation})), nullptr);
@@ -448,7 +442,7 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondNextFrameAndTheFirs
     EXPECT_TRUE(log.Messages().size() == 1u) << testing::PrintToString(log.Messages());
 
     void* none = nullptr;
-    SetCoField(managedOperation, "m_Ptr", &none, sizeof(none));
+    SetManagedField(managedOperation, "m_Ptr", &none, sizeof(none));
     operation->Release();
 }
 

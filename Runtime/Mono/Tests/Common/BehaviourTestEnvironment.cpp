@@ -141,4 +141,11 @@ std::string TextOf(ScriptingStringPtr text)
 {
     return ScriptingStringToEngineString(text).c_str();
 }
+
+void SetManagedField(ScriptingObjectPtr object, const char* name, const void* value, size_t size)
+{
+    ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
+    ASSERT_NE(field, nullptr) << name;
+    std::memcpy(reinterpret_cast<char*>(object) + scripting_field_get_offset(field), value, size);
+}
 } // namespace behaviour_testing

@@ -51,4 +51,8 @@ RaisedException RaisedBy(const std::function<void()>& call);
 // A managed string made from UTF-8 text, and the UTF-8 text of one.
 ScriptingStringPtr ManagedText(const char* text);
 std::string TextOf(ScriptingStringPtr text);
+
+// Writes the bytes into the object's field of that name (a failure when the
+// class has none).
+void SetManagedField(ScriptingObjectPtr object, const char* name, const void* value, size_t size);
 } // namespace behaviour_testing

@@ -1,0 +1,45 @@
+// The web response headers entry's seeds: the loopback server's responses
+// for the web request rows, the header rows, and archive heads split across
+// the detection's threshold.
+
+#include <string>
+
+#include "tools/FuzzSupport/FuzzEntry.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+#include "tools/TestSupport/LoopbackHttpServer.h"
+
+namespace
+{
+SeedCorpus MakeWebResponseHeadersSeeds()
+{
+    SeedCorpus seeds;
+    auto add = [&seeds](const std::string& bytes) { seeds.emplace_back(bytes.begin(), bytes.end()); };
+    LoopbackResponse ok;
+    ok.body = "hello";
+    ok.headers = {{"Content-Type", "text/plain"}, {"Set-Cookie", "a=1"}, {"set-cookie", "b=2"}};
+    add(LoopbackHttpServer::Serialize(ok));
+    LoopbackResponse redirect;
+    redirect.status = 302;
+    redirect.headers = {{"Location", "/final"}};
+    add(LoopbackHttpServer::Serialize(redirect));
+    LoopbackResponse missing;
+    missing.status = 404;
+    missing.body = "the error page";
+    add(LoopbackHttpServer::Serialize(missing));
+    LoopbackResponse liar;
+    liar.withLength = false;
+    liar.headers = {{"Content-Length", "4294967296"}};
+    add(LoopbackHttpServer::Serialize(liar));
+    add("Status: HTTP/1.1 200 OK\nContent-Type: text/plain\nSet-Cookie: a=1\nset-cookie: b=2\n");
+    add("X: old\r\nX:    \r\nno colon here\nLink: a:b\nb: 1\nA: 2\n");
+    add(std::string("KorvaFS\0", 8) + std::string(40, '\x01'));
+    add(std::string("KorvaArchive\0", 13) + "rest of a legacy archive");
+    return seeds;
+}
+} // namespace
+
+KORVA_SEED_WRITER(WebResponseHeadersSeedWriter)(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeWebResponseHeadersSeeds(); });
+}
