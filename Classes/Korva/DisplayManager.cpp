@@ -326,6 +326,11 @@ DisplayManager& DisplayManager::Instance()
     return *s_Manager;
 }
 
+DisplayManager* DisplayManager::Existing()
+{
+    return s_Manager;
+}
+
 void DisplayManager::Destroy()
 {
     delete s_Manager;

@@ -215,6 +215,8 @@ public:
     // Once, at launch; a second call fails an assertion and keeps the instance.
     static void Initialize();
     static DisplayManager& Instance();
+    // The instance when one was made, else null.
+    static DisplayManager* Existing();
     // Drops the instance and its connections: when the device is gone (a host
     // that ends leaves no display contexts behind), and between tests.
     static void Destroy();
@@ -269,6 +271,8 @@ void KorvaGetDisplayRenderingExtents(const UIScreen* screen, int32_t& width, int
 EAGL::Context* KorvaGetMainDisplayContextGLES();
 EAGL::Context* KorvaGetMainDisplayEAGLContext();
 void KorvaStartFrameRendering();
+// Every display's engine surfaces go, while the graphics device still lives
+// (its clean-up); the displays' own buffers stay.
 void KorvaTeardownDisplays();
 
 // The glue's settings answers the display set-up uses; the surface glue

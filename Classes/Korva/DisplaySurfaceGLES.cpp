@@ -1,6 +1,7 @@
 #include "Classes/Korva/DisplaySurfaceGLES.h"
 
 #include "Classes/Korva/CVTextureCache.h"
+#include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/Korva/SurfaceGlue.h"
 
 #include <GLES3/gl3.h>
@@ -308,8 +309,15 @@ void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface)
         if (ContextAPI(surface) >= 3)
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    // The screenshot, the render delegate and the final blit come with the
-    // engine surfaces.
+    // The screenshot and the render delegate come with the periphery issue.
+    // Without a device there are no engine surfaces, and nothing to blit.
+    if (surface.targetTexture != 0 && surface.engineColorBuffer != nullptr)
+    {
+        if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
+            KorvaAssertionFailure("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", "Classes/Korva/DisplaySurfaceGLES");
+        RenderSurfaceBase* source = surface.resolvedColorBuffer != nullptr ? surface.resolvedColorBuffer : surface.engineColorBuffer;
+        BlitToSystemBufferGLES(source, surface.systemColorBuffer, surface.systemDepthBuffer, KorvaDisplayBlitsToSRGB());
+    }
     if (s_Caps.supportsDiscard)
     {
         if (surface.msaaFramebuffer != 0)

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
 bool KorvaGetDisableDepthAndStencil()
@@ -85,6 +86,7 @@ RenderSurfaceBase* CreateEmptyEngineSurface(RenderSurfaceBase* surface, bool isC
     }
     if (surface->textureID != 0 && IsGfxDevice())
         GetRealGfxDevice().DeleteTexture(surface->textureID);
+    ForgetGLESFramebuffersOf(surface);
     surface->textureID = 0;
     surface->width = desc.width;
     surface->height = desc.height;
@@ -106,4 +108,10 @@ void DestroyEngineSurface(RenderSurfaceBase* surface)
     surface->textureID = 0;
     ForgetGLESDisplaySurface(surface);
     GetGfxDevice().DeallocRenderSurface(surface);
+}
+
+bool KorvaDisplayBlitsToSRGB()
+{
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    return KorvaIsLinearColorSpace() && caps != nullptr && caps->hasSRGBReadWrite;
 }

@@ -33,3 +33,6 @@ RenderSurfaceBase* CreateEmptyEngineSurface(RenderSurfaceBase* surface, bool isC
 // Deletes the surface's texture ID and frees the record; the display's GL
 // objects stay its own.
 void DestroyEngineSurface(RenderSurfaceBase* surface);
+// The final blit encodes to sRGB: the colour space is linear and the device
+// writes sRGB.
+bool KorvaDisplayBlitsToSRGB();

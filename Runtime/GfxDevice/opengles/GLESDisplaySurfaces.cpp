@@ -34,6 +34,23 @@ void GLESFramebufferState::RegisterExternalFramebuffer(const GLESFramebufferKey&
     m_NeedsApply = true;
 }
 
+void GLESFramebufferState::ForgetSurfaceFramebuffers(RenderSurfaceBase* surface)
+{
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+    {
+        if (!it->first.Holds(surface))
+        {
+            ++it;
+            continue;
+        }
+        DeleteFramebufferObject(it->second);
+        it = m_Framebuffers.erase(it);
+    }
+    if (m_AppliedValid && m_Applied.Holds(surface))
+        m_AppliedValid = false;
+    m_NeedsApply = true;
+}
+
 void GLESFramebufferState::DeleteFramebufferObject(uint32_t framebuffer)
 {
     // One outside name may stand for several keys: it stays known until none is left.
@@ -88,6 +105,8 @@ RenderSurfaceBase* FillGLESRenderSurface(RenderSurfaceBase* base, bool color, in
         return nullptr;
     if (base == nullptr)
         base = device->AllocRenderSurface(color);
+    else
+        ForgetGLESFramebuffersOf(base);
     auto* surface = static_cast<RenderSurfaceGLES*>(base);
     const int32_t maxSamples = std::max(device->GetApi().GetCaps()->gles.maxSamples, 1);
     surface->textureID = texture;
@@ -153,6 +172,7 @@ void ForgetGLESDisplaySurface(RenderSurfaceBase* base)
     surface->stencilRenderbuffer = 0;
     surface->glTexture = 0;
     surface->sharedCount = nullptr;
+    device->ForgetDisplayBackBuffer(surface);
     device->DestroyRenderSurfacePlatform(surface);
 }
 
@@ -161,4 +181,75 @@ size_t GetGLESFramebufferCount()
     GfxDeviceGLES* device = RealDeviceGLES();
     const GLESFramebufferState* state = device != nullptr ? device->GetFramebufferState() : nullptr;
     return state != nullptr ? state->GetFramebufferCount() : 0;
+}
+
+bool GfxDeviceGLES::BlitToSystemBuffer(TextureID source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth, bool linearToSRGB)
+{
+    const TextureRecordGLES* record = FindTexture(source);
+    GLESFramebufferState* state = GetFramebufferState();
+    if (record == nullptr || state == nullptr || systemColor == nullptr)
+        return false;
+    if (m_DisplayBlitter != nullptr && m_DisplayBlitterSRGB != linearToSRGB)
+        ReleaseDisplayBlitter();
+    if (m_DisplayBlitter == nullptr)
+        m_DisplayBlitter = std::make_unique<GLESBlitter>();
+    m_DisplayBlitterSRGB = linearToSRGB;
+    if (!m_DisplayBlitter->Create(m_Api, 0, linearToSRGB))
+        return false;
+    RenderTargetSetup setup{};
+    setup.color[0] = systemColor;
+    setup.depth = systemDepth;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    setup.colorLoadAction[0] = 2;
+    setup.depthLoadAction = 2;
+    SetRenderTargets(setup);
+    state->Prepare(*this);
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    m_Api.Clear(GL_COLOR_BUFFER_BIT, clear, false, 1.0f, 0);
+    const RectInt full{0, 0, systemColor->width, systemColor->height};
+    SetViewport(full);
+    state->Prepare(*this);
+    m_DisplayBlitter->Blit(m_Api, record->name);
+    ForgetBlitterState();
+    return true;
+}
+
+void GfxDeviceGLES::ReleaseDisplayBlitter()
+{
+    if (m_DisplayBlitter != nullptr)
+        m_DisplayBlitter->Release(m_Api);
+    m_DisplayBlitter.reset();
+}
+
+bool BlitToSystemBufferGLES(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth, bool linearToSRGB)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    return device != nullptr && source != nullptr && device->BlitToSystemBuffer(source->textureID, systemColor, systemDepth, linearToSRGB);
+}
+
+void GfxDeviceGLES::ForgetDisplayBackBuffer(RenderSurfaceBase* surface)
+{
+    if (m_Registry == nullptr)
+        return;
+    m_Registry->ForEachState(
+        [this, surface](GLESContextState& state)
+        {
+            GLESFramebufferState* framebuffers = state.framebuffers;
+            if (framebuffers != nullptr && (framebuffers->GetBackBufferColor() == surface || framebuffers->GetBackBufferDepth() == surface))
+                framebuffers->SetBackBuffer(m_ShellColor, m_ShellDepth, m_ShellFramebuffer);
+        });
+}
+
+void ForgetGLESFramebuffersOf(RenderSurfaceBase* surface)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr || surface == nullptr)
+        return;
+    device->GetRegistry().ForEachState(
+        [surface](GLESContextState& state)
+        {
+            if (state.framebuffers != nullptr)
+                state.framebuffers->ForgetSurfaceFramebuffers(surface);
+        });
 }

@@ -44,3 +44,10 @@ uint32_t GetGLTextureName(TextureID texture);
 void ForgetGLESDisplaySurface(RenderSurfaceBase* surface);
 // The framebuffers the device's current context keeps (its own and outside ones).
 size_t GetGLESFramebufferCount();
+// The final blit of a display with an off-screen target: the source's texture
+// drawn over the system pair (the layer), cleared first; with linearToSRGB the
+// blitter encodes to sRGB. False when nothing could be drawn.
+bool BlitToSystemBufferGLES(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth, bool linearToSRGB);
+// A record about to be refilled: every context forgets the framebuffers made
+// for it, which would otherwise keep its old objects.
+void ForgetGLESFramebuffersOf(RenderSurfaceBase* surface);

@@ -328,6 +328,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyBufferPoolGLES();
         if (m_Blitter != nullptr)
             m_Blitter->Release(m_Api);
+        ReleaseDisplayBlitter();
         for (auto& entry : m_Textures)
         {
             if (entry.second.name != 0 && entry.second.name != kGLESInvalidName && !entry.second.native)
@@ -439,6 +440,7 @@ void GfxDeviceGLES::CreateBackBuffer()
     int32_t width = 0, height = 0;
     GetGLESShellServices().GetMainDisplaySurface(framebuffer, width, height);
     m_Registry->SetDefaultFramebuffer(framebuffer);
+    m_ShellFramebuffer = framebuffer;
     if (m_ShellColor == nullptr)
     {
         m_ShellColor = KORVA_NEW(RenderSurfaceGLES, MemLabel::GfxDevice);
