@@ -350,6 +350,9 @@ void PresentLayerGLES(KorvaDisplaySurfaceGLES& surface)
     s_PresentImage.pixels.resize(static_cast<size_t>(surface.systemWidth) * 4 * surface.systemHeight);
     s_PresentImage.bottomRowFirst = true;
     glReadPixels(0, 0, s_PresentImage.width, s_PresentImage.height, GL_RGBA, GL_UNSIGNED_BYTE, s_PresentImage.pixels.data());
+    // The layer is opaque: what it shows has no alpha.
+    for (size_t i = 3; i < s_PresentImage.pixels.size(); i += 4)
+        s_PresentImage.pixels[i] = 255;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
     s_Listener(surface, s_PresentImage, s_ListenerUser);
 }

@@ -34,6 +34,8 @@ bool EAGLShellServices::InitGLESContextFromPlatform(int32_t renderingAPI)
 {
     // With the display steps installed the device renders into the main
     // display's surface, in the display's context.
+    if (m_InitMainDisplay != nullptr)
+        m_InitMainDisplay();
     DisplayManager* manager = DisplayManager::Existing();
     DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
     if (main != nullptr && GetDisplaySurfaceSteps(renderingAPI).createRecord != nullptr)

@@ -58,6 +58,10 @@ public:
     // What a present of the displays runs (the controller's present callback);
     // null presents the display manager's displays directly.
     void SetDisplayPresent(void (*present)()) { m_DisplayPresent = present; }
+    // What makes the main display's rendering when the device starts (the
+    // controller's: the display steps installed, the display's record made);
+    // null for none.
+    void SetMainDisplayRenderingInit(void (*init)()) { m_InitMainDisplay = init; }
     // Each image a display presented.
     void OnDisplayImage(const EAGL::Image& image);
 
@@ -88,6 +92,7 @@ private:
     // The main display's context, the display manager's.
     EAGL::Context* m_DisplayContext = nullptr;
     void (*m_DisplayPresent)() = nullptr;
+    void (*m_InitMainDisplay)() = nullptr;
     EAGL::Layer m_Layer;
     // Kept between presents; flipped in place when first asked for.
     mutable EAGL::Image m_Image;

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesDeviceTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesGoldenImage.h"
 #include "Platform/EAGL/PNGImage.h"
 
 namespace
@@ -470,17 +471,12 @@ protected:
         const std::string path = std::string(KORVA_SURFACES_GOLDEN_DIR) + "/" + name + ".png";
         GLESApi& api = GetGfxDeviceGLESApi(GetRealGfxDevice());
         const EAGL::PNGText text = {{"GL_RENDERER", api.GetDriverString(1)}, {"GL_VERSION", api.GetDriverString(2)}};
+        const GlesGoldenComparison comparison = CompareWithGoldenPNG(path, image, text);
+        ASSERT_TRUE(comparison.error.empty()) << comparison.error;
+        if (comparison.rewritten || comparison.same)
+            return;
+        const EAGL::Image& golden = comparison.golden;
         std::string error;
-        if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-        {
-            ASSERT_TRUE(EAGL::WritePNGFile(path, image, text, error)) << error;
-            return;
-        }
-        EAGL::Image golden;
-        EAGL::PNGText goldenText;
-        ASSERT_TRUE(EAGL::ReadPNGFile(path, golden, goldenText, error)) << error;
-        if (golden.width == image.width && golden.height == image.height && golden.pixels == image.pixels)
-            return;
         // The frame and where it differs (white), for review.
         std::filesystem::create_directories(KORVA_SURFACES_FAILURE_DIR);
         const std::string failed = std::string(KORVA_SURFACES_FAILURE_DIR) + "/" + name;
@@ -494,8 +490,7 @@ protected:
             difference.pixels[i + 3] = 255;
         }
         EAGL::WritePNGFile(failed + "-difference.png", difference, text, error);
-        ADD_FAILURE() << name << " differs from its golden (made on " << (goldenText.empty() ? "" : goldenText[0].second)
-                      << "); the frame is in " << failed << ".png";
+        ADD_FAILURE() << name << " differs from its golden (made on " << comparison.madeOn << "); the frame is in " << failed << ".png";
     }
 };
 
