@@ -12,6 +12,7 @@
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/ScreenManagerIPhone.h"
+#include "Classes/Korva/SurfaceGlue.h"
 #include "Classes/KorvaAppController.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -344,5 +345,44 @@ TEST_F(SurfacesGameView, CreateUIFailsWithoutTheGameView)
             controller.createWindowAndViews();
         },
         "Assertion failure in Classes/UI/KorvaAppController\\+ViewHandling: _korvaView should be inited at this point");
+}
+} // namespace
+
+namespace
+{
+TEST_F(SurfacesGameView, AHostThatShowsNothingBetweenPresentsRunsNoFrameOfTheShellsOwn)
+{
+    KorvaHostHooks hooks;
+    hooks.beforeFrame = [] { s_FrameSkips.push_back(KorvaShellState.skipPresent); };
+    hooks.displayLinkFramesOnly = true;
+    KorvaSetHostHooks(hooks);
+    m_Controller->showGameUI();
+    m_View->bounds = UIRect{0.0, 0.0, 64.0, 128.0};
+    m_View->layoutSubviews();
+    m_View->didRotate();
+    EXPECT_TRUE(s_FrameSkips.empty());
+    EXPECT_EQ(s_Recreations, 2) << "the surfaces are still made";
+    EXPECT_TRUE(KorvaShellState.gameUIShown);
+}
+
+TEST_F(SurfacesGameView, TheHandedOverSurfaceSetsTheRenderingSizeAndNoSurfaceChangesNothing)
+{
+    RenderSurfaceBase color = {};
+    color.width = 96;
+    color.height = 48;
+    KorvaSetDisplayBackBuffer(nullptr, nullptr);
+    EXPECT_EQ(KorvaScreenState.renderingWidth, 0);
+    KorvaSetDisplayBackBuffer(&color, nullptr);
+    EXPECT_EQ(KorvaScreenState.renderingWidth, 96);
+    EXPECT_EQ(KorvaScreenState.renderingHeight, 48);
+    // The rendering size is what the next check wants, unless a request is pending.
+    int32_t width = 0;
+    int32_t height = 0;
+    KorvaGetRequestedRenderingSize(width, height);
+    EXPECT_EQ(width, 96);
+    KorvaScreenState.requestedHeight = 20;
+    KorvaGetRequestedRenderingSize(width, height);
+    EXPECT_EQ(width, 96);
+    EXPECT_EQ(height, 20);
 }
 } // namespace
