@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "Classes/Korva/DisplaySurfaceGLES.h"
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/SurfaceGlue.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/Korva/ShellServices.h"
@@ -125,8 +127,13 @@ void KorvaAppController::repaint()
 
 void KorvaAppController::callbackGfxInited()
 {
-    // InitRenderingGLES / InitRenderingMTL come with the surfaces issue.
+    // The Metal surface (InitRenderingMTL) comes with the periphery issue.
+    if (s_SelectedRenderingAPI == apiOpenGLES2 || s_SelectedRenderingAPI == apiOpenGLES3)
+        InitRenderingGLES(s_SelectedRenderingAPI, &KorvaGLESHasExtension);
     KorvaShellState.graphicsInitialized = true;
+    // The first real surface, whatever the records say.
+    if (m_KorvaView != nullptr)
+        m_KorvaView->recreateGLESSurface();
     shouldAttachRenderDelegate();
     if (m_RenderDelegate != nullptr)
         m_RenderDelegate->PerformSelector("mainDisplayInited:", m_MainDisplay);
@@ -177,6 +184,8 @@ void KorvaAppController::selectRenderingAPI()
     // The graphics device's start reads the choice.
     SetSelectedRenderingAPI(s_SelectedRenderingAPI);
     GetEAGLShellServices().SetSelectedRenderingAPI(s_SelectedRenderingAPI);
+    GetEAGLShellServices().SetMainDisplayRenderingInit(&KorvaInitMainDisplayRendering);
+    GetEAGLShellServices().SetDisplayPresent([] { KorvaNotifyPresent(nullptr); });
 }
 
 int32_t KorvaAppController::renderingAPI() const
@@ -256,7 +265,14 @@ void KorvaNotifyFramerateChange(int32_t rate)
 
 void KorvaInitMainDisplayRendering()
 {
-    // initRendering of the main display comes with the surfaces issue.
+    // The OpenGL ES device renders into the main display's own surface.
+    if (s_SelectedRenderingAPI != apiOpenGLES2 && s_SelectedRenderingAPI != apiOpenGLES3)
+        return;
+    SetGLESProbeContext(s_ProbeContext.get());
+    SetDisplaySurfaceSteps(s_SelectedRenderingAPI, GetGLESDisplaySurfaceSteps());
+    InstallSurfaceSettingsAnswers();
+    if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+        main->initRendering();
 }
 
 NSBundle* KorvaGetMetalBundle()
@@ -276,7 +292,9 @@ EAGL::Context* KorvaGetApiProbeEAGLContext()
 
 void KorvaReleaseApiProbeEAGLContext()
 {
-    // The displays' contexts share the probe's group: they go first.
+    // The displays' contexts share the probe's group: they go first, and the
+    // shell stops naming the main one.
+    GetEAGLShellServices().Shutdown();
     DisplayManager::Destroy();
     s_ProbeContext.reset();
 }
@@ -295,6 +313,9 @@ bool KorvaGLESHasExtension(const char* name)
 void KorvaResetShellStateForTests()
 {
     s_SelectedRenderingAPI = 0;
+    GetEAGLShellServices().SetMainDisplayRenderingInit(nullptr);
+    GetEAGLShellServices().SetDisplayPresent(nullptr);
+    SetDisplaySurfaceSteps(apiOpenGLES3, DisplaySurfaceSteps());
     DisplayManager::Destroy();
     s_ProbeContext.reset();
     s_MetalBundle = nullptr;

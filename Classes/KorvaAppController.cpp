@@ -166,6 +166,7 @@ bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     // Launch options carry no notifications here (the notifications issue records them).
     KorvaStartEngineNoGraphics(FileManager::GetFolderPath(FileManager::Folder::Bundle).c_str());
     selectRenderingAPI();
+    KorvaRenderingView::InitializeForAPI(KorvaSelectedRenderingAPI());
     DisplayManager::Initialize();
     createWindowAndViews();
     return true;
@@ -353,7 +354,7 @@ UIWindow* KorvaGetMainDisplayWindow()
 int32_t KorvaGetViewContentOrientation()
 {
     const KorvaView* view = KorvaGetView();
-    return view != nullptr ? view->contentOrientation : 0;
+    return view != nullptr ? view->contentOrientation() : 0;
 }
 
 void KorvaPostAppNotification(const char* name, std::any userInfo)

@@ -138,10 +138,23 @@ void SetDisplaySurfaceSteps(int32_t renderingAPI, const DisplaySurfaceSteps& ste
 const DisplaySurfaceSteps& GetDisplaySurfaceSteps(int32_t renderingAPI);
 
 // The view class the connection makes for a rendering view on an external
-// screen; the game view derives from it.
+// screen; the game view derives from it. Its layer is of the class the
+// rendering API chose.
 struct KorvaRenderingView : UIView
 {
     KorvaRenderingView();
+    ~KorvaRenderingView() override;
+
+    // The layer class of every instance: nil until InitializeForAPI.
+    static ObjCClass* layerClass();
+    // The OpenGL ES APIs give the OpenGL ES layer, Metal the Metal layer of
+    // the QuartzCore bundle (nil without it). Must run before the first view.
+    static void InitializeForAPI(int32_t api);
+    // Made from layerClass with the view; null without one.
+    ObjCObject* layer() const { return m_Layer.get(); }
+
+private:
+    std::unique_ptr<ObjCObject> m_Layer;
 };
 
 // A screen's rendering: its window, view and surface record.
@@ -202,6 +215,8 @@ public:
     // Once, at launch; a second call fails an assertion and keeps the instance.
     static void Initialize();
     static DisplayManager& Instance();
+    // The instance when one was made, else null.
+    static DisplayManager* Existing();
     // Drops the instance and its connections: when the device is gone (a host
     // that ends leaves no display contexts behind), and between tests.
     static void Destroy();
@@ -256,6 +271,8 @@ void KorvaGetDisplayRenderingExtents(const UIScreen* screen, int32_t& width, int
 EAGL::Context* KorvaGetMainDisplayContextGLES();
 EAGL::Context* KorvaGetMainDisplayEAGLContext();
 void KorvaStartFrameRendering();
+// Every display's engine surfaces go, while the graphics device still lives
+// (its clean-up); the displays' own buffers stay.
 void KorvaTeardownDisplays();
 
 // The glue's settings answers the display set-up uses; the surface glue

@@ -1,7 +1,10 @@
 #include "Classes/Korva/EAGLShellServices.h"
 
+#include "Classes/Korva/DisplayManager.h"
+#include "Classes/Korva/DisplaySurfaceGLES.h"
 #include "Classes/Korva/SystemInfo.h"
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -10,8 +13,47 @@ EAGLShellServices::~EAGLShellServices()
     Shutdown();
 }
 
+namespace
+{
+// Counts the displays' presented images and hands each to the listener.
+void ForwardDisplayImage(const KorvaDisplaySurfaceGLES&, const EAGL::Image& image, void* user)
+{
+    static_cast<EAGLShellServices*>(user)->OnDisplayImage(image);
+}
+} // namespace
+
+void EAGLShellServices::OnDisplayImage(const EAGL::Image& image)
+{
+    ++m_Presents;
+    m_Image = image;
+    if (m_PresentListener != nullptr)
+        m_PresentListener(image, m_PresentUser);
+}
+
 bool EAGLShellServices::InitGLESContextFromPlatform(int32_t renderingAPI)
 {
+    // With the display steps installed the device renders into the main
+    // display's surface, in the display's context.
+    if (m_InitMainDisplay != nullptr)
+        m_InitMainDisplay();
+    DisplayManager* manager = DisplayManager::Existing();
+    DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
+    if (main != nullptr && GetDisplaySurfaceSteps(renderingAPI).createRecord != nullptr)
+    {
+        Shutdown();
+        main->initRendering();
+        m_DisplayContext = KorvaGetMainDisplayContextGLES();
+        if (m_DisplayContext != nullptr)
+        {
+            m_RenderingAPI = renderingAPI;
+            SetGLESPresentListener(&ForwardDisplayImage, this);
+            // The engine's records over the displays are the device's: they go before it.
+            GetGfxDeviceCleanupCallbacks().Unregister(&KorvaTeardownDisplays);
+            GetGfxDeviceCleanupCallbacks().Register(&KorvaTeardownDisplays);
+            EAGL::SetCurrentContext(m_DisplayContext);
+            return true;
+        }
+    }
     if (m_Context != nullptr && m_RenderingAPI == renderingAPI)
     {
         MakeMainDisplayContextCurrent();
@@ -38,7 +80,9 @@ bool EAGLShellServices::InitGLESContextFromPlatform(int32_t renderingAPI)
 
 void EAGLShellServices::MakeMainDisplayContextCurrent()
 {
-    if (m_Context != nullptr)
+    if (m_DisplayContext != nullptr)
+        EAGL::SetCurrentContext(m_DisplayContext);
+    else if (m_Context != nullptr)
         EAGL::SetCurrentContext(m_Context.get());
 }
 
@@ -55,6 +99,14 @@ void* EAGLShellServices::GetCurrentEAGLContext()
 
 void EAGLShellServices::PresentMainDisplayGLES()
 {
+    if (m_DisplayContext != nullptr)
+    {
+        if (m_DisplayPresent != nullptr)
+            m_DisplayPresent();
+        else if (DisplayManager* displays = DisplayManager::Existing())
+            displays->present();
+        return;
+    }
     if (m_Context == nullptr)
         return;
     // One read-back a frame; the rows are put top first only when the image is
@@ -69,6 +121,15 @@ void EAGLShellServices::PresentMainDisplayGLES()
 
 bool EAGLShellServices::GetMainDisplaySurface(uint32_t& framebuffer, int32_t& width, int32_t& height)
 {
+    // The display's surfaces come with its first re-creation (KorvaSetDisplayBackBuffer).
+    if (m_DisplayContext != nullptr)
+    {
+        const UIScreen& screen = UIScreen::Main();
+        framebuffer = 0;
+        width = static_cast<int32_t>(screen.bounds.width * KorvaGetScreenScale(screen));
+        height = static_cast<int32_t>(screen.bounds.height * KorvaGetScreenScale(screen));
+        return true;
+    }
     framebuffer = m_Layer.GetFramebuffer();
     width = m_Layer.GetWidth();
     height = m_Layer.GetHeight();
@@ -94,6 +155,12 @@ bool EAGLShellServices::CheckGLESContext(bool& recreated)
 
 void EAGLShellServices::Shutdown()
 {
+    if (m_DisplayContext != nullptr)
+    {
+        SetGLESPresentListener(nullptr, nullptr);
+        m_DisplayContext = nullptr;
+        m_RenderingAPI = 0;
+    }
     if (m_Context == nullptr)
         return;
     EAGL::SetCurrentContext(m_Context.get());

@@ -51,6 +51,20 @@ public:
     // InitGLESContextFromPlatform makes a new one.
     void Shutdown();
 
+    // Whether the device renders into the main display's own surface (the
+    // OpenGL ES display steps were installed when the device started): its
+    // context is the display's and a present presents the displays.
+    bool UsesDisplaySurfaces() const { return m_DisplayContext != nullptr; }
+    // What a present of the displays runs (the controller's present callback);
+    // null presents the display manager's displays directly.
+    void SetDisplayPresent(void (*present)()) { m_DisplayPresent = present; }
+    // What makes the main display's rendering when the device starts (the
+    // controller's: the display steps installed, the display's record made);
+    // null for none.
+    void SetMainDisplayRenderingInit(void (*init)()) { m_InitMainDisplay = init; }
+    // Each image a display presented.
+    void OnDisplayImage(const EAGL::Image& image);
+
     // The last failure of InitGLESContextFromPlatform.
     const std::string& GetLastError() const { return m_Error; }
     EAGL::Context* GetMainContext() const { return m_Context.get(); }
@@ -75,6 +89,10 @@ public:
 
 private:
     std::unique_ptr<EAGL::Context> m_Context;
+    // The main display's context, the display manager's.
+    EAGL::Context* m_DisplayContext = nullptr;
+    void (*m_DisplayPresent)() = nullptr;
+    void (*m_InitMainDisplay)() = nullptr;
     EAGL::Layer m_Layer;
     // Kept between presents; flipped in place when first asked for.
     mutable EAGL::Image m_Image;

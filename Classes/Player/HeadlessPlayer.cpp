@@ -690,6 +690,8 @@ void HostBeforeApplication()
     hooks.updateTouches = &HostUpdateTouches;
     hooks.engineStopping = &HostEngineStopping;
     hooks.deviceDestroyed = &HostDeviceDestroyed;
+    // Nothing is shown between presents: the run's frames are its ticks.
+    hooks.displayLinkFramesOnly = true;
     KorvaSetHostHooks(hooks);
     CADisplayLink::SetTickHooks(&HostBeforeTick, &HostAfterTick);
     GetGlobalCallbacks().beforeFirstScene.Register(&HostBeforeFirstScene);

@@ -3,14 +3,24 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "Classes/Korva/CVTextureCache.h"
 #include "Classes/Korva/DisplaySurfaceGLES.h"
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/SurfaceGlue.h"
 #include "Platform/CoreVideo/CoreVideo.h"
+#include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesDeviceTestSupport.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesGoldenImage.h"
+#include "Platform/EAGL/PNGImage.h"
 
 namespace
 {
@@ -278,5 +288,231 @@ TEST_F(SurfacesGLES, TheContextScopePutsTheCallersContextBack)
     }
     EXPECT_EQ(EAGL::GetCurrentContext(), m_Probe.get());
     EXPECT_EQ(surface.glContext->GetAPI(), 3) << "the probe's API";
+}
+} // namespace
+
+namespace
+{
+// The display surfaces with the OpenGL ES device as the main device, so the
+// engine's records over them are made.
+class SurfacesGLESEngine : public SurfacesGLES
+{
+protected:
+    void SetUp() override
+    {
+        SurfacesGLES::SetUp();
+        m_Setup = std::make_unique<GlesFactorySetup>(32, 32, 3);
+        m_Device = CreateClientGfxDevice(kGfxRendererOpenGLES3, kGfxCreateDirect);
+        ASSERT_NE(m_Device, nullptr);
+        InstallGfxDeviceForTests(m_Device);
+    }
+    void TearDown() override
+    {
+        // The device's clean-up releases the engine records; the displays go after it.
+        if (m_Device != nullptr)
+            DestroyGfxDevice();
+        DisplayManager::Destroy();
+        m_Setup.reset();
+        SurfacesGLES::TearDown();
+    }
+    std::unique_ptr<GlesFactorySetup> m_Setup;
+    GfxDevice* m_Device = nullptr;
+};
+
+TEST_F(SurfacesGLESEngine, TheEngineRendersIntoTheTargetAndTheSystemPairStandsForTheLayer)
+{
+    KorvaDisplaySurfaceGLES& surface = Make(0, 16, 8);
+    ASSERT_NE(surface.engineColorBuffer, nullptr);
+    ASSERT_NE(surface.engineDepthBuffer, nullptr);
+    EXPECT_EQ(surface.engineColorBuffer->width, 16);
+    EXPECT_EQ(surface.engineColorBuffer->height, 8);
+    EXPECT_EQ(surface.engineColorBuffer->backBuffer, 1);
+    ASSERT_NE(surface.engineColorBuffer->textureID, 0);
+    EXPECT_EQ(GetGLTextureName(surface.engineColorBuffer->textureID), surface.targetTexture);
+    ASSERT_NE(surface.systemColorBuffer, nullptr);
+    EXPECT_EQ(surface.systemColorBuffer->width, 32);
+    EXPECT_EQ(surface.systemColorBuffer->textureID, 0) << "the layer is a renderbuffer";
+    ASSERT_NE(surface.systemDepthBuffer, nullptr);
+    EXPECT_EQ(surface.systemDepthBuffer->flags, 64u);
+    EXPECT_EQ(surface.resolvedColorBuffer, nullptr);
+
+    KorvaDisplaySurfaceGLES& both = Make(4, 16, 8);
+    ASSERT_NE(both.resolvedColorBuffer, nullptr);
+    EXPECT_EQ(GetGLTextureName(both.resolvedColorBuffer->textureID), both.targetTexture);
+    EXPECT_EQ(both.engineColorBuffer->samples, 4);
+    EXPECT_EQ(both.engineColorBuffer->textureID, 0) << "the multisample renderbuffer";
+
+    KorvaDisplaySurfaceGLES& plain = Make(0, -1, -1, 1);
+    EXPECT_EQ(plain.systemColorBuffer, nullptr);
+    EXPECT_EQ(plain.resolvedColorBuffer, nullptr);
+    EXPECT_EQ(plain.engineDepthBuffer->flags, 64u) << "no depth renderbuffer: an empty surface";
+    EXPECT_EQ(plain.engineColorBuffer->width, 32);
+}
+
+TEST_F(SurfacesGLESEngine, ReCreatingAnOffscreenTargetLeavesNoOldRecordBehind)
+{
+    Make(0, 16, 16);
+    const size_t framebuffers = GetGLESFramebufferCount();
+    for (int32_t size : {8, 12, 16, 20})
+    {
+        KorvaDisplaySurfaceGLES& surface = Make(4, size, size);
+        Make(0, size, size);
+        EXPECT_EQ(GetGLESFramebufferCount(), framebuffers) << "at " << size;
+        EXPECT_TRUE(glIsFramebuffer(surface.layerFramebuffer)) << "the display's framebuffer is never the device's to delete";
+    }
+}
+
+TEST_F(SurfacesGLESEngine, AnEmptySurfaceOverARecordWithATextureDeletesItOnce)
+{
+    KorvaDisplaySurfaceGLES& surface = Make(0, 16, 16);
+    RenderSurfaceBase* color = surface.engineColorBuffer;
+    const TextureID texture = color->textureID;
+    ASSERT_NE(GetGLTextureName(texture), 0u);
+    DisplaySurfaceDesc desc;
+    desc.width = 4;
+    desc.height = 2;
+    EXPECT_EQ(CreateEmptyEngineSurface(color, true, desc), color);
+    EXPECT_EQ(color->textureID, 0);
+    EXPECT_EQ(GetGLTextureName(texture), 0u);
+    EXPECT_EQ(color->flags, 64u);
+    EXPECT_EQ(color->width, 4);
+    EXPECT_EQ(color->samples, 1);
+    // The GL texture stays the display's; a second reset deletes nothing more.
+    EAGL::SetCurrentContext(surface.glContext);
+    EXPECT_TRUE(glIsTexture(surface.targetTexture));
+    EXPECT_EQ(CreateEmptyEngineSurface(color, true, desc), color);
+    EXPECT_TRUE(glIsTexture(surface.targetTexture));
+}
+} // namespace
+
+namespace
+{
+// The device's clear of the display's engine colour surface, then a present
+// of the displays as the device's present makes it.
+const EAGL::Image& ClearAndPresent(EAGLShellServices& shell, const KorvaDisplaySurfaceGLES& surface, const ColorRGBAf& color)
+{
+    KorvaSetDisplayBackBuffer(surface.engineColorBuffer, surface.engineDepthBuffer);
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    device.Clear(kGfxClearColor, color, 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+    return shell.GetMainDisplayImage();
+}
+
+uint32_t ImagePixel(const EAGL::Image& image, int32_t x, int32_t y)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4, 4);
+    return value;
+}
+
+TEST_F(SurfacesGLESEngine, TheDeviceRendersIntoTheDisplayAndAnOffscreenTargetIsBlitIntoTheLayer)
+{
+    EAGLShellServices& shell = m_Setup->Shell();
+    ASSERT_TRUE(shell.UsesDisplaySurfaces());
+    struct Row
+    {
+        int32_t samples;
+        int32_t width;
+    };
+    // Target = system, 4 samples, an off-screen target, both.
+    for (const Row row : {Row{0, -1}, Row{4, -1}, Row{0, 16}, Row{4, 16}})
+    {
+        SCOPED_TRACE(::testing::Message() << row.samples << " samples, width " << row.width);
+        const KorvaDisplaySurfaceGLES& surface = Make(row.samples, row.width, row.width);
+        const int32_t presents = shell.GetPresentCount();
+        const EAGL::Image& image = ClearAndPresent(shell, surface, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(shell.GetPresentCount(), presents + 1);
+        ASSERT_EQ(image.width, 32);
+        ASSERT_EQ(image.height, 32);
+        EXPECT_EQ(ImagePixel(image, 0, 0), kRed);
+        EXPECT_EQ(ImagePixel(image, 31, 31), kRed);
+        EXPECT_EQ(ImagePixel(image, 16, 9), kRed);
+    }
+}
+} // namespace
+
+namespace
+{
+// The presented frames of a 128 x 128 main screen against reviewed PNGs: the
+// engine colour surface cleared blue, a green square over its middle half and
+// a red column one target pixel wide at a quarter of its width (scissored
+// clears through the device), then presented as the device presents.
+class SurfaceGoldenTests : public SurfacesGLESEngine
+{
+protected:
+    void SetUp() override
+    {
+        SurfacesGLESEngine::SetUp();
+        UIScreen::Main().bounds = UIRect{0.0, 0.0, 128.0, 128.0};
+        m_View.bounds = UIScreen::Main().bounds;
+    }
+    const EAGL::Image& Frame(const KorvaDisplaySurfaceGLES& surface)
+    {
+        KorvaSetDisplayBackBuffer(surface.engineColorBuffer, surface.engineDepthBuffer);
+        GfxDevice& device = GetGfxDevice();
+        const int32_t w = static_cast<int32_t>(surface.targetWidth);
+        const int32_t h = static_cast<int32_t>(surface.targetHeight);
+        device.BeginFrame();
+        device.SetViewport({0, 0, w, h});
+        device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        device.SetScissorRect({w / 4, h / 4, w / 2, h / 2});
+        device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        device.SetScissorRect({w / 4, 0, 1, h});
+        device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        device.DisableScissor();
+        device.EndFrame();
+        device.PresentFrame();
+        return m_Setup->Shell().GetMainDisplayImage();
+    }
+    void ExpectGolden(const EAGL::Image& image, const std::string& name)
+    {
+        const std::string path = std::string(KORVA_SURFACES_GOLDEN_DIR) + "/" + name + ".png";
+        GLESApi& api = GetGfxDeviceGLESApi(GetRealGfxDevice());
+        const EAGL::PNGText text = {{"GL_RENDERER", api.GetDriverString(1)}, {"GL_VERSION", api.GetDriverString(2)}};
+        const GlesGoldenComparison comparison = CompareWithGoldenPNG(path, image, text);
+        ASSERT_TRUE(comparison.error.empty()) << comparison.error;
+        if (comparison.rewritten || comparison.same)
+            return;
+        const EAGL::Image& golden = comparison.golden;
+        std::string error;
+        // The frame and where it differs (white), for review.
+        std::filesystem::create_directories(KORVA_SURFACES_FAILURE_DIR);
+        const std::string failed = std::string(KORVA_SURFACES_FAILURE_DIR) + "/" + name;
+        EAGL::WritePNGFile(failed + ".png", image, text, error);
+        EAGL::Image difference = image;
+        for (size_t i = 0; i + 3 < difference.pixels.size() && i + 3 < golden.pixels.size(); i += 4)
+        {
+            const bool same = std::memcmp(&image.pixels[i], &golden.pixels[i], 4) == 0;
+            for (size_t c = 0; c < 3; ++c)
+                difference.pixels[i + c] = same ? 0 : 255;
+            difference.pixels[i + 3] = 255;
+        }
+        EAGL::WritePNGFile(failed + "-difference.png", difference, text, error);
+        ADD_FAILURE() << name << " differs from its golden (made on " << comparison.madeOn << "); the frame is in " << failed << ".png";
+    }
+};
+
+TEST_F(SurfaceGoldenTests, TheFourConfigurationsPresentTheirGoldens)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t samples;
+        int32_t side;
+    };
+    const Row rows[] = {{"surface-target-system", 0, -1},
+                        {"surface-samples-4", 4, -1},
+                        {"surface-offscreen-64", 0, 64},
+                        {"surface-samples-4-offscreen-64", 4, 64}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const EAGL::Image& image = Frame(Make(row.samples, row.side, row.side));
+        ASSERT_EQ(image.width, 128);
+        ASSERT_EQ(image.height, 128);
+        ExpectGolden(image, row.name);
+    }
 }
 } // namespace

@@ -259,6 +259,13 @@ public:
     void DeleteAll(bool deleteObjects);
 
     GLESHandle GetFramebuffer(const GLESFramebufferKey& key);
+    GLESHandle GetOrCreateFramebuffer(const GLESFramebufferKey& key) { return GetFramebuffer(key); }
+    // An outside framebuffer (a display's) for the key: forgotten with its
+    // surfaces, never deleted here.
+    void RegisterExternalFramebuffer(const GLESFramebufferKey& key, uint32_t framebuffer);
+    // A surface record refilled over other objects: the framebuffers made for
+    // it go (outside ones are only forgotten) and the next use applies anew.
+    void ForgetSurfaceFramebuffers(RenderSurfaceBase* surface);
     // The framebuffer of a setup with only that surface.
     GLESHandle GetColorFramebuffer(RenderSurfaceBase* color);
     GLESHandle GetDepthFramebuffer(RenderSurfaceBase* depth);
@@ -298,8 +305,11 @@ private:
     RenderSurfaceGLES* m_BackDepth = nullptr;
     uint32_t m_BackBufferFramebuffer = 0;
     std::vector<RenderSurfaceBase*> m_DestroyedElsewhere;
+    std::vector<uint32_t> m_External;
 
     void FlushDestroyedElsewhere();
+    // Deletes the framebuffer unless it is an outside one, which is only forgotten.
+    void DeleteFramebufferObject(uint32_t framebuffer);
     // The depth surface's renderbuffer or texture, and its stencil.
     void AttachDepth(const RenderSurfaceGLES& depth);
     // A framebuffer whose attached textures all carry one label gets it too.
@@ -346,6 +356,15 @@ public:
     GLESContextRegistry& GetRegistry() { return *m_Registry; }
     GLESFramebufferState* GetFramebufferState() const { return m_Registry != nullptr ? m_Registry->GetFramebufferState() : nullptr; }
     const TextureRecordGLES* FindTexture(TextureID texture) const;
+    // The final blit: the source texture over the whole of the system pair,
+    // cleared to transparent black first, through the display blitter.
+    bool BlitToSystemBuffer(TextureID source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth, bool linearToSRGB);
+    void ReleaseDisplayBlitter();
+    // A display surface that goes stops being any context's back buffer: the
+    // device's own shell surfaces stand in again.
+    void ForgetDisplayBackBuffer(RenderSurfaceBase* surface);
+    // A display's GL texture as the 2D texture of the ID; the device never deletes it.
+    void RegisterDisplayTexture(TextureID texture, uint32_t name, uint32_t formatIndex, int32_t width, int32_t height);
     int32_t GetLevel() const { return m_Level; }
     uint32_t GetCurrentContext() const;
     int64_t GetPresentCount() const { return m_Presents; }
@@ -521,10 +540,14 @@ private:
     bool m_Initialised = false;
 
     std::unordered_map<TextureID, TextureRecordGLES> m_Textures;
+    // The final blit's own program (its sRGB variant when asked).
+    std::unique_ptr<GLESBlitter> m_DisplayBlitter;
+    bool m_DisplayBlitterSRGB = false;
     RenderTargetSetup m_ActiveSetup = {};
     bool m_ActiveSetupValid = false;
     RenderSurfaceGLES* m_ShellColor = nullptr;
     RenderSurfaceGLES* m_ShellDepth = nullptr;
+    uint32_t m_ShellFramebuffer = 0;
     std::unique_ptr<GLESBlitter> m_Blitter;
     int64_t m_Presents = 0;
     int32_t m_ContextReleases = 0;

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/opengles/Internal/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesGoldenImage.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Strings/Format.h"
@@ -143,18 +144,13 @@ TEST_F(GlesDeviceFrame, PresentedImageEqualsItsGolden)
     const std::string path = std::string(KORVA_GLES_GOLDEN_DIR) + "/device-frame.png";
     const EAGL::PNGText text = {{"GL_RENDERER", m_Device->GetApi().GetDriverString(1)},
                                 {"GL_VERSION", m_Device->GetApi().GetDriverString(2)}};
-    std::string error;
-    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-    {
-        ASSERT_TRUE(EAGL::WritePNGFile(path, image, text, error)) << error;
+    const GlesGoldenComparison golden = CompareWithGoldenPNG(path, image, text);
+    ASSERT_TRUE(golden.error.empty()) << golden.error;
+    if (golden.rewritten)
         return;
-    }
-    EAGL::Image golden;
-    EAGL::PNGText goldenText;
-    ASSERT_TRUE(EAGL::ReadPNGFile(path, golden, goldenText, error)) << error;
-    EXPECT_EQ(golden.width, image.width);
-    EXPECT_EQ(golden.height, image.height);
-    EXPECT_TRUE(golden.pixels == image.pixels) << "golden made on " << (goldenText.empty() ? "" : goldenText[0].second);
+    EXPECT_EQ(golden.golden.width, image.width);
+    EXPECT_EQ(golden.golden.height, image.height);
+    EXPECT_TRUE(golden.same) << "golden made on " << golden.madeOn;
 }
 
 TEST_F(GlesDeviceFrame, ContextLossReleasesOnceAndTheNextFrameMatches)
