@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Strings/Format.h"
+#include "Runtime/Textures/PlainTextureData.h"
 
 namespace
 {
@@ -24,11 +25,6 @@ constexpr uint32_t kTexture2DUploadFlags = 1;
 constexpr uint32_t kTexture2DReadableUploadFlags = 17;
 constexpr int32_t kTexture2DUsageModeKeepPadded = 6;
 constexpr int32_t kTexture2DMinimumSkippedSize = 8;
-
-float ReciprocalOrOne(int32_t value)
-{
-    return value > 0 ? 1.0f / static_cast<float>(value) : 1.0f;
-}
 
 const ColorRGBAf kTexture2DWhite(1.0f, 1.0f, 1.0f, 1.0f);
 } // namespace
@@ -130,7 +126,7 @@ bool Texture2D::GetWriteImageReference(ImageReference& image, int32_t imageIndex
 Vector2f Texture2D::GetTexelSize() const
 {
     if (m_UnscaledUploaded)
-        return Vector2f(ReciprocalOrOne(m_Width), ReciprocalOrOne(m_Height));
+        return Vector2f(TexelSizeOf(m_Width), TexelSizeOf(m_Height));
     return Super::GetTexelSize();
 }
 
@@ -199,8 +195,8 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint3
         m_TexData = new SharedTextureData(GetTextureDataLabel(), width, height, format, static_cast<int32_t>(imageSize), imageCount,
                                           m_MipCount, allocation);
     }
-    m_TexelSizeX = ReciprocalOrOne(m_GPUWidth);
-    m_TexelSizeY = ReciprocalOrOne(m_GPUHeight);
+    m_TexelSizeX = TexelSizeOf(m_GPUWidth);
+    m_TexelSizeY = TexelSizeOf(m_GPUHeight);
     UpdatePowerOfTwo();
     return true;
 }
@@ -217,8 +213,8 @@ void Texture2D::PrepareUploadImages(SharedTextureData*& main, SharedTextureData*
         m_TexData->AddRef();
         main = m_TexData;
         unscaled = m_TexData;
-        m_TexelSizeX = ReciprocalOrOne(m_Width);
-        m_TexelSizeY = ReciprocalOrOne(m_Height);
+        m_TexelSizeX = TexelSizeOf(m_Width);
+        m_TexelSizeY = TexelSizeOf(m_Height);
         return;
     }
 
@@ -300,8 +296,8 @@ void Texture2D::UploadTexture()
     {
         m_GPUWidth = main->GetWidth();
         m_GPUHeight = main->GetHeight();
-        m_TexelSizeX = ReciprocalOrOne(m_GPUWidth);
-        m_TexelSizeY = ReciprocalOrOne(m_GPUHeight);
+        m_TexelSizeX = TexelSizeOf(m_GPUWidth);
+        m_TexelSizeY = TexelSizeOf(m_GPUHeight);
     }
     UploadBlock(m_TexID, *main, m_IsReadable ? kTexture2DReadableUploadFlags : kTexture2DUploadFlags);
     m_Uploaded = true;
@@ -694,7 +690,7 @@ void Texture2D::ReadStoredData(int32_t width, int32_t height, int32_t imageSize,
     const bool allocate = byteCount != 0 || m_IsReadable || (transferFlags & kTransferAllocateEmptyData) != 0;
     m_TexData = new SharedTextureData(GetTextureDataLabel(), width, height, format, imageSize, imageCount, mipCount,
                                       allocate ? SharedTextureData::kAllocateAndFill : SharedTextureData::kNoAllocation);
-    m_TexelSizeX = ReciprocalOrOne(gpuWidth);
-    m_TexelSizeY = ReciprocalOrOne(gpuHeight);
+    m_TexelSizeX = TexelSizeOf(gpuWidth);
+    m_TexelSizeY = TexelSizeOf(gpuHeight);
     UpdatePowerOfTwo();
 }

@@ -120,7 +120,7 @@ public:
     // "m_MipCount" (converting read only).
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
-private:
+protected:
     // Releases the data block and, unless only the block goes, the GPU textures.
     void DestroyTexture(bool keepGPUTexture);
     void DestroyGPUTextures();

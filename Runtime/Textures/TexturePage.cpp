@@ -4,9 +4,12 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DArray.h"
+#include "Runtime/Textures/Texture3D.h"
 
 namespace
 {
@@ -232,6 +235,13 @@ void RegisterTextureClassImplementations()
                            MakeClassImplementation<Texture>({&Texture::InitializeClass, nullptr, &Texture::CleanupClass}));
     SetClassImplementation(Texture2D::kClassID, "Texture2D",
                            MakeClassImplementation<Texture2D>({&Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass}));
+    SetClassImplementation(Cubemap::kClassID, "Cubemap",
+                           MakeClassImplementation<Cubemap>({&Cubemap::InitializeClass, nullptr, &Cubemap::CleanupClass}));
+    SetClassImplementation(Texture3D::kClassID, "Texture3D",
+                           MakeClassImplementation<Texture3D>({&Texture3D::InitializeClass, nullptr, &Texture3D::CleanupClass}));
+    SetClassImplementation(
+        Texture2DArray::kClassID, "Texture2DArray",
+        MakeClassImplementation<Texture2DArray>({&Texture2DArray::InitializeClass, nullptr, &Texture2DArray::CleanupClass}));
     SetClassImplementation(
         RenderTexture::kClassID, "RenderTexture",
         MakeClassImplementation<RenderTexture>({&RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass}));

@@ -68,6 +68,6 @@ TexturePage& GetTexturePage();
 TextureShaderQueries& GetTextureShaderQueries();
 TextureLoadingPage& GetTextureLoadingPage();
 
-// Installs Texture, Texture2D and RenderTexture in the class registration list (before the
+// Installs Texture, Texture2D, Cubemap, Texture3D, Texture2DArray and RenderTexture in the class registration list (before the
 // registration), as the engine classes do.
 void RegisterTextureClassImplementations();
