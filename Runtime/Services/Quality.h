@@ -42,6 +42,10 @@ public:
     virtual const QualityLevelSettings& GetCurrentQualityLevel() { return m_DefaultLevel; }
     // A negative distance becomes 0.
     virtual void SetShadowDistance(float distance) { m_DefaultLevel.shadowDistance = distance < 0.0f ? 0.0f : distance; }
+    // The current level's "asyncUploadTimeSlice" (ms) and "asyncUploadBufferSize"
+    // (MB); without quality settings those of every level.
+    virtual int32_t GetAsyncUploadTimeSlice() { return 2; }
+    virtual int32_t GetAsyncUploadBufferSize() { return 4; }
 
 private:
     QualityLevelSettings m_DefaultLevel;

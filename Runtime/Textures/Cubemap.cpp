@@ -107,3 +107,15 @@ void Cubemap::UploadTexture()
     if (!m_IsReadable)
         ReleaseTextureData();
 }
+
+void Cubemap::PrepareAsyncUpload(TextureUploadRequest& request)
+{
+    request.faceSize = m_TexData != nullptr ? static_cast<uint64_t>(m_TexData->GetImageSize()) : 0;
+    request.imageSize = request.faceSize * static_cast<uint64_t>(m_TexData != nullptr ? m_TexData->GetImageCount() : 0);
+    request.imageCount = 1;
+    request.width = GetGPUWidth();
+    request.height = GetGPUHeight();
+    request.SetWrapMode(1);
+    request.packedSettings &= ~(TextureUploadRequest::kNeedsPreparation | TextureUploadRequest::kHasSecondImageSet);
+    m_TextureSettings.m_WrapMode = 1;
+}

@@ -35,6 +35,8 @@ public:
                      intptr_t nativeTexture) override;
     using Texture2D::InitTexture;
     void UploadTexture() override;
+    // All six faces as one image of the request, clamped, never prepared.
+    void PrepareAsyncUpload(TextureUploadRequest& request) override;
     void RebuildMipMap() override;
 
     const std::vector<PPtr<Texture2D>>& GetSourceTextures() const { return m_SourceTextures; }

@@ -16,6 +16,8 @@
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/FileUtilities/FileUtilities.h"
+#include "Runtime/Services/Quality.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Textures/PlainTextureData.h"
 
@@ -453,14 +455,116 @@ void Texture2D::AwakeAfterLoad(AwakeFromLoadMode mode)
         return;
     if (!m_StreamData.path.empty())
     {
-        // Streamed pixels need the asynchronous upload, which gives the fence.
         EnterTextureID(m_TexID);
-        ErrorStringObject("No texture data available. Please mark the texture readable or don't instantiate it.", GetInstanceID());
+        if (m_UsageMode != kTexture2DUsageModeKeepPadded && (m_Width != m_GPUWidth || m_Height != m_GPUHeight))
+            EnterTextureID(GetTextureID());
+        if (m_AsyncUpload.fence != 0)
+        {
+            if (!AsyncUploadManager::IsUploadPending(m_AsyncUpload.request, m_AsyncUpload.fence) && IsGfxDevice())
+                GetGfxDevice().SyncAsyncResourceUpload(m_AsyncUpload.fence, m_AsyncUpload.request, 2,
+                                                       GetQualityServices().GetAsyncUploadBufferSize());
+        }
+        else
+        {
+            ErrorStringObject("No texture data available. Please mark the texture readable or don't instantiate it.", GetInstanceID());
+        }
         ReleaseTextureData();
         return;
     }
     if (m_TexData != nullptr)
         UploadTexture();
+}
+
+void Texture2D::AwakeAfterLoadThreaded()
+{
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    if (m_StreamData.path.empty() || manager == nullptr)
+        return;
+    TextureUploadRequest& request = *manager->AcquireRequest();
+    request.data = nullptr;
+    request.extraData = nullptr;
+    request.firstImageSet = TextureUploadImageSet();
+    request.secondImageSet = TextureUploadImageSet();
+    request.secondTextureID = 0;
+    request.format = m_TexData != nullptr ? m_TexData->GetFormat() : (m_Format == -1 ? kTexFormatRGBA32 : m_Format);
+    request.secondImageSet.format = request.format;
+    request.path = PathToAbsolute(m_StreamData.path.c_str());
+    request.name = GetName();
+    request.fileOffset = m_StreamData.offset;
+    request.fileSize = m_StreamData.size;
+    request.dataWidth = GetDataWidth();
+    request.dataHeight = GetDataHeight();
+    request.uploadFlags = 1;
+    const bool blockMips = m_TexData != nullptr && m_TexData->GetMipCount() > 1;
+    request.packedSettings =
+        TextureUploadRequest::PackSettings(CountMipmaps(), 0, GetDimension(), m_UsageMode, 0, 0, GetUploadColorSpace(), blockMips);
+    request.texture = this;
+    PrepareAsyncUpload(request);
+    request.packedSettings &= ~((0x7u << TextureUploadRequest::kFilterModeShift) | (0x3Fu << TextureUploadRequest::kAnisoShift));
+    request.packedSettings |= ((static_cast<uint32_t>(m_TextureSettings.m_FilterMode) & 0x7u) << TextureUploadRequest::kFilterModeShift) |
+                              ((static_cast<uint32_t>(m_TextureSettings.m_Aniso) & 0x3Fu) << TextureUploadRequest::kAnisoShift);
+    request.mipBias = m_TextureSettings.m_MipBias;
+    m_Uploaded = true;
+    request.textureID = m_TexID;
+    m_AsyncUpload = manager->QueueRequest(&request);
+}
+
+void Texture2D::PrepareAsyncUpload(TextureUploadRequest& request)
+{
+    request.imageSize = m_TexData != nullptr ? static_cast<uint64_t>(m_TexData->GetImageSize()) : 0;
+    request.imageCount = m_TexData != nullptr ? m_TexData->GetImageCount() : 0;
+    request.width = m_TexData != nullptr ? m_TexData->GetWidth() : 0;
+    request.height = m_TexData != nullptr ? m_TexData->GetHeight() : 0;
+    request.SetWrapMode(m_TextureSettings.m_WrapMode);
+    const int32_t format = m_TexData != nullptr ? m_TexData->GetFormat() : (m_Format == -1 ? kTexFormatRGBA32 : m_Format);
+    const int32_t blockSize = GetTextureFormatBlockSize(format);
+    bool prepare = true;
+    if (m_Width % blockSize == 0 && m_Height % blockSize == 0)
+        prepare = !m_PowerOfTwo && !SupportsNPOT();
+    const bool mips = (request.packedSettings & TextureUploadRequest::kHasMipMaps) != 0;
+    if (prepare)
+    {
+        request.packedSettings |= TextureUploadRequest::kNeedsPreparation;
+        request.firstImageSet.format = IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format;
+        request.secondImageSet.format = request.format;
+        for (TextureUploadImageSet* set : {&request.firstImageSet, &request.secondImageSet})
+        {
+            set->width = GetGPUTextureSize(m_Width, mips, set->format);
+            set->height = GetGPUTextureSize(m_Height, mips, set->format);
+            set->imageSize = static_cast<uint64_t>(mips ? CalculateImageSizeWithFullMipChain(set->width, set->height, set->format)
+                                                        : CalculateImageSize(set->width, set->height, set->format));
+            set->imageCount = request.imageCount;
+        }
+        if (m_UsageMode == kTexture2DUsageModeKeepPadded)
+        {
+            m_GPUWidth = request.firstImageSet.width;
+            m_GPUHeight = request.firstImageSet.height;
+        }
+    }
+    else
+    {
+        request.packedSettings &= ~TextureUploadRequest::kNeedsPreparation;
+        m_TexelSizeX = TexelSizeOf(m_Width);
+        m_TexelSizeY = TexelSizeOf(m_Height);
+    }
+    const int32_t mipCount = HasMipMap() ? CalculateMipMapCount(m_GPUWidth, m_GPUHeight, 1) : 1;
+    request.firstImageSet.mipCount = request.secondImageSet.mipCount = mipCount;
+    request.packedSettings = (request.packedSettings & ~TextureUploadRequest::kMipCountMask) | (static_cast<uint32_t>(mipCount) & 0xFFu);
+    if ((m_Width == m_GPUWidth && m_Height == m_GPUHeight) || m_UsageMode == kTexture2DUsageModeKeepPadded)
+    {
+        request.packedSettings &= ~TextureUploadRequest::kHasSecondImageSet;
+    }
+    else
+    {
+        request.packedSettings |= TextureUploadRequest::kHasSecondImageSet;
+        m_UnscaledUploaded = true;
+        request.secondTextureID = GetTextureID();
+    }
+    if (m_UsageMode == kTexture2DUsageModeKeepPadded)
+    {
+        m_TexelSizeX = TexelSizeOf(m_GPUWidth);
+        m_TexelSizeY = TexelSizeOf(m_GPUHeight);
+    }
 }
 
 bool Texture2D::CheckReadable() const

@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -147,6 +148,27 @@ void TexturePage::DestroyTemporaryRenderTexturePool()
     if (RenderTexturePool* pool = GetRenderTexturePool())
         pool->ReleaseAll();
     TemporaryRenderTexturePool::Destroy();
+}
+
+void TextureLoadingPage::ApplyUploadQualitySettings()
+{
+    if (AsyncUploadManager* manager = GetAsyncUploadManager())
+        manager->ApplyQualitySettings();
+}
+
+bool TextureLoadingPage::IsUploadPending(uint64_t uploadCommand, uint64_t fence)
+{
+    return AsyncUploadManager::IsUploadPending(reinterpret_cast<const TextureUploadRequest*>(uploadCommand), static_cast<uint32_t>(fence));
+}
+
+bool TextureLoadingPage::GetPendingUpload(Object& object, uint64_t& command, uint64_t& fence)
+{
+    const TextureUploadFence upload = AsyncUploadManager::GetTextureUpload(object);
+    if (upload.request == nullptr)
+        return false;
+    command = reinterpret_cast<uint64_t>(upload.request);
+    fence = upload.fence;
+    return true;
 }
 
 void TextureLoadingPage::GarbageCollectRenderTexturePool()

@@ -35,12 +35,15 @@ public:
     void DestroyTemporaryRenderTexturePool() override;
 };
 
-// What loading asks of textures: the pool's collection at the end of an
-// asynchronous scene load. The upload queue and procedural textures keep the
-// default answers.
+// What loading asks of textures: the streamed uploads (from the upload
+// manager) and the pool's collection at the end of an asynchronous scene load.
+// Procedural textures keep the default answers.
 class TextureLoadingPage : public ILoadingTextureServices
 {
 public:
+    void ApplyUploadQualitySettings() override;
+    bool IsUploadPending(uint64_t uploadCommand, uint64_t fence) override;
+    bool GetPendingUpload(Object& object, uint64_t& command, uint64_t& fence) override;
     void GarbageCollectRenderTexturePool() override;
 };
 

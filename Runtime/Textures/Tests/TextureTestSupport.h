@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -78,6 +80,8 @@ public:
     {
         NullGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
                                        colorSpace);
+        if (uploadDelayMicroseconds > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(uploadDelayMicroseconds));
         uploads.push_back({texture, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
                            std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64))});
     }
@@ -136,6 +140,8 @@ public:
     }
 
     std::vector<RecordedUpload> uploads;
+    // Each 2D upload takes at least this long, for time-slice tests.
+    int32_t uploadDelayMicroseconds = 0;
     std::vector<RecordedShapeUpload> shapeUploads;
     std::vector<RecordedParams> params;
     std::vector<TextureID> deleted;
