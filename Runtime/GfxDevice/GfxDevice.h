@@ -153,6 +153,10 @@ public:
     {
         return m_BuiltinTextures[index];
     }
+    BuiltinTexture& GetBuiltinTexture(int32_t index)
+    {
+        return m_BuiltinTextures[index];
+    }
     // The device's own per-draw matrix table, used while no program is bound.
     const BuiltinPerDrawMatrixParam* GetDefaultPerDrawMatrixParams() const
     {

@@ -5,6 +5,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -89,6 +90,11 @@ ColorRGBAf TexturePage::Texture2DGetPixelBilinear(Object& texture, int32_t image
 void TexturePage::ReloadAllTextures()
 {
     Texture::ReloadAll(true, true, false);
+}
+
+Object* TexturePage::GetWhiteTexture()
+{
+    return ::GetWhiteTexture();
 }
 
 int32_t TexturePage::RenderTextureGetWidth(Object& renderTexture)
@@ -231,6 +237,17 @@ int32_t TextureShaderQueries::GetUsageMode(const Texture& texture) const
 int32_t TextureShaderQueries::GetColorSpace(const Texture& texture) const
 {
     return texture.GetStoredColorSpace();
+}
+
+const ShaderTexEnv* TextureShaderQueries::GetDefaultTexEnv(int32_t dimension) const
+{
+    // The binding record starts with the id and the dimension.
+    return reinterpret_cast<const ShaderTexEnv*>(&GetDefaultTexEnvRecord(dimension));
+}
+
+void TextureShaderQueries::ComputeTextureDecodeValues(int32_t usageMode, bool linear, float out[4]) const
+{
+    ::ComputeTextureDecodeValues(usageMode, linear, out);
 }
 
 TexturePage& GetTexturePage()
