@@ -8,11 +8,23 @@
 #include "Runtime/Image/MipMaps.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Textures/PlainTextureData.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(CubemapArray)
+
+const ObjectTransferFunctions& CubemapArray::GetTransferFunctions()
+{
+    static const ObjectTransferFunctions kTransfers = ObjectTransfersOf<CubemapArray>::Get();
+    return kTransfers;
+}
 
 CubemapArray::CubemapArray(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {

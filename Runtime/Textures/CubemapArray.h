@@ -5,6 +5,8 @@
 
 #include "Runtime/Textures/Texture.h"
 
+struct ObjectTransferFunctions;
+
 // An array of cube maps in one plain block: cube 0's faces 0..5, then cube
 // 1's, each face with its whole mip chain; uploaded as one cube-array texture
 // where the device has them. Not in the class list: the built-in default cube
@@ -21,6 +23,9 @@ public:
     ~CubemapArray() override;
 
     static const char* GetTypeString() { return "CubemapArray"; }
+    // Its transfers, which no class-list entry registers: for readers that
+    // load one directly.
+    static const ObjectTransferFunctions& GetTransferFunctions();
 
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
