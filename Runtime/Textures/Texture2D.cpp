@@ -116,6 +116,17 @@ void Texture2D::UnshareTextureData()
     m_TexData = copy;
 }
 
+void Texture2D::DropPixelBytes()
+{
+    if (m_TexData == nullptr)
+        return;
+    auto* empty = new SharedTextureData(GetTextureDataLabel(), m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
+                                        m_TexData->GetImageSize(), m_TexData->GetImageCount(), m_TexData->GetMipCount(),
+                                        SharedTextureData::kNoAllocation);
+    m_TexData->Release();
+    m_TexData = empty;
+}
+
 bool Texture2D::GetWriteImageReference(ImageReference& image, int32_t imageIndex, int32_t mipLevel)
 {
     if (m_TexData == nullptr || imageIndex < 0 || imageIndex >= m_TexData->GetImageCount() || mipLevel < 0 ||

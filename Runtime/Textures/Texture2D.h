@@ -123,6 +123,9 @@ public:
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     // Where the pixels lie in a stream file, for writers of streamed textures.
     void SetStreamData(const StreamingInfo& streamData) { m_StreamData = streamData; }
+    // Keeps the block's sizes and drops its bytes, as a streamed texture is
+    // stored (an empty "image data").
+    void DropPixelBytes();
 
     // Stored form, class version 2; version 1 stored "m_MipMap" in place of
     // "m_MipCount" (converting read only).

@@ -466,7 +466,7 @@ bool ParseScriptLine(LineParser& parser, ScriptBlockState& state, int line)
 // The options after a texture asset's file, each at most once in any order.
 bool ParseTextureOptions(LineParser& parser, DataTextureOptions& options)
 {
-    const char* const expected = "a texture option (mipmaps, readable, format, filter, wrap or aniso)";
+    const char* const expected = "a texture option (mipmaps, readable, stream, format, filter, wrap or aniso)";
     while (const Word* word = parser.Peek())
     {
         std::string option;
@@ -477,6 +477,8 @@ bool ParseTextureOptions(LineParser& parser, DataTextureOptions& options)
             options.mipmaps = true;
         else if (option == "readable")
             options.readable = true;
+        else if (option == "stream")
+            options.stream = true;
         else if (option == "format" || option == "filter" || option == "wrap" || option == "aniso")
         {
             std::string value;
