@@ -19,7 +19,7 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Strings/Format.h"
-#include "Runtime/Textures/PlainTextureData.h"
+#include "Runtime/Textures/PlainTexture.h"
 
 namespace
 {

@@ -1,8 +1,5 @@
 #include "Runtime/Textures/Texture2DArray.h"
 
-#include <cstring>
-#include <limits>
-
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/MipMaps.h"
@@ -16,17 +13,6 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Strings/Format.h"
-#include "Runtime/Textures/PlainTextureData.h"
-
-Texture2DArray::Texture2DArray(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
-{
-}
-
-Texture2DArray::~Texture2DArray()
-{
-    FreePlainTextureData(m_Data);
-    DeleteGPUTexture();
-}
 
 void Texture2DArray::InitializeClass()
 {
@@ -36,59 +22,6 @@ void Texture2DArray::InitializeClass()
 void Texture2DArray::CleanupClass()
 {
     UnregisterObjectTransferFunctions(kClassID);
-}
-
-void Texture2DArray::DeleteGPUTexture()
-{
-    if (m_Uploaded && IsGfxDevice())
-        GetGfxDevice().DeleteTexture(m_TexID);
-    m_Uploaded = false;
-}
-
-void Texture2DArray::CleanupBeforeDestroy()
-{
-    DeleteGPUTexture();
-    Super::CleanupBeforeDestroy();
-}
-
-void Texture2DArray::AwakeAfterLoad(AwakeFromLoadMode mode)
-{
-    Super::AwakeAfterLoad(mode);
-    if ((static_cast<uint32_t>(mode) & ~4u) != 0 || m_Data != nullptr)
-        UploadTexture();
-}
-
-void Texture2DArray::ResetToDefaults()
-{
-    Super::ResetToDefaults();
-    m_UsageMode = 0;
-    m_ColorSpace = 0;
-    m_TextureSettings.Reset();
-}
-
-bool Texture2DArray::CanReload() const
-{
-    return m_Data != nullptr || IsAvailableOnDisk();
-}
-
-void Texture2DArray::UnloadFromGfxDevice(bool force)
-{
-    if (m_IsUnreloadable && !force)
-        return;
-    DeleteGPUTexture();
-}
-
-void Texture2DArray::UploadToGfxDevice()
-{
-    if (m_IsUnreloadable)
-        return;
-    if (!TryReloadFromDisk(nullptr, m_IsReadable))
-        UploadTexture();
-}
-
-bool Texture2DArray::ExtractImage(ImageReference& destination, ImageBlitMode mode, int32_t) const
-{
-    return ExtractFirstPlainImage(m_Data, m_Width, m_Height, m_Format, destination, mode);
 }
 
 bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, int32_t format, bool mipMaps)
@@ -121,30 +54,17 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, i
     const int64_t total = sliceSize * depth;
     if (total >= (int64_t(1) << 31))
         return refuse(EngineString("Texture2DArray is too large; only support up to 2GB sizes"));
-    uint8_t* block = AllocatePlainTextureData(static_cast<size_t>(total));
-    if (block == nullptr)
+    if (!InstallNewBlock(static_cast<size_t>(total), 0, 0xFF))
         return false;
-    std::memset(block, 0xFF, static_cast<size_t>(total));
-    FreePlainTextureData(m_Data);
-    DeleteGPUTexture();
     m_Width = width;
     m_Height = height;
     m_Depth = depth;
     m_Format = format;
     m_MipCount = mipCount;
-    m_Data = block;
-    m_DataSize = static_cast<uint32_t>(total);
     m_SliceSize = static_cast<int32_t>(sliceSize);
     m_TexelSizeX = TexelSizeOf(width);
     m_TexelSizeY = TexelSizeOf(height);
     return true;
-}
-
-void Texture2DArray::Apply(bool updateMipMaps)
-{
-    if (updateMipMaps)
-        RebuildMipMaps();
-    UploadTexture();
 }
 
 void Texture2DArray::RebuildMipMaps()
@@ -168,37 +88,23 @@ void Texture2DArray::UploadTexture()
     const GraphicsCaps* caps = GetGraphicsCaps();
     if (caps == nullptr || !caps->has2DArrayTextures || m_Data == nullptr || m_SliceSize == 0 || !IsGfxDevice())
         return;
-    GfxDevice& device = GetGfxDevice();
-    device.UploadTexture2DArray(m_TexID, m_Data, static_cast<size_t>(m_SliceSize), m_Width, m_Height, m_Depth, m_Format, m_MipCount, 1,
-                                GetUploadColorSpace());
-    EnterTextureID(m_TexID);
-    ApplySettings();
-    device.SetTextureName(m_TexID, GetName());
-    m_Uploaded = true;
+    GetGfxDevice().UploadTexture2DArray(m_TexID, m_Data, static_cast<size_t>(m_SliceSize), m_Width, m_Height, m_Depth, m_Format, m_MipCount,
+                                        1, GetUploadColorSpace());
+    FinishUpload();
 }
 
 uint8_t* Texture2DArray::ReadStoredBlock(int32_t byteCount)
 {
-    FreePlainTextureData(m_Data);
-    DeleteGPUTexture();
-    m_DataSize = 0;
     m_SliceSize = 0;
     m_TexelSizeX = TexelSizeOf(m_Width);
     m_TexelSizeY = TexelSizeOf(m_Height);
-    if (byteCount <= 0)
-        return nullptr;
-    // The stored fields must describe the block: a mip rebuild or upload
-    // walks it by them.
+    // The stored fields must describe the block: a mip rebuild or upload walks it by them.
     const bool sane = m_Width > 0 && m_Height > 0 && m_Depth > 0 && m_Width <= 16384 && m_Height <= 16384 &&
                       IsValidTextureFormat(m_Format) && m_MipCount >= 1 && m_MipCount <= CalculateMipMapCount(m_Width, m_Height, 1);
     const int64_t sliceSize = sane ? CalculateImageSizeWithMips(m_Width, m_Height, m_Format, m_MipCount) : 0;
-    const int64_t expected = sliceSize > 0 && m_Depth <= byteCount / sliceSize ? sliceSize * m_Depth : -1;
-    if (!CheckStoredPlainByteCount("Texture2DArray", GetName(), GetInstanceID(), expected, byteCount))
-        return nullptr;
-    m_Data = AllocatePlainTextureData(static_cast<size_t>(byteCount));
-    if (m_Data == nullptr)
-        return nullptr;
-    m_DataSize = static_cast<uint32_t>(byteCount);
-    m_SliceSize = byteCount / m_Depth;
-    return m_Data;
+    const int64_t expected = sliceSize > 0 && byteCount > 0 && m_Depth <= byteCount / sliceSize ? sliceSize * m_Depth : -1;
+    uint8_t* block = ReplaceStoredBlock("Texture2DArray", byteCount, expected, 0);
+    if (block != nullptr)
+        m_SliceSize = byteCount / m_Depth;
+    return block;
 }

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/PlainTexture.h"
 
 // Equally sized 2D slices in one plain block, slice after slice, each with its
 // whole mip chain; uploaded whole with one device call. The block stays after
 // the upload whatever the readable flag says. Main thread.
-class Texture2DArray : public Texture
+class Texture2DArray : public PlainTexture
 {
 public:
-    using Super = Texture;
+    using Super = PlainTexture;
     // Shared with the stand-in, as Texture2D's record is.
     static inline ClassRecord& s_ClassRecord = ObjectStandIns::Texture2DArray::s_ClassRecord;
     static const ClassRecord& GetClassRecordStatic() { return s_ClassRecord; }
@@ -19,72 +19,38 @@ public:
 
     static constexpr int32_t kClassID = ClassID::kTexture2DArray;
 
-    Texture2DArray(MemoryLabel label, ObjectCreationMode mode);
-    ~Texture2DArray() override;
+    Texture2DArray(MemoryLabel label, ObjectCreationMode mode) : PlainTexture(label, mode) {}
 
     static void InitializeClass();
     static void PostInitializeClass() {}
     static void CleanupClass();
     static const char* GetTypeString() { return "Texture2DArray"; }
 
-    void CleanupBeforeDestroy() override;
-    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
-    void ResetToDefaults() override;
-    int64_t GetMemorySize() const override { return m_DataSize; }
-
-    bool CanReload() const override;
-    int32_t GetDataWidth() const override { return m_Width; }
-    int32_t GetDataHeight() const override { return m_Height; }
     int32_t GetImageCount() const override { return m_Depth; }
     int32_t GetDimension() const override { return 5; }
-    void UnloadFromGfxDevice(bool force) override;
-    void UploadToGfxDevice() override;
-    // The first slice's top level, whatever the index.
-    bool ExtractImage(ImageReference& destination, ImageBlitMode mode, int32_t imageIndex) const override;
 
     // Refusals are logged and keep the texture as it was; the new block is
     // filled with 0xFF.
     bool InitTexture(int32_t width, int32_t height, int32_t depth, int32_t format, bool mipMaps);
-    void Apply(bool updateMipMaps);
-    void RebuildMipMaps();
-    void UploadTexture();
+    void RebuildMipMaps() override;
+    void UploadTexture() override;
 
     int32_t GetDepth() const { return m_Depth; }
-    int32_t GetTextureFormat() const { return m_Format; }
-    uint8_t* GetData() { return m_Data; }
-    const uint8_t* GetData() const { return m_Data; }
-    uint32_t GetDataSize() const { return m_DataSize; }
     int32_t GetSliceSize() const { return m_SliceSize; }
-    bool IsUploaded() const { return m_Uploaded; }
-    bool IsReadable() const { return m_IsReadable; }
-    void SetIsReadable(bool readable) { m_IsReadable = readable; }
-    bool IsUnreloadable() const { return m_IsUnreloadable; }
-    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
 
     // Stored form, class version 1.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    void DeleteGPUTexture();
-    // After "image data" was counted: the old block goes and a block of that
-    // count comes when the stored fields agree with it.
     uint8_t* ReadStoredBlock(int32_t byteCount);
 
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
     int32_t m_Depth = 0;
-    int32_t m_Format = 5;
-    uint8_t* m_Data = nullptr;
-    uint32_t m_DataSize = 0;
     int32_t m_SliceSize = 0;
-    bool m_Uploaded = false;
-    bool m_IsReadable = true;
-    bool m_IsUnreloadable = false;
 };
 
 template <class TransferFunction> void Texture2DArray::Transfer(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
+    Texture::Transfer(transfer);
     transfer.SetVersion(1);
     constexpr uint32_t kStoredSizeFlags = 16;
     transfer.Transfer(m_Width, "m_Width", kStoredSizeFlags);
