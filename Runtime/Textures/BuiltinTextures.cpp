@@ -347,35 +347,29 @@ void CreateBuiltinTextures()
     ClampAndApply(b.attenuation);
     b.blackCube = CreateSolidCube("KorvaBlackCube", 0, 1);
     b.default2D = CreateBuiltinTexture2D("KorvaDefault2D", 16, 16, kTexFormatRGBA32, &SolidPixel<128, 128, 128, 128>, 1, false);
+    // The 1 x 1 neutral defaults of the plain-block shapes, where the device has them.
+    const auto fillDefault = [](PlainTexture* texture, bool made)
+    {
+        if (texture == nullptr || !made)
+            return;
+        texture->InitColorSpace(1);
+        std::memset(texture->GetData(), 128, texture->GetDataSize());
+        texture->Apply(false);
+    };
     if (caps != nullptr && caps->has3DTextures)
     {
         b.default3D = CreateShape<Texture3D>("KorvaDefault3D");
-        if (b.default3D != nullptr && b.default3D->InitTexture(1, 1, 1, kTexFormatRGBA32, false))
-        {
-            b.default3D->InitColorSpace(1);
-            std::memset(b.default3D->GetData(), 128, 4);
-            b.default3D->Apply(false);
-        }
+        fillDefault(b.default3D, b.default3D != nullptr && b.default3D->InitTexture(1, 1, 1, kTexFormatRGBA32, false));
     }
     if (caps != nullptr && caps->has2DArrayTextures)
     {
         b.default2DArray = CreateShape<Texture2DArray>("KorvaDefault2DArray");
-        if (b.default2DArray != nullptr && b.default2DArray->InitTexture(1, 1, 1, kTexFormatRGBA32, false))
-        {
-            b.default2DArray->InitColorSpace(1);
-            std::memset(b.default2DArray->GetData(), 128, 4);
-            b.default2DArray->Apply(false);
-        }
+        fillDefault(b.default2DArray, b.default2DArray != nullptr && b.default2DArray->InitTexture(1, 1, 1, kTexFormatRGBA32, false));
     }
     if (caps != nullptr && caps->hasCubeArrayTextures)
     {
         b.defaultCubeArray = CreateCubemapArray("KorvaDefaultCubeArray");
-        if (b.defaultCubeArray->InitTexture(1, 1, 1, kTexFormatRGBA32, false))
-        {
-            b.defaultCubeArray->InitColorSpace(1);
-            std::memset(b.defaultCubeArray->GetData(), 128, 6 * 4);
-            b.defaultCubeArray->Apply(false);
-        }
+        fillDefault(b.defaultCubeArray, b.defaultCubeArray->InitTexture(1, 1, 1, kTexFormatRGBA32, false));
     }
     b.defaultCube = CreateSolidCube("KorvaDefaultCube", 128, 1);
 
@@ -443,33 +437,6 @@ const ShaderTextureProperty& GetDefaultTexEnvRecord(int32_t dimension)
     return s_DefaultTexEnvs[dimension >= 0 && dimension < kDimensionCount ? dimension : 0];
 }
 
-void ComputeTextureDecodeValues(int32_t usageMode, bool linear, float out[4])
-{
-    out[0] = 1.0f;
-    out[1] = 1.0f;
-    out[2] = 0.0f;
-    out[3] = 0.0f;
-    switch (usageMode)
-    {
-    case 1:
-    case 7:
-        out[0] = linear ? 4.5947938f : 2.0f;
-        break;
-    case 2:
-    case 5:
-        out[0] = linear ? 34.493244f : 5.0f;
-        out[1] = linear ? 2.2f : 1.0f;
-        out[3] = 1.0f;
-        break;
-    case 4:
-        out[0] = 2.0f;
-        out[2] = -1.0f;
-        break;
-    default:
-        break;
-    }
-}
-
 namespace
 {
 float GammaToLinear(float v)
@@ -513,4 +480,11 @@ void ComputeTextureDecodeValuesWithIntensity(int32_t usageMode, bool linear, int
         out[0] = 1.0f;
         break;
     }
+}
+
+void ComputeTextureDecodeValues(int32_t usageMode, bool linear, float out[4])
+{
+    // The intensity form at intensity 1 in gamma space is the plain table
+    // (2^2.2 = 4.5947938, 5^2.2 = 34.493244).
+    ComputeTextureDecodeValuesWithIntensity(usageMode, linear, kGammaColorSpace, 1.0f, out);
 }

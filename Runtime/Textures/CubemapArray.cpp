@@ -63,15 +63,8 @@ bool CubemapArray::InitTexture(int32_t width, int32_t height, int32_t cubemapCou
 
 void CubemapArray::RebuildMipMaps()
 {
-    if (m_MipCount <= 1 || m_Data == nullptr)
-        return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed CubemapArray textures is not supported", GetInstanceID());
-        return;
-    }
-    // The generator writes the whole chain of a face.
-    if (m_MipCount != CalculateMipMapCount(m_Width, m_Width, 1))
+    if (!CanRebuildMipMaps("Rebuilding mipmaps of compressed CubemapArray textures is not supported",
+                           CalculateMipMapCount(m_Width, m_Width, 1)))
         return;
     for (int32_t face = 0; face < m_CubemapCount * 6; ++face)
         GenerateMipMaps(m_Data + static_cast<size_t>(face) * m_FaceSize, m_Width, m_Width, 1, m_Format);

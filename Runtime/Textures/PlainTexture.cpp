@@ -86,6 +86,18 @@ void PlainTexture::Apply(bool updateMipMaps)
     UploadTexture();
 }
 
+bool PlainTexture::CanRebuildMipMaps(const char* compressedMessage, int32_t fullMipCount) const
+{
+    if (m_MipCount <= 1 || m_Data == nullptr)
+        return false;
+    if (IsCompressedTextureFormat(m_Format))
+    {
+        ErrorStringObject(compressedMessage, GetInstanceID());
+        return false;
+    }
+    return m_MipCount == fullMipCount;
+}
+
 bool PlainTexture::InstallNewBlock(size_t bytes, size_t padding, uint8_t fill)
 {
     auto* block = static_cast<uint8_t*>(KORVA_MALLOC_ALIGNED(MemLabel::Texture, std::max<size_t>(bytes + padding, 1), 32));

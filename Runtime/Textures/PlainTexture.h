@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -52,6 +53,24 @@ public:
     void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
 
 protected:
+    // The stored block, last in every shape's stored form: "image data" with
+    // the block's bytes; reading replaces the block (ReadStoredBlock).
+    template <class TransferFunction> void TransferImageData(TransferFunction& transfer)
+    {
+        int32_t byteCount = static_cast<int32_t>(m_Data != nullptr ? m_DataSize : 0);
+        transfer.TransferTypeless(&byteCount, "image data", kMetaFlagHidden);
+        if constexpr (TransferFunction::kIsReading)
+            transfer.TransferTypelessData(static_cast<uint32_t>(std::max(byteCount, 0)), ReadStoredBlock(byteCount));
+        else
+            transfer.TransferTypelessData(static_cast<uint32_t>(byteCount), m_Data);
+    }
+    // After "image data" was counted: the shape's reading rule, then
+    // ReplaceStoredBlock; the block to read into, or null to skip the bytes.
+    virtual uint8_t* ReadStoredBlock(int32_t byteCount) = 0;
+    // Whether a mip rebuild may run: a chain and data, an uncompressed format
+    // (else the message is logged) and the full chain the generator writes.
+    bool CanRebuildMipMaps(const char* compressedMessage, int32_t fullMipCount) const;
+
     void DeleteGPUTexture();
     void FreeData();
     // A new block of bytes plus padding filled with the byte replaces the old

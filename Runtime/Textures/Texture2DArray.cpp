@@ -69,15 +69,8 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t depth, i
 
 void Texture2DArray::RebuildMipMaps()
 {
-    if (m_MipCount <= 1 || m_Data == nullptr)
-        return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed 2DArray textures is not supported", GetInstanceID());
-        return;
-    }
-    // The generator writes the whole chain of a slice.
-    if (m_MipCount != CalculateMipMapCount(m_Width, m_Height, 1))
+    if (!CanRebuildMipMaps("Rebuilding mipmaps of compressed 2DArray textures is not supported",
+                           CalculateMipMapCount(m_Width, m_Height, 1)))
         return;
     for (int32_t slice = 0; slice < m_Depth; ++slice)
         GenerateMipMaps(m_Data + static_cast<size_t>(slice) * static_cast<size_t>(m_SliceSize), m_Width, m_Height, 1, m_Format);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/Textures/PlainTexture.h"
@@ -42,7 +41,7 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    uint8_t* ReadStoredBlock(int32_t byteCount);
+    uint8_t* ReadStoredBlock(int32_t byteCount) override;
 
     int32_t m_Depth = 0;
     int32_t m_SliceSize = 0;
@@ -63,10 +62,5 @@ template <class TransferFunction> void Texture2DArray::Transfer(TransferFunction
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
     transfer.Transfer(m_IsReadable, "m_IsReadable");
     transfer.Align();
-    int32_t byteCount = static_cast<int32_t>(m_Data != nullptr ? m_DataSize : 0);
-    transfer.TransferTypeless(&byteCount, "image data", kMetaFlagHidden);
-    if constexpr (TransferFunction::kIsReading)
-        transfer.TransferTypelessData(static_cast<uint32_t>(std::max(byteCount, 0)), ReadStoredBlock(byteCount));
-    else
-        transfer.TransferTypelessData(static_cast<uint32_t>(byteCount), m_Data);
+    TransferImageData(transfer);
 }

@@ -60,15 +60,7 @@ bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, int32_
 
 void Texture3D::RebuildMipMaps()
 {
-    if (m_MipCount <= 1 || m_Data == nullptr)
-        return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
-    // The generator writes the whole chain.
-    if (m_MipCount != CalculateMipMapCount(m_Width, m_Height, m_Depth))
+    if (!CanRebuildMipMaps("Rebuilding mipmaps of compressed textures is not supported", CalculateMipMapCount(m_Width, m_Height, m_Depth)))
         return;
     GenerateMipMaps(m_Data, m_Width, m_Height, m_Depth, m_Format);
 }

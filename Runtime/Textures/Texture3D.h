@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/Image/ImageReference.h"
@@ -44,7 +43,7 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    uint8_t* ReadStoredBlock(int32_t byteCount);
+    uint8_t* ReadStoredBlock(int32_t byteCount) override;
 
     int32_t m_Depth = 0;
 };
@@ -77,10 +76,5 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_IsReadable, "m_IsReadable");
     transfer.Align();
-    int32_t byteCount = static_cast<int32_t>(m_Data != nullptr ? m_DataSize : 0);
-    transfer.TransferTypeless(&byteCount, "image data", kMetaFlagHidden);
-    if constexpr (TransferFunction::kIsReading)
-        transfer.TransferTypelessData(static_cast<uint32_t>(std::max(byteCount, 0)), ReadStoredBlock(byteCount));
-    else
-        transfer.TransferTypelessData(static_cast<uint32_t>(byteCount), m_Data);
+    TransferImageData(transfer);
 }
