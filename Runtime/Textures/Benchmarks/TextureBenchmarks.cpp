@@ -11,6 +11,7 @@
 // RenderTexture::Create and Release of 512 x 512 with depth against the raw
 // texture, renderbuffer and framebuffer they amount to; SetActive switching
 // between two created textures against raw glBindFramebuffer and glViewport.
+// A 16-slice 256 x 256 Texture2DArray upload against raw glTexImage3D.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -36,6 +37,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
@@ -434,5 +436,48 @@ void BM_RawBindFramebufferAndViewport(benchmark::State& state)
 }
 BENCHMARK(BM_RawBindFramebufferAndViewport)->Unit(benchmark::kNanosecond);
 } // namespace
+
+// A 16-slice 256 x 256 RGBA32 Texture2DArray upload (one level) against raw
+// glTexImage3D of the same bytes.
+void BM_Texture2DArrayUpload16x256(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    StartTextureObjectModel();
+    GetGraphicsCaps()->has2DArrayTextures = true;
+    auto* array = static_cast<Texture2DArray*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<Texture2DArray>(MemLabel::BaseObject, kCreateObjectDefault)));
+    array->ResetToDefaults();
+    array->InitTexture(256, 256, 16, kTexFormatRGBA32, false);
+    array->UploadTexture();
+    glFinish();
+    for (auto _ : state)
+    {
+        array->UploadTexture();
+        glFinish();
+    }
+    DestroySingleObject(array);
+}
+BENCHMARK(BM_Texture2DArrayUpload16x256)->Unit(benchmark::kMillisecond);
+
+void BM_RawTexImage3D16x256(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    std::vector<uint8_t> slices(static_cast<size_t>(256) * 256 * 4 * 16, 0xFF);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 256, 256, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, slices.data());
+        glFinish();
+    }
+    glDeleteTextures(1, &name);
+}
+BENCHMARK(BM_RawTexImage3D16x256)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
