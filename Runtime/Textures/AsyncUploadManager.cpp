@@ -385,7 +385,7 @@ void AsyncUploadManager::ResizeStagingBuffer(int32_t stagingSizeMB)
         if (m_Staging != nullptr)
             KORVA_FREE(MemLabel::GfxDevice, m_Staging);
         m_Staging = nullptr;
-        m_StagingSize = m_WantedStagingSize = 0;
+        m_StagingSize = m_WantedStagingSize = m_StagingAllocation = 0;
         m_Started = m_Completed = 0;
         m_ReadPosition = m_WritePosition = m_EndOfData = 0;
         m_Wrapped = false;
@@ -401,8 +401,10 @@ void AsyncUploadManager::ResizeStagingBuffer(int32_t stagingSizeMB)
         return;
     if (m_Staging != nullptr)
         KORVA_FREE(MemLabel::GfxDevice, m_Staging);
+    // The ring spans the wanted size inside its power-of-two block.
     m_Staging = buffer;
-    m_StagingSize = size;
+    m_StagingSize = m_WantedStagingSize;
+    m_StagingAllocation = size;
     m_PeakStagingSize = std::max(m_PeakStagingSize, size);
     m_ReadPosition = m_WritePosition = m_EndOfData = 0;
     m_Wrapped = false;

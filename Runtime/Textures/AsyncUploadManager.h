@@ -137,7 +137,10 @@ public:
     // report them.
     uint64_t GetLastPassNanoseconds() const { return m_LastPassNanoseconds; }
     uint64_t GetLongestUploadNanoseconds() const { return m_LongestUploadNanoseconds; }
+    // The ring's size (the wanted size) and its block's (the power of two at
+    // or above it).
     uint32_t GetStagingSize() const { return m_StagingSize; }
+    uint32_t GetStagingAllocationSize() const { return m_StagingAllocation; }
     uint32_t GetPeakStagingSize() const { return m_PeakStagingSize; }
     bool HasHeldRequest() const { return m_HeldRequest != nullptr; }
     int32_t GetQueuedCount() const { return m_Queued.load(std::memory_order_acquire); }
@@ -172,6 +175,7 @@ private:
     uint8_t* m_Staging = nullptr;
     uint32_t m_StagingSize = 0;
     uint32_t m_WantedStagingSize = 0;
+    uint32_t m_StagingAllocation = 0;
     uint32_t m_PeakStagingSize = 0;
     std::atomic<uint32_t> m_ReadPosition{0};
     std::atomic<uint32_t> m_WritePosition{0};

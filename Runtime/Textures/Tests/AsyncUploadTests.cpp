@@ -184,10 +184,11 @@ TEST_F(AsyncUploadTest, ARequestLargerThanTheBufferWaitsForAnIdleResize)
     texture.AwakeAfterLoadThreaded();
 
     Manager().AsyncResourceUpload(*m_Device, 2, 4, 0);
-    EXPECT_EQ(Manager().GetStagingSize(), 4u * 1048576u);
+    EXPECT_EQ(Manager().GetStagingAllocationSize(), 4u * 1048576u);
     EXPECT_TRUE(Manager().HasHeldRequest());
     Manager().AsyncResourceUpload(*m_Device, 2, 4, 0);
-    EXPECT_EQ(Manager().GetStagingSize(), 8u * 1048576u);
+    EXPECT_EQ(Manager().GetStagingAllocationSize(), 8u * 1048576u);
+    EXPECT_EQ(Manager().GetStagingSize(), kBytes + 4) << "the ring spans the held request's staging size";
     EXPECT_FALSE(Manager().HasHeldRequest());
     ASSERT_TRUE(PassUntilDone(texture, 2, 4));
     ASSERT_EQ(m_Device->uploads.size(), 1u);
