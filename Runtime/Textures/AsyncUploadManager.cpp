@@ -371,6 +371,7 @@ void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int32_t timeSlic
             break;
     }
     m_LastPassNanoseconds = MachTicksToNanoseconds(mach_absolute_time() - start);
+    m_LongestPassNanoseconds = std::max(m_LongestPassNanoseconds, m_LastPassNanoseconds);
     ResizeStagingBuffer(stagingSizeMB);
     StartQueuedRequests();
 }

@@ -136,6 +136,7 @@ public:
     // What the last pass measured and the staging state, for callers that
     // report them.
     uint64_t GetLastPassNanoseconds() const { return m_LastPassNanoseconds; }
+    uint64_t GetLongestPassNanoseconds() const { return m_LongestPassNanoseconds; }
     uint64_t GetLongestUploadNanoseconds() const { return m_LongestUploadNanoseconds; }
     // The ring's size (the wanted size) and its block's (the power of two at
     // or above it).
@@ -189,6 +190,7 @@ private:
     TextureUploadRequest* m_HeldRequest = nullptr;
 
     uint64_t m_LastPassNanoseconds = 0;
+    uint64_t m_LongestPassNanoseconds = 0;
     uint64_t m_LongestUploadNanoseconds = 0;
 };
 
