@@ -11,16 +11,23 @@
 // RenderTexture::Create and Release of 512 x 512 with depth against the raw
 // texture, renderbuffer and framebuffer they amount to; SetActive switching
 // between two created textures against raw glBindFramebuffer and glViewport.
-// A 16-slice 256 x 256 Texture2DArray upload against raw glTexImage3D.
+// A 16-slice 256 x 256 Texture2DArray upload against raw glTexImage3D; 64
+// streamed 512 x 512 textures through the upload manager's 2 ms passes
+// against reading and uploading them synchronously.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -30,15 +37,18 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/TexturePage.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
@@ -479,5 +489,116 @@ void BM_RawTexImage3D16x256(benchmark::State& state)
     glDeleteTextures(1, &name);
 }
 BENCHMARK(BM_RawTexImage3D16x256)->Unit(benchmark::kMillisecond);
+
+// 64 textures of 512 x 512 RGBA32 from one stream file: through the upload
+// manager with a 2 ms slice and a 4 MB buffer, pass after pass until every
+// one arrived (the longest pass as a counter), against reading each region
+// and uploading it synchronously.
+constexpr int32_t kStreamedBenchmarkCount = 64;
+constexpr size_t kStreamedBenchmarkBytes = static_cast<size_t>(512) * 512 * 4;
+
+std::string StreamedBenchmarkFile()
+{
+    static const std::string path = []
+    {
+        const std::string file = "/tmp/korva-texture-benchmark-" + std::to_string(::getpid()) + ".stream";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        std::vector<uint8_t> bytes(kStreamedBenchmarkBytes);
+        for (int32_t i = 0; i < kStreamedBenchmarkCount; ++i)
+        {
+            std::fill(bytes.begin(), bytes.end(), static_cast<uint8_t>(i * 3));
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+        }
+        std::fclose(out);
+        return file;
+    }();
+    return path;
+}
+
+std::vector<Texture2D*> MakeStreamedBenchmarkTextures()
+{
+    std::vector<Texture2D*> textures;
+    for (int32_t i = 0; i < kStreamedBenchmarkCount; ++i)
+    {
+        Texture2D& texture = MakeBenchmarkTexture();
+        texture.InitTexture(512, 512, kTexFormatRGBA32, 0);
+        texture.SetIsReadable(false);
+        StreamingInfo stream;
+        stream.offset = static_cast<uint32_t>(i * kStreamedBenchmarkBytes);
+        stream.size = static_cast<uint32_t>(kStreamedBenchmarkBytes);
+        stream.path = StreamedBenchmarkFile().c_str();
+        texture.SetStreamData(stream);
+        textures.push_back(&texture);
+    }
+    return textures;
+}
+
+void BM_StreamedUpload64x512(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    FileSystemScope files;
+    CreateAsyncReadManager();
+    CreateAsyncUploadManager();
+    AsyncUploadManager& manager = *GetAsyncUploadManager();
+    std::vector<Texture2D*> textures = MakeStreamedBenchmarkTextures();
+    int64_t passes = 0;
+    for (auto _ : state)
+    {
+        for (Texture2D* texture : textures)
+            texture->AwakeAfterLoadThreaded();
+        bool done = false;
+        while (!done)
+        {
+            manager.AsyncResourceUpload(gles.Device(), 2, 4, 0);
+            ++passes;
+            done = true;
+            for (Texture2D* texture : textures)
+            {
+                const TextureUploadFence upload = texture->GetAsyncUploadFence();
+                done = done && AsyncUploadManager::IsUploadPending(upload.request, upload.fence);
+            }
+        }
+        glFinish();
+    }
+    state.counters["longest_pass_ms"] = static_cast<double>(manager.GetLongestPassNanoseconds()) / 1e6;
+    state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
+    for (Texture2D* texture : textures)
+        DestroySingleObject(texture);
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
+}
+BENCHMARK(BM_StreamedUpload64x512)->Unit(benchmark::kMillisecond);
+
+void BM_SynchronousUpload64x512(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    std::vector<Texture2D*> textures;
+    for (int32_t i = 0; i < kStreamedBenchmarkCount; ++i)
+    {
+        Texture2D& texture = MakeBenchmarkTexture();
+        texture.InitTexture(512, 512, kTexFormatRGBA32, 0);
+        textures.push_back(&texture);
+    }
+    const std::string path = StreamedBenchmarkFile();
+    for (auto _ : state)
+    {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        for (Texture2D* texture : textures)
+        {
+            if (std::fread(texture->GetTextureData()->GetData(), 1, kStreamedBenchmarkBytes, in) != kStreamedBenchmarkBytes)
+                state.SkipWithError("short stream file");
+            texture->UploadTexture();
+        }
+        std::fclose(in);
+        glFinish();
+    }
+    for (Texture2D* texture : textures)
+        DestroySingleObject(texture);
+}
+BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
