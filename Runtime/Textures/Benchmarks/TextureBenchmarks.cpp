@@ -13,7 +13,8 @@
 // between two created textures against raw glBindFramebuffer and glViewport.
 // A 16-slice 256 x 256 Texture2DArray upload against raw glTexImage3D; 64
 // streamed 512 x 512 textures through the upload manager's 2 ms passes
-// against reading and uploading them synchronously.
+// against reading and uploading them synchronously; CreateBuiltinTextures
+// against raw uploads of the same shapes.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -45,6 +46,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/TexturePage.h"
@@ -600,5 +602,84 @@ void BM_SynchronousUpload64x512(benchmark::State& state)
         DestroySingleObject(texture);
 }
 BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
+
+// CreateBuiltinTextures makes its textures once per process: each run of the
+// program measures one call, against one round of raw uploads of the same
+// shapes and bytes (run the pair in several processes for the ratio).
+void BM_CreateBuiltinTextures(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    StartTextureObjectModel();
+    for (auto _ : state)
+    {
+        CreateBuiltinTextures();
+        glFinish();
+    }
+}
+BENCHMARK(BM_CreateBuiltinTextures)->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+void BM_RawBuiltinTextureUploads(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    struct Shape
+    {
+        GLenum target;
+        int32_t width, height, depth;
+        GLenum internalFormat, format, type;
+        int32_t bytesPerPixel;
+    };
+    const Shape shapes[] = {
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 16, 16, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 2, 2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 256, 2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 64, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, 1024, 1, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_CUBE_MAP, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 16, 16, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_3D, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D_ARRAY, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_CUBE_MAP_ARRAY, 1, 1, 6, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_CUBE_MAP, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_3D, 4, 4, 16, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, 256, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+    };
+    std::vector<uint8_t> bytes(1024 * 4 * 16, 0x80);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        for (const Shape& shape : shapes)
+        {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(shape.target, name);
+            if (shape.target == GL_TEXTURE_CUBE_MAP)
+            {
+                for (GLenum face = 0; face < 6; ++face)
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, static_cast<GLint>(shape.internalFormat), shape.width,
+                                 shape.height, 0, shape.format, shape.type, bytes.data());
+            }
+            else if (shape.target == GL_TEXTURE_2D)
+                glTexImage2D(shape.target, 0, static_cast<GLint>(shape.internalFormat), shape.width, shape.height, 0, shape.format,
+                             shape.type, bytes.data());
+            else
+                glTexImage3D(shape.target, 0, static_cast<GLint>(shape.internalFormat), shape.width, shape.height, shape.depth, 0,
+                             shape.format, shape.type, bytes.data());
+            glTexParameteri(shape.target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_RawBuiltinTextureUploads)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 BENCHMARK_MAIN();
