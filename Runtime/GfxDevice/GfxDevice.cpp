@@ -898,12 +898,26 @@ void GfxDevice::SetActiveDisplay(int32_t, GfxDisplaySurfaces*)
 {
 }
 
-void GfxDevice::AsyncResourceUpload(int32_t, int32_t, uint32_t)
+namespace
 {
+AsyncUploadHooks s_AsyncUploadHooks;
+} // namespace
+
+void SetAsyncUploadHooks(const AsyncUploadHooks& hooks)
+{
+    s_AsyncUploadHooks = hooks;
 }
 
-bool GfxDevice::SyncAsyncResourceUpload(uint64_t, void*, int32_t, int32_t)
+void GfxDevice::AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB, uint32_t waitTextureID)
 {
+    if (s_AsyncUploadHooks.upload != nullptr)
+        s_AsyncUploadHooks.upload(*this, timeSliceMs, bufferSizeMB, waitTextureID);
+}
+
+bool GfxDevice::SyncAsyncResourceUpload(uint64_t fence, void* request, int32_t, int32_t bufferSizeMB)
+{
+    if (s_AsyncUploadHooks.sync != nullptr)
+        s_AsyncUploadHooks.sync(*this, fence, request, bufferSizeMB);
     return true;
 }
 

@@ -243,6 +243,16 @@ intptr_t FindNativeTexture(TextureID texture);
 // Marks the entry's bucket erased; true when the ID had an entry.
 bool EraseNativeTexture(TextureID texture);
 
+// The streamed texture uploads behind the base bodies of AsyncResourceUpload
+// and SyncAsyncResourceUpload, which run on the device's thread: the textures
+// module, above the device, installs them; without them both do nothing.
+struct AsyncUploadHooks
+{
+    void (*upload)(GfxDevice& device, int32_t timeSliceMs, int32_t bufferSizeMB, uint32_t waitTextureID) = nullptr;
+    void (*sync)(GfxDevice& device, uint64_t fence, void* request, int32_t bufferSizeMB) = nullptr;
+};
+void SetAsyncUploadHooks(const AsyncUploadHooks& hooks);
+
 // Converts between bottom-left and top-left origins and clips at the top edge.
 RectInt FlipRectY(const RectInt& rect, int32_t targetHeight);
 

@@ -50,7 +50,7 @@
     X(82, NoStandIn, AudioSource, "", AudioBehaviour, false, false, kClassI | kClassC)                                                     \
     X(83, NoStandIn, AudioClip, "", SampleClip, false, false, kClassI | kClassC)                                                           \
     X(84, ObjectStandIns::RenderTexture, RenderTexture, "", Texture, false, false, kClassI | kClassC)                                      \
-    X(89, ObjectStandIns::Cubemap, Cubemap, "", Texture2D, false, false, kClassNone)                                                       \
+    X(89, ObjectStandIns::Cubemap, Cubemap, "", Texture2D, false, false, kClassI | kClassC)                                                \
     X(92, NoStandIn, GUILayer, "", Behaviour, false, false, kClassI | kClassC)                                                             \
     X(93, ObjectStandIns::RuntimeAnimatorController, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                  \
     X(94, ObjectStandIns::ScriptMapper, ScriptMapper, "", GlobalGameManager, false, false, kClassNone)                                     \
@@ -62,7 +62,7 @@
     X(114, ObjectStandIns::MonoBehaviour, MonoBehaviour, "", Behaviour, false, true, kClassI | kClassC)                                    \
     X(115, NoStandIn, MonoScript, "", TextAsset, false, false, kClassNone)                                                                 \
     X(116, ObjectStandIns::MonoManager, MonoManager, "", GlobalGameManager, false, false, kClassNone)                                      \
-    X(117, ObjectStandIns::Texture3D, Texture3D, "", Texture, false, false, kClassNone)                                                    \
+    X(117, ObjectStandIns::Texture3D, Texture3D, "", Texture, false, false, kClassI | kClassC)                                             \
     X(124, ObjectStandIns::FlareLayer, FlareLayer, "", Behaviour, false, false, kClassNone)                                                \
     X(128, ObjectStandIns::TextRendering::Font, Font, "TextRendering", NamedObject, false, false, kClassI | kClassC)                       \
     X(129, ObjectStandIns::PlayerSettings, PlayerSettings, "", GlobalGameManager, false, false, kClassI | kClassP | kClassC)               \
@@ -76,7 +76,7 @@
     X(155, ObjectStandIns::MasterServerInterface, MasterServerInterface, "", GlobalGameManager, false, false, kClassNone)                  \
     X(157, ObjectStandIns::LightmapSettings, LightmapSettings, "", LevelGameManager, false, false, kClassNone)                             \
     X(180, NoStandIn, AudioBehaviour, "", Behaviour, true, false, kClassNone)                                                              \
-    X(187, ObjectStandIns::Texture2DArray, Texture2DArray, "", Texture, false, false, kClassNone)                                          \
+    X(187, ObjectStandIns::Texture2DArray, Texture2DArray, "", Texture, false, false, kClassI | kClassC)                                   \
     X(212, NoStandIn, SpriteRenderer, "", Renderer, false, true, kClassI | kClassC)                                                        \
     X(213, ObjectStandIns::Sprite, Sprite, "", NamedObject, false, false, kClassNone)                                                      \
     X(222, ObjectStandIns::UI::CanvasRenderer, CanvasRenderer, "UI", Component, false, true, kClassI | kClassC)                            \

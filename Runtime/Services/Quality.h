@@ -48,6 +48,11 @@ public:
     // null: no lightmaps (no pairs, no triples, directionality and mode 0).
     virtual SharedLightmapSettingsData* AcquireSharedLightmapData() { return nullptr; }
 
+    // The current level's "asyncUploadTimeSlice" (ms) and "asyncUploadBufferSize"
+    // (MB); without quality settings those of every level.
+    virtual int32_t GetAsyncUploadTimeSlice() { return 2; }
+    virtual int32_t GetAsyncUploadBufferSize() { return 4; }
+
 private:
     QualityLevelSettings m_DefaultLevel;
 };

@@ -13,9 +13,9 @@ struct RenderSurfaceBase;
 // What the internal calls of the texture classes and other modules need of
 // textures; the texture module installs the page that answers them.
 // The defaults stand for a player without textures: nothing made, sizes and
-// values 0, initialisation refused, nothing readable. Textures come as Object:
-// cube maps and the other shapes are still stand-ins, and the texture calls
-// take every kind. Main thread.
+// values 0, initialisation refused, nothing readable. Textures come as Object,
+// as programs below the texture module name them, and the texture calls take
+// every kind. Main thread.
 //
 // What loading asks of textures, from the loading thread and the main-thread
 // integration, is the second interface below.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 
 namespace
 {
@@ -109,10 +111,14 @@ void Texture::InitializeClass()
 {
     if (s_TextureIDMap == nullptr)
         s_TextureIDMap = new TextureIDMap();
+    // Until the render settings' class hook exists, the built-in textures are
+    // made once the device is there.
+    GetGlobalCallbacks().engineGraphicsInitialized.Register(&CreateBuiltinTextures);
 }
 
 void Texture::CleanupClass()
 {
+    GetGlobalCallbacks().engineGraphicsInitialized.Unregister(&CreateBuiltinTextures);
     delete s_TextureIDMap;
     s_TextureIDMap = nullptr;
 }

@@ -16,7 +16,10 @@
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/FileUtilities/FileUtilities.h"
+#include "Runtime/Services/Quality.h"
 #include "Runtime/Strings/Format.h"
+#include "Runtime/Textures/PlainTexture.h"
 
 namespace
 {
@@ -24,11 +27,6 @@ constexpr uint32_t kTexture2DUploadFlags = 1;
 constexpr uint32_t kTexture2DReadableUploadFlags = 17;
 constexpr int32_t kTexture2DUsageModeKeepPadded = 6;
 constexpr int32_t kTexture2DMinimumSkippedSize = 8;
-
-float ReciprocalOrOne(int32_t value)
-{
-    return value > 0 ? 1.0f / static_cast<float>(value) : 1.0f;
-}
 
 const ColorRGBAf kTexture2DWhite(1.0f, 1.0f, 1.0f, 1.0f);
 } // namespace
@@ -118,6 +116,17 @@ void Texture2D::UnshareTextureData()
     m_TexData = copy;
 }
 
+void Texture2D::DropPixelBytes()
+{
+    if (m_TexData == nullptr)
+        return;
+    auto* empty = new SharedTextureData(GetTextureDataLabel(), m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
+                                        m_TexData->GetImageSize(), m_TexData->GetImageCount(), m_TexData->GetMipCount(),
+                                        SharedTextureData::kNoAllocation);
+    m_TexData->Release();
+    m_TexData = empty;
+}
+
 bool Texture2D::GetWriteImageReference(ImageReference& image, int32_t imageIndex, int32_t mipLevel)
 {
     if (m_TexData == nullptr || imageIndex < 0 || imageIndex >= m_TexData->GetImageCount() || mipLevel < 0 ||
@@ -130,7 +139,7 @@ bool Texture2D::GetWriteImageReference(ImageReference& image, int32_t imageIndex
 Vector2f Texture2D::GetTexelSize() const
 {
     if (m_UnscaledUploaded)
-        return Vector2f(ReciprocalOrOne(m_Width), ReciprocalOrOne(m_Height));
+        return Vector2f(TexelSizeOf(m_Width), TexelSizeOf(m_Height));
     return Super::GetTexelSize();
 }
 
@@ -199,8 +208,8 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint3
         m_TexData = new SharedTextureData(GetTextureDataLabel(), width, height, format, static_cast<int32_t>(imageSize), imageCount,
                                           m_MipCount, allocation);
     }
-    m_TexelSizeX = ReciprocalOrOne(m_GPUWidth);
-    m_TexelSizeY = ReciprocalOrOne(m_GPUHeight);
+    m_TexelSizeX = TexelSizeOf(m_GPUWidth);
+    m_TexelSizeY = TexelSizeOf(m_GPUHeight);
     UpdatePowerOfTwo();
     return true;
 }
@@ -217,8 +226,8 @@ void Texture2D::PrepareUploadImages(SharedTextureData*& main, SharedTextureData*
         m_TexData->AddRef();
         main = m_TexData;
         unscaled = m_TexData;
-        m_TexelSizeX = ReciprocalOrOne(m_Width);
-        m_TexelSizeY = ReciprocalOrOne(m_Height);
+        m_TexelSizeX = TexelSizeOf(m_Width);
+        m_TexelSizeY = TexelSizeOf(m_Height);
         return;
     }
 
@@ -300,8 +309,8 @@ void Texture2D::UploadTexture()
     {
         m_GPUWidth = main->GetWidth();
         m_GPUHeight = main->GetHeight();
-        m_TexelSizeX = ReciprocalOrOne(m_GPUWidth);
-        m_TexelSizeY = ReciprocalOrOne(m_GPUHeight);
+        m_TexelSizeX = TexelSizeOf(m_GPUWidth);
+        m_TexelSizeY = TexelSizeOf(m_GPUHeight);
     }
     UploadBlock(m_TexID, *main, m_IsReadable ? kTexture2DReadableUploadFlags : kTexture2DUploadFlags);
     m_Uploaded = true;
@@ -457,14 +466,116 @@ void Texture2D::AwakeAfterLoad(AwakeFromLoadMode mode)
         return;
     if (!m_StreamData.path.empty())
     {
-        // Streamed pixels need the asynchronous upload, which gives the fence.
         EnterTextureID(m_TexID);
-        ErrorStringObject("No texture data available. Please mark the texture readable or don't instantiate it.", GetInstanceID());
+        if (m_UsageMode != kTexture2DUsageModeKeepPadded && (m_Width != m_GPUWidth || m_Height != m_GPUHeight))
+            EnterTextureID(GetTextureID());
+        if (m_AsyncUpload.fence != 0)
+        {
+            if (!AsyncUploadManager::IsUploadPending(m_AsyncUpload.request, m_AsyncUpload.fence) && IsGfxDevice())
+                GetGfxDevice().SyncAsyncResourceUpload(m_AsyncUpload.fence, m_AsyncUpload.request, 2,
+                                                       GetQualityServices().GetAsyncUploadBufferSize());
+        }
+        else
+        {
+            ErrorStringObject("No texture data available. Please mark the texture readable or don't instantiate it.", GetInstanceID());
+        }
         ReleaseTextureData();
         return;
     }
     if (m_TexData != nullptr)
         UploadTexture();
+}
+
+void Texture2D::AwakeAfterLoadThreaded()
+{
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    if (m_StreamData.path.empty() || manager == nullptr)
+        return;
+    TextureUploadRequest& request = *manager->AcquireRequest();
+    request.data = nullptr;
+    request.extraData = nullptr;
+    request.firstImageSet = TextureUploadImageSet();
+    request.secondImageSet = TextureUploadImageSet();
+    request.secondTextureID = 0;
+    request.format = m_TexData != nullptr ? m_TexData->GetFormat() : (m_Format == -1 ? kTexFormatRGBA32 : m_Format);
+    request.secondImageSet.format = request.format;
+    request.path = PathToAbsolute(m_StreamData.path.c_str());
+    request.name = GetName();
+    request.fileOffset = m_StreamData.offset;
+    request.fileSize = m_StreamData.size;
+    request.dataWidth = GetDataWidth();
+    request.dataHeight = GetDataHeight();
+    request.uploadFlags = 1;
+    const bool blockMips = m_TexData != nullptr && m_TexData->GetMipCount() > 1;
+    request.packedSettings =
+        TextureUploadRequest::PackSettings(CountMipmaps(), 0, GetDimension(), m_UsageMode, 0, 0, GetUploadColorSpace(), blockMips);
+    request.texture = this;
+    PrepareAsyncUpload(request);
+    request.packedSettings &= ~((0x7u << TextureUploadRequest::kFilterModeShift) | (0x3Fu << TextureUploadRequest::kAnisoShift));
+    request.packedSettings |= ((static_cast<uint32_t>(m_TextureSettings.m_FilterMode) & 0x7u) << TextureUploadRequest::kFilterModeShift) |
+                              ((static_cast<uint32_t>(m_TextureSettings.m_Aniso) & 0x3Fu) << TextureUploadRequest::kAnisoShift);
+    request.mipBias = m_TextureSettings.m_MipBias;
+    m_Uploaded = true;
+    request.textureID = m_TexID;
+    m_AsyncUpload = manager->QueueRequest(&request);
+}
+
+void Texture2D::PrepareAsyncUpload(TextureUploadRequest& request)
+{
+    request.imageSize = m_TexData != nullptr ? static_cast<uint64_t>(m_TexData->GetImageSize()) : 0;
+    request.imageCount = m_TexData != nullptr ? m_TexData->GetImageCount() : 0;
+    request.width = m_TexData != nullptr ? m_TexData->GetWidth() : 0;
+    request.height = m_TexData != nullptr ? m_TexData->GetHeight() : 0;
+    request.SetWrapMode(m_TextureSettings.m_WrapMode);
+    const int32_t format = m_TexData != nullptr ? m_TexData->GetFormat() : (m_Format == -1 ? kTexFormatRGBA32 : m_Format);
+    const int32_t blockSize = GetTextureFormatBlockSize(format);
+    bool prepare = true;
+    if (m_Width % blockSize == 0 && m_Height % blockSize == 0)
+        prepare = !m_PowerOfTwo && !SupportsNPOT();
+    const bool mips = (request.packedSettings & TextureUploadRequest::kHasMipMaps) != 0;
+    if (prepare)
+    {
+        request.packedSettings |= TextureUploadRequest::kNeedsPreparation;
+        request.firstImageSet.format = IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format;
+        request.secondImageSet.format = request.format;
+        for (TextureUploadImageSet* set : {&request.firstImageSet, &request.secondImageSet})
+        {
+            set->width = GetGPUTextureSize(m_Width, mips, set->format);
+            set->height = GetGPUTextureSize(m_Height, mips, set->format);
+            set->imageSize = static_cast<uint64_t>(mips ? CalculateImageSizeWithFullMipChain(set->width, set->height, set->format)
+                                                        : CalculateImageSize(set->width, set->height, set->format));
+            set->imageCount = request.imageCount;
+        }
+        if (m_UsageMode == kTexture2DUsageModeKeepPadded)
+        {
+            m_GPUWidth = request.firstImageSet.width;
+            m_GPUHeight = request.firstImageSet.height;
+        }
+    }
+    else
+    {
+        request.packedSettings &= ~TextureUploadRequest::kNeedsPreparation;
+        m_TexelSizeX = TexelSizeOf(m_Width);
+        m_TexelSizeY = TexelSizeOf(m_Height);
+    }
+    const int32_t mipCount = HasMipMap() ? CalculateMipMapCount(m_GPUWidth, m_GPUHeight, 1) : 1;
+    request.firstImageSet.mipCount = request.secondImageSet.mipCount = mipCount;
+    request.packedSettings = (request.packedSettings & ~TextureUploadRequest::kMipCountMask) | (static_cast<uint32_t>(mipCount) & 0xFFu);
+    if ((m_Width == m_GPUWidth && m_Height == m_GPUHeight) || m_UsageMode == kTexture2DUsageModeKeepPadded)
+    {
+        request.packedSettings &= ~TextureUploadRequest::kHasSecondImageSet;
+    }
+    else
+    {
+        request.packedSettings |= TextureUploadRequest::kHasSecondImageSet;
+        m_UnscaledUploaded = true;
+        request.secondTextureID = GetTextureID();
+    }
+    if (m_UsageMode == kTexture2DUsageModeKeepPadded)
+    {
+        m_TexelSizeX = TexelSizeOf(m_GPUWidth);
+        m_TexelSizeY = TexelSizeOf(m_GPUHeight);
+    }
 }
 
 bool Texture2D::CheckReadable() const
@@ -694,7 +805,7 @@ void Texture2D::ReadStoredData(int32_t width, int32_t height, int32_t imageSize,
     const bool allocate = byteCount != 0 || m_IsReadable || (transferFlags & kTransferAllocateEmptyData) != 0;
     m_TexData = new SharedTextureData(GetTextureDataLabel(), width, height, format, imageSize, imageCount, mipCount,
                                       allocate ? SharedTextureData::kAllocateAndFill : SharedTextureData::kNoAllocation);
-    m_TexelSizeX = ReciprocalOrOne(gpuWidth);
-    m_TexelSizeY = ReciprocalOrOne(gpuHeight);
+    m_TexelSizeX = TexelSizeOf(gpuWidth);
+    m_TexelSizeY = TexelSizeOf(gpuHeight);
     UpdatePowerOfTwo();
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -50,6 +51,8 @@ public:
 
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    // A streamed texture queues its upload here, on the loading thread.
+    void AwakeAfterLoadThreaded() override;
     void ResetToDefaults() override;
     int64_t GetMemorySize() const override { return static_cast<int64_t>(sizeof(Texture2D)); }
 
@@ -79,6 +82,9 @@ public:
         return InitTexture(width, height, format, flags, 1, -1, 0);
     }
     virtual void UploadTexture();
+    // The sizes, settings and image sets of a streamed upload request.
+    virtual void PrepareAsyncUpload(TextureUploadRequest& request);
+    virtual TextureUploadFence GetAsyncUploadFence() const { return m_AsyncUpload; }
     virtual int32_t GetTextureFormat() const { return m_Format; }
     // RebuildMipMap, then UploadTexture; the other keeps the levels.
     virtual void UpdateImageData();
@@ -115,12 +121,17 @@ public:
     const SharedTextureData* GetTextureData() const { return m_TexData; }
     SharedTextureData* GetTextureData() { return m_TexData; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    // Where the pixels lie in a stream file, for writers of streamed textures.
+    void SetStreamData(const StreamingInfo& streamData) { m_StreamData = streamData; }
+    // Keeps the block's sizes and drops its bytes, as a streamed texture is
+    // stored (an empty "image data").
+    void DropPixelBytes();
 
     // Stored form, class version 2; version 1 stored "m_MipMap" in place of
     // "m_MipCount" (converting read only).
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
-private:
+protected:
     // Releases the data block and, unless only the block goes, the GPU textures.
     void DestroyTexture(bool keepGPUTexture);
     void DestroyGPUTextures();
@@ -152,7 +163,7 @@ private:
     TextureID m_UnscaledTexID = 0;
     SharedTextureData* m_TexData = nullptr;
     StreamingInfo m_StreamData;
-    uint64_t m_UploadFence[2] = {0, 0};
+    TextureUploadFence m_AsyncUpload;
 };
 
 // Uploads one level chain at an offset past the master limit's levels (never

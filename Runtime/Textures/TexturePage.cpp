@@ -4,9 +4,14 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DArray.h"
+#include "Runtime/Textures/Texture3D.h"
 
 namespace
 {
@@ -124,6 +129,11 @@ void TexturePage::ReloadAllTextures()
     Texture::ReloadAll(true, true, false);
 }
 
+Object* TexturePage::GetWhiteTexture()
+{
+    return ::GetWhiteTexture();
+}
+
 int32_t TexturePage::RenderTextureGetWidth(Object& renderTexture)
 {
     RenderTexture* found = AsRenderTexture(renderTexture);
@@ -181,6 +191,27 @@ void TexturePage::DestroyTemporaryRenderTexturePool()
     if (RenderTexturePool* pool = GetRenderTexturePool())
         pool->ReleaseAll();
     TemporaryRenderTexturePool::Destroy();
+}
+
+void TextureLoadingPage::ApplyUploadQualitySettings()
+{
+    if (AsyncUploadManager* manager = GetAsyncUploadManager())
+        manager->ApplyQualitySettings();
+}
+
+bool TextureLoadingPage::IsUploadPending(uint64_t uploadCommand, uint64_t fence)
+{
+    return AsyncUploadManager::IsUploadPending(reinterpret_cast<const TextureUploadRequest*>(uploadCommand), static_cast<uint32_t>(fence));
+}
+
+bool TextureLoadingPage::GetPendingUpload(Object& object, uint64_t& command, uint64_t& fence)
+{
+    const TextureUploadFence upload = AsyncUploadManager::GetTextureUpload(object);
+    if (upload.request == nullptr)
+        return false;
+    command = reinterpret_cast<uint64_t>(upload.request);
+    fence = upload.fence;
+    return true;
 }
 
 void TextureLoadingPage::GarbageCollectRenderTexturePool()
@@ -245,6 +276,17 @@ int32_t TextureShaderQueries::GetColorSpace(const Texture& texture) const
     return texture.GetStoredColorSpace();
 }
 
+const ShaderTexEnv* TextureShaderQueries::GetDefaultTexEnv(int32_t dimension) const
+{
+    // The binding record starts with the id and the dimension.
+    return reinterpret_cast<const ShaderTexEnv*>(&GetDefaultTexEnvRecord(dimension));
+}
+
+void TextureShaderQueries::ComputeTextureDecodeValues(int32_t usageMode, bool linear, float out[4]) const
+{
+    ::ComputeTextureDecodeValues(usageMode, linear, out);
+}
+
 TexturePage& GetTexturePage()
 {
     static TexturePage page;
@@ -269,6 +311,13 @@ void RegisterTextureClassImplementations()
                            MakeClassImplementation<Texture>({&Texture::InitializeClass, nullptr, &Texture::CleanupClass}));
     SetClassImplementation(Texture2D::kClassID, "Texture2D",
                            MakeClassImplementation<Texture2D>({&Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass}));
+    SetClassImplementation(Cubemap::kClassID, "Cubemap",
+                           MakeClassImplementation<Cubemap>({&Cubemap::InitializeClass, nullptr, &Cubemap::CleanupClass}));
+    SetClassImplementation(Texture3D::kClassID, "Texture3D",
+                           MakeClassImplementation<Texture3D>({&Texture3D::InitializeClass, nullptr, &Texture3D::CleanupClass}));
+    SetClassImplementation(
+        Texture2DArray::kClassID, "Texture2DArray",
+        MakeClassImplementation<Texture2DArray>({&Texture2DArray::InitializeClass, nullptr, &Texture2DArray::CleanupClass}));
     SetClassImplementation(
         RenderTexture::kClassID, "RenderTexture",
         MakeClassImplementation<RenderTexture>({&RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass}));

@@ -6,8 +6,7 @@
 // The texture services answered from the texture classes: 2D textures made,
 // initialised, sized, sampled and reloaded, render textures sized, bound and
 // released, and the temporary render-texture pool. Objects that are not
-// textures answer as the default does; the white-texture member keeps the
-// default answer until its texture exists. Main thread.
+// textures answer as the default does. Main thread.
 class TexturePage : public TextureServices
 {
 public:
@@ -28,6 +27,8 @@ public:
     void TextureSetColorSpace(Object& texture, int32_t colorSpace) override;
     ColorRGBAf Texture2DGetPixelBilinear(Object& texture, int32_t image, float u, float v) override;
     void ReloadAllTextures() override;
+    // The built-in white texture once it exists.
+    Object* GetWhiteTexture() override;
 
     int32_t RenderTextureGetWidth(Object& renderTexture) override;
     int32_t RenderTextureGetHeight(Object& renderTexture) override;
@@ -41,18 +42,20 @@ public:
     void DestroyTemporaryRenderTexturePool() override;
 };
 
-// What loading asks of textures: the pool's collection at the end of an
-// asynchronous scene load. The upload queue and procedural textures keep the
-// default answers.
+// What loading asks of textures: the streamed uploads (from the upload
+// manager) and the pool's collection at the end of an asynchronous scene load.
+// Procedural textures keep the default answers.
 class TextureLoadingPage : public ILoadingTextureServices
 {
 public:
+    void ApplyUploadQualitySettings() override;
+    bool IsUploadPending(uint64_t uploadCommand, uint64_t fence) override;
+    bool GetPendingUpload(Object& object, uint64_t& command, uint64_t& fence) override;
     void GarbageCollectRenderTexturePool() override;
 };
 
 // What property sheets ask of the textures they bind, from the textures
-// themselves. The default textures per dimension and the decode constants keep
-// the default answers.
+// themselves, with the built-in default textures and decode constants.
 class TextureShaderQueries : public ShaderTextureQueries
 {
 public:
@@ -67,6 +70,9 @@ public:
     int32_t GetGPUHeight(const Texture& texture) const override;
     int32_t GetUsageMode(const Texture& texture) const override;
     int32_t GetColorSpace(const Texture& texture) const override;
+    // The built-in defaults per dimension and the decode constants.
+    const ShaderTexEnv* GetDefaultTexEnv(int32_t dimension) const override;
+    void ComputeTextureDecodeValues(int32_t usageMode, bool linear, float out[4]) const override;
 };
 
 // The pages RegisterTexturesModule installs.
@@ -74,6 +80,6 @@ TexturePage& GetTexturePage();
 TextureShaderQueries& GetTextureShaderQueries();
 TextureLoadingPage& GetTextureLoadingPage();
 
-// Installs Texture, Texture2D and RenderTexture in the class registration list (before the
+// Installs Texture, Texture2D, Cubemap, Texture3D, Texture2DArray and RenderTexture in the class registration list (before the
 // registration), as the engine classes do.
 void RegisterTextureClassImplementations();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/TexturePage.h"
 
 void RegisterTexturesModule()
@@ -12,10 +13,12 @@ void RegisterTexturesModule()
     SetShaderTextureQueries(&GetTextureShaderQueries());
     if (IsDefaultLoadingTextureServices())
         SetLoadingTextureServices(&GetTextureLoadingPage());
+    InstallAsyncUploadHooks();
 }
 
 void RemoveTexturesModule()
 {
+    RemoveAsyncUploadHooks();
     if (&GetLoadingTextureServices() == &GetTextureLoadingPage())
         SetLoadingTextureServices(nullptr);
     if (&GetShaderTextureQueries() == &GetTextureShaderQueries())

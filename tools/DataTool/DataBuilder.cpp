@@ -235,6 +235,24 @@ bool FillDataTexture(const DataDescription& description, const DataComponent& as
     return true;
 }
 
+// A streamed texture: its pixel bytes appended to the scene's stream file,
+// where "m_StreamData" finds them; it is stored non-readable with an empty
+// "image data" (a block of its sizes without bytes).
+void StreamDataTexture(Texture2D& texture, const std::string& streamName, DataFileSet& files)
+{
+    std::vector<uint8_t>& stream = files.AddPlain(streamName);
+    const SharedTextureData& data = *texture.GetTextureData();
+    const size_t bytes = static_cast<size_t>(data.GetImageSize()) * static_cast<size_t>(data.GetImageCount());
+    StreamingInfo info;
+    info.offset = static_cast<uint32_t>(stream.size());
+    info.size = static_cast<uint32_t>(bytes);
+    info.path = streamName.c_str();
+    stream.insert(stream.end(), data.GetData(), data.GetData() + bytes);
+    texture.SetStreamData(info);
+    texture.SetIsReadable(false);
+    texture.DropPixelBytes();
+}
+
 // The built-in shaders: the build's bake of Runtime/Shaders/Builtin, each at
 // its local identifier of the default resources.
 struct BuiltinShaderRow
@@ -774,6 +792,8 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             texture->SetName(asset.name.c_str());
             if (!FillDataTexture(description, asset, *texture, error))
                 return false;
+            if (asset.texture.stream)
+                StreamDataTexture(*texture, "sharedassets" + std::to_string(buildIndex) + ".stream", files);
             shared.Add(*texture, static_cast<int64_t>(a + 2));
             continue;
         }

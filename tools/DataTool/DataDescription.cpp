@@ -68,7 +68,8 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  end\n"
                            "\n"
                            "  # A 2D texture in the scene's shared assets from a PNG (relative to this file),\n"
-                           "  # after: mipmaps, readable, format rgba32|rgb24|alpha8, filter point|bilinear|\n"
+                           "  # after: mipmaps, readable, stream (pixels in sharedassets<i>.stream), format\n"
+                           "  # rgba32|rgb24|alpha8, filter point|bilinear|\n"
                            "  # trilinear, wrap repeat|clamp, aniso N; ref <field> <name> refers to it\n"
                            "  asset Title texture art/title.png mipmaps filter trilinear wrap clamp\n"
                            "\n"
@@ -466,7 +467,7 @@ bool ParseScriptLine(LineParser& parser, ScriptBlockState& state, int line)
 // The options after a texture asset's file, each at most once in any order.
 bool ParseTextureOptions(LineParser& parser, DataTextureOptions& options)
 {
-    const char* const expected = "a texture option (mipmaps, readable, format, filter, wrap or aniso)";
+    const char* const expected = "a texture option (mipmaps, readable, stream, format, filter, wrap or aniso)";
     while (const Word* word = parser.Peek())
     {
         std::string option;
@@ -477,6 +478,8 @@ bool ParseTextureOptions(LineParser& parser, DataTextureOptions& options)
             options.mipmaps = true;
         else if (option == "readable")
             options.readable = true;
+        else if (option == "stream")
+            options.stream = true;
         else if (option == "format" || option == "filter" || option == "wrap" || option == "aniso")
         {
             std::string value;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -224,7 +225,30 @@ bool DataFileSet::WriteAll(const std::string& folder, const DataFileWriteHooks& 
             return false;
         written.push_back(file.GetName());
     }
+    for (const auto& [name, bytes] : m_PlainFiles)
+    {
+        const std::string path = folder + "/" + name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+        {
+            error = "cannot write '" + path + "'";
+            return false;
+        }
+        written.push_back(name);
+    }
     return true;
+}
+
+std::vector<uint8_t>& DataFileSet::AddPlain(const std::string& name)
+{
+    for (auto& [known, bytes] : m_PlainFiles)
+    {
+        if (known == name)
+            return bytes;
+    }
+    return m_PlainFiles.emplace_back(name, std::vector<uint8_t>()).second;
 }
 
 bool PackDataFolder(const std::string& folder, const std::string& archive, std::string& summary, std::string& error)

@@ -86,6 +86,9 @@ struct DataTextureOptions
     std::string file;
     bool mipmaps = false;
     bool readable = false;
+    // The pixels go into the scene's stream file (sharedassets<i>.stream) and
+    // arrive through the asynchronous upload; the texture stays non-readable.
+    bool stream = false;
     // A texture format number; 0 keeps the decoded ARGB32.
     int32_t format = 0;
     int32_t filter = 1;

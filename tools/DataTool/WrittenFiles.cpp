@@ -21,7 +21,7 @@ bool IsBuildOutputName(std::string_view name)
 {
     return name == kGlobalManagersFile || name == kGlobalManagersAssetsFile || name == kDefaultResourcesFile ||
            name == kPlayerDataArchiveFile || name == kManagedMetadataFile || IsDigitsBetween(name, "level", "") ||
-           IsDigitsBetween(name, "sharedassets", ".assets");
+           IsDigitsBetween(name, "sharedassets", ".assets") || IsDigitsBetween(name, "sharedassets", ".stream");
 }
 
 std::string FormatWrittenFilesList(const std::vector<std::string>& names)

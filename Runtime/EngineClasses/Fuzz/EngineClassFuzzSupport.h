@@ -143,6 +143,8 @@ constexpr uint8_t kEngineClassFuzzFileIdentifiers = 0x20;
 constexpr uint8_t kEngineClassFuzzOlderLayout = 0x10;
 
 constexpr size_t kEngineClassFuzzSelectorSize = 2;
+// The class byte that reads a CubemapArray, which is not in the class list.
+constexpr size_t kEngineClassFuzzCubemapArray = 0xFF;
 
 inline std::vector<uint8_t> EngineClassFuzzSelector(size_t classIndex, EngineClassFuzzRead read)
 {

@@ -16,6 +16,8 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Textures/CubemapArray.h"
 #include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 
@@ -43,8 +45,18 @@ KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
         blocks.push_back(bytes.data() + at);
     MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlockSize);
 
-    Object* object = ProduceUnregisteredObject(*record);
-    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(record->classID);
+    Object* object = nullptr;
+    const ObjectTransferFunctions* functions = nullptr;
+    if (data[1] == kEngineClassFuzzCubemapArray)
+    {
+        object = ProduceObject<CubemapArray>(MemLabel::BaseObject, kCreateObjectFromNonMainThread);
+        functions = &CubemapArray::GetTransferFunctions();
+    }
+    else
+    {
+        object = ProduceUnregisteredObject(*record);
+        functions = FindObjectTransferFunctions(record->classID);
+    }
     if (object == nullptr || functions == nullptr)
         return 0;
     switch (read)

@@ -21,12 +21,21 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/CubemapArray.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DArray.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
@@ -156,7 +165,70 @@ std::vector<Object*> MakeObjects()
         texture->SetIsReadable(format % 2 == 0);
         objects.push_back(texture);
     }
+
+    // The other texture shapes with mip levels, and a streamed texture.
+    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    caps.has2DArrayTextures = true;
+    caps.maxTextureSize = 64;
+    caps.maxTextureArraySlices = 8;
+    const auto fill = [](uint8_t* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 13 + 1);
+    };
+    if (auto* cube = static_cast<Cubemap*>(Make(Cubemap::GetClassRecordStatic())); cube != nullptr)
+    {
+        if (cube->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipMaps))
+            fill(cube->GetTextureData()->GetData(), cube->GetTextureData()->GetDataSize());
+        objects.push_back(cube);
+    }
+    if (auto* array = static_cast<Texture2DArray*>(Make(Texture2DArray::GetClassRecordStatic())); array != nullptr)
+    {
+        if (array->InitTexture(4, 4, 3, kTexFormatRGB24, true))
+            fill(array->GetData(), array->GetDataSize());
+        objects.push_back(array);
+    }
+    if (auto* volume = static_cast<Texture3D*>(Make(Texture3D::GetClassRecordStatic())); volume != nullptr)
+    {
+        if (volume->InitTexture(4, 2, 2, kTexFormatAlpha8, true))
+            fill(volume->GetData(), volume->GetDataSize());
+        objects.push_back(volume);
+    }
+    if (auto* streamed = static_cast<Texture2D*>(Make(Texture2D::GetClassRecordStatic())); streamed != nullptr)
+    {
+        streamed->SetIsReadable(false);
+        streamed->InitTexture(8, 8, kTexFormatRGBA32, 0);
+        StreamingInfo stream;
+        stream.size = 256;
+        stream.path = "sharedassets0.stream";
+        streamed->SetStreamData(stream);
+        objects.push_back(streamed);
+    }
     return objects;
+}
+
+// CubemapArray is not in the class list: its transfers are read directly.
+std::vector<uint8_t> WriteCubemapArraySeed()
+{
+    auto* array = static_cast<CubemapArray*>(ProduceObject<CubemapArray>(MemLabel::BaseObject, kCreateObjectFromNonMainThread));
+    GetGraphicsCaps()->hasCubeArrayTextures = true;
+    std::vector<uint8_t> bytes;
+    if (array->InitTexture(4, 4, 1, kTexFormatRGBA32, true))
+    {
+        for (uint32_t i = 0; i < array->GetDataSize(); ++i)
+            array->GetData()[i] = static_cast<uint8_t>(i * 7);
+        StreamWriteTransfer transfer;
+        BlockMemoryCacheWriter memory(MemLabel::TempAlloc);
+        transfer.GetCachedWriter().InitWrite(memory);
+        CubemapArray::GetTransferFunctions().streamWrite(*array, transfer);
+        transfer.GetCachedWriter().CompleteWriting();
+        bytes.resize(memory.GetFileLength());
+        MemoryCacherReadBlocks source(memory.GetCacheBlocks(), memory.GetFileLength(), memory.GetCacheSize());
+        ReadFileCache(source, bytes.data(), 0, bytes.size());
+    }
+    DestructAndFreeObject(array);
+    return bytes;
 }
 
 SeedCorpus MakeSeeds()
@@ -234,6 +306,13 @@ SeedCorpus MakeSeeds()
                 seeds.push_back(input);
             }
         }
+    }
+    const std::vector<uint8_t> cubemapArray = WriteCubemapArraySeed();
+    for (EngineClassFuzzRead read : {kEngineClassFuzzPlain, kEngineClassFuzzConverting})
+    {
+        SeedInput input = EngineClassFuzzSelector(kEngineClassFuzzCubemapArray, read);
+        input.insert(input.end(), cubemapArray.begin(), cubemapArray.end());
+        seeds.push_back(input);
     }
     // The objects stay alive until the process ends: the writer stops here.
     return seeds;

@@ -11,15 +11,24 @@
 // RenderTexture::Create and Release of 512 x 512 with depth against the raw
 // texture, renderbuffer and framebuffer they amount to; SetActive switching
 // between two created textures against raw glBindFramebuffer and glViewport.
+// A 16-slice 256 x 256 Texture2DArray upload against raw glTexImage3D; 64
+// streamed 512 x 512 textures through the upload manager's 2 ms passes
+// against reading and uploading them synchronously; CreateBuiltinTextures
+// against raw uploads of the same shapes.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -29,14 +38,19 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/TexturePage.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
@@ -434,5 +448,238 @@ void BM_RawBindFramebufferAndViewport(benchmark::State& state)
 }
 BENCHMARK(BM_RawBindFramebufferAndViewport)->Unit(benchmark::kNanosecond);
 } // namespace
+
+// A 16-slice 256 x 256 RGBA32 Texture2DArray upload (one level) against raw
+// glTexImage3D of the same bytes.
+void BM_Texture2DArrayUpload16x256(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    StartTextureObjectModel();
+    GetGraphicsCaps()->has2DArrayTextures = true;
+    auto* array = static_cast<Texture2DArray*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<Texture2DArray>(MemLabel::BaseObject, kCreateObjectDefault)));
+    array->ResetToDefaults();
+    array->InitTexture(256, 256, 16, kTexFormatRGBA32, false);
+    array->UploadTexture();
+    glFinish();
+    for (auto _ : state)
+    {
+        array->UploadTexture();
+        glFinish();
+    }
+    DestroySingleObject(array);
+}
+BENCHMARK(BM_Texture2DArrayUpload16x256)->Unit(benchmark::kMillisecond);
+
+void BM_RawTexImage3D16x256(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    std::vector<uint8_t> slices(static_cast<size_t>(256) * 256 * 4 * 16, 0xFF);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 256, 256, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, slices.data());
+        glFinish();
+    }
+    glDeleteTextures(1, &name);
+}
+BENCHMARK(BM_RawTexImage3D16x256)->Unit(benchmark::kMillisecond);
+
+// 64 textures of 512 x 512 RGBA32 from one stream file: through the upload
+// manager with a 2 ms slice and a 4 MB buffer, pass after pass until every
+// one arrived (the longest pass as a counter), against reading each region
+// and uploading it synchronously.
+constexpr int32_t kStreamedBenchmarkCount = 64;
+constexpr size_t kStreamedBenchmarkBytes = static_cast<size_t>(512) * 512 * 4;
+
+std::string StreamedBenchmarkFile()
+{
+    static const std::string path = []
+    {
+        const std::string file = "/tmp/korva-texture-benchmark-" + std::to_string(::getpid()) + ".stream";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        std::vector<uint8_t> bytes(kStreamedBenchmarkBytes);
+        for (int32_t i = 0; i < kStreamedBenchmarkCount; ++i)
+        {
+            std::fill(bytes.begin(), bytes.end(), static_cast<uint8_t>(i * 3));
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+        }
+        std::fclose(out);
+        return file;
+    }();
+    return path;
+}
+
+std::vector<Texture2D*> MakeStreamedBenchmarkTextures()
+{
+    std::vector<Texture2D*> textures;
+    for (int32_t i = 0; i < kStreamedBenchmarkCount; ++i)
+    {
+        Texture2D& texture = MakeBenchmarkTexture();
+        texture.InitTexture(512, 512, kTexFormatRGBA32, 0);
+        texture.SetIsReadable(false);
+        StreamingInfo stream;
+        stream.offset = static_cast<uint32_t>(i * kStreamedBenchmarkBytes);
+        stream.size = static_cast<uint32_t>(kStreamedBenchmarkBytes);
+        stream.path = StreamedBenchmarkFile().c_str();
+        texture.SetStreamData(stream);
+        textures.push_back(&texture);
+    }
+    return textures;
+}
+
+void BM_StreamedUpload64x512(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    FileSystemScope files;
+    CreateAsyncReadManager();
+    CreateAsyncUploadManager();
+    AsyncUploadManager& manager = *GetAsyncUploadManager();
+    std::vector<Texture2D*> textures = MakeStreamedBenchmarkTextures();
+    int64_t passes = 0;
+    for (auto _ : state)
+    {
+        for (Texture2D* texture : textures)
+            texture->AwakeAfterLoadThreaded();
+        bool done = false;
+        while (!done)
+        {
+            manager.AsyncResourceUpload(gles.Device(), 2, 4, 0);
+            ++passes;
+            done = true;
+            for (Texture2D* texture : textures)
+            {
+                const TextureUploadFence upload = texture->GetAsyncUploadFence();
+                done = done && AsyncUploadManager::IsUploadPending(upload.request, upload.fence);
+            }
+        }
+        glFinish();
+    }
+    state.counters["longest_pass_ms"] = static_cast<double>(manager.GetLongestPassNanoseconds()) / 1e6;
+    state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
+    for (Texture2D* texture : textures)
+        DestroySingleObject(texture);
+    DestroyAsyncUploadManager();
+    DestroyAsyncReadManager();
+}
+BENCHMARK(BM_StreamedUpload64x512)->Unit(benchmark::kMillisecond);
+
+void BM_SynchronousUpload64x512(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    std::vector<Texture2D*> textures;
+    for (int32_t i = 0; i < kStreamedBenchmarkCount; ++i)
+    {
+        Texture2D& texture = MakeBenchmarkTexture();
+        texture.InitTexture(512, 512, kTexFormatRGBA32, 0);
+        textures.push_back(&texture);
+    }
+    const std::string path = StreamedBenchmarkFile();
+    for (auto _ : state)
+    {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        for (Texture2D* texture : textures)
+        {
+            if (std::fread(texture->GetTextureData()->GetData(), 1, kStreamedBenchmarkBytes, in) != kStreamedBenchmarkBytes)
+                state.SkipWithError("short stream file");
+            texture->UploadTexture();
+        }
+        std::fclose(in);
+        glFinish();
+    }
+    for (Texture2D* texture : textures)
+        DestroySingleObject(texture);
+}
+BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
+
+// CreateBuiltinTextures makes its textures once per process: each run of the
+// program measures one call, against one round of raw uploads of the same
+// shapes and bytes (run the pair in several processes for the ratio).
+void BM_CreateBuiltinTextures(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    StartTextureObjectModel();
+    for (auto _ : state)
+    {
+        CreateBuiltinTextures();
+        glFinish();
+    }
+}
+BENCHMARK(BM_CreateBuiltinTextures)->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+void BM_RawBuiltinTextureUploads(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    struct Shape
+    {
+        GLenum target;
+        int32_t width, height, depth;
+        GLenum internalFormat, format, type;
+        int32_t bytesPerPixel;
+    };
+    const Shape shapes[] = {
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 16, 16, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 2, 2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 256, 2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 64, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, 1024, 1, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_CUBE_MAP, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 16, 16, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_3D, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D_ARRAY, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_CUBE_MAP_ARRAY, 1, 1, 6, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_CUBE_MAP, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_TEXTURE_2D, 4, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_3D, 4, 4, 16, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, 256, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+    };
+    std::vector<uint8_t> bytes(1024 * 4 * 16, 0x80);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        for (const Shape& shape : shapes)
+        {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(shape.target, name);
+            if (shape.target == GL_TEXTURE_CUBE_MAP)
+            {
+                for (GLenum face = 0; face < 6; ++face)
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, static_cast<GLint>(shape.internalFormat), shape.width,
+                                 shape.height, 0, shape.format, shape.type, bytes.data());
+            }
+            else if (shape.target == GL_TEXTURE_2D)
+                glTexImage2D(shape.target, 0, static_cast<GLint>(shape.internalFormat), shape.width, shape.height, 0, shape.format,
+                             shape.type, bytes.data());
+            else
+                glTexImage3D(shape.target, 0, static_cast<GLint>(shape.internalFormat), shape.width, shape.height, shape.depth, 0,
+                             shape.format, shape.type, bytes.data());
+            glTexParameteri(shape.target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_RawBuiltinTextureUploads)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 BENCHMARK_MAIN();

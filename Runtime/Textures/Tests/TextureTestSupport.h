@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -50,6 +52,19 @@ struct RecordedUpload
     std::vector<uint8_t> firstBytes; // up to 64
 };
 
+// A cube, volume, 2D-array or cube-array upload: the data size is the
+// whole block's, the element size a face's or a slice's.
+struct RecordedShapeUpload
+{
+    int32_t dimension;
+    TextureID texture;
+    const uint8_t* data;
+    size_t dataSize, elementSize;
+    int32_t width, height, depth, format, mipCount;
+    uint32_t uploadFlags;
+    int32_t colorSpace;
+};
+
 struct RecordedParams
 {
     TextureID texture;
@@ -65,8 +80,37 @@ public:
     {
         NullGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
                                        colorSpace);
+        if (uploadDelayMicroseconds > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(uploadDelayMicroseconds));
         uploads.push_back({texture, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
                            std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64))});
+    }
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size, int32_t format,
+                           int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override
+    {
+        NullGfxDevice::UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+        shapeUploads.push_back({4, texture, data, dataSize, faceDataSize, size, size, 6, format, mipCount, uploadFlags, colorSpace});
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height, int32_t depth,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override
+    {
+        NullGfxDevice::UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
+        shapeUploads.push_back({3, texture, data, dataSize, 0, width, height, depth, format, mipCount, uploadFlags, 0});
+    }
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceDataSize, int32_t width, int32_t height,
+                              int32_t sliceCount, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override
+    {
+        NullGfxDevice::UploadTexture2DArray(texture, data, sliceDataSize, width, height, sliceCount, format, mipCount, uploadFlags,
+                                            colorSpace);
+        shapeUploads.push_back({5, texture, data, sliceDataSize * static_cast<size_t>(sliceCount), sliceDataSize, width, height, sliceCount,
+                                format, mipCount, uploadFlags, colorSpace});
+    }
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceDataSize, int32_t size, int32_t cubeCount,
+                                int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override
+    {
+        NullGfxDevice::UploadTextureCubeArray(texture, data, faceDataSize, size, cubeCount, format, mipCount, uploadFlags, colorSpace);
+        shapeUploads.push_back({6, texture, data, faceDataSize * static_cast<size_t>(cubeCount) * 6, faceDataSize, size, size, cubeCount,
+                                format, mipCount, uploadFlags, colorSpace});
     }
     void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrap, int32_t anisoLevel, float mipBias,
                           bool hasMipMap, int32_t shadowMode, int32_t colorSpace) override
@@ -90,11 +134,15 @@ public:
     {
         readbacks.clear();
         uploads.clear();
+        shapeUploads.clear();
         params.clear();
         deleted.clear();
     }
 
     std::vector<RecordedUpload> uploads;
+    // Each 2D upload takes at least this long, for time-slice tests.
+    int32_t uploadDelayMicroseconds = 0;
+    std::vector<RecordedShapeUpload> shapeUploads;
     std::vector<RecordedParams> params;
     std::vector<TextureID> deleted;
     std::vector<std::array<int32_t, 6>> readbacks;
@@ -147,6 +195,14 @@ protected:
     }
 
     Texture2D& MakeTexture() { return MakeTestTexture2D(m_Made); }
+    // Any texture class, registered, with its defaults.
+    template <class T> T& Make()
+    {
+        auto* texture = static_cast<T*>(Object::AllocateAndAssignInstanceID(ProduceObject<T>(MemLabel::BaseObject, kCreateObjectDefault)));
+        texture->ResetToDefaults();
+        m_Made.push_back(texture);
+        return *texture;
+    }
     // A texture of the size and format, level 0 filled with a counting
     // pattern (byte i is i * 7 + 1).
     Texture2D& MakeFilled(int32_t width, int32_t height, int32_t format, bool mips)

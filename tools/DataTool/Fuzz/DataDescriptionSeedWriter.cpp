@@ -63,7 +63,8 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           "object M\ncomponent MeshRenderer\nbool m_Enabled false\nend\nobject T\ncomponent TrailRenderer\nfloat m_Time 5\nend\n",
           "scene A\nobject P\ncomponent Widget\nfloat m_Nothing 1\nend\n",
           "scene A\nasset Title texture art/title.png mipmaps readable format rgb24 filter trilinear wrap clamp aniso 4\n"
-          "asset Plain texture plain.png\nobject S\ncomponent SpriteRenderer\nref m_Sprite Title\nend\n"})
+          "asset Plain texture plain.png\nasset Far texture far.png stream format rgba32\nobject S\ncomponent SpriteRenderer\nref m_Sprite "
+          "Title\nend\n"})
         seeds.emplace_back(text, text + strlen(text));
     // Script blocks with a field of each kind the builder encodes.
     for (const char* text : {"set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n",

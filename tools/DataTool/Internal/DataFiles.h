@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Objects/Object.h"
@@ -109,11 +110,15 @@ class DataFileSet
 public:
     // Files are written in the order they were added.
     DataFile& Add(const std::string& name);
+    // A plain file of bytes beside the serialized ones (a scene's stream
+    // file), written after them; grows while assets append to it.
+    std::vector<uint8_t>& AddPlain(const std::string& name);
     // Every file into the folder; written gets the names of those written.
     bool WriteAll(const std::string& folder, const DataFileWriteHooks& hooks, std::vector<std::string>& written, std::string& error) const;
 
 private:
     std::deque<DataFile> m_Files;
+    std::deque<std::pair<std::string, std::vector<uint8_t>>> m_PlainFiles;
 };
 
 // Packs every file of the folder into the player data archive at the path.

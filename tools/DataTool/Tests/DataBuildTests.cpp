@@ -641,7 +641,7 @@ TEST_F(DataBuildTest, ATextureAssetIsItsPictureStoredAsATexture)
         {"asset T texture " + png + " format dxt5", "game.txt:2: expected a format (rgba32, rgb24 or alpha8), found 'dxt5'"},
         {"asset T texture " + png + " aniso 17", "game.txt:2: expected an anisotropy level (0 to 16), found '17'"},
         {"asset T texture " + png + " shiny",
-         "game.txt:2: expected a texture option (mipmaps, readable, format, filter, wrap or aniso), found 'shiny'"},
+         "game.txt:2: expected a texture option (mipmaps, readable, stream, format, filter, wrap or aniso), found 'shiny'"},
         {"asset T texture " + notPng, "game.txt:2: expected a PNG file, found '" + notPng + "'"},
     };
     for (const Case& c : cases)
@@ -649,6 +649,37 @@ TEST_F(DataBuildTest, ATextureAssetIsItsPictureStoredAsATexture)
         std::string error;
         EXPECT_FALSE(Build("scene A\n" + c.line + "\n", false, &error));
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// A streamed texture asset: its pixels in the scene's stream file, where its
+// "m_StreamData" points; stored non-readable with an empty "image data".
+TEST_F(DataBuildTest, AStreamedTextureKeepsItsPixelsInTheScenesStreamFile)
+{
+    Image picture(4, 2, kTexFormatRGBA32);
+    for (int32_t i = 0; i < 32; ++i)
+        picture.data[i] = static_cast<uint8_t>(i * 5 + 1);
+    const std::string png = (fs::path(m_Folder.Path()) / "strip.png").string();
+    ASSERT_TRUE(EncodeImageToPNG(picture, png.c_str()));
+    ASSERT_TRUE(Build("scene A\nasset First texture " + png + " stream format rgba32\nasset Second texture " + png +
+                          " stream readable format rgba32\n",
+                      false));
+    const std::string stream = ReadFileBytes((DataFolder() / "sharedassets0.stream").string());
+    ASSERT_EQ(stream.size(), 64u);
+    EXPECT_EQ(std::memcmp(stream.data(), picture.data, 32), 0);
+    EXPECT_EQ(std::memcmp(stream.data() + 32, picture.data, 32), 0);
+    EnterDataFolder();
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
+    for (int64_t localID : {2, 3})
+    {
+        auto* texture = dynamic_cast<Texture2D*>(
+            Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", localID)));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_FALSE(texture->IsReadable()) << "a streamed texture is never readable";
+        EXPECT_STREQ(texture->GetStreamData().path.c_str(), "sharedassets0.stream");
+        EXPECT_EQ(texture->GetStreamData().offset, localID == 2 ? 0u : 32u);
+        EXPECT_EQ(texture->GetStreamData().size, 32u);
+        EXPECT_EQ(texture->GetDataWidth(), 4);
     }
 }
 

@@ -1,0 +1,34 @@
+// The built-in textures on a device without volume, array or 16-bit support:
+// no 3D default, "_DitherMaskLOD" unbound, the tables in Alpha8.
+#include <gtest/gtest.h>
+
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
+
+namespace
+{
+using texture_testing::TextureTest;
+
+const bool s_BuiltinNoVolumeEnvironment = (InstallTestEnvironmentOnce<texture_testing::TextureClassesEnvironment>(), true);
+
+TEST_F(TextureTest, WithoutVolumeSupportNoVolumeBuiltinsExist)
+{
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    caps.has3DTextures = false;
+    caps.has2DArrayTextures = false;
+    caps.hasCubeArrayTextures = false;
+    caps.supportsTextureFormat[kTexFormatR16] = false;
+    CreateBuiltinTextures();
+    EXPECT_EQ(GetDefaultTextureID(3), 0u);
+    EXPECT_EQ(GetDefaultTextureID(5), 0u);
+    EXPECT_EQ(GetDefaultTextureID(6), 0u);
+    EXPECT_NE(GetDefaultTextureID(4), 0u);
+    EXPECT_EQ(m_Device->GetBuiltinTexture(15).textureID, 0u) << "_DitherMaskLOD unbound";
+    EXPECT_NE(m_Device->GetBuiltinTexture(16).textureID, 0u);
+    const Texture2D* attenuation = GetAttenuationTexture();
+    ASSERT_NE(attenuation, nullptr);
+    EXPECT_EQ(attenuation->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(attenuation->GetTextureData()->GetData()[0], 255);
+    m_Made.clear();
+}
+} // namespace
