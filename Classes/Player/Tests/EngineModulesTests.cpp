@@ -75,7 +75,7 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Shell: WebTransportServices",
         "IMGUI: IMGUIServices, IIMGUI",
         "Canvas: CanvasServices",
-        "Text: TextServices, ITextRendering",
+        "Text: ITextRendering",
         "GfxDevice: GfxDeviceServices",
         "Quality: QualityServices",
         "GI: IEnlighten",
