@@ -7,6 +7,7 @@
 namespace
 {
 FcConfig* s_CoreTextConfig = nullptr;
+int s_CoreTextLookups = 0;
 
 FcConfig* CoreTextConfig()
 {
@@ -51,6 +52,7 @@ std::string CoreTextServingFamily(FcPattern* request, FcPattern* match)
 SystemFontDescription CoreTextFindFont(const char* familyName, bool bold, bool italic)
 {
     SystemFontDescription description;
+    ++s_CoreTextLookups;
     FcConfig* config = CoreTextConfig();
     if (config == nullptr || familyName == nullptr)
         return description;
@@ -85,6 +87,11 @@ SystemFontDescription CoreTextFindFont(const char* familyName, bool bold, bool i
     }
     FcPatternDestroy(request);
     return description;
+}
+
+int CoreTextLookupCount()
+{
+    return s_CoreTextLookups;
 }
 
 void CoreTextShutdown()

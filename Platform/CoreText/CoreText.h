@@ -20,5 +20,7 @@ struct SystemFontDescription
 };
 
 SystemFontDescription CoreTextFindFont(const char* familyName, bool bold, bool italic);
+// How many lookups reached fontconfig: what the callers' caches save.
+int CoreTextLookupCount();
 // Releases the configuration (at the font system's shutdown).
 void CoreTextShutdown();

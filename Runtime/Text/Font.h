@@ -12,12 +12,11 @@
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Services/Text.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Text/CharacterInfo.h"
 #include "Runtime/Text/FontFaces.h"
-
-class Material;
-class Texture;
+#include "Runtime/Textures/Texture.h"
 
 namespace TextRendering
 {

@@ -204,7 +204,8 @@ TEST_F(FontAssetTest, TheCurrentFormRoundTripsAndADynamicFontStoresNoCharacters)
     content.m_Descent = -3.0f;
     content.m_DefaultStyle = 2;
     content.m_FontRenderingMode = 3;
-    content.m_FontData.assign({'\1', '\2', '\3'});
+    const char data[] = {1, 2, 3};
+    content.m_FontData.assign(data, data + 3);
 
     MemoryStream stream;
     stream.Write(font);
@@ -285,31 +286,33 @@ TEST_F(FontAssetTest, StoredSizesTruncateTowardZeroAndUnrepresentableOnesBecomeZ
     }
 }
 
+struct OldCharacter
+{
+    uint32_t index = 'k';
+    Rectf uv, vert{0.0f, 0.0f, 6.5f, -9.0f};
+    static const char* GetTypeString() { return "CharacterInfo"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(index, "index");
+        transfer.Transfer(uv, "uv");
+        transfer.Transfer(vert, "vert");
+    }
+};
+struct OldFont
+{
+    std::vector<OldCharacter> characters{1};
+    static const char* GetTypeString() { return "Font"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(5);
+        transfer.Transfer(characters, "m_CharacterRects");
+    }
+};
+
 TEST_F(FontAssetTest, AnOldCharacterWithoutAdvanceTakesItsQuadWidth)
 {
-    struct OldCharacter
-    {
-        uint32_t index = 'k';
-        Rectf uv, vert{0.0f, 0.0f, 6.5f, -9.0f};
-        static const char* GetTypeString() { return "CharacterInfo"; }
-        template <class TransferFunction> void Transfer(TransferFunction& transfer)
-        {
-            transfer.SetVersion(1);
-            transfer.Transfer(index, "index");
-            transfer.Transfer(uv, "uv");
-            transfer.Transfer(vert, "vert");
-        }
-    };
-    struct OldFont
-    {
-        std::vector<OldCharacter> characters{1};
-        static const char* GetTypeString() { return "Font"; }
-        template <class TransferFunction> void Transfer(TransferFunction& transfer)
-        {
-            transfer.SetVersion(5);
-            transfer.Transfer(characters, "m_CharacterRects");
-        }
-    } old;
+    OldFont old;
     Font& font = Make<Font>();
     TypeTree tree;
     GenerateFontTree(old, tree);
@@ -363,11 +366,10 @@ TEST_F(FontAssetTest, AGridOutOfRangeLoadsNoCharacters)
         older.countX = columns;
         older.countY = rows;
         Font& font = Make<Font>();
-        font.SetName("grid");
         LogCapture capture;
         ReadOlder(older, font);
         EXPECT_TRUE(font.GetContent().m_CharacterRects.empty());
-        EXPECT_EQ(LogCapture::Count("Font grid is out of range: grid"), 1);
+        EXPECT_EQ(LogCapture::Count("Font grid is out of range: old"), 1);
     }
 }
 
