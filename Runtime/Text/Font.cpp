@@ -204,9 +204,8 @@ void Font::AwakeAfterLoad(AwakeFromLoadMode mode)
     if (content.m_PixelScale < 0.0f)
     {
         const Texture* texture = dynamic_cast<const Texture*>(FindObjectByInstanceID(GetTexture()));
-        content.m_PixelScale = texture != nullptr && texture->GetDataWidth() > 0
-                                   ? -content.m_PixelScale / static_cast<float>(texture->GetDataWidth())
-                                   : 1.0f;
+        content.m_PixelScale =
+            texture != nullptr && texture->GetDataWidth() > 0 ? -content.m_PixelScale / static_cast<float>(texture->GetDataWidth()) : 1.0f;
         for (CharacterInfo& info : content.m_CharacterRects)
         {
             info.vert = Rectf(0.0f, 0.0f, 1.0f / content.m_PixelScale, -1.0f / content.m_PixelScale);
@@ -244,4 +243,3 @@ void Font::LogGridFontOutOfRange() const
     ErrorStringObject(Format("Font grid is out of range: %s", GetName()), GetInstanceID());
 }
 } // namespace TextRendering
-

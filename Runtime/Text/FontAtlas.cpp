@@ -173,8 +173,8 @@ bool Font::UpdateDynamicFontTexture()
     const int32_t width = static_cast<int32_t>(content.m_TexWidth);
     const int32_t height = static_cast<int32_t>(content.m_TexHeight);
     const int32_t renderer = IsGfxDevice() ? GetGfxDevice().GetRenderer() : 0;
-    const bool deviceKeepsNoCopy = renderer == kGfxRendererOpenGLES2 || renderer == kGfxRendererOpenGLES3 || renderer == 16 ||
-                                   renderer == kGfxRendererOpenGLES31;
+    const bool deviceKeepsNoCopy =
+        renderer == kGfxRendererOpenGLES2 || renderer == kGfxRendererOpenGLES3 || renderer == 16 || renderer == kGfxRendererOpenGLES31;
     if (deviceKeepsNoCopy || textures.TextureGetDataWidth(*texture) != width || textures.TextureGetDataHeight(*texture) != height ||
         !textures.TextureIsUploaded(*texture))
     {
@@ -276,7 +276,8 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
         }
         if (taken != content.m_Candidates.end())
             break;
-        const uint64_t blocks = static_cast<uint64_t>(content.m_TexHeight / content.m_BlockSize) * (content.m_TexWidth / content.m_BlockSize);
+        const uint64_t blocks =
+            static_cast<uint64_t>(content.m_TexHeight / content.m_BlockSize) * (content.m_TexWidth / content.m_BlockSize);
         if (content.m_BlockIndex + 1 >= blocks)
             return false;
         ++content.m_BlockIndex;

@@ -447,8 +447,7 @@ const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, 
     FT_Set_Transform(face, &transform, nullptr);
     // Sizes come from data and scripts: one that no 26.6 height holds draws nothing.
     const double height = static_cast<double>(size) * scale * 64.0;
-    if (!(height >= 1.0 && height < 2147483647.0) ||
-        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(height), 72, 72) != 0)
+    if (!(height >= 1.0 && height < 2147483647.0) || FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(height), 72, 72) != 0)
         return nullptr;
     const FT_UInt glyph = FT_Get_Char_Index(face, ch);
     if (glyph == 0)
@@ -457,8 +456,7 @@ const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, 
     if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(loadFlags))) != 0)
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(loadFlags))) != 0)
         return nullptr;
     FT_Bitmap* bitmap = &slot->bitmap;
     if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)
@@ -473,10 +471,17 @@ const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, 
         bitmap = &s_ConversionBitmap;
         if (bitmap->num_grays != 256 && bitmap->num_grays > 1)
         {
+            // Only the pixels of each row: the shared bitmap's row padding
+            // keeps bytes of earlier conversions, already scaled, which a
+            // second scaling would take past 255.
             const float factor = (1.0f / static_cast<float>(bitmap->num_grays - 1)) * 255.0f;
-            const size_t bytes = static_cast<size_t>(bitmap->rows) * static_cast<size_t>(std::abs(bitmap->pitch));
-            for (size_t i = 0; i < bytes; ++i)
-                bitmap->buffer[i] = static_cast<uint8_t>(factor * static_cast<float>(bitmap->buffer[i]));
+            const size_t rowBytes = static_cast<size_t>(std::abs(bitmap->pitch));
+            for (size_t row = 0; row < bitmap->rows; ++row)
+            {
+                uint8_t* pixels = bitmap->buffer + row * rowBytes;
+                for (size_t i = 0; i < bitmap->width && i < rowBytes; ++i)
+                    pixels[i] = static_cast<uint8_t>(std::min(factor * static_cast<float>(pixels[i]), 255.0f));
+            }
         }
     }
     const float k = 1.0f / scale;

@@ -39,7 +39,8 @@ struct FontFaceKey
 // The faces one font opened: its embedded file's and the system faces it
 // loaded. A null face is a file that failed to open and stays remembered.
 // Entries are never forgotten; the faces close with the font.
-using FontFaceMap = std::map<FontFaceKey, FT_FaceRec_*, std::less<FontFaceKey>, stl_allocator<std::pair<const FontFaceKey, FT_FaceRec_*>, MemLabel::Font>>;
+using FontFaceMap =
+    std::map<FontFaceKey, FT_FaceRec_*, std::less<FontFaceKey>, stl_allocator<std::pair<const FontFaceKey, FT_FaceRec_*>, MemLabel::Font>>;
 
 // Static initialisation and clean-up of the Font class: the FreeType library
 // over the Font label, the field rename of older characters, and the
@@ -78,6 +79,6 @@ int32_t GetFreeTypeLoadFlags(int32_t renderingMode);
 // FreeType or to the shared conversion bitmap and lasts until the next call.
 // Null for an empty glyph (outputs set) or when no face has the character
 // (outputs untouched).
-const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, int32_t& pitch, Rectf& vert, float& advance,
-                           uint32_t ch, int32_t size, float scale, int32_t style);
+const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, int32_t& pitch, Rectf& vert, float& advance, uint32_t ch,
+                           int32_t size, float scale, int32_t style);
 } // namespace TextRendering

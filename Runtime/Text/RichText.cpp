@@ -16,8 +16,16 @@ struct RichTextTagName
     int32_t kind;
 };
 constexpr RichTextTagName kRichTextTagNames[] = {
-    {"b", RichTextTag::kBold},  {"i", RichTextTag::kItalic}, {"color", RichTextTag::kColor}, {"size", RichTextTag::kSize},
-    {"material", RichTextTag::kMaterial}, {"quad", RichTextTag::kQuad}, {"x", 0}, {"y", 0}, {"width", 0}, {"height", 0},
+    {"b", RichTextTag::kBold},
+    {"i", RichTextTag::kItalic},
+    {"color", RichTextTag::kColor},
+    {"size", RichTextTag::kSize},
+    {"material", RichTextTag::kMaterial},
+    {"quad", RichTextTag::kQuad},
+    {"x", 0},
+    {"y", 0},
+    {"width", 0},
+    {"height", 0},
 };
 constexpr int32_t kRichTextColorName = 2;
 constexpr int32_t kRichTextSizeName = 3;

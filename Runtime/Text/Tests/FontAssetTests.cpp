@@ -15,9 +15,9 @@
 
 namespace
 {
+using font_testing::FontTest;
 using TextRendering::CharacterInfo;
 using TextRendering::Font;
-using font_testing::FontTest;
 
 const bool s_FontAssetEnvironment = (InstallTestEnvironmentOnce<font_testing::FontClassesEnvironment>(), true);
 
@@ -142,7 +142,7 @@ TEST_F(FontAssetTest, CaseConversionTakesTheLowByteAsSigned)
         int32_t expected;
     };
     const Case cases[] = {
-        {1, 0, 'a', 'A'}, {1, 0, 'A', 'A'},        {2, 0, 'A', 'a'},     {2, 0, 'z', 'z'},
+        {1, 0, 'a', 'A'},  {1, 0, 'A', 'A'},        {2, 0, 'A', 'a'},   {2, 0, 'z', 'z'},
         {1, 0, 0xE9, -23}, {1, 32, 0xE9, -23 - 32}, {1, 0, 0x161, 'A'}, {0, 32, 0x4E2D, 0x4E2D - 32},
     };
     for (const Case& c : cases)

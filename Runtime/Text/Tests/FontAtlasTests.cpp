@@ -13,9 +13,9 @@
 
 namespace
 {
+using font_testing::FontTest;
 using TextRendering::Font;
 using TextRendering::FontContent;
-using font_testing::FontTest;
 
 const bool s_FontAtlasEnvironment = (InstallTestEnvironmentOnce<font_testing::FontClassesEnvironment>(), true);
 

@@ -18,9 +18,9 @@
 
 namespace
 {
+using font_testing::FontTest;
 using TextRendering::Font;
 using TextRendering::FontFaceKey;
-using font_testing::FontTest;
 
 const bool s_FontFacesEnvironment = (InstallTestEnvironmentOnce<font_testing::FontClassesEnvironment>(), true);
 
@@ -172,13 +172,18 @@ TEST_F(FontTest, RenderingModesAndTheirLoadFlags)
 {
     Font& font = MakeDynamicFont(16);
     font.GetContent().m_FontRenderingMode = 2;
-    const Glyph mono = Render(font, 'g', 24, 0);
-    ASSERT_NE(mono.bitmap, nullptr);
-    std::set<uint8_t> values;
-    for (int32_t v = 0; v < mono.rows; ++v)
-        for (int32_t u = 0; u < mono.width; ++u)
-            values.insert(mono.bitmap[v * mono.pitch + u]);
-    EXPECT_EQ(values, (std::set<uint8_t>{0, 255}));
+    // Several in a row: the conversion bitmap is shared, its row padding
+    // holding bytes of the glyph before.
+    for (uint32_t ch : {'W', 'g', 'i', 'M'})
+    {
+        const Glyph mono = Render(font, ch, 24, 0);
+        ASSERT_NE(mono.bitmap, nullptr);
+        std::set<uint8_t> values;
+        for (int32_t v = 0; v < mono.rows; ++v)
+            for (int32_t u = 0; u < mono.width; ++u)
+                values.insert(mono.bitmap[v * mono.pitch + u]);
+        EXPECT_EQ(values, (std::set<uint8_t>{0, 255})) << ch;
+    }
 
     font.GetContent().m_FontRenderingMode = 0;
     const Glyph grey = Render(font, 'g', 24, 0);

@@ -35,8 +35,8 @@ class FakeShellFonts : public ShellDeviceServices
 public:
     const char* const* GetLocaleFontRecord() override
     {
-        static const char* const s_Names[] = {"Noto Sans CJK JP", "Noto Sans CJK TC", "Noto Sans CJK SC", "Noto Sans CJK KR",
-                                              "DejaVu Sans",      ".LastResort",      nullptr};
+        static const char* const s_Names[] = {
+            "Noto Sans CJK JP", "Noto Sans CJK TC", "Noto Sans CJK SC", "Noto Sans CJK KR", "DejaVu Sans", ".LastResort", nullptr};
         return s_Names;
     }
 };
