@@ -33,6 +33,7 @@
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
+#include "Runtime/Text/Tests/FontClassSetup.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
@@ -48,19 +49,9 @@ void StartFontObjectModel()
     RunObjectModelStartup(
         [](ClassRegistry& registry)
         {
-            SetTextureServices(&GetTexturePage());
-            SetClassImplementation(NamedObject::kClassID, "NamedObject", MakeClassImplementation<NamedObject>());
-            RegisterTextureClassImplementations();
-            RegisterTextClassImplementations();
+            font_testing::InstallFontClassImplementations();
             RegisterAllClasses(registry);
         });
-}
-
-template <class T> T& MakeBenchObject()
-{
-    auto* object = static_cast<T*>(Object::AllocateAndAssignInstanceID(ProduceObject<T>(MemLabel::BaseObject, kCreateObjectDefault)));
-    object->ResetToDefaults();
-    return *object;
 }
 
 std::vector<char> BenchFontBytes()
@@ -73,13 +64,13 @@ std::vector<char> BenchFontBytes()
 TextRendering::Font& MakeBenchFont(int32_t size, Texture2D*& texture)
 {
     static const std::vector<char> s_Bytes = BenchFontBytes();
-    auto& font = MakeBenchObject<TextRendering::Font>();
+    auto& font = font_testing::MakeFontTestObject<TextRendering::Font>();
     font.SetFontSize(size);
     TextRendering::FontContent& content = font.GetContent();
     content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
     content.m_FontData.assign(s_Bytes.data(), s_Bytes.data() + s_Bytes.size());
     content.m_FontNames.emplace_back("DejaVu Sans");
-    texture = &MakeBenchObject<Texture2D>();
+    texture = &font_testing::MakeFontTestObject<Texture2D>();
     font.SetTexture(texture->GetInstanceID());
     font.AwakeAfterLoad(kDidLoadFromDisk);
     return font;
@@ -191,8 +182,7 @@ void BM_CachedRequestOf100Characters(benchmark::State& state)
     const std::u16string text = HundredDistinct();
     TextRendering::EnsureCharactersInAtlas(font.GetContent(), text.data(), 100, 16, 0, nullptr, 1.0f);
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            TextRendering::EnsureCharactersInAtlas(font.GetContent(), text.data(), 100, 16, 0, nullptr, 1.0f));
+        benchmark::DoNotOptimize(TextRendering::EnsureCharactersInAtlas(font.GetContent(), text.data(), 100, 16, 0, nullptr, 1.0f));
     DestroySingleObject(&font);
     DestroySingleObject(texture);
 }
@@ -265,3 +255,5 @@ void BM_DirectFcFontMatch(benchmark::State& state)
 }
 BENCHMARK(BM_DirectFcFontMatch)->Unit(benchmark::kMicrosecond)->Iterations(64);
 } // namespace
+
+BENCHMARK_MAIN();

@@ -22,6 +22,7 @@
 #include "Runtime/Textures/TexturePage.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
+#include "Runtime/Text/Tests/FontClassSetup.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
 namespace
@@ -38,10 +39,7 @@ void StartFontAssetFuzzing()
     RunObjectModelStartup(
         [](ClassRegistry& registry)
         {
-            SetTextureServices(&GetTexturePage());
-            SetClassImplementation(NamedObject::kClassID, "NamedObject", MakeClassImplementation<NamedObject>());
-            RegisterTextureClassImplementations();
-            RegisterTextClassImplementations();
+            font_testing::InstallFontClassImplementations();
             RegisterAllClasses(registry);
         });
     GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
@@ -49,12 +47,6 @@ void StartFontAssetFuzzing()
     InitializeNullGfxDevice();
 }
 
-template <class T> T& MakeFontFuzzObject()
-{
-    auto* object = static_cast<T*>(Object::AllocateAndAssignInstanceID(ProduceObject<T>(MemLabel::BaseObject, kCreateObjectDefault)));
-    object->ResetToDefaults();
-    return *object;
-}
 } // namespace
 
 KORVA_FUZZ_ENTRY(FontAssetFuzzer)(const uint8_t* data, size_t size)
@@ -69,14 +61,14 @@ KORVA_FUZZ_ENTRY(FontAssetFuzzer)(const uint8_t* data, size_t size)
     for (size_t at = 0; at < bytes.size() || blocks.empty(); at += kFontAssetFuzzBlockSize)
         blocks.push_back(bytes.data() + at);
     MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kFontAssetFuzzBlockSize);
-    auto& font = MakeFontFuzzObject<TextRendering::Font>();
+    auto& font = font_testing::MakeFontTestObject<TextRendering::Font>();
     {
         StreamReadTransfer transfer;
         transfer.GetCachedReader().InitRead(source, 0, bytes.size());
         font.Transfer(transfer);
         transfer.GetCachedReader().End();
     }
-    auto& texture = MakeFontFuzzObject<Texture2D>();
+    auto& texture = font_testing::MakeFontTestObject<Texture2D>();
     font.SetTexture(texture.GetInstanceID());
     font.AwakeAfterLoad(kDidLoadFromDisk);
     TextRendering::EnsureCharactersInAtlas(font.GetContent(), request, 16, 0, 0, nullptr, 1.0f);

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/Tests/FontClassSetup.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
@@ -48,10 +49,7 @@ protected:
     {
         static FakeShellFonts s_Shell;
         SetShellDeviceServices(&s_Shell);
-        SetTextureServices(&GetTexturePage());
-        SetClassImplementation(NamedObject::kClassID, "NamedObject", MakeClassImplementation<NamedObject>());
-        RegisterTextureClassImplementations();
-        RegisterTextClassImplementations();
+        InstallFontClassImplementations();
         ObjectModelEnvironment::RegisterClassList(registry);
     }
 };
@@ -116,10 +114,9 @@ protected:
 
     template <class T> T& Make()
     {
-        auto* object = static_cast<T*>(Object::AllocateAndAssignInstanceID(ProduceObject<T>(MemLabel::BaseObject, kCreateObjectDefault)));
-        object->ResetToDefaults();
-        m_Made.push_back(object);
-        return *object;
+        T& object = MakeFontTestObject<T>();
+        m_Made.push_back(&object);
+        return object;
     }
 
     TextRendering::Font& MakeStaticFont(int32_t size)
