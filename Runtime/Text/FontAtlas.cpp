@@ -321,6 +321,16 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
     Font& font = *content.m_Owner;
     if (FontAtlasTexture(font) == nullptr && !font.UpdateDynamicFontTexture())
         return false;
+    // Most requests find every character cached: without markup, each lookup
+    // marks its character as used, and the first miss takes the full path.
+    if (tags == nullptr || tags->empty())
+    {
+        int32_t i = 0;
+        while (i < length && (text[i] < 32 || font.HasCharacterInTexture(text[i], size, static_cast<uint32_t>(style), nullptr, scale)))
+            ++i;
+        if (i == length)
+            return true;
+    }
 
     NeededCharacterSet needed;
     NeededCharacterTotals totals;
