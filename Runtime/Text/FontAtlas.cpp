@@ -1,6 +1,7 @@
 #include "Runtime/Text/FontAtlas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -103,9 +104,10 @@ void GrowForEstimate(FontContent& content, NeededCharacterSet& needed, NeededCha
         const int64_t area = static_cast<int64_t>(content.m_TexWidth) * content.m_TexHeight;
         density = total > 0 ? static_cast<double>(total) / static_cast<double>(area) : 2.0;
     }
-    const int64_t need = static_cast<int64_t>(static_cast<double>(totals.sumOfSquares) / density * 1.1 + 0.5);
+    // In double: a tiny density puts the estimate past any integer.
+    const double need = std::floor(static_cast<double>(totals.sumOfSquares) / density * 1.1 + 0.5);
     const uint32_t maxSide = static_cast<uint32_t>(GetMaxFontTextureSize());
-    while (need > static_cast<int64_t>(content.m_TexWidth) * content.m_TexHeight && content.m_TexWidth <= maxSide &&
+    while (need > static_cast<double>(content.m_TexWidth) * content.m_TexHeight && content.m_TexWidth <= maxSide &&
            content.m_TexHeight <= maxSide)
         GrowDynamicFontTexture(content, hint);
 }

@@ -145,6 +145,30 @@ TEST_F(FontTest, AFullAtlasGrowsOnceByTheAreaEstimate)
     EXPECT_EQ(LogCapture::Count("Failed to update dynamic font"), 0);
 }
 
+TEST_F(FontTest, AnEstimatePastTheLargestTextureStopsGrowingAndFails)
+{
+    Font& font = MakeDynamicFont(16);
+    FontContent& content = font.GetContent();
+    // A table of tiny characters makes the density small and the estimate
+    // for one size-500 glyph far larger than any texture.
+    for (uint32_t i = 0; i < 20; ++i)
+    {
+        TextRendering::AddCharacterInfo(content, Rectf(), Rectf(), 0x3000 + i, false, 1, 0, 1.0f, 1.0f);
+        content.m_CharacterRects.back().lastUsedInFrame = -1;
+    }
+    for (auto& info : content.m_CharacterTable)
+        info.lastUsedInFrame = -1;
+    content.m_BlockIndex = (content.m_TexWidth / content.m_BlockSize) * (content.m_TexHeight / content.m_BlockSize) - 1;
+    content.m_OccupiedCells.push_back({0, 0, static_cast<int32_t>(content.m_BlockSize), static_cast<int32_t>(content.m_BlockSize)});
+    content.m_Candidates.clear();
+    content.m_SearchStart = content.m_Candidates.end();
+    LogCapture capture;
+    EXPECT_FALSE(Ensure(font, u"W", 500));
+    EXPECT_EQ(LogCapture::Count("Failed to update dynamic font (dynamic) texture"), 1);
+    EXPECT_EQ(content.m_TexWidth, 4096u);
+    EXPECT_EQ(content.m_TexHeight, 4096u);
+}
+
 TEST_F(FontTest, ACachedRequestUploadsNothing)
 {
     Font& font = MakeDynamicFont(16);
