@@ -28,6 +28,9 @@ packages=(
   libvorbis-dev libogg-dev libmpg123-dev
   # URL transfers.
   libcurl4-openssl-dev
+  # Fonts: FreeType faces and the system font lookup, and the two font
+  # families the lookup's own configuration lists.
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

@@ -41,7 +41,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
-#include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -119,9 +119,7 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<SampleClip>({&SampleClip::InitializeClass, nullptr, &SampleClip::CleanupClass}));
     SetClassImplementation(AudioClip::kClassID, "AudioClip",
                            MakeClassImplementation<AudioClip>({&AudioClip::InitializeClass, nullptr, &AudioClip::CleanupClass}));
-    SetClassImplementation(TextRenderingPrivate::TextMesh::kClassID, "TextMesh",
-                           MakeClassImplementation<TextRenderingPrivate::TextMesh>(
-                               {&TextRenderingPrivate::TextMesh::InitializeClass, nullptr, &TextRenderingPrivate::TextMesh::CleanupClass}));
+    RegisterTextClassImplementations();
     RegisterTextureClassImplementations();
     // The renderers held as data until rendering exists.
     SetClassImplementation(

@@ -51,6 +51,17 @@ public:
         return false;
     }
 
+    // ---- What a font's atlas needs of its 2D texture ----
+    // Rebuilds the mipmaps and uploads.
+    virtual void TextureUpdateImageData(Object& /*texture*/) {}
+    // Whether the texture has been uploaded, and marking its content as only
+    // on the device.
+    virtual bool TextureIsUploaded(Object& /*texture*/) { return false; }
+    virtual void TextureSetUnreloadable(Object& /*texture*/, bool /*unreloadable*/) {}
+    // The device texture and the colour space uploads pass; 0 without one.
+    virtual uint32_t TextureGetDeviceID(Object& /*texture*/) { return 0; }
+    virtual int32_t TextureGetUploadColorSpace(Object& /*texture*/) { return 0; }
+
     // Stored fields.
     virtual int32_t TextureGetWrapMode(Object& /*texture*/) { return 0; }
     virtual bool TextureIsReadable(Object& /*texture*/) { return false; }

@@ -118,6 +118,36 @@ void TexturePage::TextureSetColorSpace(Object& texture, int32_t colorSpace)
         found->SetColorSpace(colorSpace);
 }
 
+void TexturePage::TextureUpdateImageData(Object& texture)
+{
+    if (Texture2D* found = AsTexture2D(texture))
+        found->UpdateImageData();
+}
+
+bool TexturePage::TextureIsUploaded(Object& texture)
+{
+    Texture2D* found = AsTexture2D(texture);
+    return found != nullptr && found->IsUploaded();
+}
+
+void TexturePage::TextureSetUnreloadable(Object& texture, bool unreloadable)
+{
+    if (Texture2D* found = AsTexture2D(texture))
+        found->SetIsUnreloadable(unreloadable);
+}
+
+uint32_t TexturePage::TextureGetDeviceID(Object& texture)
+{
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetTextureID() : 0;
+}
+
+int32_t TexturePage::TextureGetUploadColorSpace(Object& texture)
+{
+    Texture* found = AsTexture(texture);
+    return found != nullptr ? found->GetUploadColorSpace() : 0;
+}
+
 ColorRGBAf TexturePage::Texture2DGetPixelBilinear(Object& texture, int32_t image, float u, float v)
 {
     Texture2D* found = AsTexture2D(texture);

@@ -25,6 +25,11 @@ public:
     int32_t TextureGetWrapMode(Object& texture) override;
     bool TextureIsReadable(Object& texture) override;
     void TextureSetColorSpace(Object& texture, int32_t colorSpace) override;
+    void TextureUpdateImageData(Object& texture) override;
+    bool TextureIsUploaded(Object& texture) override;
+    void TextureSetUnreloadable(Object& texture, bool unreloadable) override;
+    uint32_t TextureGetDeviceID(Object& texture) override;
+    int32_t TextureGetUploadColorSpace(Object& texture) override;
     ColorRGBAf Texture2DGetPixelBilinear(Object& texture, int32_t image, float u, float v) override;
     void ReloadAllTextures() override;
     // The built-in white texture once it exists.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -40,6 +41,7 @@
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Textures/ImageDecoder.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/Internal/ComponentFields.h"
@@ -964,6 +966,12 @@ bool DrawBuiltinTexture(int64_t localIdentifier, Texture2D& texture)
     case 10411:
         width = height = 64;
         break;
+    case 10103:
+        // The built-in font's atlas: 8-bit alpha, cleared, filled at run time.
+        if (!texture.InitTexture(256, 256, kTexFormatAlpha8, 0))
+            return false;
+        texture.SetIsReadable(false);
+        return true;
     default:
         return false;
     }
@@ -1004,6 +1012,47 @@ bool DrawBuiltinTexture(int64_t localIdentifier, Texture2D& texture)
     return true;
 }
 
+// fonts-dejavu-core's DejaVu Sans, which the set-up installs.
+constexpr const char* kBuiltinFontFile = KORVA_BUILTIN_FONT_FILE;
+
+// The built-in font "Arial.ttf" (10100): a dynamic font of size 16 over the
+// DejaVu Sans file of fonts-dejavu-core, drawn with its material (10102, on
+// the built-in text shader 10101) from its 8-bit texture (10103).
+bool MakeBuiltinFont(const std::map<int64_t, Object*>& written, std::string& error)
+{
+    const auto at = [&written](int64_t localIdentifier) -> Object*
+    {
+        auto found = written.find(localIdentifier);
+        return found != written.end() ? found->second : nullptr;
+    };
+    auto* font = dynamic_cast<TextRendering::Font*>(at(10100));
+    auto* material = dynamic_cast<Material*>(at(10102));
+    Object* texture = at(10103);
+    if (font == nullptr)
+        return true;
+    std::ifstream in(kBuiltinFontFile, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+    {
+        error = std::string("cannot read the built-in font '") + kBuiltinFontFile + "' (fonts-dejavu-core)";
+        return false;
+    }
+    TextRendering::FontContent& content = font->GetContent();
+    content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
+    content.mode = content.m_ConvertCase;
+    content.m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+    content.m_FontNames.assign(1, "Arial");
+    font->SetFontSize(16);
+    if (material != nullptr)
+    {
+        material->SetShader(dynamic_cast<Shader*>(at(10101)));
+        font->SetMaterial(material->GetInstanceID());
+    }
+    if (texture != nullptr)
+        font->SetTexture(texture->GetInstanceID());
+    return true;
+}
+
 // "korva default resources": every asset of the built-in table whose class this
 // build can write (the shaders and the drawn textures so far), named as its
 // row without extension, the built-in shaders with their baked fields; then
@@ -1025,6 +1074,7 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string&
     DataFile& file = files.Add(kDefaultResourcesFile);
     size_t count = 0;
     const BuiltinResourceManager::Row* rows = BuiltinResourceManager::GetRows(count);
+    std::map<int64_t, Object*> written;
     for (size_t i = 0; i < count; ++i)
     {
         const ClassRecord* record = FindClassByClassID(rows[i].classID);
@@ -1033,6 +1083,9 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string&
             continue;
         if (auto* texture = dynamic_cast<Texture2D*>(object); texture != nullptr && !DrawBuiltinTexture(rows[i].localIdentifier, *texture))
             continue;
+        if (rows[i].classID == ClassID::kFont && dynamic_cast<TextRendering::Font*>(object) == nullptr)
+            continue;
+        written[rows[i].localIdentifier] = object;
         const std::string name = AssetName(rows[i].name);
         object->SetName(name.c_str());
         const BakedShaderRecord* baked = rows[i].classID == Shader::kClassID ? bakedAt(rows[i].localIdentifier) : nullptr;
@@ -1041,6 +1094,8 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string&
         else
             file.Add(*object, rows[i].localIdentifier);
     }
+    if (!MakeBuiltinFont(written, error))
+        return false;
     for (const BuiltinShaderRow& row : kBuiltinShaderRows)
     {
         const BakedShaderRecord* baked = row.objectName != nullptr ? FindBakedShader(shaders, row.shaderName) : nullptr;

@@ -73,7 +73,7 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Analytics: AnalyticsServices",
         "IMGUI: IMGUIServices, IIMGUI",
         "Canvas: CanvasServices",
-        "Text: TextServices, ITextRendering",
+        "Text: ITextRendering",
         "GfxDevice: GfxDeviceServices",
         "Quality: QualityServices",
         "GI: IEnlighten",

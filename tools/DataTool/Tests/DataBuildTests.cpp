@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/ImageDecoder.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -360,8 +361,27 @@ TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
         EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGBA32);
     }
     EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
-    const InstanceID font = GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 10103);
-    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(font)), nullptr) << "the font's texture comes with the fonts";
+    // The built-in font: dynamic over DejaVu Sans, with its material and its
+    // cleared 8-bit texture.
+    auto* atlas = dynamic_cast<Texture2D*>(
+        static_cast<Object*>(PPtr<Object>(builtin.FindInstanceID(Texture2D::GetClassRecordStatic(), "Arial.ttf"))));
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->GetDataWidth(), 256);
+    EXPECT_EQ(atlas->GetDataHeight(), 256);
+    EXPECT_EQ(atlas->GetTextureFormat(), kTexFormatAlpha8);
+    auto* font = dynamic_cast<TextRendering::Font*>(
+        static_cast<Object*>(PPtr<Object>(builtin.FindInstanceID(TextRendering::Font::GetClassRecordStatic(), "Arial.ttf"))));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->GetFontSize(), 16);
+    EXPECT_GT(font->GetContent().m_FontData.size(), 100000u);
+    ASSERT_FALSE(font->GetContent().m_FontNames.empty());
+    EXPECT_EQ(font->GetContent().m_FontNames.back(), "Arial");
+    EXPECT_EQ(font->GetTexture(), atlas->GetInstanceID());
+    auto* material = dynamic_cast<Material*>(static_cast<Object*>(PPtr<Object>(font->GetMaterial())));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShaderInstanceID(),
+              GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 10101));
 }
 
 // A resource may bake a shader description of its own.

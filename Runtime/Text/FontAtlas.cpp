@@ -1,0 +1,440 @@
+#include "Runtime/Text/FontAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Services/Text.h"
+#include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Strings/Format.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Time/TimeManager.h"
+
+namespace TextRendering
+{
+namespace
+{
+// The 8-bit format of the atlas texture.
+constexpr int32_t kFontAtlasFormat = 1;
+constexpr int32_t kFontAtlasMaxSide = 4096;
+
+// Rebuild notifications nested inside the meshes' refresh; only the outermost
+// one reaches managed code.
+int32_t s_FontRebuildDepth = 0;
+
+uint32_t FontAtlasPowerOfTwo(uint32_t v)
+{
+    if (v == 0)
+        return 0;
+    --v;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return v + 1;
+}
+
+int32_t CurrentFrameCount()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+Object* FontAtlasTexture(const Font& font)
+{
+    Object* texture = FindObjectByInstanceID(font.GetTexture());
+    return texture != nullptr && texture->IsDerivedFrom(ObjectStandIns::Texture2D::GetClassRecordStatic()) ? texture : nullptr;
+}
+
+void UploadToFontAtlas(Object& texture, const uint8_t* data, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!IsGfxDevice())
+        return;
+    TextureServices& textures = GetTextureServices();
+    GetGfxDevice().UploadTextureSubData2D(textures.TextureGetDeviceID(texture), data, static_cast<size_t>(width) * height, 0, x, y, width,
+                                          height, kFontAtlasFormat, textures.TextureGetUploadColorSpace(texture));
+}
+
+struct NeededCharacterLess
+{
+    bool operator()(const CharacterInfo& a, const CharacterInfo& b) const { return CharacterInfoLess(a, b); }
+};
+using NeededCharacterSet = std::set<CharacterInfo, NeededCharacterLess, stl_allocator<CharacterInfo, MemLabel::TempAlloc>>;
+
+struct NeededCharacterTotals
+{
+    int32_t maxSize = 0;
+    // 64 bits: the squares of many large sizes overflow 32.
+    int64_t sumOfSquares = 0;
+};
+
+void AddNeededCharacter(NeededCharacterSet& needed, NeededCharacterTotals& totals, const CharacterInfo& key)
+{
+    if (!needed.insert(key).second)
+        return;
+    totals.maxSize = std::max(totals.maxSize, key.size);
+    totals.sumOfSquares += static_cast<int64_t>(key.size) * key.size;
+}
+
+// Grows the texture until the estimated area of the needed characters fits,
+// or a side passes the largest size (the reset then fails and says so).
+void GrowForEstimate(FontContent& content, NeededCharacterSet& needed, NeededCharacterTotals& totals, int32_t hint)
+{
+    double density = 2.0;
+    if (!content.m_CharacterTable.empty())
+    {
+        int64_t total = 0;
+        const int32_t frame = CurrentFrameCount();
+        for (const CharacterInfo& info : content.m_CharacterTable)
+        {
+            total += static_cast<int64_t>(info.size) * info.size;
+            if (info.lastUsedInFrame == frame)
+                AddNeededCharacter(needed, totals, info);
+        }
+        const int64_t area = static_cast<int64_t>(content.m_TexWidth) * content.m_TexHeight;
+        density = total > 0 ? static_cast<double>(total) / static_cast<double>(area) : 2.0;
+    }
+    // In double: a tiny density puts the estimate past any integer.
+    const double need = std::floor(static_cast<double>(totals.sumOfSquares) / density * 1.1 + 0.5);
+    const uint32_t maxSide = static_cast<uint32_t>(GetMaxFontTextureSize());
+    while (need > static_cast<double>(content.m_TexWidth) * content.m_TexHeight && content.m_TexWidth <= maxSide &&
+           content.m_TexHeight <= maxSide)
+        GrowDynamicFontTexture(content, hint);
+}
+} // namespace
+
+int32_t GetMaxFontTextureSize()
+{
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    const int32_t deviceMax = caps != nullptr ? caps->maxTextureSize : kFontAtlasMaxSide;
+    return std::min(deviceMax, kFontAtlasMaxSide);
+}
+
+void ResetAtlasPacking(FontContent& content)
+{
+    content.m_OccupiedCells.clear();
+    content.m_Candidates.clear();
+    content.m_SearchStart = content.m_Candidates.insert({0, 0}).first;
+}
+
+bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
+{
+    const int64_t block = content.m_BlockSize;
+    if (r.x < 0 || r.y < 0 || static_cast<int64_t>(r.x) + r.width > block || static_cast<int64_t>(r.y) + r.height > block)
+        return false;
+    for (const AtlasRect& o : content.m_OccupiedCells)
+    {
+        if (r.x < o.x + o.width && r.y < o.y + o.height && o.x < r.x + r.width && o.y < r.y + r.height)
+            return false;
+    }
+    return true;
+}
+
+void GrowDynamicFontTexture(FontContent& content, int32_t glyphSizeHint)
+{
+    if (content.m_TexWidth < content.m_TexHeight)
+        content.m_TexWidth *= 2;
+    else
+        content.m_TexHeight *= 2;
+    const uint32_t hint = FontAtlasPowerOfTwo(4u * static_cast<uint32_t>(std::max(glyphSizeHint, 0)));
+    content.m_BlockSize = std::min(content.m_TexWidth, std::max(content.m_BlockSize, hint));
+}
+
+bool Font::UpdateDynamicFontTexture()
+{
+    FontContent& content = *m_Content;
+    if (!content.IsDynamic())
+        return true;
+    const int32_t maxSide = GetMaxFontTextureSize();
+    if (content.m_TexWidth > static_cast<uint32_t>(maxSide) || content.m_TexHeight > static_cast<uint32_t>(maxSide))
+    {
+        ErrorStringObject(Format("Failed to update dynamic font (%s) texture; all the needed characters do not fit onto a single texture "
+                                 "(max size %i). Try using less text or a smaller font size.",
+                                 GetName(), maxSide),
+                          GetInstanceID());
+        content.m_TexWidth = content.m_TexHeight = static_cast<uint32_t>(maxSide);
+        return false;
+    }
+    content.m_CharacterRects.clear();
+    content.m_CharacterTable.clear();
+    Object* texture = FontAtlasTexture(*this);
+    if (texture == nullptr)
+        return false;
+    TextureServices& textures = GetTextureServices();
+    textures.TextureSetUnreloadable(*texture, true);
+    const int32_t width = static_cast<int32_t>(content.m_TexWidth);
+    const int32_t height = static_cast<int32_t>(content.m_TexHeight);
+    const int32_t renderer = IsGfxDevice() ? GetGfxDevice().GetRenderer() : 0;
+    const bool deviceKeepsNoCopy =
+        renderer == kGfxRendererOpenGLES2 || renderer == kGfxRendererOpenGLES3 || renderer == 16 || renderer == kGfxRendererOpenGLES31;
+    if (deviceKeepsNoCopy || textures.TextureGetDataWidth(*texture) != width || textures.TextureGetDataHeight(*texture) != height ||
+        !textures.TextureIsUploaded(*texture))
+    {
+        if (!textures.TextureInitTexture(*texture, width, height, kFontAtlasFormat, false, 1, 1, 0))
+            return false;
+        textures.TextureUpdateImageData(*texture);
+    }
+    std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> zeros(static_cast<size_t>(width) * height, 0);
+    UploadToFontAtlas(*texture, zeros.data(), 0, 0, width, height);
+    ResetAtlasPacking(content);
+    content.m_BlockIndex = 0;
+    const uint32_t wanted = FontAtlasPowerOfTwo(8u * static_cast<uint32_t>(std::max(m_FontSize, 0)));
+    content.m_BlockSize = std::min(content.m_TexWidth, std::max(content.m_BlockSize, wanted));
+    return true;
+}
+
+void AddCharacterInfo(FontContent& content, const Rectf& uv, const Rectf& vert, uint32_t ch, bool flipped, int32_t size, int32_t style,
+                      float advance, float scale)
+{
+    CharacterInfo info;
+    info.index = ch - static_cast<uint32_t>(content.m_AsciiStartOffset);
+    info.uv = uv;
+    info.vert = vert;
+    info.advance = advance;
+    info.size = size == 0 ? content.m_Owner->GetFontSize() : size;
+    info.style = style;
+    info.scale = scale;
+    info.lastUsedInFrame = CurrentFrameCount();
+    info.flipped = flipped;
+    content.m_CharacterRects.push_back(info);
+    auto at = std::lower_bound(content.m_CharacterTable.begin(), content.m_CharacterTable.end(), info, CharacterInfoLess);
+    if (at == content.m_CharacterTable.end() || !CharacterInfoKeyEqual(*at, info))
+        content.m_CharacterTable.insert(at, info);
+}
+
+bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale)
+{
+    int32_t width = 0, rows = 0, pitch = 0;
+    Rectf vert;
+    float advance = 0.0f;
+    const uint8_t* bitmap =
+        RenderGlyph(content, width, rows, pitch, vert, advance, ch, size, scale, style | static_cast<int32_t>(content.m_DefaultStyle));
+    if (bitmap == nullptr && width * rows != 0)
+        width = rows = 0, advance = 0.0f;
+
+    // Wide glyphs are stored rotated, so that cells stay taller than wide and
+    // pack into columns; any other bitmap is copied to rows of its width
+    // (FreeType's rows may be padded or run bottom-up).
+    bool flipped = false;
+    std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> copy;
+    if (bitmap != nullptr && width > rows)
+    {
+        copy.resize(static_cast<size_t>(width) * rows);
+        for (int32_t v = 0; v < rows; ++v)
+        {
+            const uint8_t* row = bitmap + static_cast<ptrdiff_t>(v) * pitch;
+            for (int32_t u = 0; u < width; ++u)
+                copy[static_cast<size_t>(width - 1 - u) * rows + (rows - 1 - v)] = row[u];
+        }
+        std::swap(width, rows);
+        flipped = true;
+        bitmap = copy.data();
+    }
+    else if (bitmap != nullptr && pitch != width)
+    {
+        copy.resize(static_cast<size_t>(width) * rows);
+        for (int32_t v = 0; v < rows; ++v)
+            std::copy_n(bitmap + static_cast<ptrdiff_t>(v) * pitch, width, copy.data() + static_cast<size_t>(v) * width);
+        bitmap = copy.data();
+    }
+
+    const int32_t padding = content.m_CharacterPadding;
+    const float g = static_cast<float>(padding) / scale;
+    vert.x -= g;
+    vert.y += g;
+    vert.width += 2.0f * g;
+    vert.height -= 2.0f * g;
+    const int32_t cellWidth = width + content.m_CharacterSpacing + 2 * padding;
+    const int32_t cellHeight = rows + content.m_CharacterSpacing + 2 * padding;
+
+    FontContent::CandidateSet::iterator taken = content.m_Candidates.end();
+    for (;;)
+    {
+        bool fromFirst = content.m_SearchStart == content.m_Candidates.begin();
+        for (auto it = content.m_SearchStart; it != content.m_Candidates.end() || !fromFirst;)
+        {
+            if (it == content.m_Candidates.end())
+            {
+                it = content.m_Candidates.begin();
+                fromFirst = true;
+                continue;
+            }
+            if (IsAtlasRectFree(content, {it->first, it->second, cellWidth, cellHeight}))
+            {
+                taken = it;
+                break;
+            }
+            ++it;
+        }
+        if (taken != content.m_Candidates.end())
+            break;
+        const uint64_t blocks =
+            static_cast<uint64_t>(content.m_TexHeight / content.m_BlockSize) * (content.m_TexWidth / content.m_BlockSize);
+        if (content.m_BlockIndex + 1 >= blocks)
+            return false;
+        ++content.m_BlockIndex;
+        ResetAtlasPacking(content);
+    }
+
+    int32_t x = taken->first, y = taken->second;
+    while (IsAtlasRectFree(content, {x - 1, y, cellWidth, cellHeight}))
+        --x;
+    while (IsAtlasRectFree(content, {x, y - 1, cellWidth, cellHeight}))
+        --y;
+    content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
+    content.m_SearchStart = content.m_Candidates.erase(taken);
+    const int64_t block = content.m_BlockSize;
+    if (static_cast<int64_t>(x) + cellWidth < block)
+        content.m_Candidates.insert({x + cellWidth, y});
+    if (static_cast<int64_t>(y) + cellHeight < block)
+        content.m_Candidates.insert({x, y + cellHeight});
+
+    const uint64_t first = static_cast<uint64_t>(content.m_BlockSize) * content.m_BlockIndex;
+    const int32_t texX = x + static_cast<int32_t>(first % content.m_TexWidth);
+    const int32_t texY = y + static_cast<int32_t>(content.m_BlockSize * (first / content.m_TexWidth));
+    if (bitmap != nullptr)
+    {
+        if (Object* texture = FontAtlasTexture(*content.m_Owner))
+            UploadToFontAtlas(*texture, bitmap, texX + padding, texY + padding, width, rows);
+    }
+    const float texWidth = static_cast<float>(content.m_TexWidth);
+    const float texHeight = static_cast<float>(content.m_TexHeight);
+    const Rectf uv(static_cast<float>(texX) / texWidth, static_cast<float>(texY + rows + 2 * padding) / texHeight,
+                   static_cast<float>(width + 2 * padding) / texWidth, -static_cast<float>(rows + 2 * padding) / texHeight);
+    AddCharacterInfo(content, uv, vert, ch, flipped, size, style, advance, scale);
+    return true;
+}
+
+bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t length, int32_t size, int32_t style,
+                             const RichTextTagList* tags, float scale)
+{
+    if (!content.IsDynamic())
+        return true;
+    Font& font = *content.m_Owner;
+    if (FontAtlasTexture(font) == nullptr && !font.UpdateDynamicFontTexture())
+        return false;
+    // Most requests find every character cached: without markup, each lookup
+    // marks its character as used, and the first miss takes the full path.
+    if (tags == nullptr || tags->empty())
+    {
+        int32_t i = 0;
+        while (i < length && (text[i] < 32 || font.HasCharacterInTexture(text[i], size, static_cast<uint32_t>(style), nullptr, scale)))
+            ++i;
+        if (i == length)
+            return true;
+    }
+
+    NeededCharacterSet needed;
+    NeededCharacterTotals totals;
+    TextFormatStack formats(ColorRGBA32(255, 255, 255, 255), size, style);
+    size_t nextTag = 0;
+    for (int32_t i = 0;;)
+    {
+        while (tags != nullptr && nextTag < tags->size() && (*tags)[nextTag].start <= i)
+        {
+            formats.ApplyTag((*tags)[nextTag]);
+            i += (*tags)[nextTag].length;
+            ++nextTag;
+        }
+        if (i >= length)
+            break;
+        CharacterInfo key;
+        key.index = static_cast<uint32_t>(font.ConvertCharacterCase(text[i]));
+        key.size = std::min(formats.Top().size != 0 ? formats.Top().size : font.GetFontSize(), Font::kMaxFontSize);
+        key.style = formats.Top().style;
+        key.scale = scale;
+        AddNeededCharacter(needed, totals, key);
+        ++i;
+    }
+
+    bool grown = false;
+    for (auto it = needed.begin(); it != needed.end();)
+    {
+        const uint32_t code = (it->index + static_cast<uint32_t>(content.m_AsciiStartOffset)) % 65536u;
+        if (code < 32 || font.HasCharacterInTexture(code, it->size, static_cast<uint32_t>(it->style), nullptr, it->scale) ||
+            AddCharacterToTexture(content, code, it->size, it->style, it->scale))
+        {
+            ++it;
+            continue;
+        }
+        const int32_t hint = static_cast<int32_t>(static_cast<float>(totals.maxSize) * scale + 0.5f);
+        if (grown)
+            GrowDynamicFontTexture(content, hint);
+        else
+            GrowForEstimate(content, needed, totals, hint);
+        if (!font.UpdateDynamicFontTexture())
+            return false;
+        grown = true;
+        it = needed.begin();
+    }
+    if (grown)
+    {
+        const int32_t depth = s_FontRebuildDepth++;
+        RefreshAllTextMeshes();
+        --s_FontRebuildDepth;
+        if (depth == 0)
+            InvokeFontTextureRebuilt(font);
+    }
+    return true;
+}
+
+void RefreshAllTextMeshes()
+{
+    // The layout cache and the 3D text meshes come with the text module's
+    // interface; until it is installed there is nothing to refresh.
+    if (GetITextRendering() == nullptr)
+        return;
+}
+
+void RebuildAllDynamicFonts()
+{
+    dynamic_array<Object*> fonts(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(Font::GetClassRecordStatic(), fonts, false);
+    for (Object* object : fonts)
+    {
+        if (Font* font = dynamic_cast<Font*>(object))
+            font->UpdateDynamicFontTexture();
+    }
+    RefreshAllTextMeshes();
+}
+
+void InvokeFontTextureRebuilt(Font& font)
+{
+    const ScriptingMethodPtr method = GetTextRenderingScriptingClasses().invokeTextureRebuilt;
+    if (method.IsNull())
+        return;
+    ScriptingObjectPtr wrapper = ScriptingWrapperFor(&font);
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(wrapper);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+int32_t CountCharactersWithinWidth(FontContent& content, const char16_t* text, int32_t length, int32_t size, int32_t style, float width)
+{
+    EnsureCharactersInAtlas(content, text, length, 0, 0, nullptr, 1.0f);
+    float sum = 0.0f;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const float advance = content.m_Owner->GetCharacterAdvance(text[i], size, static_cast<uint32_t>(style), nullptr, 1.0f);
+        if (advance == 0.0f)
+            return -1;
+        sum += advance;
+        if (sum > width)
+            return i;
+    }
+    return length;
+}
+} // namespace TextRendering

@@ -1,0 +1,213 @@
+// The dynamic atlas on a recording null device: block size and the first
+// cell, rotated wide glyphs, empty glyphs, growth and its area estimate,
+// cached requests and the width count.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "Runtime/Text/FontAtlas.h"
+#include "Runtime/Text/Tests/FontTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+using font_testing::FontTest;
+using TextRendering::Font;
+using TextRendering::FontContent;
+
+const bool s_FontAtlasEnvironment = (InstallTestEnvironmentOnce<font_testing::FontClassesEnvironment>(), true);
+
+bool Ensure(Font& font, const std::u16string& text, int32_t size = 0)
+{
+    return TextRendering::EnsureCharactersInAtlas(font.GetContent(), text.data(), static_cast<int32_t>(text.size()), size, 0, nullptr,
+                                                  1.0f);
+}
+
+const TextRendering::CharacterInfo* Find(const Font& font, uint32_t ch)
+{
+    for (const auto& info : font.GetContent().m_CharacterRects)
+        if (info.index == ch)
+            return &info;
+    return nullptr;
+}
+
+TEST_F(FontTest, AFreshFontPlacesItsFirstCellAtTheOriginWithTexelsFromThePadding)
+{
+    Font& font = MakeDynamicFont(16);
+    const FontContent& content = font.GetContent();
+    EXPECT_EQ(content.m_BlockSize, 128u);
+    ASSERT_EQ(m_Device->uploads.size(), 1u) << "the reset's zero image";
+    EXPECT_EQ(m_Device->uploads[0].width, 256);
+    EXPECT_EQ(m_Device->uploads[0].height, 256);
+    m_Device->uploads.clear();
+
+    ASSERT_TRUE(Ensure(font, u"H"));
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_EQ(m_Device->uploads[0].x, content.m_CharacterPadding);
+    EXPECT_EQ(m_Device->uploads[0].y, content.m_CharacterPadding);
+    EXPECT_EQ(m_Device->uploads[0].format, 1);
+    ASSERT_EQ(content.m_OccupiedCells.size(), 1u);
+    EXPECT_EQ(content.m_OccupiedCells[0].x, 0);
+    EXPECT_EQ(content.m_OccupiedCells[0].y, 0);
+    const auto* h = Find(font, 'H');
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(h->flipped);
+    const float height = static_cast<float>(m_Device->uploads[0].height + 2);
+    EXPECT_FLOAT_EQ(h->uv.y, height / 256.0f);
+    EXPECT_FLOAT_EQ(h->uv.height, -height / 256.0f);
+    EXPECT_GT(h->advance, 0.0f);
+}
+
+TEST_F(FontTest, AWideGlyphIsStoredRotatedAndASquareOneIsNot)
+{
+    Font& font = MakeDynamicFont(32);
+    m_Device->uploads.clear();
+    ASSERT_TRUE(Ensure(font, u"-"));
+    const auto* dash = Find(font, '-');
+    ASSERT_NE(dash, nullptr);
+    EXPECT_TRUE(dash->flipped);
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_GT(m_Device->uploads[0].height, m_Device->uploads[0].width) << "stored taller than wide";
+
+    // The first of these shapes FreeType draws as wide as tall.
+    for (char16_t candidate : {u'\u25A0', u'\u25CF', u'\u25C6', u'o', u'O'})
+    {
+        int32_t width = 0, rows = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0;
+        TextRendering::RenderGlyph(font.GetContent(), width, rows, pitch, vert, advance, candidate, 32, 1.0f, 0);
+        if (width != rows || width == 0)
+            continue;
+        ASSERT_TRUE(Ensure(font, std::u16string(1, candidate)));
+        ASSERT_NE(Find(font, candidate), nullptr);
+        EXPECT_FALSE(Find(font, candidate)->flipped) << static_cast<int>(candidate);
+        return;
+    }
+    ADD_FAILURE() << "no square glyph among the candidates";
+}
+
+TEST_F(FontTest, ASpaceIsRecordedWithItsAdvanceAndNothingUploaded)
+{
+    Font& font = MakeDynamicFont(16);
+    m_Device->uploads.clear();
+    ASSERT_TRUE(Ensure(font, u" "));
+    EXPECT_TRUE(m_Device->uploads.empty());
+    const auto* space = Find(font, ' ');
+    ASSERT_NE(space, nullptr);
+    EXPECT_GT(space->advance, 0.0f);
+    EXPECT_EQ(font.GetContent().m_OccupiedCells.size(), 1u) << "its cell holds the padding";
+    EXPECT_EQ(font.GetContent().m_OccupiedCells[0].width, 2 * font.GetContent().m_CharacterPadding);
+}
+
+TEST_F(FontTest, GrowthGoesHeightFirstFromSquare)
+{
+    Font& font = MakeDynamicFont(16);
+    FontContent& content = font.GetContent();
+    const std::pair<uint32_t, uint32_t> expected[] = {{256, 512}, {512, 512}, {512, 1024}, {1024, 1024}, {1024, 2048}};
+    for (const auto& [width, height] : expected)
+    {
+        TextRendering::GrowDynamicFontTexture(content, 16);
+        EXPECT_EQ(content.m_TexWidth, width);
+        EXPECT_EQ(content.m_TexHeight, height);
+    }
+}
+
+TEST_F(FontTest, AFullAtlasGrowsOnceByTheAreaEstimate)
+{
+    Font& font = MakeDynamicFont(32);
+    FontContent& content = font.GetContent();
+    // Twenty cached characters of size 32 not used this frame: 20,480 texels
+    // of squared sizes on the 65,536 of the texture.
+    for (uint32_t i = 0; i < 20; ++i)
+    {
+        TextRendering::AddCharacterInfo(content, Rectf(), Rectf(), 0x3000 + i, false, 32, 0, 10.0f, 1.0f);
+        content.m_CharacterRects.back().lastUsedInFrame = -1;
+    }
+    for (auto& info : content.m_CharacterTable)
+        info.lastUsedInFrame = -1;
+    // The last block is taken whole.
+    content.m_BlockIndex = (content.m_TexWidth / content.m_BlockSize) * (content.m_TexHeight / content.m_BlockSize) - 1;
+    content.m_OccupiedCells.push_back({0, 0, static_cast<int32_t>(content.m_BlockSize), static_cast<int32_t>(content.m_BlockSize)});
+    content.m_Candidates.clear();
+    content.m_SearchStart = content.m_Candidates.end();
+
+    std::u16string hundred;
+    for (char16_t c = u'\u0410'; hundred.size() < 100; ++c)
+        hundred.push_back(c);
+    LogCapture capture;
+    ASSERT_TRUE(Ensure(font, hundred));
+    // 100 x 32² / (20,480 / 65,536) x 1.1 = 360,448 texels.
+    EXPECT_EQ(content.m_TexWidth, 512u);
+    EXPECT_EQ(content.m_TexHeight, 1024u);
+    EXPECT_EQ(content.m_CharacterTable.size(), 100u) << "the old characters went with the reset";
+    EXPECT_EQ(LogCapture::Count("Failed to update dynamic font"), 0);
+}
+
+TEST_F(FontTest, AnEstimatePastTheLargestTextureStopsGrowingAndFails)
+{
+    Font& font = MakeDynamicFont(16);
+    FontContent& content = font.GetContent();
+    // A table of tiny characters makes the density small and the estimate
+    // for one size-500 glyph far larger than any texture.
+    for (uint32_t i = 0; i < 20; ++i)
+    {
+        TextRendering::AddCharacterInfo(content, Rectf(), Rectf(), 0x3000 + i, false, 1, 0, 1.0f, 1.0f);
+        content.m_CharacterRects.back().lastUsedInFrame = -1;
+    }
+    for (auto& info : content.m_CharacterTable)
+        info.lastUsedInFrame = -1;
+    content.m_BlockIndex = (content.m_TexWidth / content.m_BlockSize) * (content.m_TexHeight / content.m_BlockSize) - 1;
+    content.m_OccupiedCells.push_back({0, 0, static_cast<int32_t>(content.m_BlockSize), static_cast<int32_t>(content.m_BlockSize)});
+    content.m_Candidates.clear();
+    content.m_SearchStart = content.m_Candidates.end();
+    LogCapture capture;
+    EXPECT_FALSE(Ensure(font, u"W", 500));
+    EXPECT_EQ(LogCapture::Count("Failed to update dynamic font (dynamic) texture"), 1);
+    EXPECT_EQ(content.m_TexWidth, 4096u);
+    EXPECT_EQ(content.m_TexHeight, 4096u);
+}
+
+TEST_F(FontTest, ACachedRequestUploadsNothing)
+{
+    Font& font = MakeDynamicFont(16);
+    ASSERT_TRUE(Ensure(font, u"ab"));
+    const size_t uploads = m_Device->uploads.size();
+    const size_t cells = font.GetContent().m_OccupiedCells.size();
+    ASSERT_TRUE(Ensure(font, u"abba"));
+    EXPECT_EQ(m_Device->uploads.size(), uploads);
+    EXPECT_EQ(font.GetContent().m_OccupiedCells.size(), cells);
+}
+
+TEST_F(FontTest, CharactersWithinAWidth)
+{
+    Font& font = MakeDynamicFont(16);
+    const std::u16string ab = u"ab";
+    ASSERT_TRUE(Ensure(font, ab));
+    const float a = font.GetCharacterAdvance('a', 0, 0);
+    const float b = font.GetCharacterAdvance('b', 0, 0);
+    ASSERT_GT(a, 0.0f);
+    const auto count = [&](const std::u16string& text, float width)
+    { return TextRendering::CountCharactersWithinWidth(font.GetContent(), text.data(), static_cast<int32_t>(text.size()), 0, 0, width); };
+    EXPECT_EQ(count(ab, a - 1.0f), 0);
+    EXPECT_EQ(count(ab, a), 1);
+    EXPECT_EQ(count(ab, a + b - 1.0f), 1);
+    EXPECT_EQ(count(ab, a + b), 2);
+    EXPECT_EQ(count(u"a\uFFFFb", 1000.0f), -1) << "no face holds U+FFFF";
+}
+
+TEST_F(FontTest, ASizeBeyondTheLargestTextureFailsWithTheMessage)
+{
+    Font& font = MakeDynamicFont(16);
+    FontContent& content = font.GetContent();
+    content.m_TexWidth = 8192;
+    LogCapture capture;
+    EXPECT_FALSE(font.UpdateDynamicFontTexture());
+    EXPECT_EQ(LogCapture::Count("Failed to update dynamic font (dynamic) texture; all the needed characters do not fit onto a single "
+                                "texture (max size 4096). Try using less text or a smaller font size."),
+              1);
+    EXPECT_EQ(content.m_TexWidth, 4096u);
+    EXPECT_EQ(content.m_TexHeight, 4096u);
+}
+} // namespace
