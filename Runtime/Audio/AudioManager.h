@@ -96,6 +96,10 @@ public:
     void AddPlayingSource(AudioSource* source);
     void RemoveSource(AudioSource* source);
     void UnscheduleSource(AudioSource* source);
+    bool IsScheduled(const AudioSource* source) const;
+    bool IsListed(const AudioSource* source) const;
+    void AddListener(AudioListener* listener);
+    void RemoveListener(AudioListener* listener);
     AudioListener* GetFirstListener() const { return m_Listeners.empty() ? nullptr : m_Listeners[0]; }
     bool HasSpatializerPlugin() const { return !m_SpatializerPlugin.empty(); }
     const AudioEffectDefinition* FindSpatializerDefinition() const;
