@@ -641,8 +641,14 @@ void AudioSource::Stop(bool stopOneShots)
 {
     m_HasScheduledStart = false;
     m_HasScheduledEnd = false;
+    // The stopped channel lives until the kit ends it; the source forgets it
+    // now, so the channel must not call back into it (it may be gone by then).
     if (SoundChannelInstance* channel = m_Channel.GetInstance())
+    {
         channel->Stop();
+        if (SoundChannelInstance* stillThere = m_Channel.GetInstance())
+            stillThere->SetOwner(nullptr);
+    }
     m_Channel.Release();
     if (stopOneShots)
     {
@@ -654,9 +660,18 @@ void AudioSource::Stop(bool stopOneShots)
             if (!seen)
                 channels.push_back(node->channel);
         }
+        // The kit ends stopped channels at its next update; their nodes go
+        // now, so that the source leaves the manager's list below.
         for (SoundChannel& channel : channels)
             if (SoundChannelInstance* instance = channel.GetInstance())
+            {
                 instance->Stop();
+                if (SoundChannelInstance* stillThere = channel.GetInstance())
+                {
+                    stillThere->SetOwner(nullptr);
+                    DetachChannel(stillThere);
+                }
+            }
     }
     if (m_PlayingDSP != nullptr)
     {

@@ -30,25 +30,6 @@ AudioClip& NewClip()
         CreateObjectFromClassRecord(FindClassByClassID(AudioClip::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
-StreamedResource ResourceOf(const ResourceSound& sound)
-{
-    StreamedResource resource;
-    resource.m_Source = sound.path.c_str();
-    resource.m_Offset = sound.offset;
-    resource.m_Size = sound.size;
-    return resource;
-}
-
-// A mono 48 kHz clip of the length over the sound's resource range.
-AudioClip& NewResourceClip(const ResourceSound& sound, float length)
-{
-    AudioClip& clip = NewClip();
-    clip.SetChannels(1);
-    clip.SetFrequency(48000);
-    clip.SetLength(length);
-    clip.SetResource(ResourceOf(sound));
-    return clip;
-}
 } // namespace
 
 TEST(AudioClip, TheOpenModeFollowsTheEffectiveLoadType)
