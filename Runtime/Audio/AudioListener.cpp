@@ -137,9 +137,9 @@ void AudioListener::ApplyFilters()
         const auto report = [this](FMOD_RESULT result, int line, const char* text)
         {
             if (result != FMOD_OK)
-                ErrorStringObject(Format("%s(%d) : Error executing %s (%s)", "Runtime/Audio/AudioListener", line, text,
-                                         (FMOD::ErrorString)(result)),
-                                  GetInstanceID());
+                ErrorStringObject(
+                    Format("%s(%d) : Error executing %s (%s)", "Runtime/Audio/AudioListener", line, text, (FMOD::ErrorString)(result)),
+                    GetInstanceID());
         };
         report(dsp->remove(), __LINE__, "dsp->remove()");
         report(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr), __LINE__,

@@ -49,24 +49,24 @@ float AudioSource::EvaluateRolloff(float distance) const
     float gain = 1.0f;
     switch (m_RolloffMode)
     {
-        case kRolloffLogarithmic:
-        {
-            const AudioManager* manager = GetAudioManagerPtr();
-            const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
-            if (scale != 1.0f && distance > m_MinDistance)
-                distance = m_MinDistance + scale * (distance - m_MinDistance);
-            gain = m_MinDistance / std::max(distance, 0.000001f);
-            break;
-        }
-        case kRolloffLinear:
-            gain = m_MaxDistance - m_MinDistance > 0.0f ? (m_MaxDistance - distance) / (m_MaxDistance - m_MinDistance) : 1.0f;
-            break;
-        case kRolloffCustom:
-            // The curve's caches are evaluation state, not the source's value.
-            gain = m_MaxDistance > 0.0f ? const_cast<AnimationCurve&>(m_RolloffCustomCurve).Evaluate(distance / m_MaxDistance) : 1.0f;
-            break;
-        default:
-            break;
+    case kRolloffLogarithmic:
+    {
+        const AudioManager* manager = GetAudioManagerPtr();
+        const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
+        if (scale != 1.0f && distance > m_MinDistance)
+            distance = m_MinDistance + scale * (distance - m_MinDistance);
+        gain = m_MinDistance / std::max(distance, 0.000001f);
+        break;
+    }
+    case kRolloffLinear:
+        gain = m_MaxDistance - m_MinDistance > 0.0f ? (m_MaxDistance - distance) / (m_MaxDistance - m_MinDistance) : 1.0f;
+        break;
+    case kRolloffCustom:
+        // The curve's caches are evaluation state, not the source's value.
+        gain = m_MaxDistance > 0.0f ? const_cast<AnimationCurve&>(m_RolloffCustomCurve).Evaluate(distance / m_MaxDistance) : 1.0f;
+        break;
+    default:
+        break;
     }
     return std::clamp(gain, 0.0f, 1.0f);
 }
