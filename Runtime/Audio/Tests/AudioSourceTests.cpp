@@ -9,15 +9,18 @@
 
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/LogRecorder.h"
-#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
@@ -269,55 +272,17 @@ TEST_F(AudioSourceTest, TheGroupsRouteIntoTheManagersGroups)
 
 namespace
 {
-// The stored forms before version 4: 1 kept the legacy rolloff; 2 stored the
-// curves' key times in world units.
-struct AudioSourceVersion1
+void ReadOlderSource(int32_t version, AudioSource& into)
 {
-    static const char* GetTypeString() { return "AudioSource"; }
-    uint8_t m_Enabled = 1;
-    float m_Volume = 1.0f;
-    float m_Pitch = 1.0f;
-    float m_MinVolume = 0.0f;
-    float m_MaxVolume = 1.0f;
-    float m_RolloffFactor = 1.0f;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(1);
-        KORVA_TRANSFER(m_Enabled);
-        transfer.Align();
-        KORVA_TRANSFER(m_Volume);
-        KORVA_TRANSFER(m_Pitch);
-        KORVA_TRANSFER(m_MinVolume);
-        KORVA_TRANSFER(m_MaxVolume);
-        KORVA_TRANSFER(m_RolloffFactor);
-    }
-};
-
-struct AudioSourceVersion2
-{
-    static const char* GetTypeString() { return "AudioSource"; }
-    uint8_t m_Enabled = 1;
-    float MaxDistance = 10.0f;
-    AnimationCurve rolloffCustomCurve;
-    AnimationCurve reverbZoneMixCustomCurve;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        KORVA_TRANSFER(m_Enabled);
-        transfer.Align();
-        KORVA_TRANSFER(MaxDistance);
-        KORVA_TRANSFER(rolloffCustomCurve);
-        KORVA_TRANSFER(reverbZoneMixCustomCurve);
-    }
-};
-
-template <class Stored> void ReadStoredSource(Stored& stored, AudioSource& into)
-{
-    TypeTree tree;
-    BuildObjectTypeTree(stored, Stored::GetTypeString(), tree, 0);
-    MemoryStream stream;
-    stream.Write(stored);
-    stream.ConvertingRead(into, tree, kTransferSkipGameObjectReference);
+    TypeTree tree(MemLabel::TypeTree);
+    MakeAudioSourceOlderTree(version, tree);
+    std::vector<uint8_t> bytes = WriteAudioSourceOlder(version);
+    uint8_t* block = bytes.data();
+    MemoryCacherReadBlocks source(&block, bytes.size(), bytes.size());
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(tree, source, 0, bytes.size(), kTransferSkipGameObjectReference, MemLabel::BaseObject);
+    FindObjectTransferFunctions(AudioSource::kClassID)->convertingRead(into, transfer);
+    transfer.EndRead();
 }
 } // namespace
 
@@ -326,8 +291,7 @@ TEST(AudioSource, OlderStoredVersionsConvert)
     AudioSource& legacy = *static_cast<AudioSource*>(
         CreateObjectFromClassRecord(FindClassByClassID(AudioSource::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
     legacy.SetMaxDistance(1.0f);
-    AudioSourceVersion1 version1;
-    ReadStoredSource(version1, legacy);
+    ReadOlderSource(1, legacy);
     EXPECT_EQ(legacy.GetRolloffMode(), AudioSource::kRolloffCustom);
     const AnimationCurve& curve = legacy.GetRolloffCurve();
     // Keys at 0, 0.1, 0.2, 0.4, 0.8 below MaxDistance 1 and one at 1, unscaled.
@@ -343,11 +307,7 @@ TEST(AudioSource, OlderStoredVersionsConvert)
 
     AudioSource& scaled = *static_cast<AudioSource*>(
         CreateObjectFromClassRecord(FindClassByClassID(AudioSource::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    AudioSourceVersion2 version2;
-    const AnimationCurve::Keyframe keys[] = {{0.0f, 1.0f, 0.0f, -0.1f}, {10.0f, 0.0f, -0.1f, 0.0f}};
-    version2.rolloffCustomCurve.Assign(keys, keys + 2);
-    version2.reverbZoneMixCustomCurve.Assign(keys, keys + 2);
-    ReadStoredSource(version2, scaled);
+    ReadOlderSource(2, scaled);
     EXPECT_FLOAT_EQ(scaled.GetRolloffCurve().GetKey(1).time, 1.0f) << "scaled by 1 / MaxDistance";
     EXPECT_FLOAT_EQ(scaled.GetRolloffCurve().GetKey(1).inSlope, -1.0f);
     EXPECT_FLOAT_EQ(scaled.GetReverbMixCurve().GetKey(1).time, 10.0f) << "the reverb mix is not scaled";
