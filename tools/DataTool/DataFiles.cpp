@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -224,7 +225,33 @@ bool DataFileSet::WriteAll(const std::string& folder, const DataFileWriteHooks& 
             return false;
         written.push_back(file.GetName());
     }
+    for (const auto& [name, bytes] : m_RawFiles)
+    {
+        const std::string path = folder + "/" + name;
+        errno = 0;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) || !out.flush())
+        {
+            error = "cannot write '" + path + "': " + (errno != 0 ? std::strerror(errno) : "unknown error");
+            return false;
+        }
+        written.push_back(name);
+    }
     return true;
+}
+
+uint64_t DataFileSet::AppendRaw(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    for (auto& [existing, content] : m_RawFiles)
+    {
+        if (existing != name)
+            continue;
+        const uint64_t offset = content.size();
+        content.insert(content.end(), bytes.begin(), bytes.end());
+        return offset;
+    }
+    m_RawFiles.emplace_back(name, bytes);
+    return 0;
 }
 
 bool PackDataFolder(const std::string& folder, const std::string& archive, std::string& summary, std::string& error)

@@ -19,6 +19,7 @@
 #include "Classes/KorvaAppController.h"
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/EAGL/PNGImage.h"
+#include "Platform/FMOD/WavWriter.h"
 #include "tools/DataTool/DataTool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -739,17 +740,31 @@ TEST_F(FieldProbeTest, TheDropScenesCratesStackOnTheFloorAndItsLiftFollowsItsScr
     EXPECT_GE(between, 15);
 }
 
-TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTheFakes)
+TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayAndTriggerAndPlaysItsClip)
 {
-    const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, KORVA_COMPONENTS_DESCRIPTION);
+    // The description beside the 2,400-sample 48 kHz mono WAV it names.
+    const std::string folder = m_Folder.Path() + "/components-data";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(KORVA_COMPONENTS_DESCRIPTION, folder + "/components.txt");
+    std::vector<int16_t> beep(2400);
+    std::vector<float> tone(beep.size());
+    for (size_t i = 0; i < beep.size(); ++i)
+    {
+        beep[i] = static_cast<int16_t>((static_cast<int>(i) * 37) % 20000 - 10000);
+        tone[i] = beep[i] / 32768.0f;
+    }
+    const std::vector<uint8_t> wavBytes = FMOD::EncodeWav(tone, 1, 48000, FMOD_SOUND_FORMAT_PCM16);
+    std::ofstream(folder + "/beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wavBytes.data()), static_cast<std::streamsize>(wavBytes.size()));
+    const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, (folder + "/components.txt").c_str());
 
-    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "audio"});
+    const std::string out = m_Folder.Path() + "/beep.wav";
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--audio-out", out});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     const std::vector<std::string> expected = {
         "cameras 1",
         "ray Ray(origin (0.00, 0.00, -9.70), direction (0.00, 0.00, 1.00))",
-        "audio: play 'Beep' on 'Piece'",
         "enter Pickup",
         "playing 1",
         "playing 1",
@@ -760,6 +775,21 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
     };
     EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
     EXPECT_TRUE(exceptions.empty()) << result.out;
+    // The source starts in frame 1's audio update, before it mixes its first
+    // block: the clip on both channels, then silence, 4 x 960 frames in all.
+    std::ifstream file(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 3840u * 4);
+    for (size_t frame = 0; frame < 3840; ++frame)
+    {
+        int16_t left = 0;
+        int16_t right = 0;
+        std::memcpy(&left, bytes.data() + 44 + frame * 4, 2);
+        std::memcpy(&right, bytes.data() + 44 + frame * 4 + 2, 2);
+        const int16_t want = frame < beep.size() ? beep[frame] : 0;
+        ASSERT_EQ(left, want) << "frame " << frame;
+        ASSERT_EQ(right, want) << "frame " << frame;
+    }
 
     // Without the fakes the real camera answers; the null pages play nothing and
     // report no trigger.

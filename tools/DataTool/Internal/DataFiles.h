@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <functional>
 #include <map>
 #include <string>
@@ -109,11 +110,15 @@ class DataFileSet
 public:
     // Files are written in the order they were added.
     DataFile& Add(const std::string& name);
+    // A file of plain bytes (a resource file that clips name), written after
+    // the serialized files; appends and answers the offset of the bytes.
+    uint64_t AppendRaw(const std::string& name, const std::vector<uint8_t>& bytes);
     // Every file into the folder; written gets the names of those written.
     bool WriteAll(const std::string& folder, const DataFileWriteHooks& hooks, std::vector<std::string>& written, std::string& error) const;
 
 private:
     std::deque<DataFile> m_Files;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> m_RawFiles;
 };
 
 // Packs every file of the folder into the player data archive at the path.
