@@ -216,14 +216,13 @@ void AudioSource::ReportFMODError(FMOD_RESULT result, int line, const char* call
 
 template <class Function> void AudioSource::ForEachChannel(Function&& function)
 {
-    // A setter may end a channel, which unlinks its node: walk a copy.
-    dynamic_array<SoundChannel> channels(MemLabel::TempAlloc);
-    for (OneShot* node : m_OneShots)
-        channels.push_back(node->channel);
-    channels.push_back(m_Channel);
-    for (SoundChannel& channel : channels)
-        if (SoundChannelInstance* instance = channel.GetInstance())
-            function(*instance, &channel == &channels.back());
+    // The kit ends channels only inside its update, so no setter unlinks a
+    // node while this walks; the index keeps the walk defined all the same.
+    for (size_t i = 0; i < m_OneShots.size(); ++i)
+        if (SoundChannelInstance* instance = m_OneShots[i]->channel.GetInstance())
+            function(*instance, false);
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        function(*instance, true);
 }
 
 Vector3f AudioSource::GetWorldPosition() const
