@@ -518,20 +518,29 @@ void AudioSource::UpdateEffectActivity(bool force)
 
 // ---- Playback ----
 
-void AudioSource::Play(double time)
+AudioManager* AudioSource::PrepareToPlay(AudioClip* clip)
 {
     AudioManager* manager = RunningAudioManager();
     if (manager == nullptr)
-        return;
+        return nullptr;
     if (!IsActiveAndEnabled())
     {
         WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
+        return nullptr;
     }
+    // Mixer groups have no runtime in this system, so no mixer chain resets.
     InitializeGroupsAndSpatializer();
-    AudioClip* clip = m_AudioClip;
     if (clip != nullptr && clip->GetSound().IsNull())
         clip->LoadAudioData();
+    return manager;
+}
+
+void AudioSource::Play(double time)
+{
+    AudioClip* clip = m_AudioClip;
+    AudioManager* manager = PrepareToPlay(clip);
+    if (manager == nullptr)
+        return;
     if (SoundChannelInstance* channel = m_Channel.GetInstance())
     {
         channel->setChannelGroup(m_DryGroup);
@@ -600,17 +609,9 @@ void AudioSource::Play(double time)
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    AudioManager* manager = RunningAudioManager();
+    AudioManager* manager = PrepareToPlay(&clip);
     if (manager == nullptr)
         return;
-    if (!IsActiveAndEnabled())
-    {
-        WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
-    }
-    InitializeGroupsAndSpatializer();
-    if (clip.GetSound().IsNull())
-        clip.LoadAudioData();
     SoundChannel channel = clip.CreateChannel(true, 0);
     SoundChannelInstance* instance = channel.GetInstance();
     if (instance == nullptr)

@@ -13,6 +13,8 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 
+class AudioManager;
+
 // The base of the audio components; the audio manager keeps their lists and
 // calls their Update and FixedUpdate.
 class AudioBehaviour : public Behaviour
@@ -242,6 +244,9 @@ private:
     // A curve's value at the distance: evaluated at distance / MaxDistance,
     // or its first key's value for one key or MaxDistance <= 0.
     float CurveValueAt(AnimationCurve& curve, float distance) const;
+    // The first steps of both plays: the running manager, or null (with the
+    // warning for a disabled source); the groups made and the clip loaded.
+    AudioManager* PrepareToPlay(AudioClip* clip);
     void ShiftScheduledDelays(uint64_t offset);
     void SetSpatializerInputGain(float gain);
     bool CollectFilterDSPs(dynamic_array<FMOD::DSP*>& dsps, bool create);

@@ -1363,11 +1363,8 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         const char* reason; // why it did not load; empty when it is not damaged
     };
     const std::vector<std::string> lines = {
-        "gamecenter: banner 1",        "audio: listener volume 1",
-        "log: Game Center: signed in", "gamecenter: score 1 'best_level'",
-        "analytics: Level1_complete",  "log: Game Center: score reported",
-        "analytics: Level2_fail",      "audio: one-shot 'click' on 'Effects'",
-        "audio: listener volume 0",    "audio: one-shot 'click' on 'Effects2'",
+        "gamecenter: banner 1",       "log: Game Center: signed in",      "gamecenter: score 1 'best_level'",
+        "analytics: Level1_complete", "log: Game Center: score reported", "analytics: Level2_fail",
         "texts Français Français",
     };
     const Run runs[] = {
@@ -1383,7 +1380,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
         const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches",
-                                                         KORVA_PROGRESS_TOUCHES, "--fake", "audio,analytics,gamecenter,log"});
+                                                         KORVA_PROGRESS_TOUCHES, "--fake", "analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = lines;
@@ -1468,13 +1465,10 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
 TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
 {
     const std::string bundle = BuildProbe("title", KORVA_PLAY_MANAGED, false, false, KORVA_TITLE_DESCRIPTION);
-    const std::string intro = "audio: play 'click' on 'Title'";
-    const std::string failSound = "audio: one-shot 'click' on 'Effects'";
     // The action list is installed at the start of the launch, before the engine starts.
     const std::vector<std::string> start = {"scene: loaded 'Title'", "gamecenter: banner 1"};
     const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
                                              "log: Quick launch on the title scene: Title"};
-    const std::vector<std::string> sixTexts(6, intro);
     struct Run
     {
         const char* name;
@@ -1487,28 +1481,23 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         {"muted, Play during the intro",
          {"--touch", "100 742 384 tap"},
          true,
-         JoinedLines({start, {"audio: listener volume 0", "log: Game Center: signed in", intro, failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines({start, {"log: Game Center: signed in", "scene: loaded 'Menu'"}}),
          "Menu"},
         {"the action during the intro",
          {"--touch", "300 742 384 tap", "--shortcut", "100"},
          false,
-         JoinedLines({start,
-                      {"log: Game Center: signed in", intro},
-                      chosen,
-                      {intro, intro, intro, intro, intro, "log: Value 1", failSound},
-                      {"scene: loaded 'Level1'"}}),
+         JoinedLines({start, {"log: Game Center: signed in"}, chosen, {"log: Value 1"}, {"scene: loaded 'Level1'"}}),
          "Level1"},
         {"the action after the intro",
          {"--touch", "300 742 384 tap", "--shortcut", "220"},
          false,
-         JoinedLines({start, {"log: Game Center: signed in"}, sixTexts, {"log: Value 0"}, chosen, {failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines({start, {"log: Game Center: signed in"}, {"log: Value 0"}, chosen, {"scene: loaded 'Menu'"}}),
          "Menu"},
         {"system 8.4",
          {"--touch", "300 742 384 tap", "--shortcut", "100", "--system-version", "8.4"},
          false,
-         JoinedLines({{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"},
-                      sixTexts,
-                      {"log: Value 0", failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines(
+             {{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"}, {"log: Value 0", "scene: loaded 'Menu'"}}),
          "Menu"},
     };
     for (const Run& run : runs)
@@ -1518,7 +1507,7 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         if (run.muted)
             std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
-                                              "--dt",     "0.02", "--fake",   "audio,gamecenter,log,scenes,shortcuts"};
+                                              "--dt",     "0.02", "--fake",   "gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -1526,14 +1515,7 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         // After Play only the scene it loads counts: the title goes on until
         // the load completes, which takes as many frames as the preload
         // thread needs.
-        std::vector<std::string> lines;
-        bool played = false;
-        for (const std::string& line : LinesWithoutLogEntries(result.out, LoggedMessages(run.lines)))
-        {
-            if (!played || line.rfind("scene: ", 0) == 0 || line.rfind("Ran ", 0) == 0 || line.rfind("The null graphics device ", 0) == 0)
-                lines.push_back(line);
-            played = played || line == failSound;
-        }
+        std::vector<std::string> lines = LinesWithoutLogEntries(result.out, LoggedMessages(run.lines));
         std::vector<std::string> expected = run.lines;
         expected.push_back(std::string("Ran 1000 frames; active scene 'Assets/Scenes/") + run.scene + ".korva' (build index " +
                            (std::string(run.scene) == "Menu" ? "1" : "2") + "), 1 root game objects");

@@ -1,11 +1,7 @@
 #include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
 
 #include "Runtime/Curves/AnimationCurve.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/StreamWriteTransfer.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialize/StoredFormBytes.h"
 
 namespace
 {
@@ -53,24 +49,11 @@ struct StoredAudioSourceOlder
 void MakeAudioSourceOlderTree(int32_t version, TypeTree& tree)
 {
     StoredAudioSourceOlder stored(version);
-    tree.Reset();
-    TypeTreeBuildTransfer transfer(tree, 0, &stored, sizeof(stored));
-    transfer.BeginTransfer("Base", "AudioSource", nullptr, 0);
-    stored.Transfer(transfer);
-    transfer.EndTransfer();
+    BuildStoredFormTree(stored, "AudioSource", tree);
 }
 
 std::vector<uint8_t> WriteAudioSourceOlder(int32_t version)
 {
     StoredAudioSourceOlder stored(version);
-    BlockMemoryCacheWriter memory(MemLabel::Serialization);
-    StreamWriteTransfer transfer;
-    transfer.SetFlagsAndTarget(0, StreamWriteTransfer::kUnknownTarget);
-    transfer.GetCachedWriter().InitWrite(memory);
-    stored.Transfer(transfer);
-    transfer.GetCachedWriter().CompleteWriting();
-    std::vector<uint8_t> bytes(memory.GetFileLength());
-    MemoryCacherReadBlocks source(memory.GetCacheBlocks(), memory.GetFileLength(), memory.GetCacheSize());
-    ReadFileCache(source, bytes.data(), 0, bytes.size());
-    return bytes;
+    return WriteStoredFormBytes(stored);
 }
