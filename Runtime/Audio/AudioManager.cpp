@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/AudioLists.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ReverbZone.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/FileEntry.h"
@@ -560,8 +561,8 @@ void AudioManager::CloseFMOD()
     if (m_FMODSystem == nullptr)
         return;
     // Every live source (listed or not: a stopped one keeps its groups) and
-    // listener lets go of its kit objects; mixers, reverb zones and script
-    // filters hold none in this system.
+    // listener lets go of its kit objects, and every listed reverb zone of its
+    // reverb; mixers and script filters hold none in this system.
     {
         dynamic_array<Object*> live(MemLabel::TempAlloc);
         Object::FindObjectsOfType(AudioSource::GetClassRecordStatic(), live, false);
@@ -571,6 +572,8 @@ void AudioManager::CloseFMOD()
         Object::FindObjectsOfType(AudioListener::GetClassRecordStatic(), live, false);
         for (Object* listener : live)
             static_cast<AudioListener*>(listener)->ReleaseFilters();
+        for (ReverbZone* zone : m_ReverbZones)
+            zone->Cleanup();
     }
     if (m_ChannelGroup_NoFX_UseVol != nullptr)
         m_ChannelGroup_NoFX_UseVol->release();
@@ -603,6 +606,8 @@ void AudioManager::ResetSoundSystem()
         static_cast<AudioSource*>(source)->AwakeAfterLoad(kDefaultAwakeFromLoad);
     for (AudioListener* listener : m_Listeners)
         listener->ApplyFilters();
+    for (ReverbZone* zone : m_ReverbZones)
+        zone->Init();
     m_ConfigurationChanged = true;
     ProcessConfigurationChanged();
 }
@@ -952,6 +957,21 @@ void AudioManager::AddListener(AudioListener* listener)
 void AudioManager::RemoveListener(AudioListener* listener)
 {
     AudioListRemove(m_Listeners, listener);
+}
+
+void AudioManager::AddReverbZone(ReverbZone* zone)
+{
+    if (zone == nullptr || AudioListContains(m_ReverbZones, zone))
+        return;
+    m_ReverbZones.push_back(zone);
+    zone->Init();
+}
+
+void AudioManager::RemoveReverbZone(ReverbZone* zone)
+{
+    if (zone != nullptr && AudioListContains(m_ReverbZones, zone))
+        zone->Cleanup();
+    AudioListRemove(m_ReverbZones, zone);
 }
 
 const AudioEffectDefinition* AudioManager::FindSpatializerDefinition() const

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
+#include "Runtime/Audio/ReverbZone.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -445,4 +447,39 @@ TEST_F(AudioManagerTest, AudioListenerVelocityFromTheFrameDelta)
         DestroyHolder(listener);
         EXPECT_EQ(Manager().GetFirstListener(), nullptr);
     }
+}
+
+// ---- Reverb zones ----
+
+TEST_F(AudioManagerTest, SpatialReverbZonesTakeAPresetOrTheirOwnFieldsOverTheOffPreset)
+{
+    ReverbZone preset;
+    preset.preset = 5;
+    const FMOD_REVERB_PROPERTIES fifth = preset.GetReverbProperties();
+    EXPECT_EQ(std::memcmp(&fifth, &FMOD::ReverbPreset(5), sizeof(FMOD_REVERB_PROPERTIES)), 0);
+    ReverbZone own;
+    own.preset = 27;
+    own.room = -500;
+    own.decayTime = 2.5f;
+    own.density = 40.0f;
+    const FMOD_REVERB_PROPERTIES properties = own.GetReverbProperties();
+    const FMOD_REVERB_PROPERTIES& off = FMOD::ReverbPreset(0);
+    EXPECT_EQ(properties.Room, -500);
+    EXPECT_EQ(properties.DecayTime, 2.5f);
+    EXPECT_EQ(properties.Density, 40.0f);
+    EXPECT_EQ(properties.Environment, off.Environment) << "the fields the zone has not keep the off preset's";
+    EXPECT_EQ(properties.DecayLFRatio, off.DecayLFRatio);
+    EXPECT_EQ(properties.Flags, off.Flags);
+
+    Start();
+    own.position = Vector3f(1.0f, 2.0f, 3.0f);
+    Manager().AddReverbZone(&own);
+    ASSERT_NE(own.reverbObject, nullptr);
+    FMOD_REVERB_PROPERTIES set = {};
+    own.reverbObject->getProperties(&set);
+    EXPECT_EQ(set.Room, -500);
+    Manager().ResetSoundSystem();
+    EXPECT_NE(own.reverbObject, nullptr) << "made again at the restart";
+    Manager().RemoveReverbZone(&own);
+    EXPECT_EQ(own.reverbObject, nullptr);
 }
