@@ -449,6 +449,51 @@ TEST_F(AudioManagerTest, AudioListenerVelocityFromTheFrameDelta)
     }
 }
 
+// Several listeners all write the kit's listener 0, in list order, so the
+// last one updated is the one heard: a 3D source between two listeners pans
+// toward the side the last listener hears it on, and to the other side once
+// that listener is gone.
+TEST_F(AudioSourceTest, AudioListenerTheLastUpdatedOfSeveralIsHeard)
+{
+    AudioListener& first = NewAudioHolder<AudioListener>("First", "AudioListener");
+    AudioListener& last = NewAudioHolder<AudioListener>("Last", "AudioListener");
+    last.GetGameObject().GetTransform().SetPosition(Vector3f(20.0f, 0.0f, 0.0f));
+    AudioSource& source = NewSource();
+    const AnimationCurve::Keyframe full(0.0f, 1.0f);
+    source.GetSpatialBlendCurve().Assign(&full, &full + 1);
+    source.GetGameObject().GetTransform().SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    Frame();
+    EXPECT_EQ(Manager().GetFirstListener(), &first);
+    const uint64_t heardByLast = Manager().GetDSPClock();
+    source.PlayOneShot(*m_Clip, 1.0f);
+    for (int f = 0; f < 4; ++f)
+        Frame();
+    DestroyHolder(last);
+    Frame();
+    const uint64_t heardByFirst = Manager().GetDSPClock();
+    source.PlayOneShot(*m_Clip, 1.0f);
+    for (int f = 0; f < 4; ++f)
+        Frame();
+    DestroyHolder(source);
+    DestroyHolder(first);
+    Stop();
+
+    const std::vector<int16_t> wav = WavSamples();
+    ASSERT_GE(wav.size(), (heardByFirst + 2400) * 2);
+    const auto loudness = [&](uint64_t start, int channel)
+    {
+        int64_t sum = 0;
+        for (uint64_t frame = start; frame < start + 2400; ++frame)
+            sum += std::abs(static_cast<int32_t>(wav[frame * 2 + static_cast<uint64_t>(channel)]));
+        return sum;
+    };
+    // The source is on the left of the last listener and on the right of the first.
+    EXPECT_GT(loudness(heardByLast, 0), 0);
+    EXPECT_EQ(loudness(heardByLast, 1), 0);
+    EXPECT_EQ(loudness(heardByFirst, 0), 0);
+    EXPECT_GT(loudness(heardByFirst, 1), 0);
+}
+
 // ---- Reverb zones ----
 
 TEST_F(AudioManagerTest, SpatialReverbZonesTakeAPresetOrTheirOwnFieldsOverTheOffPreset)
