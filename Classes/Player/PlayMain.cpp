@@ -14,7 +14,7 @@
 //   --field-rename <Type>.<old>=<new>  (repeatable) registers that the field
 //                              now called new of the type was stored as old,
 //                              before the engine starts.
-//   --fake NAME[,NAME...]      installs the player's test fakes (audio,
+//   --fake NAME[,NAME...]      installs the player's test fakes (analytics,
 //                              gamecenter, ...) over the service pages.
 //   --fake-gui                 registers the fake GUI module before the engine
 //                              starts: each frame runs a layout and a repaint
@@ -78,7 +78,7 @@ const char kPlayUsage[] = "\n"
                           "  --fake-analytics   the printing analytics service: one line per custom event\n"
                           "  --field-rename <Type>.<old>=<new>  (repeatable) the field new of the type was\n"
                           "                     stored as old\n"
-                          "  --fake NAME[,NAME...]  the test fakes: audio, analytics, urls, scenes, log,\n"
+                          "  --fake NAME[,NAME...]  the test fakes: analytics, urls, scenes, log,\n"
                           "                     gamecenter, gamecenter-fail, shortcuts (each\n"
                           "                     home-screen action installed says \"shortcut: installed\n"
                           "                     '<title>'\")\n"

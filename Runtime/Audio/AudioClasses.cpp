@@ -1,6 +1,5 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 
 #include <cstring>
@@ -16,9 +15,6 @@
 
 KORVA_IMPLEMENT_OBJECT_CLASS(SampleClip)
 KORVA_IMPLEMENT_OBJECT_CLASS(AudioClip)
-KORVA_IMPLEMENT_OBJECT_CLASS(AudioBehaviour)
-KORVA_IMPLEMENT_OBJECT_CLASS(AudioListener)
-KORVA_IMPLEMENT_OBJECT_CLASS(AudioSource)
 
 namespace
 {
@@ -376,53 +372,4 @@ void AudioClip::CleanupBeforeDestroy()
 void AudioClip::RestoreFromDisk()
 {
     ReleaseSound();
-}
-
-AudioBehaviour::AudioBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
-{
-}
-
-AudioBehaviour::~AudioBehaviour() = default;
-
-AudioListener::AudioListener(MemoryLabel label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
-{
-}
-
-AudioListener::~AudioListener() = default;
-
-void AudioListener::InitializeClass()
-{
-    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<AudioListener>::Get());
-}
-
-void AudioListener::CleanupClass()
-{
-    UnregisterObjectTransferFunctions(kClassID);
-}
-
-AudioSource::AudioSource(MemoryLabel label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
-{
-    AudioSource::ResetToDefaults();
-}
-
-AudioSource::~AudioSource() = default;
-
-void AudioSource::InitializeClass()
-{
-    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<AudioSource>::Get());
-}
-
-void AudioSource::CleanupClass()
-{
-    UnregisterObjectTransferFunctions(kClassID);
-}
-
-void AudioSource::ResetToDefaults()
-{
-    AudioBehaviour::ResetToDefaults();
-    m_OutputAudioMixerGroup = PPtr<Object>();
-    m_AudioClip = PPtr<AudioClip>();
-    m_PlayOnAwake = true;
-    m_Volume = 1.0f;
-    m_Pitch = 1.0f;
 }

@@ -53,6 +53,8 @@ public:
     void SetSubsoundIndex(int32_t index) { m_SubsoundIndex = index; }
     int32_t GetCompressionFormat() const { return m_CompressionFormat; }
     void SetCompressionFormat(int32_t format) { m_CompressionFormat = format; }
+    bool IsLegacy3D() const { return m_Legacy3D; }
+    void SetLegacy3D(bool legacy) { m_Legacy3D = legacy; }
     const StreamedResource& GetResource() const { return m_Resource; }
     void SetResource(const StreamedResource& resource) { m_Resource = resource; }
     const SoundHandle& GetSound() const { return m_Sound; }

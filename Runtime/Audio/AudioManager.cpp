@@ -7,6 +7,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/AudioLists.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ReverbZone.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/FileEntry.h"
@@ -386,9 +388,7 @@ bool AudioManager::InitFMOD()
         return false;
     if (!ValidateFMODResult(m_FMODSystem->setCallback(&AudioManager::DeviceCallback), "FMOD failed to setup system callbacks ... "))
         return false;
-    // The sources' rolloff comes with them; until then every channel keeps the
-    // kit's own attenuation.
-    if (!ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
+    if (!ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(&AudioSourceRolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return false;
 
     if (!InitNormal())
@@ -560,8 +560,21 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Sources, listeners, reverb zones, mixers, script filters and clips hold
-    // no kit objects until they exist.
+    // Every live source (listed or not: a stopped one keeps its groups) and
+    // listener lets go of its kit objects, and every listed reverb zone of its
+    // reverb; mixers and script filters hold none in this system.
+    {
+        dynamic_array<Object*> live(MemLabel::TempAlloc);
+        Object::FindObjectsOfType(AudioSource::GetClassRecordStatic(), live, false);
+        for (Object* source : live)
+            static_cast<AudioSource*>(source)->ReleaseFMODObjects();
+        live.clear();
+        Object::FindObjectsOfType(AudioListener::GetClassRecordStatic(), live, false);
+        for (Object* listener : live)
+            static_cast<AudioListener*>(listener)->ReleaseFilters();
+        for (ReverbZone* zone : m_ReverbZones)
+            zone->Cleanup();
+    }
     if (m_ChannelGroup_NoFX_UseVol != nullptr)
         m_ChannelGroup_NoFX_UseVol->release();
     if (m_ChannelGroup_NoFX_IgnoreVol != nullptr)
@@ -587,6 +600,14 @@ void AudioManager::ResetSoundSystem()
         return;
     CloseFMOD();
     InitFMOD();
+    dynamic_array<Object*> live(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(AudioSource::GetClassRecordStatic(), live, false);
+    for (Object* source : live)
+        static_cast<AudioSource*>(source)->AwakeAfterLoad(kDefaultAwakeFromLoad);
+    for (AudioListener* listener : m_Listeners)
+        listener->ApplyFilters();
+    for (ReverbZone* zone : m_ReverbZones)
+        zone->Init();
     m_ConfigurationChanged = true;
     ProcessConfigurationChanged();
 }
@@ -744,14 +765,41 @@ void AudioManager::Update()
     for (AudioMixer* mixer : m_Mixers)
         UpdateMixer(mixer, 0.0f);
 
-    // Scheduled starts: the sources take their clocks once they play channels;
-    // the list always ends empty.
-    for (AudioSource* source : m_ScheduledSources)
-        m_Sources.push_back(source);
-    m_ScheduledSources.clear();
-
+    // Scheduled starts; the list always ends empty.
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!m_ScheduledSources.empty())
+    {
+        const uint64_t now = GetDSPClock();
+        dynamic_array<AudioSource*> scheduled(MemLabel::TempAlloc);
+        scheduled.assign(m_ScheduledSources.begin(), m_ScheduledSources.end());
+        m_ScheduledSources.clear();
+        for (AudioSource* source : scheduled)
+        {
+            const double time = source->GetScheduledStartTime();
+            if (time != 0.0)
+                source->SetScheduledStartClock(ComputeScheduledStartClock(time, now, rate, m_PausedDSPTicks));
+            m_Sources.push_back(source);
+        }
+        for (AudioSource* source : scheduled)
+        {
+            source->UpdateAllChannels();
+            source->UpdatePauseState();
+        }
+    }
+    // Walk copies: an update may end a source's last channel and unlist it.
+    {
+        dynamic_array<AudioListener*> listeners(MemLabel::TempAlloc);
+        listeners.assign(m_Listeners.begin(), m_Listeners.end());
+        for (AudioListener* listener : listeners)
+            listener->Update();
+        dynamic_array<AudioSource*> sources(MemLabel::TempAlloc);
+        sources.assign(m_Sources.begin(), m_Sources.end());
+        for (AudioSource* source : sources)
+            if (IsListed(source))
+                source->Update();
+    }
+
     s_AudioHostInfo.sampleRate = static_cast<uint32_t>(rate);
     s_AudioHostInfo.flags = 1u | (GetPlayerPause() != 0 ? 2u : 0u);
 
@@ -766,7 +814,17 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources have no fixed-step work until they exist.
+    if (m_FMODSystem == nullptr || m_DisableAudio)
+        return;
+    dynamic_array<AudioListener*> listeners(MemLabel::TempAlloc);
+    listeners.assign(m_Listeners.begin(), m_Listeners.end());
+    for (AudioListener* listener : listeners)
+        listener->FixedUpdate();
+    dynamic_array<AudioSource*> sources(MemLabel::TempAlloc);
+    sources.assign(m_Sources.begin(), m_Sources.end());
+    for (AudioSource* source : sources)
+        if (IsListed(source))
+            source->FixedUpdate();
 }
 
 void AudioManager::SetVolume(float volume)
@@ -816,6 +874,11 @@ void AudioManager::UpdatePauseBookkeeping()
         m_PauseStartTicks = 0;
         m_PauseRecorded = false;
     }
+    dynamic_array<AudioSource*> sources(MemLabel::TempAlloc);
+    sources.assign(m_Sources.begin(), m_Sources.end());
+    for (AudioSource* source : sources)
+        if (IsListed(source))
+            source->UpdatePauseState();
 }
 
 bool AudioManager::IsPausedFor(bool ignoreListenerPause) const
@@ -847,10 +910,11 @@ int AudioManager::GetNumOutputDrivers()
     return numDrivers;
 }
 
-void AudioManager::ScheduleSource(AudioSource* source, double)
+void AudioManager::ScheduleSource(AudioSource* source, double time)
 {
     if (m_DisableAudio || source == nullptr)
         return;
+    source->SetScheduledStartTime(time);
     RemoveSource(source);
     m_ScheduledSources.push_back(source);
 }
@@ -872,6 +936,42 @@ void AudioManager::RemoveSource(AudioSource* source)
 void AudioManager::UnscheduleSource(AudioSource* source)
 {
     AudioListRemove(m_ScheduledSources, source);
+}
+
+bool AudioManager::IsScheduled(const AudioSource* source) const
+{
+    return AudioListContains(m_ScheduledSources, source);
+}
+
+bool AudioManager::IsListed(const AudioSource* source) const
+{
+    return AudioListContains(m_Sources, source);
+}
+
+void AudioManager::AddListener(AudioListener* listener)
+{
+    if (listener != nullptr && !AudioListContains(m_Listeners, listener))
+        m_Listeners.push_back(listener);
+}
+
+void AudioManager::RemoveListener(AudioListener* listener)
+{
+    AudioListRemove(m_Listeners, listener);
+}
+
+void AudioManager::AddReverbZone(ReverbZone* zone)
+{
+    if (zone == nullptr || AudioListContains(m_ReverbZones, zone))
+        return;
+    m_ReverbZones.push_back(zone);
+    zone->Init();
+}
+
+void AudioManager::RemoveReverbZone(ReverbZone* zone)
+{
+    if (zone != nullptr && AudioListContains(m_ReverbZones, zone))
+        zone->Cleanup();
+    AudioListRemove(m_ReverbZones, zone);
 }
 
 const AudioEffectDefinition* AudioManager::FindSpatializerDefinition() const

@@ -12,6 +12,7 @@
 class AudioSource;
 class AudioListener;
 class SoundManager;
+struct ReverbZone;
 
 using AudioManagerBase = ObjectStandIns::GlobalGameManager;
 
@@ -96,6 +97,14 @@ public:
     void AddPlayingSource(AudioSource* source);
     void RemoveSource(AudioSource* source);
     void UnscheduleSource(AudioSource* source);
+    bool IsScheduled(const AudioSource* source) const;
+    bool IsListed(const AudioSource* source) const;
+    void AddListener(AudioListener* listener);
+    void RemoveListener(AudioListener* listener);
+    // A listed zone gets its reverb now (when the kit runs) and again at
+    // every restart; removing it releases the reverb.
+    void AddReverbZone(ReverbZone* zone);
+    void RemoveReverbZone(ReverbZone* zone);
     AudioListener* GetFirstListener() const { return m_Listeners.empty() ? nullptr : m_Listeners[0]; }
     bool HasSpatializerPlugin() const { return !m_SpatializerPlugin.empty(); }
     const AudioEffectDefinition* FindSpatializerDefinition() const;
@@ -177,7 +186,7 @@ private:
     dynamic_array<AudioListener*> m_Listeners;
     dynamic_array<AudioSource*> m_ScheduledSources;
     dynamic_array<AudioMixer*> m_Mixers;
-    dynamic_array<Object*> m_ReverbZones;
+    dynamic_array<ReverbZone*> m_ReverbZones;
     FMOD::System* m_FMODSystem = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVol = nullptr;

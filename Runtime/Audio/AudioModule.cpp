@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -238,6 +239,34 @@ void AudioModule::SetVolume(Object& manager, float volume)
 {
     if (manager.IsDerivedFrom(AudioManager::GetClassRecordStatic()))
         static_cast<AudioManager&>(manager).SetVolume(volume);
+}
+
+// The bindings' pitch refusals for scripts stay with them; these are the
+// source's own.
+void AudioModule::SetPitch(AudioSource& source, float pitch)
+{
+    source.SetPitch(pitch);
+}
+
+// The script's Stop: the main channel, every one-shot and the filters.
+void AudioModule::Stop(AudioSource& source, int32_t)
+{
+    source.Stop(true);
+}
+
+bool AudioModule::IsPlaying(AudioSource& source)
+{
+    return source.IsPlaying();
+}
+
+void AudioModule::PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale)
+{
+    source.PlayOneShot(clip, volumeScale);
+}
+
+void AudioModule::Play(AudioSource& source, double time)
+{
+    source.Play(time);
 }
 
 void RegisterAudioModule()

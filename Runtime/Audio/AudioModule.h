@@ -36,6 +36,12 @@ public:
     bool HasAudioModule() const override { return true; }
     Object* GetAudioManager() override;
     void SetVolume(Object& manager, float volume) override;
+
+    void SetPitch(AudioSource& source, float pitch) override;
+    void Stop(AudioSource& source, int32_t mode) override;
+    bool IsPlaying(AudioSource& source) override;
+    void PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) override;
+    void Play(AudioSource& source, double time) override;
 };
 
 // The playback objects the registry walks; nothing in this system adds one.

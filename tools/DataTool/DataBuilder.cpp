@@ -20,6 +20,7 @@
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -187,6 +188,117 @@ bool BakeResourceShader(const DataDescription& description, const DataResource& 
     return true;
 }
 
+// What a clip's sound file says of itself: WAV (RIFF "fmt " and "data"
+// chunks) or Ogg Vorbis (the identification header and the last page's
+// sample position). False for anything else or a header that does not hold.
+struct DataClipSound
+{
+    int32_t channels = 0;
+    int32_t frequency = 0;
+    int32_t bits = 0;
+    float length = 0.0f;
+    int32_t compressionFormat = 0;
+};
+
+uint32_t ReadClipLittleEndian(const std::vector<uint8_t>& bytes, size_t at, int width)
+{
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | bytes[at + static_cast<size_t>(i)];
+    return value;
+}
+
+bool ReadClipSound(const std::vector<uint8_t>& bytes, DataClipSound& out)
+{
+    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0)
+    {
+        uint32_t dataBytes = 0;
+        bool haveFormat = false;
+        bool haveData = false;
+        for (size_t at = 12; at + 8 <= bytes.size();)
+        {
+            const uint32_t chunkSize = ReadClipLittleEndian(bytes, at + 4, 4);
+            if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && chunkSize >= 16 && at + 8 + 16 <= bytes.size())
+            {
+                out.channels = static_cast<int32_t>(ReadClipLittleEndian(bytes, at + 10, 2));
+                out.frequency = static_cast<int32_t>(ReadClipLittleEndian(bytes, at + 12, 4));
+                out.bits = static_cast<int32_t>(ReadClipLittleEndian(bytes, at + 22, 2));
+                haveFormat = true;
+            }
+            else if (std::memcmp(bytes.data() + at, "data", 4) == 0)
+            {
+                dataBytes = static_cast<uint32_t>(std::min<uint64_t>(chunkSize, bytes.size() - at - 8));
+                haveData = true;
+            }
+            at += 8 + static_cast<size_t>(chunkSize) + (chunkSize & 1u);
+        }
+        if (!haveFormat || !haveData || out.channels <= 0 || out.frequency <= 0 || out.bits <= 0 || out.bits % 8 != 0)
+            return false;
+        const uint64_t frames = dataBytes / (static_cast<uint64_t>(out.channels) * static_cast<uint64_t>(out.bits / 8));
+        out.length = static_cast<float>(static_cast<double>(frames) / out.frequency);
+        out.compressionFormat = 0;
+        return true;
+    }
+    // Ogg: the first page's packet is the Vorbis identification header.
+    if (bytes.size() < 58 || std::memcmp(bytes.data(), "OggS", 4) != 0)
+        return false;
+    const size_t segments = bytes[26];
+    const size_t packet = 27 + segments;
+    if (packet + 16 > bytes.size() || bytes[packet] != 1 || std::memcmp(bytes.data() + packet + 1, "vorbis", 6) != 0)
+        return false;
+    out.channels = bytes[packet + 11];
+    out.frequency = static_cast<int32_t>(ReadClipLittleEndian(bytes, packet + 12, 4));
+    out.bits = 16;
+    uint64_t samples = 0;
+    for (size_t at = bytes.size() - 27 + 1; at-- > 0;)
+    {
+        if (std::memcmp(bytes.data() + at, "OggS", 4) == 0)
+        {
+            samples = static_cast<uint64_t>(ReadClipLittleEndian(bytes, at + 6, 4)) |
+                      (static_cast<uint64_t>(ReadClipLittleEndian(bytes, at + 10, 4)) << 32);
+            break;
+        }
+    }
+    if (out.channels <= 0 || out.frequency <= 0)
+        return false;
+    out.length = static_cast<float>(static_cast<double>(samples) / out.frequency);
+    out.compressionFormat = 1;
+    return true;
+}
+
+// A clip asset with a sound file: its bytes appended to the scene's resource
+// file, which the clip names with their offset and size.
+bool FillDataClip(const DataDescription& description, const DataComponent& asset, const std::string& resourceName, DataFileSet& files,
+                  AudioClip& clip, std::string& error)
+{
+    const fs::path path = fs::path(description.fileName).parent_path() / asset.file;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string where = description.fileName + ":" + std::to_string(asset.line) + ": ";
+    if (!in.good() && !in.eof())
+    {
+        error = where + "cannot read the sound '" + path.string() + "': " + std::strerror(errno);
+        return false;
+    }
+    DataClipSound sound;
+    if (!ReadClipSound(bytes, sound))
+    {
+        error = where + "expected a WAV or Ogg Vorbis file, found '" + path.string() + "'";
+        return false;
+    }
+    StreamedResource resource;
+    resource.m_Source = resourceName.c_str();
+    resource.m_Offset = files.AppendRaw(resourceName, bytes);
+    resource.m_Size = bytes.size();
+    clip.SetResource(resource);
+    clip.SetCompressionFormat(sound.compressionFormat);
+    clip.SetChannels(sound.channels);
+    clip.SetFrequency(sound.frequency);
+    clip.SetBitsPerSample(sound.bits);
+    clip.SetLength(sound.length);
+    return true;
+}
+
 // A texture asset: its PNG decoded, converted to the asked format, its mip
 // levels made when asked, and its settings.
 bool FillDataTexture(const DataDescription& description, const DataComponent& asset, Texture2D& texture, std::string& error)
@@ -242,14 +354,12 @@ bool FillDataTexture(const DataDescription& description, const DataComponent& as
 // "image data" (a block of its sizes without bytes).
 void StreamDataTexture(Texture2D& texture, const std::string& streamName, DataFileSet& files)
 {
-    std::vector<uint8_t>& stream = files.AddPlain(streamName);
     const SharedTextureData& data = *texture.GetTextureData();
     const size_t bytes = static_cast<size_t>(data.GetImageSize()) * static_cast<size_t>(data.GetImageCount());
     StreamingInfo info;
-    info.offset = static_cast<uint32_t>(stream.size());
+    info.offset = static_cast<uint32_t>(files.AppendRaw(streamName, data.GetData(), bytes));
     info.size = static_cast<uint32_t>(bytes);
     info.path = streamName.c_str();
-    stream.insert(stream.end(), data.GetData(), data.GetData() + bytes);
     texture.SetStreamData(info);
     texture.SetIsReadable(false);
     texture.DropPixelBytes();
@@ -806,6 +916,13 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             return false;
         }
         clip->SetName(asset.name.c_str());
+        if (!asset.file.empty())
+        {
+            auto* audioClip = dynamic_cast<AudioClip*>(clip);
+            if (audioClip == nullptr ||
+                !FillDataClip(description, asset, "sharedassets" + std::to_string(buildIndex) + ".resource", files, *audioClip, error))
+                return false;
+        }
         const std::string& fileName = description.fileName;
         shared.AddPatched(*clip, static_cast<int64_t>(a + 2),
                           [&asset, &fileName, noReferences](const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)

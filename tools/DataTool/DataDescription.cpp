@@ -62,7 +62,8 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  Vector2 m_Size 0.4 0.4\n"
                            "  end\n"
                            "\n"
-                           "  # An audio clip in the scene's shared assets; ref <field> <name> refers to it\n"
+                           "  # An audio clip in the scene's shared assets; ref <field> <name> refers to it;\n"
+                           "  # a WAV or Ogg Vorbis file after \"clip\" gives its sound\n"
                            "  asset Beep clip\n"
                            "  float m_Length 0.05\n"
                            "  end\n"
@@ -676,6 +677,8 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             if (!parser.TakeNonEmpty("an asset name", asset.name))
                 return false;
             parser.Take(isTexture ? "texture" : "clip", ignored);
+            if (!isTexture && parser.Peek() != nullptr && !parser.TakeNonEmpty("a WAV or Ogg Vorbis file", asset.file))
+                return false;
             if (isTexture ? !parser.TakeNonEmpty("a PNG file", asset.texture.file) || !ParseTextureOptions(parser, asset.texture)
                           : !parser.ExpectEnd())
                 return false;

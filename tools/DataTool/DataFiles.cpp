@@ -225,15 +225,14 @@ bool DataFileSet::WriteAll(const std::string& folder, const DataFileWriteHooks& 
             return false;
         written.push_back(file.GetName());
     }
-    for (const auto& [name, bytes] : m_PlainFiles)
+    for (const auto& [name, bytes] : m_RawFiles)
     {
         const std::string path = folder + "/" + name;
+        errno = 0;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
+        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) || !out.flush())
         {
-            error = "cannot write '" + path + "'";
+            error = "cannot write '" + path + "': " + (errno != 0 ? std::strerror(errno) : "unknown error");
             return false;
         }
         written.push_back(name);
@@ -241,14 +240,18 @@ bool DataFileSet::WriteAll(const std::string& folder, const DataFileWriteHooks& 
     return true;
 }
 
-std::vector<uint8_t>& DataFileSet::AddPlain(const std::string& name)
+uint64_t DataFileSet::AppendRaw(const std::string& name, const uint8_t* data, size_t size)
 {
-    for (auto& [known, bytes] : m_PlainFiles)
+    for (auto& [existing, content] : m_RawFiles)
     {
-        if (known == name)
-            return bytes;
+        if (existing != name)
+            continue;
+        const uint64_t offset = content.size();
+        content.insert(content.end(), data, data + size);
+        return offset;
     }
-    return m_PlainFiles.emplace_back(name, std::vector<uint8_t>()).second;
+    m_RawFiles.emplace_back(name, std::vector<uint8_t>(data, data + size));
+    return 0;
 }
 
 bool PackDataFolder(const std::string& folder, const std::string& archive, std::string& summary, std::string& error)

@@ -104,6 +104,9 @@ struct DataComponent
     int line = 0;
     // For a texture asset (class Texture2D).
     DataTextureOptions texture;
+    // For a clip asset: a WAV or Ogg Vorbis file beside the description whose
+    // bytes go into the scene's resource file; empty for a clip without data.
+    std::string file;
 };
 
 struct DataGameObject

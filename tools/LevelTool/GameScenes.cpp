@@ -213,14 +213,18 @@ struct ClipInfo
 {
     std::string name;
     WavFormat format;
+    // The WAV file `art` wrote, when the description names one.
+    std::string file;
 };
 
-// The clips' settings from the WAV bytes `art` writes.
-std::vector<ClipInfo> ArtClips()
+// The clips' settings from the WAV bytes `art` writes, and their files in the
+// sound folder when there is one.
+std::vector<ClipInfo> ArtClips(const std::string& soundFolder)
 {
     std::vector<ClipInfo> clips;
     for (const ArtSound& sound : MakeArtSounds())
-        clips.push_back({sound.name, ReadWavFormat(EncodeWav(sound.samples))});
+        clips.push_back({sound.name, ReadWavFormat(EncodeWav(sound.samples)),
+                         soundFolder.empty() ? std::string() : soundFolder + "/" + sound.name + ".wav"});
     return clips;
 }
 
@@ -230,6 +234,13 @@ void Clips(SceneText& scene, const std::vector<ClipInfo>& clips, bool withIntro)
     {
         if (clip.name == "intro" && !withIntro)
             continue;
+        if (!clip.file.empty())
+        {
+            // korva-data reads the settings from the file's bytes.
+            scene.Line("asset " + clip.name + " clip " + clip.file);
+            scene.Line("end");
+            continue;
+        }
         scene.Line("asset " + clip.name + " clip");
         scene.Line("float m_Length " + Number(clip.format.length));
         scene.Line("int m_Frequency " + std::to_string(clip.format.frequency));
@@ -778,7 +789,7 @@ Vector2f LevelTapPoint(const LevelGrid& grid)
 
 // ---- the description -----------------------------------------------------------------------
 
-bool WriteGameScenes(const GameContent& content, std::string& description, std::string& error)
+bool WriteGameScenes(const GameContent& content, std::string& description, std::string& error, const std::string& soundFolder)
 {
     for (const char* key : kSceneTexts)
     {
@@ -793,7 +804,7 @@ bool WriteGameScenes(const GameContent& content, std::string& description, std::
         error = "strings.txt: no languages, whose labels the menu shows";
         return false;
     }
-    const std::vector<ClipInfo> clips = ArtClips();
+    const std::vector<ClipInfo> clips = ArtClips(soundFolder);
     SceneText scene;
     scene.Line("# The game's 58 scenes in build order, written by korva-levels scenes from");
     scene.Line("# the levels and strings.txt; korva-data build turns them into the bundle.");

@@ -73,8 +73,10 @@ Vector2f LevelTapPoint(const LevelGrid& grid);
 
 // The korva-data description of the 58 scenes in build order: "Title"
 // (level0), "Menu", then "Level1" to "Level56". False when a text the scenes
-// show is missing from the strings.
-bool WriteGameScenes(const GameContent& content, std::string& description, std::string& error);
+// show is missing from the strings. With a sound folder (where `art` wrote its
+// WAV files) each clip names its file there; without, it lists the settings
+// the file's header gives and has no sound.
+bool WriteGameScenes(const GameContent& content, std::string& description, std::string& error, const std::string& soundFolder = {});
 
 // ---- the touches ---------------------------------------------------------------------------
 

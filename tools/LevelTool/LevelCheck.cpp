@@ -172,7 +172,14 @@ int RunScenes(const std::string& folder, const std::string& path, std::ostream& 
     GameContent content;
     std::string error;
     std::string description;
-    if (!ReadGameContent(folder, content, error) || !WriteGameScenes(content, description, error))
+    // The clips' WAV files go into "art" beside the description, named by
+    // their absolute paths so that a copy of the description builds too.
+    std::error_code code;
+    const std::string soundFolder =
+        (std::filesystem::absolute(std::filesystem::path(path), code).parent_path() / "art").lexically_normal().string();
+    std::vector<std::string> written;
+    if (!ReadGameContent(folder, content, error) || !WriteArt(soundFolder, written, error) ||
+        !WriteGameScenes(content, description, error, soundFolder))
     {
         err << error << "\n";
         return kLevelExitFailed;

@@ -19,6 +19,7 @@
 #include "Classes/KorvaAppController.h"
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/EAGL/PNGImage.h"
+#include "Platform/FMOD/WavWriter.h"
 #include "tools/DataTool/DataTool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -739,17 +740,31 @@ TEST_F(FieldProbeTest, TheDropScenesCratesStackOnTheFloorAndItsLiftFollowsItsScr
     EXPECT_GE(between, 15);
 }
 
-TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTheFakes)
+TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayAndTriggerAndPlaysItsClip)
 {
-    const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, KORVA_COMPONENTS_DESCRIPTION);
+    // The description beside the 2,400-sample 48 kHz mono WAV it names.
+    const std::string folder = m_Folder.Path() + "/components-data";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(KORVA_COMPONENTS_DESCRIPTION, folder + "/components.txt");
+    std::vector<int16_t> beep(2400);
+    std::vector<float> tone(beep.size());
+    for (size_t i = 0; i < beep.size(); ++i)
+    {
+        beep[i] = static_cast<int16_t>((static_cast<int>(i) * 37) % 20000 - 10000);
+        tone[i] = beep[i] / 32768.0f;
+    }
+    const std::vector<uint8_t> wavBytes = FMOD::EncodeWav(tone, 1, 48000, FMOD_SOUND_FORMAT_PCM16);
+    std::ofstream(folder + "/beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wavBytes.data()), static_cast<std::streamsize>(wavBytes.size()));
+    const std::string bundle = BuildProbe("components", KORVA_PLAY_MANAGED, false, false, (folder + "/components.txt").c_str());
 
-    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--fake", "audio"});
+    const std::string out = m_Folder.Path() + "/beep.wav";
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--audio-out", out});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     std::vector<PrintedException> exceptions;
     const std::vector<std::string> expected = {
         "cameras 1",
         "ray Ray(origin (0.00, 0.00, -9.70), direction (0.00, 0.00, 1.00))",
-        "audio: play 'Beep' on 'Piece'",
         "enter Pickup",
         "playing 1",
         "playing 1",
@@ -760,6 +775,21 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayClipAndTriggerThroughTh
     };
     EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
     EXPECT_TRUE(exceptions.empty()) << result.out;
+    // The source starts in frame 1's audio update, before it mixes its first
+    // block: the clip on both channels, then silence, 4 x 960 frames in all.
+    std::ifstream file(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 3840u * 4);
+    for (size_t frame = 0; frame < 3840; ++frame)
+    {
+        int16_t left = 0;
+        int16_t right = 0;
+        std::memcpy(&left, bytes.data() + 44 + frame * 4, 2);
+        std::memcpy(&right, bytes.data() + 44 + frame * 4 + 2, 2);
+        const int16_t want = frame < beep.size() ? beep[frame] : 0;
+        ASSERT_EQ(left, want) << "frame " << frame;
+        ASSERT_EQ(right, want) << "frame " << frame;
+    }
 
     // Without the fakes the real camera answers; the null pages play nothing and
     // report no trigger.
@@ -1333,11 +1363,8 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         const char* reason; // why it did not load; empty when it is not damaged
     };
     const std::vector<std::string> lines = {
-        "gamecenter: banner 1",        "audio: listener volume 1",
-        "log: Game Center: signed in", "gamecenter: score 1 'best_level'",
-        "analytics: Level1_complete",  "log: Game Center: score reported",
-        "analytics: Level2_fail",      "audio: one-shot 'click' on 'Effects'",
-        "audio: listener volume 0",    "audio: one-shot 'click' on 'Effects2'",
+        "gamecenter: banner 1",       "log: Game Center: signed in",      "gamecenter: score 1 'best_level'",
+        "analytics: Level1_complete", "log: Game Center: score reported", "analytics: Level2_fail",
         "texts Français Français",
     };
     const Run runs[] = {
@@ -1353,7 +1380,7 @@ TEST_F(FieldProbeTest, TheProgressBundleSavesReportsSoundsAndChangesTheLanguage)
         if (!run.saved.empty())
             std::ofstream(documents + "/progress.dat", std::ios::binary) << run.saved;
         const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "12", "--dt", "0.02", "--touches",
-                                                         KORVA_PROGRESS_TOUCHES, "--fake", "audio,analytics,gamecenter,log"});
+                                                         KORVA_PROGRESS_TOUCHES, "--fake", "analytics,gamecenter,log"});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<PrintedException> exceptions;
         std::vector<std::string> expected = lines;
@@ -1438,13 +1465,10 @@ TEST_F(FieldProbeTest, TheLevelFlowBundleCompletesFailsReloadsAndStaysOnTheLastL
 TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
 {
     const std::string bundle = BuildProbe("title", KORVA_PLAY_MANAGED, false, false, KORVA_TITLE_DESCRIPTION);
-    const std::string intro = "audio: play 'click' on 'Title'";
-    const std::string failSound = "audio: one-shot 'click' on 'Effects'";
     // The action list is installed at the start of the launch, before the engine starts.
     const std::vector<std::string> start = {"scene: loaded 'Title'", "gamecenter: banner 1"};
     const std::vector<std::string> chosen = {"log: A shortcut item was pressed. It was Level 01.", "log: Quick launch: My Msg",
                                              "log: Quick launch on the title scene: Title"};
-    const std::vector<std::string> sixTexts(6, intro);
     struct Run
     {
         const char* name;
@@ -1457,28 +1481,23 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         {"muted, Play during the intro",
          {"--touch", "100 742 384 tap"},
          true,
-         JoinedLines({start, {"audio: listener volume 0", "log: Game Center: signed in", intro, failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines({start, {"log: Game Center: signed in", "scene: loaded 'Menu'"}}),
          "Menu"},
         {"the action during the intro",
          {"--touch", "300 742 384 tap", "--shortcut", "100"},
          false,
-         JoinedLines({start,
-                      {"log: Game Center: signed in", intro},
-                      chosen,
-                      {intro, intro, intro, intro, intro, "log: Value 1", failSound},
-                      {"scene: loaded 'Level1'"}}),
+         JoinedLines({start, {"log: Game Center: signed in"}, chosen, {"log: Value 1"}, {"scene: loaded 'Level1'"}}),
          "Level1"},
         {"the action after the intro",
          {"--touch", "300 742 384 tap", "--shortcut", "220"},
          false,
-         JoinedLines({start, {"log: Game Center: signed in"}, sixTexts, {"log: Value 0"}, chosen, {failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines({start, {"log: Game Center: signed in"}, {"log: Value 0"}, chosen, {"scene: loaded 'Menu'"}}),
          "Menu"},
         {"system 8.4",
          {"--touch", "300 742 384 tap", "--shortcut", "100", "--system-version", "8.4"},
          false,
-         JoinedLines({{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"},
-                      sixTexts,
-                      {"log: Value 0", failSound, "scene: loaded 'Menu'"}}),
+         JoinedLines(
+             {{"scene: loaded 'Title'", "gamecenter: banner 1", "log: Game Center: signed in"}, {"log: Value 0", "scene: loaded 'Menu'"}}),
          "Menu"},
     };
     for (const Run& run : runs)
@@ -1488,7 +1507,7 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         if (run.muted)
             std::ofstream(folders.preferences + "/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
         std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "1000",
-                                              "--dt",     "0.02", "--fake",   "audio,gamecenter,log,scenes,shortcuts"};
+                                              "--dt",     "0.02", "--fake",   "gamecenter,log,scenes,shortcuts"};
         arguments.insert(arguments.end(), run.options.begin(), run.options.end());
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -1496,14 +1515,7 @@ TEST_F(FieldProbeTest, TheTitleBundlesPlayFollowsTheQuickActionTheIntroSaw)
         // After Play only the scene it loads counts: the title goes on until
         // the load completes, which takes as many frames as the preload
         // thread needs.
-        std::vector<std::string> lines;
-        bool played = false;
-        for (const std::string& line : LinesWithoutLogEntries(result.out, LoggedMessages(run.lines)))
-        {
-            if (!played || line.rfind("scene: ", 0) == 0 || line.rfind("Ran ", 0) == 0 || line.rfind("The null graphics device ", 0) == 0)
-                lines.push_back(line);
-            played = played || line == failSound;
-        }
+        std::vector<std::string> lines = LinesWithoutLogEntries(result.out, LoggedMessages(run.lines));
         std::vector<std::string> expected = run.lines;
         expected.push_back(std::string("Ran 1000 frames; active scene 'Assets/Scenes/") + run.scene + ".korva' (build index " +
                            (std::string(run.scene) == "Menu" ? "1" : "2") + "), 1 root game objects");

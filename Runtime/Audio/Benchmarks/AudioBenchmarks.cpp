@@ -11,10 +11,18 @@
 // 1.21 (the main-thread check of each call; 1.47 before it was kept per thread).
 // A clip's LoadAudioData of a resource range against the kit's createSound of
 // it in the clip's mode (target at most 1.1x): 1.08 / 1.09 / 1.12 and
-// 1.04 / 1.11 / 1.15 in two runs (the unload walks the manager's lists).
+// 1.04 / 1.11 / 1.15 in two runs (the unload walks the manager's lists);
+// 1.09 / 1.11 / 1.12 with the sources' benchmarks.
+// Sources (targets at most 2x and 1.5x): 32 playing sources' channel updates
+// with the rolloff callback against the same values on 32 kit channels
+// 1.92 / 1.93 / 1.93; 100 one-shots of one source against 100 playSound
+// calls 18.4 / 18.8 / 19.2, missed: each one-shot applies every parameter to
+// every channel of its source (ApplyAllParameters), so a batch costs the
+// square of its size.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -25,13 +33,18 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -244,6 +257,146 @@ void BM_KitSettersOnAChannel(benchmark::State& state)
     sound->release();
 }
 BENCHMARK(BM_KitSettersOnAChannel)->Repetitions(9);
+
+// Sources: an audio frame's channel work for 32 playing sources (each
+// channel's update and the kit's rolloff callback) against the same values
+// set on 32 kit channels in a plain loop; and 100 one-shots of a source
+// against 100 of the kit's playSound, each batch stopped again.
+constexpr int kPlayingSources = 32;
+constexpr int kOneShots = 100;
+
+AudioClip& BenchmarkClip()
+{
+    static AudioClip* s_Clip = []
+    {
+        AudioClip* clip = static_cast<AudioClip*>(
+            CreateObjectFromClassRecord(FindClassByClassID(AudioClip::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        clip->SetChannels(1);
+        clip->SetFrequency(48000);
+        clip->SetLength(0.1f);
+        clip->SetResource(Engine().resource);
+        clip->LoadAudioData();
+        return clip;
+    }();
+    return *s_Clip;
+}
+
+AudioSource& NewBenchmarkSource(int index)
+{
+    GameObject& gameObject = *CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
+    gameObject.GetTransform().SetPosition(Vector3f(static_cast<float>(index), 1.0f, 0.0f));
+    AudioSource& source = *static_cast<AudioSource*>(gameObject.GetComponentAtIndex(1));
+    source.SetPlayOnAwake(false);
+    return source;
+}
+
+void BM_SourceChannelUpdatesOf32PlayingSources(benchmark::State& state)
+{
+    AudioEngineForBenchmarks& engine = Engine();
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < kPlayingSources; ++i)
+    {
+        AudioSource& source = NewBenchmarkSource(i);
+        source.SetClip(&BenchmarkClip());
+        source.SetLoop(true);
+        source.Play(0.0);
+        sources.push_back(&source);
+    }
+    engine.seconds += 0.02;
+    AudioModule().Update();
+    for (auto _ : state)
+    {
+        float gain = 0.0f;
+        for (AudioSource* source : sources)
+        {
+            source->UpdateAllChannels();
+            gain += AudioSourceRolloffCallback(reinterpret_cast<FMOD_CHANNEL*>(source->GetMainChannel()->GetFMODChannel()), 0.0f);
+        }
+        benchmark::DoNotOptimize(gain);
+    }
+    for (AudioSource* source : sources)
+        DestroyObjectHighLevel(&source->GetGameObject(), false);
+    engine.seconds += 0.02;
+    AudioModule().Update();
+}
+BENCHMARK(BM_SourceChannelUpdatesOf32PlayingSources)->Repetitions(9);
+
+void BM_KitValuesOn32Channels(benchmark::State& state)
+{
+    AudioEngineForBenchmarks& engine = Engine();
+    FMOD::System* system = engine.manager->GetFMODSystem();
+    FMOD::Sound* sound = BenchmarkClip().GetSound().GetInstance()->GetSound();
+    std::vector<FMOD::Channel*> channels(kPlayingSources);
+    for (FMOD::Channel*& channel : channels)
+        system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel);
+    const FMOD_VECTOR listener = {0.0f, 0.0f, 0.0f};
+    for (auto _ : state)
+    {
+        float gain = 0.0f;
+        for (size_t i = 0; i < channels.size(); ++i)
+        {
+            FMOD::Channel* channel = channels[i];
+            const FMOD_VECTOR position = {static_cast<float>(i), 1.0f, 0.0f};
+            const FMOD_VECTOR velocity = {0.0f, 0.0f, 0.0f};
+            bool playing = false;
+            channel->isPlaying(&playing);
+            channel->set3DAttributes(&position, &velocity);
+            channel->set3DPanLevel(0.0f);
+            channel->set3DSpread(0.0f);
+            channel->setPan(0.0f);
+            FMOD_REVERB_CHANNELPROPERTIES reverb = {};
+            channel->getReverbProperties(&reverb);
+            reverb.Room = 0;
+            channel->setReverbProperties(&reverb);
+            channel->setFrequency(48000.0f);
+            channel->setVolume(1.0f);
+            const float dx = position.x - listener.x;
+            const float distance = std::sqrt(dx * dx + 1.0f);
+            gain += std::min(1.0f, 1.0f / std::max(distance, 0.000001f));
+        }
+        benchmark::DoNotOptimize(gain);
+    }
+    for (FMOD::Channel* channel : channels)
+        channel->stop();
+    engine.seconds += 0.02;
+    AudioModule().Update();
+}
+BENCHMARK(BM_KitValuesOn32Channels)->Repetitions(9);
+
+void BM_HundredPlayOneShots(benchmark::State& state)
+{
+    AudioEngineForBenchmarks& engine = Engine();
+    AudioSource& source = NewBenchmarkSource(0);
+    AudioClip& clip = BenchmarkClip();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kOneShots; ++i)
+            source.PlayOneShot(clip, 1.0f);
+        source.Stop(true);
+    }
+    DestroyObjectHighLevel(&source.GetGameObject(), false);
+    engine.seconds += 0.02;
+    AudioModule().Update();
+}
+BENCHMARK(BM_HundredPlayOneShots)->Repetitions(9);
+
+void BM_HundredKitPlaySounds(benchmark::State& state)
+{
+    AudioEngineForBenchmarks& engine = Engine();
+    FMOD::System* system = engine.manager->GetFMODSystem();
+    FMOD::Sound* sound = BenchmarkClip().GetSound().GetInstance()->GetSound();
+    std::vector<FMOD::Channel*> channels(kOneShots);
+    for (auto _ : state)
+    {
+        for (FMOD::Channel*& channel : channels)
+            system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel);
+        for (FMOD::Channel* channel : channels)
+            channel->stop();
+    }
+    engine.seconds += 0.02;
+    AudioModule().Update();
+}
+BENCHMARK(BM_HundredKitPlaySounds)->Repetitions(9);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -9,7 +9,10 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -30,25 +33,6 @@ AudioClip& NewClip()
         CreateObjectFromClassRecord(FindClassByClassID(AudioClip::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
-StreamedResource ResourceOf(const ResourceSound& sound)
-{
-    StreamedResource resource;
-    resource.m_Source = sound.path.c_str();
-    resource.m_Offset = sound.offset;
-    resource.m_Size = sound.size;
-    return resource;
-}
-
-// A mono 48 kHz clip of the length over the sound's resource range.
-AudioClip& NewResourceClip(const ResourceSound& sound, float length)
-{
-    AudioClip& clip = NewClip();
-    clip.SetChannels(1);
-    clip.SetFrequency(48000);
-    clip.SetLength(length);
-    clip.SetResource(ResourceOf(sound));
-    return clip;
-}
 } // namespace
 
 TEST(AudioClip, TheOpenModeFollowsTheEffectiveLoadType)
@@ -381,6 +365,26 @@ TEST_F(AudioManagerTest, ANonStreamedDownloadGivesNoSoundUntilItFinishes)
     unsigned int length = 0;
     ASSERT_EQ(clip.GetSound()->GetSound()->getLength(&length, FMOD_TIMEUNIT_PCM), FMOD_OK);
     EXPECT_EQ(length, 960u);
+    DestroyObjectHighLevel(&clip, false);
+    Stop();
+}
+
+// A source's pitch on a clip fed from a download (an external stream): a
+// negative pitch becomes 0, a pitch above 3 becomes 3.
+TEST_F(AudioManagerTest, AudioSourcePitchOnAnExternalStreamIsKeptWithinZeroAndThree)
+{
+    const ResourceSound sound = WriteResourceSound(m_Folder, 480, 48000);
+    Start();
+    AudioClip& clip = NewClip();
+    ASSERT_TRUE(clip.InitStream(new StepDownload(SoundBytes(sound)), "http://h/tone.wav", true, false, FMOD_SOUND_TYPE_UNKNOWN));
+    GameObject& holder = *CreateGameObjectWithComponents("Stream", "Transform", "AudioSource", nullptr);
+    AudioSource& source = *static_cast<AudioSource*>(holder.GetComponentAtIndex(1));
+    source.SetClip(&clip);
+    source.SetPitch(-1.0f);
+    EXPECT_EQ(source.GetPitch(), 0.0f);
+    source.SetPitch(3.5f);
+    EXPECT_EQ(source.GetPitch(), 3.0f);
+    DestroyObjectHighLevel(&holder, false);
     DestroyObjectHighLevel(&clip, false);
     Stop();
 }

@@ -144,3 +144,23 @@ ResourceSound WriteResourceSound(const std::string& folder, int frames, int rate
     }
     return sound;
 }
+
+StreamedResource ResourceOf(const ResourceSound& sound)
+{
+    StreamedResource resource;
+    resource.m_Source = sound.path.c_str();
+    resource.m_Offset = sound.offset;
+    resource.m_Size = sound.size;
+    return resource;
+}
+
+AudioClip& NewResourceClip(const ResourceSound& sound, float length)
+{
+    AudioClip& clip = *static_cast<AudioClip*>(
+        CreateObjectFromClassRecord(FindClassByClassID(AudioClip::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    clip.SetChannels(1);
+    clip.SetFrequency(48000);
+    clip.SetLength(length);
+    clip.SetResource(ResourceOf(sound));
+    return clip;
+}

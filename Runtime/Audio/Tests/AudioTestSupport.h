@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/FMOD/FMOD.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 
 // The audio manager as the engine starts it, on the kit's WAV driver (or no
@@ -50,3 +51,6 @@ struct ResourceSound
     std::vector<int16_t> samples;
 };
 ResourceSound WriteResourceSound(const std::string& folder, int frames, int rate);
+StreamedResource ResourceOf(const ResourceSound& sound);
+// A mono 48 kHz clip of the length over the sound's resource range.
+AudioClip& NewResourceClip(const ResourceSound& sound, float length);

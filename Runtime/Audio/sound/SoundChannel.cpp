@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioLists.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
@@ -108,7 +109,11 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
 
 SoundChannelInstance::~SoundChannelInstance()
 {
-    m_Owner = nullptr; // sources detach themselves once they play channels
+    if (AudioSource* owner = m_Owner)
+    {
+        m_Owner = nullptr;
+        owner->DetachChannel(this);
+    }
     if (m_SoundInstance != nullptr)
     {
         AudioListRemove(m_SoundInstance->m_Channels, this);
@@ -255,7 +260,11 @@ void SoundChannelInstance::Stop()
     CHANNEL_CHECK("void SoundChannelInstance::Stop()");
     if (m_IsPending)
     {
-        m_Owner = nullptr;
+        if (AudioSource* owner = m_Owner)
+        {
+            m_Owner = nullptr;
+            owner->DetachChannel(this);
+        }
         m_StopRequested = true;
     }
     if (m_FMODChannel != nullptr)
@@ -530,9 +539,11 @@ FMOD_RESULT SoundChannelInstance::FMODChannelCallback(FMOD_CHANNEL* fmodChannelH
     SoundChannelInstance* channel = SoundUserDataGeneric<SoundChannelInstance>::OwnerOf(userData);
     if (channel == nullptr)
         return FMOD_OK;
+    if (type != FMOD_CHANNEL_CALLBACKTYPE_VIRTUALVOICE && type != FMOD_CHANNEL_CALLBACKTYPE_END)
+        return FMOD_OK;
+    if (channel->m_Owner != nullptr)
+        channel->m_Owner->UpdateEffectActivity(false);
     if (type == FMOD_CHANNEL_CALLBACKTYPE_VIRTUALVOICE)
-        return FMOD_OK; // the owning source's effects follow once sources play
-    if (type != FMOD_CHANNEL_CALLBACKTYPE_END)
         return FMOD_OK;
     ReportChannelCall(fmodchannel->setUserData(nullptr), __LINE__, "fmodchannel->setUserData(NULL)");
     channel->m_FMODChannel = nullptr;

@@ -92,6 +92,8 @@ public:
     void SetPaused(bool paused) { m_Paused = paused; }
     void SetOneShot(bool oneShot) { m_Flags = oneShot ? (m_Flags | 1u) : (m_Flags & ~1u); }
     void SetOwner(AudioSource* owner) { m_Owner = owner; }
+    AudioSource* GetOwner() const { return m_Owner; }
+    bool IsPaused() const { return m_Paused; }
     bool IsStopRequested() const { return m_StopRequested; }
     bool IsWaiting() const { return m_IsPending; }
     const ParameterBuffer& GetBuffer() const { return m_Buffer; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/EngineClasses/Fuzz/FuzzStreamRead.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -74,6 +75,8 @@ KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
         TypeTree tree(MemLabel::TypeTree);
         if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kTexture2D)
             MakeTexture2DVersion1Tree(tree);
+        else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kAudioSource)
+            MakeAudioSourceOlderTree((selector & 1) != 0 ? 2 : 1, tree);
         else
             functions->generateTypeTree(*object, tree, 0);
         ConvertingReadTransfer transfer;

@@ -1,15 +1,18 @@
 // Writes the engine-class entry's seed corpus: objects made as code makes them
 // (a game object with a transform and a child, a rect transform, a behaviour,
-// a curve, the audio settings, a camera, the graphics settings, the tag manager,
+// a curve, the audio settings, a clip, a source, a camera, the graphics settings, the tag manager,
 // every manager, 2D textures of every CPU format and a few compressed ones, a
 // multisampled render texture), written by their own write transfers, in each
-// read the entry knows; and 2D textures in the stored form's version 1.
+// read the entry knows; 2D textures in the stored form's version 1 and
+// audio sources in versions 1 and 2.
 
 #include <tuple>
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
@@ -108,6 +111,25 @@ std::vector<Object*> MakeObjects()
             resource.m_Size = 96000;
             clip->SetResource(resource);
             objects.push_back(clip);
+        }
+
+    // A source with every stored field away from its default and curves of
+    // several keys.
+    if (const ClassRecord* sourceRecord = FindClassByClassID(AudioSource::kClassID))
+        if (AudioSource* source = dynamic_cast<AudioSource*>(Make(*sourceRecord)))
+        {
+            source->SetPlayOnAwake(false);
+            source->SetLoop(true);
+            source->SetMute(true);
+            source->SetPriority(12);
+            source->SetMinDistance(2.0f);
+            source->SetMaxDistance(40.0f);
+            source->SetPan2D(-0.25f);
+            source->SetRolloffMode(AudioSource::kRolloffCustom);
+            source->SetBypassEffects(true);
+            source->SetBypassReverbZones(true);
+            source->BuildLegacyRolloffCurve(0.5f, 0.1f, 0.9f);
+            objects.push_back(source);
         }
 
     // A camera and graphics settings away from their defaults.
@@ -313,6 +335,29 @@ SeedCorpus MakeSeeds()
         SeedInput input = EngineClassFuzzSelector(kEngineClassFuzzCubemapArray, read);
         input.insert(input.end(), cubemapArray.begin(), cubemapArray.end());
         seeds.push_back(input);
+    }
+    // AudioSource's versions 1 (the legacy rolloff) and 2 (curves in world
+    // units), read through their own trees; bit 0 selects version 2.
+    size_t sourceIndex = 0;
+    while (sourceIndex < classes.size() && classes[sourceIndex] != &AudioSource::GetClassRecordStatic())
+        ++sourceIndex;
+    for (int32_t version = 1; version <= 2 && sourceIndex < classes.size(); ++version)
+    {
+        TypeTree older(MemLabel::TypeTree);
+        MakeAudioSourceOlderTree(version, older);
+        const std::vector<uint8_t> bytes = WriteAudioSourceOlder(version);
+        std::vector<uint8_t> swapped = bytes;
+        const bool canSwap = SwapObjectBytes(older, swapped, true);
+        for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
+        {
+            if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
+                continue;
+            SeedInput input = EngineClassFuzzSelector(sourceIndex, read);
+            input[0] |= kEngineClassFuzzOlderLayout | (version == 2 ? 1 : 0);
+            const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
+            input.insert(input.end(), payload.begin(), payload.end());
+            seeds.push_back(input);
+        }
     }
     // The objects stay alive until the process ends: the writer stops here.
     return seeds;

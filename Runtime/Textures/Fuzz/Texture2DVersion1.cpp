@@ -1,11 +1,8 @@
 #include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
 
 #include "Runtime/Image/ImageReference.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/StoredFormBytes.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Strings/EngineString.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -51,11 +48,7 @@ struct StoredTexture2DVersion1
 void MakeTexture2DVersion1Tree(TypeTree& tree)
 {
     StoredTexture2DVersion1 stored;
-    tree.Reset();
-    TypeTreeBuildTransfer transfer(tree, 0, &stored, sizeof(stored));
-    transfer.BeginTransfer("Base", Texture2D::GetTypeString(), nullptr, 0);
-    stored.Transfer(transfer);
-    transfer.EndTransfer();
+    BuildStoredFormTree(stored, Texture2D::GetTypeString(), tree);
 }
 
 std::vector<uint8_t> WriteTexture2DVersion1(int32_t width, int32_t height, int32_t format, bool mipMap)
@@ -70,14 +63,5 @@ std::vector<uint8_t> WriteTexture2DVersion1(int32_t width, int32_t height, int32
     stored.pixels.resize(static_cast<size_t>(stored.imageSize));
     for (size_t i = 0; i < stored.pixels.size(); ++i)
         stored.pixels[i] = static_cast<uint8_t>(i * 3 + 1);
-    BlockMemoryCacheWriter memory(MemLabel::Serialization);
-    StreamWriteTransfer transfer;
-    transfer.SetFlagsAndTarget(0, StreamWriteTransfer::kUnknownTarget);
-    transfer.GetCachedWriter().InitWrite(memory);
-    stored.Transfer(transfer);
-    transfer.GetCachedWriter().CompleteWriting();
-    std::vector<uint8_t> bytes(memory.GetFileLength());
-    MemoryCacherReadBlocks source(memory.GetCacheBlocks(), memory.GetFileLength(), memory.GetCacheSize());
-    ReadFileCache(source, bytes.data(), 0, bytes.size());
-    return bytes;
+    return WriteStoredFormBytes(stored);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <functional>
 #include <map>
 #include <string>
@@ -110,15 +111,16 @@ class DataFileSet
 public:
     // Files are written in the order they were added.
     DataFile& Add(const std::string& name);
-    // A plain file of bytes beside the serialized ones (a scene's stream
-    // file), written after them; grows while assets append to it.
-    std::vector<uint8_t>& AddPlain(const std::string& name);
+    // A file of plain bytes beside the serialized ones (a scene's resource or
+    // stream file), written after them; appends and answers the bytes' offset.
+    uint64_t AppendRaw(const std::string& name, const uint8_t* data, size_t size);
+    uint64_t AppendRaw(const std::string& name, const std::vector<uint8_t>& bytes) { return AppendRaw(name, bytes.data(), bytes.size()); }
     // Every file into the folder; written gets the names of those written.
     bool WriteAll(const std::string& folder, const DataFileWriteHooks& hooks, std::vector<std::string>& written, std::string& error) const;
 
 private:
     std::deque<DataFile> m_Files;
-    std::deque<std::pair<std::string, std::vector<uint8_t>>> m_PlainFiles;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> m_RawFiles;
 };
 
 // Packs every file of the folder into the player data archive at the path.

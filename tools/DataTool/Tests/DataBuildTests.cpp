@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/FMOD/Tests/Common/SoundFixtures.h"
+#include "Platform/FMOD/WavWriter.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Loading/PreloadData.h"
@@ -701,6 +704,60 @@ TEST_F(DataBuildTest, AStreamedTextureKeepsItsPixelsInTheScenesStreamFile)
         EXPECT_EQ(texture->GetStreamData().size, 32u);
         EXPECT_EQ(texture->GetDataWidth(), 4);
     }
+}
+
+// Clip assets from a WAV and an Ogg Vorbis file our encoders write: the bytes
+// in the scene's resource file at the range the clip names, the description
+// read from the bytes; and a file that is neither.
+TEST_F(DataBuildTest, AClipAssetsSoundGoesIntoTheScenesResourceFile)
+{
+    const std::vector<float> tone = AudioKitFixtures::Tone(4800, 2, 44100);
+    const std::vector<uint8_t> wav = FMOD::EncodeWav(tone, 2, 44100, FMOD_SOUND_FORMAT_PCM16);
+    const std::vector<uint8_t> ogg = AudioKitFixtures::EncodeVorbis(AudioKitFixtures::Tone(22050, 1, 22050), 1, 22050);
+    const std::string wavPath = (fs::path(m_Folder.Path()) / "tone.wav").string();
+    const std::string oggPath = (fs::path(m_Folder.Path()) / "tone.ogg").string();
+    ASSERT_TRUE(AudioKitFixtures::WriteFile(wavPath, wav));
+    ASSERT_TRUE(AudioKitFixtures::WriteFile(oggPath, ogg));
+    ASSERT_TRUE(Build("scene A\nasset Pcm clip " + wavPath + "\nend\nasset Vorbis clip " + oggPath + "\nint m_LoadType 1\nend\n", false));
+    EnterDataFolder();
+    LogCapture log;
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
+    const std::vector<uint8_t> resource = AudioKitFixtures::ReadFile((DataFolder() / "sharedassets0.resource").string());
+    struct Row
+    {
+        int64_t localID;
+        const std::vector<uint8_t>* bytes;
+        int32_t format, channels, frequency, bits, loadType;
+        float length;
+    };
+    const Row rows[] = {
+        {2, &wav, 0, 2, 44100, 16, 0, 4800.0f / 44100.0f},
+        {3, &ogg, 1, 1, 22050, 16, 1, 1.0f},
+    };
+    for (const Row& row : rows)
+    {
+        auto* clip = dynamic_cast<AudioClip*>(
+            Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", row.localID)));
+        ASSERT_NE(clip, nullptr);
+        const StreamedResource& range = clip->GetResource();
+        EXPECT_STREQ(range.m_Source.c_str(), "sharedassets0.resource");
+        ASSERT_LE(range.m_Offset + range.m_Size, resource.size());
+        EXPECT_TRUE(std::equal(row.bytes->begin(), row.bytes->end(), resource.begin() + static_cast<std::ptrdiff_t>(range.m_Offset)))
+            << clip->GetName();
+        EXPECT_EQ(range.m_Size, row.bytes->size());
+        EXPECT_EQ(clip->GetCompressionFormat(), row.format);
+        EXPECT_EQ(clip->GetChannels(), row.channels);
+        EXPECT_EQ(clip->GetFrequency(), row.frequency);
+        EXPECT_EQ(clip->GetBitsPerSample(), row.bits);
+        EXPECT_EQ(clip->GetLoadType(), row.loadType) << "a described field keeps its word";
+        EXPECT_FLOAT_EQ(clip->GetLength(), row.length);
+    }
+
+    const std::string notSound = (fs::path(m_Folder.Path()) / "game.txt").string();
+    std::ofstream(notSound) << "not a sound";
+    std::string error;
+    EXPECT_FALSE(Build("scene A\nasset T clip " + notSound + "\nend\n", false, &error));
+    EXPECT_EQ(error, "game.txt:2: expected a WAV or Ogg Vorbis file, found '" + notSound + "'");
 }
 
 TEST_F(DataBuildTest, TheProgramsMetadataIsCopiedLooseBesideAPackedBuild)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,15 +133,59 @@ std::string SceneText(const std::string& description, const std::string& path)
 }
 } // namespace
 
+// The run's WAV: its stereo frame count and the first frames' 16-bit samples.
+struct GameWav
+{
+    uint64_t frames = 0;
+    std::vector<int16_t> samples;
+};
+
+GameWav ReadGameWav(const std::string& path, uint64_t keepFrames)
+{
+    GameWav wav;
+    std::ifstream file(path, std::ios::binary);
+    char header[44] = {};
+    if (!file.read(header, sizeof(header)))
+        return wav;
+    uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, header + 40, 4);
+    wav.frames = dataBytes / 4;
+    wav.samples.resize(static_cast<size_t>(std::min(wav.frames, keepFrames) * 2));
+    file.read(reinterpret_cast<char*>(wav.samples.data()), static_cast<std::streamsize>(wav.samples.size() * 2));
+    return wav;
+}
+
+bool AllZero(const std::vector<int16_t>& samples, uint64_t firstFrame, uint64_t endFrame)
+{
+    for (uint64_t i = firstFrame * 2; i < endFrame * 2 && i < samples.size(); ++i)
+        if (samples[static_cast<size_t>(i)] != 0)
+            return false;
+    return true;
+}
+
+// The title's intro waits 1.5 s, then its first text plays the title's sound.
+constexpr uint64_t kIntroSoundFrame = 72000;
+
 // The whole game from the title: Play, the level-1 button, then each level's
-// plan; every level completes once, in order, and the save file holds 56.
+// plan; every level completes once, in order, and the save file holds 56. The
+// run's sound: silent until the intro's first text, then its sound.
 TEST(level_content, TheWholeGamePlaysFromTheTitleThroughTheFiftySixLevels)
 {
     TempFolder folder;
+    const std::string wavPath = folder.Path() + "/game.wav";
     const ProcessResult result =
         RunPlay(folder.Path(), {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136",
-                                "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes"});
+                                "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes", "--audio-out", wavPath});
     ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+    {
+        const GameWav wav = ReadGameWav(wavPath, kIntroSoundFrame + 4800);
+        // 960 stereo frames a frame at 48 kHz, within one DSP buffer.
+        EXPECT_NEAR(static_cast<double>(wav.frames), 120000.0 * 960.0, 1024.0);
+        // Within the frame that runs the wait's end.
+        EXPECT_TRUE(AllZero(wav.samples, 0, kIntroSoundFrame - 960)) << "nothing sounds before the intro";
+        EXPECT_FALSE(AllZero(wav.samples, kIntroSoundFrame - 960, kIntroSoundFrame + 4800)) << "the intro's first sound";
+        std::filesystem::remove(wavPath);
+    }
 
     std::vector<std::string> completions;
     std::vector<std::string> loads = {"scene: loaded 'Title'", "scene: loaded 'Menu'"};
@@ -414,4 +460,21 @@ TEST(level_content, ThePiecesPositionsAreTheSolversFrameByFrameOverEachPlan)
             EXPECT_EQ(outcome, frame == plans[i].frames ? LevelOutcome::kCompleted : LevelOutcome::kRunning) << "frame " << frame;
         }
     }
+}
+
+// "sound_muted" set in the preferences: the title's intro plays into a WAV of
+// silence.
+TEST(level_content, AMutedGameWritesSilence)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() + "/preferences");
+    std::ofstream(folder.Path() + "/preferences/UserDefaults.prefs") << "KorvaUserDefaults 2\nq sound_muted\t1\n";
+    const std::string wavPath = folder.Path() + "/muted.wav";
+    const ProcessResult result = RunPlay(folder.Path(), {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "150", "--dt", "0.02", "--screen",
+                                                         "640x1136", "--fake", "analytics,scenes", "--audio-out", wavPath});
+    ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+    const GameWav wav = ReadGameWav(wavPath, 150 * 960);
+    EXPECT_NEAR(static_cast<double>(wav.frames), 150.0 * 960.0, 1024.0);
+    EXPECT_GT(wav.frames, kIntroSoundFrame + 4800) << "the run reaches the intro's sounds";
+    EXPECT_TRUE(AllZero(wav.samples, 0, wav.frames));
 }

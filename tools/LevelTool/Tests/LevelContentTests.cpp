@@ -640,6 +640,20 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
             EXPECT_EQ(Float(FieldValues(clip.fields, "m_Length").at(0)), format.length) << clip.name;
         }
     }
+    // With the folder art wrote into, every clip names its file there and
+    // leaves its settings to the file's bytes.
+    {
+        std::string text;
+        std::string sceneError;
+        ASSERT_TRUE(WriteGameScenes(content, text, sceneError, folder.Path())) << sceneError;
+        DataDescription withFiles;
+        ASSERT_TRUE(ParseDataDescription(text, "game-scenes.txt", withFiles, sceneError)) << sceneError;
+        for (const DataComponent& clip : withFiles.scenes.at(0).assets)
+        {
+            EXPECT_EQ(clip.file, folder.Path() + "/" + clip.name + ".wav");
+            EXPECT_TRUE(clip.fields.fields.empty()) << clip.name;
+        }
+    }
 
     // The title's kept root and the menu's 56 buttons named by their levels.
     const DataGameObject* root = FindObject(description.scenes[0], "Game");

@@ -25,7 +25,6 @@ namespace
 {
 PlayerFakeOutput s_PlayerFakeOutput;
 
-FakeAudioPage* s_FakeAudio = nullptr;
 FakeAnalyticsPage* s_FakeAnalytics = nullptr;
 FakeUrlPage* s_FakeUrls = nullptr;
 ApplicationShellServices* s_ReplacedShellPage = nullptr;
@@ -261,9 +260,7 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
         if (end == std::string::npos)
             end = text.size();
         const std::string name = text.substr(start, end - start);
-        if (name == "audio")
-            out.audio = true;
-        else if (name == "analytics")
+        if (name == "analytics")
             out.analytics = true;
         else if (name == "urls")
             out.urls = true;
@@ -279,7 +276,7 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
             out.shortcuts = true;
         else
         {
-            error = "unknown fake '" + name + "' (audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
+            error = "unknown fake '" + name + "' (analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)";
             return false;
         }
         start = end + 1;
@@ -290,11 +287,6 @@ bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std:
 void InstallPlayerFakes(const PlayerFakeSelection& selection)
 {
     RemovePlayerFakes();
-    if (selection.audio)
-    {
-        s_FakeAudio = new FakeAudioPage();
-        SetIAudio(s_FakeAudio);
-    }
     if (selection.analytics)
     {
         s_FakeAnalytics = new FakeAnalyticsPage();
@@ -334,12 +326,6 @@ void InstallEarlyPlayerFakes(const PlayerFakeSelection& selection)
 
 void RemovePlayerFakes()
 {
-    if (s_FakeAudio != nullptr)
-    {
-        SetIAudio(nullptr);
-        delete s_FakeAudio;
-        s_FakeAudio = nullptr;
-    }
     if (s_FakeAnalytics != nullptr)
     {
         SetAnalyticsServices(nullptr);

@@ -32,7 +32,8 @@ void PlayerFakeSay(const std::string& line);
 // ends). Each says "audio: play '<clip>' on '<object>'", "audio: one-shot
 // '<clip>' on '<object>'" or "audio: stop '<object>'"; a disabled source logs
 // "Can not play a disabled audio source". The listener volume is recorded and
-// says "audio: listener volume <v>".
+// says "audio: listener volume <v>". The game's script tests install it; the
+// players play real sound.
 class FakeAudioPage : public IAudio
 {
 public:
@@ -162,7 +163,6 @@ private:
 // The fakes one run chooses, by name.
 struct PlayerFakeSelection
 {
-    bool audio = false;
     bool analytics = false;
     bool urls = false;
     bool scenes = false;
@@ -171,8 +171,8 @@ struct PlayerFakeSelection
     bool gamecenterFail = false;
     bool shortcuts = false;
 };
-// "NAME[,NAME...]"; false with "unknown fake '<name>' (audio,
-// analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)".
+// "NAME[,NAME...]"; false with "unknown fake '<name>' (analytics, urls,
+// scenes, log, gamecenter, gamecenter-fail or shortcuts)".
 bool ParsePlayerFakeList(const std::string& text, PlayerFakeSelection& out, std::string& error);
 // Installs the chosen fakes over the current pages; RemovePlayerFakes puts the
 // defaults back. Main thread, after the engine's modules were installed.

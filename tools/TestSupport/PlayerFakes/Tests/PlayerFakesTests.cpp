@@ -155,18 +155,20 @@ TEST(PlayerFakeSelection, NamesAreParsedAndUnknownOnesRefused)
 {
     PlayerFakeSelection selection;
     std::string error;
-    EXPECT_TRUE(ParsePlayerFakeList("audio,log", selection, error));
-    EXPECT_TRUE(selection.audio && selection.log);
+    EXPECT_TRUE(ParsePlayerFakeList("analytics,log", selection, error));
+    EXPECT_TRUE(selection.analytics && selection.log);
     PlayerFakeSelection none;
-    EXPECT_FALSE(ParsePlayerFakeList("audio,radio", none, error));
-    EXPECT_EQ(error, "unknown fake 'radio' (audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
+    EXPECT_FALSE(ParsePlayerFakeList("audio", none, error)) << "the players play real sound";
+    EXPECT_EQ(error, "unknown fake 'audio' (analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
+    EXPECT_FALSE(ParsePlayerFakeList("log,radio", none, error));
+    EXPECT_EQ(error, "unknown fake 'radio' (analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
     EXPECT_FALSE(ParsePlayerFakeList("cameras", none, error)) << "the real cameras answer";
     EXPECT_FALSE(ParsePlayerFakeList("physics2d", none, error)) << "the real 2D world answers";
     EXPECT_FALSE(ParsePlayerFakeList("", none, error));
-    EXPECT_EQ(error, "unknown fake '' (audio, analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
+    EXPECT_EQ(error, "unknown fake '' (analytics, urls, scenes, log, gamecenter, gamecenter-fail or shortcuts)");
     PlayerFakeSelection rest;
     EXPECT_TRUE(ParsePlayerFakeList("analytics,urls,scenes,log", rest, error));
-    EXPECT_TRUE(rest.analytics && rest.urls && rest.scenes && rest.log && !rest.audio);
+    EXPECT_TRUE(rest.analytics && rest.urls && rest.scenes && rest.log);
     PlayerFakeSelection gameCenter;
     EXPECT_TRUE(ParsePlayerFakeList("gamecenter", gameCenter, error));
     EXPECT_TRUE(gameCenter.gamecenter && !gameCenter.gamecenterFail);
