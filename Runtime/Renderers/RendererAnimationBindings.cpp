@@ -1,0 +1,9 @@
+#include "Runtime/Renderers/RendererAnimationBindings.h"
+
+void RegisterRendererAnimationBindings()
+{
+}
+
+void UnregisterRendererAnimationBindings()
+{
+}
