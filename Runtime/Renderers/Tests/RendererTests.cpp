@@ -23,6 +23,10 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Services/Animation.h"
+#include "Runtime/Services/GI.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"
@@ -52,8 +56,47 @@ KORVA_IMPLEMENT_OBJECT_CLASS(VisibilityProbe)
 
 namespace
 {
+// Keeps what the renderer class registers with the animation module.
+class FakeAnimation : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
+    {
+        registrations.push_back({classID, bindingKind, binding});
+    }
+    struct Registration
+    {
+        int32_t classID;
+        int32_t kind;
+        IAnimationBinding* binding;
+    };
+    std::vector<Registration> registrations;
+};
+FakeAnimation s_FakeAnimation;
+
+// Notes the emission colours it is told of.
+class FakeEnlighten : public IEnlighten
+{
+public:
+    void SetEmissive(Object& renderer, const ColorRGBAf& color) override { notices.push_back({&renderer, color}); }
+    std::vector<std::pair<Object*, ColorRGBAf>> notices;
+};
+
 class RendererTestEnvironment : public EngineClassesTestEnvironment
 {
+public:
+    // The bindings are made only with an animation module at class start-up.
+    void SetUp() override
+    {
+        SetIAnimation(&s_FakeAnimation);
+        EngineClassesTestEnvironment::SetUp();
+    }
+    void TearDown() override
+    {
+        EngineClassesTestEnvironment::TearDown();
+        SetIAnimation(nullptr);
+    }
+
 protected:
     void RegisterTestClasses(ClassRegistry& registry) override
     {
@@ -403,5 +446,131 @@ TEST_F(MeshPreparationTest, ADestroyedMeshIsSkipped)
     RenderNodeQueue queue;
     Prepare(queue, 0);
     EXPECT_EQ(queue.size(), 0u);
+}
+
+// ---- Animation bindings ----
+
+TEST_F(RendererTest, TheThreeBindingsAreRegisteredForTheRendererClass)
+{
+    std::vector<std::pair<int32_t, int32_t>> kinds;
+    for (const FakeAnimation::Registration& r : s_FakeAnimation.registrations)
+        if (r.classID == Renderer::kClassID)
+            kinds.emplace_back(r.classID, r.kind);
+    EXPECT_EQ(kinds, (std::vector<std::pair<int32_t, int32_t>>{{25, 21}, {25, 22}, {25, 26}}));
+    EXPECT_NE(GetRendererMaterialsBinding(), nullptr);
+}
+
+TEST_F(RendererTest, MaterialReferencesBindByIndexAndWriteOnlyBelowTheCount)
+{
+    const RendererAnimationBinding& binding = *GetRendererMaterialsBinding();
+    MeshRenderer& renderer = MakeRenderer();
+    renderer.SetMaterialCount(1);
+    struct Case
+    {
+        const char* path;
+        uint32_t flags;
+        int32_t bound;
+        uint32_t attribute;
+    };
+    const Case cases[] = {
+        {"m_Materials.Array.data[1]", kBindReferenceCurve, 1, 1},
+        {"m_Materials.Array.data[0]", kBindReferenceCurve, 1, 0},
+        {"m_Materials.Array.data[0]", 0, 0, 0},
+        {"m_Materials.Array.data[-1]", kBindReferenceCurve, 0, 0},
+        {"m_Materials.Array.size", kBindReferenceCurve, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationBindingRecord record;
+        record.targetObject = &renderer;
+        EXPECT_EQ(binding.BindAttribute(c.path, c.flags, record), c.bound) << c.path;
+        if (c.bound == 1)
+            EXPECT_EQ(record.attributeID, c.attribute) << c.path;
+    }
+    AnimationBindingRecord second{&renderer, 1};
+    EXPECT_EQ(binding.GetValueType(second), 21);
+    binding.SetPPtrValue(second, 4242);
+    EXPECT_EQ(binding.GetPPtrValue(second), 0) << "index 1 of one material: nothing";
+    EXPECT_EQ(renderer.GetMaterial(0), 0);
+    AnimationBindingRecord first{&renderer, 0};
+    binding.SetPPtrValue(first, 4242);
+    EXPECT_EQ(renderer.GetMaterial(0), 4242);
+}
+
+TEST_F(RendererTest, MaterialPropertiesBindTheirKindAndWriteTheRenderersOwnSheet)
+{
+    const RendererMaterialAnimationBinding& binding = *GetRendererMaterialPropertiesBinding();
+    struct Case
+    {
+        const char* path;
+        int32_t bound;
+        uint32_t component;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {"material._Color.q", 0, 0, 0}, {"material._Color.a", 1, 3, 1},   {"material._Glossiness", 1, 0, 2},
+        {"material._Offset.y", 1, 1, 0}, {"material._Color.rg", 0, 0, 0}, {"other._Color.r", 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationBindingRecord record;
+        EXPECT_EQ(binding.BindAttribute(c.path, 0, record), c.bound) << c.path;
+        if (c.bound == 0)
+            continue;
+        EXPECT_EQ((record.attributeID >> 28) & 3u, c.component) << c.path;
+        EXPECT_EQ(record.attributeID >> 30, c.kind) << c.path;
+        EXPECT_EQ(binding.GetValueType(record), 100002) << c.path;
+    }
+    MeshRenderer& renderer = MakeRenderer();
+    AnimationBindingRecord red{&renderer, 0};
+    ASSERT_EQ(binding.BindAttribute("material._Color.r", 0, red), 1);
+    EXPECT_EQ(renderer.GetPropertySheet(), nullptr);
+    binding.SetFloatValue(red, 0.25f);
+    ShaderPropertySheet* first = renderer.GetPropertySheet();
+    ASSERT_NE(first, nullptr) << "the first write makes the sheet";
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(red), 0.25f);
+    first->AddRef();
+    binding.SetFloatValue(red, 0.5f);
+    EXPECT_NE(renderer.GetPropertySheet(), first) << "a node-held sheet is copied";
+    FastPropertyName color;
+    color.Init("_Color");
+    EXPECT_FLOAT_EQ(first->GetVectorAt(first->FindVectorProperty(color.index)).x, 0.25f) << "the node's copy untouched";
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(red), 0.5f);
+    first->Release();
+}
+
+TEST_F(RendererTest, ReceiveShadowsAndEmissionWrites)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    const GenericPropertyBinding& shadows = *GetRendererGenericPropertiesBinding();
+    AnimationBindingRecord record{&renderer, 0};
+    ASSERT_EQ(shadows.BindAttribute("m_ReceiveShadows", 0, record), 1);
+    EXPECT_EQ(shadows.GetValueType(record), 100001);
+    EXPECT_EQ(shadows.BindAttribute("m_CastShadows", 0, record), 0);
+    shadows.SetFloatValue(record, 0.0005f);
+    EXPECT_FALSE(renderer.GetReceiveShadows());
+    EXPECT_FLOAT_EQ(shadows.GetFloatValue(record), 0.0f);
+    shadows.SetFloatValue(record, -0.5f);
+    EXPECT_TRUE(renderer.GetReceiveShadows());
+
+    const RendererMaterialAnimationBinding& properties = *GetRendererMaterialPropertiesBinding();
+    FakeEnlighten enlighten;
+    SetIEnlighten(&enlighten);
+    AnimationBindingRecord blue{&renderer, 0};
+    AnimationBindingRecord green{&renderer, 0};
+    ASSERT_EQ(properties.BindAttribute("material._EmissionColor.b", 0, blue), 1);
+    ASSERT_EQ(properties.BindAttribute("material._EmissionColor.g", 0, green), 1);
+    properties.SetFloatValue(green, 0.5f);
+    EXPECT_TRUE(enlighten.notices.empty()) << "only the blue component notifies";
+    renderer.SetDynamicLightmapIndex(0xFFFE);
+    properties.SetFloatValue(blue, 0.75f);
+    EXPECT_TRUE(enlighten.notices.empty()) << "no dynamic lightmap";
+    renderer.SetDynamicLightmapIndex(3);
+    properties.SetFloatValue(blue, 1.0f);
+    ASSERT_EQ(enlighten.notices.size(), 1u);
+    EXPECT_EQ(enlighten.notices[0].first, &renderer);
+    EXPECT_FLOAT_EQ(enlighten.notices[0].second.g, 0.5f);
+    EXPECT_FLOAT_EQ(enlighten.notices[0].second.b, 1.0f);
+    SetIEnlighten(nullptr);
 }
 } // namespace
