@@ -169,7 +169,8 @@ bool DrawMeshSubmeshWithBuffers(const MeshBuffers& buffers, const Mesh& mesh, ui
     const DrawBuffersRange range = mesh.GetSubMeshIndexRange(sub, TessellationActive(device));
     if (range.indexCount == 0)
         return false;
-    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDeclaration, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDeclaration,
+                       channels);
     return true;
 }
 
@@ -249,7 +250,8 @@ void MeshNodeDraw(const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels
         return;
     GfxDevice& device = GetGfxDevice();
     ApplyNodeProperties(device, node);
-    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDeclaration, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDeclaration,
+                       channels);
 }
 
 void MeshNodesBatchDraw(const RenderNode* nodes, const int32_t* nodeIndices, int32_t count, uint32_t channels, bool allowDynamicBatching)
@@ -315,7 +317,8 @@ void TrailNodesBatchDraw(const RenderNode* nodes, const int32_t* nodeIndices, in
     DynamicVBODrawRange stackRanges[kTrailStackRanges];
     DynamicVBODrawRange* ranges = stackRanges;
     if (count > kTrailStackRanges)
-        ranges = static_cast<DynamicVBODrawRange*>(KORVA_MALLOC(MemLabel::TempAlloc, sizeof(DynamicVBODrawRange) * static_cast<size_t>(count)));
+        ranges =
+            static_cast<DynamicVBODrawRange*>(KORVA_MALLOC(MemLabel::TempAlloc, sizeof(DynamicVBODrawRange) * static_cast<size_t>(count)));
     int32_t rangeCount = 0;
     const TrailNodeData* first = nullptr;
     for (int32_t i = 0; i < count; ++i)

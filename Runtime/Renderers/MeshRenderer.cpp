@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Renderers/MeshNodeDraws.h"

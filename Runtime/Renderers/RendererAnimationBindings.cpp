@@ -120,7 +120,8 @@ int32_t RendererMaterialAnimationBinding::BindAttribute(const char* attributeNam
     const uint32_t position = static_cast<uint32_t>(found - kComponents);
     FastPropertyName name;
     name.Init(propertyName.c_str());
-    out.attributeID = MakeAttribute(FastPropertyName::HashName(propertyName.c_str()), position & 3u, position < 4 ? kColorComponent : kVectorComponent);
+    out.attributeID =
+        MakeAttribute(FastPropertyName::HashName(propertyName.c_str()), position & 3u, position < 4 ? kColorComponent : kVectorComponent);
     return 1;
 }
 

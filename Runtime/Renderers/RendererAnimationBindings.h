@@ -47,7 +47,10 @@ public:
         kColorComponent = 1,
         kFloatProperty = 2,
     };
-    static uint32_t MakeAttribute(uint32_t hash, uint32_t component, Kind kind) { return (hash & 0x0FFFFFFFu) | (component << 28) | (uint32_t(kind) << 30); }
+    static uint32_t MakeAttribute(uint32_t hash, uint32_t component, Kind kind)
+    {
+        return (hash & 0x0FFFFFFFu) | (component << 28) | (uint32_t(kind) << 30);
+    }
 
     float GetFloatValue(const AnimationBindingRecord& bound) const override;
     void SetFloatValue(const AnimationBindingRecord& bound, float value) const override;

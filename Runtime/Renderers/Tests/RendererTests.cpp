@@ -44,10 +44,12 @@ public:
     static void InitializeClass()
     {
         MessageHandler& messages = GetMessageHandler();
-        messages.RegisterMessageCallback(GetClassRecordStatic(), kOnBecameVisible,
-                                         [](Object* o, int32_t, MessageData&) { ++static_cast<VisibilityProbe*>(o)->visible; }, nullptr);
-        messages.RegisterMessageCallback(GetClassRecordStatic(), kOnBecameInvisible,
-                                         [](Object* o, int32_t, MessageData&) { ++static_cast<VisibilityProbe*>(o)->invisible; }, nullptr);
+        messages.RegisterMessageCallback(
+            GetClassRecordStatic(), kOnBecameVisible, [](Object* o, int32_t, MessageData&) { ++static_cast<VisibilityProbe*>(o)->visible; },
+            nullptr);
+        messages.RegisterMessageCallback(
+            GetClassRecordStatic(), kOnBecameInvisible,
+            [](Object* o, int32_t, MessageData&) { ++static_cast<VisibilityProbe*>(o)->invisible; }, nullptr);
     }
     int visible = 0;
     int invisible = 0;
@@ -100,7 +102,8 @@ public:
 protected:
     void RegisterTestClasses(ClassRegistry& registry) override
     {
-        RegisterTestClassAs<VisibilityProbe>(registry, VisibilityProbe::kClassID, "VisibilityProbe", "", {&VisibilityProbe::InitializeClass});
+        RegisterTestClassAs<VisibilityProbe>(registry, VisibilityProbe::kClassID, "VisibilityProbe", "",
+                                             {&VisibilityProbe::InitializeClass});
     }
 };
 const ::testing::Environment* const s_RendererEnvironment = KORVA_TEST_ENVIRONMENT(new RendererTestEnvironment());
@@ -149,7 +152,8 @@ protected:
     // quad shifted by its value in x).
     Mesh& MakeQuadMesh(const std::vector<float>& shifts = {0.0f})
     {
-        auto* mesh = static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
+        auto* mesh =
+            static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
         mesh->ResetToDefaults();
         mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);
         m_Made.push_back(mesh->GetInstanceID());
@@ -508,7 +512,7 @@ TEST_F(RendererTest, MaterialPropertiesBindTheirKindAndWriteTheRenderersOwnSheet
         uint32_t kind;
     };
     const Case cases[] = {
-        {"material._Color.q", 0, 0, 0}, {"material._Color.a", 1, 3, 1},   {"material._Glossiness", 1, 0, 2},
+        {"material._Color.q", 0, 0, 0},  {"material._Color.a", 1, 3, 1},  {"material._Glossiness", 1, 0, 2},
         {"material._Offset.y", 1, 1, 0}, {"material._Color.rg", 0, 0, 0}, {"other._Color.r", 0, 0, 0},
     };
     for (const Case& c : cases)
