@@ -120,7 +120,8 @@ protected:
                 continue;
             MemoryStream stream;
             stream.Write(record);
-            m_Shader = static_cast<Shader*>(Object::AllocateAndAssignInstanceID(ProduceObject<Shader>(MemLabel::BaseObject, kCreateObjectDefault)));
+            m_Shader = static_cast<Shader*>(
+                Object::AllocateAndAssignInstanceID(ProduceObject<Shader>(MemLabel::BaseObject, kCreateObjectDefault)));
             stream.Read(*m_Shader);
             m_Shader->GetDependencies().clear();
             m_Shader->AwakeAfterLoadThreaded();
@@ -166,7 +167,8 @@ protected:
     // Quads of 0.4 a side at the centres, one submesh each, in the colours.
     Mesh& MakeQuads(const std::vector<Vector3f>& centres, const std::vector<ColorRGBA32>& colors)
     {
-        auto* mesh = static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
+        auto* mesh =
+            static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
         mesh->ResetToDefaults();
         mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);
         m_Made.push_back(mesh->GetInstanceID());
@@ -222,7 +224,8 @@ TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
     MeshRenderer& second = MakeRenderer("Blue", Vector3f(0.75f, 0.5f, 0.0f), blue);
     // Below: two submeshes of one combined mesh, batched statically (the
     // identity transform draws them where the combined mesh has them).
-    Mesh& combined = MakeQuads({Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0)}, {ColorRGBA32(255, 255, 0, 255), ColorRGBA32(255, 0, 255, 255)});
+    Mesh& combined =
+        MakeQuads({Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0)}, {ColorRGBA32(255, 255, 0, 255), ColorRGBA32(255, 0, 255, 255)});
     MeshRenderer& left = MakeRenderer("Left", Vector3f(9.0f, 9.0f, 0.0f), combined);
     MeshRenderer& right = MakeRenderer("Right", Vector3f(9.0f, 9.0f, 0.0f), combined);
     for (MeshRenderer* r : {&left, &right})
