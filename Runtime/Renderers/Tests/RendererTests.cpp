@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
 // Counts the visibility messages its game object receives.
@@ -576,5 +578,87 @@ TEST_F(RendererTest, ReceiveShadowsAndEmissionWrites)
     EXPECT_FLOAT_EQ(enlighten.notices[0].second.g, 0.5f);
     EXPECT_FLOAT_EQ(enlighten.notices[0].second.b, 1.0f);
     SetIEnlighten(nullptr);
+}
+
+// ---- Draw helpers ----
+
+TEST_F(RendererTest, SubmeshDrawsClampTheIndexAndRestoreTheWorldMatrix)
+{
+    Mesh& mesh = MakeQuadMesh({0.0f, 1.0f, 2.0f});
+    mesh.UploadMeshData();
+    GeometryTestDevice& device = m_Device.Device();
+    device.draws.clear();
+    ASSERT_TRUE(DrawMeshSubmesh(1, mesh, 7));
+    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.draws[0].ranges.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].firstIndex, mesh.GetSubMeshIndexRange(2, false).firstIndex) << "submesh 7 of 3 draws 2";
+
+    Matrix4x4f before;
+    before.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    device.SetWorldMatrix(before);
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(5.0f, 0.0f, 0.0f));
+    device.draws.clear();
+    DrawMeshWithMatrix(1, mesh, moved, -1, 0);
+    ASSERT_EQ(device.draws.size(), 3u) << "-1 draws every submesh";
+    for (int32_t s = 0; s < 3; ++s)
+        EXPECT_EQ(device.draws[size_t(s)].ranges[0].firstIndex, mesh.GetSubMeshIndexRange(s, false).firstIndex);
+    EXPECT_EQ(std::memcmp(device.GetWorldMatrix().GetPtr(), before.GetPtr(), sizeof(float) * 16), 0) << "the world matrix restored";
+}
+
+TEST_F(RendererTest, ProceduralDrawsCheckTheDevice)
+{
+    LogCapture log;
+    GfxDevice& device = m_Device.Device();
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool instancing = caps.hasInstancing;
+    const bool indirect = caps.gles.hasDrawIndirect;
+    caps.hasInstancing = false;
+    device.GetFrameStats().ResetFrame();
+    DrawProceduralChecked(kPrimitiveTriangles, 6, 1);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 1) << "one instance needs no instancing";
+    EXPECT_EQ(device.GetFrameStats().vertices, 6);
+    DrawProceduralChecked(kPrimitiveTriangles, 6, 2);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 1);
+    EXPECT_EQ(LogCapture::Count("Can't do instanced Graphics.DrawProcedural"), 1);
+    DrawProceduralIndirectChecked(kPrimitiveTriangles, 5, 0);
+    EXPECT_EQ(LogCapture::Count("Can't do indirect Graphics.DrawProcedural"), 1);
+    caps.hasInstancing = true;
+    caps.gles.hasDrawIndirect = true;
+    DrawProceduralIndirectChecked(kPrimitiveTriangles, 0, 0);
+    EXPECT_EQ(LogCapture::Count("Graphics.DrawProcedural with invalid buffer"), 1);
+    DrawProceduralIndirectChecked(kPrimitiveTriangles, 5, 16);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 2);
+    caps.hasInstancing = instancing;
+    caps.gles.hasDrawIndirect = indirect;
+}
+
+TEST_F(RendererTest, TwoTrailNodesDrawOneChunkWithTheirRanges)
+{
+    GeometryTestDevice& device = m_Device.Device();
+    DynamicVBO& vbo = *device.GetDynamicVBO();
+    const uint32_t n = 6;
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(kTrailVertexStride, 10 + n, 0, kPrimitiveTriangleStrip, chunk));
+    vbo.ReleaseChunk(chunk, 10 + n, 0);
+    TrailNodeData data[2] = {{chunk, 0, 10}, {chunk, 240, n}};
+    RenderNode nodes[2] = {};
+    for (int i = 0; i < 2; ++i)
+        nodes[i].perClassData = &data[i];
+    const int32_t list[2] = {0, 1};
+    device.draws.clear();
+    TrailNodesBatchDraw(nodes, list, 2, kTrailChannels);
+    ASSERT_EQ(device.draws.size(), 1u) << "one chunk draw";
+    ASSERT_EQ(device.draws[0].ranges.size(), 2u);
+    EXPECT_EQ(device.draws[0].ranges[0].firstVertex, 0u);
+    EXPECT_EQ(device.draws[0].ranges[0].vertexCount, 10u);
+    EXPECT_EQ(device.draws[0].ranges[1].firstVertex, 10u) << "byte offset 240 is vertex 10";
+    EXPECT_EQ(device.draws[0].ranges[1].vertexCount, n);
+    device.draws.clear();
+    TrailNodeDraw(nodes, 1, kTrailChannels);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].firstVertex, 10u);
+    TrailNodesBatchDraw(nodes, list, 0, kTrailChannels);
+    EXPECT_EQ(device.draws.size(), 1u) << "an empty list draws nothing";
 }
 } // namespace
