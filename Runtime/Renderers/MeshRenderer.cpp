@@ -50,6 +50,15 @@ void DropNodeSheet(RenderNode& node)
         node.data.propertyOverrides->Release();
     node.data.propertyOverrides = nullptr;
 }
+
+// A node that cannot draw gives back its sheet and material references.
+void DropNodeHoldings(RenderNode& node)
+{
+    DropNodeSheet(node);
+    for (int32_t m = 0; m < node.materialCount; ++m)
+        node.materials[m].sharedData->Release();
+    node.materialCount = 0;
+}
 } // namespace
 
 MeshRenderer::MeshRenderer(MemoryLabel label, ObjectCreationMode mode)
@@ -199,11 +208,7 @@ uint32_t MeshRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillReq
     RenderNode& node = nodes[index];
     if (!FillMeshNodeData(node, AllocateRenderNodeData(*request.chunk, sizeof(MeshRenderData))))
     {
-        // Without its record the node cannot draw: it gives back what it holds.
-        DropNodeSheet(node);
-        for (int32_t m = 0; m < node.materialCount; ++m)
-            node.materials[m].sharedData->Release();
-        node.materialCount = 0;
+        DropNodeHoldings(node);
         return uint32_t(-1);
     }
     return index;
@@ -269,10 +274,7 @@ template <bool kMainThread> void MeshRenderer::Prepare(RenderNodeFillContext& co
         RenderNode::ClearClassData(node);
         if (!renderer.FillMeshNodeData(node, AllocateRenderNodeData(*context.chunk, sizeof(MeshRenderData))))
         {
-            DropNodeSheet(node);
-            for (int32_t m = 0; m < node.materialCount; ++m)
-                node.materials[m].sharedData->Release();
-            node.materialCount = 0;
+            DropNodeHoldings(node);
             ++context.position;
             continue;
         }

@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
+#include "tools/TestSupport/GoldenFrame.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
@@ -77,50 +78,10 @@ int32_t PropertyIndex(const char* name)
     return property.index;
 }
 
-// The frame against Golden/<name>.png (rows from the top in the file).
+// The frame against Golden/<name>.png.
 void ExpectMeshGolden(const std::vector<uint8_t>& bottomUp, const char* name)
 {
-    ASSERT_EQ(bottomUp.size(), static_cast<size_t>(kMeshGlesSide) * kMeshGlesSide * 4);
-    EAGL::Image image;
-    image.width = kMeshGlesSide;
-    image.height = kMeshGlesSide;
-    image.pixels.resize(bottomUp.size());
-    const size_t row = static_cast<size_t>(kMeshGlesSide) * 4;
-    for (int32_t y = 0; y < kMeshGlesSide; ++y)
-        std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(kMeshGlesSide - 1 - y) * row,
-                    row);
-    const GraphicsCaps& caps = *GetGraphicsCaps();
-    const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
-    const std::string goldenPath = std::string(KORVA_MESH_GOLDEN_DIR) + "/" + name + ".png";
-    EAGL::Image golden;
-    EAGL::PNGText goldenText;
-    std::string error;
-    const bool haveGolden = EAGL::ReadPNGFile(goldenPath, golden, goldenText, error);
-    int32_t different = 0;
-    if (haveGolden && golden.pixels.size() == image.pixels.size())
-    {
-        for (size_t i = 0; i < image.pixels.size(); i += 4)
-            different += std::memcmp(&image.pixels[i], &golden.pixels[i], 4) != 0 ? 1 : 0;
-    }
-    else
-        different = kMeshGlesSide * kMeshGlesSide;
-    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-    {
-        ::mkdir(KORVA_MESH_GOLDEN_DIR, 0755);
-        std::printf("%s.png: %d pixels changed\n", name, different);
-        ASSERT_TRUE(EAGL::WritePNGFile(goldenPath, image, text, error)) << error;
-        return;
-    }
-    ASSERT_TRUE(haveGolden) << error;
-    if (different == 0)
-        return;
-    ::mkdir(KORVA_MESH_FAILURE_DIR, 0755);
-    const std::string failurePath = std::string(KORVA_MESH_FAILURE_DIR) + "/" + name + ".png";
-    EAGL::WritePNGFile(failurePath, image, text, error);
-    std::string made;
-    for (const auto& entry : goldenText)
-        made += " " + entry.first + "=" + entry.second;
-    ADD_FAILURE() << name << ": " << different << " pixels differ; written to " << failurePath << "\n  golden made with" << made;
+    ExpectGoldenFrame(bottomUp, kMeshGlesSide, KORVA_MESH_GOLDEN_DIR, KORVA_MESH_FAILURE_DIR, name);
 }
 
 class MeshGles : public ::testing::Test

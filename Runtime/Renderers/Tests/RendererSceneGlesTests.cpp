@@ -8,17 +8,13 @@
 // change; a failure writes the frame under the build tree.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "Platform/EAGL/PNGImage.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -31,6 +27,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -41,6 +38,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
+#include "tools/TestSupport/GoldenFrame.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
@@ -54,48 +52,6 @@ int32_t ScenePropertyIndex(const char* name)
     FastPropertyName property;
     property.Init(name);
     return property.index;
-}
-
-// The frame against Golden/<name>.png (rows from the top in the file).
-void ExpectSceneGolden(const std::vector<uint8_t>& bottomUp, const char* name)
-{
-    ASSERT_EQ(bottomUp.size(), static_cast<size_t>(kSceneGlesSide) * kSceneGlesSide * 4);
-    EAGL::Image image;
-    image.width = kSceneGlesSide;
-    image.height = kSceneGlesSide;
-    image.pixels.resize(bottomUp.size());
-    const size_t row = static_cast<size_t>(kSceneGlesSide) * 4;
-    for (int32_t y = 0; y < kSceneGlesSide; ++y)
-        std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(kSceneGlesSide - 1 - y) * row,
-                    row);
-    const GraphicsCaps& caps = *GetGraphicsCaps();
-    const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
-    const std::string goldenPath = std::string(KORVA_RENDERER_GOLDEN_DIR) + "/" + name + ".png";
-    EAGL::Image golden;
-    EAGL::PNGText goldenText;
-    std::string error;
-    const bool haveGolden = EAGL::ReadPNGFile(goldenPath, golden, goldenText, error);
-    int32_t different = kSceneGlesSide * kSceneGlesSide;
-    if (haveGolden && golden.pixels.size() == image.pixels.size())
-    {
-        different = 0;
-        for (size_t i = 0; i < image.pixels.size(); i += 4)
-            different += std::memcmp(&image.pixels[i], &golden.pixels[i], 4) != 0 ? 1 : 0;
-    }
-    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-    {
-        ::mkdir(KORVA_RENDERER_GOLDEN_DIR, 0755);
-        std::printf("%s.png: %d pixels changed\n", name, different);
-        ASSERT_TRUE(EAGL::WritePNGFile(goldenPath, image, text, error)) << error;
-        return;
-    }
-    ASSERT_TRUE(haveGolden) << error;
-    if (different == 0)
-        return;
-    ::mkdir(KORVA_RENDERER_FAILURE_DIR, 0755);
-    const std::string failurePath = std::string(KORVA_RENDERER_FAILURE_DIR) + "/" + name + ".png";
-    EAGL::WritePNGFile(failurePath, image, text, error);
-    ADD_FAILURE() << name << ": " << different << " pixels differ; written to " << failurePath;
 }
 
 class RendererSceneGles : public ::testing::Test
@@ -167,32 +123,7 @@ protected:
     // Quads of 0.4 a side at the centres, one submesh each, in the colours.
     Mesh& MakeQuads(const std::vector<Vector3f>& centres, const std::vector<ColorRGBA32>& colors)
     {
-        auto* mesh =
-            static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
-        mesh->ResetToDefaults();
-        mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-        m_Made.push_back(mesh->GetInstanceID());
-        std::vector<Vector3f> positions;
-        std::vector<ColorRGBA32> vertexColors;
-        for (size_t q = 0; q < centres.size(); ++q)
-        {
-            for (Vector3f corner : {Vector3f(-0.2f, -0.2f, 0), Vector3f(0.2f, -0.2f, 0), Vector3f(0.2f, 0.2f, 0), Vector3f(-0.2f, 0.2f, 0)})
-            {
-                positions.push_back(corner + centres[q]);
-                vertexColors.push_back(colors[q]);
-            }
-        }
-        mesh->SetVertices(positions.data(), positions.size());
-        if (!colors.empty() && colors[0].a != 0)
-            mesh->SetColors32(vertexColors.data(), vertexColors.size());
-        mesh->SetSubMeshCount(static_cast<uint32_t>(centres.size()), false);
-        for (size_t q = 0; q < centres.size(); ++q)
-        {
-            const uint32_t b = static_cast<uint32_t>(q * 4);
-            const uint32_t indices[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-            EXPECT_TRUE(mesh->SetTriangles(indices, 6, static_cast<int32_t>(q), kPrimitiveTriangles, true));
-        }
-        return *mesh;
+        return MakeQuadsMesh(centres, 0.2f, colors, m_Made);
     }
     uint32_t ApplyColoredPass()
     {
@@ -210,9 +141,8 @@ protected:
 
 TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
 {
-    const ColorRGBA32 kNoColor(0, 0, 0, 0);
     // Top left: a white quad whose colours come from its additional-streams mesh (red).
-    Mesh& plain = MakeQuads({Vector3f(0, 0, 0)}, {kNoColor});
+    Mesh& plain = MakeQuads({Vector3f(0, 0, 0)}, {});
     Mesh& streams = MakeQuads({Vector3f(0, 0, 0)}, {ColorRGBA32(255, 0, 0, 255)});
     MeshRenderer& withStreams = MakeRenderer("Streams", Vector3f(-0.5f, 0.5f, 0.0f), plain);
     withStreams.SetAdditionalVertexStreams(streams.GetInstanceID());
@@ -280,6 +210,7 @@ TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
     EXPECT_EQ(stats.dynamicBatches, 1);
     EXPECT_EQ(stats.dynamicBatchedMeshes, 2);
     EXPECT_EQ(stats.drawCalls, 3) << "one alone, one dynamic batch, the static pair in one draw";
-    ExpectSceneGolden(m_Gles.EndFrameReadingPixels(), "renderer-scene");
+    ExpectGoldenFrame(m_Gles.EndFrameReadingPixels(), kSceneGlesSide, KORVA_RENDERER_GOLDEN_DIR, KORVA_RENDERER_FAILURE_DIR,
+                      "renderer-scene");
 }
 } // namespace

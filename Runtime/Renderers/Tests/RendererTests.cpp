@@ -25,6 +25,7 @@
 #include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Services/GI.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
@@ -150,28 +151,13 @@ protected:
         return *renderer;
     }
     MeshRenderer& MakeRenderer(const char* name = "Piece") { return MakeRenderer(MakeGameObject(name)); }
-    // A unit quad of two triangles, one submesh per entry of firsts (each a
-    // quad shifted by its value in x).
+    // Unit quads, one submesh each, shifted in x by the values.
     Mesh& MakeQuadMesh(const std::vector<float>& shifts = {0.0f})
     {
-        auto* mesh =
-            static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
-        mesh->ResetToDefaults();
-        mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-        m_Made.push_back(mesh->GetInstanceID());
-        std::vector<Vector3f> positions;
+        std::vector<Vector3f> centres;
         for (float x : shifts)
-            for (Vector3f corner : {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)})
-                positions.push_back(corner + Vector3f(x, 0.0f, 0.0f));
-        mesh->SetVertices(positions.data(), positions.size());
-        mesh->SetSubMeshCount(static_cast<uint32_t>(shifts.size()), true);
-        for (size_t s = 0; s < shifts.size(); ++s)
-        {
-            const uint32_t b = static_cast<uint32_t>(s * 4);
-            const uint32_t indices[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-            mesh->SetTriangles(indices, 6, static_cast<int32_t>(s), kPrimitiveTriangles, true);
-        }
-        return *mesh;
+            centres.emplace_back(x, 0.0f, 0.0f);
+        return MakeQuadsMesh(centres, 0.5f, {}, m_Made);
     }
     Camera& MakeCamera()
     {
