@@ -42,7 +42,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
-#include "tools/TestSupport/GoldenFrame.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 

@@ -38,7 +38,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
-#include "tools/TestSupport/GoldenFrame.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
