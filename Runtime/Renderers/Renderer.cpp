@@ -151,6 +151,10 @@ Renderer::Renderer(MemoryLabel label, ObjectCreationMode mode, RendererType type
 Renderer::~Renderer()
 {
     UnlinkRegistration(m_RegistrationLink);
+    // Objects destroyed at shutdown are not deactivated first: the scene
+    // must not keep a node naming this renderer. No one is told.
+    if (m_SceneHandle != -1)
+        GetRendererScene().RemoveRenderer(m_SceneHandle);
     ReleaseSharedData();
 }
 
@@ -186,6 +190,7 @@ void Renderer::CleanupClass()
     GetGlobalCallbacks().beforeObjectsDestroyed.Unregister(&HideIdentityTransformAtShutdown);
     SetRendererSceneHandleCallback(nullptr);
     MeshRenderer::CleanupClassParts();
+    GetRendererScene().FreeStorage();
 }
 
 GameObject* Renderer::GetIdentityTransformGameObject()

@@ -189,6 +189,21 @@ TEST_F(RendererTest, RegistrationFollowsEnabledAndActiveInTheHierarchy)
     EXPECT_EQ(Scene().GetNodes().size(), 0u);
 }
 
+TEST_F(RendererTest, ARendererDestroyedWithoutDeactivationLeavesTheScene)
+{
+    MeshRenderer& kept = MakeRenderer("Kept");
+    MeshRenderer& gone = MakeRenderer("Gone");
+    Renderer::ProcessPendingRegistrations(true);
+    ASSERT_EQ(Scene().GetNodes().size(), 2u);
+    // As the engine's shutdown destroys what is left: no deactivation first.
+    GameObject& gameObject = gone.GetGameObject();
+    gameObject.WillDestroyGameObject();
+    DestroySingleObject(&gone);
+    ASSERT_EQ(Scene().GetNodes().size(), 1u);
+    EXPECT_EQ(Scene().GetNodes()[size_t(kept.GetSceneHandle())].renderer, static_cast<BaseRenderer*>(&kept));
+    DestroySingleObject(&gameObject);
+}
+
 TEST_F(RendererTest, EnablingTwicePushesOnceAndDisablingBeforeProcessingLeavesNothing)
 {
     MeshRenderer& renderer = MakeRenderer();
