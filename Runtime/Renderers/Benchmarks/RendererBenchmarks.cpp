@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Curves/Gradient.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
@@ -34,6 +35,7 @@ struct RendererEngineForBenchmarks
 {
     RendererEngineForBenchmarks()
     {
+        InstallEngineModules();
         InitializeEngineClasses();
         // A null device uploads the mesh, so no preparation waits for it.
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
@@ -116,6 +118,10 @@ BENCHMARK(BM_AddRendererLoop)->Unit(benchmark::kMicrosecond);
 void PrepareVisible(benchmark::State& state, bool jobs)
 {
     RendererEngineForBenchmarks& engine = Engine();
+    // The registration benchmarks leave the renderers out of the scene.
+    for (MeshRenderer* renderer : engine.renderers)
+        renderer->RequestSceneRegistration();
+    Renderer::ProcessPendingRegistrations(true);
     if (jobs)
         CreateJobQueue("Korva Job System", "Worker Thread", 4);
     else
@@ -190,3 +196,5 @@ void BM_GradientFourSingle(benchmark::State& state)
 }
 BENCHMARK(BM_GradientFourSingle);
 } // namespace
+
+BENCHMARK_MAIN();
