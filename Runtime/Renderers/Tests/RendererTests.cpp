@@ -492,7 +492,9 @@ TEST_F(RendererTest, MaterialReferencesBindByIndexAndWriteOnlyBelowTheCount)
         record.targetObject = &renderer;
         EXPECT_EQ(binding.BindAttribute(c.path, c.flags, record), c.bound) << c.path;
         if (c.bound == 1)
+        {
             EXPECT_EQ(record.attributeID, c.attribute) << c.path;
+        }
     }
     AnimationBindingRecord second{&renderer, 1};
     EXPECT_EQ(binding.GetValueType(second), 21);
