@@ -261,7 +261,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     scene.extensionUserValue = parameters.extensionUserValue;
 
     // Culling groups come with their issue.
-    GetCameraRendererHooks().ProcessPendingRenderers();
+    GetCameraRendererHooks().ProcessPendingRenderers(false);
     RendererScene& rendererScene = GetRendererScene();
     rendererScene.UpdateDirtyBounds();
     IntermediateRenderers& global = rendererScene.GetIntermediateRenderers();

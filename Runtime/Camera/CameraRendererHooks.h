@@ -13,9 +13,9 @@ public:
 
     // Every camera-dependent renderer forgets its data for the camera.
     virtual void ForgetCamera(Camera& /*camera*/) {}
-    // Registers the renderers whose registration is pending, with those
-    // queued for the next frame.
-    virtual void ProcessPendingRenderers() {}
+    // Registers the renderers whose registration is pending; with merging,
+    // those queued for the next frame too (the frame's step, not a cull).
+    virtual void ProcessPendingRenderers(bool /*mergeDeferred*/) {}
     // The end of each on-screen camera's turn, after the renderer scene has
     // applied the removals made while it rendered.
     virtual void ApplyPendingRemovals() {}

@@ -308,5 +308,5 @@ void RenderManager::InvokeOnRenderObjectCallbacks(OnRenderObjectCall call)
 void RenderManager::UpdatePendingRenderers()
 {
     // The light probe proxy volumes' per-frame update goes first once they exist.
-    GetCameraRendererHooks().ProcessPendingRenderers();
+    GetCameraRendererHooks().ProcessPendingRenderers(true);
 }

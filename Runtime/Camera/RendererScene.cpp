@@ -170,6 +170,17 @@ void RendererScene::ApplyPendingRemovals()
         RemoveRenderer(pending[i]);
 }
 
+void RendererScene::FreeStorage()
+{
+    if (!m_Nodes.empty() || !m_PendingRemovals.empty())
+        return;
+    m_Nodes = dynamic_array<SceneNode>();
+    m_Bounds = dynamic_array<AABB>();
+    m_Visibility = dynamic_array<uint8_t>();
+    m_DirtyList = dynamic_array<RendererSceneHandle>();
+    m_PendingRemovals = dynamic_array<RendererSceneHandle>();
+}
+
 void RendererScene::NotifyVisibleRenderers(const int32_t* staticVisible, size_t staticCount, const int32_t* dynamicVisible,
                                            size_t dynamicCount)
 {

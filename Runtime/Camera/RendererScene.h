@@ -66,6 +66,9 @@ public:
     void SetDirty(RendererSceneHandle handle);
     void UpdateDirtyBounds();
     void ApplyPendingRemovals();
+    // Frees the arrays of a scene whose renderers have all left (engine
+    // clean-up); nothing while any node remains.
+    void FreeStorage();
     void SetRendering(bool rendering) { m_RenderingCounter += rendering ? 1 : -1; }
     bool IsRendering() const { return m_RenderingCounter > 0; }
 

@@ -19,7 +19,8 @@ struct GradientAlphaKey
 // A colour ramp of 2 to 8 colour keys and 2 to 8 alpha keys, each with a 16-bit
 // time (0 to 65535 for 0 to 1). Key i's red, green and blue bytes belong to colour
 // key i and its alpha byte to alpha key i, so the two key sets share one array.
-// Evaluation belongs to the code that reads m_Mode.
+// Evaluation gives packed colours, red in the lowest byte; mode 0 blends
+// between the keys around a time, mode 1 takes the first key at or after it.
 //
 // Stored fields in order: "key0".."key7" (32-bit "rgba"), "ctime0".."ctime7",
 // "atime0".."atime7", "m_NumColorKeys", "m_NumAlphaKeys", "m_Mode".
@@ -53,6 +54,13 @@ public:
     int32_t GetMode() const { return m_Mode; }
     void SetMode(int32_t mode) { m_Mode = mode; }
 
+    // The colour at t (0 to 1) in the gradient's mode.
+    uint32_t Evaluate(float t) const;
+    // Four times at once, in blend and in fixed mode: the colour keys give
+    // red, green and blue (white with fewer than two), the alpha keys alpha.
+    void EvaluateBlend(const float t[4], uint32_t out[4]) const;
+    void EvaluateFixed(const float t[4], uint32_t out[4]) const;
+
     static const char* GetTypeString() { return "Gradient"; }
     // The eight keys, the colour times, the alpha times, the mode, the two
     // counts, aligned. Read counts above eight are cut to eight.
@@ -79,10 +87,15 @@ public:
                 m_NumColorKeys = kMaxKeys;
             if (m_NumAlphaKeys > kMaxKeys)
                 m_NumAlphaKeys = kMaxKeys;
+            // A stored gradient of fewer than two keys reads as two.
+            ValidateColorKeys();
+            ValidateAlphaKeys();
         }
     }
 
 private:
+    template <bool kBlend> void EvaluateFour(const float t[4], uint32_t out[4]) const;
+
     ColorRGBA32 m_Keys[kMaxKeys];
     uint16_t m_ColorTimes[kMaxKeys];
     uint16_t m_AlphaTimes[kMaxKeys];

@@ -6,38 +6,38 @@
 namespace
 {
 // The record's range test, not a cast: the object may be any Object a script holds.
-template <class T> T* AsDataRenderer(Object& object)
+template <class T> T* AsRenderer(Object& object)
 {
     return object.IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(&object) : nullptr;
 }
 } // namespace
 
-ColorRGBAf DataRendererPage::SpriteRendererGetColor(Object& renderer)
+ColorRGBAf RendererPage::SpriteRendererGetColor(Object& renderer)
 {
-    SpriteRenderer* sprite = AsDataRenderer<SpriteRenderer>(renderer);
+    SpriteRenderer* sprite = AsRenderer<SpriteRenderer>(renderer);
     return sprite != nullptr ? sprite->GetColor() : MeshServices::SpriteRendererGetColor(renderer);
 }
 
-void DataRendererPage::SpriteRendererSetColor(Object& renderer, const ColorRGBAf& color)
+void RendererPage::SpriteRendererSetColor(Object& renderer, const ColorRGBAf& color)
 {
-    if (SpriteRenderer* sprite = AsDataRenderer<SpriteRenderer>(renderer))
+    if (SpriteRenderer* sprite = AsRenderer<SpriteRenderer>(renderer))
         sprite->SetColor(color);
 }
 
-int32_t DataRendererPage::RendererGetSortingLayerID(Object& renderer)
+int32_t RendererPage::RendererGetSortingLayerID(Object& renderer)
 {
-    Renderer* data = AsDataRenderer<Renderer>(renderer);
+    Renderer* data = AsRenderer<Renderer>(renderer);
     return data != nullptr ? data->GetSortingLayerID() : MeshServices::RendererGetSortingLayerID(renderer);
 }
 
-int16_t DataRendererPage::RendererGetSortingOrder(Object& renderer)
+int16_t RendererPage::RendererGetSortingOrder(Object& renderer)
 {
-    Renderer* data = AsDataRenderer<Renderer>(renderer);
+    Renderer* data = AsRenderer<Renderer>(renderer);
     return data != nullptr ? data->GetSortingOrder() : MeshServices::RendererGetSortingOrder(renderer);
 }
 
-DataRendererPage& GetDataRendererPage()
+RendererPage& GetRendererPage()
 {
-    static DataRendererPage s_Page;
+    static RendererPage s_Page;
     return s_Page;
 }

@@ -4,10 +4,10 @@
 
 // The one page of the mesh services: the mesh members over real meshes (the
 // mesh page), the renderer and sprite-renderer members answered from the
-// renderers held as data (a sprite renderer's colour, any renderer's
-// sorting); everything else keeps the default answers. Objects that are not
-// such renderers answer as the default does. Main thread.
-class DataRendererPage : public MeshPage
+// renderers (a sprite renderer's colour, any renderer's sorting); everything
+// else keeps the default answers. Objects that are not such renderers answer
+// as the default does. Main thread.
+class RendererPage : public MeshPage
 {
 public:
     ColorRGBAf SpriteRendererGetColor(Object& renderer) override;
@@ -17,4 +17,4 @@ public:
 };
 
 // The page RegisterRenderersModule installs.
-DataRendererPage& GetDataRendererPage();
+RendererPage& GetRendererPage();

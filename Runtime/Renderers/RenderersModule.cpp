@@ -1,17 +1,36 @@
-// The renderers module's line of the engine module list.
+// The renderers module's line of the engine module list: the mesh page and
+// the renderer hooks of cameras and culling.
 
+#include "Runtime/Camera/CameraRendererHooks.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Services/Meshes.h"
+
+namespace
+{
+// Pending registrations for cameras: the frame's renderer-list step merges
+// the renderers deferred last frame, a cull does not.
+class RendererHooks : public CameraRendererHooks
+{
+public:
+    void ProcessPendingRenderers(bool mergeDeferred) override { Renderer::ProcessPendingRegistrations(mergeDeferred); }
+};
+
+RendererHooks s_RendererHooks;
+} // namespace
 
 void RegisterRenderersModule()
 {
     // A mesh provider installed before start-up (a test's) keeps its place.
     if (IsDefaultMeshServices())
-        SetMeshServices(&GetDataRendererPage());
+        SetMeshServices(&GetRendererPage());
+    SetCameraRendererHooks(&s_RendererHooks);
 }
 
 void RemoveRenderersModule()
 {
-    if (&GetMeshServices() == &GetDataRendererPage())
+    if (&GetCameraRendererHooks() == &s_RendererHooks)
+        SetCameraRendererHooks(nullptr);
+    if (&GetMeshServices() == &GetRendererPage())
         SetMeshServices(nullptr);
 }

@@ -150,7 +150,7 @@ protected:
         }
         SetIPhysics2D(GetPhysics2DManagerPtr());
         SetCameraServices(&GetCameraPage());
-        SetMeshServices(&GetDataRendererPage());
+        SetMeshServices(&GetRendererPage());
         CreateRuntimeSceneManager();
         s_AskedLoads.clear();
         // Tweens an earlier test left end in the first frames, their targets gone.

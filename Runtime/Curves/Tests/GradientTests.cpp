@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -96,4 +98,76 @@ TEST(Gradient, AlphaKeysWriteOnlyTheAlphaBytes)
     EXPECT_EQ(Read(g).alphaTimes, (std::vector<std::vector<int>>{{64, 0}, {64, 65535}}));
     g.SetAlphaKeys(nullptr, 0);
     EXPECT_EQ(g.GetNumAlphaKeys(), 2);
+}
+
+namespace
+{
+// A read that stores only a colour-key count of 1, as a file might.
+struct OneColorKeyRead
+{
+    static constexpr bool kIsReading = true;
+    template <class T> void Transfer(T& value, const char* name)
+    {
+        if constexpr (std::is_same_v<T, uint8_t>)
+        {
+            if (std::string(name) == "m_NumColorKeys")
+                value = 1;
+        }
+    }
+    void Align() {}
+};
+
+Gradient BlackToWhite(int32_t mode)
+{
+    Gradient g;
+    const GradientColorKey colors[2] = {{ColorRGBAf(0, 0, 0, 1), 0.0f}, {ColorRGBAf(1, 1, 1, 1), 1.0f}};
+    const GradientAlphaKey alphas[2] = {{1.0f, 0.0f}, {1.0f, 1.0f}};
+    g.SetColorKeys(colors, 2);
+    g.SetAlphaKeys(alphas, 2);
+    g.SetMode(mode);
+    return g;
+}
+} // namespace
+
+TEST(Gradient, EvaluatesInBlendAndFixedMode)
+{
+    struct Case
+    {
+        const char* name;
+        Gradient gradient;
+        float t;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"the default anywhere", Gradient(), 0.3f, 0xFFFFFFFFu},
+        {"the default before it", Gradient(), -2.0f, 0xFFFFFFFFu},
+        {"blend at the middle", BlackToWhite(0), 0.5f, 0xFF7F7F7Fu},
+        {"blend at the start", BlackToWhite(0), 0.0f, 0xFF000000u},
+        {"blend at the end", BlackToWhite(0), 1.0f, 0xFFFEFEFEu},
+        {"fixed at the middle", BlackToWhite(1), 0.5f, 0xFFFFFFFFu},
+        // The half-step rounding puts t = 0 after the first key's time.
+        {"fixed at the start", BlackToWhite(1), 0.0f, 0xFFFFFFFFu},
+        {"not a number", BlackToWhite(0), std::numeric_limits<float>::quiet_NaN(), 0xFF000000u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.gradient.Evaluate(c.t), c.expected) << c.name;
+
+    // Four at once answer as four single evaluations.
+    const Gradient g = BlackToWhite(0);
+    const float times[4] = {0.1f, 0.5f, 0.75f, 2.0f};
+    uint32_t four[4];
+    g.EvaluateBlend(times, four);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(four[i], g.Evaluate(times[i])) << i;
+}
+
+TEST(Gradient, OneStoredColorKeyReadsAsTwo)
+{
+    Gradient g;
+    const GradientColorKey colors[3] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.5f}, {ColorRGBAf(0, 0, 1, 1), 1.0f}};
+    g.SetColorKeys(colors, 3);
+    OneColorKeyRead read;
+    g.Transfer(read);
+    EXPECT_EQ(Read(g).rgbTimes, (std::vector<std::vector<int>>{{255, 0, 0, 0}, {255, 0, 0, 65535}}));
+    EXPECT_EQ(g.Evaluate(0.7f), 0xFF0000FFu);
 }

@@ -25,6 +25,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Tags/TagManager.h"
@@ -143,6 +145,27 @@ std::vector<Object*> MakeObjects()
         camera.SetClearFlags(2);
         camera.SetTargetDisplay(1);
         objects.push_back(&camera);
+    }
+    // Renderers away from their defaults: three materials, one null, a static
+    // batch and sorting; a sprite renderer tinted and flipped.
+    if (Object* made = Make(MeshRenderer::GetClassRecordStatic()))
+    {
+        MeshRenderer& mesh = static_cast<MeshRenderer&>(*made);
+        mesh.SetMaterialCount(3);
+        mesh.SetMaterialPPtr(0, 2);
+        mesh.SetMaterialPPtr(2, 4);
+        mesh.SetStaticBatchInfo(StaticBatchInfo{1, 2});
+        mesh.SetCastShadows(3);
+        mesh.SetSortingOrder(-7);
+        objects.push_back(&mesh);
+    }
+    if (Object* made = Make(SpriteRenderer::GetClassRecordStatic()))
+    {
+        SpriteRenderer& sprite = static_cast<SpriteRenderer&>(*made);
+        sprite.SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 0.25f));
+        sprite.SetFlipX(true);
+        sprite.SetSortingLayerID(5);
+        objects.push_back(&sprite);
     }
     if (Object* made = Make(GraphicsSettings::GetClassRecordStatic()))
     {

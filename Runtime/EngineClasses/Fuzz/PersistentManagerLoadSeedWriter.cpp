@@ -134,6 +134,7 @@ SeedInput MakeComponentScene(const char* file)
         "component TextMesh\nstring m_Text \"12 points\"\nint m_FontSize 24\nend\n"
         "object Sprite\ncomponent SpriteRenderer\nColor m_Color 1 0.5 0 1\nbool m_FlipY true\nint m_SortingOrder 2\nend\n"
         "object Mesh\ncomponent MeshRenderer\nbool m_Enabled false\nend\n"
+        "object ShownMesh\ncomponent MeshRenderer\nint m_SortingOrder -1\nend\n"
         "object Trail\ncomponent TrailRenderer\nfloat m_Time 2.5\nend\n";
     return BuildDataToolFile(kDescription, file);
 }

@@ -173,7 +173,9 @@ KORVA_FUZZ_ENTRY(SceneLoadFuzzer)(const uint8_t* data, size_t size)
     result.preloaded = Object::IDToPointer(manager->InstanceIDFromPathAndLocalID(kPreloadedFile, 1)) != nullptr;
     dynamic_array<Object*> gameObjects(MemLabel::TempAlloc);
     Object::FindObjectsOfType(GameObject::GetClassRecordStatic(), gameObjects, false);
-    result.gameObjects = gameObjects.size();
+    // The engine's own hidden objects (the renderers' identity transform) are no part of the scene.
+    for (Object* gameObject : gameObjects)
+        result.gameObjects += gameObject->GetHideFlags() == 0 ? 1 : 0;
     if (s_Observer != nullptr)
         s_Observer(result, s_ObserverData);
     operation->Release();

@@ -627,7 +627,7 @@ TEST(SceneComponents, RenderersAreAddedClonedAndDestroyed)
 // any renderer's sorting; another object answers as the default page does.
 TEST(SceneComponents, TheRendererPageReadsAndWritesTheStoredValues)
 {
-    DataRendererPage& page = GetDataRendererPage();
+    RendererPage& page = GetRendererPage();
     SpriteRenderer& sprite = *static_cast<SpriteRenderer*>(MakeByClassID(SpriteRenderer::kClassID));
     MeshRenderer& mesh = *static_cast<MeshRenderer*>(MakeByClassID(MeshRenderer::kClassID));
     Camera& camera = *static_cast<Camera*>(MakeByClassID(Camera::kClassID));

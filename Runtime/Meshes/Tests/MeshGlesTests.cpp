@@ -44,6 +44,7 @@
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 

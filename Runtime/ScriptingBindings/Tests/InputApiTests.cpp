@@ -866,7 +866,7 @@ TEST_F(InputApi, TheSpriteMembersHandBackTheEnginesValuesAndATightlyPackedTextur
 // m_Color, and the stored one is what scripts read.
 TEST_F(InputApi, ASpriteRenderersColourIsItsStoredColourThroughTheRendererPage)
 {
-    SetMeshServices(&GetDataRendererPage());
+    SetMeshServices(&GetRendererPage());
     ::SpriteRenderer& native = NewStandIn<::SpriteRenderer>();
     auto* renderer = module_bindings_testing::WrapperAs<KorvaEngine_SpriteRenderer>(native);
     EXPECT_EQ(KorvaEngine_SpriteRenderer_get_color(renderer, nullptr).a, 1.0f) << "opaque white when made";

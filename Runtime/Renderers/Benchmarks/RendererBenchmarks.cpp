@@ -1,0 +1,200 @@
+// Scene registration, node preparation and gradient evaluation beside their
+// peers in the same run: Renderer::ProcessPendingRegistrations of 10,000
+// newly enabled renderers against RendererScene::AddRenderer called for the
+// same renderers; preparing 10,000 visible mesh renderers through the job
+// callback on 4 workers against the main-thread callback alone; four gradient
+// times at once against four single evaluations.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Curves/Gradient.h"
+#include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/EngineClasses/EngineModules.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+constexpr int kRendererCount = 10000;
+
+// 10,000 mesh renderers of one quad mesh in front of a camera, registered.
+struct RendererEngineForBenchmarks
+{
+    RendererEngineForBenchmarks()
+    {
+        InstallEngineModules();
+        InitializeEngineClasses();
+        // A null device uploads the mesh, so no preparation waits for it.
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        InstallGfxDeviceForTests(KORVA_NEW(NullGfxDevice, MemLabel::GfxDevice));
+        CreateVertexFormatCache();
+        StaticVertexFormat::InitializeAll();
+        mesh = static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
+        mesh->ResetToDefaults();
+        mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        const Vector3f quad[4] = {{-0.1f, -0.1f, 0}, {0.1f, -0.1f, 0}, {0.1f, 0.1f, 0}, {-0.1f, 0.1f, 0}};
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->SetVertices(quad, 4);
+        mesh->SetTriangles(indices, 6, 0, kPrimitiveTriangles, true);
+        mesh->UploadMeshData();
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            GameObject& holder = *CreateGameObjectWithName("Piece");
+            holder.GetTransform().SetPosition(Vector3f(float(i % 100) * 0.05f - 2.5f, float(i / 100) * 0.05f - 2.5f, 10.0f));
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentByName(holder, "MeshRenderer", nullptr));
+            renderer->SetMaterialCount(0);
+            renderer->SetSharedMesh(mesh->GetInstanceID());
+            renderers.push_back(renderer);
+        }
+        Renderer::ProcessPendingRegistrations(true);
+        GameObject& eye = *CreateGameObjectWithName("Eye");
+        camera = static_cast<Camera*>(AddComponentByName(eye, "Camera", nullptr));
+    }
+    ~RendererEngineForBenchmarks() { CleanupEngineClasses(); }
+    std::vector<MeshRenderer*> renderers;
+    Mesh* mesh = nullptr;
+    Camera* camera = nullptr;
+};
+
+RendererEngineForBenchmarks& Engine()
+{
+    static RendererEngineForBenchmarks s_Engine;
+    return s_Engine;
+}
+
+void RemoveAll(RendererEngineForBenchmarks& engine)
+{
+    for (MeshRenderer* renderer : engine.renderers)
+        renderer->RemoveFromScene();
+}
+
+void BM_ProcessPendingRegistrations(benchmark::State& state)
+{
+    RendererEngineForBenchmarks& engine = Engine();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RemoveAll(engine);
+        for (MeshRenderer* renderer : engine.renderers)
+            renderer->RequestSceneRegistration();
+        state.ResumeTiming();
+        Renderer::ProcessPendingRegistrations(true);
+    }
+    RemoveAll(engine);
+    Renderer::ProcessPendingRegistrations(true);
+}
+BENCHMARK(BM_ProcessPendingRegistrations)->Unit(benchmark::kMicrosecond);
+
+void BM_AddRendererLoop(benchmark::State& state)
+{
+    RendererEngineForBenchmarks& engine = Engine();
+    RendererScene& scene = GetRendererScene();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RemoveAll(engine);
+        state.ResumeTiming();
+        for (MeshRenderer* renderer : engine.renderers)
+            renderer->SetSceneHandle(scene.AddRenderer(renderer));
+    }
+    RemoveAll(engine);
+    Renderer::ProcessPendingRegistrations(true);
+}
+BENCHMARK(BM_AddRendererLoop)->Unit(benchmark::kMicrosecond);
+
+void PrepareVisible(benchmark::State& state, bool jobs)
+{
+    RendererEngineForBenchmarks& engine = Engine();
+    // The registration benchmarks leave the renderers out of the scene.
+    for (MeshRenderer* renderer : engine.renderers)
+        renderer->RequestSceneRegistration();
+    Renderer::ProcessPendingRegistrations(true);
+    if (jobs)
+        CreateJobQueue("Korva Job System", "Worker Thread", 4);
+    else
+        RegisterRenderNodeTypeCallbacks(kRendererMesh, &MeshRenderer::PrepareNodes, &MeshRenderer::PrepareNodes);
+    CullResults results;
+    engine.camera->Cull(results, 0);
+    for (auto _ : state)
+    {
+        RenderNodeQueue queue;
+        queue.Prepare(results, 0);
+        benchmark::DoNotOptimize(queue.GetNodes());
+        state.PauseTiming();
+        queue.Clear();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = results.visible[kDynamicNodeList].size;
+    if (jobs)
+        DestroyJobSystem();
+    else
+        RegisterRenderNodeTypeCallbacks(kRendererMesh, &MeshRenderer::PrepareNodes, &MeshRenderer::PrepareNodesJob);
+}
+
+void BM_PrepareNodesJobOnFourWorkers(benchmark::State& state)
+{
+    PrepareVisible(state, true);
+}
+BENCHMARK(BM_PrepareNodesJobOnFourWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PrepareNodesMainThreadAlone(benchmark::State& state)
+{
+    PrepareVisible(state, false);
+}
+BENCHMARK(BM_PrepareNodesMainThreadAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+Gradient FourKeyGradient()
+{
+    Gradient g;
+    const GradientColorKey colors[4] = {
+        {ColorRGBAf(0, 0, 0, 1), 0.0f}, {ColorRGBAf(1, 0, 0, 1), 0.3f}, {ColorRGBAf(0, 1, 0, 1), 0.6f}, {ColorRGBAf(1, 1, 1, 1), 1.0f}};
+    const GradientAlphaKey alphas[3] = {{1.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}};
+    g.SetColorKeys(colors, 4);
+    g.SetAlphaKeys(alphas, 3);
+    return g;
+}
+
+void BM_GradientFourAtOnce(benchmark::State& state)
+{
+    const Gradient g = FourKeyGradient();
+    float times[4] = {0.1f, 0.35f, 0.62f, 0.9f};
+    uint32_t out[4];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(times);
+        g.EvaluateBlend(times, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_GradientFourAtOnce);
+
+void BM_GradientFourSingle(benchmark::State& state)
+{
+    const Gradient g = FourKeyGradient();
+    float times[4] = {0.1f, 0.35f, 0.62f, 0.9f};
+    uint32_t out[4];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(times);
+        for (int i = 0; i < 4; ++i)
+            out[i] = g.Evaluate(times[i]);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_GradientFourSingle);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,667 @@
+// The renderer base in the renderer scene: registration, visibility, the
+// settings it derives, its transform info and property sheet; the mesh
+// renderer's meshes, bounds and render-node preparation.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Renderers/MeshNodeDraws.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Services/Animation.h"
+#include "Runtime/Services/GI.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Transform/Transform.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+
+// Counts the visibility messages its game object receives.
+class VisibilityProbe : public Korva::Component
+{
+    KORVA_DECLARE_OBJECT_CLASS(VisibilityProbe, Korva::Component)
+
+public:
+    static constexpr int32_t kClassID = 1190;
+    VisibilityProbe(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        MessageHandler& messages = GetMessageHandler();
+        messages.RegisterMessageCallback(
+            GetClassRecordStatic(), kOnBecameVisible, [](Object* o, int32_t, MessageData&) { ++static_cast<VisibilityProbe*>(o)->visible; },
+            nullptr);
+        messages.RegisterMessageCallback(
+            GetClassRecordStatic(), kOnBecameInvisible,
+            [](Object* o, int32_t, MessageData&) { ++static_cast<VisibilityProbe*>(o)->invisible; }, nullptr);
+    }
+    int visible = 0;
+    int invisible = 0;
+};
+KORVA_IMPLEMENT_OBJECT_CLASS(VisibilityProbe)
+
+namespace
+{
+// Keeps what the renderer class registers with the animation module.
+class FakeAnimation : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
+    {
+        registrations.push_back({classID, bindingKind, binding});
+    }
+    struct Registration
+    {
+        int32_t classID;
+        int32_t kind;
+        IAnimationBinding* binding;
+    };
+    std::vector<Registration> registrations;
+};
+FakeAnimation s_FakeAnimation;
+
+// Notes the emission colours it is told of.
+class FakeEnlighten : public IEnlighten
+{
+public:
+    void SetEmissive(Object& renderer, const ColorRGBAf& color) override { notices.push_back({&renderer, color}); }
+    std::vector<std::pair<Object*, ColorRGBAf>> notices;
+};
+
+class RendererTestEnvironment : public EngineClassesTestEnvironment
+{
+public:
+    // The bindings are made only with an animation module at class start-up.
+    void SetUp() override
+    {
+        SetIAnimation(&s_FakeAnimation);
+        EngineClassesTestEnvironment::SetUp();
+    }
+    void TearDown() override
+    {
+        EngineClassesTestEnvironment::TearDown();
+        SetIAnimation(nullptr);
+    }
+
+protected:
+    void RegisterTestClasses(ClassRegistry& registry) override
+    {
+        RegisterTestClassAs<VisibilityProbe>(registry, VisibilityProbe::kClassID, "VisibilityProbe", "",
+                                             {&VisibilityProbe::InitializeClass});
+    }
+};
+const ::testing::Environment* const s_RendererEnvironment = KORVA_TEST_ENVIRONMENT(new RendererTestEnvironment());
+
+void CountEvent(void* userData, Object*, int32_t eventType)
+{
+    static_cast<std::vector<int32_t>*>(userData)->push_back(eventType);
+}
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateDefaultMaterial();
+        Renderer::ProcessPendingRegistrations(true);
+        ASSERT_EQ(Scene().GetNodes().size(), 0u);
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectHighLevel(object, false);
+        m_Made.clear();
+        Renderer::ProcessPendingRegistrations(true);
+        EXPECT_EQ(Scene().GetNodes().size(), 0u);
+        GetRenderManager().SetCurrentCamera(nullptr);
+    }
+    static RendererScene& Scene() { return GetRendererScene(); }
+
+    GameObject& MakeGameObject(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 10.0f))
+    {
+        GameObject& gameObject = *CreateGameObjectWithName(name);
+        m_Made.push_back(gameObject.GetInstanceID());
+        gameObject.GetTransform().SetPosition(position);
+        return gameObject;
+    }
+    MeshRenderer& MakeRenderer(GameObject& gameObject)
+    {
+        auto* renderer = static_cast<MeshRenderer*>(AddComponentByName(gameObject, "MeshRenderer", nullptr));
+        renderer->SetMaterialCount(0);
+        return *renderer;
+    }
+    MeshRenderer& MakeRenderer(const char* name = "Piece") { return MakeRenderer(MakeGameObject(name)); }
+    // Unit quads, one submesh each, shifted in x by the values.
+    Mesh& MakeQuadMesh(const std::vector<float>& shifts = {0.0f})
+    {
+        std::vector<Vector3f> centres;
+        for (float x : shifts)
+            centres.emplace_back(x, 0.0f, 0.0f);
+        return MakeQuadsMesh(centres, 0.5f, {}, m_Made);
+    }
+    Camera& MakeCamera()
+    {
+        GameObject& gameObject = MakeGameObject("Eye", Vector3f(0.0f, 0.0f, -10.0f));
+        return *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+    }
+
+    ScopedGeometryTestDevice m_Device;
+    std::vector<InstanceID> m_Made;
+};
+
+// ---- Registration ----
+
+TEST_F(RendererTest, RegistrationFollowsEnabledAndActiveInTheHierarchy)
+{
+    GameObject& gameObject = MakeGameObject("Piece");
+    gameObject.Deactivate(0);
+    MeshRenderer& renderer = MakeRenderer(gameObject);
+    Renderer::ProcessPendingRegistrations(true);
+    EXPECT_FALSE(renderer.IsInScene()) << "enabled on an inactive object";
+    gameObject.Activate();
+    EXPECT_FALSE(renderer.IsInScene()) << "additions wait for the processing";
+    Renderer::ProcessPendingRegistrations(false);
+    ASSERT_TRUE(renderer.IsInScene());
+    EXPECT_EQ(Scene().GetNodes()[size_t(renderer.GetSceneHandle())].renderer, static_cast<BaseRenderer*>(&renderer));
+
+    gameObject.Deactivate(0);
+    EXPECT_FALSE(renderer.IsInScene()) << "removals are immediate";
+    EXPECT_EQ(Scene().GetNodes().size(), 0u);
+}
+
+TEST_F(RendererTest, ARendererDestroyedWithoutDeactivationLeavesTheScene)
+{
+    MeshRenderer& kept = MakeRenderer("Kept");
+    MeshRenderer& gone = MakeRenderer("Gone");
+    Renderer::ProcessPendingRegistrations(true);
+    ASSERT_EQ(Scene().GetNodes().size(), 2u);
+    // As the engine's shutdown destroys what is left: no deactivation first.
+    GameObject& gameObject = gone.GetGameObject();
+    gameObject.WillDestroyGameObject();
+    DestroySingleObject(&gone);
+    ASSERT_EQ(Scene().GetNodes().size(), 1u);
+    EXPECT_EQ(Scene().GetNodes()[size_t(kept.GetSceneHandle())].renderer, static_cast<BaseRenderer*>(&kept));
+    DestroySingleObject(&gameObject);
+}
+
+TEST_F(RendererTest, EnablingTwicePushesOnceAndDisablingBeforeProcessingLeavesNothing)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    Renderer::ProcessPendingRegistrations(true);
+    renderer.SetEnabled(false);
+    EXPECT_FALSE(renderer.IsInScene());
+    renderer.SetEnabled(true);
+    renderer.SetEnabled(true);
+    EXPECT_TRUE(renderer.IsPendingRegistration());
+    Renderer::ProcessPendingRegistrations(false);
+    EXPECT_TRUE(renderer.IsInScene());
+    EXPECT_EQ(Scene().GetNodes().size(), 1u) << "one node for two requests";
+}
+
+TEST_F(RendererTest, DisablingAVisibleRendererSendsInvisibleOnceAndEventOneTwice)
+{
+    GameObject& gameObject = MakeGameObject("Piece");
+    MeshRenderer& renderer = MakeRenderer(gameObject);
+    auto& probe = *static_cast<VisibilityProbe*>(AddComponentByName(gameObject, "VisibilityProbe", nullptr));
+    std::vector<int32_t> events;
+    EventManager::AddEvent(renderer, &CountEvent, &events);
+    Renderer::ProcessPendingRegistrations(true);
+    ASSERT_TRUE(renderer.IsInScene());
+    const int32_t handle = renderer.GetSceneHandle();
+    Scene().NotifyVisibleRenderers(nullptr, 0, &handle, 1);
+    EXPECT_TRUE(renderer.IsVisibleInScene());
+    EXPECT_EQ(probe.visible, 1);
+    EXPECT_EQ(events, std::vector<int32_t>({0}));
+
+    renderer.SetEnabled(false);
+    EXPECT_FALSE(renderer.IsInScene());
+    EXPECT_FALSE(renderer.IsVisibleInScene()) << "bit 12 cleared";
+    EXPECT_EQ(probe.invisible, 1);
+    EXPECT_EQ(events, std::vector<int32_t>({0, 1, 1})) << "the visibility change, then the removal request";
+    EventManager::RemoveEvent(renderer, &CountEvent, &events);
+}
+
+TEST_F(RendererTest, AddingDuringRenderingIsRefusedAndWaitsForTheNextRequest)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    Scene().SetRendering(true);
+    Renderer::ProcessPendingRegistrations(true);
+    Scene().SetRendering(false);
+    EXPECT_FALSE(renderer.IsInScene());
+    EXPECT_FALSE(renderer.IsPendingRegistration());
+    Renderer::ProcessPendingRegistrations(true);
+    EXPECT_FALSE(renderer.IsInScene()) << "nothing asked again";
+    renderer.SetEnabled(true);
+    Renderer::ProcessPendingRegistrations(true);
+    EXPECT_TRUE(renderer.IsInScene());
+}
+
+TEST_F(RendererTest, ATransformChangeRefreshesTheNodesBounds)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    renderer.SetSharedMesh(MakeQuadMesh().GetInstanceID());
+    Renderer::ProcessPendingRegistrations(true);
+    const size_t handle = size_t(renderer.GetSceneHandle());
+    EXPECT_FLOAT_EQ(Scene().GetBounds()[handle].m_Center.z, 10.0f);
+    renderer.GetGameObject().GetTransform().SetPosition(Vector3f(3.0f, 0.0f, 10.0f));
+    Scene().UpdateDirtyBounds();
+    EXPECT_FLOAT_EQ(Scene().GetBounds()[handle].m_Center.x, 3.0f);
+    EXPECT_FLOAT_EQ(Scene().GetBounds()[handle].m_Extent.x, 0.5f);
+}
+
+// ---- Settings ----
+
+TEST_F(RendererTest, ResetKeepsTheFirstMaterialAndTheStaticCountFollowsTheMaterials)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    struct Case
+    {
+        int32_t materials;
+        InstanceID expected;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1002}, Case{3, 1002}})
+    {
+        renderer.SetMaterialCount(c.materials);
+        for (int32_t i = 0; i < c.materials; ++i)
+            renderer.SetMaterialPPtr(i, 1002 + 2 * i);
+        renderer.ResetAndNotify();
+        ASSERT_EQ(renderer.GetMaterialCount(), 1) << c.materials;
+        EXPECT_EQ(renderer.GetMaterial(0), c.expected) << c.materials;
+    }
+    renderer.SetMaterialCount(2);
+    renderer.SetStaticBatchInfo(StaticBatchInfo{0, 5});
+    renderer.CheckConsistency();
+    EXPECT_EQ(renderer.GetStaticBatchInfo().subMeshCount, 2);
+    renderer.SetStaticBatchInfo(StaticBatchInfo{3, 2});
+    EXPECT_EQ(renderer.GetSubsetIndex(7), 4);
+    EXPECT_EQ(renderer.GetSubsetIndex(0), 3);
+}
+
+TEST_F(RendererTest, TheSortingKeyOrdersByLayerThenOrder)
+{
+    EXPECT_EQ(Renderer::MakeSortingKey(-1, -1), 0x7FFF7FFFu);
+    EXPECT_EQ(Renderer::MakeSortingKey(0, 0), 0x80008000u);
+    EXPECT_LT(Renderer::MakeSortingKey(0, 32767), Renderer::MakeSortingKey(1, -32768));
+    MeshRenderer& renderer = MakeRenderer();
+    EXPECT_EQ(renderer.GetSortingKey(), 0x80008000u);
+    renderer.SetSortingOrder(-1);
+    renderer.AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    EXPECT_EQ(renderer.GetSortingKey(), 0x80007FFFu);
+}
+
+TEST_F(RendererTest, ANodeHeldSheetIsCopiedOnTheNextWriteAndAnUnsharedOneWrittenInPlace)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    ShaderPropertySheet& first = renderer.GetUniquePropertySheet();
+    EXPECT_EQ(&renderer.GetUniquePropertySheet(), &first) << "unshared: written in place";
+    first.SetFloat(7, 0, 1.5f);
+    first.AddRef();
+    ShaderPropertySheet& second = renderer.GetUniquePropertySheet();
+    EXPECT_NE(&second, &first) << "a node holds it: copied";
+    EXPECT_EQ(first.GetRefCount(), 1) << "the renderer's reference moved to the copy";
+    ASSERT_GE(second.FindFloatProperty(7), 0);
+    EXPECT_FLOAT_EQ(second.GetFloatAt(second.FindFloatProperty(7)), 1.5f);
+    first.Release();
+    renderer.ReleaseSharedData();
+    EXPECT_EQ(renderer.GetPropertySheet(), nullptr);
+}
+
+TEST_F(RendererTest, TheRenderingTransformFallsBackToTheIdentityTransform)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    GameObject* identity = Renderer::GetIdentityTransformGameObject();
+    ASSERT_NE(identity, nullptr);
+    EXPECT_STREQ(identity->GetName(), "InternalIdentityTransform");
+    EXPECT_EQ(identity->GetHideFlags(), 125u);
+    EXPECT_EQ(renderer.GetTransformForRendering(), &renderer.GetGameObject().GetTransform());
+    renderer.SetMaterialCount(1);
+    renderer.SetStaticBatchInfo(StaticBatchInfo{0, 1});
+    GameObject& root = MakeGameObject("Root", Vector3f(5.0f, 0.0f, 0.0f));
+    renderer.SetStaticBatchRoot(root.GetTransform().GetInstanceID());
+    EXPECT_EQ(renderer.GetTransformForRendering(), &root.GetTransform());
+    DestroyObjectHighLevel(&root, false);
+    EXPECT_EQ(renderer.GetTransformForRendering(), &identity->GetTransform()) << "a dead root";
+}
+
+// ---- Mesh renderer ----
+
+TEST_F(RendererTest, MeshChangesClearStaticBatchInfoAndStaticSubmeshesBoundOnlyThemselves)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    Mesh& combined = MakeQuadMesh({0.0f, 10.0f, 20.0f, 30.0f});
+    renderer.SetSharedMesh(combined.GetInstanceID());
+    renderer.SetMaterialCount(2);
+    renderer.SetStaticBatchInfo(StaticBatchInfo{2, 2});
+    renderer.SetBoundsDirty();
+    renderer.UpdateLocalAABB();
+    const AABB& bounds = renderer.GetWorldAABB();
+    EXPECT_FLOAT_EQ(bounds.GetMin().x, 19.5f);
+    EXPECT_FLOAT_EQ(bounds.GetMax().x, 30.5f);
+    EXPECT_EQ(renderer.GetStaticBatchMeshID(), combined.GetInstanceID());
+
+    renderer.SetSharedMesh(MakeQuadMesh().GetInstanceID());
+    EXPECT_EQ(renderer.GetStaticBatchInfo().subMeshCount, 0) << "a new mesh clears the static batch";
+    EXPECT_EQ(renderer.GetStaticBatchMeshID(), 0);
+}
+
+TEST_F(RendererTest, WithoutAMeshNoNodeAndADestroyedMeshIsForgotten)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    RenderNodeQueue queue;
+    dynamic_array<RenderNode> nodes(MemLabel::TempAlloc);
+    nodes.resize(1);
+    PageAllocatorChunk chunk(queue.GetNodeDataAllocator());
+    EXPECT_EQ(renderer.FillRenderNode(nodes.data(), RenderNodeFillRequest{&renderer, 0.0f, 0, &chunk}), uint32_t(-1));
+
+    Mesh& mesh = MakeQuadMesh();
+    renderer.SetSharedMesh(mesh.GetInstanceID());
+    ASSERT_EQ(renderer.FillRenderNode(nodes.data(), RenderNodeFillRequest{&renderer, 0.0f, 0, &chunk}), 0u);
+    EXPECT_EQ(nodes[0].callbackFlags, 0) << "the renderer's own fill leaves the draw flags";
+    auto* data = static_cast<MeshRenderData*>(nodes[0].perClassData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->rendererInstanceID, renderer.GetInstanceID());
+    EXPECT_EQ(data->sharedData->GetRefCount(), 2) << "the node holds its own reference";
+    DestroyObjectHighLevel(&mesh, false);
+    EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+    EXPECT_EQ(data->sharedData->GetRefCount(), 1) << "the node's data outlives the mesh";
+    EXPECT_EQ(nodes[0].cleanup, &MeshNodeRelease);
+    Mesh::ReleaseRenderData(*data);
+}
+
+// Culls one camera over the scene's renderers and prepares their nodes.
+class MeshPreparationTest : public RendererTest
+{
+protected:
+    void Prepare(RenderNodeQueue& queue, int32_t workers)
+    {
+        if (workers > 0)
+            CreateJobQueue("Korva Job System", "Worker Thread", workers);
+        if (m_Camera == nullptr)
+            m_Camera = &MakeCamera();
+        CullResults results;
+        m_Camera->Cull(results, 0);
+        queue.Prepare(results, 0);
+        if (workers > 0)
+            DestroyJobSystem();
+    }
+    Camera* m_Camera = nullptr;
+};
+
+TEST_F(MeshPreparationTest, JobsDeferDirtyMeshesWhichTheMainThreadUploadsAndDraws)
+{
+    MeshRenderer& clean = MakeRenderer("Clean");
+    Mesh& cleanMesh = MakeQuadMesh();
+    clean.SetSharedMesh(cleanMesh.GetInstanceID());
+    cleanMesh.UploadMeshData();
+    MeshRenderer& dirty = MakeRenderer(MakeGameObject("Dirty", Vector3f(2.0f, 0.0f, 10.0f)));
+    Mesh& dirtyMesh = MakeQuadMesh();
+    dirty.SetSharedMesh(dirtyMesh.GetInstanceID());
+    MeshRenderer& batched = MakeRenderer(MakeGameObject("Batched", Vector3f(-2.0f, 0.0f, 10.0f)));
+    batched.SetSharedMesh(MakeQuadMesh({0.0f, 1.0f}).GetInstanceID());
+    batched.SetMaterialCount(1);
+    batched.SetStaticBatchInfo(StaticBatchInfo{1, 1});
+    static_cast<Mesh*>(Object::IDToPointer(batched.GetSharedMesh()))->UploadMeshData();
+    for (int32_t workers : {0, 2})
+    {
+        SCOPED_TRACE(workers);
+        dirtyMesh.SetVertices(std::vector<Vector3f>(4, Vector3f(0, 0, 0)).data(), 4);
+        ASSERT_NE(dirtyMesh.GetMeshFlags() & Mesh::kVertexDataDirty, 0);
+        RenderNodeQueue queue;
+        Prepare(queue, workers);
+        ASSERT_EQ(queue.size(), 3u);
+        EXPECT_EQ(dirtyMesh.GetMeshFlags() & Mesh::kVertexDataDirty, 0) << "uploaded by the main-thread pass";
+        EXPECT_EQ(queue.GetNode(2).renderer, static_cast<BaseRenderer*>(&dirty)) << "deferred nodes come last";
+        for (size_t n = 0; n < queue.size(); ++n)
+        {
+            const RenderNode& node = queue.GetNode(n);
+            const bool isBatched = node.renderer == static_cast<BaseRenderer*>(&batched);
+            EXPECT_EQ(node.callbackFlags, isBatched ? 1 : 3) << n;
+            EXPECT_NE(node.batchDraw, nullptr);
+            EXPECT_NE(node.singleDraw, nullptr);
+            EXPECT_NE(node.cleanup, nullptr);
+        }
+    }
+}
+
+TEST_F(MeshPreparationTest, ADestroyedMeshIsSkipped)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    Mesh& mesh = MakeQuadMesh();
+    renderer.SetSharedMesh(mesh.GetInstanceID());
+    Renderer::ProcessPendingRegistrations(true);
+    DestroyObjectHighLevel(&mesh, false);
+    RenderNodeQueue queue;
+    Prepare(queue, 0);
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+// ---- Animation bindings ----
+
+TEST_F(RendererTest, TheThreeBindingsAreRegisteredForTheRendererClass)
+{
+    std::vector<std::pair<int32_t, int32_t>> kinds;
+    for (const FakeAnimation::Registration& r : s_FakeAnimation.registrations)
+        if (r.classID == Renderer::kClassID)
+            kinds.emplace_back(r.classID, r.kind);
+    EXPECT_EQ(kinds, (std::vector<std::pair<int32_t, int32_t>>{{25, 21}, {25, 22}, {25, 26}}));
+    EXPECT_NE(GetRendererMaterialsBinding(), nullptr);
+}
+
+TEST_F(RendererTest, MaterialReferencesBindByIndexAndWriteOnlyBelowTheCount)
+{
+    const RendererAnimationBinding& binding = *GetRendererMaterialsBinding();
+    MeshRenderer& renderer = MakeRenderer();
+    renderer.SetMaterialCount(1);
+    struct Case
+    {
+        const char* path;
+        uint32_t flags;
+        int32_t bound;
+        uint32_t attribute;
+    };
+    const Case cases[] = {
+        {"m_Materials.Array.data[1]", kBindReferenceCurve, 1, 1},
+        {"m_Materials.Array.data[0]", kBindReferenceCurve, 1, 0},
+        {"m_Materials.Array.data[0]", 0, 0, 0},
+        {"m_Materials.Array.data[-1]", kBindReferenceCurve, 0, 0},
+        {"m_Materials.Array.size", kBindReferenceCurve, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationBindingRecord record;
+        record.targetObject = &renderer;
+        EXPECT_EQ(binding.BindAttribute(c.path, c.flags, record), c.bound) << c.path;
+        if (c.bound == 1)
+        {
+            EXPECT_EQ(record.attributeID, c.attribute) << c.path;
+        }
+    }
+    AnimationBindingRecord second{&renderer, 1};
+    EXPECT_EQ(binding.GetValueType(second), 21);
+    binding.SetPPtrValue(second, 4242);
+    EXPECT_EQ(binding.GetPPtrValue(second), 0) << "index 1 of one material: nothing";
+    EXPECT_EQ(renderer.GetMaterial(0), 0);
+    AnimationBindingRecord first{&renderer, 0};
+    binding.SetPPtrValue(first, 4242);
+    EXPECT_EQ(renderer.GetMaterial(0), 4242);
+}
+
+TEST_F(RendererTest, MaterialPropertiesBindTheirKindAndWriteTheRenderersOwnSheet)
+{
+    const RendererMaterialAnimationBinding& binding = *GetRendererMaterialPropertiesBinding();
+    struct Case
+    {
+        const char* path;
+        int32_t bound;
+        uint32_t component;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {"material._Color.q", 0, 0, 0},  {"material._Color.a", 1, 3, 1},  {"material._Glossiness", 1, 0, 2},
+        {"material._Offset.y", 1, 1, 0}, {"material._Color.rg", 0, 0, 0}, {"other._Color.r", 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationBindingRecord record;
+        EXPECT_EQ(binding.BindAttribute(c.path, 0, record), c.bound) << c.path;
+        if (c.bound == 0)
+            continue;
+        EXPECT_EQ((record.attributeID >> 28) & 3u, c.component) << c.path;
+        EXPECT_EQ(record.attributeID >> 30, c.kind) << c.path;
+        EXPECT_EQ(binding.GetValueType(record), 100002) << c.path;
+    }
+    MeshRenderer& renderer = MakeRenderer();
+    AnimationBindingRecord red{&renderer, 0};
+    ASSERT_EQ(binding.BindAttribute("material._Color.r", 0, red), 1);
+    EXPECT_EQ(renderer.GetPropertySheet(), nullptr);
+    binding.SetFloatValue(red, 0.25f);
+    ShaderPropertySheet* first = renderer.GetPropertySheet();
+    ASSERT_NE(first, nullptr) << "the first write makes the sheet";
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(red), 0.25f);
+    first->AddRef();
+    binding.SetFloatValue(red, 0.5f);
+    EXPECT_NE(renderer.GetPropertySheet(), first) << "a node-held sheet is copied";
+    FastPropertyName color;
+    color.Init("_Color");
+    EXPECT_FLOAT_EQ(first->GetVectorAt(first->FindVectorProperty(color.index)).x, 0.25f) << "the node's copy untouched";
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(red), 0.5f);
+    first->Release();
+}
+
+TEST_F(RendererTest, ReceiveShadowsAndEmissionWrites)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    const GenericPropertyBinding& shadows = *GetRendererGenericPropertiesBinding();
+    AnimationBindingRecord record{&renderer, 0};
+    ASSERT_EQ(shadows.BindAttribute("m_ReceiveShadows", 0, record), 1);
+    EXPECT_EQ(shadows.GetValueType(record), 100001);
+    EXPECT_EQ(shadows.BindAttribute("m_CastShadows", 0, record), 0);
+    shadows.SetFloatValue(record, 0.0005f);
+    EXPECT_FALSE(renderer.GetReceiveShadows());
+    EXPECT_FLOAT_EQ(shadows.GetFloatValue(record), 0.0f);
+    shadows.SetFloatValue(record, -0.5f);
+    EXPECT_TRUE(renderer.GetReceiveShadows());
+
+    const RendererMaterialAnimationBinding& properties = *GetRendererMaterialPropertiesBinding();
+    FakeEnlighten enlighten;
+    SetIEnlighten(&enlighten);
+    AnimationBindingRecord blue{&renderer, 0};
+    AnimationBindingRecord green{&renderer, 0};
+    ASSERT_EQ(properties.BindAttribute("material._EmissionColor.b", 0, blue), 1);
+    ASSERT_EQ(properties.BindAttribute("material._EmissionColor.g", 0, green), 1);
+    properties.SetFloatValue(green, 0.5f);
+    EXPECT_TRUE(enlighten.notices.empty()) << "only the blue component notifies";
+    renderer.SetDynamicLightmapIndex(0xFFFE);
+    properties.SetFloatValue(blue, 0.75f);
+    EXPECT_TRUE(enlighten.notices.empty()) << "no dynamic lightmap";
+    renderer.SetDynamicLightmapIndex(3);
+    properties.SetFloatValue(blue, 1.0f);
+    ASSERT_EQ(enlighten.notices.size(), 1u);
+    EXPECT_EQ(enlighten.notices[0].first, &renderer);
+    EXPECT_FLOAT_EQ(enlighten.notices[0].second.g, 0.5f);
+    EXPECT_FLOAT_EQ(enlighten.notices[0].second.b, 1.0f);
+    SetIEnlighten(nullptr);
+}
+
+// ---- Draw helpers ----
+
+TEST_F(RendererTest, SubmeshDrawsClampTheIndexAndRestoreTheWorldMatrix)
+{
+    Mesh& mesh = MakeQuadMesh({0.0f, 1.0f, 2.0f});
+    mesh.UploadMeshData();
+    GeometryTestDevice& device = m_Device.Device();
+    device.draws.clear();
+    ASSERT_TRUE(DrawMeshSubmesh(1, mesh, 7));
+    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.draws[0].ranges.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].firstIndex, mesh.GetSubMeshIndexRange(2, false).firstIndex) << "submesh 7 of 3 draws 2";
+
+    Matrix4x4f before;
+    before.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    device.SetWorldMatrix(before);
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(5.0f, 0.0f, 0.0f));
+    device.draws.clear();
+    DrawMeshWithMatrix(1, mesh, moved, -1, 0);
+    ASSERT_EQ(device.draws.size(), 3u) << "-1 draws every submesh";
+    for (int32_t s = 0; s < 3; ++s)
+        EXPECT_EQ(device.draws[size_t(s)].ranges[0].firstIndex, mesh.GetSubMeshIndexRange(s, false).firstIndex);
+    EXPECT_EQ(std::memcmp(device.GetWorldMatrix().GetPtr(), before.GetPtr(), sizeof(float) * 16), 0) << "the world matrix restored";
+}
+
+TEST_F(RendererTest, ProceduralDrawsCheckTheDevice)
+{
+    LogCapture log;
+    GfxDevice& device = m_Device.Device();
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool instancing = caps.hasInstancing;
+    const bool indirect = caps.gles.hasDrawIndirect;
+    caps.hasInstancing = false;
+    device.GetFrameStats().ResetFrame();
+    DrawProceduralChecked(kPrimitiveTriangles, 6, 1);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 1) << "one instance needs no instancing";
+    EXPECT_EQ(device.GetFrameStats().vertices, 6);
+    DrawProceduralChecked(kPrimitiveTriangles, 6, 2);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 1);
+    EXPECT_EQ(LogCapture::Count("Can't do instanced Graphics.DrawProcedural"), 1);
+    DrawProceduralIndirectChecked(kPrimitiveTriangles, 5, 0);
+    EXPECT_EQ(LogCapture::Count("Can't do indirect Graphics.DrawProcedural"), 1);
+    caps.hasInstancing = true;
+    caps.gles.hasDrawIndirect = true;
+    DrawProceduralIndirectChecked(kPrimitiveTriangles, 0, 0);
+    EXPECT_EQ(LogCapture::Count("Graphics.DrawProcedural with invalid buffer"), 1);
+    DrawProceduralIndirectChecked(kPrimitiveTriangles, 5, 16);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 2);
+    caps.hasInstancing = instancing;
+    caps.gles.hasDrawIndirect = indirect;
+}
+
+TEST_F(RendererTest, TwoTrailNodesDrawOneChunkWithTheirRanges)
+{
+    GeometryTestDevice& device = m_Device.Device();
+    DynamicVBO& vbo = *device.GetDynamicVBO();
+    const uint32_t n = 6;
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(kTrailVertexStride, 10 + n, 0, kPrimitiveTriangleStrip, chunk));
+    vbo.ReleaseChunk(chunk, 10 + n, 0);
+    TrailNodeData data[2] = {{chunk, 0, 10}, {chunk, 240, n}};
+    RenderNode nodes[2] = {};
+    for (int i = 0; i < 2; ++i)
+        nodes[i].perClassData = &data[i];
+    const int32_t list[2] = {0, 1};
+    device.draws.clear();
+    TrailNodesBatchDraw(nodes, list, 2, kTrailChannels);
+    ASSERT_EQ(device.draws.size(), 1u) << "one chunk draw";
+    ASSERT_EQ(device.draws[0].ranges.size(), 2u);
+    EXPECT_EQ(device.draws[0].ranges[0].firstVertex, 0u);
+    EXPECT_EQ(device.draws[0].ranges[0].vertexCount, 10u);
+    EXPECT_EQ(device.draws[0].ranges[1].firstVertex, 10u) << "byte offset 240 is vertex 10";
+    EXPECT_EQ(device.draws[0].ranges[1].vertexCount, n);
+    device.draws.clear();
+    TrailNodeDraw(nodes, 1, kTrailChannels);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].firstVertex, 10u);
+    TrailNodesBatchDraw(nodes, list, 0, kTrailChannels);
+    EXPECT_EQ(device.draws.size(), 1u) << "an empty list draws nothing";
+}
+} // namespace
