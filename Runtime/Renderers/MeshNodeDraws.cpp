@@ -1,9 +1,12 @@
 #include "Runtime/Renderers/MeshNodeDraws.h"
 
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+
 #include <algorithm>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -269,23 +272,35 @@ void MeshNodeRelease(RenderNodeQueue& queue, uint32_t nodeIndex)
         Mesh::ReleaseRenderData(*data);
 }
 
-void MeshNodeDrawEntry(const RenderNode& node, int32_t subMesh)
+namespace
 {
-    const MeshRenderData* data = NodeMeshData(node);
+// The applied pass's vertex channels, or without a pass the mesh's own.
+uint32_t EntryChannels(const MeshRenderData& data, const uint32_t* pass)
+{
+    return pass != nullptr ? *pass : data.sharedData->vertexData.GetChannelMask();
+}
+} // namespace
+
+void MeshNodeDrawEntry(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t subsetIndex)
+{
+    const MeshRenderData* data = NodeMeshData(nodes[nodeIndex]);
     if (data == nullptr || data->sharedData == nullptr)
         return;
-    MeshNodeDraw(&node, 0, data->sharedData->vertexData.GetChannelMask(), subMesh);
+    MeshNodeDraw(nodes, nodeIndex, EntryChannels(*data, pass), static_cast<int32_t>(subsetIndex));
 }
 
-void MeshNodesBatchDrawEntry(const RenderNode* nodes, int32_t count)
+void MeshNodesBatchDrawEntry(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
 {
-    if (count <= 0 || NodeMeshData(nodes[0]) == nullptr)
+    if (record.count == 0)
+        return;
+    const MeshRenderData* first = NodeMeshData(nodes[record.entries[0].nodeIndex]);
+    if (first == nullptr || first->sharedData == nullptr)
         return;
     dynamic_array<int32_t> indices(MemLabel::TempAlloc);
-    indices.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        indices[static_cast<size_t>(i)] = i;
-    MeshNodesBatchDraw(nodes, indices.data(), count, NodeMeshData(nodes[0])->sharedData->vertexData.GetChannelMask(), true);
+    indices.resize(record.count);
+    for (uint32_t i = 0; i < record.count; ++i)
+        indices[i] = static_cast<int32_t>(record.entries[i].nodeIndex);
+    MeshNodesBatchDraw(nodes, indices.data(), static_cast<int32_t>(record.count), EntryChannels(*first, pass), record.mergeGeometry != 0);
 }
 
 // ---- Trail nodes ----

@@ -7,6 +7,7 @@
 
 class Mesh;
 class RenderNodeQueue;
+struct BatchDrawRecord;
 struct MeshBuffers;
 struct RenderNode;
 
@@ -34,10 +35,10 @@ void MeshNodeDraw(const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels
 // as one draw, small meshes dynamically batched, the rest one by one.
 void MeshNodesBatchDraw(const RenderNode* nodes, const int32_t* nodeIndices, int32_t count, uint32_t channels, bool allowDynamicBatching);
 void MeshNodeRelease(RenderNodeQueue& queue, uint32_t nodeIndex);
-// The entries a node holds (the node callbacks' shape): the mesh's own
-// channels are requested.
-void MeshNodeDrawEntry(const RenderNode& node, int32_t subMesh);
-void MeshNodesBatchDrawEntry(const RenderNode* nodes, int32_t count);
+// The entries a node holds (the node callbacks' shape): the applied pass's
+// channels are requested, the mesh's own without a pass.
+void MeshNodeDrawEntry(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t subsetIndex);
+void MeshNodesBatchDrawEntry(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass);
 
 // ---- Trail nodes ----
 
