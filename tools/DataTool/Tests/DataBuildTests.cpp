@@ -120,8 +120,10 @@ protected:
         dynamic_array<Object*> found(MemLabel::TempAlloc);
         Object::FindObjectsOfType(GameObject::GetClassRecordStatic(), found, false);
         std::vector<GameObject*> gameObjects;
+        // The renderers' hidden identity object is the engine's, not the scene's.
         for (Object* object : found)
-            gameObjects.push_back(static_cast<GameObject*>(object));
+            if (object->GetHideFlags() == 0)
+                gameObjects.push_back(static_cast<GameObject*>(object));
         std::sort(gameObjects.begin(), gameObjects.end(),
                   [](const GameObject* a, const GameObject* b) { return std::string(a->GetName()) < b->GetName(); });
         return gameObjects;
