@@ -28,6 +28,8 @@ packages=(
   libvorbis-dev libogg-dev libmpg123-dev
   # URL transfers.
   libcurl4-openssl-dev
+  # Property lists (the bundle's Info.plist, provisioning profiles).
+  libplist-dev
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

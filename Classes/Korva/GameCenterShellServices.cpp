@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Classes/Korva/DeviceInfo.h"
 #include "Platform/GameKit/GameKit.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -19,6 +20,7 @@ bool HasCode(ScriptingMethodPtr entry)
 class GameCenterShellPage final : public ShellDeviceServices
 {
 public:
+    const char* const* GetLocaleFontRecord() override { return KorvaGetLocaleFontRecord(); }
     void GameCenterAuthenticate() override
     {
         GameKit::AuthenticateLocalPlayer([this](bool authenticated, const std::string& error)
