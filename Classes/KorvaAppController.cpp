@@ -6,8 +6,11 @@
 #include "Classes/Game/QuickActionController.h"
 #include "Classes/Game/QuickLaunchPlugin.h"
 #include "Classes/Korva/NativeSendMessages.h"
+#include "Classes/Korva/DeviceInfo.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/ObjCRuntime.h"
+#include "Classes/UI/Input/GameControllers.h"
+#include "Classes/UI/Input/TouchInput.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -176,6 +179,14 @@ void KorvaAppController::createWindowAndViews()
     m_Window = std::make_unique<UIWindow>();
     m_Window->bounds = UIScreen::Main().bounds;
     m_KorvaView.reset(createKorvaView());
+    KorvaTouchShellContext touchContext;
+    touchContext.gameView = m_KorvaView.get();
+    touchContext.atLeast80 = KorvaSystemVersion.atLeast80;
+    touchContext.atLeast90 = KorvaSystemVersion.atLeast90;
+    touchContext.atLeast91 = KorvaSystemVersion.atLeast91;
+    touchContext.deviceGeneration = KorvaQueryDeviceGeneration();
+    touchContext.contentOrientation = [] { return KorvaGetView() != nullptr ? KorvaGetView()->contentOrientation : 1; };
+    KorvaSetTouchShellContext(touchContext);
     m_MainDisplay = DisplayManager::Instance().mainDisplay();
     m_MainDisplay->createWithWindowAndView(m_Window.get(), m_KorvaView.get());
     createUI();

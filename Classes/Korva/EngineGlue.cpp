@@ -8,6 +8,8 @@
 
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
+#include "Classes/UI/Input/GameControllers.h"
+#include "Classes/UI/Input/TouchInput.h"
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
@@ -242,24 +244,7 @@ uint32_t GetAppInBackgroundBehavior()
     return settings != nullptr ? static_cast<uint32_t>(settings->iosAppInBackgroundBehavior) : 0u;
 }
 
-// The sensors and keyboard issues fill these.
-void KorvaStartMotionSensors()
-{
-}
-void KorvaStopMotionSensors()
-{
-}
-void KorvaResetTouches()
-{
-}
-void KorvaUpdateGyroData()
-{
-}
-void KorvaUpdateTouches()
-{
-    if (s_GlueHostHooks.updateTouches != nullptr)
-        s_GlueHostHooks.updateTouches();
-}
+// The keyboard issue fills this.
 void TouchScreenKeyboardShowIfRequested()
 {
 }

@@ -27,6 +27,7 @@
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/UI/Input/TouchInput.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
@@ -35,7 +36,6 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TouchPointer.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/KorvaScene.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
@@ -131,7 +131,7 @@ void (*s_RunStart)() = nullptr;
 void (*s_RunEnd)() = nullptr;
 AnalyticsServices* s_AnalyticsServices = nullptr;
 // The scripted touches of the run, when it has any.
-ScriptedTouchScreen* s_TouchScreen = nullptr;
+ScriptedTouchSource* s_TouchScreen = nullptr;
 int64_t s_TouchFrame = 0;
 
 void NoteTouchSceneLoaded(SceneHandle handle, LoadedObjectQueue&, int32_t)
@@ -389,14 +389,13 @@ struct HostRun
     int status = kHeadlessPlayerExitSuccess;
     FrameCounts counts;
     HeadlessGfxDevice* nullDevice = nullptr;
-    std::unique_ptr<ScriptedTouchScreen> touches;
+    std::unique_ptr<ScriptedTouchSource> touches;
     // Kept inline: nothing of the run is on the heap after the engine's
     // allocators are gone.
     PacedRunLoopClock pacedClock;
     std::optional<SteppedRunLoopClock> steppedClock;
     bool defaultResourcesMissing = false;
     bool summaryDone = false;
-    int64_t lastTouchTick = -1;
     std::chrono::steady_clock::time_point firstTick;
     // The frame being measured.
     std::chrono::steady_clock::time_point frameStart;
@@ -434,10 +433,10 @@ void HostBeforeFirstScene()
         std::string error;
         // The host checked the script before the run began.
         BuildHeadlessPlayerTouchScript(run.options, script, error);
-        run.touches = std::make_unique<ScriptedTouchScreen>(std::move(script), static_cast<float>(GetScreenManager().GetHeight()));
+        run.touches = std::make_unique<ScriptedTouchSource>(std::move(script), KorvaGetView(), GetScreenManager().GetWidth(),
+                                                            GetScreenManager().GetHeight());
         s_TouchScreen = run.touches.get();
         s_TouchFrame = 0;
-        SetTouchPointerServices(s_TouchScreen);
         GetGlobalCallbacks().sceneLoaded.Register(&NoteTouchSceneLoaded);
     }
     GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
@@ -501,6 +500,8 @@ bool HostBeforeTick(int64_t tick)
     {
         for (const TouchScriptEvent& event : run.touches->TakeEvents(tick))
             DeliverScriptEvent(event);
+        // The touches of the tick, which its frame publishes.
+        run.touches->DeliverTouches(tick, NSRunLoop::Main().GetClock().Now());
     }
     return true;
 }
@@ -572,20 +573,6 @@ void HostAfterFrame()
     }
 }
 
-// The frame's touches: the script's lines of this tick, once per tick.
-void HostUpdateTouches()
-{
-    HostRun& run = *s_HostRun;
-    if (run.touches == nullptr)
-        return;
-    if (s_TouchFrame != run.lastTouchTick)
-    {
-        run.lastTouchTick = s_TouchFrame;
-        run.touches->BeginFrame(s_TouchFrame);
-    }
-    SimulateMouseWithTouches(0);
-}
-
 // The engine starts shutting down with the world still loaded: the summary,
 // the test build's end and the run's failures.
 void HostEngineStopping()
@@ -617,7 +604,6 @@ void HostEngineStopping()
     if (s_TouchScreen != nullptr)
     {
         GetGlobalCallbacks().sceneLoaded.Unregister(&NoteTouchSceneLoaded);
-        SetTouchPointerServices(nullptr);
         s_TouchScreen = nullptr;
     }
     run.touches.reset();
@@ -686,7 +672,6 @@ void HostBeforeApplication()
     KorvaHostHooks hooks;
     hooks.beforeFrame = &HostBeforeFrame;
     hooks.afterFrame = &HostAfterFrame;
-    hooks.updateTouches = &HostUpdateTouches;
     hooks.engineStopping = &HostEngineStopping;
     hooks.deviceDestroyed = &HostDeviceDestroyed;
     KorvaSetHostHooks(hooks);
@@ -953,6 +938,7 @@ void InstallHeadlessPlayerModules()
     shell.loadingScripting = &GetPlayerLoadingScriptingServices();
     shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop, &DeliverNativeSendMessages);
     shell.analytics = s_AnalyticsServices;
+    shell.touchPointer = &GetShellTouchPointerServices();
     InstallEngineModules(shell);
 }
 

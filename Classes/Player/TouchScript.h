@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "Runtime/Input/TouchPointer.h"
+struct UITouch;
+struct UIView;
 
 // Scripted touches for the headless player: lines "F X Y down|move|stay|up|tap
 // [finger=N]" given with --touch or read from a --touches file, where the file
@@ -93,37 +95,48 @@ bool LoadTouchScriptFile(TouchScript& script, const std::string& path, std::stri
 // The script as a --touches file (the writer of the tests and the fuzz seeds).
 std::string FormatTouchScript(const TouchScript& script);
 
-// The touch screen the script plays: before each frame the host calls
-// BeginFrame with the frame's number (from 1), then SimulateMouseWithTouches.
-// A touch that went up stays for its frame with phase 3, then goes; a live
-// touch no line moves this frame is stationary (phase 2).
-class ScriptedTouchScreen final : public TouchPointerServices
+// The system's touches the script plays, handed to the game view's touch
+// entry points between frames: before tick F the host calls DeliverTouches
+// with F (from 1), and the touch table publishes them in that tick's frame.
+// A line's screen pixels (from the bottom left) become the view's points (from
+// the top left), chosen so that the table's records come out at the same
+// pixels. "down", "move" and "up" send began, moved and ended; "stay" sends
+// nothing, since a touch no event moved is stationary by the table's rule.
+// Each touch object lives from its down to its up.
+class ScriptedTouchSource
 {
 public:
-    ScriptedTouchScreen(TouchScript script, float screenHeight);
+    // The view the touches land in, its bounds in points, and the engine's
+    // rendering size in pixels.
+    ScriptedTouchSource(TouchScript script, UIView* view, int32_t screenWidth, int32_t screenHeight);
 
     // A completed load of the scene (its name or path), in the frame given.
     void SceneLoaded(const std::string& name, const std::string& path, int64_t frame);
-    void BeginFrame(int64_t frame);
+    // Sends the frame's touch events, each as one event whose full set holds
+    // every live touch; timestamps from the clock given (seconds).
+    void DeliverTouches(int64_t frame, double timestamp);
     // The life-cycle events due before the frame, in script order; each once.
     std::vector<TouchScriptEvent> TakeEvents(int64_t frame);
+    size_t GetLiveTouchCount() const { return m_Live.size(); }
 
-    size_t GetActiveTouchCount() override;
-    size_t GetTouchCount() override;
-    bool GetTouch(size_t index, TouchRecord& out) override;
-    float GetScreenHeight() override { return m_ScreenHeight; }
+    // The view point whose screen position is exactly the pixel along one
+    // axis (flip: the y axis, which grows downwards in points).
+    static double PointForPixel(float pixel, float pixels, double points, bool flip);
 
 private:
     struct Live
     {
-        TouchRecord record{};
-        bool ended = false;
+        int32_t finger = 0;
+        std::shared_ptr<UITouch> touch;
     };
     // Files the steps of a section whose start frame just became known under
     // the frames they run in.
     void ScheduleSection(size_t section);
+    void Send(const std::shared_ptr<UITouch>& touch);
 
     TouchScript m_Script;
+    UIView* m_View;
+    float m_ScreenWidth;
     float m_ScreenHeight;
     // The frame each section counts from (section 0: 0); -1 until known.
     std::vector<int64_t> m_SectionStart;
@@ -134,11 +147,5 @@ private:
     std::map<int64_t, std::vector<size_t>> m_DueEvents;
     std::map<std::string, int32_t> m_Loads;
     // Fingers in the order they went down.
-    std::vector<Live> m_Touches;
+    std::vector<Live> m_Live;
 };
-
-// The phase codes the managed touch record holds.
-constexpr int32_t kTouchPhaseBegan = 0;
-constexpr int32_t kTouchPhaseMoved = 1;
-constexpr int32_t kTouchPhaseStationary = 2;
-constexpr int32_t kTouchPhaseEnded = 3;

@@ -29,7 +29,9 @@ inline std::string MakeProvisioningProfile(const ProfileFixture& profile)
     if (profile.withTaskAllow)
         entitlements.SetBool("get-task-allow", profile.getTaskAllow);
     list.SetDictionary("Entitlements", entitlements);
-    return std::string("0\x82\x0b\x1e\x06\t*\x86H\x86\xf7\r\x01\x07\x02\xa0", 19) + list.ToXML() + std::string("\xa0\x82\x01\x00\x30\x82", 6);
+    static const char kHead[] = "0\x82\x0b\x1e\x06\t*\x86H\x86\xf7\r\x01\x07\x02\xa0";
+    static const char kTail[] = "\xa0\x82\x01\x00\x30\x82";
+    return std::string(kHead, sizeof(kHead) - 1) + list.ToXML() + std::string(kTail, sizeof(kTail) - 1);
 }
 
 inline std::string MakeInfoPlist(const char* identifier, const char* shortVersion, const char* version)
