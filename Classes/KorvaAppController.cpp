@@ -11,6 +11,7 @@
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/UI/Input/GameControllers.h"
 #include "Classes/UI/Input/TouchInput.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -186,12 +187,15 @@ void KorvaAppController::createWindowAndViews()
     touchContext.atLeast91 = KorvaSystemVersion.atLeast91;
     touchContext.deviceGeneration = KorvaQueryDeviceGeneration();
     touchContext.contentOrientation = [] { return KorvaGetView() != nullptr ? KorvaGetView()->contentOrientation : 1; };
+    touchContext.screenDPI = &KorvaQueryScreenDPI;
     KorvaSetTouchShellContext(touchContext);
     m_MainDisplay = DisplayManager::Instance().mainDisplay();
     m_MainDisplay->createWithWindowAndView(m_Window.get(), m_KorvaView.get());
     createUI();
     PerformSelector("preStartKorva");
-    // The keyboard delegate comes with the keyboard issue.
+    // One delegate for the process: a controller launched again (tests) keeps it.
+    if (KeyboardDelegate::Existing() == nullptr)
+        KeyboardDelegate::Initialize();
 }
 
 void KorvaAppController::applicationDidBecomeActive(UIApplication& application)

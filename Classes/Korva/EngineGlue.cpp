@@ -10,6 +10,7 @@
 #include "Classes/Korva/PlayerPrefs.h"
 #include "Classes/UI/Input/GameControllers.h"
 #include "Classes/UI/Input/TouchInput.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
@@ -242,11 +243,6 @@ uint32_t GetAppInBackgroundBehavior()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     return settings != nullptr ? static_cast<uint32_t>(settings->iosAppInBackgroundBehavior) : 0u;
-}
-
-// The keyboard issue fills this.
-void TouchScreenKeyboardShowIfRequested()
-{
 }
 
 void KorvaSetQuitPaths(void (*callQuitHandler)(), void (*removeRootViews)())

@@ -61,11 +61,9 @@ void KorvaUpdateKeyboardBeforeFrame();
 // The player setting iosAppInBackgroundBehavior (0 without player settings).
 uint32_t GetAppInBackgroundBehavior();
 
-// The steps of other parts of the shell, called in their places: displays'
-// surfaces and the on-screen keyboard. The touches and the motion sensors
-// are Classes/UI/Input's.
+// The displays' surfaces, called in its place. The touches and the motion
+// sensors are Classes/UI/Input's, the keyboard Classes/UI/Keyboard's.
 void KorvaTeardownDisplays();
-void TouchScreenKeyboardShowIfRequested();
 
 // The controller's quit paths (Part of the application controller), which the
 // quit check calls after the engine shut down.

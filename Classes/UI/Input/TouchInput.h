@@ -97,6 +97,8 @@ struct KorvaTouchShellContext
     // The game view's content orientation (1 to 4), which turns the motion
     // samples; null reads 1.
     int32_t (*contentOrientation)() = nullptr;
+    // The screen's DPI (the keyboard's editor height); null reads 0.
+    float (*screenDPI)() = nullptr;
 };
 const KorvaTouchShellContext& KorvaGetTouchShellContext();
 void KorvaSetTouchShellContext(const KorvaTouchShellContext& context);
