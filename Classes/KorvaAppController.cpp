@@ -266,8 +266,9 @@ void KorvaAppController::applicationDidReceiveMemoryWarning(UIApplication&)
 void KorvaAppController::applicationWillTerminate(UIApplication&)
 {
     EchoLifeCycle("-> applicationWillTerminate()");
-    KorvaShutdownEngine();
+    // The sensors stop before the engine's memory goes with its shutdown.
     KorvaStopMotionSensors();
+    KorvaShutdownEngine();
 }
 
 void KorvaAppController::applicationPerformActionForShortcutItemCompletionHandler(UIApplication&, const UIKitShortcutItem& item,

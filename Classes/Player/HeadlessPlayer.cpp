@@ -28,6 +28,9 @@
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/KorvaAppController.h"
 #include "Classes/UI/Input/TouchInput.h"
+#include "Platform/CoreMotion/CoreMotion.h"
+#include "Platform/GameController/GameController.h"
+#include "Platform/UIKit/TextInput.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
@@ -427,6 +430,8 @@ void HostBeforeFirstScene()
         run.nullDevice = static_cast<HeadlessGfxDevice*>(&GetGfxDevice());
     if (s_RunStart != nullptr)
         s_RunStart();
+    // The scripts' controllers connect through the framework's bundle.
+    InstallGameControllerFramework();
     if (!run.options.touchLines.empty() || !run.options.touchesFile.empty())
     {
         TouchScript script;
@@ -453,6 +458,75 @@ void HostBeforeFirstScene()
     std::signal(SIGTERM, &OnInterrupt);
 }
 
+// What a person does with a controller: it connects or goes, an element
+// moves, the pause button is pressed.
+void DeliverControllerEvent(const TouchScriptEvent& event)
+{
+    GCControllerClass& controllers = InstallGameControllerFramework();
+    const size_t index = static_cast<size_t>(event.joystick - 1);
+    if (event.kind == TouchScriptEvent::Kind::Controller)
+    {
+        if (event.element == "none")
+            controllers.Disconnect(index);
+        else
+            controllers.Connect(index, event.element == "extended" ? GCController::Profile::Extended : GCController::Profile::Basic);
+        return;
+    }
+    GCController* controller = controllers.At(index);
+    if (controller == nullptr)
+        return;
+    if (event.kind == TouchScriptEvent::Kind::Pause)
+    {
+        controller->PressPause();
+        return;
+    }
+    GCExtendedGamepad* extended = controller->extendedGamepad.get();
+    GCGamepad* pad = extended != nullptr ? extended : controller->gamepad.get();
+    if (pad == nullptr)
+        return;
+    const float value = event.values[0];
+    const std::string& element = event.element;
+    // A pad direction moves its axis too, as the hardware's does.
+    auto direction = [value](GCControllerButtonInput& button, float& axis, float sign) {
+        button.value = value < 0.0f ? -value : value;
+        axis = sign * button.value;
+    };
+    if (element == "dpad.up")
+        direction(pad->dpad.up, pad->dpad.yAxis, 1.0f);
+    else if (element == "dpad.down")
+        direction(pad->dpad.down, pad->dpad.yAxis, -1.0f);
+    else if (element == "dpad.left")
+        direction(pad->dpad.left, pad->dpad.xAxis, -1.0f);
+    else if (element == "dpad.right")
+        direction(pad->dpad.right, pad->dpad.xAxis, 1.0f);
+    else if (element == "buttonA")
+        pad->buttonA.value = value;
+    else if (element == "buttonB")
+        pad->buttonB.value = value;
+    else if (element == "buttonX")
+        pad->buttonX.value = value;
+    else if (element == "buttonY")
+        pad->buttonY.value = value;
+    else if (element == "leftShoulder")
+        pad->leftShoulder.value = value;
+    else if (element == "rightShoulder")
+        pad->rightShoulder.value = value;
+    else if (extended == nullptr)
+        return;
+    else if (element == "leftTrigger")
+        extended->leftTrigger.value = value;
+    else if (element == "rightTrigger")
+        extended->rightTrigger.value = value;
+    else if (element == "leftThumbstick.x")
+        extended->leftThumbstick.xAxis = value;
+    else if (element == "leftThumbstick.y")
+        extended->leftThumbstick.yAxis = value;
+    else if (element == "rightThumbstick.x")
+        extended->rightThumbstick.xAxis = value;
+    else if (element == "rightThumbstick.y")
+        extended->rightThumbstick.yAxis = value;
+}
+
 void DeliverScriptEvent(const TouchScriptEvent& event)
 {
     UIApplication& application = UIApplication::Shared();
@@ -476,6 +550,27 @@ void DeliverScriptEvent(const TouchScriptEvent& event)
     case TouchScriptEvent::Kind::Shortcut:
         // None of that type installed: the home screen offers nothing to choose.
         application.ChooseShortcutItem(event.shortcutType);
+        break;
+    case TouchScriptEvent::Kind::KeyboardType:
+        UIKitKeyboard::Type(event.shortcutType);
+        break;
+    case TouchScriptEvent::Kind::KeyboardReturn:
+        UIKitKeyboard::PressReturn();
+        break;
+    case TouchScriptEvent::Kind::KeyboardDone:
+        UIKitKeyboard::PressBarItem(UIBarButtonItem::SystemItem::Done);
+        break;
+    case TouchScriptEvent::Kind::KeyboardCancel:
+        UIKitKeyboard::PressBarItem(UIBarButtonItem::SystemItem::Cancel);
+        break;
+    case TouchScriptEvent::Kind::Controller:
+    case TouchScriptEvent::Kind::Pad:
+    case TouchScriptEvent::Kind::Pause:
+        DeliverControllerEvent(event);
+        break;
+    case TouchScriptEvent::Kind::Accel:
+        CMMotionManager::DeliverAccelerometerSample(CMAcceleration{event.values[0], event.values[1], event.values[2]},
+                                                    NSRunLoop::Main().GetClock().Now());
         break;
     }
 }
@@ -607,6 +702,8 @@ void HostEngineStopping()
         s_TouchScreen = nullptr;
     }
     run.touches.reset();
+    // The framework's bundle goes with the engine's memory it was made in.
+    RemoveGameControllerFramework();
     if (TimeManager* time = GetTimeManager())
         time->SetRealClock(nullptr);
 }

@@ -121,7 +121,111 @@ constexpr TouchEventWord kTouchEventWords[] = {
     {"foreground", TouchScriptEvent::Kind::Foreground},
     {"memory-warning", TouchScriptEvent::Kind::MemoryWarning},
     {"shortcut", TouchScriptEvent::Kind::Shortcut},
+    {"keyboard-type", TouchScriptEvent::Kind::KeyboardType},
+    {"keyboard-return", TouchScriptEvent::Kind::KeyboardReturn},
+    {"keyboard-done", TouchScriptEvent::Kind::KeyboardDone},
+    {"keyboard-cancel", TouchScriptEvent::Kind::KeyboardCancel},
+    {"controller", TouchScriptEvent::Kind::Controller},
+    {"pad", TouchScriptEvent::Kind::Pad},
+    {"pause", TouchScriptEvent::Kind::Pause},
+    {"accel", TouchScriptEvent::Kind::Accel},
 };
+
+const char* const kTouchPadElements[] = {"dpad.up",      "dpad.down",     "dpad.left",   "dpad.right",   "buttonA",
+                                         "buttonB",      "buttonX",       "buttonY",     "leftShoulder", "rightShoulder",
+                                         "leftTrigger",  "rightTrigger",  "leftThumbstick.x", "leftThumbstick.y",
+                                         "rightThumbstick.x", "rightThumbstick.y"};
+
+// A value from -1 to 1.
+bool TouchPadValue(const std::string& word, float& out)
+{
+    return TouchPixel(word, out) && out >= -1.0f && out <= 1.0f;
+}
+
+// The words after the event's: keyboard, controller, pad, pause and accel lines.
+bool ReadDeviceEventWords(TouchScriptEvent& event, const std::vector<std::string>& words, const std::string& text, const std::string& file,
+                          size_t& end, std::string& error)
+{
+    const int32_t line = event.line;
+    auto joystick = [&](size_t at) {
+        int64_t number = 0;
+        if (words.size() <= at || !TouchWholeNumber(words[at], 1, 11, number))
+        {
+            error = TouchExpected(file, line, "a joystick number from 1 to 11", words.size() <= at ? "" : words[at]);
+            return false;
+        }
+        event.joystick = static_cast<int32_t>(number);
+        return true;
+    };
+    switch (event.kind)
+    {
+    case TouchScriptEvent::Kind::KeyboardType:
+    {
+        // The rest of the line, as written after one space.
+        const size_t at = text.find("keyboard-type");
+        const size_t start = at + std::string("keyboard-type").size();
+        event.shortcutType = start < text.size() ? text.substr(start + 1) : std::string();
+        while (!event.shortcutType.empty() && event.shortcutType.back() == '\r')
+            event.shortcutType.pop_back();
+        end = words.size();
+        return true;
+    }
+    case TouchScriptEvent::Kind::Controller:
+        if (!joystick(2))
+            return false;
+        if (words.size() < 4 || (words[3] != "extended" && words[3] != "basic" && words[3] != "none"))
+        {
+            error = TouchExpected(file, line, "extended, basic or none", words.size() < 4 ? "" : words[3]);
+            return false;
+        }
+        event.element = words[3];
+        end = 4;
+        return true;
+    case TouchScriptEvent::Kind::Pad:
+    {
+        if (!joystick(2))
+            return false;
+        bool known = false;
+        for (const char* element : kTouchPadElements)
+            known = known || (words.size() >= 4 && words[3] == element);
+        if (!known)
+        {
+            error = TouchExpected(file, line, "a pad element", words.size() < 4 ? "" : words[3]);
+            return false;
+        }
+        event.element = words[3];
+        const std::string state = words.size() < 5 ? "" : words[4];
+        if (state == "down" || state == "up")
+            event.values[0] = state == "down" ? 1.0f : 0.0f;
+        else if (!TouchPadValue(state, event.values[0]))
+        {
+            error = TouchExpected(file, line, "down, up or a value from -1 to 1", state);
+            return false;
+        }
+        event.state = state;
+        end = 5;
+        return true;
+    }
+    case TouchScriptEvent::Kind::Pause:
+        if (!joystick(2))
+            return false;
+        end = 3;
+        return true;
+    case TouchScriptEvent::Kind::Accel:
+        for (size_t i = 0; i < 3; ++i)
+        {
+            if (words.size() <= 2 + i || !TouchPixel(words[2 + i], event.values[i]))
+            {
+                error = TouchExpected(file, line, "an acceleration in units of gravity", words.size() <= 2 + i ? "" : words[2 + i]);
+                return false;
+            }
+        }
+        end = 5;
+        return true;
+    default:
+        return true;
+    }
+}
 
 const char* TouchEventWordOf(TouchScriptEvent::Kind kind)
 {
@@ -134,10 +238,12 @@ const char* TouchEventWordOf(TouchScriptEvent::Kind kind)
 }
 
 // "F <event> [TYPE]" after its frame was read; false with the error.
-bool AddTouchScriptEvent(TouchScript& script, const std::vector<std::string>& words, TouchScriptEvent event, const std::string& file,
-                         std::string& error)
+bool AddTouchScriptEvent(TouchScript& script, const std::vector<std::string>& words, const std::string& text, TouchScriptEvent event,
+                         const std::string& file, std::string& error)
 {
     size_t end = 2;
+    if (!ReadDeviceEventWords(event, words, text, file, end, error))
+        return false;
     if (event.kind == TouchScriptEvent::Kind::Shortcut)
     {
         if (words.size() < 3)
@@ -225,7 +331,7 @@ bool AddTouchScriptLine(TouchScript& script, const std::string& text, const std:
             event.frame = step.frame;
             event.kind = entry.kind;
             event.line = line;
-            return AddTouchScriptEvent(script, words, std::move(event), file, error);
+            return AddTouchScriptEvent(script, words, text, std::move(event), file, error);
         }
     }
     if (words.size() < 2 || !TouchPixel(words[1], step.x))
@@ -387,8 +493,32 @@ std::string FormatTouchScript(const TouchScript& script)
             if (size_t(event.section) != section)
                 continue;
             out << event.frame << ' ' << TouchEventWordOf(event.kind);
-            if (event.kind == TouchScriptEvent::Kind::Shortcut)
+            switch (event.kind)
+            {
+            case TouchScriptEvent::Kind::Shortcut:
+            case TouchScriptEvent::Kind::KeyboardType:
                 out << ' ' << event.shortcutType;
+                break;
+            case TouchScriptEvent::Kind::Controller:
+                out << ' ' << event.joystick << ' ' << event.element;
+                break;
+            case TouchScriptEvent::Kind::Pad:
+                out << ' ' << event.joystick << ' ' << event.element << ' ' << event.state;
+                break;
+            case TouchScriptEvent::Kind::Pause:
+                out << ' ' << event.joystick;
+                break;
+            case TouchScriptEvent::Kind::Accel:
+            {
+                char values[96];
+                std::snprintf(values, sizeof(values), " %.9g %.9g %.9g", static_cast<double>(event.values[0]),
+                              static_cast<double>(event.values[1]), static_cast<double>(event.values[2]));
+                out << values;
+                break;
+            }
+            default:
+                break;
+            }
             out << '\n';
         }
     }

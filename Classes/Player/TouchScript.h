@@ -19,7 +19,15 @@ struct UIView;
 // foreground", "F memory-warning" and "F shortcut TYPE" are what the system
 // tells the application between frames F - 1 and F (the home screen's choice
 // of the installed action of that type for "shortcut"); F counts display-link
-// ticks.
+// ticks. So are what a person does with the keyboard, the controllers and the
+// device between those frames: "F keyboard-type TEXT" (the rest of the line
+// replaces the editor's text, through its delegate), "F keyboard-return", "F
+// keyboard-done", "F keyboard-cancel"; "F controller N extended|basic|none"
+// (joystick N, from 1, connected or gone), "F pad N ELEMENT down|up|VALUE"
+// (ELEMENT one of dpad.up, dpad.down, dpad.left, dpad.right, buttonA, buttonB,
+// buttonX, buttonY, leftShoulder, rightShoulder, leftTrigger, rightTrigger,
+// leftThumbstick.x, leftThumbstick.y, rightThumbstick.x, rightThumbstick.y;
+// VALUE from -1 to 1), "F pause N"; "F accel X Y Z" (in units of gravity).
 
 struct TouchScriptStep
 {
@@ -54,12 +62,27 @@ struct TouchScriptEvent
         Foreground,
         MemoryWarning,
         Shortcut,
+        KeyboardType,
+        KeyboardReturn,
+        KeyboardDone,
+        KeyboardCancel,
+        Controller,
+        Pad,
+        Pause,
+        Accel,
     };
     int32_t section = 0;
     int64_t frame = 0;
     Kind kind = Kind::Resign;
-    // The shortcut item's type.
+    // The shortcut item's type; the typed text.
     std::string shortcutType;
+    // The joystick number, from 1.
+    int32_t joystick = 0;
+    // "extended", "basic" or "none"; the pad's element and its "down", "up" or value.
+    std::string element;
+    std::string state;
+    // The pad's value; the accelerometer's x, y and z.
+    float values[3] = {0.0f, 0.0f, 0.0f};
     int32_t line = 0;
 };
 

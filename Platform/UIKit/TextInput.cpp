@@ -1,5 +1,6 @@
 #include "Platform/UIKit/TextInput.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Platform/Foundation/NotificationCenter.h"
@@ -13,6 +14,8 @@ const char* const UIKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey
 namespace
 {
 UITextEditor* s_FirstResponder = nullptr;
+// Every toolbar alive, for the presses on the one a person sees.
+std::vector<UIToolbar*> s_Toolbars;
 UIRect s_KeyboardFrame;
 
 constexpr double kKeyboardWidth = 320.0;
@@ -65,6 +68,16 @@ void UITextEditor::ResignFirstResponder()
         NSNotificationCenter::Default().Post(UITextFieldTextDidEndEditingNotification, this);
 }
 
+UIToolbar::UIToolbar()
+{
+    s_Toolbars.push_back(this);
+}
+
+UIToolbar::~UIToolbar()
+{
+    s_Toolbars.erase(std::remove(s_Toolbars.begin(), s_Toolbars.end(), this), s_Toolbars.end());
+}
+
 bool UIToolbar::Press(UIBarButtonItem::SystemItem item)
 {
     for (const UIBarButtonItem& button : items)
@@ -109,6 +122,29 @@ bool PressReturn()
     if (editor == nullptr || dynamic_cast<UITextField*>(editor) == nullptr)
         return false;
     return editor->delegate != nullptr && editor->delegate->ShouldReturn(*editor);
+}
+
+bool PressBarItem(UIBarButtonItem::SystemItem item)
+{
+    UITextEditor* editor = s_FirstResponder;
+    if (editor == nullptr)
+        return false;
+    if (auto* view = dynamic_cast<UITextView*>(editor))
+    {
+        auto* accessory = dynamic_cast<UIToolbar*>(view->inputAccessoryView);
+        return accessory != nullptr && accessory->Press(item);
+    }
+    for (UIToolbar* toolbar : s_Toolbars)
+    {
+        if (toolbar->hidden)
+            continue;
+        for (const UIBarButtonItem& button : toolbar->items)
+        {
+            if (button.customView == editor)
+                return toolbar->Press(item);
+        }
+    }
+    return false;
 }
 
 void Reset()

@@ -88,6 +88,8 @@ struct UIBarButtonItem
 
 struct UIToolbar : UIView
 {
+    UIToolbar();
+    ~UIToolbar() override;
     UIRect frame;
     std::vector<UIBarButtonItem> items;
     // The button of that kind pressed; false when the bar has none.
@@ -113,6 +115,9 @@ UIRect Frame();
 bool Type(const std::string& text);
 // The return key: a text field asks its delegate.
 bool PressReturn();
+// A person presses the Done or Cancel button of the editor's toolbar: the
+// text view's input accessory, or the visible toolbar that holds the field.
+bool PressBarItem(UIBarButtonItem::SystemItem item);
 // Forgets the first responder (tests).
 void Reset();
 } // namespace UIKitKeyboard
