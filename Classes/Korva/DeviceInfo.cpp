@@ -43,8 +43,8 @@ int32_t NumberAfter(const char* model, const char* prefix)
     return value;
 }
 
-const char* const kLinuxFontFamilies[] = {"Noto Sans CJK JP", "Noto Sans CJK TC", "Noto Sans CJK SC", "Noto Sans CJK KR",
-                                          "DejaVu Sans",      ".LastResort",      nullptr};
+const char* const kLinuxFontFamilies[] = {
+    "Noto Sans CJK JP", "Noto Sans CJK TC", "Noto Sans CJK SC", "Noto Sans CJK KR", "DejaVu Sans", ".LastResort", nullptr};
 
 std::string PreferencesFolder()
 {

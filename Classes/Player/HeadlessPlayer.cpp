@@ -487,7 +487,8 @@ void DeliverControllerEvent(const TouchScriptEvent& event)
     const float value = event.values[0];
     const std::string& element = event.element;
     // A pad direction moves its axis too, as the hardware's does.
-    auto direction = [value](GCControllerButtonInput& button, float& axis, float sign) {
+    auto direction = [value](GCControllerButtonInput& button, float& axis, float sign)
+    {
         button.value = value < 0.0f ? -value : value;
         axis = sign * button.value;
     };

@@ -131,10 +131,10 @@ constexpr TouchEventWord kTouchEventWords[] = {
     {"accel", TouchScriptEvent::Kind::Accel},
 };
 
-const char* const kTouchPadElements[] = {"dpad.up",      "dpad.down",     "dpad.left",   "dpad.right",   "buttonA",
-                                         "buttonB",      "buttonX",       "buttonY",     "leftShoulder", "rightShoulder",
-                                         "leftTrigger",  "rightTrigger",  "leftThumbstick.x", "leftThumbstick.y",
-                                         "rightThumbstick.x", "rightThumbstick.y"};
+const char* const kTouchPadElements[] = {"dpad.up",          "dpad.down",        "dpad.left",         "dpad.right",
+                                         "buttonA",          "buttonB",          "buttonX",           "buttonY",
+                                         "leftShoulder",     "rightShoulder",    "leftTrigger",       "rightTrigger",
+                                         "leftThumbstick.x", "leftThumbstick.y", "rightThumbstick.x", "rightThumbstick.y"};
 
 // A value from -1 to 1.
 bool TouchPadValue(const std::string& word, float& out)
@@ -147,7 +147,8 @@ bool ReadDeviceEventWords(TouchScriptEvent& event, const std::vector<std::string
                           size_t& end, std::string& error)
 {
     const int32_t line = event.line;
-    auto joystick = [&](size_t at) {
+    auto joystick = [&](size_t at)
+    {
         int64_t number = 0;
         if (words.size() <= at || !TouchWholeNumber(words[at], 1, 11, number))
         {
@@ -591,7 +592,7 @@ double ScriptedTouchSource::PointForPixel(float pixel, float pixels, double poin
         return 0.0;
     const float extent = static_cast<float>(points);
     // The table's own arithmetic, in 32-bit floats.
-    auto screenOf = [pixels, extent, flip](float point) { return flip ? pixels * (1.0f - point / extent) : pixels * (point / extent); };
+    auto screenOf = [pixels, extent, flip](float point) { return flip ? pixels - (pixels * point) / extent : (pixels * point) / extent; };
     const double exact = flip ? (1.0 - static_cast<double>(pixel) / pixels) * points : static_cast<double>(pixel) / pixels * points;
     float candidate = static_cast<float>(exact);
     if (screenOf(candidate) == pixel)

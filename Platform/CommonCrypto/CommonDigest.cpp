@@ -51,7 +51,8 @@ unsigned char* CC_MD5(const void* data, CC_LONG length, unsigned char* digest)
         return nullptr;
     static const unsigned char s_Empty = 0;
     unsigned int size = 0;
-    const bool ok = EVP_Digest(length != 0 ? data : &s_Empty, length, digest, &size, EVP_md5(), nullptr) == 1 && size == CC_MD5_DIGEST_LENGTH;
+    const bool ok =
+        EVP_Digest(length != 0 ? data : &s_Empty, length, digest, &size, EVP_md5(), nullptr) == 1 && size == CC_MD5_DIGEST_LENGTH;
     if (!ok)
     {
         for (int i = 0; i < CC_MD5_DIGEST_LENGTH; ++i)

@@ -80,7 +80,9 @@ bool PropertyList::Node::GetBool(bool& out) const
     return true;
 }
 
-PropertyListWriter::PropertyListWriter() : m_Dictionary(plist_new_dict()) {}
+PropertyListWriter::PropertyListWriter() : m_Dictionary(plist_new_dict())
+{
+}
 
 PropertyListWriter::~PropertyListWriter()
 {

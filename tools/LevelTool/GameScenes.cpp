@@ -802,9 +802,9 @@ bool WriteGameScenes(const GameContent& content, std::string& description, std::
     // The quick action's type without its last part.
     scene.Line("set PlayerSettings bundleIdentifier com.tolvard.Lumora");
     scene.Line("set PlayerSettings bundleVersion 1.0");
-    scene.Line("set PlayerSettings allowedAutorotateToPortrait 1");
-    scene.Line("set PlayerSettings allowedAutorotateToLandscapeLeft 1");
-    scene.Line("set PlayerSettings allowedAutorotateToLandscapeRight 1");
+    scene.Line("set PlayerSettings allowedAutorotateToPortrait true");
+    scene.Line("set PlayerSettings allowedAutorotateToLandscapeLeft true");
+    scene.Line("set PlayerSettings allowedAutorotateToLandscapeRight true");
     scene.Line("set MonoManager m_AssemblyNames KorvaEngine.dll KorvaEngine.UI.dll TweenKit.dll Game.dll");
     scene.Line("set TimeManager \"Fixed Timestep\" " + Number(kLevelFixedStep));
     // The level and page buttons answer the pointer messages.

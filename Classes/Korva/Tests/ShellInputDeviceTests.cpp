@@ -20,7 +20,8 @@ namespace
 TempFolder& PreferencesFolder()
 {
     static TempFolder s_Folder;
-    static const bool s_Set = [] {
+    static const bool s_Set = []
+    {
         UserDefaults::SetStorageFolder(s_Folder.Path().c_str());
         return true;
     }();
@@ -62,7 +63,7 @@ TEST(InputPreferences, StringConversions)
         const char* text;
         bool valid;
     };
-    const Case cases[] = {{"abc", true},          {"\xF0\x9F\x98\x80", true}, {"\xC3", false},    {"\xC0\xAF", false},
+    const Case cases[] = {{"abc", true},           {"\xF0\x9F\x98\x80", true},  {"\xC3", false}, {"\xC0\xAF", false},
                           {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\x80", false}, {"", true}};
     for (const Case& c : cases)
     {
@@ -105,12 +106,19 @@ TEST(InputDeviceFacts, GenerationsAndDPI)
         const char* model;
         int32_t generation;
     };
-    const Case cases[] = {{"iPhone2,1", 3},   {"iPhone2,10", 10001}, {"iPhone5,2", 13},   {"iPhone5,3", 17},    {"iPhone7,1", 22},
-                          {"iPhone7,2", 21},  {"iPhone8,1", 25},     {"iPhone8,2", 26},   {"iPhone9,3", 31},    {"iPhone9,4", 32},
-                          {"iPhone10,1", 10001}, {"iPod4,1", 9},     {"iPod4,2", 10003},  {"iPad2,5", 15},      {"iPad2,4", 10},
-                          {"iPad4,7", 23},    {"iPad4,5", 20},       {"iPad4,1", 19},     {"iPad5,1", 28},      {"iPad5,3", 24},
-                          {"iPad5,0", 10002}, {"iPad6,7", 27},       {"iPad6,3", 30},     {"iPad6,11", 10002},  {"x86_64", 0},
-                          {"", 0}};
+    const Case cases[] = {{"iPhone2,1", 3},      {"iPhone2,10", 10001},
+                          {"iPhone5,2", 13},     {"iPhone5,3", 17},
+                          {"iPhone7,1", 22},     {"iPhone7,2", 21},
+                          {"iPhone8,1", 25},     {"iPhone8,2", 26},
+                          {"iPhone9,3", 31},     {"iPhone9,4", 32},
+                          {"iPhone10,1", 10001}, {"iPod4,1", 9},
+                          {"iPod4,2", 10003},    {"iPad2,5", 15},
+                          {"iPad2,4", 10},       {"iPad4,7", 23},
+                          {"iPad4,5", 20},       {"iPad4,1", 19},
+                          {"iPad5,1", 28},       {"iPad5,3", 24},
+                          {"iPad5,0", 10002},    {"iPad6,7", 27},
+                          {"iPad6,3", 30},       {"iPad6,11", 10002},
+                          {"x86_64", 0},         {"", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(DeviceGenerationFromModel(c.model), c.generation) << c.model;
     EXPECT_EQ(DeviceGenerationFromModel(nullptr), 0);
@@ -135,8 +143,8 @@ TEST(InputDeviceFacts, LanguagesFontsAndMemory)
 
     const char* korean[7];
     LocaleFontRecordFor("ko-KR", korean);
-    const char* const koreanOrder[] = {"Noto Sans CJK KR", "Noto Sans CJK JP", "Noto Sans CJK TC", "Noto Sans CJK SC", "DejaVu Sans",
-                                       ".LastResort"};
+    const char* const koreanOrder[] = {"Noto Sans CJK KR", "Noto Sans CJK JP", "Noto Sans CJK TC",
+                                       "Noto Sans CJK SC", "DejaVu Sans",      ".LastResort"};
     for (int i = 0; i < 6; ++i)
         EXPECT_STREQ(korean[i], koreanOrder[i]) << i;
     EXPECT_EQ(korean[6], nullptr);

@@ -1198,6 +1198,59 @@ TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAnd
     }
 }
 
+// Touches enter as the system gives them, through the touch table: each
+// record as Input.GetTouch reads it ("touch <frame>" finger, phase, position,
+// raw position in points, delta), on a 320 x 568-point screen at scale 2.
+TEST_F(FieldProbeTest, TheTouchProbeReadsTheTouchTablesRecords)
+{
+    const std::string bundle = BuildProbe("touches", KORVA_PLAY_MANAGED, false, false, KORVA_TOUCHES_DESCRIPTION);
+    struct Run
+    {
+        const char* name;
+        std::vector<std::string> touches;
+        std::vector<std::string> expected;
+    };
+    const Run runs[] = {
+        {"tap", {"2 200 860 tap"}, {"touch 2 0 0 200 860 100 138 0 0", "touch 3 0 3 200 860 100 138 0 0"}},
+        {"drag",
+         {"2 100 100 down", "3 110 100 move", "4 120 110 move", "6 120 110 up"},
+         {"touch 2 0 0 100 100 50 518 0 0", "touch 3 0 1 110 100 55 518 10 0", "touch 4 0 1 120 110 60 513 10 10",
+          "touch 5 0 2 120 110 60 513 0 0", "touch 6 0 3 120 110 60 513 0 0"}},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "7", "--dt", "0.02", "--screen", "320x568@2"};
+        for (const std::string& touch : run.touches)
+            arguments.insert(arguments.end(), {"--touch", touch});
+        const ProcessResult result = RunPlay(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::vector<std::string> lines;
+        for (const std::string& line : LinesBeforeTheSummary(result.out))
+        {
+            if (line.compare(0, 6, "touch ") == 0)
+                lines.push_back(line);
+        }
+        EXPECT_EQ(lines, run.expected) << result.out;
+    }
+
+    // The 129th finger down at once finds no slot: said once, and 128 records.
+    std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "2", "--dt", "0.02", "--screen", "320x568@2"};
+    for (int finger = 0; finger < 129; ++finger)
+        arguments.insert(arguments.end(), {"--touch", "2 " + std::to_string(finger) + " 10 down finger=" + std::to_string(finger)});
+    const ProcessResult crowded = RunPlay(arguments);
+    EXPECT_EQ(crowded.exitCode, 0) << crowded.out << crowded.err;
+    EXPECT_EQ(Occurrences(crowded.out, "Out of free touches!"), 1u) << crowded.out;
+    EXPECT_EQ(Occurrences(crowded.out, "touch 2 "), 128u);
+
+    // korva-data wrote who the application is beside its data.
+    const std::string info = ReadWholeFileText(bundle + "/Info.plist");
+    EXPECT_NE(info.find("<key>CFBundleIdentifier</key>\n\t<string>com.example.probe</string>"), std::string::npos) << info;
+    EXPECT_NE(info.find("<key>CFBundleShortVersionString</key>\n\t<string>2.5</string>"), std::string::npos) << info;
+    EXPECT_NE(info.find("<string>UIInterfaceOrientationPortrait</string>"), std::string::npos) << info;
+    EXPECT_NE(info.find("<key>UIStatusBarHidden</key>\n\t<true/>"), std::string::npos) << info;
+}
+
 TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
 {
     const std::string bundle = BuildProbe("input-file", KORVA_PLAY_MANAGED, false, false, KORVA_INPUT_DESCRIPTION);

@@ -43,9 +43,12 @@ void ScreenPosition(const UIView* view, const UIPoint& point, float& x, float& y
     const float boundsHeight = view != nullptr ? static_cast<float>(view->bounds.height) : 0.0f;
     const float px = static_cast<float>(point.x);
     const float py = static_cast<float>(point.y);
-    // A view without size maps everything to its origin rather than to NaN.
-    x = boundsWidth > 0.0f ? width * (px / boundsWidth) : 0.0f;
-    y = boundsHeight > 0.0f ? height * (1.0f - py / boundsHeight) : height;
+    // W x (p.x / w) and H x (1 - p.y / h), each product taken before its
+    // division: the same values, but a point on the pixel grid lands exactly
+    // on its pixel (1 - p.y / h rounds first and misses it by up to 1e-4
+    // pixels). A view without size maps everything to its origin, not to NaN.
+    x = boundsWidth > 0.0f ? (width * px) / boundsWidth : 0.0f;
+    y = boundsHeight > 0.0f ? height - (height * py) / boundsHeight : height;
 }
 
 bool IsForceTouchCapable()
@@ -56,7 +59,8 @@ bool IsForceTouchCapable()
 
 bool IsStylusCapable()
 {
-    static const bool s_Capable = [] {
+    static const bool s_Capable = []
+    {
         if (!s_TouchContext.atLeast91)
             return false;
         const int32_t generation = s_TouchContext.deviceGeneration;
@@ -389,7 +393,9 @@ int32_t ResetInputOnFocusLoss(int32_t value)
     return value;
 }
 
-void ResetInputOnResume() {}
+void ResetInputOnResume()
+{
+}
 
 TouchPointerServices& GetShellTouchPointerServices()
 {

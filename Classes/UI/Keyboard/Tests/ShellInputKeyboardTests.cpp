@@ -139,14 +139,14 @@ TEST(KeyboardEmoji, Refusals)
     };
     const Case cases[] = {
         {"abc", false},
-        {"\xE2\x9D\xA4", true},                   // U+2764
-        {"ok \xF0\x9F\x8C\x80", true},            // U+1F300
-        {"\xF0\x9F\x97\xBF", true},               // U+1F5FF
-        {"1\xE2\x83\xA3", true},                  // digit + U+20E3
-        {"1\xEF\xB8\x8F\xE2\x83\xA3", false},     // digit + U+FE0F + U+20E3
-        {"\xC3\xA9t\xC3\xA9", false},             // accented letters
-        {"\xF0\x9D\x90\x80", true},               // U+1D400, in the pair range
-        {"\xF0\xA0\x80\x80", false},              // U+20000, a pair outside it
+        {"\xE2\x9D\xA4", true},               // U+2764
+        {"ok \xF0\x9F\x8C\x80", true},        // U+1F300
+        {"\xF0\x9F\x97\xBF", true},           // U+1F5FF
+        {"1\xE2\x83\xA3", true},              // digit + U+20E3
+        {"1\xEF\xB8\x8F\xE2\x83\xA3", false}, // digit + U+FE0F + U+20E3
+        {"\xC3\xA9t\xC3\xA9", false},         // accented letters
+        {"\xF0\x9D\x90\x80", true},           // U+1D400, in the pair range
+        {"\xF0\xA0\x80\x80", false},          // U+20000, a pair outside it
         {"", false},
     };
     for (const Case& c : cases)
