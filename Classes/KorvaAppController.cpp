@@ -170,6 +170,7 @@ bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     // Launch options carry no notifications here (the notifications issue records them).
     KorvaStartEngineNoGraphics(FileManager::GetFolderPath(FileManager::Folder::Bundle).c_str());
     selectRenderingAPI();
+    KorvaRenderingView::InitializeForAPI(KorvaSelectedRenderingAPI());
     DisplayManager::Initialize();
     createWindowAndViews();
     return true;
@@ -186,7 +187,7 @@ void KorvaAppController::createWindowAndViews()
     touchContext.atLeast90 = KorvaSystemVersion.atLeast90;
     touchContext.atLeast91 = KorvaSystemVersion.atLeast91;
     touchContext.deviceGeneration = KorvaQueryDeviceGeneration();
-    touchContext.contentOrientation = [] { return KorvaGetView() != nullptr ? KorvaGetView()->contentOrientation : 1; };
+    touchContext.contentOrientation = [] { return KorvaGetView() != nullptr ? KorvaGetView()->contentOrientation() : 1; };
     touchContext.screenDPI = &KorvaQueryScreenDPI;
     KorvaSetTouchShellContext(touchContext);
     m_MainDisplay = DisplayManager::Instance().mainDisplay();
@@ -369,7 +370,7 @@ UIWindow* KorvaGetMainDisplayWindow()
 int32_t KorvaGetViewContentOrientation()
 {
     const KorvaView* view = KorvaGetView();
-    return view != nullptr ? view->contentOrientation : 0;
+    return view != nullptr ? view->contentOrientation() : 0;
 }
 
 void KorvaPostAppNotification(const char* name, std::any userInfo)

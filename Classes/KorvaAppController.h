@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Classes/Korva/DisplayManager.h"
+#include "Classes/UI/KorvaView.h"
 #include "Platform/UIKit/Application.h"
 
 class CADisplayLink;
@@ -59,15 +60,6 @@ struct KorvaShellStateFlags
     bool pumpInputEachFrame = false;
 };
 extern KorvaShellStateFlags KorvaShellState;
-
-// The game view: a headless view record (bounds in points, a scale).
-struct KorvaView : KorvaRenderingView
-{
-    KorvaView();
-    int32_t contentOrientation = 1;
-    // recreateGLESSurfaceIfNeeded: the surface follows the view with the game view's re-layout.
-    void recreateGLESSurfaceIfNeeded() {}
-};
 
 // The engine's frame statistics record the present callback carries; the
 // controller does not read it.

@@ -4,7 +4,9 @@
 
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/ObjCRuntime.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/QuartzCore/Layers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Services/Cameras.h"
@@ -104,9 +106,42 @@ void SetDisplaySettingsAnswers(const DisplaySettingsAnswers& answers)
     s_SettingsAnswers = answers;
 }
 
+namespace
+{
+ObjCClass* NoLayerClass()
+{
+    return nullptr;
+}
+ObjCClass* (*s_LayerClass)() = NoLayerClass;
+} // namespace
+
 KorvaRenderingView::KorvaRenderingView()
 {
     isa = &ObjCRegisterClass("KorvaRenderingView", "UIView");
+    if (ObjCClass* cls = layerClass())
+        m_Layer.reset(cls->CreateInstance());
+}
+
+KorvaRenderingView::~KorvaRenderingView() = default;
+
+ObjCClass* KorvaRenderingView::layerClass()
+{
+    return s_LayerClass();
+}
+
+void KorvaRenderingView::InitializeForAPI(int32_t api)
+{
+    if (api == apiOpenGLES2 || api == apiOpenGLES3)
+        s_LayerClass = [] { return &CAEAGLLayerClass(); };
+    else if (api == apiMetal)
+        s_LayerClass = []() -> ObjCClass*
+        {
+            NSBundle* bundle = NSBundle::BundleWithPath("/System/Library/Frameworks/QuartzCore.framework");
+            if (bundle == nullptr)
+                return nullptr;
+            bundle->Load();
+            return ObjCGetClass("CAMetalLayer");
+        };
 }
 
 // ---- DisplayConnection ----
@@ -136,6 +171,9 @@ void DisplayConnection::createWithWindowAndView(UIWindow* window, UIView* view)
 {
     m_Window = window;
     m_View = view;
+    // The controller's own check reports a missing game view.
+    if (view == nullptr)
+        return;
     m_ScreenWidth = RoundedPoints(view->bounds.width) * view->contentScaleFactor;
     m_ScreenHeight = RoundedPoints(view->bounds.height) * view->contentScaleFactor;
 }
@@ -179,8 +217,13 @@ void DisplayConnection::initRendering()
     const int32_t api = SelectedAPI();
     const DisplaySurfaceSteps& steps = GetDisplaySurfaceSteps(api);
     KorvaDisplaySurfaceBase* surface = nullptr;
+    // The record draws through the rendering view's layer.
+    ObjCObject* layer = m_View;
+    if (m_View != nullptr && m_View->isa->IsSubclassOf(ObjCRegisterClass("KorvaRenderingView", "UIView")))
+        if (ObjCObject* own = static_cast<KorvaRenderingView*>(m_View)->layer())
+            layer = own;
     if (steps.createRecord != nullptr)
-        surface = steps.createRecord(m_View);
+        surface = steps.createRecord(layer);
     if (surface == nullptr)
     {
         if (api == apiMetal)

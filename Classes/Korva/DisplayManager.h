@@ -138,10 +138,23 @@ void SetDisplaySurfaceSteps(int32_t renderingAPI, const DisplaySurfaceSteps& ste
 const DisplaySurfaceSteps& GetDisplaySurfaceSteps(int32_t renderingAPI);
 
 // The view class the connection makes for a rendering view on an external
-// screen; the game view derives from it.
+// screen; the game view derives from it. Its layer is of the class the
+// rendering API chose.
 struct KorvaRenderingView : UIView
 {
     KorvaRenderingView();
+    ~KorvaRenderingView() override;
+
+    // The layer class of every instance: nil until InitializeForAPI.
+    static ObjCClass* layerClass();
+    // The OpenGL ES APIs give the OpenGL ES layer, Metal the Metal layer of
+    // the QuartzCore bundle (nil without it). Must run before the first view.
+    static void InitializeForAPI(int32_t api);
+    // Made from layerClass with the view; null without one.
+    ObjCObject* layer() const { return m_Layer.get(); }
+
+private:
+    std::unique_ptr<ObjCObject> m_Layer;
 };
 
 // A screen's rendering: its window, view and surface record.

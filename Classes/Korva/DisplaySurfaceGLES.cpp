@@ -1,6 +1,7 @@
 #include "Classes/Korva/DisplaySurfaceGLES.h"
 
 #include "Classes/Korva/CVTextureCache.h"
+#include "Classes/Korva/SurfaceGlue.h"
 
 #include <GLES3/gl3.h>
 
@@ -229,6 +230,69 @@ void ReleaseDepthBufferGLES(KorvaDisplaySurfaceGLES& surface)
     DeleteRenderbuffer(surface.depthRenderbuffer);
 }
 
+void WrapEngineSurfacesGLES(KorvaDisplaySurfaceGLES& surface)
+{
+    ScopedContextGLES scope(surface);
+    DisplaySurfaceDesc target;
+    target.width = static_cast<int32_t>(surface.targetWidth);
+    target.height = static_cast<int32_t>(surface.targetHeight);
+    target.samples = surface.antiAliasingSamples;
+    DisplaySurfaceDesc system;
+    system.width = static_cast<int32_t>(surface.systemWidth);
+    system.height = static_cast<int32_t>(surface.systemHeight);
+
+    uint32_t framebuffer = surface.layerFramebuffer;
+    uint32_t texture = 0;
+    uint32_t renderbuffer = surface.layerColorRenderbuffer;
+    if (surface.msaaFramebuffer != 0)
+    {
+        framebuffer = surface.msaaFramebuffer;
+        renderbuffer = surface.msaaRenderbuffer;
+    }
+    else if (surface.targetFramebuffer != 0)
+    {
+        framebuffer = surface.targetFramebuffer;
+        texture = surface.targetTexture;
+        renderbuffer = 0;
+    }
+    surface.engineColorBuffer =
+        CreateEngineSurfaceGLES(surface.engineColorBuffer, true, texture, renderbuffer, surface.colorInternalFormat, target);
+    if (surface.depthRenderbuffer != 0)
+        surface.engineDepthBuffer =
+            CreateEngineSurfaceGLES(surface.engineDepthBuffer, false, 0, surface.depthRenderbuffer, surface.depthInternalFormat, target);
+    else
+        surface.engineDepthBuffer = CreateEmptyEngineSurface(surface.engineDepthBuffer, false, target);
+    RegisterExternalFramebuffer(surface.engineColorBuffer, surface.engineDepthBuffer, framebuffer);
+
+    // Each re-creation makes these anew: the old ones go, or every one leaks three records.
+    DestroyEngineSurface(surface.systemColorBuffer);
+    DestroyEngineSurface(surface.systemDepthBuffer);
+    DestroyEngineSurface(surface.resolvedColorBuffer);
+    surface.systemColorBuffer = nullptr;
+    surface.systemDepthBuffer = nullptr;
+    surface.resolvedColorBuffer = nullptr;
+    if (surface.msaaFramebuffer != 0 || surface.targetFramebuffer != 0)
+    {
+        surface.systemColorBuffer =
+            CreateEngineSurfaceGLES(nullptr, true, 0, surface.layerColorRenderbuffer, surface.colorInternalFormat, system);
+        surface.systemDepthBuffer = CreateEmptyEngineSurface(nullptr, false, system);
+        RegisterExternalFramebuffer(surface.systemColorBuffer, surface.systemDepthBuffer, surface.layerFramebuffer);
+    }
+    if (surface.msaaFramebuffer != 0 && surface.targetFramebuffer != 0)
+        surface.resolvedColorBuffer = CreateEngineSurfaceGLES(nullptr, true, surface.targetTexture, 0, surface.colorInternalFormat, target);
+}
+
+void ReleaseEngineSurfacesGLES(KorvaDisplaySurfaceGLES& surface)
+{
+    ScopedContextGLES scope(surface);
+    for (RenderSurfaceBase** record : {&surface.engineColorBuffer, &surface.systemColorBuffer, &surface.engineDepthBuffer,
+                                       &surface.systemDepthBuffer, &surface.resolvedColorBuffer})
+    {
+        DestroyEngineSurface(*record);
+        *record = nullptr;
+    }
+}
+
 void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface)
 {
     ScopedContextGLES scope(surface);
@@ -309,6 +373,8 @@ DisplaySurfaceSteps GetGLESDisplaySurfaceSteps()
     steps.setupLayerBuffer = [](KorvaDisplaySurfaceBase& surface) { SetupLayerBufferGLES(GLES(surface)); };
     steps.setupTargetBuffers = [](KorvaDisplaySurfaceBase& surface) { SetupTargetBuffersGLES(GLES(surface)); };
     steps.setupDepthBuffer = [](KorvaDisplaySurfaceBase& surface) { SetupDepthBufferGLES(GLES(surface)); };
+    steps.wrapEngineSurfaces = [](KorvaDisplaySurfaceBase& surface) { WrapEngineSurfacesGLES(GLES(surface)); };
+    steps.releaseEngineSurfaces = [](KorvaDisplaySurfaceBase& surface) { ReleaseEngineSurfacesGLES(GLES(surface)); };
     steps.preparePresent = [](KorvaDisplaySurfaceBase& surface) { PreparePresentGLES(GLES(surface)); };
     steps.presentLayer = [](KorvaDisplaySurfaceBase& surface) { PresentLayerGLES(GLES(surface)); };
     steps.releaseBuffers = [](KorvaDisplaySurfaceBase& base)

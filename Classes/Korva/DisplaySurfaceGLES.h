@@ -53,6 +53,11 @@ void SetupTargetBuffersGLES(KorvaDisplaySurfaceGLES& surface);
 void ReleaseTargetBuffersGLES(KorvaDisplaySurfaceGLES& surface);
 void SetupDepthBufferGLES(KorvaDisplaySurfaceGLES& surface);
 void ReleaseDepthBufferGLES(KorvaDisplaySurfaceGLES& surface);
+// The engine's surfaces over the buffers the engine renders into, and the
+// system pair over the layer buffer when an off-screen or multisample
+// framebuffer stands between; the previous system and resolved records go first.
+void WrapEngineSurfacesGLES(KorvaDisplaySurfaceGLES& surface);
+void ReleaseEngineSurfacesGLES(KorvaDisplaySurfaceGLES& surface);
 // The resolve and the discards (the final blit comes with the engine surfaces).
 void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface);
 void PresentLayerGLES(KorvaDisplaySurfaceGLES& surface);

@@ -256,6 +256,11 @@ void KorvaSetHostHooks(const KorvaHostHooks& hooks)
     s_GlueHostHooks = hooks;
 }
 
+bool KorvaShellRunsOwnFrames()
+{
+    return !s_GlueHostHooks.displayLinkFramesOnly;
+}
+
 void KorvaExitProcess(int code)
 {
     std::fflush(stdout);

@@ -78,8 +78,15 @@ struct KorvaHostHooks
     void (*afterFrame)() = nullptr;
     void (*engineStopping)() = nullptr;
     void (*deviceDestroyed)() = nullptr;
+    // The host runs engine frames on display-link ticks only: the shell's own
+    // frames (the game UI's first two, a surface re-creation's, a rotation's)
+    // are not run, so a host that shows nothing between presents keeps its
+    // runs frame for frame.
+    bool displayLinkFramesOnly = false;
 };
 void KorvaSetHostHooks(const KorvaHostHooks& hooks);
+// Whether the shell runs frames of its own (the host did not turn them off).
+bool KorvaShellRunsOwnFrames();
 
 // Ends the process with the code after flushing standard output (start-up failures).
 [[noreturn]] void KorvaExitProcess(int code);

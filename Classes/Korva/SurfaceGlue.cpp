@@ -3,6 +3,12 @@
 #include <algorithm>
 
 #include "Classes/Korva/DisplayManager.h"
+#include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/ScreenManagerIPhone.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -32,4 +38,72 @@ void InstallSurfaceSettingsAnswers()
     answers.isLinearColorSpace = KorvaIsLinearColorSpace;
     answers.disableDepthAndStencil = KorvaGetDisableDepthAndStencil;
     SetDisplaySettingsAnswers(answers);
+}
+
+void KorvaSetDisplayBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color == nullptr)
+        return;
+    // A host without a device still learns the size the engine renders at.
+    const bool device = IsGfxDevice();
+    const bool acquire = device && !IsRealGfxDeviceThreadOwner();
+    if (acquire)
+        GetGfxDevice().AcquireThreadOwnership();
+    if (device && GetEAGLShellServices().GetSelectedRenderingAPI() == apiMetal)
+        GetGfxDevice().SetBackBufferColorDepthSurface(color, depth);
+    else if (device)
+        SetDisplayBackBufferGLES(GetRealGfxDevice(), color, depth);
+    UpdateRenderingResolution(color->width, color->height);
+    if (device)
+        GraphicsHelper::SetRenderTargets(GetRealGfxDevice(), 1, &color, depth, 0, -1, 0, 0);
+    if (acquire)
+        GetGfxDevice().ReleaseThreadOwnership();
+}
+
+RenderSurfaceBase* CreateEngineSurfaceGLES(RenderSurfaceBase* surface, bool isColor, uint32_t glTexture, uint32_t glRenderbuffer,
+                                           uint32_t internalFormat, const DisplaySurfaceDesc& desc)
+{
+    TextureID texture = surface != nullptr ? surface->textureID : 0;
+    if (glTexture != 0)
+        texture = RegisterGLTextureForSurface(surface, glTexture);
+    else if (texture != 0 && IsGfxDevice())
+    {
+        // A record moving from a texture to a renderbuffer (an off-screen
+        // target dropped) must not keep naming the released texture.
+        GetRealGfxDevice().DeleteTexture(texture);
+        texture = 0;
+    }
+    return FillGLESRenderSurface(surface, isColor, 2, texture, glRenderbuffer, internalFormat, 0, desc);
+}
+
+RenderSurfaceBase* CreateEmptyEngineSurface(RenderSurfaceBase* surface, bool isColor, const DisplaySurfaceDesc& desc)
+{
+    if (surface == nullptr)
+    {
+        const int32_t api = GetEAGLShellServices().GetSelectedRenderingAPI();
+        return api == apiOpenGLES2 || api == apiOpenGLES3 ? CreateGLESRenderSurface(isColor, desc) : nullptr;
+    }
+    if (surface->textureID != 0 && IsGfxDevice())
+        GetRealGfxDevice().DeleteTexture(surface->textureID);
+    surface->textureID = 0;
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->depth = 0;
+    surface->samples = 1;
+    surface->flags = 64;
+    surface->dimension = 2;
+    surface->colorSurface = isColor ? 1 : 0;
+    surface->backBuffer = static_cast<uint8_t>(desc.backBuffer);
+    return surface;
+}
+
+void DestroyEngineSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr || !IsGfxDevice())
+        return;
+    if (surface->textureID != 0)
+        GetRealGfxDevice().DeleteTexture(surface->textureID);
+    surface->textureID = 0;
+    ForgetGLESDisplaySurface(surface);
+    GetGfxDevice().DeallocRenderSurface(surface);
 }

@@ -31,6 +31,7 @@
 #include "Platform/CoreMotion/CoreMotion.h"
 #include "Platform/GameController/GameController.h"
 #include "Platform/UIKit/TextInput.h"
+#include "Platform/UIKit/Touch.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
@@ -415,6 +416,8 @@ public:
 };
 ShellRealClock s_ShellRealClock;
 
+void DeliverToGameView(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event);
+
 // Once the engine has graphics, before its first scene: the test build's
 // fakes, the touches and the clock of the run.
 void HostBeforeFirstScene()
@@ -439,7 +442,7 @@ void HostBeforeFirstScene()
         // The host checked the script before the run began.
         BuildHeadlessPlayerTouchScript(run.options, script, error);
         run.touches = std::make_unique<ScriptedTouchSource>(std::move(script), KorvaGetView(), GetScreenManager().GetWidth(),
-                                                            GetScreenManager().GetHeight());
+                                                            GetScreenManager().GetHeight(), &DeliverToGameView);
         s_TouchScreen = run.touches.get();
         s_TouchFrame = 0;
         GetGlobalCallbacks().sceneLoaded.Register(&NoteTouchSceneLoaded);
@@ -456,6 +459,30 @@ void HostBeforeFirstScene()
     run.defaultResourcesMissing = !IsFileCreated(defaultResources.c_str());
     std::signal(SIGINT, &OnInterrupt);
     std::signal(SIGTERM, &OnInterrupt);
+}
+
+// The system hands a touch set to the game view's touch method of its phase.
+void DeliverToGameView(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event)
+{
+    KorvaView* view = KorvaGetView();
+    if (view == nullptr)
+        return;
+    switch (static_cast<UITouchPhase>(phase))
+    {
+    case UITouchPhase::Began:
+        view->touchesBegan(touches, &event);
+        break;
+    case UITouchPhase::Moved:
+    case UITouchPhase::Stationary:
+        view->touchesMoved(touches, &event);
+        break;
+    case UITouchPhase::Ended:
+        view->touchesEnded(touches, &event);
+        break;
+    case UITouchPhase::Cancelled:
+        view->touchesCancelled(touches, &event);
+        break;
+    }
 }
 
 // What a person does with a controller: it connects or goes, an element
@@ -772,6 +799,8 @@ void HostBeforeApplication()
     hooks.afterFrame = &HostAfterFrame;
     hooks.engineStopping = &HostEngineStopping;
     hooks.deviceDestroyed = &HostDeviceDestroyed;
+    // Nothing is shown between presents: the run's frames are its ticks.
+    hooks.displayLinkFramesOnly = true;
     KorvaSetHostHooks(hooks);
     CADisplayLink::SetTickHooks(&HostBeforeTick, &HostAfterTick);
     GetGlobalCallbacks().beforeFirstScene.Register(&HostBeforeFirstScene);

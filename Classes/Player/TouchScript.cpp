@@ -526,8 +526,8 @@ std::string FormatTouchScript(const TouchScript& script)
     return out.str();
 }
 
-ScriptedTouchSource::ScriptedTouchSource(TouchScript script, UIView* view, int32_t screenWidth, int32_t screenHeight)
-    : m_Script(std::move(script)), m_View(view), m_ScreenWidth(static_cast<float>(screenWidth)),
+ScriptedTouchSource::ScriptedTouchSource(TouchScript script, UIView* view, int32_t screenWidth, int32_t screenHeight, Delivery delivery)
+    : m_Script(std::move(script)), m_View(view), m_Delivery(delivery), m_ScreenWidth(static_cast<float>(screenWidth)),
       m_ScreenHeight(static_cast<float>(screenHeight)), m_SectionStart(m_Script.anchors.size() + 1, -1)
 {
     m_SectionStart[0] = 0;
@@ -618,7 +618,12 @@ void ScriptedTouchSource::Send(const std::shared_ptr<UITouch>& touch)
     event.allTouches.reserve(m_Live.size());
     for (const Live& live : m_Live)
         event.allTouches.push_back(live.touch.get());
-    const KorvaTouchSet touches{touch};
+    const std::vector<UITouch*> touches{touch.get()};
+    if (m_Delivery != nullptr)
+    {
+        m_Delivery(static_cast<int32_t>(touch->phase), touches, event);
+        return;
+    }
     switch (touch->phase)
     {
     case UITouchPhase::Began:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct UIEvent;
 struct UITouch;
 struct UIView;
 
@@ -129,9 +130,13 @@ std::string FormatTouchScript(const TouchScript& script);
 class ScriptedTouchSource
 {
 public:
+    // Where a touch set goes with its phase (the game view's touch methods);
+    // null hands it to the touch table's entry points.
+    using Delivery = void (*)(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event);
+
     // The view the touches land in, its bounds in points, and the engine's
     // rendering size in pixels.
-    ScriptedTouchSource(TouchScript script, UIView* view, int32_t screenWidth, int32_t screenHeight);
+    ScriptedTouchSource(TouchScript script, UIView* view, int32_t screenWidth, int32_t screenHeight, Delivery delivery = nullptr);
 
     // A completed load of the scene (its name or path), in the frame given.
     void SceneLoaded(const std::string& name, const std::string& path, int64_t frame);
@@ -159,6 +164,7 @@ private:
 
     TouchScript m_Script;
     UIView* m_View;
+    Delivery m_Delivery;
     float m_ScreenWidth;
     float m_ScreenHeight;
     // The frame each section counts from (section 0: 0); -1 until known.

@@ -1,27 +1,33 @@
 // The controller's views: the game view, the root view controller and the
-// window, as headless records until the surfaces and orientation issues give
-// them their layers and rotation.
+// window, and the first shown frame.
+#include "Classes/Korva/EngineGlue.h"
+#include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/KorvaAppController.h"
 
-KorvaView::KorvaView()
+namespace
 {
-    isa = &ObjCRegisterClass("KorvaView", "KorvaRenderingView");
-}
+const char kViewHandlingSource[] = "Classes/UI/KorvaAppController+ViewHandling";
+} // namespace
 
 KorvaView* KorvaAppController::createKorvaView()
 {
-    KorvaView* view = new KorvaView();
-    view->bounds = UIScreen::Main().bounds;
-    view->contentScaleFactor = UIScreen::Main().scale;
-    return view;
+    return KorvaView::initFromMainScreen();
 }
 
 void KorvaAppController::createUI()
 {
+    if (m_KorvaView == nullptr)
+        KorvaAssertionFailure("_korvaView should be inited at this point", kViewHandlingSource);
+    if (m_Window == nullptr)
+        KorvaAssertionFailure("_window should be inited at this point", kViewHandlingSource);
     m_RootController.reset(createRootViewController());
     willStartWithViewController(m_RootController.get());
-    m_Window->rootViewController = m_RootController.get();
+    if (m_RootView == nullptr)
+        KorvaAssertionFailure("_rootView  should be inited at this point", kViewHandlingSource);
+    if (m_RootController == nullptr)
+        KorvaAssertionFailure("_rootController should be inited at this point", kViewHandlingSource);
     m_Window->MakeKeyAndVisible();
+    UIView::SetAnimationsEnabled(false);
     // The splash screen and its activity indicator come with the periphery issue.
 }
 
@@ -30,18 +36,30 @@ UIViewController* KorvaAppController::createRootViewController()
     return new UIViewController();
 }
 
-void KorvaAppController::willStartWithViewController(UIViewController* controller)
+void KorvaAppController::willStartWithViewController(UIViewController*)
 {
+    constexpr uint64_t kFlexibleWidthAndHeight = 18;
+    m_KorvaView->contentScaleFactor = KorvaGetScreenScale(UIScreen::Main());
+    m_KorvaView->autoresizingMask = kFlexibleWidthAndHeight;
     m_RootView = m_KorvaView.get();
-    if (controller != nullptr)
-        controller->view = m_RootView;
+    if (m_RootController != nullptr)
+    {
+        m_RootController->view = m_RootView;
+        m_RootController->wantsFullScreenLayout = true;
+    }
 }
 
 void KorvaAppController::showGameUI()
 {
-    // The game view joins the window; its forced first frame comes with the
-    // surfaces issue, so the display link's first tick runs the first frame.
-    if (m_Window != nullptr && m_RootView != nullptr)
-        m_Window->AddSubview(m_RootView);
+    m_KorvaView->recreateGLESSurface();
+    m_Window->AddSubview(m_RootView);
+    m_Window->rootViewController = m_RootController.get();
+    m_Window->BringSubviewToFront(m_RootView);
     KorvaShellState.gameUIShown = true;
+    // The engine renders into the final surface at once; that frame is not
+    // presented, the repaint's is.
+    KorvaRunUnpresentedFrame();
+    if (KorvaShellRunsOwnFrames())
+        repaint();
+    UIView::SetAnimationsEnabled(true);
 }

@@ -59,6 +59,30 @@ void UIView::RemoveFromSuperview()
     superview = nullptr;
 }
 
+namespace
+{
+bool s_AnimationsEnabled = true;
+} // namespace
+
+void UIView::BringSubviewToFront(UIView* view)
+{
+    const auto found = std::find(subviews.begin(), subviews.end(), view);
+    if (found == subviews.end())
+        return;
+    subviews.erase(found);
+    subviews.push_back(view);
+}
+
+void UIView::SetAnimationsEnabled(bool enabled)
+{
+    s_AnimationsEnabled = enabled;
+}
+
+bool UIView::AreAnimationsEnabled()
+{
+    return s_AnimationsEnabled;
+}
+
 UIView* UIView::SnapshotViewAfterScreenUpdates(bool)
 {
     UIView* snapshot = new UIView();

@@ -36,14 +36,25 @@ struct UIView : ObjCObject
 
     UIRect bounds;
     double contentScaleFactor = 1.0;
-    // isMultipleTouchEnabled: off unless the view turns it on.
-    bool multipleTouchEnabled = false;
     // hidden, and whether the view is first responder (text editors).
     bool hidden = false;
     bool firstResponder = false;
     UIView* superview = nullptr;
     std::vector<UIView*> subviews;
+
+    // bringSubviewToFront: the subview moves to the end of the list.
+    void BringSubviewToFront(UIView* view);
+    // setAnimationsEnabled: / areAnimationsEnabled, for every view.
+    static void SetAnimationsEnabled(bool enabled);
+    static bool AreAnimationsEnabled();
+    bool multipleTouchEnabled = false;
+    bool exclusiveTouch = false;
+    bool isAccessibilityElement = false;
+    uint64_t accessibilityTraits = 0;
+    uint64_t autoresizingMask = 0;
 };
+// The trait of a view that takes touches directly.
+constexpr uint64_t UIAccessibilityTraitAllowsDirectInteraction = 1ull << 13;
 
 struct UIViewController;
 struct UIScreen;
@@ -68,6 +79,7 @@ struct UIViewController : ObjCObject
     UIViewController();
     explicit UIViewController(ObjCClass* cls) : ObjCObject(cls) {}
     UIView* view = nullptr;
+    bool wantsFullScreenLayout = false;
 };
 
 // A screen mode: its size in pixels.

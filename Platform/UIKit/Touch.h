@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct UIView;
@@ -27,7 +28,9 @@ enum class UITouchPhase : int32_t
     Cancelled = 4,
 };
 
-struct UITouch
+// Made as shared objects by the system (its source of touches), so that
+// whoever keeps a touch past the event holds a strong reference to it.
+struct UITouch : std::enable_shared_from_this<UITouch>
 {
     UIView* view = nullptr;
     // Points, origin at the top left of the view.

@@ -10,7 +10,10 @@
 #include "Classes/Korva/CVTextureCache.h"
 #include "Classes/Korva/DisplaySurfaceGLES.h"
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/SurfaceGlue.h"
 #include "Platform/CoreVideo/CoreVideo.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 
 namespace
 {
@@ -278,5 +281,99 @@ TEST_F(SurfacesGLES, TheContextScopePutsTheCallersContextBack)
     }
     EXPECT_EQ(EAGL::GetCurrentContext(), m_Probe.get());
     EXPECT_EQ(surface.glContext->GetAPI(), 3) << "the probe's API";
+}
+} // namespace
+
+namespace
+{
+// The display surfaces with the OpenGL ES device as the main device, so the
+// engine's records over them are made.
+class SurfacesGLESEngine : public SurfacesGLES
+{
+protected:
+    void SetUp() override
+    {
+        SurfacesGLES::SetUp();
+        m_Setup = std::make_unique<GlesFactorySetup>(32, 32, 3);
+        m_Device = CreateClientGfxDevice(kGfxRendererOpenGLES3, kGfxCreateDirect);
+        ASSERT_NE(m_Device, nullptr);
+        InstallGfxDeviceForTests(m_Device);
+    }
+    void TearDown() override
+    {
+        // The records go with the displays, while the device lives.
+        DisplayManager::Destroy();
+        if (m_Device != nullptr)
+            DestroyGfxDevice();
+        m_Setup.reset();
+        SurfacesGLES::TearDown();
+    }
+    std::unique_ptr<GlesFactorySetup> m_Setup;
+    GfxDevice* m_Device = nullptr;
+};
+
+TEST_F(SurfacesGLESEngine, TheEngineRendersIntoTheTargetAndTheSystemPairStandsForTheLayer)
+{
+    KorvaDisplaySurfaceGLES& surface = Make(0, 16, 8);
+    ASSERT_NE(surface.engineColorBuffer, nullptr);
+    ASSERT_NE(surface.engineDepthBuffer, nullptr);
+    EXPECT_EQ(surface.engineColorBuffer->width, 16);
+    EXPECT_EQ(surface.engineColorBuffer->height, 8);
+    EXPECT_EQ(surface.engineColorBuffer->backBuffer, 1);
+    ASSERT_NE(surface.engineColorBuffer->textureID, 0);
+    EXPECT_EQ(GetGLTextureName(surface.engineColorBuffer->textureID), surface.targetTexture);
+    ASSERT_NE(surface.systemColorBuffer, nullptr);
+    EXPECT_EQ(surface.systemColorBuffer->width, 32);
+    EXPECT_EQ(surface.systemColorBuffer->textureID, 0) << "the layer is a renderbuffer";
+    ASSERT_NE(surface.systemDepthBuffer, nullptr);
+    EXPECT_EQ(surface.systemDepthBuffer->flags, 64u);
+    EXPECT_EQ(surface.resolvedColorBuffer, nullptr);
+
+    KorvaDisplaySurfaceGLES& both = Make(4, 16, 8);
+    ASSERT_NE(both.resolvedColorBuffer, nullptr);
+    EXPECT_EQ(GetGLTextureName(both.resolvedColorBuffer->textureID), both.targetTexture);
+    EXPECT_EQ(both.engineColorBuffer->samples, 4);
+    EXPECT_EQ(both.engineColorBuffer->textureID, 0) << "the multisample renderbuffer";
+
+    KorvaDisplaySurfaceGLES& plain = Make(0, -1, -1, 1);
+    EXPECT_EQ(plain.systemColorBuffer, nullptr);
+    EXPECT_EQ(plain.resolvedColorBuffer, nullptr);
+    EXPECT_EQ(plain.engineDepthBuffer->flags, 64u) << "no depth renderbuffer: an empty surface";
+    EXPECT_EQ(plain.engineColorBuffer->width, 32);
+}
+
+TEST_F(SurfacesGLESEngine, ReCreatingAnOffscreenTargetLeavesNoOldRecordBehind)
+{
+    Make(0, 16, 16);
+    const size_t framebuffers = GetGLESFramebufferCount();
+    for (int32_t size : {8, 12, 16, 20})
+    {
+        KorvaDisplaySurfaceGLES& surface = Make(4, size, size);
+        Make(0, size, size);
+        EXPECT_EQ(GetGLESFramebufferCount(), framebuffers) << "at " << size;
+        EXPECT_TRUE(glIsFramebuffer(surface.layerFramebuffer)) << "the display's framebuffer is never the device's to delete";
+    }
+}
+
+TEST_F(SurfacesGLESEngine, AnEmptySurfaceOverARecordWithATextureDeletesItOnce)
+{
+    KorvaDisplaySurfaceGLES& surface = Make(0, 16, 16);
+    RenderSurfaceBase* color = surface.engineColorBuffer;
+    const TextureID texture = color->textureID;
+    ASSERT_NE(GetGLTextureName(texture), 0u);
+    DisplaySurfaceDesc desc;
+    desc.width = 4;
+    desc.height = 2;
+    EXPECT_EQ(CreateEmptyEngineSurface(color, true, desc), color);
+    EXPECT_EQ(color->textureID, 0);
+    EXPECT_EQ(GetGLTextureName(texture), 0u);
+    EXPECT_EQ(color->flags, 64u);
+    EXPECT_EQ(color->width, 4);
+    EXPECT_EQ(color->samples, 1);
+    // The GL texture stays the display's; a second reset deletes nothing more.
+    EAGL::SetCurrentContext(surface.glContext);
+    EXPECT_TRUE(glIsTexture(surface.targetTexture));
+    EXPECT_EQ(CreateEmptyEngineSurface(color, true, desc), color);
+    EXPECT_TRUE(glIsTexture(surface.targetTexture));
 }
 } // namespace

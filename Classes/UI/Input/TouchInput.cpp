@@ -85,13 +85,17 @@ int32_t FindSlot(KorvaTouchTableRecord& table, const UITouch* touch, uint32_t fr
     return -1;
 }
 
-int32_t TakeFreeSlot(KorvaTouchTableRecord& table, const std::shared_ptr<UITouch>& touch)
+int32_t TakeFreeSlot(KorvaTouchTableRecord& table, UITouch* touch)
 {
     for (uint32_t i = 0; i < kKorvaTouchSlotCount; ++i)
     {
         if (table.slots[i].touch != nullptr)
             continue;
-        table.slots[i].touch = touch;
+        // The system made the touch shared; a touch it did not gives a slot
+        // that holds no reference.
+        table.slots[i].touch = touch->weak_from_this().lock();
+        if (table.slots[i].touch == nullptr)
+            table.slots[i].touch = std::shared_ptr<UITouch>(std::shared_ptr<UITouch>(), touch);
         table.liveCount = std::max(table.liveCount, i + 1);
         return static_cast<int32_t>(i);
     }
@@ -163,11 +167,11 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
 {
     KorvaTouchTableRecord& table = KorvaTouchTable();
     const uint32_t frame = table.frameNumber;
-    for (const std::shared_ptr<UITouch>& touch : touches)
+    for (UITouch* touch : touches)
     {
         if (touch == nullptr || table.ignoredViews.count(touch->view) != 0)
             continue;
-        int32_t index = FindSlot(table, touch.get(), frame);
+        int32_t index = FindSlot(table, touch, frame);
         if (index < 0)
             index = TakeFreeSlot(table, touch);
         if (index < 0)

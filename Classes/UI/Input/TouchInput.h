@@ -103,8 +103,9 @@ struct KorvaTouchShellContext
 const KorvaTouchShellContext& KorvaGetTouchShellContext();
 void KorvaSetTouchShellContext(const KorvaTouchShellContext& context);
 
-// A touch set and its event, as the game view's four touch methods get them.
-using KorvaTouchSet = std::vector<std::shared_ptr<UITouch>>;
+// A touch set and its event, as the game view's four touch methods get them;
+// a slot keeps a strong reference to its touch.
+using KorvaTouchSet = std::vector<UITouch*>;
 void KorvaTouchesBegan(const KorvaTouchSet& touches, const UIEvent& event);
 void KorvaTouchesMoved(const KorvaTouchSet& touches, const UIEvent& event);
 void KorvaTouchesEnded(const KorvaTouchSet& touches, const UIEvent& event);

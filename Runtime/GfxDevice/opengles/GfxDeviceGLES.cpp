@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESErrors.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/GfxDevice/TextureFormatServices.h"
 #include "Runtime/GfxDevice/opengles/GLESTextureUpload.h"
@@ -256,7 +257,7 @@ void GLESFramebufferState::DestroySurface(RenderSurfaceBase* surface, bool delet
         if (deleteObjects)
         {
             m_Api.BindFramebuffer(0, {m_BackBufferFramebuffer, m_Context});
-            m_Api.glDeleteFramebuffers(1, &it->second);
+            DeleteFramebufferObject(it->second);
         }
         it = m_Framebuffers.erase(it);
     }
@@ -300,9 +301,10 @@ void GLESFramebufferState::DeleteAll(bool deleteObjects)
     if (deleteObjects)
     {
         for (auto& entry : m_Framebuffers)
-            m_Api.glDeleteFramebuffers(1, &entry.second);
+            DeleteFramebufferObject(entry.second);
     }
     m_Framebuffers.clear();
+    m_External.clear();
     m_AppliedValid = false;
     m_NeedsApply = true;
 }
@@ -462,6 +464,21 @@ void GfxDeviceGLES::CreateBackBuffer()
     full.width = width;
     full.height = height;
     SetViewport(full);
+}
+
+bool SetDisplayBackBufferGLES(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    auto* gles = dynamic_cast<GfxDeviceGLES*>(&device);
+    GLESFramebufferState* state = gles != nullptr ? gles->GetFramebufferState() : nullptr;
+    if (state == nullptr)
+        return false;
+    GLESFramebufferKey key;
+    key.color[0] = color;
+    key.depth = depth;
+    key.colorCount = 1;
+    const GLESHandle framebuffer = state->GetOrCreateFramebuffer(key);
+    state->SetBackBuffer(static_cast<RenderSurfaceGLES*>(color), static_cast<RenderSurfaceGLES*>(depth), framebuffer.name);
+    return true;
 }
 
 void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)

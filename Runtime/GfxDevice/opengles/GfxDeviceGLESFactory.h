@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class GfxDevice;
+struct RenderSurfaceBase;
 class GpuProgram;
 class GpuProgramCreationOutput;
 
@@ -20,3 +21,7 @@ GfxDevice* MakeGfxDeviceGLES(int32_t level);
 GfxDevice* CreateGfxDeviceGLES(int32_t deviceType);
 // The GLSL program maker of the program factory, on the real device.
 GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, GpuProgramCreationOutput& output);
+// A display's colour and depth surfaces as the back buffer of the OpenGL ES
+// device's current context, through the framebuffer made for the pair.
+// False, changing nothing, when the device is not the OpenGL ES device.
+bool SetDisplayBackBufferGLES(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth);

@@ -49,12 +49,12 @@ void BM_TouchTable_FrameOfTenMovingTouches(benchmark::State& state)
         event.allTouches.push_back(touch.get());
     }
     for (const auto& touch : touches)
-        KorvaProcessTouches({touch}, event);
+        KorvaProcessTouches({touch.get()}, event);
     KorvaUpdateTouches();
     // One set per touch, made once: the system hands over its own.
     std::vector<KorvaTouchSet> sets;
     for (const auto& touch : touches)
-        sets.push_back(KorvaTouchSet{touch});
+        sets.push_back(KorvaTouchSet{touch.get()});
     double step = 0.0;
     for (auto _ : state)
     {

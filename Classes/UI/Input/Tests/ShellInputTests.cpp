@@ -88,7 +88,7 @@ protected:
         UIEvent event;
         for (const std::shared_ptr<UITouch>& live : m_Live)
             event.allTouches.push_back(live.get());
-        KorvaProcessTouches({touch}, event);
+        KorvaProcessTouches({touch.get()}, event);
         if (touch->phase == UITouchPhase::Ended || touch->phase == UITouchPhase::Cancelled)
             std::erase(m_Live, touch);
     }

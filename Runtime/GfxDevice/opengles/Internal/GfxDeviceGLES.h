@@ -259,6 +259,10 @@ public:
     void DeleteAll(bool deleteObjects);
 
     GLESHandle GetFramebuffer(const GLESFramebufferKey& key);
+    GLESHandle GetOrCreateFramebuffer(const GLESFramebufferKey& key) { return GetFramebuffer(key); }
+    // An outside framebuffer (a display's) for the key: forgotten with its
+    // surfaces, never deleted here.
+    void RegisterExternalFramebuffer(const GLESFramebufferKey& key, uint32_t framebuffer);
     // The framebuffer of a setup with only that surface.
     GLESHandle GetColorFramebuffer(RenderSurfaceBase* color);
     GLESHandle GetDepthFramebuffer(RenderSurfaceBase* depth);
@@ -298,8 +302,11 @@ private:
     RenderSurfaceGLES* m_BackDepth = nullptr;
     uint32_t m_BackBufferFramebuffer = 0;
     std::vector<RenderSurfaceBase*> m_DestroyedElsewhere;
+    std::vector<uint32_t> m_External;
 
     void FlushDestroyedElsewhere();
+    // Deletes the framebuffer unless it is an outside one, which is only forgotten.
+    void DeleteFramebufferObject(uint32_t framebuffer);
     // The depth surface's renderbuffer or texture, and its stencil.
     void AttachDepth(const RenderSurfaceGLES& depth);
     // A framebuffer whose attached textures all carry one label gets it too.
@@ -346,6 +353,8 @@ public:
     GLESContextRegistry& GetRegistry() { return *m_Registry; }
     GLESFramebufferState* GetFramebufferState() const { return m_Registry != nullptr ? m_Registry->GetFramebufferState() : nullptr; }
     const TextureRecordGLES* FindTexture(TextureID texture) const;
+    // A display's GL texture as the 2D texture of the ID; the device never deletes it.
+    void RegisterDisplayTexture(TextureID texture, uint32_t name, uint32_t formatIndex, int32_t width, int32_t height);
     int32_t GetLevel() const { return m_Level; }
     uint32_t GetCurrentContext() const;
     int64_t GetPresentCount() const { return m_Presents; }

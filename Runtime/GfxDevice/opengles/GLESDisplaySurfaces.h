@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+// Engine render surfaces over GL objects that a display made (its layer's
+// renderbuffer, an off-screen target texture, a multisample or depth
+// renderbuffer), on the real OpenGL ES device. The device never deletes those
+// objects: their maker does. Each call answers null or 0, changing nothing,
+// when the real device is not the OpenGL ES device. The thread that owns the
+// device calls them.
+
+// What a display surface is made to: its size, one level of depth, its samples
+// and whether it stands for a back buffer.
+struct DisplaySurfaceDesc
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 1;
+    int32_t samples = 1;
+    int32_t backBuffer = 1;
+};
+
+// A new surface record filled from the descriptor, without a GPU object.
+RenderSurfaceBase* CreateGLESRenderSurface(bool color, const DisplaySurfaceDesc& desc);
+// Creates (null) or refills the surface over the texture ID or renderbuffer,
+// the GL internal format translated to the back end's; the sample count is
+// clamped to the device's maximum.
+RenderSurfaceBase* FillGLESRenderSurface(RenderSurfaceBase* surface, bool color, int32_t dimension, TextureID texture,
+                                         uint32_t renderbuffer, uint32_t internalFormat, uint32_t flags, const DisplaySurfaceDesc& desc);
+// Registers a display's GL texture under the surface's texture ID (a new one
+// when it has none; 0 when both are 0), as a 2D texture of the surface's
+// format and size (format 3 and 1 x 1 without a surface).
+TextureID RegisterGLTextureForSurface(RenderSurfaceBase* surface, uint32_t glTexture);
+// The display's framebuffer stands for the pair on the device's current
+// context; the device forgets it with the surfaces and never deletes it.
+void RegisterExternalFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+// The GL texture name under a texture ID, 0 for none.
+uint32_t GetGLTextureName(TextureID texture);
+// Before its record is freed: the device forgets the surface (its
+// framebuffers and bindings) without deleting the display's objects.
+void ForgetGLESDisplaySurface(RenderSurfaceBase* surface);
+// The framebuffers the device's current context keeps (its own and outside ones).
+size_t GetGLESFramebufferCount();
