@@ -1243,6 +1243,38 @@ TEST_F(FieldProbeTest, TheTouchProbeReadsTheTouchTablesRecords)
     EXPECT_EQ(Occurrences(crowded.out, "Out of free touches!"), 1u) << crowded.out;
     EXPECT_EQ(Occurrences(crowded.out, "touch 2 "), 128u);
 
+    // The keyboard opened in frame 2 with "x" shows in frame 3; the typed
+    // "abc" is taken, "a" with an emoji refused; done keeps the text, cancel
+    // gives back the first.
+    struct KeyboardRun
+    {
+        const char* name;
+        const char* finish;
+        std::vector<std::string> expected;
+    };
+    const KeyboardRun keyboardRuns[] = {
+        {"done",
+         "6 keyboard-done",
+         {"keyboard 2 x 1 0 0", "keyboard 3 x 1 0 0", "keyboard 4 abc 1 0 0", "keyboard 5 abc 1 0 0", "keyboard 6 abc 0 1 0"}},
+        {"cancel",
+         "6 keyboard-cancel",
+         {"keyboard 2 x 1 0 0", "keyboard 3 x 1 0 0", "keyboard 4 abc 1 0 0", "keyboard 5 abc 1 0 0", "keyboard 6 x 0 1 1"}},
+    };
+    for (const KeyboardRun& run : keyboardRuns)
+    {
+        SCOPED_TRACE(run.name);
+        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "6", "--dt", "0.02", "--screen", "320x568@2", "--touch",
+                                              "4 keyboard-type abc", "--touch", "5 keyboard-type a\xF0\x9F\x98\x80", "--touch", run.finish});
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::vector<std::string> lines;
+        for (const std::string& line : LinesBeforeTheSummary(result.out))
+        {
+            if (line.compare(0, 9, "keyboard ") == 0)
+                lines.push_back(line);
+        }
+        EXPECT_EQ(lines, run.expected) << result.out;
+    }
+
     // korva-data wrote who the application is beside its data.
     const std::string info = ReadWholeFileText(bundle + "/Info.plist");
     EXPECT_NE(info.find("<key>CFBundleIdentifier</key>\n\t<string>com.example.probe</string>"), std::string::npos) << info;

@@ -136,7 +136,7 @@ public:
         KorvaTouch touch;
         if (!::GetTouch(index, touch))
             return false;
-        std::memcpy(&out, &touch, sizeof(out));
+        std::memcpy(static_cast<void*>(&out), &touch, sizeof(out));
         return true;
     }
     float GetScreenHeight() override

@@ -1,4 +1,4 @@
-// Body of the touch probe, written as converted code calls its callees.
+// Bodies of the touch and keyboard probes, written as converted code calls its callees.
 
 #include <cstdio>
 #include <cstring>
@@ -42,4 +42,37 @@ TV_BODY(Test_TouchProbe_Update)
         Test_Probe_SayFloats(reinterpret_cast<System_String*>(tarvic::vm::String::New(label)), array,
                              TV_METHOD(Test.Probe::SayFloats(System.String, System.Single[])));
     }
+}
+
+// m_Frame++;
+// if (m_Frame == 2) m_Keyboard = TouchScreenKeyboard.Open("x", TouchScreenKeyboardType.Default, false, false);
+// if (m_Keyboard != null)
+//     Probe.SayTexts("keyboard " + m_Frame, new string[] { m_Keyboard.text, m_Keyboard.active ? "1" : "0",
+//                    m_Keyboard.done ? "1" : "0", m_Keyboard.wasCanceled ? "1" : "0" });
+TV_BODY(Test_KeyboardProbe_Update)
+{
+    TV_METHOD_INIT(Test_KeyboardProbe_Update);
+    (void)method;
+    ++self->m_Frame;
+    if (self->m_Frame == 2)
+        self->m_Keyboard = KorvaEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean(
+            TV_STR("x"), 0, false, false,
+            TV_METHOD(KorvaEngine.TouchScreenKeyboard::Open(System.String, KorvaEngine.TouchScreenKeyboardType, System.Boolean, System.Boolean)));
+    KorvaEngine_TouchScreenKeyboard* keyboard = self->m_Keyboard;
+    if (keyboard == nullptr)
+        return;
+    auto flag = [](bool value) { return value ? TV_STR("1") : TV_STR("0"); };
+    System_String* values[] = {
+        KorvaEngine_TouchScreenKeyboard_get_text(keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_text())),
+        flag(KorvaEngine_TouchScreenKeyboard_get_active(keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_active()))),
+        flag(KorvaEngine_TouchScreenKeyboard_get_done(keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_done()))),
+        flag(KorvaEngine_TouchScreenKeyboard_get_wasCanceled(keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_wasCanceled()))),
+    };
+    TarvicArray* array = tarvic::vm::Array::New(TV_CLASS(System.String), 4);
+    for (uint32_t i = 0; i < 4; ++i)
+        *reinterpret_cast<System_String**>(tarvic::vm::Array::GetElementAddress(array, sizeof(System_String*), i)) = values[i];
+    char label[32];
+    std::snprintf(label, sizeof(label), "keyboard %d", self->m_Frame);
+    Test_Probe_SayTexts(reinterpret_cast<System_String*>(tarvic::vm::String::New(label)), array,
+                        TV_METHOD(Test.Probe::SayTexts(System.String, System.String[])));
 }

@@ -1,5 +1,6 @@
-// A frame of 10 moving touches through the touch table (their events, the
-// publish and the simulated mouse) against a memcpy of the 10 published
+// A frame of 10 moving touches through the touch table (their event, one
+// touchesMoved with the 10 as the system sends them, the publish and the
+// simulated mouse) against a memcpy of the 10 published
 // records; PlayerPrefs::GetInt against the direct user-defaults lookup.
 
 #include <benchmark/benchmark.h>
@@ -51,10 +52,10 @@ void BM_TouchTable_FrameOfTenMovingTouches(benchmark::State& state)
     for (const auto& touch : touches)
         KorvaProcessTouches({touch.get()}, event);
     KorvaUpdateTouches();
-    // One set per touch, made once: the system hands over its own.
-    std::vector<KorvaTouchSet> sets;
+    // The system hands the frame's moved touches over as one set.
+    KorvaTouchSet moved;
     for (const auto& touch : touches)
-        sets.push_back(KorvaTouchSet{touch.get()});
+        moved.push_back(touch.get());
     double step = 0.0;
     for (auto _ : state)
     {
@@ -66,8 +67,8 @@ void BM_TouchTable_FrameOfTenMovingTouches(benchmark::State& state)
             touch.location = UIPoint{10.0 * i + (static_cast<int64_t>(step) & 63), 20.0};
             touch.timestamp = step * 0.016;
             touch.phase = UITouchPhase::Moved;
-            KorvaProcessTouches(sets[static_cast<size_t>(i)], event);
         }
+        KorvaTouchesMoved(moved, event);
         KorvaUpdateTouches();
         benchmark::DoNotOptimize(KorvaTouchTable().publishedCount);
     }
@@ -115,3 +116,5 @@ void BM_UserDefaults_GetInteger(benchmark::State& state)
 }
 BENCHMARK(BM_UserDefaults_GetInteger);
 } // namespace
+
+BENCHMARK_MAIN();
