@@ -255,3 +255,18 @@ TEST(InputDeviceFacts, SmallServices)
     EXPECT_EQ(ReadFileBytes(PreferencesFolder() / "VendorIdentifier"), std::string(vendor) + "\n");
     EXPECT_EQ(UIKitDevice::GetVendorIdentifier(PreferencesFolder().Path()), vendor);
 }
+
+// The model the player's --device-model gives, asked once and kept.
+TEST(InputDeviceFacts, TheGivenModelIsKept)
+{
+    UIKitDevice::SetModelIdentifier("iPhone8,1");
+    EXPECT_STREQ(KorvaQueryDeviceModel(), "iPhone8,1");
+    EXPECT_EQ(KorvaQueryDeviceGeneration(), 25);
+    EXPECT_EQ(KorvaQueryScreenDPI(), 326.0f);
+    EXPECT_TRUE(KorvaIsIPhone());
+    EXPECT_FALSE(KorvaQueryIsIPadPro());
+    UIKitDevice::SetModelIdentifier("iPad6,7");
+    EXPECT_STREQ(KorvaQueryDeviceModel(), "iPhone8,1") << "kept for the process";
+    UIKitDevice::SetModelIdentifier("");
+    EXPECT_FALSE(UIKitDevice::GetModelIdentifier().empty()) << "the machine's architecture without one";
+}

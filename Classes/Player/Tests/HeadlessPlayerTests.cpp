@@ -1312,6 +1312,12 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
         {"1 1 1 down\n2 1 1 down\n", ":2: a down of finger 0, which is already down"},
         {"after stage Menu\n", ":1: expected 'scene', found 'stage'"},
         {"after scene Menu 0\n", ":1: expected a load count of 1 or more, found '0'"},
+        {"1 controller 0 extended\n", ":1: expected a joystick number from 1 to 11, found '0'"},
+        {"1 controller 1 fancy\n", ":1: expected extended, basic or none, found 'fancy'"},
+        {"1 pad 1 buttonZ down\n", ":1: expected a pad element, found 'buttonZ'"},
+        {"1 pad 1 buttonA 2\n", ":1: expected down, up or a value from -1 to 1, found '2'"},
+        {"1 accel 1 x 0\n", ":1: expected an acceleration in units of gravity, found 'x'"},
+        {"1 keyboard-done now\n", ":1: expected the end of the line, found 'now'"},
     };
     for (const Mistake& mistake : mistakes)
     {
