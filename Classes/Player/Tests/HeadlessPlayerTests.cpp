@@ -1263,8 +1263,9 @@ TEST_F(FieldProbeTest, TheTouchProbeReadsTheTouchTablesRecords)
     for (const KeyboardRun& run : keyboardRuns)
     {
         SCOPED_TRACE(run.name);
-        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "6", "--dt", "0.02", "--screen", "320x568@2", "--touch",
-                                              "4 keyboard-type abc", "--touch", "5 keyboard-type a\xF0\x9F\x98\x80", "--touch", run.finish});
+        const ProcessResult result =
+            RunPlay({"--bundle", bundle, "--frames", "6", "--dt", "0.02", "--screen", "320x568@2", "--touch", "4 keyboard-type abc",
+                     "--touch", "5 keyboard-type a\xF0\x9F\x98\x80", "--touch", run.finish});
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         std::vector<std::string> lines;
         for (const std::string& line : LinesBeforeTheSummary(result.out))
@@ -1274,6 +1275,18 @@ TEST_F(FieldProbeTest, TheTouchProbeReadsTheTouchTablesRecords)
         }
         EXPECT_EQ(lines, run.expected) << result.out;
     }
+
+    // Two runs on one preferences folder: the first finds nothing and stores
+    // 7 under "a@b" (the file holds it after the run's pause), the second
+    // reads it under "a_b".
+    const RunFolders shared = NewRunFolders("prefs");
+    const ProcessResult first = RunPlayIn(shared, {"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--touch", "3 resign"});
+    EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("read -1\n"), std::string::npos) << first.out;
+    EXPECT_NE(ReadWholeFileText(shared.preferences + "/UserDefaults.prefs").find("q a_b\t7\n"), std::string::npos);
+    const ProcessResult second = RunPlayIn(shared, {"--bundle", bundle, "--frames", "2", "--dt", "0.02"});
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find("read 7\n"), std::string::npos) << second.out;
 
     // korva-data wrote who the application is beside its data.
     const std::string info = ReadWholeFileText(bundle + "/Info.plist");

@@ -1,4 +1,4 @@
-// Bodies of the touch and keyboard probes, written as converted code calls its callees.
+// Bodies of the touch, keyboard and preferences probes, written as converted code calls its callees.
 
 #include <cstdio>
 #include <cstring>
@@ -57,7 +57,8 @@ TV_BODY(Test_KeyboardProbe_Update)
     if (self->m_Frame == 2)
         self->m_Keyboard = KorvaEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean(
             TV_STR("x"), 0, false, false,
-            TV_METHOD(KorvaEngine.TouchScreenKeyboard::Open(System.String, KorvaEngine.TouchScreenKeyboardType, System.Boolean, System.Boolean)));
+            TV_METHOD(
+                KorvaEngine.TouchScreenKeyboard::Open(System.String, KorvaEngine.TouchScreenKeyboardType, System.Boolean, System.Boolean)));
     KorvaEngine_TouchScreenKeyboard* keyboard = self->m_Keyboard;
     if (keyboard == nullptr)
         return;
@@ -75,4 +76,18 @@ TV_BODY(Test_KeyboardProbe_Update)
     std::snprintf(label, sizeof(label), "keyboard %d", self->m_Frame);
     Test_Probe_SayTexts(reinterpret_cast<System_String*>(tarvic::vm::String::New(label)), array,
                         TV_METHOD(Test.Probe::SayTexts(System.String, System.String[])));
+}
+
+// Probe.SayInt("read", PlayerPrefs.GetInt("a_b", -1));
+// PlayerPrefs.SetInt("a@b", 7);
+TV_BODY(Test_PrefsProbe_Start)
+{
+    TV_METHOD_INIT(Test_PrefsProbe_Start);
+    (void)method;
+    (void)self;
+    Test_Probe_SayInt(TV_STR("read"),
+                      KorvaEngine_PlayerPrefs_GetInt_String_Int32(TV_STR("a_b"), -1,
+                                                                  TV_METHOD(KorvaEngine.PlayerPrefs::GetInt(System.String, System.Int32))),
+                      TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+    KorvaEngine_PlayerPrefs_SetInt(TV_STR("a@b"), 7, TV_METHOD(KorvaEngine.PlayerPrefs::SetInt(System.String, System.Int32)));
 }
