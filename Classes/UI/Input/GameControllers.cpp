@@ -181,8 +181,12 @@ void KorvaUpdateJoysticks()
                 s_Joysticks.pauseLatches[i] = false;
         }
     }
-    for (const AggregatedButton& button : s_Joysticks.buttons)
-        SetJoystickButton(button.keyCode, button.pressed);
+    // The shared buttons, written straight to the manager: the poll runs every frame.
+    if (InputManager* input = GetInputManagerPtr())
+    {
+        for (const AggregatedButton& button : s_Joysticks.buttons)
+            input->SetKeyState(button.keyCode, button.pressed);
+    }
 }
 
 void ResetJoystickState()

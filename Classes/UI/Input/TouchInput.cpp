@@ -33,12 +33,26 @@ void ResetFrameFields(KorvaTouchSlot& slot, int32_t phase)
     slot.record.azimuthAngle = 0.0f;
 }
 
-// A view point in the engine's rendering pixels, y growing upwards.
-void ScreenPosition(const UIView* view, const UIPoint& point, float& x, float& y)
+// The size the engine renders at, asked once per event.
+struct RenderingSize
+{
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+RenderingSize CurrentRenderingSize()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
-    const float width = screen != nullptr ? static_cast<float>(screen->GetWidth()) : 0.0f;
-    const float height = screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
+    if (screen == nullptr)
+        return RenderingSize();
+    return RenderingSize{static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight())};
+}
+
+// A view point in the engine's rendering pixels, y growing upwards.
+void ScreenPosition(const RenderingSize& size, const UIView* view, const UIPoint& point, float& x, float& y)
+{
+    const float width = size.width;
+    const float height = size.height;
     const float boundsWidth = view != nullptr ? static_cast<float>(view->bounds.width) : 0.0f;
     const float boundsHeight = view != nullptr ? static_cast<float>(view->bounds.height) : 0.0f;
     const float px = static_cast<float>(point.x);
@@ -167,6 +181,7 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
 {
     KorvaTouchTableRecord& table = KorvaTouchTable();
     const uint32_t frame = table.frameNumber;
+    const RenderingSize size = CurrentRenderingSize();
     for (UITouch* touch : touches)
     {
         if (touch == nullptr || table.ignoredViews.count(touch->view) != 0)
@@ -191,8 +206,8 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
         float y = 0.0f;
         float previousX = 0.0f;
         float previousY = 0.0f;
-        ScreenPosition(view, location, x, y);
-        ScreenPosition(view, previous, previousX, previousY);
+        ScreenPosition(size, view, location, x, y);
+        ScreenPosition(size, view, previous, previousX, previousY);
         slot.record.positionX = x;
         slot.record.positionY = y;
         slot.record.rawPositionX = static_cast<float>(location.x);
