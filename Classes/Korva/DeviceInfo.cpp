@@ -320,11 +320,14 @@ bool SetExcludedFromBackup(const char* path, uint32_t firstWord, uint32_t second
 
 bool KorvaComputeMD5(const void* data, size_t length, unsigned char digest[16])
 {
-    // The digest takes 32-bit lengths; larger data is not hashed in one piece
-    // anywhere in the engine, so a longer length is cut to what one call takes.
-    const CC_LONG size = length > 0xffffffffu ? 0xffffffffu : static_cast<CC_LONG>(length);
-    CC_MD5(data, size, digest);
-    return true;
+    // The platform's digest takes 32-bit lengths: a longer input would be cut
+    // and give a wrong digest, so it is refused (zeros) instead.
+    if (length > 0xffffffffu)
+    {
+        std::memset(digest, 0, 16);
+        return false;
+    }
+    return CC_MD5(data, static_cast<CC_LONG>(length), digest) != nullptr;
 }
 
 int32_t InstallModeFromProfile(const void* bytes, size_t size)

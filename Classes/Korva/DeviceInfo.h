@@ -53,7 +53,8 @@ bool KorvaSetExcludedFromBackup(const char* path, bool exclude);
 // bit 1 or 8 in M, the path's exclusion follows M; otherwise nothing happens
 // and the answer is true.
 bool SetExcludedFromBackup(const char* path, uint32_t firstWord, uint32_t secondWord);
-// The MD5 digest of the data into 16 bytes; true.
+// The MD5 digest of the data into 16 bytes; true, except for data of 4 GiB
+// or more, which the platform's digest cannot take (zeros, false).
 bool KorvaComputeMD5(const void* data, size_t length, unsigned char digest[16]);
 
 // How the application was installed, from the bundle's
