@@ -52,6 +52,19 @@ TEST(InputPreferences, KeysValuesAndKinds)
     EXPECT_TRUE(PlayerPrefs::Sync());
 }
 
+// The first of the languages the preferences hold, asked once and kept: the
+// system language and the font order follow it.
+TEST(InputPreferences, LanguageFromThePreferences)
+{
+    PreferencesFolder();
+    UserDefaults::Standard().SetString("AppleLanguages", "ko-KR,en-US");
+    EXPECT_STREQ(KorvaQuerySystemLanguage(), "ko-KR");
+    EXPECT_EQ(SystemInfo::GetSystemLanguage(), 23);
+    EXPECT_STREQ(KorvaGetLocaleFontRecord()[0], "Noto Sans CJK KR");
+    UserDefaults::Standard().SetString("AppleLanguages", "de");
+    EXPECT_STREQ(KorvaQuerySystemLanguage(), "ko-KR") << "kept";
+}
+
 TEST(InputPreferences, StringConversions)
 {
     const std::string text = "h\xC3\xA9";
